@@ -1,0 +1,160 @@
+#include "kernel/ClassRegistrar.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "kernel/AutoSerialize.h"
+
+namespace yarvo {
+
+namespace {
+
+struct st_Tables {
+  std::vector<st_ObjectCreateStruct*> ids;                             // registration order
+  std::unordered_map<uint32_t, st_ObjectCreateStruct*> byHandle;       // class handles
+};
+
+// Function-local statics: registrations from the static initialisers of several libraries,
+// in any load order, always find constructed tables.
+st_Tables& Tables() {
+  static st_Tables tables;
+  return tables;
+}
+
+bool LessByHash(std::pair<uint32_t, st_ObjectCreateStruct*> const& entry, uint32_t hash) {
+  return entry.first < hash;
+}
+
+}  // namespace
+
+cl_ClassRegistrar::ClassMap& cl_ClassRegistrar::GetClassMap() {
+  static ClassMap map;
+  return map;
+}
+
+cl_ClassRegistrar::InterfaceMap& cl_ClassRegistrar::GetInterfaceMap() {
+  static InterfaceMap map;
+  return map;
+}
+
+void cl_ClassRegistrar::Register(st_ObjectCreateStruct* cs) {
+  if (!cs || !cs->m_ClassName) return;
+  if (FindCreateStruct(cs->m_ClassName)) return;  // the first registration of a name stays
+
+  GetInterfaceMap().emplace(cs->m_pBaseCS, new st_InterfaceStruct{cs->m_pBaseCS, cs});
+
+  ClassMap& map = GetClassMap();
+  uint32_t hash = st_ObjectCreateStruct::GetClassNameHash(cs->m_ClassName);
+  // Behind every entry of an equal hash: equal keys keep their registration order.
+  auto at = std::upper_bound(map.begin(), map.end(), hash,
+                             [](uint32_t h, auto const& entry) { return h < entry.first; });
+  map.emplace(at, hash, cs);
+
+  st_Tables& tables = Tables();
+  cs->m_RegIndex = static_cast<uint32_t>(tables.ids.size());
+  tables.ids.push_back(cs);
+
+  auto [it, fresh] = tables.byHandle.emplace(cs->GetClassHandle(), cs);
+  if (!fresh) {
+    // Two names with one handle would confuse every table keyed by class handle; renaming one
+    // class is the only cure, so say so loudly.
+    std::fprintf(stderr, "cl_ClassRegistrar Error: class handle %08x of \"%s\" is taken by \"%s\"\n",
+                 cs->GetClassHandle(), cs->m_ClassName, it->second->m_ClassName);
+  }
+}
+
+st_ObjectCreateStruct* cl_ClassRegistrar::FindCreateStruct(char const* name) {
+  if (!name) return nullptr;
+  ClassMap const& map = GetClassMap();
+  uint32_t hash = st_ObjectCreateStruct::GetClassNameHash(name);
+  // Entries with a higher hash can never match, since the hash follows from the name.
+  for (auto it = std::lower_bound(map.begin(), map.end(), hash, LessByHash);
+       it != map.end() && it->first == hash; ++it) {
+    if (std::strcmp(it->second->m_ClassName, name) == 0) return it->second;
+  }
+  return nullptr;
+}
+
+bool cl_ClassRegistrar::IsRegistered(char const* name) { return FindCreateStruct(name) != nullptr; }
+
+cl_Root* cl_ClassRegistrar::CreateObject(char const* name) {
+  st_ObjectCreateStruct* cs = FindCreateStruct(name);
+  if (!cs || !cs->m_CreateFunc) return nullptr;
+  return cs->m_CreateFunc();
+}
+
+st_ObjectCreateStruct* cl_ClassRegistrar::FindInterfaceCreateStruct(char const* name) {
+  st_ObjectCreateStruct* cs = FindCreateStruct(name);
+  if (!cs) return nullptr;
+  if (cs->m_CreateFunc) return cs;
+  int depth = 0;
+  return FindRecursiveImplementation(GetInterfaceMap(), cs, depth);
+}
+
+cl_Root* cl_ClassRegistrar::CreateInterface(char const* name) {
+  st_ObjectCreateStruct* cs = FindInterfaceCreateStruct(name);
+  return cs ? cs->m_CreateFunc() : nullptr;
+}
+
+// The deepest creatable class below `cs`; at equal depth the first met in a depth-first walk
+// that visits each class's subclasses in registration order.
+st_ObjectCreateStruct* cl_ClassRegistrar::FindRecursiveImplementation(InterfaceMap& map,
+                                                                      st_ObjectCreateStruct* cs,
+                                                                      int& depth) {
+  int const entry = depth;
+  st_ObjectCreateStruct* best = cs;
+  auto [first, last] = map.equal_range(cs);
+  for (auto it = first; it != last; ++it) {
+    int level = entry + 1;
+    st_ObjectCreateStruct* found = FindRecursiveImplementation(map, it->second->m_pDerivedCS, level);
+    if (found && level > depth) {
+      depth = level;
+      best = found;
+    }
+  }
+  return best->m_CreateFunc ? best : nullptr;
+}
+
+int cl_ClassRegistrar::GetClassCount() { return static_cast<int>(GetClassMap().size()); }
+
+st_ObjectCreateStruct* cl_ClassRegistrar::GetCreateStruct(int index) {
+  ClassMap const& map = GetClassMap();
+  if (index < 0 || index >= static_cast<int>(map.size())) return nullptr;
+  return map[static_cast<std::size_t>(index)].second;
+}
+
+st_ObjectCreateStruct* cl_ClassRegistrar::GetCreateStructByID(unsigned int id) {
+  std::vector<st_ObjectCreateStruct*> const& ids = Tables().ids;
+  return id < ids.size() ? ids[id] : nullptr;
+}
+
+st_ObjectCreateStruct* cl_ClassRegistrar::GetCreateStructByHandle(uint32_t handle) {
+  auto const& byHandle = Tables().byHandle;
+  auto it = byHandle.find(handle);
+  return it == byHandle.end() ? nullptr : it->second;
+}
+
+void cl_ClassRegistrar::CleanUp() {
+  InterfaceMap& interfaces = GetInterfaceMap();
+  for (auto& entry : interfaces) delete entry.second;
+  interfaces.clear();
+
+  ClassMap& map = GetClassMap();
+  for (auto& entry : map) {
+    std::vector<kernel::cl_AutoSerialize*>& members = entry.second->m_AutoSerialize;
+    for (kernel::cl_AutoSerialize* member : members) delete member;
+    members.clear();
+    members.shrink_to_fit();
+  }
+  map.clear();
+  map.shrink_to_fit();
+
+  st_Tables& tables = Tables();
+  tables.ids.clear();
+  tables.ids.shrink_to_fit();
+  tables.byHandle.clear();
+}
+
+}  // namespace yarvo

@@ -1,0 +1,105 @@
+#include "kernel/Root.h"
+
+#include <atomic>
+
+#include "kernel/AutoSerialize.h"
+#include "kernel/ClassRegistrar.h"
+
+namespace yarvo {
+
+namespace {
+// Objects are made on the input, splash and worker threads too: the counter is atomic.
+std::atomic<uint32_t> g_NextOID{1};
+}  // namespace
+
+// ---- st_ObjectCreateStruct ----
+
+st_ObjectCreateStruct::st_ObjectCreateStruct(char const* className, fn_CreateInstance createFunc,
+                                             st_ObjectCreateStruct* baseCS, uint32_t classVersion)
+    : m_ClassName(className),
+      m_CreateFunc(createFunc),
+      m_pBaseCS(baseCS),
+      m_ClassVersion(classVersion),
+      m_RegIndex(0),
+      m_ClassHandle(CalcClassHandle(className)) {
+  Register();
+}
+
+st_ObjectCreateStruct::st_ObjectCreateStruct()
+    : m_ClassName("<unknown class>"),
+      m_CreateFunc(nullptr),
+      m_pBaseCS(nullptr),
+      m_ClassVersion(0),
+      m_RegIndex(0),
+      m_ClassHandle(CalcClassHandle("<unknown class>")) {}
+
+st_ObjectCreateStruct::~st_ObjectCreateStruct() {
+  m_AutoSerialize.clear();
+  m_AutoSerialize.shrink_to_fit();
+}
+
+void st_ObjectCreateStruct::Register() { cl_ClassRegistrar::Register(this); }
+
+// Sum of (i + 1) * c[i] with every byte taken as signed, in wrapping 32-bit arithmetic.
+uint32_t st_ObjectCreateStruct::GetClassNameHash(char const* name) {
+  if (!name) return 0;
+  uint32_t hash = 0;
+  for (uint32_t i = 0; name[i] != 0; ++i) {
+    hash += (i + 1) * static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(name[i])));
+  }
+  return hash;
+}
+
+// FNV-1a over the name's bytes: well spread, and fixed by the name alone.
+uint32_t st_ObjectCreateStruct::CalcClassHandle(char const* name) {
+  uint32_t hash = 2166136261u;
+  if (name) {
+    for (unsigned char const* p = reinterpret_cast<unsigned char const*>(name); *p; ++p) {
+      hash ^= *p;
+      hash *= 16777619u;
+    }
+  }
+  return hash;
+}
+
+// ---- cl_Root ----
+
+st_ObjectCreateStruct cl_Root::m_cs("cl_Root", &cl_Root::CreateInstance, nullptr, 0);
+
+cl_Root* cl_Root::CreateInstance() { return new (std::nothrow) cl_Root(); }
+
+cl_Root::cl_Root() : m_OID(g_NextOID.fetch_add(1, std::memory_order_relaxed)) {}
+
+cl_Root::~cl_Root() = default;
+
+char const* cl_Root::GetName(bool) const { return "'simply-cl_Root'"; }
+bool cl_Root::operator==(cl_Root const& other) const { return m_OID == other.m_OID; }
+bool cl_Root::operator!=(cl_Root const& other) const { return m_OID != other.m_OID; }
+char const* cl_Root::NameOfClass() const { return "cl_Root"; }
+char const* cl_Root::NameOfBaseClass() const { return "Null"; }
+st_ObjectCreateStruct* cl_Root::GetCreateStruct() const { return &m_cs; }
+
+uint32_t cl_Root::CreateOID() { return g_NextOID.fetch_add(1, std::memory_order_relaxed); }
+
+bool cl_Root::IsKindOf(st_ObjectCreateStruct const* cs, st_ObjectCreateStruct const* base) {
+  for (; cs; cs = cs->m_pBaseCS) {
+    if (cs == base) return true;
+  }
+  return false;
+}
+
+bool cl_Root::IsExactKindOf(st_ObjectCreateStruct const* cs, st_ObjectCreateStruct const* other) {
+  return cs == other;
+}
+
+cl_Root* cl_Root::DynamicCast(cl_Root* object, st_ObjectCreateStruct const* cs) {
+  if (!object) return nullptr;
+  return IsKindOf(object->GetCreateStruct(), cs) ? object : nullptr;
+}
+
+cl_Root const* cl_Root::DynamicCastConst(cl_Root const* object, st_ObjectCreateStruct const* cs) {
+  if (!object) return nullptr;
+  return IsKindOf(object->GetCreateStruct(), cs) ? object : nullptr;
+}
+
+}  // namespace yarvo

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "kernel/Array.h"
+#include "kernel/RootRef.h"
+#include "kernel/SmartPointer.h"
+#include "kernel/WeakPointer.h"
+
+using namespace yarvo;
+using yarvo::kernel::cl_Array;
+
+namespace {
+
+// Counts its destructions so tests can see when the last reference went.
+class cl_Tracked : public cl_RootRef {
+ public:
+  explicit cl_Tracked(int* deaths = nullptr) : m_pDeaths(deaths) {}
+  ~cl_Tracked() override {
+    if (m_pDeaths) ++*m_pDeaths;
+  }
+  int* m_pDeaths;
+};
+
+// Holds the only reference to another object.
+class cl_Holder : public cl_RootRef {
+ public:
+  cl_SmartPointer<cl_RootRef> m_spHeld;
+};
+
+}  // namespace
+
+TEST(RootRef, ReleaseDeletesBelowOne) {
+  int deaths = 0;
+  (new cl_Tracked(&deaths))->Release();  // never referenced: count falls to -1
+  EXPECT_EQ(deaths, 1);
+
+  auto* twice = new cl_Tracked(&deaths);
+  twice->AddRef();
+  twice->AddRef();
+  EXPECT_EQ(twice->Release(), 1);
+  EXPECT_EQ(deaths, 1);
+  twice->Release();
+  EXPECT_EQ(deaths, 2);
+
+  auto* quiet = new cl_Tracked(&deaths);
+  quiet->AddRef();
+  EXPECT_EQ(quiet->ReleaseNoDelete(), 0);
+  EXPECT_EQ(deaths, 2);
+  EXPECT_EQ(quiet->GetRefCnt(), 0);
+  quiet->Release();
+  EXPECT_EQ(deaths, 3);
+}
+
+TEST(RootRef, CopiesOwnNeitherCountNorWeakPointers) {
+  cl_Tracked source;
+  source.AddRef();
+  cl_WeakPointer<cl_Tracked> weak(&source);
+  {
+    cl_Tracked copy(source);
+    EXPECT_EQ(copy.GetOID(), source.GetOID());
+    EXPECT_EQ(copy.GetRefCnt(), 0);
+    EXPECT_EQ(copy.GetWeakRefCount(), 0);
+  }
+  EXPECT_EQ(weak.Get(), &source);  // the copy's end did not clear the source's weak pointer
+  source.ReleaseNoDelete();
+}
+
+TEST(WeakPointer, SlotsCompactAndClearOnDeath) {
+  int deaths = 0;
+  auto* object = new cl_Tracked(&deaths);
+  object->AddRef();
+  auto first = std::make_unique<cl_WeakPointer<cl_Tracked>>(object);
+  auto middle = std::make_unique<cl_WeakPointer<cl_Tracked>>(object);
+  auto last = std::make_unique<cl_WeakPointer<cl_Tracked>>(object);
+  EXPECT_EQ(middle->GetSlotIndex(), 1);
+  middle.reset();  // the last record moves into slot 1
+  EXPECT_EQ(first->GetSlotIndex(), 0);
+  EXPECT_EQ(last->GetSlotIndex(), 1);
+  EXPECT_EQ(object->GetWeakRefCount(), 2);
+
+  *last = object;  // the same object again keeps its slot
+  EXPECT_EQ(last->GetSlotIndex(), 1);
+
+  cl_WeakPointer<cl_Tracked> copy(*first);
+  EXPECT_EQ(copy.GetSlotIndex(), 2);
+
+  object->Release();
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(first->Get(), nullptr);
+  EXPECT_EQ(last->Get(), nullptr);
+  EXPECT_EQ(copy.GetSlotIndex(), -1);
+  EXPECT_TRUE(!copy);
+}
+
+TEST(WeakPointer, ReassignMovesBetweenObjects) {
+  cl_Tracked a;
+  cl_Tracked b;
+  cl_WeakPointer<cl_Tracked> weak(&a);
+  weak = &b;
+  EXPECT_EQ(a.GetWeakRefCount(), 0);
+  EXPECT_EQ(b.GetWeakRefCount(), 1);
+  weak = nullptr;
+  EXPECT_EQ(b.GetWeakRefCount(), 0);
+  EXPECT_EQ(weak.GetSlotIndex(), -1);
+}
+
+TEST(SmartPointer, CountsReferences) {
+  int deaths = 0;
+  auto* object = new cl_Tracked(&deaths);
+  {
+    cl_SmartPointer<cl_Tracked> one(object);
+    cl_SmartPointer<cl_Tracked> two(one);
+    EXPECT_EQ(object->GetRefCnt(), 2);
+    two = two;  // self-assignment keeps the count
+    two = one.Get();
+    EXPECT_EQ(object->GetRefCnt(), 2);
+    cl_SmartPointer<cl_RootRef> base(one);  // to a base class
+    EXPECT_EQ(object->GetRefCnt(), 3);
+  }
+  EXPECT_EQ(deaths, 1);
+}
+
+TEST(SmartPointer, AssigningWhatOnlyTheOldObjectHoldsKeepsItAlive) {
+  int deaths = 0;
+  auto* inner = new cl_Tracked(&deaths);
+  auto* outer = new cl_Holder();
+  outer->m_spHeld = inner;
+  cl_SmartPointer<cl_RootRef> sp(outer);
+  sp = outer->m_spHeld;  // outer goes, and with it its reference on inner
+  EXPECT_EQ(deaths, 0);
+  EXPECT_EQ(sp.Get(), inner);
+  EXPECT_EQ(inner->GetRefCnt(), 1);
+  sp = nullptr;
+  EXPECT_EQ(deaths, 1);
+}
+
+TEST(RootRef, CountsAndWeakPointersSurviveThreads) {
+  int deaths = 0;
+  auto* object = new cl_Tracked(&deaths);
+  cl_SmartPointer<cl_Tracked> keep(object);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([object] {
+      for (int i = 0; i < 10000; ++i) {
+        cl_SmartPointer<cl_Tracked> sp(object);
+        cl_WeakPointer<cl_Tracked> weak(object);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(object->GetRefCnt(), 1);
+  EXPECT_EQ(object->GetWeakRefCount(), 0);
+  keep = nullptr;
+  EXPECT_EQ(deaths, 1);
+}
+
+TEST(Array, GrowsByTheDefinedSteps) {
+  cl_Array<int> array;
+  std::vector<std::size_t> capacities;
+  for (int i = 0; i < 5; ++i) {
+    array.Add(i);
+    capacities.push_back(array.GetCapacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<std::size_t>{1, 2, 4, 4, 8}));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(array[i], i);
+  array.SetCapacity(1);  // below a quarter of 8: shrink, keeping one element
+  EXPECT_EQ(array.GetSize(), 1);
+  EXPECT_EQ(array.GetCapacity(), 1u);
+  EXPECT_EQ(array[0], 0);
+  array.SetCapacity(1);  // nothing to do
+  EXPECT_EQ(array.GetCapacity(), 1u);
+}
+
+TEST(Array, ClearReleasesSmartPointersAndCopiesAreDeep) {
+  int deaths = 0;
+  cl_Array<cl_SmartPointer<cl_Tracked>> array;
+  for (int i = 0; i < 3; ++i) array.Add(new cl_Tracked(&deaths));
+  {
+    cl_Array<cl_SmartPointer<cl_Tracked>> copy(array);
+    EXPECT_EQ(copy.GetSize(), 3);
+    EXPECT_EQ(array[0]->GetRefCnt(), 2);
+    array.Add(array[0]);  // an element of itself, across a reallocation
+    EXPECT_EQ(array[3].Get(), array[0].Get());
+  }
+  EXPECT_EQ(array[0]->GetRefCnt(), 2);
+  array.Clear();
+  EXPECT_EQ(deaths, 3);
+  EXPECT_EQ(array.GetSize(), 0);
+  EXPECT_EQ(array.GetCapacity(), 4u);
+}

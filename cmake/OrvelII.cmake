@@ -1,0 +1,47 @@
+# Build rules shared by every library, test and benchmark of the tree.
+
+# Lockstep peers must compute bit-identical results: plain SSE2 maths, no fused
+# multiply-add contraction, no fast-math reordering.
+set(ORVELII_COMMON_FLAGS -Wall -Wextra -ffp-contract=off -fno-fast-math)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i[3-6]86")
+  list(APPEND ORVELII_COMMON_FLAGS -msse2 -mfpmath=sse)
+endif()
+
+if(ORVELII_SANITIZE)
+  add_compile_options(-fsanitize=${ORVELII_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${ORVELII_SANITIZE})
+endif()
+
+set(ORVELII_PUBLIC_HEADERS ${PROJECT_SOURCE_DIR}/base/libraries/_h)
+
+# orvelii_library(<name> SOURCES_DIR <dir> [LINKS <targets>...])
+# One shared library per folder: every .cpp below SOURCES_DIR is part of it.
+function(orvelii_library name)
+  cmake_parse_arguments(ARG "" "SOURCES_DIR" "LINKS;PRIVATE_LINKS;INCLUDES" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_SOURCES_DIR}/*.cpp ${ARG_SOURCES_DIR}/*.c)
+  add_library(${name} SHARED ${sources})
+  target_compile_options(${name} PRIVATE ${ORVELII_COMMON_FLAGS})
+  target_include_directories(${name} PUBLIC ${ORVELII_PUBLIC_HEADERS} ${ARG_INCLUDES}
+                                     PRIVATE ${ARG_SOURCES_DIR})
+  if(ARG_LINKS)
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  endif()
+  if(ARG_PRIVATE_LINKS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_LINKS})
+  endif()
+endfunction()
+
+# orvelii_tests(<name> DIR <dir> LINKS <targets>...)
+# One test program per library: every .cpp in DIR, run through ctest one test at a time.
+function(orvelii_tests name)
+  cmake_parse_arguments(ARG "" "DIR" "LINKS" ${ARGN})
+  if(NOT ORVELII_BUILD_TESTS)
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${ORVELII_COMMON_FLAGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main pthread)
+  target_include_directories(${name} PRIVATE ${ARG_DIR})
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+endfunction()
