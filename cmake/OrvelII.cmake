@@ -45,3 +45,36 @@ function(orvelii_tests name)
   target_include_directories(${name} PRIVATE ${ARG_DIR})
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Fuzz build (clang only): every library is instrumented and each reader of outside bytes gets
+# a libFuzzer target. scripts/test-all.sh builds it in its own folder and runs each target
+# for a short while before the unit tests.
+option(ORVELII_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+if(ORVELII_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# orvelii_fuzzers(DIR <dir> LINKS <targets>...)
+# One target per .cpp in DIR, named fuzz_<file stem>; seeds, if any, in DIR/corpus/<stem>/.
+function(orvelii_fuzzers)
+  cmake_parse_arguments(ARG "" "DIR" "LINKS" ${ARGN})
+  if(NOT ORVELII_FUZZ)
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  foreach(source ${sources})
+    get_filename_component(stem ${source} NAME_WE)
+    add_executable(fuzz_${stem} ${source})
+    target_link_libraries(fuzz_${stem} PRIVATE ${ARG_LINKS})
+    target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY ORVELII_FUZZ_TARGETS "fuzz_${stem}|${ARG_DIR}/corpus/${stem}")
+  endforeach()
+endfunction()
+
+# Writes the list of fuzz targets and their seed folders for the runner script.
+function(orvelii_write_fuzz_list)
+  get_property(targets GLOBAL PROPERTY ORVELII_FUZZ_TARGETS)
+  string(REPLACE ";" "\n" lines "${targets}")
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${lines}\n")
+endfunction()

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in their own folder and runs each for a short while
+# (ORVELII_FUZZ_SECONDS, 30 by default), several at once. Fails when a target finds a crash.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${ORVELII_FUZZ_BUILD_DIR:-build-fuzz}
+seconds=${ORVELII_FUZZ_SECONDS:-30}
+jobs=$(nproc)
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORVELII_FUZZ=ON -DORVELII_BUILD_TESTS=OFF -DORVELII_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs" >/dev/null
+
+targets=$(grep -v '^$' "$build/fuzz-targets.txt" || true)
+[ -n "$targets" ] || { echo "fuzz: no targets"; exit 0; }
+
+run_one() {
+  local build=$1 seconds=$2 line=$3
+  local target=${line%%|*} seeds=${line#*|}
+  [ -n "$target" ] || return 0
+  local work="$build/fuzz-work/$target"
+  mkdir -p "$work/corpus"
+  local args=("$work/corpus")
+  [ -d "$seeds" ] && args+=("$seeds")
+  if (cd "$work" && "../../$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+        -print_final_stats=0 "${args[@]}" >"run.log" 2>&1); then
+    echo "fuzz: $target ok ($seconds s)"
+  else
+    echo "fuzz: $target FAILED; last lines of $work/run.log:"
+    tail -n 40 "$work/run.log"
+    return 1
+  fi
+}
+export -f run_one
+
+printf '%s\n' "$targets" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ "$build" "$seconds" {}
