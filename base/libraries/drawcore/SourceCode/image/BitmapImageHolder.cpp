@@ -112,6 +112,8 @@ bool cl_BitmapImageHolder::Decode(cl_ByteCursor& file) {
   m_Width = static_cast<uint32_t>(header.m_Width);
   m_Height = static_cast<uint32_t>(height < 0 ? -height : height);
   m_BitsPerPixel = bits;
+  // Bounds every size computed below.
+  if (!image::CheckImageSize(NameOfClass(), m_Width, m_Height)) return false;
   if (header.m_PixelOffset > file.GetSize()) {
     LogImageError("cl_BitmapImageHolder: the pixel data lies past the end of the file");
     return false;

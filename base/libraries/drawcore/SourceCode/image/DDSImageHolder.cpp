@@ -108,6 +108,10 @@ bool cl_DDSImageHolder::Init(unsigned char const* buffer, int size) {
   }
   m_Height = GetU32(file.At(12));
   m_Width = GetU32(file.At(16));
+  if (!image::CheckImageSize(NameOfClass(), m_Width, m_Height)) {
+    Dispose();
+    return false;
+  }
   // Edge blocks of sizes that are not multiples of four are stored whole.
   uint64_t const blocks = (uint64_t(m_Width) + 3) / 4 * ((uint64_t(m_Height) + 3) / 4);
   uint64_t const blockBytes = format == EN_DXT1 ? 8 : 16;

@@ -19,13 +19,21 @@ std::unique_ptr<uint32_t[]> AllocateWords(uint64_t count) {
   return std::unique_ptr<uint32_t[]>(new (std::nothrow) uint32_t[count]());
 }
 
+bool CheckImageSize(char const* holder, uint64_t width, uint64_t height) {
+  // Each side is at most kMaxImagePixels, so the product cannot overflow.
+  if (width == 0 || height == 0 || width > kMaxImagePixels || height > kMaxImagePixels ||
+      width * height > kMaxImagePixels) {
+    LogImageError("%s: an image of %llu by %llu pixels is not decoded", holder,
+                  static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
+    return false;
+  }
+  return true;
+}
+
 std::unique_ptr<uint32_t[]> AllocateImage(char const* holder, uint32_t width, uint32_t height,
                                           unsigned bytesPerPixel) {
-  uint64_t count = uint64_t(width) * height;
-  if (count == 0 || count > kMaxImagePixels) {
-    LogImageError("%s: an image of %u by %u pixels is not decoded", holder, width, height);
-    return nullptr;
-  }
+  if (!CheckImageSize(holder, width, height)) return nullptr;
+  uint64_t const count = uint64_t(width) * height;
   std::unique_ptr<uint32_t[]> words = AllocateWords((count * bytesPerPixel + 3) / 4);
   if (!words) LogImageError("%s: out of memory for %u by %u pixels", holder, width, height);
   return words;

@@ -17,6 +17,10 @@ constexpr uint64_t kMaxImagePixels = uint64_t(1) << 26;
 // Logs one failure of an image holder on the channel "subsystem" of the services log.
 void LogImageError(char const* format, ...) __attribute__((format(printf, 1, 2)));
 
+// True when an image of `width` by `height` pixels may be decoded: not empty and not above
+// kMaxImagePixels. Logs under `holder` otherwise.
+bool CheckImageSize(char const* holder, uint64_t width, uint64_t height);
+
 // A zeroed buffer for `width` times `height` pixels of `bytesPerPixel` bytes, in whole 32-bit
 // words. Null, logged under `holder`, for an empty image, one above kMaxImagePixels, or when
 // the memory is not there.

@@ -130,6 +130,7 @@ bool cl_TGAImageHolder::Decode(cl_ByteCursor& file) {
     m_Alpha = pixelBits == 32;
   }
 
+  if (!image::CheckImageSize(NameOfClass(), m_Width, m_Height)) return false;
   // The data must be able to hold every pixel before anything is allocated for them: a plain
   // image stores each one, a run-length image at least one packet per 128.
   uint32_t const pixelBytes = pixelBits / 8;
