@@ -1,13 +1,15 @@
 #include "drawcore/Image.h"
 
 #include <map>
-#include <string>
+
+#include "kernel/String.h"
 
 namespace yarvo::drawcore {
 
 namespace {
 
-using ImageHolderMap = std::map<std::string, fn_ImageHolderCreator>;
+// Ordered by the string's less-than.
+using ImageHolderMap = std::map<kernel::cl_String, fn_ImageHolderCreator>;
 
 // Made on first use, so that holders may register from any static initialiser; lives until
 // the process ends.
@@ -20,13 +22,13 @@ ImageHolderMap& GetImageHolderMap() {
 
 void cl_Image::RegisterImageHolder(char const* type, fn_ImageHolderCreator creator) {
   if (!type || !creator) return;
-  GetImageHolderMap().emplace(type, creator);
+  GetImageHolderMap().emplace(kernel::cl_String(type), creator);
 }
 
 fn_ImageHolderCreator cl_Image::GetImageHolderCreator(char const* type) {
   if (!type) return nullptr;
   ImageHolderMap const& map = GetImageHolderMap();
-  auto found = map.find(type);
+  auto found = map.find(kernel::cl_String(type));
   return found == map.end() ? nullptr : found->second;
 }
 
