@@ -81,8 +81,10 @@ void CollectHits(i_Object3D* object, cl_Vector3 const& origin, cl_Vector3 const&
         out.push_back(c);
       }
     }
-    for (int i = 0; i < o.GetChildObjectCount(); ++i)
-      CollectHits(o.GetChildObject(i), origin, direction, out);
+    for (int i = 0; i < o.GetChildCnt(); ++i) {
+      if (auto* child = ::yarvo::DynamicCast<i_Object3D>(o.GetChildAt(i)))
+        CollectHits(child, origin, direction, out);
+    }
   });
 }
 
