@@ -84,12 +84,14 @@ bool cl_StandInRenderer::AddLayer2D(i_Layer2D* layer) {
     RenderLog(EN_RENDER_WARNING, "AddLayer2D: no layer");
     return false;
   }
-  if (std::find(m_Layers.begin(), m_Layers.end(), layer) == m_Layers.end()) m_Layers.push_back(layer);
+  auto same = [layer](cl_SmartPointer<i_Layer2D> const& held) { return held.Get() == layer; };
+  if (std::find_if(m_Layers.begin(), m_Layers.end(), same) == m_Layers.end()) m_Layers.push_back(layer);
   return true;
 }
 
 bool cl_StandInRenderer::RemoveLayer2D(i_Layer2D* layer) {
-  auto it = std::find(m_Layers.begin(), m_Layers.end(), layer);
+  auto it = std::find_if(m_Layers.begin(), m_Layers.end(),
+                         [layer](cl_SmartPointer<i_Layer2D> const& held) { return held.Get() == layer; });
   if (it == m_Layers.end()) {
     RenderLog(EN_RENDER_WARNING, "RemoveLayer2D: the layer was not added");
     return false;
@@ -118,7 +120,7 @@ i_Texture* cl_StandInRenderer::LoadTexture(char const* fileName, int) {
   cl_SmartPointer<cl_StandInTexture> texture = new cl_StandInTexture();
   if (!ok || !texture->Create(static_cast<int>(image.GetWidth()), static_cast<int>(image.GetHeight()), 2)) {
     RenderLog(EN_RENDER_WARNING, "LoadTexture: \"%s\" is no usable image", fileName);
-    if (ok) image.Dispose();
+    image.Dispose();
     return nullptr;
   }
   unsigned int const* pixels = image.GetPixelBuffer();
@@ -144,10 +146,11 @@ i_Texture* cl_StandInRenderer::CreateTexture(int width, int height, int format, 
     }
     std::memcpy(pixels.data(), data, pixels.size());
   }
+  // Handed out without an owner, as every object the renderer creates.
   cl_StandInTexture* result = texture.Get();
   result->AddRef();
   texture = nullptr;
-  result->ReleaseNoDelete();  // handed out unowned, as every created object
+  result->ReleaseNoDelete();
   return result;
 }
 
