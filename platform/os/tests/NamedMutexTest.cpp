@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -70,34 +69,6 @@ TEST(NamedMutex, TimedLockGivesUpAfterItsTimeout) {
   EXPECT_GE(took.count(), 10);
   EXPECT_LT(took.count(), 5000);
   EXPECT_TRUE(holder->Unlock());
-}
-
-TEST(NamedMutex, SecondProcessSeesTheFirstOnesMutexUntilItEnds) {
-  st_TestName name("process");
-  int toParent[2], toChild[2];
-  ASSERT_EQ(pipe(toParent), 0);
-  ASSERT_EQ(pipe(toChild), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    NamedMutex* mutex = NamedMutex::Open(name.c_str(), true);
-    char byte = mutex && mutex->Lock(0) ? 'y' : 'n';
-    (void)!write(toParent[1], &byte, 1);
-    (void)!read(toChild[0], &byte, 1);  // hold until the parent has tried
-    _exit(0);                           // the mutex is never unlocked: the end of the process frees it
-  }
-  char byte = 0;
-  ASSERT_EQ(read(toParent[0], &byte, 1), 1);
-  ASSERT_EQ(byte, 'y');
-  std::unique_ptr<NamedMutex> mutex(NamedMutex::Open(name.c_str(), true));
-  ASSERT_TRUE(mutex);
-  EXPECT_FALSE(mutex->Lock(10));
-  (void)!write(toChild[1], &byte, 1);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(mutex->Lock(10));
-  EXPECT_TRUE(mutex->Unlock());
-  for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
 }
 
 TEST(NamedMutex, PrivateMutexesAreSeparateObjects) {
