@@ -3,6 +3,7 @@
 #include <mutex>
 #include <new>
 
+#include "kernel/SingletonManager.h"
 #include "os/Clock.h"
 
 namespace yarvo::kernel {
@@ -13,7 +14,7 @@ constexpr float kSecondsPerMs = 0.001f;
 
 std::mutex g_InstanceMutex;  // workers may ask for the timer too
 
-void RegisterSingleton(cl_Root*) {}
+void RegisterSingleton(cl_Root* object) { cl_SingletonManager::GetInstance().RegisterSingleton(object); }
 
 // Reads the OS layer's monotonic clock in whole milliseconds (truncated), so that every reader
 // within a frame sees the same value and tests can drive it.

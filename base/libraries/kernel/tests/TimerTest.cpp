@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "kernel/SingletonManager.h"
 #include "kernel/Timer.h"
 #include "os/Testing.h"
 
@@ -224,4 +225,16 @@ TEST(TimerInstance, OneFacadeOverOneImplementation) {
   timer->SetMultiplier(3.0f);
   EXPECT_EQ(implementation->GetMultiplier(), 3.0f);
   timer->SetMultiplier(1.0f);
+}
+
+TEST(TimerInstance, ShutDownEndsTheTimerAndALaterUseMakesANewOne) {
+  cl_Timer::GetInstance()->SetMultiplier(4.0f);
+  cl_SingletonManager::GetInstance().ShutDown();
+  cl_Timer* timer = cl_Timer::GetInstance();
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->GetMultiplier(), 1.0f);  // a fresh implementation
+  os::testing::SetClock(int64_t{7} * 1000000000);
+  timer->Init();
+  EXPECT_FLOAT_EQ(timer->GetTickCount(), 0.0f);
+  os::testing::UseRealClock();
 }
