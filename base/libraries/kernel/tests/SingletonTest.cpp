@@ -15,21 +15,16 @@ using yarvo::kernel::cl_Stack;
 namespace {
 
 // Writes its name into a shared log when it goes.
-class cl_LoggedRoot : public cl_Root {
+template <class Base>
+class cl_Logged : public Base {
  public:
-  cl_LoggedRoot(std::string name, std::vector<std::string>* log) : m_Name(std::move(name)), m_pLog(log) {}
-  ~cl_LoggedRoot() override { m_pLog->push_back(m_Name); }
+  cl_Logged(std::string name, std::vector<std::string>* log) : m_Name(std::move(name)), m_pLog(log) {}
+  ~cl_Logged() override { m_pLog->push_back(m_Name); }
   std::string m_Name;
   std::vector<std::string>* m_pLog;
 };
-
-class cl_LoggedRef : public cl_RootRef {
- public:
-  cl_LoggedRef(std::string name, std::vector<std::string>* log) : m_Name(std::move(name)), m_pLog(log) {}
-  ~cl_LoggedRef() override { m_pLog->push_back(m_Name); }
-  std::string m_Name;
-  std::vector<std::string>* m_pLog;
-};
+using cl_LoggedRoot = cl_Logged<cl_Root>;
+using cl_LoggedRef = cl_Logged<cl_RootRef>;
 
 // A manager of its own, apart from the process's.
 class cl_TestManager : public cl_SingletonManager {};
