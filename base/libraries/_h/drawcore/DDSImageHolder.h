@@ -56,7 +56,7 @@ class cl_DDSImageHolder : public i_ImageHolder {
   uint32_t m_Width = 0;
   uint32_t m_Height = 0;
   uint32_t m_BitsPerPixel = 0;
-  std::unique_ptr<uint32_t[]> m_pPixels;
+  ImageWordBuffer m_pPixels;
   bool m_Valid = false;
   bool m_Alpha = false;
 };

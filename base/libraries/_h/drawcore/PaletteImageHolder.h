@@ -52,8 +52,8 @@ class cl_PaletteImageHolder : public i_ImageHolder {
   uint32_t m_Height = 0;
   uint32_t m_BitsPerPixel = 0;
   uint32_t m_PaletteSize = 0;
-  std::unique_ptr<uint32_t[]> m_pPixels;  // 32-bit pixels or index bytes
-  std::unique_ptr<uint32_t[]> m_pPalette;
+  ImageWordBuffer m_pPixels;  // 32-bit pixels or index bytes
+  ImageWordBuffer m_pPalette;
   bool m_Valid = false;
   bool m_Alpha = false;
 };

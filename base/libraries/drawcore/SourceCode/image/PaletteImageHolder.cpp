@@ -32,7 +32,7 @@ bool cl_PaletteImageHolder::AllocatePalette(uint32_t entries) {
 bool cl_PaletteImageHolder::PaletteToRaw() {
   if (!m_Valid) return false;
   if (!m_pPalette) return true;
-  std::unique_ptr<uint32_t[]> pixels = image::AllocateImage(NameOfClass(), m_Width, m_Height, 4);
+  ImageWordBuffer pixels = image::AllocateImage(NameOfClass(), m_Width, m_Height, 4);
   if (!pixels) return false;
   uint64_t count = uint64_t(m_Width) * m_Height;
   uint8_t const* indices = Indices();

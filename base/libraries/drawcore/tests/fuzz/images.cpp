@@ -1,0 +1,24 @@
+// Every image reader on the same bytes: whatever a file says, decoding stays inside the data
+// and a decoded image's buffers are as large as its width and height say.
+#include <cstddef>
+#include <cstdint>
+
+#include "drawcore/Image.h"
+
+using yarvo::drawcore::cl_Image;
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+  static char const* const types[] = {"bmp", "tga", "png", "dds"};
+  for (char const* type : types) {
+    cl_Image image;
+    if (image.Init(type, data, static_cast<int>(size))) {
+      // The first and the last element: the buffers hold as many as width and height say.
+      uint64_t const last = uint64_t(image.GetWidth()) * image.GetHeight() - 1;
+      volatile uint32_t sum = 0;
+      if (image.GotPalette()) sum = sum + image.GetPalettePixelBuffer()[0] + image.GetPalettePixelBuffer()[last];
+      if (image.PaletteToRaw()) sum = sum + image.GetPixelBuffer()[0] + image.GetPixelBuffer()[last];
+    }
+    image.Dispose();
+  }
+  return 0;
+}
