@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "drawcore/VectorProperty.h"
+
+using yarvo::drawcore::cl_VectorProperty;
+using yarvo::kernel::cl_String;
+using yarvo::services::cl_Vector3;
+
+TEST(VectorProperty, TextFormRoundTrip) {
+  cl_VectorProperty property(cl_Vector3(1.5f, -2, 0.25f));
+  cl_String text;
+  ASSERT_TRUE(property.Value2String(text));
+  EXPECT_STREQ(text.GetBuffer(), "x:1.500000 y:-2.000000 z:0.250000");
+
+  cl_VectorProperty other;
+  EXPECT_TRUE(other.String2Value(text));
+  EXPECT_EQ(other.GetValue(), property.GetValue());
+}
+
+TEST(VectorProperty, ReadingText) {
+  struct st_Case {
+    char const* text;
+    bool changed;
+    cl_Vector3 value;  // from a start of (0, 0, 0)
+  };
+  st_Case const cases[] = {
+      {"x:1 y:2 z:3", true, {1, 2, 3}},
+      {"Y:5", true, {0, 5, 0}},  // an upper-case name, one component
+      {"x:", false, {0, 0, 0}},  // no number reads as 0: nothing changed
+      {"xy", false, {0, 0, 0}},  // two characters
+      {":7 w:8 z:2.5e1junk", true, {0, 0, 25}},  // no name before the first ":"; w is skipped
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.text);
+    cl_VectorProperty property;
+    EXPECT_EQ(property.String2Value(c.text), c.changed);
+    EXPECT_EQ(property.GetValue(), c.value);
+  }
+  cl_VectorProperty property;
+  ASSERT_TRUE(property.String2Value("x:1.000000 y:2.000000 z:3.000000"));
+  EXPECT_FALSE(property.String2Value("x:1.000000 y:2.000000 z:3.000000"));  // the same again
+}
