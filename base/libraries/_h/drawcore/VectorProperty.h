@@ -1,9 +1,11 @@
 // A property value of three floats (a position, direction or scale), with its text form
-// "x:%f y:%f z:%f". The value and its text conversions stand here on their own; the class
-// takes its place among the kernel's property values (base cl_Property, stream form,
-// holder access by name) when the kernel's property holders exist.
+// "x:%f y:%f z:%f", and the reading and writing of such values in property holders by name.
+// Until the kernel's property values and holders exist, the value stands on its own and the
+// holder functions go through the render library's stand-in holder (KernelSeam.h); the class
+// then derives from cl_Property and gains its stream form (x, y, z as floats).
 #pragma once
 
+#include "drawcore/KernelSeam.h"
 #include "kernel/String.h"
 #include "services/Maths.h"
 
@@ -23,6 +25,14 @@ class cl_VectorProperty {
   // letters are skipped) and gives it the number after it, read as strtod reads. True when a
   // component changed; texts shorter than 3 characters give false.
   bool String2Value(kernel::cl_String const& text);
+
+  // False, `out` unchanged, when the holder has no vector of that name.
+  static bool GetValueVector(cl_PropertyHolder const& holder, char const* name, services::cl_Vector3& out) {
+    return holder.GetValueVector(name, out);
+  }
+  static void SetValueVector(cl_PropertyHolder& holder, char const* name, services::cl_Vector3 const& value) {
+    holder.SetValueVector(name, value);
+  }
 
  private:
   services::cl_Vector3 m_Value;

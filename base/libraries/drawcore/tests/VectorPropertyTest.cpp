@@ -40,3 +40,16 @@ TEST(VectorProperty, ReadingText) {
   ASSERT_TRUE(property.String2Value("x:1.000000 y:2.000000 z:3.000000"));
   EXPECT_FALSE(property.String2Value("x:1.000000 y:2.000000 z:3.000000"));  // the same again
 }
+
+TEST(VectorProperty, HoldersKeepVectorsByName) {
+  yarvo::drawcore::cl_PropertyHolder holder;
+  cl_VectorProperty::SetValueVector(holder, "Position", cl_Vector3(1, 2, 3));
+  holder.SetValueInt("Count", 4);
+  cl_Vector3 out(9, 9, 9);
+  ASSERT_TRUE(cl_VectorProperty::GetValueVector(holder, "Position", out));
+  EXPECT_EQ(out, cl_Vector3(1, 2, 3));
+  out = cl_Vector3(9, 9, 9);
+  EXPECT_FALSE(cl_VectorProperty::GetValueVector(holder, "Count", out));
+  EXPECT_FALSE(cl_VectorProperty::GetValueVector(holder, "Missing", out));
+  EXPECT_EQ(out, cl_Vector3(9, 9, 9));
+}
