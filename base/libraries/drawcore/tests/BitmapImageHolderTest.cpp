@@ -140,11 +140,7 @@ TEST(BitmapImageHolder, BrokenAndUnsupportedFilesAreRefused) {
     for (int i = 0; i < bytes; ++i) b[offset + i] = uint8_t(value >> (8 * i));
     return b;
   };
-  struct st_Case {
-    char const* name;
-    Bytes file;
-  };
-  st_Case const cases[] = {
+  st_BadFile const cases[] = {
       {"empty", {}},
       {"one byte", {'B'}},
       {"not BM", with(0, 0x584D, 2)},
@@ -178,12 +174,5 @@ TEST(BitmapImageHolder, BrokenAndUnsupportedFilesAreRefused) {
       {"delta past the end", Bitmap(4, 2, 8, 1, {}, {0, 2, 1})},
       {"run length image too big", Bitmap(0x8000, 0x8000, 8, 1, {}, {0, 1})},
   };
-  for (st_Case const& c : cases) {
-    SCOPED_TRACE(c.name);
-    Decoded image("bmp", c.file);
-    EXPECT_FALSE(image->IsValid());
-    EXPECT_EQ(image->GetPixelBuffer(), nullptr);
-    EXPECT_FALSE(image->GotPalette());
-    EXPECT_EQ(image->GetWidth(), 0u);
-  }
+  ExpectAllRefused("bmp", cases);
 }

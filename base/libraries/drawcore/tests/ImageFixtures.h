@@ -2,6 +2,7 @@
 // and DDS, and PNG through libpng's writer.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdint>
@@ -140,6 +141,25 @@ struct Decoded {
   yarvo::drawcore::cl_Image* operator->() { return &image; }
   operator yarvo::drawcore::cl_Image const&() const { return image; }
 };
+
+// A file that its reader must refuse, and why.
+struct st_BadFile {
+  char const* name;
+  Bytes file;
+};
+
+// Every file is refused: the image is not valid and its holder holds nothing.
+template <class Files>
+void ExpectAllRefused(char const* type, Files const& files) {
+  for (st_BadFile const& bad : files) {
+    SCOPED_TRACE(bad.name);
+    Decoded image(type, bad.file);
+    EXPECT_FALSE(image->IsValid());
+    EXPECT_EQ(image->GetPixelBuffer(), nullptr);
+    EXPECT_FALSE(image->GotPalette());
+    EXPECT_EQ(image->GetWidth(), 0u);
+  }
+}
 
 // The decoded 32-bit pixels, row by row.
 inline std::vector<uint32_t> Pixels(yarvo::drawcore::cl_Image const& image) {
