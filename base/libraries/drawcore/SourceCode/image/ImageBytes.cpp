@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "services/Log.h"
+
 namespace yarvo::drawcore::image {
 
 void LogImageError(char const* format, ...) {
@@ -12,7 +14,7 @@ void LogImageError(char const* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::fprintf(stderr, "@subsystem #E %s\n", text);
+  services::cl_LogSystem::GetInstance()->LogText("subsystem", services::EN_LOG_MESSAGE_ERROR, text);
 }
 
 ImageWordBuffer AllocateWords(uint64_t count) {

@@ -2,10 +2,17 @@
 // and a decoded image's buffers are as large as its width and height say.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "drawcore/Image.h"
 
 using yarvo::drawcore::cl_Image;
+
+// Refused files are the rule here: their log lines would only slow the runs down.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("ORVELII_LOG_STDERR", "none", 0);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   static char const* const types[] = {"bmp", "tga", "png", "dds"};
