@@ -2,11 +2,16 @@
 // "x:%f y:%f z:%f", and the reading and writing of such values in property holders by name.
 // Until the kernel's property values and holders exist, the value stands on its own and the
 // holder functions go through the render library's stand-in holder (KernelSeam.h); the class
-// then derives from cl_Property and gains its stream form (x, y, z as floats).
+// then derives from cl_Property, and the name and identifier forms of the holder functions
+// come with it.
 #pragma once
 
 #include "drawcore/KernelSeam.h"
 #include "kernel/String.h"
+
+namespace yarvo::kernel {
+class cl_SerializeStream;
+}
 #include "services/Maths.h"
 
 namespace yarvo::drawcore {
@@ -25,6 +30,10 @@ class cl_VectorProperty {
   // letters are skipped) and gives it the number after it, read as strtod reads. True when a
   // component changed; texts shorter than 3 characters give false.
   bool String2Value(kernel::cl_String const& text);
+
+  // The stream form: x, y and z as 32-bit floats. True.
+  bool Save(kernel::cl_SerializeStream& stream) const;
+  bool Load(kernel::cl_SerializeStream& stream);
 
   // False, `out` unchanged, when the holder has no vector of that name.
   static bool GetValueVector(cl_PropertyHolder const& holder, char const* name, services::cl_Vector3& out) {

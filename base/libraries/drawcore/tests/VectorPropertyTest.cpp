@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "drawcore/VectorProperty.h"
+#include "kernel/SerializeStream.h"
+#include "services/MemStream.h"
 
 using yarvo::drawcore::cl_VectorProperty;
 using yarvo::kernel::cl_String;
@@ -52,4 +56,22 @@ TEST(VectorProperty, HoldersKeepVectorsByName) {
   EXPECT_FALSE(cl_VectorProperty::GetValueVector(holder, "Count", out));
   EXPECT_FALSE(cl_VectorProperty::GetValueVector(holder, "Missing", out));
   EXPECT_EQ(out, cl_Vector3(9, 9, 9));
+}
+
+TEST(VectorProperty, StreamFormIsThreeFloats) {
+  yarvo::services::cl_MemStream bytes;
+  yarvo::kernel::cl_SerializeStream stream;
+  stream.SetStream(&bytes);
+  cl_VectorProperty saved(cl_Vector3(1.5f, -0.0f, 3e-39f));  // a negative zero and a denormal
+  ASSERT_TRUE(saved.Save(stream));
+  ASSERT_EQ(bytes.GetSize(), 12);
+  EXPECT_EQ(bytes.GetData()[0], 0x00);  // 1.5f is 0x3FC00000, little-endian
+  EXPECT_EQ(bytes.GetData()[3], 0x3F);
+  EXPECT_EQ(bytes.GetData()[7], 0x80);  // the sign of -0
+
+  ASSERT_TRUE(bytes.Seek(0));
+  cl_VectorProperty loaded;
+  ASSERT_TRUE(loaded.Load(stream));
+  EXPECT_EQ(std::memcmp(&loaded.GetValue(), &saved.GetValue(), sizeof(cl_Vector3)), 0);
+  stream.SetStream(nullptr);
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kernel/SerializeStream.h"
+
 namespace yarvo::drawcore {
 
 bool cl_VectorProperty::Value2String(kernel::cl_String& text) const {
@@ -31,6 +33,16 @@ bool cl_VectorProperty::String2Value(kernel::cl_String const& text) {
     *component = value;
   }
   return changed;
+}
+
+bool cl_VectorProperty::Save(kernel::cl_SerializeStream& stream) const {
+  stream << m_Value.x << m_Value.y << m_Value.z;
+  return true;
+}
+
+bool cl_VectorProperty::Load(kernel::cl_SerializeStream& stream) {
+  stream >> m_Value.x >> m_Value.y >> m_Value.z;
+  return true;
 }
 
 }  // namespace yarvo::drawcore
