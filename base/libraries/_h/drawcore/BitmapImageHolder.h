@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "drawcore/PaletteImageHolder.h"
+#include "drawcore/RasterImageHolder.h"
 
 namespace yarvo::drawcore {
 
@@ -14,14 +14,13 @@ namespace image {
 class cl_ByteCursor;
 }
 
-class cl_BitmapImageHolder : public cl_PaletteImageHolder {
+class cl_BitmapImageHolder : public cl_RasterImageHolder {
  public:
   cl_BitmapImageHolder() = default;
   ~cl_BitmapImageHolder() override = default;
 
   char const* NameOfClass() const override { return "cl_BitmapImageHolder"; }
 
-  bool Init(unsigned char const* buffer, int size) override;
   bool GotAlpha() const override { return false; }
 
   static i_ImageHolder* Create();
@@ -29,7 +28,7 @@ class cl_BitmapImageHolder : public cl_PaletteImageHolder {
  protected:
   struct st_Header;
 
-  bool Decode(image::cl_ByteCursor& file);
+  bool Decode(unsigned char const* buffer, size_t size) override;
   bool DecodeRGB(image::cl_ByteCursor& file, st_Header const& header, bool topDown);
   bool DecodeBitFields(image::cl_ByteCursor& file, st_Header const& header);
   bool DecodeRLE(image::cl_ByteCursor& file, st_Header const& header, bool rle4);

@@ -8,10 +8,19 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "kernel/Root.h"
 
 namespace yarvo::drawcore {
+
+// Pixel and palette storage of the holders: zeroed words from calloc, so that the pages of a
+// large image cost nothing until decoding writes them.
+struct st_FreeWords {
+  void operator()(uint32_t* words) const { std::free(words); }
+};
+using ImageWordBuffer = std::unique_ptr<uint32_t[], st_FreeWords>;
 
 class i_ImageHolder : public cl_Root {
  public:

@@ -5,18 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "drawcore/PaletteImageHolder.h"
+#include "drawcore/RasterImageHolder.h"
 
 namespace yarvo::drawcore {
 
-class cl_PNGImageHolder : public cl_PaletteImageHolder {
+class cl_PNGImageHolder : public cl_RasterImageHolder {
  public:
   cl_PNGImageHolder() = default;
   ~cl_PNGImageHolder() override = default;
 
   char const* NameOfClass() const override { return "cl_PNGImageHolder"; }
-
-  bool Init(unsigned char const* buffer, int size) override;
 
   static i_ImageHolder* Create();
 
@@ -28,7 +26,7 @@ class cl_PNGImageHolder : public cl_PaletteImageHolder {
   };
 
  protected:
-  bool Decode(unsigned char const* buffer, size_t size);
+  bool Decode(unsigned char const* buffer, size_t size) override;
   // Each takes the decoded rows (8 bits per channel or index) and fills the pixel buffer.
   bool DecodeRGB(unsigned char const* const* rows);
   bool DecodeRGBA(unsigned char const* const* rows);

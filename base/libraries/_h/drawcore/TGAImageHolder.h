@@ -3,29 +3,23 @@
 // The GUI texture manager takes its 32-bit images from here.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 
-#include "drawcore/PaletteImageHolder.h"
+#include "drawcore/RasterImageHolder.h"
 
 namespace yarvo::drawcore {
 
-namespace image {
-class cl_ByteCursor;
-}
-
-class cl_TGAImageHolder : public cl_PaletteImageHolder {
+class cl_TGAImageHolder : public cl_RasterImageHolder {
  public:
   cl_TGAImageHolder() = default;
   ~cl_TGAImageHolder() override = default;
 
   char const* NameOfClass() const override { return "cl_TGAImageHolder"; }
 
-  bool Init(unsigned char const* buffer, int size) override;
-
   static i_ImageHolder* Create();
 
  protected:
-  bool Decode(image::cl_ByteCursor& file);
+  bool Decode(unsigned char const* buffer, size_t size) override;
 };
 
 }  // namespace yarvo::drawcore

@@ -140,14 +140,10 @@ TEST(BitmapImageHolder, BrokenAndUnsupportedFilesAreRefused) {
     for (int i = 0; i < bytes; ++i) b[offset + i] = uint8_t(value >> (8 * i));
     return b;
   };
-  struct st_Case {
-    char const* name;
-    Bytes file;
-  };
-  st_Case const cases[] = {
-      {"empty", {}},
-      {"one byte", {'B'}},
-      {"not BM", with(0, 0x584D, 2)},
+  st_BadFile const cases[] = {
+      {"empty", {}, "This is not a Bitmap !!"},
+      {"one byte", {'B'}, "This is not a Bitmap !!"},
+      {"not BM", with(0, 0x584D, 2), "This is not a Bitmap !!"},
       {"headers cut", Bytes(good.begin(), good.begin() + 30)},
       {"pixels cut", Bytes(good.begin(), good.end() - 5)},
       {"pixel offset past the end", with(10, 0x7FFFFFFF)},
@@ -162,11 +158,13 @@ TEST(BitmapImageHolder, BrokenAndUnsupportedFilesAreRefused) {
          b[14] = b[15] = b[16] = b[17] = 0xFF;  // information header size 0xFFFFFFFF
          return b;
        }()},
-      {"2 bits", with(28, 2, 2)},
-      {"compression 4", with(30, 4)},
-      {"8-bit fields", Bitmap(1, 1, 8, 3, Bytes(12, 0xFF), Bytes(4, 0))},
-      {"top-down run length", Bitmap(2, -2, 8, 1, {}, {0, 1})},
-      {"top-down 1 bit", Bitmap(2, -2, 1, 0, {}, Bytes(8, 0))},
+      {"2 bits", with(28, 2, 2), "Unsupported Bitmapformat (Branch: Bottom-Up -> BI_RGB)"},
+      {"compression 4", with(30, 4), "Unsupported Bitmapformat (Branch: Bottom-Up"},
+      {"8-bit fields", Bitmap(1, 1, 8, 3, Bytes(12, 0xFF), Bytes(4, 0)),
+       "Unsupported Bitmapformat (Branch: Bottom-Up -> BI_BITFIELDS)"},
+      {"top-down run length", Bitmap(2, -2, 8, 1, {}, {0, 1}), "Unsupported Bitmapformat (Branch: Top-Down)"},
+      {"top-down 1 bit", Bitmap(2, -2, 1, 0, {}, Bytes(8, 0)),
+       "Unsupported Bitmapformat (Branch: Top-Down -> BI_RGB)"},
       {"zero width", with(18, 0)},
       {"negative width", with(18, uint32_t(-2))},
       {"smallest height", with(22, uint32_t(INT_MIN))},
@@ -178,12 +176,5 @@ TEST(BitmapImageHolder, BrokenAndUnsupportedFilesAreRefused) {
       {"delta past the end", Bitmap(4, 2, 8, 1, {}, {0, 2, 1})},
       {"run length image too big", Bitmap(0x8000, 0x8000, 8, 1, {}, {0, 1})},
   };
-  for (st_Case const& c : cases) {
-    SCOPED_TRACE(c.name);
-    Decoded image("bmp", c.file);
-    EXPECT_FALSE(image->IsValid());
-    EXPECT_EQ(image->GetPixelBuffer(), nullptr);
-    EXPECT_FALSE(image->GotPalette());
-    EXPECT_EQ(image->GetWidth(), 0u);
-  }
+  ExpectAllRefused("bmp", cases);
 }

@@ -128,11 +128,7 @@ TEST(DDSImageHolder, BrokenAndUnsupportedFilesAreRefused) {
   Bytes const good = DDS("DXT1", 8, 8, Bytes(32, 0x55));
   Bytes wrongMagic = good;
   wrongMagic[3] = 'X';
-  struct st_Case {
-    char const* name;
-    Bytes file;
-  };
-  st_Case const cases[] = {
+  st_BadFile const cases[] = {
       {"empty", {}},
       {"header cut", Bytes(good.begin(), good.begin() + 127)},
       {"not DDS", wrongMagic},
@@ -143,11 +139,5 @@ TEST(DDSImageHolder, BrokenAndUnsupportedFilesAreRefused) {
       {"huge", DDS("DXT5", 0xFFFFFFFF, 0xFFFFFFFF, Bytes(64, 0))},
       {"too many pixels", DDS("DXT1", 0x10000, 0x10000, Bytes(64, 0))},
   };
-  for (st_Case const& c : cases) {
-    SCOPED_TRACE(c.name);
-    Decoded image("dds", c.file);
-    EXPECT_FALSE(image->IsValid());
-    EXPECT_EQ(image->GetPixelBuffer(), nullptr);
-    EXPECT_EQ(image->GetWidth(), 0u);
-  }
+  ExpectAllRefused("dds", cases);
 }

@@ -2,6 +2,7 @@
 // and DDS, and PNG through libpng's writer.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "drawcore/Image.h"
+#include "services/Log.h"
 
 namespace imagetest {
 
@@ -140,6 +142,35 @@ struct Decoded {
   yarvo::drawcore::cl_Image* operator->() { return &image; }
   operator yarvo::drawcore::cl_Image const&() const { return image; }
 };
+
+// A file that its reader must refuse, and, where it matters, the text its log line holds.
+struct st_BadFile {
+  char const* name;
+  Bytes file;
+  char const* message = nullptr;
+};
+
+// Every file is refused with an error line on the channel "subsystem": the image is not valid
+// and its holder holds nothing.
+template <class Files>
+void ExpectAllRefused(char const* type, Files const& files) {
+  for (st_BadFile const& bad : files) {
+    SCOPED_TRACE(bad.name);
+    yarvo::services::cl_LogCapture capture;
+    Decoded image(type, bad.file);
+    EXPECT_FALSE(image->IsValid());
+    EXPECT_EQ(image->GetPixelBuffer(), nullptr);
+    EXPECT_FALSE(image->GotPalette());
+    EXPECT_EQ(image->GetWidth(), 0u);
+    std::vector<yarvo::services::st_LogRecord> const records = capture.GetRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].m_Level, yarvo::services::EN_LOG_LEVEL_ERROR);
+    EXPECT_EQ(records[0].m_Channel, "subsystem");
+    if (bad.message) {
+      EXPECT_EQ(records[0].m_Text, bad.message);
+    }
+  }
+}
 
 // The decoded 32-bit pixels, row by row.
 inline std::vector<uint32_t> Pixels(yarvo::drawcore::cl_Image const& image) {

@@ -101,11 +101,7 @@ TEST(PNGImageHolder, BrokenAndUnsupportedFilesAreRefused) {
   huge[19] = huge[23] = 0;
   uint32_t const crc = uint32_t(crc32(0, huge.data() + 12, 17));
   for (int i = 0; i < 4; ++i) huge[29 + i] = uint8_t(crc >> (24 - 8 * i));
-  struct st_Case {
-    char const* name;
-    Bytes file;
-  };
-  st_Case const cases[] = {
+  st_BadFile const cases[] = {
       {"empty", {}},
       {"signature only", Bytes(good.begin(), good.begin() + 8)},
       {"not a PNG", Bytes(good.size(), 'x')},
@@ -116,11 +112,5 @@ TEST(PNGImageHolder, BrokenAndUnsupportedFilesAreRefused) {
       {"corrupt data", corrupt},
       {"huge", huge},
   };
-  for (st_Case const& c : cases) {
-    SCOPED_TRACE(c.name);
-    Decoded image("png", c.file);
-    EXPECT_FALSE(image->IsValid());
-    EXPECT_EQ(image->GetPixelBuffer(), nullptr);
-    EXPECT_FALSE(image->GotPalette());
-  }
+  ExpectAllRefused("png", cases);
 }

@@ -90,11 +90,7 @@ TEST(TGAImageHolder, ColourMappedPixelsKeepTheirIndex) {
 
 TEST(TGAImageHolder, BrokenAndUnsupportedFilesAreRefused) {
   Bytes const header = TGAHeader(kTrueColor, 2, 2, 24, 0);
-  struct st_Case {
-    char const* name;
-    Bytes file;
-  };
-  st_Case const cases[] = {
+  st_BadFile const cases[] = {
       {"empty", {}},
       {"header cut", Bytes(header.begin(), header.begin() + 17)},
       {"greyscale", Concat({TGAHeader(3, 1, 1, 8, 0), {0}})},
@@ -110,11 +106,5 @@ TEST(TGAImageHolder, BrokenAndUnsupportedFilesAreRefused) {
       {"huge plain", Concat({TGAHeader(kTrueColor, 0xFFFF, 0xFFFF, 32, 0), Bytes(64, 0)})},
       {"huge run length", Concat({TGAHeader(kTrueColor | kRunLength, 0xFFFF, 0xFFFF, 32, 0), Bytes(64, 0xFF)})},
   };
-  for (st_Case const& c : cases) {
-    SCOPED_TRACE(c.name);
-    Decoded image("tga", c.file);
-    EXPECT_FALSE(image->IsValid());
-    EXPECT_EQ(image->GetPixelBuffer(), nullptr);
-    EXPECT_FALSE(image->GotPalette());
-  }
+  ExpectAllRefused("tga", cases);
 }

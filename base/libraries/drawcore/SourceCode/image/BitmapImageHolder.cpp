@@ -44,15 +44,8 @@ struct cl_BitmapImageHolder::st_Header {
 
 i_ImageHolder* cl_BitmapImageHolder::Create() { return new (std::nothrow) cl_BitmapImageHolder(); }
 
-bool cl_BitmapImageHolder::Init(unsigned char const* buffer, int size) {
-  Dispose();
-  if (!buffer || size < 0) size = 0;
-  cl_ByteCursor file(buffer, static_cast<size_t>(size));
-  if (!Decode(file)) Dispose();
-  return m_Valid;
-}
-
-bool cl_BitmapImageHolder::Decode(cl_ByteCursor& file) {
+bool cl_BitmapImageHolder::Decode(unsigned char const* buffer, size_t size) {
+  cl_ByteCursor file(buffer, size);
   if (!file.HasAt(0, 2) || GetU16(file.At(0)) != kSignature) {
     LogImageError("This is not a Bitmap !!");
     return false;

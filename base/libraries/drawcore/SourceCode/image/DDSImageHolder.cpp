@@ -67,13 +67,6 @@ void AlphaTable(uint32_t a0, uint32_t a1, uint32_t table[8]) {
 
 i_ImageHolder* cl_DDSImageHolder::Create() { return new (std::nothrow) cl_DDSImageHolder(); }
 
-void cl_DDSImageHolder::Dispose() {
-  m_Width = m_Height = m_BitsPerPixel = 0;
-  m_pPixels.reset();
-  m_Valid = false;
-  m_Alpha = false;
-}
-
 void cl_DDSImageHolder::DecodePixelFormat(unsigned char const* record, PixFormat& format, bool& alpha) {
   switch (GetU32(record + 8)) {
     case FourCC('D', 'X', 'T', '1'): format = EN_DXT1; break;
@@ -86,15 +79,8 @@ void cl_DDSImageHolder::DecodePixelFormat(unsigned char const* record, PixFormat
   }
 }
 
-bool cl_DDSImageHolder::AllocateDecompressBuffer() {
-  m_pPixels = image::AllocateImage(NameOfClass(), m_Width, m_Height, 4);
-  return m_pPixels != nullptr;
-}
-
-bool cl_DDSImageHolder::Init(unsigned char const* buffer, int size) {
-  Dispose();
-  if (!buffer || size < 0) size = 0;
-  cl_ByteCursor file(buffer, static_cast<size_t>(size));
+bool cl_DDSImageHolder::Decode(unsigned char const* buffer, size_t size) {
+  cl_ByteCursor file(buffer, size);
   if (!file.HasAt(0, kDataOffset) || GetU32(file.At(0)) != kMagic) {
     LogImageError("cl_DDSImageHolder: this is not a DDS file");
     return false;
@@ -108,22 +94,15 @@ bool cl_DDSImageHolder::Init(unsigned char const* buffer, int size) {
   }
   m_Height = GetU32(file.At(12));
   m_Width = GetU32(file.At(16));
-  if (!image::CheckImageSize(NameOfClass(), m_Width, m_Height)) {
-    Dispose();
-    return false;
-  }
+  if (!image::CheckImageSize(NameOfClass(), m_Width, m_Height)) return false;
   // Edge blocks of sizes that are not multiples of four are stored whole.
   uint64_t const blocks = (uint64_t(m_Width) + 3) / 4 * ((uint64_t(m_Height) + 3) / 4);
   uint64_t const blockBytes = format == EN_DXT1 ? 8 : 16;
   if (!file.HasAt(kDataOffset, blocks * blockBytes)) {
     LogImageError("cl_DDSImageHolder: the file ends inside the image data");
-    Dispose();
     return false;
   }
-  if (!AllocateDecompressBuffer()) {
-    Dispose();
-    return false;
-  }
+  if (!AllocatePixels()) return false;
   m_Alpha = alpha;
   Decompress(format, file.At(kDataOffset));
   m_Valid = true;
@@ -180,14 +159,14 @@ void SetAlpha(uint32_t& pixel, uint32_t alpha) { pixel = (pixel & 0x00FFFFFF) | 
 }  // namespace
 
 void cl_DDSImageHolder::DecompressDXT1(unsigned char const* data) {
-  ForEachBlock(m_pPixels.get(), m_Width, m_Height, data, 8, [](uint8_t const* in, uint32_t block[16]) {
+  ForEachBlock(Pixels(), m_Width, m_Height, data, 8, [](uint8_t const* in, uint32_t block[16]) {
     FillColors(in, block);
   });
 }
 
 // Four 16-bit rows of 4-bit alpha values, column k in bits 4k to 4k+3, before the colours.
 void cl_DDSImageHolder::DecompressDXT3(unsigned char const* data) {
-  ForEachBlock(m_pPixels.get(), m_Width, m_Height, data, 16, [](uint8_t const* in, uint32_t block[16]) {
+  ForEachBlock(Pixels(), m_Width, m_Height, data, 16, [](uint8_t const* in, uint32_t block[16]) {
     FillColors(in + 8, block);
     for (int y = 0; y < 4; ++y) {
       uint32_t const row = GetU16(in + 2 * y);
@@ -198,7 +177,7 @@ void cl_DDSImageHolder::DecompressDXT3(unsigned char const* data) {
 
 // Two alpha end points, then 48 bits of 3-bit indices, pixel by pixel from the lowest bits.
 void cl_DDSImageHolder::DecompressDXT5(unsigned char const* data) {
-  ForEachBlock(m_pPixels.get(), m_Width, m_Height, data, 16, [](uint8_t const* in, uint32_t block[16]) {
+  ForEachBlock(Pixels(), m_Width, m_Height, data, 16, [](uint8_t const* in, uint32_t block[16]) {
     FillColors(in + 8, block);
     uint32_t table[8];
     AlphaTable(in[0], in[1], table);

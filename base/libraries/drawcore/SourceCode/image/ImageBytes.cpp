@@ -2,7 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <new>
+#include <cstdlib>
+
+#include "services/Log.h"
 
 namespace yarvo::drawcore::image {
 
@@ -12,11 +14,11 @@ void LogImageError(char const* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::fprintf(stderr, "@subsystem #E %s\n", text);
+  services::cl_LogSystem::GetInstance()->LogText("subsystem", services::EN_LOG_MESSAGE_ERROR, text);
 }
 
-std::unique_ptr<uint32_t[]> AllocateWords(uint64_t count) {
-  return std::unique_ptr<uint32_t[]>(new (std::nothrow) uint32_t[count]());
+ImageWordBuffer AllocateWords(uint64_t count) {
+  return ImageWordBuffer(static_cast<uint32_t*>(std::calloc(count ? count : 1, sizeof(uint32_t))));
 }
 
 bool CheckImageSize(char const* holder, uint64_t width, uint64_t height) {
@@ -30,11 +32,11 @@ bool CheckImageSize(char const* holder, uint64_t width, uint64_t height) {
   return true;
 }
 
-std::unique_ptr<uint32_t[]> AllocateImage(char const* holder, uint32_t width, uint32_t height,
+ImageWordBuffer AllocateImage(char const* holder, uint32_t width, uint32_t height,
                                           unsigned bytesPerPixel) {
   if (!CheckImageSize(holder, width, height)) return nullptr;
   uint64_t const count = uint64_t(width) * height;
-  std::unique_ptr<uint32_t[]> words = AllocateWords((count * bytesPerPixel + 3) / 4);
+  ImageWordBuffer words = AllocateWords((count * bytesPerPixel + 3) / 4);
   if (!words) LogImageError("%s: out of memory for %u by %u pixels", holder, width, height);
   return words;
 }

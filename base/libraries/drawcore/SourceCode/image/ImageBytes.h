@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "drawcore/Image.h"
+
 namespace yarvo::drawcore::image {
 
 // The most pixels one decoded image may hold (a 8192-by-8192 texture, 256 MiB of 32-bit
@@ -24,10 +26,10 @@ bool CheckImageSize(char const* holder, uint64_t width, uint64_t height);
 // A zeroed buffer for `width` times `height` pixels of `bytesPerPixel` bytes, in whole 32-bit
 // words. Null, logged under `holder`, for an empty image, one above kMaxImagePixels, or when
 // the memory is not there.
-std::unique_ptr<uint32_t[]> AllocateImage(char const* holder, uint32_t width, uint32_t height,
+ImageWordBuffer AllocateImage(char const* holder, uint32_t width, uint32_t height,
                                           unsigned bytesPerPixel);
 // A zeroed array of `count` words, or null when the memory is not there.
-std::unique_ptr<uint32_t[]> AllocateWords(uint64_t count);
+ImageWordBuffer AllocateWords(uint64_t count);
 
 inline uint16_t GetU16(uint8_t const* p) { return uint16_t(p[0] | p[1] << 8); }
 inline uint32_t GetU32(uint8_t const* p) {

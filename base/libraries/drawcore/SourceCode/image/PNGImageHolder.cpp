@@ -105,13 +105,6 @@ bool ReadRows(st_PngDecode& decode, cl_PNGImageHolder::st_ReadState& state) {
 
 i_ImageHolder* cl_PNGImageHolder::Create() { return new (std::nothrow) cl_PNGImageHolder(); }
 
-bool cl_PNGImageHolder::Init(unsigned char const* buffer, int size) {
-  Dispose();
-  if (!buffer || size < 0) size = 0;
-  if (!Decode(buffer, static_cast<size_t>(size))) Dispose();
-  return m_Valid;
-}
-
 bool cl_PNGImageHolder::Decode(unsigned char const* buffer, size_t size) {
   if (size < 8 || png_sig_cmp(buffer, 0, 8) != 0) {
     LogImageError("cl_PNGImageHolder: this is not a PNG file");

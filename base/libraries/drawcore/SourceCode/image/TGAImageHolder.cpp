@@ -70,15 +70,8 @@ class cl_PixelPlacer {
 
 i_ImageHolder* cl_TGAImageHolder::Create() { return new (std::nothrow) cl_TGAImageHolder(); }
 
-bool cl_TGAImageHolder::Init(unsigned char const* buffer, int size) {
-  Dispose();
-  if (!buffer || size < 0) size = 0;
-  cl_ByteCursor file(buffer, static_cast<size_t>(size));
-  if (!Decode(file)) Dispose();
-  return m_Valid;
-}
-
-bool cl_TGAImageHolder::Decode(cl_ByteCursor& file) {
+bool cl_TGAImageHolder::Decode(unsigned char const* buffer, size_t size) {
+  cl_ByteCursor file(buffer, size);
   uint8_t const* header = file.Take(kHeaderSize);
   if (!header) {
     LogImageError("cl_TGAImageHolder: the file ends inside its header");

@@ -1,8 +1,10 @@
-// The fields and accessors that the BMP, PNG and TGA holders share: an image of 32-bit pixels,
-// or of index bytes with a palette of 32-bit values, and the conversion of the one into the
-// other. Each holder decodes into these fields in its own Init.
+// The fields and accessors that the image holders share: an image of 32-bit pixels, or of
+// index bytes with a palette of 32-bit values, and the conversion of the one into the other.
+// Init disposes earlier data and lets the holder's Decode fill these fields; a failed decode
+// leaves the holder empty.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -10,15 +12,16 @@
 
 namespace yarvo::drawcore {
 
-class cl_PaletteImageHolder : public i_ImageHolder {
+class cl_RasterImageHolder : public i_ImageHolder {
  public:
-  cl_PaletteImageHolder() = default;
-  cl_PaletteImageHolder(cl_PaletteImageHolder const&) = delete;
-  cl_PaletteImageHolder& operator=(cl_PaletteImageHolder const&) = delete;
-  ~cl_PaletteImageHolder() override = default;
+  cl_RasterImageHolder() = default;
+  cl_RasterImageHolder(cl_RasterImageHolder const&) = delete;
+  cl_RasterImageHolder& operator=(cl_RasterImageHolder const&) = delete;
+  ~cl_RasterImageHolder() override = default;
 
   char const* NameOfBaseClass() const override { return "i_ImageHolder"; }
 
+  bool Init(unsigned char const* buffer, int size) final;
   void Dispose() override;
   bool IsValid() const override { return m_Valid; }
   unsigned int GetWidth() const override { return m_Width; }
@@ -40,6 +43,9 @@ class cl_PaletteImageHolder : public i_ImageHolder {
   bool PaletteToRaw() override;
 
  protected:
+  // Decodes the file's `size` bytes into the fields; false (logged) when it cannot.
+  virtual bool Decode(unsigned char const* buffer, size_t size) = 0;
+
   // Size the pixel buffer for the image's width and height (already set): 32-bit pixels or
   // index bytes, all zero. False (logged) when the memory is not there.
   bool AllocatePixels();
@@ -52,8 +58,8 @@ class cl_PaletteImageHolder : public i_ImageHolder {
   uint32_t m_Height = 0;
   uint32_t m_BitsPerPixel = 0;
   uint32_t m_PaletteSize = 0;
-  std::unique_ptr<uint32_t[]> m_pPixels;  // 32-bit pixels or index bytes
-  std::unique_ptr<uint32_t[]> m_pPalette;
+  ImageWordBuffer m_pPixels;  // 32-bit pixels or index bytes
+  ImageWordBuffer m_pPalette;
   bool m_Valid = false;
   bool m_Alpha = false;
 };
