@@ -61,7 +61,7 @@ void cl_StandInCamera::RenderFrame(float time, float elapsed, int flags) {
     target->CountRender();
     return;
   }
-  if (m_pRenderer) m_pRenderer->ComposeFrame(*this);
+  if (cl_StandInRenderer* renderer = m_wpRenderer.Get()) renderer->ComposeFrame(*this);
 }
 
 bool cl_StandInCamera::AddLayer2D(i_Layer2D* layer) {
@@ -188,7 +188,7 @@ bool cl_StandInCamera::SetAspectRatio(float ratio) {
   return true;
 }
 
-i_Renderer3D* cl_StandInCamera::GetRenderer() { return m_pRenderer; }
+i_Renderer3D* cl_StandInCamera::GetRenderer() { return m_wpRenderer.Get(); }
 
 cl_SmartPointer<i_ScreenText> cl_StandInCamera::CreateScreenText(int maxChars, int, int, int) {
   if (maxChars <= 0) {

@@ -26,6 +26,7 @@
 #include "drawcore/Texture.h"
 #include "drawcore/Tree3D.h"
 #include "drawcore/World3D.h"
+#include "kernel/WeakPointer.h"
 #include "services/Maths.h"
 
 namespace yarvo::platform::renderer {
@@ -300,7 +301,7 @@ class cl_StandInCamera : public tc_StandInObject<i_Camera3D> {
 
  public:
   cl_StandInCamera();
-  void SetRenderer(cl_StandInRenderer* renderer) { m_pRenderer = renderer; }
+  void SetRenderer(cl_StandInRenderer* renderer) { m_wpRenderer = renderer; }
   std::vector<cl_SmartPointer<i_Layer2D>> const& GetLayers() const { return m_Layers; }
 
   bool SetViewport(int x, int y, int width, int height) override;
@@ -345,7 +346,7 @@ class cl_StandInCamera : public tc_StandInObject<i_Camera3D> {
  private:
   // The camera's axes in the world: rows of its world rotation.
   void UpdateAxes();
-  cl_StandInRenderer* m_pRenderer = nullptr;  // the renderer outlives its cameras
+  cl_WeakPointer<cl_StandInRenderer> m_wpRenderer;  // a camera may outlive its renderer
   int m_ViewX = 0, m_ViewY = 0, m_ViewWidth = 640, m_ViewHeight = 480;
   float m_Left = -0.5f, m_Right = 0.5f, m_Top = 0.375f, m_Bottom = -0.375f;
   float m_Aspect = 0.75f;
