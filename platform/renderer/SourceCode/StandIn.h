@@ -50,6 +50,28 @@ std::string ReplaceExtension(char const* name, char const* ending);
 // Where a file of that name is written in the write root; missing folders are made.
 bool ResolveWritePath(char const* name, std::filesystem::path& out);
 void RecordCall(std::string line);
+// Records an operation on a rectangle of cells: "<what> x0 y0 x1 y1".
+void RecordRect(char const* what, int x0, int y0, int x1, int y1);
+
+// Lists of held objects, in the order they were added.
+// Appends `item` unless the list holds it already.
+template <class T, class U>
+void AddHeld(std::vector<cl_SmartPointer<T>>& list, U* item) {
+  for (auto const& held : list)
+    if (held.Get() == item) return;
+  list.push_back(item);
+}
+// Drops `item` from the list; false when the list does not hold it.
+template <class T, class U>
+bool EraseHeld(std::vector<cl_SmartPointer<T>>& list, U* item) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->Get() == item) {
+      list.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
 
 struct st_NodeData {
   std::string name;
