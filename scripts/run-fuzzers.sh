@@ -21,7 +21,7 @@ run_one() {
   [ -n "$target" ] || return 0
   local work="$build/fuzz-work/$target"
   mkdir -p "$work/corpus"
-  local args=("$work/corpus")
+  local args=(corpus)  # relative to $work, where the target runs
   [ -d "$seeds" ] && args+=("$seeds")
   if (cd "$work" && "../../$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
         -print_final_stats=0 "${args[@]}" >"run.log" 2>&1); then
