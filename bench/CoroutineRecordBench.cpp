@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "lauxlib.h"
-#include "lua.h"
+#include "LuaWorld.h"
 #include "lua_orvel.h"
-#include "lualib.h"
 
 namespace {
 
@@ -28,13 +26,6 @@ function b_Run(x)
 end
 )";
 
-int Sleep(lua_State *L)
-{
-  lua_pushnumber(L, 1);
-  lua_pushnumber(L, 1);
-  return lua_yield(L, 2);
-}
-
 int Append(void const *p, size_t size, void *ud)
 {
   auto *out = static_cast<std::vector<uint8_t> *>(ud);
@@ -48,19 +39,23 @@ struct World
 {
   World()
   {
-    L = luaL_newstate();
-    lua_pushcfunction(L, luaopen_math);
-    lua_call(L, 0, 0);
-    lua_pushcfunction(L, luaopen_string);
-    lua_call(L, 0, 0);
-    lua_register(L, "Sleep", Sleep);
-    luaL_dostring(L, kScripts);
-    lua_settop(L, 0);
+    L = luatest::OpenScriptState(kScripts);
     for (int i = 0; i < kScriptsPerSave; ++i)
     {
       lua_State *co = lua_newthread(L);
       luaL_ref(L, LUA_REGISTRYINDEX);
       threads.push_back(co);
+    }
+  }
+  // Every script started and asleep inside its nested call.
+  void SuspendAll()
+  {
+    for (size_t i = 0; i < threads.size(); ++i)
+    {
+      lua_getglobal(threads[i], "b_Run");
+      lua_pushnumber(threads[i], static_cast<double>(i));
+      lua_resume(threads[i], 1);
+      lua_settop(threads[i], 0);
     }
   }
   ~World() { lua_close(L); }
@@ -71,14 +66,7 @@ struct World
 void BM_SaveSuspendedCoroutines(benchmark::State &state)
 {
   World world;
-  for (size_t i = 0; i < world.threads.size(); ++i)
-  {
-    lua_State *co = world.threads[i];
-    lua_getglobal(co, "b_Run");
-    lua_pushnumber(co, static_cast<double>(i));
-    lua_resume(co, 1);
-    lua_settop(co, 0);
-  }
+  world.SuspendAll();
   std::vector<uint8_t> bytes;
   for (auto _ : state)
   {
@@ -94,16 +82,10 @@ BENCHMARK(BM_SaveSuspendedCoroutines)->Unit(benchmark::kMillisecond);
 void BM_RestoreSuspendedCoroutines(benchmark::State &state)
 {
   World world;
+  world.SuspendAll();
   std::vector<std::vector<uint8_t>> records(world.threads.size());
   for (size_t i = 0; i < world.threads.size(); ++i)
-  {
-    lua_State *co = world.threads[i];
-    lua_getglobal(co, "b_Run");
-    lua_pushnumber(co, static_cast<double>(i));
-    lua_resume(co, 1);
-    lua_settop(co, 0);
-    lua_orvel_savethread(co, Append, &records[i]);
-  }
+    lua_orvel_savethread(world.threads[i], Append, &records[i]);
   for (auto _ : state)
   {
     for (size_t i = 0; i < world.threads.size(); ++i)

@@ -1,6 +1,5 @@
-// A small Lua world for the interpreter tests: a state with the math and string libraries,
-// "Sleep" that yields 1 and its seconds the way the script manager's does, and helpers to
-// start, resume, save and describe coroutines.
+// The interpreter tests' Lua world (LuaWorld.h) with two functions that make user values, and
+// helpers to start, resume, save and describe coroutines.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,20 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "lauxlib.h"
-#include "lua.h"
+#include "LuaWorld.h"
 #include "lua_orvel.h"
-#include "lualib.h"
 
 namespace luatest {
-
-inline int Sleep(lua_State *L)
-{
-  double seconds = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : 0.1;
-  lua_pushnumber(L, 1);
-  lua_pushnumber(L, seconds);
-  return lua_yield(L, 2);
-}
 
 inline int NewUser(lua_State *L)
 {
@@ -53,17 +42,15 @@ class State
 public:
   explicit State(char const *chunk = nullptr)
   {
-    L = luaL_newstate();
-    lua_pushcfunction(L, luaopen_math);
-    lua_call(L, 0, 0);
-    lua_pushcfunction(L, luaopen_string);
-    lua_call(L, 0, 0);
-    lua_register(L, "Sleep", Sleep);
+    L = OpenScriptState(nullptr);
     lua_register(L, "NewUser", NewUser);
     lua_register(L, "LightUser", LightUser);
-    lua_settop(L, 0);
     if (chunk)
-      Run(chunk);
+    {
+      std::string error = Run(chunk);
+      if (!error.empty())
+        ADD_FAILURE() << error;
+    }
   }
   ~State() { lua_close(L); }
   State(State const &) = delete;

@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "lauxlib.h"
-#include "lua.h"
+#include "../LuaWorld.h"
 #include "lua_orvel.h"
-#include "lualib.h"
 
 namespace {
 
@@ -30,13 +28,6 @@ function f_Varargs(...) local a, b = ... Sleep() return a, b, #{...} end
 function f_Tail(x) return Sleep(x) end
 )";
 
-int Sleep(lua_State *L)
-{
-  lua_pushnumber(L, 1);
-  lua_pushnumber(L, 0.1);
-  return lua_yield(L, 2);
-}
-
 void Stop(lua_State *L, lua_Debug *)
 {
   luaL_error(L, "instruction limit");
@@ -49,17 +40,7 @@ int Discard(void const *, size_t, void *)
 
 lua_State *World()
 {
-  static lua_State *L = [] {
-    lua_State *state = luaL_newstate();
-    lua_pushcfunction(state, luaopen_math);
-    lua_call(state, 0, 0);
-    lua_pushcfunction(state, luaopen_string);
-    lua_call(state, 0, 0);
-    lua_register(state, "Sleep", Sleep);
-    luaL_dostring(state, kScripts);
-    lua_settop(state, 0);
-    return state;
-  }();
+  static lua_State *L = luatest::OpenScriptState(kScripts);
   return L;
 }
 
