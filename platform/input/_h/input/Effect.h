@@ -10,7 +10,7 @@
 
 namespace yarvo::platform::input {
 
-enum en_EffectType {
+enum en_EffectType : int {
   EN_EFFECT_CONSTANT,
   EN_EFFECT_RAMP,
   EN_EFFECT_SQUARE,  // played as a sine: the backend has no square wave

@@ -138,7 +138,7 @@ class cl_Device {
 // Starts the layer (game controllers, joysticks, haptics; a hook on the window layer's pump).
 // Call on the main thread after window::Start; a second call does nothing.
 bool Open();
-// Removes every hook from the window layer and closes the devices.
+// Removes every hook from the window layer and closes the devices; before window::Stop.
 void Close();
 
 // The attached devices, mouse and keyboard first, then controllers in order of arrival.
