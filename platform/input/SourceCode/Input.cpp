@@ -1,12 +1,12 @@
 // Devices, their state and record rings, and the roads by which input reaches them. Input is
 // written on the main thread (pump) or a test's thread; devices are read from any thread.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "InputInternal.h"
 #include "input/Keys.h"
 #include "input/Testing.h"
+#include "os/Clock.h"
 #include "window/Log.h"
 #include "window/Window.h"
 
@@ -26,12 +26,6 @@ constexpr en_ObjectType AXIS_TYPES[MAX_AXES] = {EN_OBJECT_XAXIS,  EN_OBJECT_YAXI
                                                 EN_OBJECT_SLIDER, EN_OBJECT_SLIDER};
 constexpr char const* AXIS_NAMES[MAX_AXES] = {"X Axis",     "Y Axis",     "Z Axis",   "X Rotation",
                                               "Y Rotation", "Z Rotation", "Slider 1", "Slider 2"};
-
-uint32_t DefaultClock(void*) {
-  static auto const start = std::chrono::steady_clock::now();
-  auto elapsed = std::chrono::steady_clock::now() - start;
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
 
 bool IsJoystick(st_DeviceData const& device) {
   return device.m_Info.m_Kind == KIND_JOYSTICK || device.m_Info.m_Kind == KIND_GAMEPAD;
@@ -62,7 +56,7 @@ st_DeviceData* FindLocked(st_InputState& state, uint32_t id) {
 void ChangeLocked(st_InputState& state, st_DeviceData& device, int offset, uint32_t data, st_Pending& pending) {
   if (!device.m_Acquired) return;
   if (device.m_BufferSize > 0) {
-    device.m_Ring.push_back({static_cast<uint32_t>(offset), data, NowMs(state), ++state.m_Sequence});
+    device.m_Ring.push_back({static_cast<uint32_t>(offset), data, NowMs(), ++state.m_Sequence});
     while (device.m_Ring.size() > device.m_BufferSize) {
       device.m_Ring.pop_front();
       device.m_Overflow = true;
@@ -106,9 +100,8 @@ st_InputState& State() {
   return state;
 }
 
-uint32_t NowMs(st_InputState& state) {
-  return state.m_TimeSource ? state.m_TimeSource(state.m_TimeContext) : DefaultClock(nullptr);
-}
+// Milliseconds of the monotonic clock; they wrap after 49 days, as the time stamps always did.
+uint32_t NowMs() { return static_cast<uint32_t>(os::MonotonicNs() / 1000000); }
 
 void st_Pending::Run() {
   for (auto const& [notify, context] : m_Notifies) notify(context);
@@ -194,13 +187,6 @@ void CloseDevice(cl_Device* device) {
     }
   }
   delete device;
-}
-
-void SetTimeSource(fn_TimeSource source, void* context) {
-  st_InputState& state = State();
-  std::lock_guard<std::mutex> lock(state.m_Mutex);
-  state.m_TimeSource = source;
-  state.m_TimeContext = context;
 }
 
 bool cl_Device::GetInfo(st_DeviceInfo& info) const {
@@ -458,7 +444,7 @@ void FeedWheel(int delta) {
     std::lock_guard<std::mutex> lock(state.m_Mutex);
     st_DeviceData* mouse = FindLocked(state, MOUSE_ID);
     if (!mouse) return;
-    pending.m_Messages.push_back({EN_INPUT_WHEEL, 2, delta, state.m_PointerX, state.m_PointerY});
+    pending.m_Messages.push_back({EN_INPUT_WHEEL, 0, delta, state.m_PointerX, state.m_PointerY});
     if (mouse->m_Acquired) {
       mouse->m_MouseDelta[2] += delta;
       ChangeLocked(state, *mouse, 8, static_cast<uint32_t>(delta), pending);
@@ -669,8 +655,6 @@ void Reset() {
   state.m_EffectCalls.clear();
   state.m_NextId = 16;
   state.m_Sequence = 0;
-  state.m_TimeSource = nullptr;
-  state.m_TimeContext = nullptr;
   state.m_PointerX = state.m_PointerY = 0;
   state.m_WantRelative = state.m_WantGrab = state.m_WarpPending = false;
   state.m_AppliedRelative = state.m_AppliedGrab = false;

@@ -88,8 +88,6 @@ struct st_InputState {
   std::map<uint32_t, st_DeviceData> m_Devices;  // by id: the order of arrival
   std::map<uint32_t, st_EffectData> m_Effects;  // by key
   uint32_t m_NextEffectKey = 1;
-  fn_TimeSource m_TimeSource = nullptr;
-  void* m_TimeContext = nullptr;
 
   // The pointer, in client pixels; moved by motion, warps and relative movement.
   int m_PointerX = 0, m_PointerY = 0;
@@ -109,7 +107,7 @@ struct st_InputState {
 };
 
 st_InputState& State();
-uint32_t NowMs(st_InputState& state);
+uint32_t NowMs();
 
 // A batch of callbacks gathered under the lock.
 struct st_Pending {

@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "InputTestSupport.h"
+#include "os/Testing.h"
+
+namespace os = yarvo::platform::os;
 
 namespace {
-
-uint32_t g_Now = 0;
-uint32_t FakeClock(void*) { return g_Now; }
 
 struct st_Counter {
   int m_Count = 0;
@@ -85,16 +85,15 @@ TEST_F(InputTest, KeyboardFollowsFocusAndLetsGoOfKeysWhenItGoes) {
 }
 
 TEST_F(InputTest, MouseRecordsCarryTimeAndSequenceAndOverflowDropsTheOldest) {
-  input::SetTimeSource(&FakeClock, nullptr);
+  os::testing::SetClock(1000000000);
   Focus(true);
   input::cl_Device* mouse = OpenAcquired(MOUSE, 16);
   ASSERT_NE(mouse, nullptr);
   st_Messages messages;
   input::AddMessageListener(&st_Messages::Listener, &messages);
 
-  g_Now = 1000;
   input::testing::MouseMove(3, -2);
-  g_Now = 1010;
+  os::testing::StepClock(10000000);
   input::testing::MouseButton(0, true);
   input::testing::Wheel(-1);
   input::st_Record records[16];

@@ -11,6 +11,7 @@
 #include "input/Input.h"
 #include "input/Keys.h"
 #include "input/Testing.h"
+#include "os/Testing.h"
 #include "window/Log.h"
 #include "window/Testing.h"
 #include "window/Window.h"
@@ -29,6 +30,7 @@ class InputTest : public ::testing::Test {
     ASSERT_TRUE(input::Open());
   }
   void TearDown() override {
+    yarvo::platform::os::testing::UseRealClock();
     input::testing::Reset();
     window::testing::Reset();
     window::SetLogHook(nullptr, nullptr);

@@ -67,7 +67,8 @@ enum en_Result {
 
 // One buffered change: the input's offset, its new value (buttons and keys 0x80 pressed, 0
 // released; axes their value; mouse axes the movement), the time in ms, and a sequence number
-// shared by all devices so that records of several devices can be put in order.
+// shared by all devices so that records of several devices can be put in order. The time is the
+// process's monotonic clock (os/Clock.h) in ms, so a test clock moves it too.
 struct st_Record {
   uint32_t m_Offset;
   uint32_t m_Data;
@@ -147,16 +148,12 @@ bool Enumerate(std::vector<st_DeviceInfo>& devices);
 cl_Device* OpenDevice(uint32_t id);
 void CloseDevice(cl_Device* device);
 
-// The clock of time stamps, in ms; by default a monotonic clock from the layer's start.
-using fn_TimeSource = uint32_t (*)(void* context);
-void SetTimeSource(fn_TimeSource source, void* context);
-
 // The window-message view of the keyboard and mouse, for the input library that builds its
 // devices from window messages. Delivered on the main thread, in the order of the input.
 enum en_InputMessageType { EN_INPUT_KEYDOWN, EN_INPUT_KEYUP, EN_INPUT_BUTTONDOWN, EN_INPUT_BUTTONUP, EN_INPUT_WHEEL };
 struct st_InputMessage {
   en_InputMessageType m_Type;
-  int m_Code;   // key: scan code (Keys.h); button: 0 left, 1 right, 2 middle, 3 and 4 the side buttons
+  int m_Code;   // key: scan code (Keys.h); button: 0 left, 1 right, 2 middle, 3 and 4 the side buttons; wheel: 0
   int m_Data;   // wheel: 120 per notch, up positive; keys: 1 when the key repeats
   int m_X = -1;  // pointer position in client pixels; -1, -1 for keys
   int m_Y = -1;
