@@ -453,49 +453,51 @@ void FeedWheel(int delta) {
   pending.Run();
 }
 
-void FeedAxis(uint32_t id, int axis, int32_t raw) {
+namespace {
+
+// Runs a change of a present joystick under the lock, then the callbacks it gathered.
+template <typename Fn>
+void ChangeJoystick(uint32_t id, Fn change) {
   st_InputState& state = State();
   st_Pending pending;
   {
     std::lock_guard<std::mutex> lock(state.m_Mutex);
     st_DeviceData* device = FindLocked(state, id);
-    if (!device || !device->m_Present || !IsJoystick(*device) || axis < 0 || axis >= MAX_AXES) return;
-    raw = std::clamp(raw, -32768, 32767);
-    if (device->m_RawAxes[axis] == raw) return;
-    device->m_RawAxes[axis] = raw;
-    int32_t value = Scale(raw, device->m_RangeMin[axis], device->m_RangeMax[axis]);
-    ChangeLocked(state, *device, AXIS_OFFSETS[axis], static_cast<uint32_t>(value), pending);
+    if (!device || !device->m_Present || !IsJoystick(*device)) return;
+    change(state, *device, pending);
   }
   pending.Run();
+}
+
+}  // namespace
+
+void FeedAxis(uint32_t id, int axis, int32_t raw) {
+  if (axis < 0 || axis >= MAX_AXES) return;
+  raw = std::clamp(raw, -32768, 32767);
+  ChangeJoystick(id, [&](st_InputState& state, st_DeviceData& device, st_Pending& pending) {
+    if (device.m_RawAxes[axis] == raw) return;
+    device.m_RawAxes[axis] = raw;
+    int32_t value = Scale(raw, device.m_RangeMin[axis], device.m_RangeMax[axis]);
+    ChangeLocked(state, device, AXIS_OFFSETS[axis], static_cast<uint32_t>(value), pending);
+  });
 }
 
 void FeedButton(uint32_t id, int button, bool down) {
-  st_InputState& state = State();
-  st_Pending pending;
-  {
-    std::lock_guard<std::mutex> lock(state.m_Mutex);
-    st_DeviceData* device = FindLocked(state, id);
-    if (!device || !device->m_Present || !IsJoystick(*device) || button < 0 || button >= MAX_BUTTONS) return;
-    if (bool(device->m_Buttons[button] & 0x80) == down) return;
-    device->m_Buttons[button] = down ? 0x80 : 0;
-    ChangeLocked(state, *device, 48 + button, down ? 0x80 : 0, pending);
-  }
-  pending.Run();
+  if (button < 0 || button >= MAX_BUTTONS) return;
+  ChangeJoystick(id, [&](st_InputState& state, st_DeviceData& device, st_Pending& pending) {
+    if (bool(device.m_Buttons[button] & 0x80) == down) return;
+    device.m_Buttons[button] = down ? 0x80 : 0;
+    ChangeLocked(state, device, 48 + button, down ? 0x80 : 0, pending);
+  });
 }
 
 void FeedPov(uint32_t id, int pov, uint32_t value) {
-  st_InputState& state = State();
-  st_Pending pending;
-  {
-    std::lock_guard<std::mutex> lock(state.m_Mutex);
-    st_DeviceData* device = FindLocked(state, id);
-    if (!device || !device->m_Present || !IsJoystick(*device) || pov < 0 || pov >= MAX_POVS) return;
-    if (value != POV_CENTRED && value >= 36000) return;
-    if (device->m_Pov[pov] == value) return;
-    device->m_Pov[pov] = value;
-    ChangeLocked(state, *device, 32 + 4 * pov, value, pending);
-  }
-  pending.Run();
+  if (pov < 0 || pov >= MAX_POVS || (value != POV_CENTRED && value >= 36000)) return;
+  ChangeJoystick(id, [&](st_InputState& state, st_DeviceData& device, st_Pending& pending) {
+    if (device.m_Pov[pov] == value) return;
+    device.m_Pov[pov] = value;
+    ChangeLocked(state, device, 32 + 4 * pov, value, pending);
+  });
 }
 
 // Losing the focus lets go of everything held, so no key or button sticks while another

@@ -16,13 +16,6 @@ struct st_Counter {
   static void Notify(void* context) { ++static_cast<st_Counter*>(context)->m_Count; }
 };
 
-struct st_Messages {
-  std::vector<input::st_InputMessage> m_Seen;
-  static void Listener(input::st_InputMessage const& message, void* context) {
-    static_cast<st_Messages*>(context)->m_Seen.push_back(message);
-  }
-};
-
 }  // namespace
 
 TEST_F(InputTest, EnumerationListsDevicesAndTheirInputs) {

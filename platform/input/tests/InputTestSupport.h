@@ -59,5 +59,13 @@ class InputTest : public ::testing::Test {
   std::vector<std::string> m_Log;
 };
 
+// Keeps the window-message view of the input.
+struct st_Messages {
+  std::vector<input::st_InputMessage> m_Seen;
+  static void Listener(input::st_InputMessage const& message, void* context) {
+    static_cast<st_Messages*>(context)->m_Seen.push_back(message);
+  }
+};
+
 constexpr uint32_t MOUSE = 1;
 constexpr uint32_t KEYBOARD = 2;

@@ -5,17 +5,6 @@
 #include "InputTestSupport.h"
 #include "window/Native.h"
 
-namespace {
-
-struct st_Messages {
-  std::vector<input::st_InputMessage> m_Seen;
-  static void Listener(input::st_InputMessage const& message, void* context) {
-    static_cast<st_Messages*>(context)->m_Seen.push_back(message);
-  }
-};
-
-}  // namespace
-
 TEST_F(InputTest, SdlKeysAndMouseReachTheDevices) {
   ASSERT_TRUE(window::HasNativeEvents());
   Focus(true);
