@@ -5,12 +5,8 @@
 # of it is there.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  zlib1g-dev libdw-dev
-  dpkg-dev patch
-)
+# One package a line in debian-packages.txt ('#' starts a comment).
+mapfile -t packages < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$(dirname "$0")/debian-packages.txt")
 
 # What external/ builds on, kept outside the checkout: "source" entries are Debian source
 # packages (`apt-get source`, unpacked with Debian's patches applied), "binary" entries are
