@@ -402,12 +402,13 @@ bool SetPaused(int handle, bool paused) {
   if (live && voice->source && paused != voice->paused) {
     ALint state = AL_STOPPED;
     alGetSourcei(voice->source, AL_SOURCE_STATE, &state);
+    // A sample that stopped has ended and stays so; a stream waits stopped on its queue.
+    bool const waiting = state == AL_PAUSED || state == AL_INITIAL ||
+                         (voice->kind == en_Kind::STREAM && state == AL_STOPPED);
     if (paused && state == AL_PLAYING) {
       alSourcePause(voice->source);
-    } else if (!paused && (state == AL_PAUSED || state == AL_INITIAL)) {
+    } else if (!paused && waiting) {
       alSourcePlay(voice->source);
-    } else if (!paused && voice->kind == en_Kind::STREAM) {
-      // A stream paused before its queue filled starts at the next Update.
     }
   }
   voice->paused = paused;

@@ -16,6 +16,7 @@ void SeekStream(st_Stream& stream, std::uint64_t frame) {
   stream.position = frame;
   if (stream.voice < 0) return;
   st_Voice& voice = g.voices[static_cast<std::size_t>(stream.voice)];
+  voice.frame = static_cast<double>(frame);
   if (voice.source) RestartStreamQueue(stream, voice);
 }
 
@@ -106,6 +107,7 @@ int PlayStream(int id, bool paused) {
   voice->pan = 0.5f;
   voice->frequency = stream->format.rate;
   voice->rate = stream->format.rate;
+  voice->frame = static_cast<double>(stream->position);
   if (voice->source) {
     alSourcei(voice->source, AL_LOOPING, AL_FALSE);
     ApplyGain(*voice);

@@ -293,18 +293,24 @@ void SyncNull() {
     }
     st_Stream* stream = FindStream(voice.sound);
     if (!stream) continue;
+    // A stream voice keeps the exact position; the stream keeps it in whole frames.
     double const length = static_cast<double>(stream->format.frames);
-    double position = static_cast<double>(stream->position) + advance;
-    while (position >= length) {
-      ++stream->passesDone;
-      if (stream->plays != 0 && stream->passesDone >= stream->plays) break;
-      position -= length;
+    voice.frame += advance;
+    if (voice.frame >= length) {
+      double const runs = std::floor(voice.frame / length);
+      double const runsLeft = stream->plays == 0 ? runs + 1.0
+                              : stream->passesDone < stream->plays
+                                  ? static_cast<double>(stream->plays - stream->passesDone)
+                                  : 0.0;
+      if (runs >= runsLeft) {
+        stream->passesDone = stream->plays;
+        FinishStream(*stream, voice);
+        continue;
+      }
+      stream->passesDone += static_cast<unsigned>(runs);
+      voice.frame -= runs * length;
     }
-    if (position >= length) {
-      FinishStream(*stream, voice);
-    } else {
-      stream->position = static_cast<std::uint64_t>(position);
-    }
+    stream->position = static_cast<std::uint64_t>(voice.frame);
   }
 }
 
@@ -337,6 +343,7 @@ void SwitchToNull(char const* reason) {
       if (st_Stream* stream = FindStream(voice.sound)) {
         stream->position = stream->queue.empty() ? stream->readFrame : stream->queue.front().start;
         stream->queue.clear();
+        voice.frame = static_cast<double>(stream->position);
       }
     }
     if (voice.source) {

@@ -75,7 +75,7 @@ struct st_Voice {
   int rate = 0;  // the sound's own rate: pitch = frequency / rate
   st_Vec3 position;
   st_Vec3 velocity;
-  double frame = 0.0;  // sample voices: play position (null output; last seen on OpenAL)
+  double frame = 0.0;  // play position on the null output (samples: last seen on OpenAL)
   ALuint source = 0;
 };
 
