@@ -8,7 +8,7 @@
 #include <string>
 
 #include "AudioFixtures.h"
-#include "LogCapture.h"
+#include "AudioTest.h"
 #include "audio/Testing.h"
 
 namespace audio = yarvo::platform::audio;
@@ -18,19 +18,18 @@ namespace {
 
 constexpr std::int64_t MS = 1'000'000;
 
-class NullOutput : public ::testing::Test {
+class NullOutput : public audio_test::cl_NullLayerTest {
  protected:
   void SetUp() override {
-    audio_test::CaptureLog();
     audio::testing::UseManualClock(0);
-    ASSERT_TRUE(audio::Open(44100, 4, "null"));
+    cl_NullLayerTest::SetUp();
     // Half a second of tone.
     m_Wav = fx::MakeWav(1, 44100, 16, fx::Sine(1, 44100, 0.5, 440.0, 0.5));
     m_Sample = audio::LoadSample(m_Wav.data(), m_Wav.size(), audio::LOAD_2D);
     ASSERT_GE(m_Sample, 0);
   }
   void TearDown() override {
-    audio::Close();
+    cl_NullLayerTest::TearDown();
     audio::testing::UseRealClock();
   }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioFixtures.h"
-#include "LogCapture.h"
+#include "AudioTest.h"
 #include "audio/Testing.h"
 
 namespace audio = yarvo::platform::audio;
@@ -10,14 +10,7 @@ using audio::testing::st_Decoded;
 
 namespace {
 
-class Vorbis : public ::testing::Test {
- protected:
-  void SetUp() override {
-    audio_test::CaptureLog();
-    ASSERT_TRUE(audio::Open(44100, 4, "null"));
-  }
-  void TearDown() override { audio::Close(); }
-};
+class Vorbis : public audio_test::cl_NullLayerTest {};
 
 }  // namespace
 

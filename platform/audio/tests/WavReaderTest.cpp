@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "AudioFixtures.h"
-#include "LogCapture.h"
+#include "AudioTest.h"
 #include "audio/Testing.h"
 
 namespace audio = yarvo::platform::audio;
@@ -67,14 +67,7 @@ fx::Bytes Pcm16(std::vector<std::int16_t> const& values) {
   return out;
 }
 
-class WavReader : public ::testing::Test {
- protected:
-  void SetUp() override {
-    audio_test::CaptureLog();
-    ASSERT_TRUE(audio::Open(44100, 4, "null"));
-  }
-  void TearDown() override { audio::Close(); }
-};
+class WavReader : public audio_test::cl_NullLayerTest {};
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AudioFixtures.h"
-#include "LogCapture.h"
+#include "AudioTest.h"
 #include "audio/Testing.h"
 
 namespace audio = yarvo::platform::audio;

@@ -1,5 +1,8 @@
-// Collects the sound layer's log lines for a test to look at.
+// Test support: the sound layer's log lines collected for a test to look at, and a fixture
+// that opens the layer on the null output.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -27,5 +30,15 @@ inline bool Logged(std::string const& part) {
   }
   return false;
 }
+
+// Opens the layer on the null output with four voices and closes it after the test.
+class cl_NullLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CaptureLog();
+    ASSERT_TRUE(yarvo::platform::audio::Open(44100, 4, "null"));
+  }
+  void TearDown() override { yarvo::platform::audio::Close(); }
+};
 
 }  // namespace audio_test
