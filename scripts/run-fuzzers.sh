@@ -11,6 +11,7 @@ jobs=$(nproc)
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVELII_FUZZ=ON -DORVELII_BUILD_TESTS=OFF -DORVELII_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" >/dev/null
+build=$(cd "$build" && pwd)  # each target runs in a folder of its own
 
 targets=$(grep -v '^$' "$build/fuzz-targets.txt" || true)
 [ -n "$targets" ] || { echo "fuzz: no targets"; exit 0; }

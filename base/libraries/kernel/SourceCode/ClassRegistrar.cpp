@@ -35,8 +35,16 @@ cl_ClassRegistrar::ClassMap& cl_ClassRegistrar::GetClassMap() {
 }
 
 cl_ClassRegistrar::InterfaceMap& cl_ClassRegistrar::GetInterfaceMap() {
-  static InterfaceMap map;
-  return map;
+  // The map owns its records: a process that ends without CleanUp (a test, an early exit) must
+  // not lose them.
+  struct st_OwningMap {
+    InterfaceMap map;
+    ~st_OwningMap() {
+      for (auto& entry : map) delete entry.second;
+    }
+  };
+  static st_OwningMap owner;
+  return owner.map;
 }
 
 void cl_ClassRegistrar::Register(st_ObjectCreateStruct* cs) {
