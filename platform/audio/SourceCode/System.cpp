@@ -2,7 +2,6 @@
 // the null output's bookkeeping, and the test hooks.
 #include <AL/alext.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +11,7 @@
 
 #include "System.h"
 #include "audio/Testing.h"
+#include "os/Clock.h"
 
 namespace yarvo::platform::audio::detail {
 
@@ -19,12 +19,7 @@ st_System g;
 
 bool UsesAl() { return g.al.context != nullptr; }
 
-std::int64_t NowNs() {
-  if (g.manualClock) return g.manualNs;
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+std::int64_t NowNs() { return os::MonotonicNs(); }
 
 void Log(char level, char const* format, ...) {
   char text[768];
@@ -393,21 +388,6 @@ bool ParseOutput(char const* text, en_Output* output, std::string* waveFile) {
 }  // namespace yarvo::platform::audio::detail
 
 namespace yarvo::platform::audio::testing {
-
-void UseManualClock(std::int64_t startNs) {
-  detail::SyncNull();
-  detail::g.manualClock = true;
-  detail::g.manualNs = startNs;
-  detail::g.lastSyncNs = startNs;
-}
-
-void StepClock(std::int64_t ns) { detail::g.manualNs += ns; }
-
-void UseRealClock() {
-  detail::SyncNull();
-  detail::g.manualClock = false;
-  detail::g.lastSyncNs = detail::NowNs();
-}
 
 bool Decode(void const* bytes, std::size_t size, unsigned flags, st_Decoded* out) {
   st_DecodedSound decoded;

@@ -1,6 +1,6 @@
 // The layer's state, shared by the files that implement its API: voices, samples, streams and
 // the listener, played through OpenAL or, on the null output, kept as bookkeeping that runs on
-// the layer's clock. Main thread only.
+// the process's clock. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -99,15 +99,13 @@ struct st_System {
   fn_LogSink sink = nullptr;
   std::int64_t lastSyncNs = 0;
   bool simulateLoss = false;
-  bool manualClock = false;
-  std::int64_t manualNs = 0;
   std::vector<std::int16_t> scratch;
 };
 
 extern st_System g;
 
 bool UsesAl();
-std::int64_t NowNs();
+std::int64_t NowNs();  // the process's one monotonic clock, which tests may step
 void Log(char level, char const* format, ...) __attribute__((format(printf, 2, 3)));
 // Sets the error code; returns false so callers can write `return Fail(...)`.
 bool Fail(en_Error error);

@@ -1,4 +1,4 @@
-// The null output: no sound, but voices and streams run on the layer's clock, which the
+// The null output: no sound, but voices and streams run on the process's clock, which the
 // tests step, and end at their length.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,9 +10,11 @@
 #include "AudioFixtures.h"
 #include "AudioTest.h"
 #include "audio/Testing.h"
+#include "os/Testing.h"
 
 namespace audio = yarvo::platform::audio;
 namespace fx = yarvo::platform::audio::fixtures;
+namespace os = yarvo::platform::os;
 
 namespace {
 
@@ -21,7 +23,7 @@ constexpr std::int64_t MS = 1'000'000;
 class NullOutput : public audio_test::cl_NullLayerTest {
  protected:
   void SetUp() override {
-    audio::testing::UseManualClock(0);
+    os::testing::SetClock(0);
     cl_NullLayerTest::SetUp();
     // Half a second of tone.
     m_Wav = fx::MakeWav(1, 44100, 16, fx::Sine(1, 44100, 0.5, 440.0, 0.5));
@@ -30,7 +32,7 @@ class NullOutput : public audio_test::cl_NullLayerTest {
   }
   void TearDown() override {
     cl_NullLayerTest::TearDown();
-    audio::testing::UseRealClock();
+    os::testing::UseRealClock();
   }
 
   fx::Bytes m_Wav;
@@ -75,33 +77,33 @@ TEST_F(NullOutput, OpensAsAskedAndSaysSo) {
 TEST_F(NullOutput, VoicesRunTheirLengthOnTheClock) {
   int const voice = audio::Play(m_Sample, false);
   ASSERT_GE(voice, 0);
-  audio::testing::StepClock(400 * MS);
+  os::testing::StepClock(400 * MS);
   EXPECT_TRUE(audio::IsPlaying(voice));
-  audio::testing::StepClock(110 * MS);
+  os::testing::StepClock(110 * MS);
   EXPECT_FALSE(audio::IsPlaying(voice));
 
   // Twice the frequency, half the time.
   int const fast = audio::Play(m_Sample, false);
   ASSERT_TRUE(audio::SetFrequency(fast, 88200));
   EXPECT_EQ(audio::GetFrequency(fast), 88200);
-  audio::testing::StepClock(240 * MS);
+  os::testing::StepClock(240 * MS);
   EXPECT_TRUE(audio::IsPlaying(fast));
-  audio::testing::StepClock(20 * MS);
+  os::testing::StepClock(20 * MS);
   EXPECT_FALSE(audio::IsPlaying(fast));
 
   // Paused, it waits where it is and still counts as playing.
   int const paused = audio::Play(m_Sample, true);
-  audio::testing::StepClock(2000 * MS);
+  os::testing::StepClock(2000 * MS);
   EXPECT_TRUE(audio::IsPlaying(paused));
   EXPECT_TRUE(audio::GetPaused(paused));
   ASSERT_TRUE(audio::SetPaused(paused, false));
-  audio::testing::StepClock(300 * MS);
+  os::testing::StepClock(300 * MS);
   ASSERT_TRUE(audio::SetPaused(paused, true));
-  audio::testing::StepClock(2000 * MS);
+  os::testing::StepClock(2000 * MS);
   ASSERT_TRUE(audio::SetPaused(paused, false));
-  audio::testing::StepClock(190 * MS);
+  os::testing::StepClock(190 * MS);
   EXPECT_TRUE(audio::IsPlaying(paused));
-  audio::testing::StepClock(20 * MS);
+  os::testing::StepClock(20 * MS);
   EXPECT_FALSE(audio::IsPlaying(paused));
 
   // Resuming a sound that ended does not start it again.
@@ -112,16 +114,16 @@ TEST_F(NullOutput, VoicesRunTheirLengthOnTheClock) {
   // A looping voice plays until it is told otherwise, then to the end of its round.
   int const looping = audio::Play(m_Sample, false);
   ASSERT_TRUE(audio::SetLoop(looping, true));
-  audio::testing::StepClock(5100 * MS);
+  os::testing::StepClock(5100 * MS);
   EXPECT_TRUE(audio::IsPlaying(looping));
   ASSERT_TRUE(audio::SetLoop(looping, false));
-  audio::testing::StepClock(410 * MS);
+  os::testing::StepClock(410 * MS);
   EXPECT_FALSE(audio::IsPlaying(looping));
 
   // A position moves the play on.
   int const moved = audio::Play(m_Sample, false);
   ASSERT_TRUE(audio::SetPosition(moved, 22050 - 441));
-  audio::testing::StepClock(11 * MS);
+  os::testing::StepClock(11 * MS);
   EXPECT_FALSE(audio::IsPlaying(moved));
   EXPECT_FALSE(audio::SetPosition(moved, 22050));
 }
@@ -138,7 +140,7 @@ TEST_F(NullOutput, ReservedVoicesAndStaleNumbers) {
   EXPECT_EQ(audio::GetLastError(), audio::en_Error::NO_FREE_VOICE);
 
   // A reserved voice stays out of reach even after its sound ended.
-  audio::testing::StepClock(600 * MS);
+  os::testing::StepClock(600 * MS);
   EXPECT_FALSE(audio::IsPlaying(voices[0]));
   EXPECT_EQ(audio::Play(m_Sample, false), -1);
 
@@ -250,12 +252,12 @@ TEST_F(NullStream, PlaysItsRunsThenStartsOverWhenPlayedAgain) {
   int voice = audio::PlayStream(m_Stream, false);
   ASSERT_GE(voice, 0);
   ASSERT_TRUE(audio::SetStreamPlayCount(m_Stream, 2));
-  audio::testing::StepClock(300 * MS);
+  os::testing::StepClock(300 * MS);
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 300);
-  audio::testing::StepClock(1200 * MS);
+  os::testing::StepClock(1200 * MS);
   EXPECT_TRUE(audio::IsPlaying(voice));
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 500);
-  audio::testing::StepClock(510 * MS);
+  os::testing::StepClock(510 * MS);
   audio::Update();
   EXPECT_FALSE(audio::IsPlaying(voice));
 
@@ -264,7 +266,7 @@ TEST_F(NullStream, PlaysItsRunsThenStartsOverWhenPlayedAgain) {
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 0);
   ASSERT_TRUE(audio::SetStreamPlayCount(m_Stream, 0));
   ASSERT_TRUE(audio::SetPaused(voice, false));
-  audio::testing::StepClock(10'250 * MS);
+  os::testing::StepClock(10'250 * MS);
   EXPECT_TRUE(audio::IsPlaying(voice));
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 250);
   int const moved = audio::PlayStream(m_Stream, false);
@@ -279,9 +281,9 @@ TEST_F(NullStream, PlaysItsRunsThenStartsOverWhenPlayedAgain) {
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 0);
 
   // Stopped, it stays where it was heard.
-  audio::testing::StepClock(100 * MS);
+  os::testing::StepClock(100 * MS);
   ASSERT_TRUE(audio::Stop(moved));
-  audio::testing::StepClock(100 * MS);
+  os::testing::StepClock(100 * MS);
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 100);
 
   audio::CloseStream(m_Stream);

@@ -18,7 +18,7 @@ enum class en_Output {
   NONE,    // not open
   DEVICE,  // a sound device through OpenAL
   WAVE,    // OpenAL's wave-file writer: the mix goes into a .wav file, in real time
-  NULLOUT  // no sound: voices run on the layer's clock and end at their length
+  NULLOUT  // no sound: voices run on the process's clock (os::MonotonicNs), end at their length
 };
 
 // Why the latest failing call failed; GetErrorText gives the words.

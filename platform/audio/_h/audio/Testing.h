@@ -1,5 +1,6 @@
-// Test hooks of the sound layer: a clock the test steps, the decoder on its own, and a lost
-// device on demand. Not for the game.
+// Test hooks of the sound layer: the decoder on its own and a lost device on demand. The null
+// output's voices run on the process's clock, which tests step through os/Testing.h. Not for
+// the game.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +10,6 @@
 #include "audio/Audio.h"
 
 namespace yarvo::platform::audio::testing {
-
-// The null output's voices advance with this clock. A manual clock starts at the given time
-// and moves only by StepClock; UseRealClock returns to the monotonic clock.
-void UseManualClock(std::int64_t startNs = 0);
-void StepClock(std::int64_t ns);
-void UseRealClock();
 
 // Decodes a whole file from memory as LoadSample does (same checks and limits).
 struct st_Decoded {
