@@ -10,9 +10,11 @@
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "kernel/WeakPointer.h"
+#include "services/Log.h"
 #include "shellkit/Application.h"
 #include "shellkit/EventManager.h"
 #include "shellkit/ProcessInfo.h"
+#include "shellkit/ShellkitLib.h"
 #include "shellkit/SimpleWindow.h"
 #include "shellkit/Testing.h"
 
@@ -117,6 +119,7 @@ class ApplicationTest : public ::testing::Test {
     m_StartDir = fs::current_path();
   }
   void TearDown() override {
+    yarvo::shellkit::ExitLib();  // the game's exit, which the test game leaves out
     cl_WinApplication::ShutDown();
     testing_hooks::ResetFrame();
     unsetenv("ORVELII_HEADLESS");
@@ -177,7 +180,11 @@ TEST_F(ApplicationTest, StartsTheGameInItsDirectoryAndShutsDownInOrder) {
 }
 
 TEST_F(ApplicationTest, UnknownGameClassEndsStartUpNormally) {
+  yarvo::services::cl_LogCapture log;
   EXPECT_EQ(StartUp("cl_NoSuchGame"), 0);
+  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "unknown game class cl_NoSuchGame"));
+  // The window layer's decision reaches the services log on the frame's channel.
+  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_INFO, "@subsystem #I platform: headless"));
   EXPECT_EQ(g_Run.m_Turns, 0);
   i_Application* application = i_Application::GetInstance();
   EXPECT_EQ(cl_Core::GetInstance()->FindNode("\\Application"), application);
@@ -249,10 +256,16 @@ TEST_F(ApplicationTest, CloseAppEndsAtOnceAndClosesTheWindow) {
 }
 
 TEST_F(ApplicationTest, DesktopServicesHeadless) {
+  yarvo::shellkit::InitLib(*cl_Core::GetInstance());
   i_Application* application = i_Application::GetInstance();
-  // A headless run never blocks on a message box.
-  application->SystemMessage("Filter-Error", "text for the player");
-  application->SystemMessage(nullptr, "ignored");
+  // A headless run never blocks on a message box: the text goes to the log.
+  {
+    yarvo::services::cl_LogCapture log;
+    application->SystemMessage("Filter-Error", "text for the player");
+    application->SystemMessage(nullptr, "ignored");
+    EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "Filter-Error: text for the player"));
+    EXPECT_FALSE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "ignored"));
+  }
 
   EXPECT_NE(application->GetNameOfUser(), cl_String("NOT_DEFINED"));
   EXPECT_TRUE(static_cast<cl_WinApplication*>(application)->SetIcons(-1, -1));
