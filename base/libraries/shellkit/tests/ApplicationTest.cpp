@@ -9,6 +9,8 @@
 
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
+#include "kernel/ExceptionHandler.h"
+#include "kernel/SmartPointer.h"
 #include "kernel/WeakPointer.h"
 #include "services/Log.h"
 #include "shellkit/Application.h"
@@ -131,8 +133,9 @@ class ApplicationTest : public ::testing::Test {
       cs->Register();
   }
 
-  static int StartUp(char const* gameClass, char const* commandLine = "MPTest=HOST") {
-    return cl_WinApplication::StartUp(1234, 0, commandLine, 0, gameClass, true, nullptr);
+  static int StartUp(char const* gameClass, char const* commandLine = "MPTest=HOST",
+                     i_SimpleWindow* splash = nullptr) {
+    return cl_WinApplication::StartUp(1234, 0, commandLine, 0, gameClass, true, splash);
   }
 
   fs::path m_StartDir;
@@ -150,7 +153,13 @@ TEST_F(ApplicationTest, StartsTheGameInItsDirectoryAndShutsDownInOrder) {
   g_OnTurn = [](int turn) {
     if (turn == 2) testing_hooks::PushWindowMessage(testing_hooks::EN_TESTMSG_CLOSE);
   };
-  EXPECT_EQ(StartUp("cl_TestGame", "MPTest=HOST x=1"), 0);
+  yarvo::cl_SmartPointer<cl_WinBitmapWindow> splash = new cl_WinBitmapWindow();
+  splash->Open(nullptr, "OrvelII", "Resource/Startup_english");
+  EXPECT_EQ(StartUp("cl_TestGame", "MPTest=HOST x=1", splash), 0);
+
+  // The kernel's entry ran (its crash handler is there); the game closed the splash it was given.
+  EXPECT_NE(yarvo::kernel::GetLibraryExceptionHandler(), nullptr);
+  EXPECT_TRUE(splash->IsClosed());
 
   EXPECT_TRUE(g_Run.m_ApplicationBeforeGame);
   EXPECT_TRUE(g_Run.m_RegisteredAsApplication);
