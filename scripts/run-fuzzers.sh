@@ -22,6 +22,7 @@ run_one() {
   [ -n "$target" ] || return 0
   local work="$build/fuzz-work/$target"
   mkdir -p "$work/corpus"
+  work=$(cd "$work" && pwd)  # the target runs inside it
   local args=("$work/corpus")
   [ -d "$seeds" ] && args+=("$seeds")
   if (cd "$work" && "../../$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
@@ -34,5 +35,6 @@ run_one() {
   fi
 }
 export -f run_one
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
 
 printf '%s\n' "$targets" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ "$build" "$seconds" {}

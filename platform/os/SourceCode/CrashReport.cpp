@@ -140,7 +140,7 @@ void WriteLogicalAddress(cl_LineWriter& out, st_CodeLocation const& location) {
 // ---- alternate signal stacks ----
 
 namespace {
-constexpr size_t kSignalStackSize = 256 * 1024;  // the symbol pass needs more than SIGSTKSZ
+constexpr size_t kSignalStackSize = 64 * 1024;  // the raw pass only: the symbol pass has its own
 }
 
 void* InstallSignalStack() {
@@ -194,6 +194,18 @@ std::atomic<long> g_CrashingThread{0};
 // Working memory of the handler: static, since the handler must not allocate.
 st_CrashFrame g_Frames[kMaxFrames];
 char g_Maps[512 * 1024];
+
+// The symbol pass runs on a stack of its own: a thread's alternate signal stack may be small
+// (or a sanitizer's), and the debug-information reader needs room.
+alignas(64) char g_SymbolStack[1024 * 1024];
+ucontext_t g_HandlerContext;
+ucontext_t g_SymbolContext;
+struct st_SymbolJob {
+  int m_Fd;
+  int m_FrameCount;
+  uintptr_t m_FaultPc;
+  bool m_Globals;
+} g_SymbolJob;
 
 // ---- exception codes ----
 
@@ -476,7 +488,15 @@ void WriteDump(int signal, siginfo_t const* info, ucontext_t const* uc, st_Conte
   PutU64(stackStart, from);
   WriteRecordHeader(fd, 4, 8 + stackBytes);
   internal::WriteAll(fd, stackStart, sizeof stackStart);
-  internal::WriteAll(fd, reinterpret_cast<void const*>(from), stackBytes);
+  // Straight to the system: a sanitizer's write() would object to the stack's poisoned bytes.
+  char const* bytes = reinterpret_cast<char const*>(from);
+  while (stackBytes > 0) {
+    long written = syscall(SYS_write, fd, bytes, stackBytes);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    bytes += written;
+    stackBytes -= static_cast<size_t>(written);
+  }
 
   unsigned char count[8];
   PutU32(count, static_cast<uint32_t>(frameCount));
@@ -527,6 +547,21 @@ void WriteRawReport(int fd, int signal, siginfo_t const* info, ucontext_t const*
   out.Flush();
 }
 
+void RunSymbolJob() {
+  internal::WriteSymbolisedSections(g_SymbolJob.m_Fd, g_Frames, g_SymbolJob.m_FrameCount,
+                                    g_SymbolJob.m_FaultPc, g_SymbolJob.m_Globals);
+}  // returns to g_HandlerContext through uc_link
+
+void WriteSymbolPassOnItsOwnStack(int fd, int frameCount, uintptr_t faultPc) {
+  g_SymbolJob = {fd, frameCount, faultPc, g_Globals.load(std::memory_order_relaxed)};
+  if (getcontext(&g_SymbolContext) != 0) return;
+  g_SymbolContext.uc_stack.ss_sp = g_SymbolStack;
+  g_SymbolContext.uc_stack.ss_size = sizeof g_SymbolStack;
+  g_SymbolContext.uc_link = &g_HandlerContext;
+  makecontext(&g_SymbolContext, &RunSymbolJob, 0);
+  swapcontext(&g_HandlerContext, &g_SymbolContext);
+}
+
 void EndProcess(int signal) {
   // Default action, then the signal again: it is blocked while the handler runs and arrives as
   // soon as the handler returns (a real fault would also recur on the same instruction).
@@ -571,8 +606,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void* rawContext) {
   int fd = CreateCrashFile(g_ReportFileName);
   if (fd >= 0) {
     WriteRawReport(fd, signal, info, uc, context, frameCount);
-    internal::WriteSymbolisedSections(fd, g_Frames, frameCount, context.m_Pc,
-                                      g_Globals.load(std::memory_order_relaxed));
+    WriteSymbolPassOnItsOwnStack(fd, frameCount, context.m_Pc);
     internal::WriteAll(fd, "\r\n", 2);
     close(fd);
   }

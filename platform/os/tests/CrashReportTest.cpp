@@ -22,9 +22,9 @@ namespace crashtest {
 
 int g_CrashGlobal = 7;  // a data object the globals section should name
 
+// The faults are raised in assembly: a sanitizer build would otherwise catch them first.
 __attribute__((noinline)) void WriteThrough(int* target) {
-  int* volatile where = target;
-  *where = g_CrashGlobal;
+  asm volatile("movl %1, (%0)" : : "r"(target), "r"(g_CrashGlobal) : "memory");
 }
 
 __attribute__((noinline)) void CrashOnNull() {
@@ -33,13 +33,14 @@ __attribute__((noinline)) void CrashOnNull() {
 }
 
 __attribute__((noinline)) int DivideBy(int divisor) {
-  int volatile by = divisor;
-  return 100 / by;
+  int quotient = 100;
+  asm volatile("cltd\n\tidivl %1" : "+a"(quotient) : "r"(divisor) : "edx");
+  return quotient;
 }
 
 __attribute__((noinline)) void CrashOnDivide() { g_CrashGlobal = DivideBy(0); }
 
-__attribute__((noinline)) void CrashOnTrap() { __builtin_trap(); }
+__attribute__((noinline)) void CrashOnTrap() { asm volatile("ud2"); }
 
 __attribute__((noinline)) void CrashOnBreakpoint() { asm volatile("int3"); }
 

@@ -46,10 +46,8 @@ TEST(ExceptionHandler, LibraryEntryKeepsOneHandlerWritingCallstackLog) {
 }
 
 namespace {
-__attribute__((noinline)) void Crash() {
-  int volatile* volatile nowhere = nullptr;
-  *nowhere = 1;
-}
+// In assembly, so that a sanitizer build does not catch the fault first.
+__attribute__((noinline)) void Crash() { asm volatile("movl $1, 0" : : : "memory"); }
 }  // namespace
 
 TEST(ExceptionHandler, CrashAfterTheLibraryEntryWritesBothFiles) {
