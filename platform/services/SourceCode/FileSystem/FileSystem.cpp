@@ -281,6 +281,34 @@ struct cl_FileSystem::st_Impl {
     return true;
   }
 
+  // Makes the missing folders of `parts` in the write root; existing ones are matched as
+  // names are, new ones keep the caller's spelling.
+  bool MakeWriteFolders(std::vector<std::string> const& parts) {
+    if (!m_Initialised) return false;
+    int dirFd = OpenBeneath(0, "", O_RDONLY | O_DIRECTORY);
+    std::string rel;
+    for (std::size_t i = 0; dirFd >= 0 && i < parts.size(); ++i) {
+      std::string folderKey = "0:" + rel;
+      std::string spelled;
+      if (!FindEntry(dirFd, folderKey, parts[i], spelled)) {
+        spelled = parts[i];
+        if (mkdirat(dirFd, spelled.c_str(), 0755) != 0 && errno != EEXIST) {
+          close(dirFd);
+          return false;
+        }
+        std::unique_lock<std::shared_mutex> guard(m_CacheLock);
+        m_Cache.erase(folderKey);
+      }
+      rel += rel.empty() ? spelled : "/" + spelled;
+      int next = OpenBeneath(0, rel, O_RDONLY | O_DIRECTORY);
+      close(dirFd);
+      dirFd = next;
+    }
+    if (dirFd < 0) return false;
+    close(dirFd);
+    return true;
+  }
+
   // Opens the first match of `path` in the roots of `location`.
   int OpenRead(char const* path, int location, int flags, std::string* absolute) {
     std::vector<std::string> parts;
@@ -449,6 +477,16 @@ bool cl_FileSystem::ResolvePath(char const* path, kernel::cl_String& absolute, i
     absolute = full.c_str();
     return true;
   }
+  return false;
+}
+
+bool cl_FileSystem::CreateDirectory(char const* path) {
+  int location = EN_LOCATION_WRITE;
+  std::vector<std::string> parts;
+  if (!m_pImpl->Clean(path, location, parts)) return false;
+  if (m_pImpl->MakeWriteFolders(parts)) return true;
+  cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: cannot create the folder \"%s\"",
+                                          path);
   return false;
 }
 

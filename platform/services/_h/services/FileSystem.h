@@ -50,6 +50,9 @@ class cl_FileSystem : public cl_RootRef {
   int GetFileSize(char const* path, int location = EN_LOCATION_ANY);
   // The whole file, at most ms_MaxReadSize bytes.
   bool ReadFile(char const* path, std::vector<unsigned char>& out, int location = EN_LOCATION_ANY);
+  // Makes the folder and any missing folders above it in the write root; true when it exists.
+  bool CreateDirectory(char const* path);
+
   // The absolute name of `path` as it is spelled on disk (for writing: in the write root, a new
   // last component keeps the caller's spelling); false and a warning for a refused or missing
   // path.
