@@ -1,6 +1,7 @@
 // The class registry under a load like the full game's: about 2,000 registered classes.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,15 +29,16 @@ YARVO_IMPLEMENT_CLASS(cl_Level6, cl_Level5, 0)
 
 cl_Root* MakeRootRef() { return new cl_RootRef(); }
 
-// Names in the shape of the game's ("cl_SheetInventory123"), registered once.
+// Names in the shape of the game's ("cl_SheetInventory123"), registered once. The structs
+// live until the process exits, like a library's static create structs.
 struct st_ManyClasses {
   std::vector<std::string> names;
-  std::vector<st_ObjectCreateStruct*> structs;
+  std::vector<std::unique_ptr<st_ObjectCreateStruct>> structs;
   st_ManyClasses() {
     names.reserve(2000);
     for (int i = 0; i < 2000; ++i) names.push_back("cl_GeneratedClass" + std::to_string(i * 7919));
     for (std::string const& name : names) {
-      structs.push_back(new st_ObjectCreateStruct(name.c_str(), &MakeRootRef, &cl_RootRef::m_cs, 0));
+      structs.push_back(std::make_unique<st_ObjectCreateStruct>(name.c_str(), &MakeRootRef, &cl_RootRef::m_cs, 0));
     }
   }
 };
@@ -60,7 +62,8 @@ void BM_CreateByName(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     cl_Root* object = cl_ClassRegistrar::CreateObject(names[i].c_str());
-    benchmark::DoNotOptimize(object);
+    // Passed as a value: g++ 12 miscompiles the by-reference form under ASan and UBSan together.
+    benchmark::DoNotOptimize(static_cast<cl_Root const*>(object));
     delete object;
     i = (i + 1) % names.size();
   }

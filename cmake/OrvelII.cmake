@@ -68,6 +68,8 @@ function(orvelii_fuzzers)
     add_executable(fuzz_${stem} ${source})
     target_link_libraries(fuzz_${stem} PRIVATE ${ARG_LINKS})
     target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
+    # The runner finds every target at the top of the build folder.
+    set_target_properties(fuzz_${stem} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
     set_property(GLOBAL APPEND PROPERTY ORVELII_FUZZ_TARGETS "fuzz_${stem}|${ARG_DIR}/corpus/${stem}")
   endforeach()
 endfunction()

@@ -11,6 +11,7 @@ jobs=$(nproc)
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVELII_FUZZ=ON -DORVELII_BUILD_TESTS=OFF -DORVELII_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" >/dev/null
+build=$(cd "$build" && pwd)  # each target runs in a folder of its own
 
 targets=$(grep -v '^$' "$build/fuzz-targets.txt" || true)
 [ -n "$targets" ] || { echo "fuzz: no targets"; exit 0; }
@@ -21,6 +22,7 @@ run_one() {
   [ -n "$target" ] || return 0
   local work="$build/fuzz-work/$target"
   mkdir -p "$work/corpus"
+  work=$(cd "$work" && pwd)  # the target runs inside it
   local args=("$work/corpus")
   [ -d "$seeds" ] && args+=("$seeds")
   if (cd "$work" && "../../$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
@@ -33,5 +35,6 @@ run_one() {
   fi
 }
 export -f run_one
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
 
 printf '%s\n' "$targets" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ "$build" "$seconds" {}

@@ -1,0 +1,62 @@
+/*
+** Saving, restoring and resetting suspended coroutines, so that scripts suspended in the
+** middle of their work travel inside a savegame and continue where they stopped when it is
+** loaded. The record is a fixed little-endian byte layout (see lorvel.c); functions are found
+** again by their prototype path among the globals of the state they are restored into, so
+** the chunks that defined them must have been run there first.
+*/
+#ifndef LUA_ORVEL_H
+#define LUA_ORVEL_H
+
+#include <stddef.h>
+
+#include "lua.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Takes the next bytes of a record; returns 0 on success, anything else ends the save. */
+typedef int (*lua_OrvelWriter) (const void *p, size_t size, void *ud);
+
+/* Copies up to size bytes of the record into p and returns how many it copied; fewer than
+   asked means the record has ended. */
+typedef size_t (*lua_OrvelReader) (void *p, size_t size, void *ud);
+
+#define LUA_ORVEL_OK            0
+#define LUA_ORVEL_ESTATE        1  /* not a suspended (or not yet started) coroutine, the main
+                                      thread, or a thread that is running */
+#define LUA_ORVEL_ETOOBIG       2  /* a string, the stack, the call levels, a program counter or
+                                      the nesting of values does not fit the record */
+#define LUA_ORVEL_EWRITE        3  /* the writer refused the bytes */
+#define LUA_ORVEL_ETRUNCATED    4  /* the record ended early */
+#define LUA_ORVEL_EFORMAT       5  /* the record is malformed or does not fit the functions
+                                      that are loaded */
+#define LUA_ORVEL_EMEMORY       6  /* out of memory while restoring */
+
+/* Writes one record of the coroutine co, which must be suspended at a yield of a C function
+   called from Lua, or hold a function not yet started. The coroutine is not changed. */
+LUA_API int lua_orvel_savethread (lua_State *co, lua_OrvelWriter writer, void *ud);
+
+/* Resets co and reads one record into it; on success co is suspended where the saved one was
+   (or holds the saved function and arguments, not yet started) and lua_resume continues it.
+   On failure co is left reset. co must be a thread other than the main one, and not running. */
+LUA_API int lua_orvel_restorethread (lua_State *co, lua_OrvelReader reader, void *ud);
+
+/* The same over a byte buffer; *used, when not NULL, gets the number of bytes the record took. */
+LUA_API int lua_orvel_restorebuffer (lua_State *co, const void *data, size_t size,
+                                     size_t *used);
+
+/* Closes the open upvalues of co, clears its whole stack, returns it to its base call level and
+   clears its error state and its count of nested C calls, so that it can start another function.
+   Refused (LUA_ORVEL_ESTATE) for the main thread and for a thread that is running. */
+LUA_API int lua_orvel_resetthread (lua_State *co);
+
+/* A short English text for a result code of the functions above. */
+LUA_API const char *lua_orvel_errortext (int code);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

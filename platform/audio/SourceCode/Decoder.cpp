@@ -1,0 +1,120 @@
+#include "Decoder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace yarvo::platform::audio {
+
+cl_MemorySource::cl_MemorySource(void const* bytes, std::size_t size)
+    : m_pBytes(static_cast<unsigned char const*>(bytes)), m_Size(bytes ? size : 0) {}
+
+std::size_t cl_MemorySource::Read(void* out, std::size_t size) {
+  std::uint64_t const left = m_Size - m_Position;
+  std::size_t const count = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
+  if (count) std::memcpy(out, m_pBytes + m_Position, count);
+  m_Position += count;
+  return count;
+}
+
+bool cl_MemorySource::Seek(std::uint64_t position) {
+  if (position > m_Size) return false;
+  m_Position = position;
+  return true;
+}
+
+std::unique_ptr<cl_FileSource> cl_FileSource::Open(char const* path) {
+  if (!path || !*path) return nullptr;
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return nullptr;
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return std::unique_ptr<cl_FileSource>(
+      new cl_FileSource(file, static_cast<std::uint64_t>(info.st_size)));
+}
+
+cl_FileSource::~cl_FileSource() { std::fclose(m_pFile); }
+
+std::size_t cl_FileSource::Read(void* out, std::size_t size) {
+  std::size_t const count = std::fread(out, 1, size, m_pFile);
+  m_Position += count;
+  return count;
+}
+
+bool cl_FileSource::Seek(std::uint64_t position) {
+  if (position > m_Size) return false;
+  if (fseeko(m_pFile, static_cast<off_t>(position), SEEK_SET) != 0) return false;
+  m_Position = position;
+  return true;
+}
+
+std::unique_ptr<i_Decoder> OpenDecoder(std::unique_ptr<i_ByteSource> source,
+                                       std::string* error) {
+  unsigned char magic[12] = {};
+  if (!source->Seek(0) || source->Read(magic, sizeof magic) != sizeof magic ||
+      !source->Seek(0)) {
+    *error = "too short for a sound file";
+    return nullptr;
+  }
+  if (std::memcmp(magic, "RIFF", 4) == 0 && std::memcmp(magic + 8, "WAVE", 4) == 0) {
+    return OpenWavDecoder(std::move(source), error);
+  }
+  if (std::memcmp(magic, "OggS", 4) == 0) return OpenVorbisDecoder(std::move(source), error);
+  *error = "neither WAV nor Ogg Vorbis";
+  return nullptr;
+}
+
+en_DecodeResult DecodeAll(void const* bytes, std::size_t size, bool mono, st_DecodedSound* out,
+                          std::string* error) {
+  auto decoder = OpenDecoder(std::make_unique<cl_MemorySource>(bytes, size), error);
+  if (!decoder) return en_DecodeResult::BAD_DATA;
+  st_SoundFormat const format = decoder->GetFormat();
+  int const channels = mono ? 1 : format.channels;
+  std::uint64_t const frameBytes = 2u * static_cast<unsigned>(channels);
+  if (format.frames > MAX_DECODED_BYTES / frameBytes) {
+    *error = "longer than a sample may be";
+    return en_DecodeResult::TOO_LARGE;
+  }
+  out->channels = channels;
+  out->rate = format.rate;
+  out->pcm.clear();
+  out->pcm.reserve(static_cast<std::size_t>(format.frames) * static_cast<std::size_t>(channels));
+
+  constexpr std::size_t CHUNK_FRAMES = 4096;
+  std::vector<std::int16_t> chunk(CHUNK_FRAMES * static_cast<std::size_t>(format.channels));
+  for (;;) {
+    long const got = decoder->Read(chunk.data(), CHUNK_FRAMES);
+    if (got < 0) {
+      *error = decoder->GetError();
+      return en_DecodeResult::BAD_DATA;
+    }
+    if (got == 0) break;
+    std::size_t const frames = static_cast<std::size_t>(got);
+    if ((out->pcm.size() / static_cast<std::size_t>(channels) + frames) * frameBytes >
+        MAX_DECODED_BYTES) {
+      *error = "longer than a sample may be";
+      return en_DecodeResult::TOO_LARGE;
+    }
+    if (channels == format.channels) {
+      out->pcm.insert(out->pcm.end(), chunk.begin(),
+                      chunk.begin() + static_cast<std::ptrdiff_t>(frames * channels));
+    } else {
+      for (std::size_t f = 0; f < frames; ++f) {
+        int sum = 0;
+        for (int c = 0; c < format.channels; ++c) sum += chunk[f * format.channels + c];
+        out->pcm.push_back(static_cast<std::int16_t>(sum / format.channels));
+      }
+    }
+  }
+  if (out->pcm.empty()) {
+    *error = "holds no sound";
+    return en_DecodeResult::BAD_DATA;
+  }
+  return en_DecodeResult::OK;
+}
+
+}  // namespace yarvo::platform::audio

@@ -1,0 +1,260 @@
+// OpenAL's wave writer: what the layer plays really comes out, at the levels, sides and
+// lengths asked for. The writer mixes in real time, so these tests wait for their sounds.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AudioFixtures.h"
+#include "AudioTest.h"
+#include "audio/Testing.h"
+
+namespace audio = yarvo::platform::audio;
+namespace fx = yarvo::platform::audio::fixtures;
+using namespace std::chrono_literals;
+
+namespace {
+
+// OpenAL takes its wave file once per process: every test here writes to this one.
+struct st_WaveFolder {
+  std::string folder;
+  std::string file;
+  st_WaveFolder() {
+    char name[] = "/tmp/orvelii-wave-XXXXXX";
+    if (mkdtemp(name)) folder = name;
+    file = folder + "/mix.wav";
+  }
+  ~st_WaveFolder() {
+    std::remove(file.c_str());
+    std::remove((folder + "/stream.ogg").c_str());
+    rmdir(folder.c_str());
+  }
+};
+
+st_WaveFolder const& Wave() {
+  static st_WaveFolder const wave;
+  return wave;
+}
+
+// A stretch of sound in the written mix, between silences.
+struct st_Burst {
+  double seconds;
+  double left;  // RMS of the middle of the burst, each side
+  double right;
+};
+
+constexpr int RATE = 44100;
+
+class WaveOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    audio_test::CaptureLog();
+    ASSERT_FALSE(Wave().folder.empty());
+    ASSERT_TRUE(audio::Open(RATE, 8, ("wave:" + Wave().file).c_str()));
+    ASSERT_EQ(audio::GetOutput(), audio::en_Output::WAVE) << audio_test::Lines().back();
+    ASSERT_TRUE(audio_test::Logged("@Soundsystem #I audio: output wave (file '"));
+  }
+  void TearDown() override { audio::Close(); }
+
+  static void WaitWhilePlaying(int voice) {
+    auto const limit = std::chrono::steady_clock::now() + 5s;
+    while (audio::IsPlaying(voice) && std::chrono::steady_clock::now() < limit) {
+      audio::Update();
+      std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_FALSE(audio::IsPlaying(voice));
+    std::this_thread::sleep_for(80ms);  // silence before the next sound
+  }
+
+  // Plays the sample once at the given volume, from its first frame.
+  static void PlayOnce(int sample, float volume, float pan = 0.5f,
+                       audio::st_Vec3 const* position = nullptr) {
+    int const voice = audio::Play(sample, true);
+    ASSERT_GE(voice, 0);
+    ASSERT_TRUE(audio::SetVolume(voice, volume));
+    ASSERT_TRUE(audio::SetPan(voice, pan));
+    if (position) {
+      ASSERT_TRUE(audio::Set3D(voice, *position, {}));
+    }
+    ASSERT_TRUE(audio::SetPaused(voice, false));
+    WaitWhilePlaying(voice);
+  }
+
+  // Closes the layer and measures the sound it wrote, in windows of 10 ms.
+  static std::vector<st_Burst> Bursts() {
+    audio::Close();
+    fx::Bytes const bytes = fx::ReadFile(Wave().file);
+    audio::testing::st_Decoded mix;
+    EXPECT_TRUE(audio::testing::Decode(bytes.data(), bytes.size(), audio::LOAD_2D, &mix));
+    EXPECT_EQ(mix.channels, 2);
+    EXPECT_EQ(mix.rate, RATE);
+    std::size_t const window = RATE / 100;
+    std::size_t const windows = mix.pcm.size() / 2 / window;
+    std::vector<bool> loud(windows);
+    for (std::size_t w = 0; w < windows; ++w) {
+      std::int16_t const* at = mix.pcm.data() + w * window * 2;
+      loud[w] = fx::Rms(at, window, 2, 0) + fx::Rms(at, window, 2, 1) > 100.0;
+    }
+    std::vector<st_Burst> bursts;
+    for (std::size_t w = 0; w < windows;) {
+      if (!loud[w]) {
+        ++w;
+        continue;
+      }
+      std::size_t end = w;
+      while (end < windows && loud[end]) ++end;
+      std::size_t const margin = (end - w) / 5;  // the middle, away from ramps and edges
+      std::int16_t const* middle = mix.pcm.data() + (w + margin) * window * 2;
+      std::size_t const frames = (end - w - 2 * margin) * window;
+      bursts.push_back({(end - w) / 100.0, fx::Rms(middle, frames, 2, 0),
+                        fx::Rms(middle, frames, 2, 1)});
+      w = end;
+    }
+    return bursts;
+  }
+};
+
+}  // namespace
+
+TEST_F(WaveOutput, VolumesScaleTheLevelWritten) {
+  fx::Bytes const wav = fx::MakeWav(1, RATE, 16, fx::Sine(1, RATE, 0.3, 1000.0, 0.5));
+  int const sample = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_2D);
+  ASSERT_GE(sample, 0);
+  PlayOnce(sample, 1.0f);
+  PlayOnce(sample, 0.5f);
+  audio::SetMasterVolume(0.5f);
+  PlayOnce(sample, 1.0f);
+  audio::SetMasterVolume(1.0f);
+
+  std::vector<st_Burst> const bursts = Bursts();
+  ASSERT_EQ(bursts.size(), 3u);
+  for (st_Burst const& burst : bursts) EXPECT_NEAR(burst.seconds, 0.3, 0.02);
+  ASSERT_GT(bursts[0].left, 1000.0);
+  EXPECT_NEAR(bursts[0].right, bursts[0].left, bursts[0].left * 0.02);  // centred
+  EXPECT_NEAR(bursts[1].left / bursts[0].left, 0.5, 0.01);
+  EXPECT_NEAR(bursts[2].left / bursts[0].left, 0.5, 0.01);
+}
+
+TEST_F(WaveOutput, PanAndPlaceChooseTheSideAndDistance) {
+  fx::Bytes const wav = fx::MakeWav(1, RATE, 16, fx::Sine(1, RATE, 0.2, 1000.0, 0.5));
+  int const flat = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_2D);
+  int const placed = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_3D);
+  ASSERT_GE(flat, 0);
+  ASSERT_GE(placed, 0);
+  // 100 game units make a metre; the sound fades from 100 units on.
+  ASSERT_TRUE(audio::SetDistanceFactor(100.0f));
+  ASSERT_TRUE(audio::SetSampleMinMaxDistance(placed, 100.0f, 1e9f));
+  audio::SetListener({0.0f, 0.0f, 0.0f}, {}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f});
+
+  PlayOnce(flat, 1.0f, 0.0f);
+  PlayOnce(flat, 1.0f, 1.0f);
+  audio::st_Vec3 const right{100.0f, 0.0f, 0.0f};
+  audio::st_Vec3 const ahead{0.0f, 0.0f, 100.0f};
+  audio::st_Vec3 const twiceAhead{0.0f, 0.0f, 200.0f};
+  PlayOnce(placed, 1.0f, 0.5f, &right);
+  PlayOnce(placed, 1.0f, 0.0f, &ahead);  // a 3D voice ignores the pan
+  PlayOnce(placed, 1.0f, 0.5f, &twiceAhead);
+
+  std::vector<st_Burst> const bursts = Bursts();
+  ASSERT_EQ(bursts.size(), 5u);
+  EXPECT_GT(bursts[0].left, 4.0 * bursts[0].right);
+  EXPECT_GT(bursts[1].right, 4.0 * bursts[1].left);
+  EXPECT_GT(bursts[2].right, 4.0 * bursts[2].left);
+  EXPECT_NEAR(bursts[3].left, bursts[3].right, bursts[3].left * 0.02);
+  EXPECT_NEAR(bursts[4].left / bursts[3].left, 0.5, 0.01);
+}
+
+TEST_F(WaveOutput, StreamsDecodeAsTheyPlayAndOutlastAStarvedFrame) {
+  std::string const path = Wave().folder + "/stream.ogg";
+  ASSERT_TRUE(fx::WriteFile(
+      path, fx::EncodeOgg(2, RATE, fx::Sine(2, RATE, 0.8, 440.0, 0.5))));
+  int const stream = audio::OpenStream(path.c_str());
+  ASSERT_GE(stream, 0);
+  EXPECT_EQ(audio::GetStreamLengthMs(stream), 800);
+  int const voice = audio::PlayStream(stream, true);
+  ASSERT_GE(voice, 0);
+  ASSERT_TRUE(audio::SetStreamPlayCount(stream, 2));
+  ASSERT_TRUE(audio::SetPaused(voice, false));
+
+  auto const start = std::chrono::steady_clock::now();
+  bool starved = false;
+  int lastTime = -1;
+  bool timeMoved = false;
+  while (audio::IsPlaying(voice) && std::chrono::steady_clock::now() < start + 6s) {
+    if (!starved && std::chrono::steady_clock::now() > start + 300ms) {
+      std::this_thread::sleep_for(700ms);  // longer than the queued half second
+      starved = true;
+    }
+    audio::Update();
+    int const time = audio::GetStreamTimeMs(stream);
+    EXPECT_GE(time, 0);
+    EXPECT_LE(time, 800);
+    timeMoved |= lastTime >= 0 && time != lastTime;
+    lastTime = time;
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_FALSE(audio::IsPlaying(voice));
+  EXPECT_TRUE(timeMoved);
+  std::this_thread::sleep_for(50ms);
+
+  std::vector<st_Burst> const bursts = Bursts();
+  // Cut in two by the starved frame, which came when half a second was queued 0.3 s in.
+  ASSERT_EQ(bursts.size(), 2u);
+  EXPECT_NEAR(bursts[0].seconds, 0.8, 0.06);
+  EXPECT_NEAR(bursts[0].seconds + bursts[1].seconds, 1.6, 0.05);
+  EXPECT_GT(bursts[1].left, 1000.0);
+}
+
+TEST_F(WaveOutput, LostDeviceLeavesEveryHandleWorking) {
+  fx::Bytes const wav = fx::MakeWav(1, RATE, 16, fx::Sine(1, RATE, 0.2, 1000.0, 0.5));
+  int const sample = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_3D);
+  ASSERT_GE(sample, 0);
+  int const voice = audio::Play(sample, false);
+  ASSERT_TRUE(audio::SetReserved(voice, true));
+  ASSERT_TRUE(audio::SetLoop(voice, true));
+  audio::Update();
+  audio::testing::SimulateDeviceLoss();
+  audio::Update();
+  EXPECT_EQ(audio::GetOutput(), audio::en_Output::NULLOUT);
+  EXPECT_TRUE(audio_test::Logged("@Soundsystem #W audio: sound device lost"));
+  EXPECT_TRUE(audio::IsPlaying(voice));
+  EXPECT_TRUE(audio::GetReserved(voice));
+  EXPECT_TRUE(audio::SetVolume(voice, 0.5f));
+  EXPECT_TRUE(audio::Set3D(voice, {1.0f, 2.0f, 3.0f}, {}));
+  EXPECT_EQ(audio::GetSampleLength(sample), RATE / 5);
+  EXPECT_TRUE(audio::SetLoop(voice, false));
+  std::this_thread::sleep_for(250ms);
+  EXPECT_FALSE(audio::IsPlaying(voice));
+  EXPECT_GE(audio::Play(sample, false), 0);
+}
+
+TEST_F(WaveOutput, OneOpenAlOutputPerProcess) {
+  audio::Close();
+  audio_test::Lines().clear();
+  std::string const other = "wave:" + Wave().folder + "/other.wav";
+  ASSERT_TRUE(audio::Open(RATE, 8, other.c_str()));
+  EXPECT_EQ(audio::GetOutput(), audio::en_Output::NULLOUT);
+  EXPECT_TRUE(audio_test::Logged("#E audio: output null (OpenAL was set up for another output"));
+  ASSERT_TRUE(audio::Open(RATE, 8, "wave:/tmp/$HOME.wav"));
+  EXPECT_EQ(audio::GetOutput(), audio::en_Output::NULLOUT);
+}
+
+// In a process of its own, as OpenAL's first use: a device when one answers, else the null
+// output, and a line that says which.
+TEST(DeviceOutput, FallsBackToNullWithoutADevice) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool const open = audio::Open(RATE, 8, "openal");
+        bool const known = audio::GetOutput() == audio::en_Output::DEVICE ||
+                           audio::GetOutput() == audio::en_Output::NULLOUT;
+        audio::Close();
+        std::exit(open && known ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "@Soundsystem #I audio: output (openal \\(device|null \\(no sound device opened)");
+}

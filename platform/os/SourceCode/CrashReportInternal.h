@@ -1,0 +1,62 @@
+// Pieces shared by the two passes of the crash report: the async-signal-safe line writer and
+// address lookup, and the best-effort pass over the debug information.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace yarvo::platform::os::internal {
+
+// One frame of the faulting thread. `m_Exact` marks the faulting instruction itself; every
+// other address is a return address, looked up one byte earlier to land in the call.
+struct st_CrashFrame {
+  uintptr_t m_Pc;
+  uintptr_t m_Cfa;  // the frame's canonical frame address (stack pointer before the call)
+  bool m_Exact;
+};
+
+// Formats into a fixed buffer and writes through write(2): no allocation, no locale, no stdio.
+class cl_LineWriter {
+ public:
+  explicit cl_LineWriter(int fd) : m_Fd(fd) {}
+  ~cl_LineWriter() { Flush(); }
+  cl_LineWriter(cl_LineWriter const&) = delete;
+  cl_LineWriter& operator=(cl_LineWriter const&) = delete;
+
+  cl_LineWriter& Text(char const* text);
+  cl_LineWriter& Text(char const* text, size_t length);
+  // Upper-case hexadecimal, zero-padded to `digits`.
+  cl_LineWriter& Hex(uint64_t value, int digits);
+  cl_LineWriter& Dec(uint64_t value);
+  void Flush();
+
+ private:
+  int m_Fd;
+  size_t m_Used = 0;
+  char m_Buffer[2048];
+};
+
+// Writes all bytes, retrying after interruptions; false on an error.
+bool WriteAll(int fd, void const* data, size_t size);
+
+// Where a code address lies: its module, the loadable segment (counting from 1) and the offset
+// in it, and the nearest exported symbol below it. Empty strings and zeros where unknown.
+struct st_CodeLocation {
+  char const* m_Module = "";
+  unsigned int m_Segment = 0;
+  uint64_t m_SegmentOffset = 0;
+  uint64_t m_ModuleOffset = 0;  // from the module's load bias: the address in its ELF file
+  char const* m_Symbol = nullptr;
+  uint64_t m_SymbolDisplacement = 0;
+};
+void LocateCode(uintptr_t address, st_CodeLocation& location);
+
+// The logical address as the report writes it: "SSSS:OOOOOOOOOOOOOOOO module".
+void WriteLogicalAddress(cl_LineWriter& out, st_CodeLocation const& location);
+
+// The best-effort pass (may allocate and take locks; the alarm guards it): the call stack with
+// symbols, source lines and variable names, then the globals section when asked for.
+void WriteSymbolisedSections(int fd, st_CrashFrame const* frames, int count, uintptr_t faultPc,
+                             bool globals);
+
+}  // namespace yarvo::platform::os::internal
