@@ -1,0 +1,80 @@
+// The script tests' world: a temporary data folder the tests write script files into, the file
+// system rooted there, a fresh script manager and a capture of the log.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "services/FileSystem.h"
+#include "services/Log.h"
+#include "shellkit/LuaScriptMgr.h"
+
+namespace scripttest {
+
+namespace fs = std::filesystem;
+using yarvo::shellkit::cl_LuaScript;
+using yarvo::shellkit::cl_LuaScriptMgr;
+using yarvo::shellkit::cl_ScriptValue;
+using yarvo::shellkit::i_Script;
+
+class ScriptWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_Data = fs::temp_directory_path() /
+             ("orvelii-scripts-" + std::to_string(getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_Data);
+    fs::create_directories(m_Data);
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(m_Data.c_str(), m_Data.c_str(),
+                                                                   m_Data.c_str()));
+    m_Mgr = cl_LuaScriptMgr::GetInstance();
+  }
+  void TearDown() override {
+    cl_LuaScriptMgr::DestroyInstance();
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    fs::remove_all(m_Data);
+  }
+
+  // Writes a script file under the data folder ("Scripts/Measures/Walk.lua").
+  void Write(std::string const& name, std::string const& text) {
+    fs::path path = m_Data / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  // A new manager in place of the current one, as a loaded game finds it.
+  cl_LuaScriptMgr* Fresh() {
+    cl_LuaScriptMgr::DestroyInstance();
+    m_Mgr = cl_LuaScriptMgr::GetInstance();
+    return m_Mgr;
+  }
+
+  // Runs Lua text on the main state and gives the global `name` as text ("nil" when unset).
+  std::string Eval(std::string const& expression) {
+    m_Mgr->StartStringScript(("function test_eval() return tostring_(" + expression + ") end").c_str(),
+                             nullptr, nullptr, nullptr);
+    auto script = m_Mgr->StartStringScript("", "test_eval", nullptr, nullptr);
+    yarvo::kernel::cl_String text;
+    cl_ScriptValue value;
+    script->GetReturnValue(value);
+    if (value.GetString(text)) return text.GetBuffer();
+    return "?";
+  }
+
+  float Float(cl_ScriptValue const& value) {
+    float f = -999;
+    value.GetFloat(f);
+    return f;
+  }
+
+  fs::path m_Data;
+  cl_LuaScriptMgr* m_Mgr = nullptr;
+  yarvo::services::cl_LogCapture m_Log;
+};
+
+}  // namespace scripttest
