@@ -54,19 +54,20 @@ class ScriptWorld : public ::testing::Test {
     return m_Mgr;
   }
 
-  // Runs Lua text on the main state and gives the global `name` as text ("nil" when unset).
-  std::string Eval(std::string const& expression) {
-    m_Mgr->StartStringScript(("function test_eval() return tostring_(" + expression + ") end").c_str(),
-                             nullptr, nullptr, nullptr);
-    auto script = m_Mgr->StartStringScript("", "test_eval", nullptr, nullptr);
-    yarvo::kernel::cl_String text;
+  // Runs `body` as a function on the main state and gives what it returned.
+  cl_ScriptValue Call(std::string const& body) {
+    auto script = m_Mgr->StartStringScript(("function test_probe() " + body + " end").c_str(),
+                                           "test_probe", nullptr, nullptr);
     cl_ScriptValue value;
     script->GetReturnValue(value);
-    if (value.GetString(text)) return text.GetBuffer();
-    return "?";
+    return value;
+  }
+  std::string Text(cl_ScriptValue const& value) {
+    yarvo::kernel::cl_String text;
+    return value.GetString(text) ? std::string(text.GetBuffer() ? text.GetBuffer() : "") : "<not a string>";
   }
 
-  float Float(cl_ScriptValue const& value) {
+  static float Float(cl_ScriptValue const& value) {
     float f = -999;
     value.GetFloat(f);
     return f;
