@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/Serializeable.h"
+#include "kernel/PropertyHolder.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 #include "kernel/WeakPointer.h"
-#include "shellkit/ScriptValue.h"
+#include "services/Variant.h"
 
 struct lua_State;
 
@@ -19,9 +19,8 @@ namespace yarvo::shellkit {
 class cl_LuaScriptMgr;
 class cl_ScriptVersion;
 
-// Scripts are property holders so that their starters can attach named values; until the
-// kernel has property holders the base is the serialisable object they derive from.
-class i_Script : public kernel::cl_Serializeable {
+// Scripts are property holders so that their starters can attach named values.
+class i_Script : public kernel::cl_PropertyHolder {
   YARVO_DECLARE_INTERFACE()
 
  public:
@@ -41,7 +40,7 @@ class i_Script : public kernel::cl_Serializeable {
 
   virtual bool Stop() = 0;
   virtual en_ScriptState GetState() = 0;
-  virtual bool GetReturnValue(cl_ScriptValue& out) = 0;
+  virtual bool GetReturnValue(services::cl_Variant& out) = 0;
   virtual en_ScheduleType GetScheduleType() = 0;
   virtual bool SetScheduleType(en_ScheduleType type) = 0;
   virtual bool SignalMessage(char const* message) = 0;
@@ -58,7 +57,7 @@ class cl_LuaScript : public i_Script {
 
   bool Stop() override;
   en_ScriptState GetState() override { return m_State; }
-  bool GetReturnValue(cl_ScriptValue& out) override;
+  bool GetReturnValue(services::cl_Variant& out) override;
   en_ScheduleType GetScheduleType() override { return m_ScheduleType; }
   bool SetScheduleType(en_ScheduleType type) override;
   // Only a waiting script whose wait message equals `message` (case-sensitive) is signalled.
@@ -83,7 +82,7 @@ class cl_LuaScript : public i_Script {
   bool LinkObjects(kernel::cl_SerializeStream& stream) override;
   bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
 
-  cl_ScriptValue& GetResult() { return m_Result; }
+  services::cl_Variant& GetResult() { return m_Result; }
   float GetSleep() const { return m_Sleep; }
   void SetSleep(float seconds) { m_Sleep = seconds; }
   // function = the version's short name + "_" + name.
@@ -124,7 +123,7 @@ class cl_LuaScript : public i_Script {
   bool m_OwnThread = false;
   lua_State* m_pLuaState = nullptr;
   char const* m_pUserType = nullptr;
-  cl_ScriptValue m_Result;
+  services::cl_Variant m_Result;
   bool m_Error = false;
   kernel::cl_String m_Function;
   en_ScriptState m_State = EN_SCRIPT_READY;

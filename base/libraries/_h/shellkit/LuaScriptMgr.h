@@ -12,11 +12,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/CoreNode.h"
 #include "kernel/Serializeable.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 #include "shellkit/LuaScript.h"
-#include "shellkit/ScriptValue.h"
+#include "services/Variant.h"
 
 struct lua_State;
 
@@ -54,9 +55,8 @@ class cl_LuaScriptRepository : public kernel::cl_Serializeable {
   kernel::cl_String m_Text;
 };
 
-// A core node named "ScriptMgr" (registered as \ScriptMgr by the framework); until the kernel
-// has core nodes the base is the serialisable object they derive from.
-class cl_LuaScriptMgr : public kernel::cl_Serializeable {
+// A core node named "ScriptMgr", registered as \ScriptMgr by the framework.
+class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   YARVO_DECLARE_CLASS()
 
  public:
@@ -91,6 +91,9 @@ class cl_LuaScriptMgr : public kernel::cl_Serializeable {
   // Runs `binding` at once on an existing state and keeps it for a state made later; false.
   virtual bool RegisterBinding(char const* name, fn_Binding binding);
   void AddConstant(char const* name, float value);
+  // Defines the global `name` as a custom script command: called from a script whose object is
+  // a core node, it hands that node the command ID and the call's arguments as properties.
+  virtual bool BindCustomScriptCommand(char const* name, int commandID, char const* context);
   virtual void SetGlobalConstant(char const* name, float value);
   virtual void SetGlobalConstant(char const* name, char const* value);
   // The script type of an object: the first class along its create-struct chain that a binding
@@ -130,7 +133,7 @@ class cl_LuaScriptMgr : public kernel::cl_Serializeable {
   cl_LuaScript* CreateScript(char const* file);
   virtual cl_LuaScript* StartScript(char const* file, char const* function, cl_RootRef* object,
                                     i_Script::en_ScheduleType type,
-                                    std::vector<cl_ScriptValue> const& arguments);
+                                    std::vector<services::cl_Variant> const& arguments);
   virtual cl_LuaScript* StartScript(char const* file, char const* function, cl_RootRef* object,
                                     i_Script::en_ScheduleType type, char const* format, ...);
   virtual cl_SmartPointer<cl_LuaScript> StartStringScript(kernel::cl_String const& code,

@@ -172,8 +172,8 @@ TEST_F(Schedule, ScriptsEndWithTheirResult) {
     ASSERT_EQ(script->GetState(), i_Script::EN_SCRIPT_STOPPED) << c.function;
     EXPECT_FALSE(script->GetError()) << c.function;
     ASSERT_TRUE(script->GetReturnValue(result));
-    std::string text = result.GetType() == cl_ScriptValue::EN_VT_EMPTY ? "-"
-                       : result.GetType() == cl_ScriptValue::EN_VT_FLOAT ? std::to_string(static_cast<int>(Float(result)))
+    std::string text = result.GetType() == yarvo::services::EN_VT_EMPTY ? "-"
+                       : result.GetType() == yarvo::services::EN_VT_FLOAT ? std::to_string(static_cast<int>(Float(result)))
                                                                           : Text(result);
     EXPECT_EQ(text, c.result) << c.function;
   }
@@ -200,7 +200,7 @@ TEST_F(Schedule, RunTimeErrorsStopTheScript) {
 }
 
 TEST_F(Schedule, UnscheduledScriptsRunAtOnce) {
-  auto script = m_Mgr->StartScript("Tasks/T.lua", "Sum", nullptr, kNow, "ii", 2, 3);
+  cl_SmartPointer<cl_LuaScript> script = m_Mgr->StartScript("Tasks/T.lua", "Sum", nullptr, kNow, "ii", 2, 3);
   ASSERT_TRUE(script);
   EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_STOPPED);
   cl_ScriptValue result;
@@ -214,7 +214,7 @@ TEST_F(Schedule, UnscheduledScriptsRunAtOnce) {
 
 // "isxo" with an int, a string and a null object pushes two values.
 TEST_F(Schedule, FormatArgumentsSkipUnknownLettersAndNullObjects) {
-  auto script = m_Mgr->StartScript("Tasks/T.lua", "Args", nullptr, kPhysics, "isxo", 7, "text",
+  cl_SmartPointer<cl_LuaScript> script = m_Mgr->StartScript("Tasks/T.lua", "Args", nullptr, kPhysics, "isxo", 7, "text",
                                    static_cast<yarvo::cl_RootRef*>(nullptr));
   EXPECT_EQ(script->GetArgNum(), 2);
   m_Mgr->Frame(kPhysics, 0.1f);
@@ -225,12 +225,13 @@ TEST_F(Schedule, FormatArgumentsSkipUnknownLettersAndNullObjects) {
 
 TEST_F(Schedule, InterruptRunsAFunctionAndStopsTheScript) {
   Call("function scripts_interruptedOnEnd() runs = 'interrupted' end");
-  auto script = Start("Mark");
+  cl_SmartPointer<cl_LuaScript> script = m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "m");
   m_Mgr->Frame(kPhysics, 0.1f);
   script->SetVersion(nullptr);
   EXPECT_TRUE(m_Mgr->Interrupt(*script, "scripts_interruptedOnEnd"));
   EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_STOPPED);
   EXPECT_EQ(Runs(), "interrupted");
+  EXPECT_EQ(m_Log.Count(EN_LOG_LEVEL_ERROR), 0);
   EXPECT_FALSE(m_Mgr->Interrupt(*script, "again"));
 }
 

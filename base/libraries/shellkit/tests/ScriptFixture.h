@@ -18,7 +18,7 @@ namespace scripttest {
 namespace fs = std::filesystem;
 using yarvo::shellkit::cl_LuaScript;
 using yarvo::shellkit::cl_LuaScriptMgr;
-using yarvo::shellkit::cl_ScriptValue;
+using cl_ScriptValue = yarvo::services::cl_Variant;
 using yarvo::shellkit::i_Script;
 
 class ScriptWorld : public ::testing::Test {

@@ -3,6 +3,10 @@
 // A call with unfitting arguments returns nothing and the script goes on.
 #include <cstring>
 
+#include "kernel/Core.h"
+#include "kernel/CoreNode.h"
+#include "kernel/PropertyHolder.h"
+#include "kernel/PropertyID.h"
 #include "script/LuaInternal.h"
 #include "services/Log.h"
 #include "shellkit/LuaScriptMgr.h"
@@ -72,12 +76,52 @@ cl_Root* ObjectArgument(lua_State* state, int index) {
   return static_cast<cl_Root*>(tolua_tousertype(state, index, nullptr));
 }
 
-// Reaching core nodes and their properties needs the kernel's node tree; until the kernel has
-// it there is nothing to find, and these return nothing.
-int FindNode(lua_State*) { return 0; }
-int GetValueInt(lua_State*) { return 0; }
-int GetValueFloat(lua_State*) { return 0; }
-int GetValueString(lua_State*) { return 0; }
+int FindNode(lua_State* state) {
+  cl_LuaScriptMgr* manager = cl_LuaScriptMgr::FromLuaState(state);
+  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+  if (!manager || !core || lua_gettop(state) == 0 || lua_type(state, -1) != LUA_TSTRING) return 0;
+  kernel::cl_CoreNode* node = core->FindNode(lua_tostring(state, -1), false);
+  char const* type = manager->GetLuaUserType(node);
+  if (!node || !type) return 0;
+  PushObject(state, node, type);
+  return 1;
+}
+
+// The holder and the property name of the three getters; null when they do not fit.
+kernel::cl_PropertyHolder* HolderArgument(lua_State* state, char const*& name) {
+  if (lua_type(state, 2) != LUA_TSTRING) return nullptr;
+  tolua_Error error;
+  if (!tolua_isusertype(state, 1, "cl_PropertyHolder", 0, &error)) return nullptr;
+  name = lua_tostring(state, 2);
+  return DynamicCast<kernel::cl_PropertyHolder>(static_cast<cl_Root*>(tolua_tousertype(state, 1, nullptr)));
+}
+
+int GetValueInt(lua_State* state) {
+  char const* name = nullptr;
+  kernel::cl_PropertyHolder* holder = HolderArgument(state, name);
+  int value = 0;
+  if (!holder || !holder->GetValueInt(name, value)) return 0;
+  lua_pushnumber(state, value);
+  return 1;
+}
+
+int GetValueFloat(lua_State* state) {
+  char const* name = nullptr;
+  kernel::cl_PropertyHolder* holder = HolderArgument(state, name);
+  float value = 0;
+  if (!holder || !holder->GetValueFloat(name, value)) return 0;
+  lua_pushnumber(state, value);
+  return 1;
+}
+
+int GetValueString(lua_State* state) {
+  char const* name = nullptr;
+  kernel::cl_PropertyHolder* holder = HolderArgument(state, name);
+  kernel::cl_String value;
+  if (!holder || !holder->GetValueString(name, value) || value.IsEmpty()) return 0;
+  lua_pushstring(state, value);
+  return 1;
+}
 
 int Cast(lua_State* state) {
   cl_LuaScriptMgr* manager = cl_LuaScriptMgr::FromLuaState(state);
@@ -159,7 +203,45 @@ constexpr st_CoreFunction kCoreFunctions[] = {
     {"LuaType", LuaType},
 };
 
+// A custom script command: the closure carries the command ID and its context.
+int CustomCommand(lua_State* state) {
+  cl_LuaScriptMgr* manager = cl_LuaScriptMgr::FromLuaState(state);
+  cl_LuaScript* script = manager ? manager->GetRunningScript() : nullptr;
+  auto* node = script ? DynamicCast<kernel::cl_CoreNode>(script->GetThis()) : nullptr;
+  if (!node) return 0;
+  cl_SmartPointer<kernel::cl_PropertyHolder> holder = new kernel::cl_PropertyHolder();
+  if (lua_type(state, lua_upvalueindex(2)) == LUA_TSTRING)
+    holder->SetValueString("Context", lua_tostring(state, lua_upvalueindex(2)));
+  kernel::cl_PropertyIDFactory* ids = kernel::cl_PropertyIDFactory::GetInstance();
+  int count = lua_gettop(state);
+  for (int i = 1; i <= count; ++i) {
+    kernel::cl_PropertyID const* id = ids->GetPropertyID(i - 1);
+    if (lua_type(state, i) == LUA_TNUMBER) {
+      double value = lua_tonumber(state, i);
+      bool whole = value >= -2147483648.0 && value <= 2147483647.0 && value == static_cast<double>(static_cast<int>(value));
+      if (whole)
+        holder->SetValueInt(id, static_cast<int>(value));
+      else
+        holder->SetValueFloat(id, static_cast<float>(value));
+    } else if (lua_type(state, i) == LUA_TSTRING) {
+      holder->SetValueString(id, lua_tostring(state, i));
+    }
+  }
+  double command = lua_tonumber(state, lua_upvalueindex(1));
+  node->ProcessCustomCommand(static_cast<unsigned>(static_cast<int>(command)), holder.Get());
+  return 0;
+}
+
 }  // namespace
+
+void PushCustomCommand(lua_State* state, int commandID, char const* context) {
+  lua_pushnumber(state, commandID);
+  if (context)
+    lua_pushstring(state, context);
+  else
+    lua_pushnil(state);
+  lua_pushcclosure(state, CustomCommand, 2);
+}
 
 void RegisterCoreFunctions(lua_State* state) {
   for (st_CoreFunction const& entry : kCoreFunctions) {

@@ -18,6 +18,9 @@ class cl_LuaScriptMgr;
 // Sets the core script functions as globals of the main state, in their fixed order.
 void RegisterCoreFunctions(lua_State* state);
 
+// Pushes the C closure of a custom script command.
+void PushCustomCommand(lua_State* state, int commandID, char const* context);
+
 // The kernel's binding "Base": the classes from cl_Root to cl_CoreNode with their methods.
 bool KernelBinding(void* state);
 

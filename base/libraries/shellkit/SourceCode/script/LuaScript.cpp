@@ -3,6 +3,7 @@
 #include "kernel/SerializeStream.h"
 #include "script/LuaInternal.h"
 #include "services/Log.h"
+#include "services/SyncLogger.h"
 #include "shellkit/LuaScriptMgr.h"
 
 namespace yarvo::shellkit {
@@ -11,7 +12,7 @@ using kernel::cl_SerializeStream;
 using kernel::cl_String;
 using services::cl_LogSystem;
 
-YARVO_IMPLEMENT_INTERFACE(i_Script, kernel::cl_Serializeable, 0)
+YARVO_IMPLEMENT_INTERFACE(i_Script, kernel::cl_PropertyHolder, 0)
 YARVO_IMPLEMENT_CLASS(cl_LuaScript, i_Script, 3)
 
 namespace {
@@ -21,9 +22,8 @@ cl_String const& EmptyText() {
   return empty;
 }
 
-// The lockstep checksum logger's switch; the services library sets it while it runs. Until
-// that logger is there, nothing runs in lockstep and the switch stays off.
-bool SyncLoggerActive() { return false; }
+// The lockstep checksum logger's switch: on while the synchronised simulation runs.
+bool SyncLoggerActive() { return services::cl_SyncLogger::ms_Active; }
 
 // A saved coroutine is bounded by what is left in the stream and by what its 16-bit fields can
 // describe of a stack; anything larger is not a record this system wrote.
@@ -68,7 +68,7 @@ bool cl_LuaScript::Stop() {
   return true;
 }
 
-bool cl_LuaScript::GetReturnValue(cl_ScriptValue& out) {
+bool cl_LuaScript::GetReturnValue(services::cl_Variant& out) {
   if (m_State != EN_SCRIPT_STOPPED) return false;
   out = m_Result;
   return true;

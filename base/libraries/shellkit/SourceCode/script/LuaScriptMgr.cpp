@@ -17,7 +17,7 @@ using kernel::cl_SerializeStream;
 using kernel::cl_String;
 using services::cl_LogSystem;
 
-YARVO_IMPLEMENT_CLASS(cl_LuaScriptMgr, kernel::cl_Serializeable, 0)
+YARVO_IMPLEMENT_CLASS(cl_LuaScriptMgr, kernel::cl_CoreNode, 0)
 YARVO_IMPLEMENT_CLASS(cl_ScriptVersion, kernel::cl_Serializeable, 0)
 YARVO_IMPLEMENT_CLASS(cl_LuaScriptRepository, kernel::cl_Serializeable, 0)
 
@@ -33,7 +33,7 @@ char const kManagerKey = 0;
 
 // ---------------------------------------------------------------- life cycle
 
-cl_LuaScriptMgr::cl_LuaScriptMgr() : m_MountPoint("scripts/") {}
+cl_LuaScriptMgr::cl_LuaScriptMgr() : kernel::cl_CoreNode("ScriptMgr"), m_MountPoint("scripts/") {}
 
 cl_LuaScriptMgr::~cl_LuaScriptMgr() {
   if (m_Initialised) Exit();
@@ -157,6 +157,13 @@ void cl_LuaScriptMgr::SetGlobalConstant(char const* name, char const* value) {
   if (!m_pLuaState || !name) return;
   lua_pushstring(m_pLuaState, value ? value : "");
   lua_setglobal(m_pLuaState, name);
+}
+
+bool cl_LuaScriptMgr::BindCustomScriptCommand(char const* name, int commandID, char const* context) {
+  if (!m_pLuaState || !name) return true;
+  PushCustomCommand(m_pLuaState, commandID, context);
+  lua_setglobal(m_pLuaState, name);
+  return true;
 }
 
 char const* cl_LuaScriptMgr::GetLuaUserType(cl_RootRef* object) const {

@@ -31,7 +31,7 @@ void SetScriptArithmetic() {
 }
 
 // Keeps a returned or yielded value as the script's result: numbers, booleans and strings.
-void StoreResult(lua_State* state, int index, cl_ScriptValue& result) {
+void StoreResult(lua_State* state, int index, services::cl_Variant& result) {
   switch (lua_type(state, index)) {
     case LUA_TNUMBER: result.SetFloat(static_cast<float>(lua_tonumber(state, index))); break;
     case LUA_TBOOLEAN: result.SetBool(lua_toboolean(state, index) != 0); break;
@@ -93,20 +93,20 @@ void PushFunction(cl_LuaScript& script) {
 
 cl_LuaScript* cl_LuaScriptMgr::StartScript(char const* file, char const* function,
                                            cl_RootRef* object, i_Script::en_ScheduleType type,
-                                           std::vector<cl_ScriptValue> const& arguments) {
+                                           std::vector<services::cl_Variant> const& arguments) {
   cl_SmartPointer<cl_LuaScript> script = CreateScript(file, function, type, object);
   lua_State* state = script->GetLuaState();
   if (state) {
     PushFunction(*script);
     int count = 0;
-    for (cl_ScriptValue const& argument : arguments) {
+    for (services::cl_Variant const& argument : arguments) {
       int i = 0;
       double d = 0;
       cl_String s;
       if (argument.GetInt32(i)) {
         lua_pushnumber(state, i);
-      } else if ((argument.GetType() == cl_ScriptValue::EN_VT_FLOAT ||
-                  argument.GetType() == cl_ScriptValue::EN_VT_DOUBLE) &&
+      } else if ((argument.GetType() == services::EN_VT_FLOAT ||
+                  argument.GetType() == services::EN_VT_DOUBLE) &&
                  argument.GetDouble(d)) {
         lua_pushnumber(state, d);
       } else if (argument.GetString(s)) {
