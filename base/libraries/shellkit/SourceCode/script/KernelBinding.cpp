@@ -32,6 +32,13 @@ enum en_Arg { ARG_STRING, ARG_NUMBER };
 
 // Checks self and the further arguments of a method; raises the tolua argument error for it.
 bool Fits(lua_State* state, char const* type, std::initializer_list<en_Arg> args, tolua_Error* error) {
+  // tolua takes nil for any user type; as self it is an unfitting argument.
+  if (lua_isnil(state, 1)) {
+    error->index = 1;
+    error->array = 0;
+    error->type = type;
+    return false;
+  }
   if (!tolua_isusertype(state, 1, type, 0, error)) return false;
   int index = 2;
   for (en_Arg arg : args) {
