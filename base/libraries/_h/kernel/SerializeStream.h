@@ -48,7 +48,7 @@ enum : unsigned {
   EN_SERIALIZE_SAVEGAME = 0x27,
 };
 
-// A property holder: callers may hang settings of a save or load on the stream itself.
+// Derives from cl_PropertyHolder: a stream carries properties like any other holder.
 class cl_SerializeStream : public cl_PropertyHolder {
   YARVO_DECLARE_CLASS()
 
