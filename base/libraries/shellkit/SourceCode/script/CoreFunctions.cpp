@@ -96,20 +96,13 @@ kernel::cl_PropertyHolder* HolderArgument(lua_State* state, char const*& name) {
   return DynamicCast<kernel::cl_PropertyHolder>(static_cast<cl_Root*>(tolua_tousertype(state, 1, nullptr)));
 }
 
-int GetValueInt(lua_State* state) {
+// The holder's number property of that name, when it has one.
+template <class T, bool (kernel::cl_PropertyHolder::*Get)(char const*, T&) const>
+int GetNumber(lua_State* state) {
   char const* name = nullptr;
   kernel::cl_PropertyHolder* holder = HolderArgument(state, name);
-  int value = 0;
-  if (!holder || !holder->GetValueInt(name, value)) return 0;
-  lua_pushnumber(state, value);
-  return 1;
-}
-
-int GetValueFloat(lua_State* state) {
-  char const* name = nullptr;
-  kernel::cl_PropertyHolder* holder = HolderArgument(state, name);
-  float value = 0;
-  if (!holder || !holder->GetValueFloat(name, value)) return 0;
+  T value = 0;
+  if (!holder || !(holder->*Get)(name, value)) return 0;
   lua_pushnumber(state, value);
   return 1;
 }
@@ -193,8 +186,8 @@ constexpr st_CoreFunction kCoreFunctions[] = {
     {"Stop", Stop},
     {"FindNode", FindNode},
     {"Cast", Cast},
-    {"GetValueInt", GetValueInt},
-    {"GetValueFloat", GetValueFloat},
+    {"GetValueInt", GetNumber<int, &kernel::cl_PropertyHolder::GetValueInt>},
+    {"GetValueFloat", GetNumber<float, &kernel::cl_PropertyHolder::GetValueFloat>},
     {"GetValueString", GetValueString},
     {"LogWarning", LogWarningFn},
     {"LogError", LogErrorFn},
