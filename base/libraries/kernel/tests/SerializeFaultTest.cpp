@@ -450,7 +450,7 @@ TEST_F(SerializeFaults, CountsThatLieEndInAReportedError) {
        "Count of classes (32767)"},
       {"class name length",
        [](cl_Bytes& b) { b.Int(static_cast<int32_t>(0xE0000000u)).Int(1).Short(1).Short(0).Int(0x7FFFFFF0).Int(0); },
-       "Stream ends early: the class name at byte 12 cannot be read"},
+       "Stream cut or damaged: the class name at byte 12 cannot be read"},
       {"member table count",
        [](cl_Bytes& b) { b.Int(static_cast<int32_t>(0xE0000001u)).Int(1).Short(0).Int(0x12345678).Int(0x7FFFFFFF); },
        "Count of member tables (2147483647)"},
@@ -476,7 +476,7 @@ TEST_F(SerializeFaults, CountsThatLieEndInAReportedError) {
          build::Collection(b, {{1, 0}});
          b.Int(1).Int(1).Int(0x7FFFFFFF).Int(5);
        },
-       "Stream ends early: the root count"},
+       "Stream cut or damaged: the root count"},
   };
   for (st_Case const& c : cases) {
     cl_Bytes bytes;
