@@ -29,9 +29,7 @@ YARVO_IMPLEMENT_CLASS(cl_BenchItem, cl_Serializeable, 0)
 YARVO_IMPLEMENT_AUTOSERIALIZE(cl_BenchItem, cl_Serializeable)
 
 void cl_BenchItem::InitAutoSerialize() {
-  if (ms_AutoSerializeInit) return;
-  cl_Serializeable::InitAutoSerialize();
-  ms_AutoSerializeInit = true;
+  YARVO_AUTOSERIALIZE_ONCE(cl_Serializeable);
   YARVO_AUTOSERIALIZE_MEMBER(m_Count);
   YARVO_AUTOSERIALIZE_MEMBER(m_Weight);
   YARVO_AUTOSERIALIZE_MEMBER(m_spParent);

@@ -24,16 +24,7 @@ constexpr en_StreamingError kObject = yarvo::kernel::EN_STREAMERR_OBJECT;
 constexpr en_StreamingError kLinkObjects = yarvo::kernel::EN_STREAMERR_LINKOBJECTS;
 constexpr en_StreamingError kPhase = yarvo::kernel::EN_STREAMERR_PHASE;
 
-std::vector<uint8_t> SaveBytes(cl_SerializeStream& out, bool expectOk = true) {
-  cl_MemStream memory;
-  EXPECT_EQ(out.Save(memory), expectOk);
-  return std::vector<uint8_t>(memory.GetData(), memory.GetData() + memory.GetSize());
-}
 
-bool LoadBytes(cl_SerializeStream& in, std::vector<uint8_t> const& bytes) {
-  cl_MemStream memory(bytes.data(), static_cast<int>(bytes.size()), false);
-  return in.Load(memory);
-}
 
 std::string LastError(cl_SerializeStream const& stream, en_StreamingError& code) {
   cl_String text;
@@ -43,13 +34,7 @@ std::string LastError(cl_SerializeStream const& stream, en_StreamingError& code)
 
 cl_TestNode* Root(cl_SerializeStream& in, int i) { return yarvo::DynamicCast<cl_TestNode>(in.GetSerializeable(i)); }
 
-class SerializeFaults : public ::testing::Test {
- protected:
-  void TearDown() override {
-    cl_TestNode::BreakAll();
-    EXPECT_TRUE(cl_TestNode::Live().empty()) << "objects left behind";
-  }
-};
+using SerializeFaults = cl_NodeTest;
 
 // Root A (value 1) -> next F (a cl_TestFaulty) ; A.other = B (value 3); roots A, F, B.
 std::vector<uint8_t> SaveWithFaulty(std::function<void(cl_TestFaulty&)> const& setup,

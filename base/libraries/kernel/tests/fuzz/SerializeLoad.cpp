@@ -97,9 +97,7 @@ class cl_FuzzNode : public cl_Serializeable {
 YARVO_IMPLEMENT_CLASS(cl_FuzzPart, cl_Serializeable, 0)
 YARVO_IMPLEMENT_AUTOSERIALIZE(cl_FuzzPart, cl_Serializeable)
 void cl_FuzzPart::InitAutoSerialize() {
-  if (ms_AutoSerializeInit) return;
-  cl_Serializeable::InitAutoSerialize();
-  ms_AutoSerializeInit = true;
+  YARVO_AUTOSERIALIZE_ONCE(cl_Serializeable);
   YARVO_AUTOSERIALIZE_MEMBER(m_Short);
   YARVO_AUTOSERIALIZE_MEMBER(m_Label);
 }
@@ -107,9 +105,7 @@ void cl_FuzzPart::InitAutoSerialize() {
 YARVO_IMPLEMENT_CLASS(cl_FuzzNode, cl_Serializeable, 1)
 YARVO_IMPLEMENT_AUTOSERIALIZE(cl_FuzzNode, cl_Serializeable)
 void cl_FuzzNode::InitAutoSerialize() {
-  if (ms_AutoSerializeInit) return;
-  cl_Serializeable::InitAutoSerialize();
-  ms_AutoSerializeInit = true;
+  YARVO_AUTOSERIALIZE_ONCE(cl_Serializeable);
   YARVO_AUTOSERIALIZE_MEMBER(m_Value);
   YARVO_AUTOSERIALIZE_MEMBER(m_Real);
   YARVO_AUTOSERIALIZE_MEMBER(m_Flag);
