@@ -5,7 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
+#include <regex>
 #include <thread>
 
 #include "services/FileSystem.h"
@@ -64,7 +64,7 @@ TEST(Log, LongTextsAreCut) {
   cl_LogCapture capture;
   std::string big(20000, 'x');
   cl_LogSystem::GetInstance()->LogInfo("%s", big.c_str());
-  std::string const text = capture.GetRecords().at(0).m_Text;
+  std::string const text = capture.GetRecords().at(0).m_Text;  // GetRecords gives a copy
   EXPECT_EQ(text.size(), 16 * 1024 + 6u);
   EXPECT_EQ(text.substr(text.size() - 6), " [cut]");
 }
@@ -148,17 +148,12 @@ TEST(Log2File, ThreadsWriteWholeLines) {
   std::ifstream in(dir / "logfile.log");
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line.rfind("# OrvelII log opened 20", 0), 0u) << line;
-  EXPECT_NE(line.find("Z pid "), std::string::npos) << line;
+  EXPECT_TRUE(std::regex_match(line, std::regex("# OrvelII log opened \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ pid \\d+")))
+      << line;
+  std::regex shape(" *\\d+\\.\\d{3} I \\[work\\] thread [0-7] line \\d+");
   int count = 0;
   while (std::getline(in, line)) {
-    double seconds;
-    int thread, number, used = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%lf I [work] thread %d line %d%n", &seconds, &thread,
-                          &number, &used),
-              3)
-        << line;
-    ASSERT_EQ(used, static_cast<int>(line.size())) << line;
+    ASSERT_TRUE(std::regex_match(line, shape)) << line;
     ++count;
   }
   EXPECT_EQ(count, 80000);
