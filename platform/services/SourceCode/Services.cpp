@@ -1,17 +1,29 @@
 #include "services/Services.h"
 
+#include <thread>
+
+#include "services/FileSystem.h"
+#include "services/Log.h"
+#include "services/PerfLog.h"
+
 namespace yarvo::services {
 
 namespace {
 bool g_Initialised = false;
 }
 
+// The classes register themselves from static initialisers; starting the library only notes
+// the main thread (the one whose scopes the performance logger records).
 bool InitLib(kernel::cl_Core&) {
+  if (g_Initialised) return true;
   g_Initialised = true;
+  cl_PerfLog::SetMainThread(std::this_thread::get_id());
   return true;
 }
 
 bool ExitLib() {
+  cl_LogSystem::GetInstance()->Flush();
+  cl_FileSystem::DestroyInstance();
   g_Initialised = false;
   return true;
 }

@@ -11,6 +11,7 @@
 namespace yarvo::kernel {
 
 class cl_UnicodeString;
+class cl_SerializeStream;
 
 class cl_String : public cl_StringBase<char, cl_String> {
   using Base = cl_StringBase<char, cl_String>;
@@ -33,6 +34,10 @@ class cl_String : public cl_StringBase<char, cl_String> {
   ~cl_String() override = default;
 
   char const* NameOfClass() const override { return "cl_String"; }
+
+  // Written and read with the serialise stream's string operators; both give true.
+  virtual bool Save(cl_SerializeStream& stream) const;
+  virtual bool Load(cl_SerializeStream& stream);
 
   cl_String& operator=(cl_String const& other);
   cl_String& operator=(cl_String&& other) noexcept;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "StringBase.inl"
+#include "kernel/SerializeStream.h"
 #include "kernel/UnicodeString.h"
 
 namespace yarvo::kernel {
@@ -160,5 +161,15 @@ unsigned int cl_String::CalcHashCodeLowerCase(char const* text) {
 }
 
 unsigned int cl_String::GetHashCode() const { return ElfHash(m_pBuffer, m_Length, false); }
+
+bool cl_String::Save(cl_SerializeStream& stream) const {
+  stream << *this;
+  return true;
+}
+
+bool cl_String::Load(cl_SerializeStream& stream) {
+  stream >> *this;
+  return true;
+}
 
 }  // namespace yarvo::kernel

@@ -1,0 +1,23 @@
+// The renderer-wide tree object, obtained with the renderer's GetInterface.
+#pragma once
+
+#include "drawcore/KernelSeam.h"
+
+namespace yarvo::drawcore {
+
+// Trees.
+class i_Tree3D : public cl_CoreNode {
+  YARVO_DECLARE_INTERFACE()
+
+ public:
+  i_Tree3D() = default;
+  i_Tree3D(i_Tree3D const&) = default;
+  i_Tree3D& operator=(i_Tree3D const&) = default;
+  ~i_Tree3D() override = default;
+
+  // 1. The texture of every tree for the season.
+  virtual void SetSeasonTexture(char const* fileName) = 0;
+  virtual char const* GetSeasonTexture() = 0;
+};
+
+}  // namespace yarvo::drawcore

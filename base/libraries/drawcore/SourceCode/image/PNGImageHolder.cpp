@@ -1,0 +1,184 @@
+#include "drawcore/PNGImageHolder.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "image/ImageBytes.h"
+
+namespace yarvo::drawcore {
+
+using image::LogImageError;
+
+namespace {
+
+bool const s_Registered = (cl_Image::RegisterImageHolder("png", &cl_PNGImageHolder::Create), true);
+
+// libpng's read callback: copies from the file's bytes at the read position, never past their
+// end; a read past the end is a libpng error like any other corrupt file.
+void PNGIOFunction(png_structp png, png_bytep data, png_size_t length) {
+  auto* state = static_cast<cl_PNGImageHolder::st_ReadState*>(png_get_io_ptr(png));
+  if (length > state->m_Size - state->m_Offset) png_error(png, "the file ends early");
+  std::memcpy(data, state->m_pBuffer + state->m_Offset, length);
+  state->m_Offset += length;
+}
+
+// libpng reports errors here; the jump back to the decode ends it as a failure.
+[[noreturn]] void PNGErrorFunction(png_structp png, png_const_charp message) {
+  LogImageError("cl_PNGImageHolder: %s", message);
+  png_longjmp(png, 1);
+}
+
+void PNGWarningFunction(png_structp, png_const_charp) {}
+
+// Everything libpng works on, owned here rather than in the function that sets the jump point,
+// so that a jump out of libpng skips no destructor and leaks nothing.
+struct st_PngDecode {
+  png_structp m_Png = nullptr;
+  png_infop m_Info = nullptr;
+  png_bytep m_pRowData = nullptr;
+  png_bytep* m_pRows = nullptr;
+  png_uint_32 m_Width = 0;
+  png_uint_32 m_Height = 0;
+  int m_BitDepth = 0;
+  int m_ColorType = 0;
+
+  ~st_PngDecode() {
+    std::free(m_pRows);
+    std::free(m_pRowData);
+    if (m_Png) png_destroy_read_struct(&m_Png, m_Info ? &m_Info : nullptr, nullptr);
+  }
+};
+
+// Reads the header and the whole image, 8 bits per channel or index, into rows. Only plain
+// data crosses the jump point: libpng's structures and buffers live in `decode`.
+bool ReadRows(st_PngDecode& decode, cl_PNGImageHolder::st_ReadState& state) {
+  png_structp png = decode.m_Png;
+  png_infop info = decode.m_Info;
+  if (setjmp(png_jmpbuf(png))) return false;
+
+  png_set_read_fn(png, &state, &PNGIOFunction);
+  png_set_user_limits(png, 1u << 16, 1u << 16);
+  png_read_info(png, info);
+  png_get_IHDR(png, info, &decode.m_Width, &decode.m_Height, &decode.m_BitDepth, &decode.m_ColorType,
+               nullptr, nullptr, nullptr);
+  int const channels = decode.m_ColorType == PNG_COLOR_TYPE_RGB          ? 3
+                       : decode.m_ColorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                       : decode.m_ColorType == PNG_COLOR_TYPE_PALETTE   ? 1
+                                                                         : 0;
+  if (channels == 0) {
+    LogImageError("cl_PNGImageHolder: greyscale images are not supported");
+    return false;
+  }
+  if (uint64_t(decode.m_Width) * decode.m_Height > image::kMaxImagePixels) {
+    LogImageError("cl_PNGImageHolder: an image of %u by %u pixels is not decoded", decode.m_Width,
+                  decode.m_Height);
+    return false;
+  }
+  // One byte per channel and per index whatever the file's depth: 16-bit channels lose their
+  // low byte, packed indices of 1, 2 or 4 bits get a byte each.
+  if (decode.m_BitDepth == 16) png_set_strip_16(png);
+  if (decode.m_BitDepth < 8) png_set_packing(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+
+  size_t const rowBytes = png_get_rowbytes(png, info);
+  if (rowBytes < size_t(decode.m_Width) * channels) {
+    LogImageError("cl_PNGImageHolder: unexpected row size %zu", rowBytes);
+    return false;
+  }
+  decode.m_pRowData = static_cast<png_bytep>(std::malloc(rowBytes * decode.m_Height));
+  decode.m_pRows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * decode.m_Height));
+  if (!decode.m_pRowData || !decode.m_pRows) {
+    LogImageError("cl_PNGImageHolder: out of memory for %u by %u pixels", decode.m_Width, decode.m_Height);
+    return false;
+  }
+  for (png_uint_32 y = 0; y < decode.m_Height; ++y) decode.m_pRows[y] = decode.m_pRowData + y * rowBytes;
+  png_read_image(png, decode.m_pRows);
+  return true;
+}
+
+}  // namespace
+
+i_ImageHolder* cl_PNGImageHolder::Create() { return new (std::nothrow) cl_PNGImageHolder(); }
+
+bool cl_PNGImageHolder::Decode(unsigned char const* buffer, size_t size) {
+  if (size < 8 || png_sig_cmp(buffer, 0, 8) != 0) {
+    LogImageError("cl_PNGImageHolder: this is not a PNG file");
+    return false;
+  }
+  st_PngDecode decode;
+  decode.m_Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &PNGErrorFunction, &PNGWarningFunction);
+  if (decode.m_Png) decode.m_Info = png_create_info_struct(decode.m_Png);
+  if (!decode.m_Info) {
+    LogImageError("cl_PNGImageHolder: libpng's read structures cannot be made");
+    return false;
+  }
+  st_ReadState state{buffer, size, 0};
+  if (!ReadRows(decode, state)) return false;
+
+  m_Width = decode.m_Width;
+  m_Height = decode.m_Height;
+  m_BitsPerPixel = static_cast<uint32_t>(decode.m_BitDepth);
+  switch (decode.m_ColorType) {
+    case PNG_COLOR_TYPE_RGB: return DecodeRGB(decode.m_pRows);
+    case PNG_COLOR_TYPE_RGB_ALPHA: return DecodeRGBA(decode.m_pRows);
+    default: {
+      png_colorp palette = nullptr;
+      int entries = 0;
+      if (!png_get_PLTE(decode.m_Png, decode.m_Info, &palette, &entries) || entries <= 0) {
+        LogImageError("cl_PNGImageHolder: a palette image without a palette");
+        return false;
+      }
+      unsigned char rgb[3 * PNG_MAX_PALETTE_LENGTH];
+      entries = entries > PNG_MAX_PALETTE_LENGTH ? PNG_MAX_PALETTE_LENGTH : entries;
+      for (int i = 0; i < entries; ++i) {
+        rgb[3 * i] = palette[i].red;
+        rgb[3 * i + 1] = palette[i].green;
+        rgb[3 * i + 2] = palette[i].blue;
+      }
+      return DecodePalettized(decode.m_pRows, rgb, entries);
+    }
+  }
+}
+
+bool cl_PNGImageHolder::DecodeRGB(unsigned char const* const* rows) {
+  if (!AllocatePixels()) return false;
+  for (uint32_t y = 0; y < m_Height; ++y) {
+    unsigned char const* src = rows[y];
+    uint32_t* out = Pixels() + uint64_t(y) * m_Width;
+    for (uint32_t x = 0; x < m_Width; ++x, src += 3) out[x] = cl_Image::CreateColorRGB(src[0], src[1], src[2]);
+  }
+  m_Valid = true;
+  return true;
+}
+
+bool cl_PNGImageHolder::DecodeRGBA(unsigned char const* const* rows) {
+  if (!AllocatePixels()) return false;
+  for (uint32_t y = 0; y < m_Height; ++y) {
+    unsigned char const* src = rows[y];
+    uint32_t* out = Pixels() + uint64_t(y) * m_Width;
+    for (uint32_t x = 0; x < m_Width; ++x, src += 4) {
+      out[x] = cl_Image::CreateColorRGBA(src[0], src[1], src[2], src[3]);
+    }
+  }
+  m_Alpha = true;
+  m_Valid = true;
+  return true;
+}
+
+bool cl_PNGImageHolder::DecodePalettized(unsigned char const* const* rows, unsigned char const* palette,
+                                         int entries) {
+  if (!AllocateIndices() || !AllocatePalette(static_cast<uint32_t>(entries))) return false;
+  for (int i = 0; i < entries; ++i) {
+    m_pPalette[i] = cl_Image::CreateColorRGB(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
+  }
+  for (uint32_t y = 0; y < m_Height; ++y) std::memcpy(Indices() + uint64_t(y) * m_Width, rows[y], m_Width);
+  m_Valid = true;
+  return true;
+}
+
+}  // namespace yarvo::drawcore

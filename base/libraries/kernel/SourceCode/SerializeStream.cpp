@@ -1,0 +1,498 @@
+// The serialise stream: tables, typed transfer, the error report and saving. Loading is in
+// SerializeStreamLoad.cpp.
+#include "kernel/SerializeStream.h"
+
+#include <zlib.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "SerializeStreamFormat.h"
+#include "kernel/ClassRegistrar.h"
+
+namespace yarvo::kernel {
+
+YARVO_IMPLEMENT_CLASS(cl_SerializeStream, cl_Serializeable, 0)
+
+cl_SerializeStream::cl_SerializeStream() = default;
+
+cl_SerializeStream::~cl_SerializeStream() { ClearClassMembers(); }
+
+int cl_SerializeStream::Tell() { return m_pStream ? m_pStream->Tell() : 0; }
+
+bool cl_SerializeStream::Seek(int position) { return m_pStream ? m_pStream->Seek(position) : false; }
+
+int cl_SerializeStream::BytesLeft() {
+  if (!m_pStream) return 0;
+  int left = m_pStream->GetSize() - m_pStream->Tell();
+  return left > 0 ? left : 0;
+}
+
+// ---- roots and options ----
+
+bool cl_SerializeStream::AddSerializeable(cl_Serializeable& object) {
+  m_Serializeables.emplace_back(&object);
+  return true;
+}
+
+bool cl_SerializeStream::RemoveSerializeable(cl_Serializeable& object) {
+  for (std::size_t i = 0; i < m_Serializeables.size(); ++i) {
+    if (m_Serializeables[i].Get() != &object) continue;
+    m_Serializeables[i] = m_Serializeables.back();
+    m_Serializeables.pop_back();
+    return true;
+  }
+  return false;
+}
+
+cl_Serializeable* cl_SerializeStream::GetSerializeable(int i) const {
+  if (i < 0 || i >= GetSerializeableCnt()) return nullptr;
+  return m_Serializeables[static_cast<std::size_t>(i)].Get();
+}
+
+bool cl_SerializeStream::SetMetaData(void const* data, unsigned size) {
+  m_pMetaData.reset();
+  m_MetaDataSize = 0;
+  if (data && size > 0) {
+    m_pMetaData.reset(new unsigned char[size]);
+    std::memcpy(m_pMetaData.get(), data, size);
+    m_MetaDataSize = size;
+  }
+  return true;
+}
+
+en_StreamingError cl_SerializeStream::GetLastError(cl_String& text) const {
+  text = m_LastErrorText;
+  return m_LastError;
+}
+
+// ---- the error report ----
+
+void cl_SerializeStream::ClearError() {
+  m_LastError = EN_STREAMERR_POSITION;
+  m_LastErrorText = "";
+}
+
+bool cl_SerializeStream::ErrorHandler(en_StreamingError code, char const* format, ...) {
+  // Names in the texts may come from the stream: formatting is bounded, and the debugger line
+  // shows control bytes escaped so that a text is always one line.
+  char text[2048];
+  va_list args;
+  va_start(args, format);
+  int length = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (length < 0) std::snprintf(text, sizeof text, "%s", format);
+
+  if (m_LastError == EN_STREAMERR_POSITION) {
+    m_LastError = code;
+    m_LastErrorText = text;
+  }
+  DebugOutput(text);
+  return true;
+}
+
+void cl_SerializeStream::DebugOutput(char const* text) {
+  static char const hex[] = "0123456789ABCDEF";
+  std::string line = "\ncl_SerializeStream Error: ";
+  for (unsigned char const* p = reinterpret_cast<unsigned char const*>(text); *p; ++p) {
+    if (*p < 0x20 || *p == 0x7F) {
+      line += "\\x";
+      line += hex[*p >> 4];
+      line += hex[*p & 0x0F];
+    } else {
+      line += static_cast<char>(*p);
+    }
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// ---- typed transfer ----
+
+#define YARVO_FORWARD_WRITE(type, as)                                     \
+  cl_SerializeStream& cl_SerializeStream::operator<<(type value) {        \
+    if (m_pStream) *m_pStream << static_cast<as>(value);                  \
+    return *this;                                                         \
+  }
+#define YARVO_FORWARD_READ(type, as)                                      \
+  cl_SerializeStream& cl_SerializeStream::operator>>(type& value) {       \
+    as read{};                                                            \
+    if (m_pStream) *m_pStream >> read;                                    \
+    value = static_cast<type>(read);                                      \
+    return *this;                                                         \
+  }
+
+YARVO_FORWARD_WRITE(signed char, signed char)
+YARVO_FORWARD_WRITE(unsigned char, signed char)
+YARVO_FORWARD_WRITE(short, short)
+YARVO_FORWARD_WRITE(unsigned short, short)
+YARVO_FORWARD_WRITE(int, int)
+YARVO_FORWARD_WRITE(unsigned int, int)
+YARVO_FORWARD_WRITE(float, float)
+YARVO_FORWARD_WRITE(double, double)
+YARVO_FORWARD_WRITE(bool, bool)
+YARVO_FORWARD_WRITE(char const*, char const*)
+YARVO_FORWARD_READ(signed char, signed char)
+YARVO_FORWARD_READ(unsigned char, signed char)
+YARVO_FORWARD_READ(short, short)
+YARVO_FORWARD_READ(unsigned short, short)
+YARVO_FORWARD_READ(int, int)
+YARVO_FORWARD_READ(unsigned int, int)
+YARVO_FORWARD_READ(float, float)
+YARVO_FORWARD_READ(double, double)
+YARVO_FORWARD_READ(bool, bool)
+
+#undef YARVO_FORWARD_WRITE
+#undef YARVO_FORWARD_READ
+
+cl_SerializeStream& cl_SerializeStream::operator<<(cl_String const& value) {
+  if (m_pStream) *m_pStream << value;
+  return *this;
+}
+
+cl_SerializeStream& cl_SerializeStream::operator<<(cl_UnicodeString const& value) {
+  if (m_pStream) *m_pStream << value;
+  return *this;
+}
+
+cl_SerializeStream& cl_SerializeStream::operator>>(char* value) {
+  if (m_pStream) *m_pStream >> value;
+  return *this;
+}
+
+cl_SerializeStream& cl_SerializeStream::operator>>(cl_String& value) {
+  if (m_pStream) {
+    *m_pStream >> value;
+  } else {
+    value = "";
+  }
+  return *this;
+}
+
+cl_SerializeStream& cl_SerializeStream::operator>>(cl_UnicodeString& value) {
+  if (m_pStream) {
+    *m_pStream >> value;
+  } else {
+    value = u"";
+  }
+  return *this;
+}
+
+int cl_SerializeStream::ReadBuffer(unsigned char* buffer, int count) {
+  return m_pStream ? m_pStream->ReadBuffer(buffer, count) : 0;
+}
+
+int cl_SerializeStream::WriteBuffer(unsigned char* buffer, int count) {
+  return m_pStream ? m_pStream->WriteBuffer(buffer, count) : 0;
+}
+
+void cl_SerializeStream::_LocalMapSaveSize(unsigned count) {
+  *this << ((count & 0x00FFFFFFu) | 0xCA000000u);
+}
+
+unsigned cl_SerializeStream::_LocalMapLoadSize() {
+  unsigned word = 0;
+  *this >> word;
+  return (word >> 24) == 0xCA ? (word & 0x00FFFFFFu) : 0xFFFFFFFFu;
+}
+
+// ---- helpers shared by saving and loading ----
+
+void cl_SerializeStream::ClearClassMembers() {
+  m_ClassMembers.clear();
+  m_MemberClasses.clear();
+}
+
+i_DataStream* cl_SerializeStream::MakeMemStream() {
+  cl_Root* made = cl_ClassRegistrar::CreateObject("cl_MemStream");
+  i_DataStream* stream = ::yarvo::DynamicCast<i_DataStream>(made);
+  if (!stream) delete made;
+  return stream;
+}
+
+void cl_SerializeStream::FillDescriptors(st_ObjectCreateStruct* cs) {
+  if (!cs || !cs->m_CreateFunc || !cs->m_AutoSerialize.empty()) return;
+  if (!cl_Root::IsKindOf(cs, &cl_Serializeable::m_cs)) return;
+  cl_Root* made = cs->m_CreateFunc();
+  cl_SmartPointer<cl_Serializeable> object(::yarvo::DynamicCast<cl_Serializeable>(made));
+  if (!object) {
+    delete made;
+    return;
+  }
+  object->InitAutoSerialize();
+}
+
+// ---- saving ----
+
+bool cl_SerializeStream::Save(i_DataStream& stream) {
+  m_pStream = &stream;
+  ClearError();
+  Save();
+  m_pStream = nullptr;
+  return m_LastError == EN_STREAMERR_POSITION;
+}
+
+void cl_SerializeStream::ClearSaveTables() {
+  m_ClassCount = 0;
+  m_SavedClasses.clear();
+  m_SavedClassList.clear();
+  m_Objects.clear();
+  m_Collected.clear();
+  m_NextLinkID = 0;
+  m_MemberClassList.clear();
+  m_MemberClassSet.clear();
+}
+
+bool cl_SerializeStream::Save() {
+  ClearSaveTables();
+
+  unsigned header = format::kHeaderMarker | format::kHeaderVersion | format::kHeaderCheckLinks;
+  if (m_SerializeFlags & EN_SERIALIZE_OBJECTSIZES) {
+    header |= format::kHeaderSizes;
+    if (m_SerializeFlags & EN_SERIALIZE_ENDPOSITION) header |= format::kHeaderEndPosition;
+  }
+  if (m_SerializeFlags & EN_SERIALIZE_MEMBERTABLES) {
+    header |= format::kHeaderMemberTables;
+  } else if (m_SerializeFlags & EN_SERIALIZE_CLASSINDEX) {
+    header |= format::kHeaderClassIndex;
+  }
+  if (m_pMetaData && m_MetaDataSize > 0) header |= format::kHeaderMetaData;
+
+  // The header must not claim compression that cannot be done: without a memory stream the
+  // save is written plain.
+  cl_SmartPointer<i_DataStream> memory;
+  if (m_SerializeFlags & EN_SERIALIZE_COMPRESS) {
+    memory = MakeMemStream();
+    if (memory) {
+      header |= format::kHeaderCompressed;
+    } else {
+      DebugOutput("cl_MemStream cannot be made: the stream is saved without compression");
+    }
+  }
+
+  m_HeaderFlags = header;
+  *this << header;
+  int endPositionAt = -1;
+  if (header & format::kHeaderEndPosition) {
+    endPositionAt = Tell();
+    *this << 0;
+  }
+  m_Version = format::kVersion;
+  *this << m_Version;
+  if (header & format::kHeaderMetaData) {
+    *this << m_MetaDataSize;
+    WriteBuffer(m_pMetaData.get(), static_cast<int>(m_MetaDataSize));
+  }
+
+  i_DataStream* real = m_pStream;
+  if (memory) m_pStream = memory.Get();
+
+  int beforeCollect = Tell();
+  for (cl_SmartPointer<cl_Serializeable>& root : m_Serializeables) {
+    if (root) root->CollectObjects(*this);
+  }
+  if (Tell() != beforeCollect) {
+    ErrorHandler(EN_STREAMERR_PHASE, "Stream write within collect objects occured!");
+  }
+
+  // Class table, in index order.
+  *this << m_ClassCount;
+  for (std::size_t i = 0; i < m_SavedClassList.size(); ++i) {
+    st_ObjectCreateStruct* cs = m_SavedClassList[i];
+    *this << static_cast<short>(i);
+    if (header & format::kHeaderClassIndex) {
+      *this << cs->m_RegIndex;
+    } else {
+      *this << cs->m_ClassName;
+    }
+  }
+
+  if (header & format::kHeaderMemberTables) {
+    for (st_ObjectCreateStruct* cs : m_SavedClassList) {
+      for (st_ObjectCreateStruct* c = cs; c; c = c->m_pBaseCS) StoreSubClass(c);
+    }
+    *this << format::kMemberTablesMarker;
+    *this << static_cast<int>(m_MemberClassList.size());
+    for (st_ObjectCreateStruct* cs : m_MemberClassList) {
+      FillDescriptors(cs);
+      *this << cs->m_ClassName;
+      SaveClassSerializeMembers(cs);
+      *this << cs->m_ClassVersion;
+    }
+  }
+
+  SaveObjectCollection();
+
+  // Records from the end of the collection to its start: what an object refers to is loaded
+  // before the object itself.
+  *this << static_cast<int>(m_Objects.size());
+  for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it) SaveObject(**it);
+
+  int roots = static_cast<int>(m_Serializeables.size());
+  if (roots > format::kMaxRoots) {
+    ErrorHandler(EN_STREAMERR_PHASE, "Too many top level objects: %d, only %d are saved", roots,
+                 format::kMaxRoots);
+    roots = format::kMaxRoots;
+  }
+  *this << static_cast<unsigned short>(roots);
+  for (int i = 0; i < roots; ++i) WriteLinkID(m_Serializeables[static_cast<std::size_t>(i)].Get());
+
+  if (memory) {
+    m_pStream = real;
+    memory->Seek(0);
+    if (!Compress(*memory, *real)) {
+      ErrorHandler(EN_STREAMERR_PHASE, "Compressing the stream failed");
+    }
+  }
+
+  if (endPositionAt >= 0) {
+    int end = Tell();
+    unsigned char bytes[4];
+    format::PutInt32(bytes, end);
+    Seek(endPositionAt);
+    WriteBuffer(bytes, 4);
+    Seek(end);
+  }
+
+  ClearSaveTables();
+  return true;
+}
+
+bool cl_SerializeStream::Compress(i_DataStream& source, i_DataStream& target) {
+  z_stream zip;
+  std::memset(&zip, 0, sizeof zip);
+  if (deflateInit(&zip, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  std::vector<unsigned char> in(format::kZipChunk), out(format::kZipChunk);
+  bool ok = true;
+  int flush = Z_NO_FLUSH;
+  do {
+    int got = source.ReadBuffer(in.data(), format::kZipChunk);
+    flush = got > 0 ? Z_NO_FLUSH : Z_FINISH;
+    zip.next_in = in.data();
+    zip.avail_in = got > 0 ? static_cast<uInt>(got) : 0;
+    do {
+      zip.next_out = out.data();
+      zip.avail_out = format::kZipChunk;
+      if (deflate(&zip, flush) == Z_STREAM_ERROR) {
+        ok = false;
+        break;
+      }
+      int produced = format::kZipChunk - static_cast<int>(zip.avail_out);
+      if (produced > 0 && target.WriteBuffer(out.data(), produced) != produced) ok = false;
+    } while (zip.avail_out == 0);
+  } while (flush != Z_FINISH && ok);
+  deflateEnd(&zip);
+  return ok;
+}
+
+void cl_SerializeStream::StoreSubClass(st_ObjectCreateStruct* cs) {
+  if (m_MemberClassSet.insert(cs).second) m_MemberClassList.push_back(cs);
+}
+
+bool cl_SerializeStream::RegisterClassA(cl_Root const& object) {
+  st_ObjectCreateStruct* cs = object.GetCreateStruct();
+  if (m_SavedClasses.count(cs)) return true;
+  if (m_ClassCount == format::kMaxClasses) {
+    ErrorHandler(EN_STREAMERR_CLASS, "Class '%s' not collected in Writeclass", cs->m_ClassName);
+    return false;
+  }
+  m_SavedClasses.emplace(cs, m_ClassCount++);
+  m_SavedClassList.push_back(cs);
+  return true;
+}
+
+short cl_SerializeStream::FindClassCollected(st_ObjectCreateStruct const* cs) const {
+  auto it = m_SavedClasses.find(cs);
+  return it == m_SavedClasses.end() ? -1 : it->second;
+}
+
+bool cl_SerializeStream::StoreObject(cl_Serializeable& object) {
+  auto it = m_Collected.find(&object);
+  if (it != m_Collected.end()) {
+    m_Objects.splice(m_Objects.end(), m_Objects, it->second.m_Position);
+    return false;
+  }
+  RegisterClassA(object);
+  m_Objects.push_back(&object);
+  m_Collected.emplace(&object, st_Collected{std::prev(m_Objects.end()), ++m_NextLinkID});
+  return true;
+}
+
+bool cl_SerializeStream::WriteLinkID(cl_Serializeable const* object) {
+  if (!m_pStream) {
+    ErrorHandler(EN_STREAMERR_NOSTREAM, "WriteLinkID is called outside from save/load");
+    return false;
+  }
+  int32_t id = 0;
+  if (object) {
+    auto it = m_Collected.find(object);
+    if (it == m_Collected.end()) {
+      ErrorHandler(EN_STREAMERR_LINK, "WriteLinkID: Object '%s' not correctly collected!",
+                   object->GetCreateStruct()->m_ClassName);
+    } else {
+      id = it->second.m_LinkID;
+    }
+  }
+  *this << id;
+  return true;
+}
+
+bool cl_SerializeStream::WriteClass(cl_Root const& object) {
+  st_ObjectCreateStruct const* cs = object.GetCreateStruct();
+  short index = FindClassCollected(cs);
+  *this << index;  // -1 keeps the layout and reads back as an unknown class
+  if (index >= 0) return true;
+  if (cs) {
+    ErrorHandler(EN_STREAMERR_CLASS, "Class '%s' not collected in Writeclass", cs->m_ClassName);
+  } else {
+    ErrorHandler(EN_STREAMERR_CLASS, "Class not collected in Writeclass");
+  }
+  return false;
+}
+
+bool cl_SerializeStream::SaveObjectHeader(cl_Serializeable& object) {
+  WriteLinkID(&object);
+  return WriteClass(object);
+}
+
+bool cl_SerializeStream::SaveObjectCollection() {
+  *this << static_cast<int>(m_Objects.size());
+  for (cl_Serializeable* object : m_Objects) SaveObjectHeader(*object);
+  return true;
+}
+
+bool cl_SerializeStream::SaveObject(cl_Serializeable& object) {
+  if (!m_pStream) {
+    ErrorHandler(EN_STREAMERR_NOSTREAM, "SaveObject is called without an open file");
+    return false;
+  }
+  WriteLinkID(&object);
+  bool sized = (m_HeaderFlags & format::kHeaderSizes) != 0;
+  int sizeAt = 0, dataAt = 0;
+  if (sized) {
+    sizeAt = Tell();
+    *this << 0;
+    dataAt = Tell();
+  }
+  object.Save(*this);
+  if (sized) {
+    int end = Tell();
+    Seek(sizeAt);
+    *this << (end - dataAt);
+    Seek(end);
+  }
+  return true;
+}
+
+void cl_SerializeStream::SaveClassSerializeMembers(st_ObjectCreateStruct* cs) {
+  *this << cs->m_ClassVersion;
+  *this << static_cast<int>(cs->m_AutoSerialize.size());
+  for (cl_AutoSerialize* member : cs->m_AutoSerialize) {
+    *this << member->GetName();
+    *this << member->GetVersionCompareSize();
+  }
+}
+
+}  // namespace yarvo::kernel

@@ -1,0 +1,43 @@
+// Constants of the serialise stream's byte layout, shared by its saving and loading code.
+#pragma once
+
+#include <cstdint>
+
+namespace yarvo::kernel::format {
+
+// Header word bits.
+constexpr unsigned kHeaderMarker = 0x80000000u;       // clear: the legacy layout without header
+constexpr unsigned kHeaderVersion = 0x40000000u;      // a version int follows
+constexpr unsigned kHeaderCheckLinks = 0x20000000u;   // unknown link IDs are reported when read
+constexpr unsigned kHeaderMetaData = 0x10000000u;     // a metadata block follows the version
+constexpr unsigned kHeaderEndPosition = 0x08000000u;  // an end-position word follows the header
+constexpr unsigned kHeaderCompressed = 0x00000010u;   // zlib after the metadata
+constexpr unsigned kHeaderClassIndex = 0x00000008u;   // classes by registration index
+constexpr unsigned kHeaderSizes = 0x00000002u;        // records carry their size
+constexpr unsigned kHeaderMemberTables = 0x00000001u; // member tables follow the class table
+
+constexpr int kVersion = 1;
+constexpr int kMemberTablesMarker = 0x12345678;
+constexpr short kLegacyMoreMarker = 0x5F41;  // after a legacy record: another one follows
+constexpr int kMaxRoots = 65535;
+constexpr int16_t kMaxClasses = 32767;
+
+constexpr int kZipChunk = 32768;
+// Inflating stops here: a few bytes of damaged or hostile data must not claim gigabytes.
+constexpr int kMaxInflated = 1 << 30;
+
+// The smallest number of bytes each entry of a counted part takes, so that a count read from
+// the stream can be checked against what is left before anything is read or allocated.
+constexpr int kMinClassEntry = 6;       // index short + name length or registration index
+constexpr int kMinMemberTable = 16;     // name length, version, member count, version
+constexpr int kMinMember = 8;           // name length, size
+constexpr int kMinObjectHeader = 6;     // link ID, class index
+constexpr int kMinObjectRecord = 4;     // link ID
+constexpr int kMinRoot = 4;             // link ID
+
+inline void PutInt32(unsigned char* out, int32_t value) {
+  uint32_t bits = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+}  // namespace yarvo::kernel::format

@@ -1,0 +1,597 @@
+// The serialise stream: loading, linking and reading the header and metadata alone. Every count
+// read from the stream is checked against the bytes that are left before it is used, and every
+// fault is reported and passed over, so bad bytes end in a reported error, never in a crash, a
+// hang or a huge allocation.
+#include <zlib.h>
+
+#include <cstring>
+
+#include "SerializeStreamFormat.h"
+#include "kernel/ClassRegistrar.h"
+#include "kernel/SerializeStream.h"
+
+namespace yarvo::kernel {
+
+namespace {
+
+char const* ClassNameOf(cl_Root const* object) {
+  return object ? object->GetCreateStruct()->m_ClassName : "";
+}
+
+}  // namespace
+
+// ---- public entries ----
+
+bool cl_SerializeStream::Load(i_DataStream& stream) {
+  m_pStream = &stream;
+  ClearError();
+  bool complete = Load();
+  m_pStream = nullptr;
+  return complete && m_LastError == EN_STREAMERR_POSITION;
+}
+
+bool cl_SerializeStream::LoadMetaData(i_DataStream& stream, unsigned& size, void const*& data) {
+  m_pStream = &stream;
+  ClearError();
+  m_pMetaData.reset();
+  m_MetaDataSize = 0;
+  size = 0;
+  data = nullptr;
+
+  bool ok = true;
+  int first = 0;
+  *this >> first;
+  if (first < 0) {
+    m_HeaderFlags = static_cast<unsigned>(first) & ~format::kHeaderMarker;
+    if (m_HeaderFlags & format::kHeaderEndPosition) {
+      int ignored;
+      *this >> ignored;
+    }
+    if (m_HeaderFlags & format::kHeaderVersion) *this >> m_Version;
+    if (m_HeaderFlags & format::kHeaderMetaData) {
+      ok = ReadMetaDataBlock();
+      size = m_MetaDataSize;
+      data = m_pMetaData.get();
+    }
+  }
+  // The caller's stream is often a local one: keeping a pointer to it would outlive it.
+  m_pStream = nullptr;
+  return ok;
+}
+
+cl_Serializeable* cl_SerializeStream::ReadLinkID() {
+  if (!m_pStream) {
+    ErrorHandler(EN_STREAMERR_NOSTREAM, "ReadLinkID is called outside from save/load");
+    return nullptr;
+  }
+  int32_t id = 0;
+  *this >> id;
+  m_LinkQueue.push_back(id);
+  if (id == 0) return nullptr;
+  auto it = m_Loaded.find(id);
+  if (it != m_Loaded.end()) return it->second.Get();
+  if (m_HeaderFlags & format::kHeaderCheckLinks) {
+    ErrorHandler(EN_STREAMERR_LINK, "ReadLinkID: link id %d not found in Loadcollected map.", id);
+  }
+  return nullptr;
+}
+
+cl_Serializeable* cl_SerializeStream::LinkSerializeable() {
+  // While an object links, its own IDs are the limit: a surplus call gives null (and still
+  // moves the cursor, so the legacy layout can report the mismatch) instead of taking the next
+  // object's link.
+  std::size_t limit = m_LinkLimit >= 0 ? static_cast<std::size_t>(m_LinkLimit) : m_LinkQueue.size();
+  if (m_LinkCursor < 0 || static_cast<std::size_t>(m_LinkCursor) >= limit) {
+    if (m_LinkLimit >= 0) ++m_LinkCursor;
+    return nullptr;
+  }
+  int32_t id = m_LinkQueue[static_cast<std::size_t>(m_LinkCursor++)];
+  auto it = m_Loaded.find(id);
+  if (it != m_Loaded.end()) return it->second.Get();
+  if (id != 0) ErrorHandler(EN_STREAMERR_LINK, "LinkSerializeable: Link %d not found", id);
+  return nullptr;
+}
+
+unsigned cl_SerializeStream::GetClassVersion(int cs) const {
+  if (st_ClassMembers const* table = GetSerializedClassMembers(cs)) return table->m_Version;
+  st_ObjectCreateStruct const* found =
+      cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(cs));
+  return found ? found->m_ClassVersion : 0;
+}
+
+cl_SerializeStream::st_ClassMembers const* cl_SerializeStream::GetSerializedClassMembers(
+    int cs) const {
+  auto it = m_MemberClasses.find(static_cast<uint32_t>(cs));
+  if (it == m_MemberClasses.end()) return nullptr;
+  return m_ClassMembers[static_cast<std::size_t>(it->second)].get();
+}
+
+// ---- the load ----
+
+void cl_SerializeStream::ClearLoadTables() {
+  m_Loaded.clear();
+  m_LoadOrder.clear();
+  m_LoadedClasses.clear();
+  m_LinkQueue.clear();
+  m_LinkQueueStarts.clear();
+  m_LinkQueueEnds.clear();
+  m_LinkCursor = 0;
+  m_LinkLimit = -1;
+}
+
+bool cl_SerializeStream::Load() {
+  if (!m_pStream) {
+    ErrorHandler(EN_STREAMERR_NOSTREAM, "Load is called without an open file");
+    return false;
+  }
+  ClearLoadTables();
+  ClearClassMembers();
+  m_ClassCount = 0;
+  m_HeaderFlags = 0;
+  m_SerializeFlags = 0;
+  m_Version = 0;
+
+  bool complete = true;
+  int first = 0;
+  *this >> first;
+  if (first < 0) {
+    m_HeaderFlags = static_cast<unsigned>(first) & ~format::kHeaderMarker;
+    if (m_HeaderFlags & format::kHeaderSizes) {
+      m_SerializeFlags |= EN_SERIALIZE_OBJECTSIZES;
+      if (m_HeaderFlags & format::kHeaderEndPosition) {
+        int ignored;
+        *this >> ignored;
+      }
+    }
+    if (m_HeaderFlags & format::kHeaderMemberTables) m_SerializeFlags |= EN_SERIALIZE_MEMBERTABLES;
+    if (m_HeaderFlags & format::kHeaderClassIndex) m_SerializeFlags |= EN_SERIALIZE_CLASSINDEX;
+    if (m_HeaderFlags & format::kHeaderVersion) *this >> m_Version;
+    if (m_HeaderFlags & format::kHeaderMetaData) complete = ReadMetaDataBlock() && complete;
+  } else {
+    // Legacy layout: no header, read from the very start.
+    Seek(0);
+  }
+
+  i_DataStream* real = m_pStream;
+  cl_SmartPointer<i_DataStream> memory;
+  if (m_HeaderFlags & format::kHeaderCompressed) {
+    memory = MakeMemStream();
+    if (memory) {
+      complete = Inflate(*real, *memory) && complete;
+      memory->Seek(0);
+      memory->SetMode(EN_STREAM_READ);
+      m_pStream = memory.Get();
+    }
+  }
+
+  ReadClassTable();
+  if (m_HeaderFlags & format::kHeaderMemberTables) ReadMemberTables();
+
+  if (m_Version >= 1) {
+    LoadObjectCollection();
+    int records = 0;
+    *this >> records;
+    records = BoundCount(records, format::kMinObjectRecord, EN_STREAMERR_OBJECT, "object records");
+    for (int i = 0; i < records; ++i) {
+      int id = 0;
+      auto linksStart = static_cast<int32_t>(m_LinkQueue.size());
+      cl_Serializeable* object = LoadObjectData(id);
+      if (!object) continue;
+      m_LoadOrder.emplace_back(object);
+      m_LinkQueueStarts.push_back(linksStart);
+      m_LinkQueueEnds.push_back(static_cast<int32_t>(m_LinkQueue.size()));
+    }
+  } else {
+    complete = LoadLegacyObjects() && complete;
+  }
+
+  LinkAndPostLoad();
+  if (m_Version >= 1) ReadRoots();
+
+  ClearLoadTables();
+  m_pStream = real;
+  return complete;
+}
+
+// A count read from the stream, checked against the bytes left: each entry takes at least
+// `minBytes`, so a larger count cannot be true. It is reported and cut to what can be there.
+int cl_SerializeStream::BoundCount(int count, int minBytes, en_StreamingError code,
+                                   char const* what) {
+  if (count <= 0) return 0;
+  int fits = BytesLeft() / minBytes;
+  if (count <= fits) return count;
+  ErrorHandler(code, "Count of %s (%d) exceeds what the stream holds (%d bytes)", what, count,
+               BytesLeft());
+  return fits;
+}
+
+bool cl_SerializeStream::ReadMetaDataBlock() {
+  m_pMetaData.reset();
+  m_MetaDataSize = 0;
+  int size = 0;
+  *this >> size;
+  if (size < 0 || size > BytesLeft()) {
+    ErrorHandler(EN_STREAMERR_PHASE, "Metadata block of %d bytes exceeds what the stream holds (%d)",
+                 size, BytesLeft());
+    return false;
+  }
+  LoadMetaData();
+  if (size == 0) return true;
+  m_pMetaData.reset(new unsigned char[static_cast<std::size_t>(size)]);
+  if (ReadBuffer(m_pMetaData.get(), size) != size) {
+    m_pMetaData.reset();
+    ErrorHandler(EN_STREAMERR_PHASE, "Metadata block cut short");
+    return false;
+  }
+  m_MetaDataSize = static_cast<unsigned>(size);
+  return true;
+}
+
+// Only frees the block: ReadMetaDataBlock reads it, with the size checked first.
+void cl_SerializeStream::LoadMetaData() {
+  m_pMetaData.reset();
+  m_MetaDataSize = 0;
+}
+
+bool cl_SerializeStream::Inflate(i_DataStream& source, i_DataStream& target) {
+  z_stream zip;
+  std::memset(&zip, 0, sizeof zip);
+  if (inflateInit(&zip) != Z_OK) {
+    ErrorHandler(EN_STREAMERR_PHASE, "Compressed part cannot be read: zlib does not start");
+    return false;
+  }
+  std::vector<unsigned char> in(format::kZipChunk), out(format::kZipChunk);
+  int status = Z_OK;
+  long long total = 0;
+  bool stopped = false;
+  while (!stopped && status != Z_STREAM_END) {
+    int got = source.ReadBuffer(in.data(), format::kZipChunk);
+    if (got <= 0) break;
+    zip.next_in = in.data();
+    zip.avail_in = static_cast<uInt>(got);
+    do {
+      zip.next_out = out.data();
+      zip.avail_out = format::kZipChunk;
+      status = inflate(&zip, Z_NO_FLUSH);
+      if (status == Z_NEED_DICT || status == Z_DATA_ERROR || status == Z_MEM_ERROR ||
+          status == Z_STREAM_ERROR) {
+        stopped = true;
+        break;
+      }
+      int produced = format::kZipChunk - static_cast<int>(zip.avail_out);
+      total += produced;
+      if (total > format::kMaxInflated) {
+        stopped = true;
+        break;
+      }
+      if (produced > 0 && target.WriteBuffer(out.data(), produced) != produced) {
+        stopped = true;
+        break;
+      }
+    } while (zip.avail_out == 0 && status != Z_STREAM_END);
+  }
+  inflateEnd(&zip);
+  if (status == Z_STREAM_END && !stopped) return true;
+  ErrorHandler(EN_STREAMERR_PHASE,
+               "Compressed part is damaged or cut short (zlib %d after %lld bytes); what was "
+               "inflated is read",
+               status, total);
+  return false;
+}
+
+st_ObjectCreateStruct* cl_SerializeStream::LoadedClass(int index) {
+  auto it = m_LoadedClasses.find(static_cast<int16_t>(index));
+  return it == m_LoadedClasses.end() ? nullptr : it->second;
+}
+
+void cl_SerializeStream::ReadClassTable() {
+  short stored = 0;
+  *this >> stored;
+  m_ClassCount = stored;
+  int count = BoundCount(stored, format::kMinClassEntry, EN_STREAMERR_CLASS, "classes");
+  bool byIndex = (m_HeaderFlags & format::kHeaderClassIndex) != 0;
+  for (int i = 0; i < count; ++i) {
+    short index = 0;
+    *this >> index;
+    st_ObjectCreateStruct* cs = nullptr;
+    if (byIndex) {
+      int regIndex = 0;
+      *this >> regIndex;
+      cs = cl_ClassRegistrar::GetCreateStructByID(static_cast<unsigned>(regIndex));
+      if (!cs) ErrorHandler(EN_STREAMERR_CLASS, "Createstruct for object '%i' not found", regIndex);
+    } else {
+      cl_String name;
+      *this >> name;
+      cs = cl_ClassRegistrar::FindCreateStruct(name);
+      if (!cs) {
+        ErrorHandler(EN_STREAMERR_CLASS, "Createstruct for object '%s' not found",
+                     static_cast<char const*>(name));
+      }
+    }
+    if (cs) m_LoadedClasses[index] = cs;
+  }
+}
+
+void cl_SerializeStream::ReadMemberTables() {
+  int marker = 0, stored = 0;
+  *this >> marker;  // written as 0x12345678; not compared
+  *this >> stored;
+  int tables = BoundCount(stored, format::kMinMemberTable, EN_STREAMERR_CLASS, "member tables");
+  for (int i = 0; i < tables; ++i) {
+    cl_String name;
+    *this >> name;
+    st_ObjectCreateStruct* cs = cl_ClassRegistrar::FindCreateStruct(name);
+    if (cs) {
+      st_ClassMembers* table = ReadSubClassMembers(cs);
+      unsigned version = 0;
+      *this >> version;
+      table->m_Version = version;
+      m_MemberClasses.emplace(cs->GetClassHandle(), static_cast<int32_t>(m_ClassMembers.size()));
+      m_ClassMembers.emplace_back(table);
+      continue;
+    }
+    ErrorHandler(EN_STREAMERR_CLASS, "Createstruct for versioning subclass '%s' not found",
+                 static_cast<char const*>(name));
+    int version = 0, members = 0;
+    *this >> version >> members;
+    members = BoundCount(members, format::kMinMember, EN_STREAMERR_CLASS, "members");
+    for (int m = 0; m < members; ++m) {
+      cl_String memberName;
+      int size;
+      *this >> memberName >> size;
+    }
+    *this >> version;
+  }
+}
+
+cl_SerializeStream::st_ClassMembers* cl_SerializeStream::ReadSubClassMembers(
+    st_ObjectCreateStruct* cs) {
+  FillDescriptors(cs);
+  std::vector<cl_AutoSerialize*> const& list = cs->m_AutoSerialize;
+  auto* table = new st_ClassMembers();
+  int stored = 0;
+  *this >> table->m_Version >> stored;
+  int members = BoundCount(stored, format::kMinMember, EN_STREAMERR_CLASS, "members");
+  table->m_Members.reserve(static_cast<std::size_t>(members));
+  for (int m = 0; m < members; ++m) {
+    cl_String name;
+    int size = 0;
+    *this >> name >> size;
+    int index = -1;
+    for (std::size_t d = 0; d < list.size(); ++d) {
+      char const* known = list[d]->GetName();
+      auto length = static_cast<std::size_t>(name.GetLength());
+      if (known && std::strlen(known) == length && std::memcmp(known, name.GetBuffer(), length) == 0) {
+        index = static_cast<int>(d);
+        break;
+      }
+    }
+    table->m_Members.push_back({index, size});
+  }
+  return table;
+}
+
+cl_Serializeable* cl_SerializeStream::LoadObjectHeader(int& id) {
+  short index = 0;
+  *this >> id >> index;
+  st_ObjectCreateStruct* cs = LoadedClass(index);
+  if (!cs) {
+    ErrorHandler(EN_STREAMERR_CLASS, "class '%d' not found in class collected map!", index);
+    return nullptr;
+  }
+  return MakeObject(cs);
+}
+
+// Makes an object of a class named by the stream. The kind is checked on the create struct
+// before anything is made: a stream can only ever bring serialisable objects to life.
+cl_Serializeable* cl_SerializeStream::MakeObject(st_ObjectCreateStruct* cs) {
+  if (!cl_Root::IsKindOf(cs, &cl_Serializeable::m_cs)) {
+    ErrorHandler(EN_STREAMERR_CLASS, "class '%s' is not subclass of cl_Serializeable!",
+                 cs->m_ClassName);
+    return nullptr;
+  }
+  cl_Root* made = cl_ClassRegistrar::CreateObject(cs->m_ClassName);
+  if (!made) {
+    ErrorHandler(EN_STREAMERR_CLASS, "class '%s' not found in class registrar!", cs->m_ClassName);
+    return nullptr;
+  }
+  cl_Serializeable* object = ::yarvo::DynamicCast<cl_Serializeable>(made);
+  if (!object) {
+    ErrorHandler(EN_STREAMERR_CLASS, "class '%s' is not subclass of cl_Serializeable!",
+                 ClassNameOf(made));
+    delete made;
+  }
+  return object;
+}
+
+bool cl_SerializeStream::LoadObjectCollection() {
+  int stored = 0;
+  *this >> stored;
+  int count = BoundCount(stored, format::kMinObjectHeader, EN_STREAMERR_OBJECT, "objects");
+  for (int i = 0; i < count; ++i) {
+    int id = 0;
+    cl_Serializeable* object = LoadObjectHeader(id);
+    if (!object) continue;
+    cl_SmartPointer<cl_Serializeable> hold(object);
+    auto [it, fresh] = m_Loaded.emplace(id, hold);
+    if (!fresh) {
+      ErrorHandler(EN_STREAMERR_OBJECT, "Class with same id inserted twice %s", ClassNameOf(object));
+    }
+  }
+  return true;
+}
+
+void cl_SerializeStream::EndRecord(int start, int size, char const* className) {
+  long long end = static_cast<long long>(start) + size;
+  long long limit = m_pStream ? m_pStream->GetSize() : 0;
+  if (end < start) end = start;
+  if (end > limit) end = limit;
+  int target = static_cast<int>(end);
+  if (Tell() == target) return;
+  if (className) {
+    ErrorHandler(EN_STREAMERR_POSITION, "Wrong stream position after load object '%s' (%d / %d)",
+                 className, Tell(), target);
+  } else {
+    ErrorHandler(EN_STREAMERR_POSITION, "Wrong stream position after load object (%d / %d)",
+                 Tell(), target);
+  }
+  Seek(target);
+}
+
+cl_Serializeable* cl_SerializeStream::LoadObjectData(int& id) {
+  if (!m_pStream) {
+    ErrorHandler(EN_STREAMERR_NOSTREAM, "LoadObject is called without an open file");
+    return nullptr;
+  }
+  id = 0;
+  *this >> id;
+  if (id == 0) return nullptr;
+  bool sized = (m_HeaderFlags & format::kHeaderSizes) != 0;
+  int size = 0, start = 0;
+  if (sized) {
+    *this >> size;
+    start = Tell();
+  }
+  cl_Serializeable* object = nullptr;
+  char const* className = nullptr;
+  auto it = m_Loaded.find(id);
+  if (it == m_Loaded.end() || !it->second) {
+    ErrorHandler(EN_STREAMERR_OBJECT,
+                 "Unable to find object ID in object collection in LoadObjectData.");
+  } else {
+    object = it->second.Get();
+    className = ClassNameOf(object);
+    if (!object->Load(*this)) {
+      ErrorHandler(EN_STREAMERR_OBJECT, "Unable to load object in LoadObjectData. %s", className);
+      it->second = nullptr;  // links to this ID now give null
+      object = nullptr;
+    }
+  }
+  if (sized) EndRecord(start, size, className);
+  return object;
+}
+
+// Legacy records: link ID, class index, the object's data (sized when the header says so),
+// then a short that is 0x5F41 when another record follows.
+cl_Serializeable* cl_SerializeStream::LoadObject(int& id, bool& more) {
+  more = false;
+  if (!m_pStream) {
+    ErrorHandler(EN_STREAMERR_NOSTREAM, "LoadObject is called without an open file");
+    return nullptr;
+  }
+  id = 0;
+  *this >> id;
+  if (id == 0) return nullptr;
+  bool sized = (m_HeaderFlags & format::kHeaderSizes) != 0;
+  int size = 0, start = 0;
+  if (sized) {
+    *this >> size;
+    start = Tell();
+  }
+  short index = 0;
+  *this >> index;
+  st_ObjectCreateStruct* cs = LoadedClass(index);
+  if (!cs) {
+    ErrorHandler(EN_STREAMERR_CLASS, "class '%d' not found in class collected map!", index);
+    return nullptr;
+  }
+  cl_Serializeable* object = MakeObject(cs);
+  if (!object) return nullptr;
+  char const* className = ClassNameOf(object);
+  if (!object->Load(*this)) ErrorHandler(EN_STREAMERR_OBJECT, "%s::Load returns false", className);
+  if (sized) EndRecord(start, size, className);
+  short marker = 0;
+  *this >> marker;
+  more = marker == format::kLegacyMoreMarker;
+  return object;
+}
+
+void cl_SerializeStream::AddLegacyObject(int id, cl_Serializeable* object, int32_t linksStart,
+                                         bool root) {
+  cl_SmartPointer<cl_Serializeable> hold(object);
+  m_Loaded.emplace(id, hold);
+  m_LoadOrder.push_back(hold);
+  m_LinkQueueStarts.push_back(linksStart);
+  m_LinkQueueEnds.push_back(static_cast<int32_t>(m_LinkQueue.size()));
+  if (root) m_Serializeables.push_back(hold);
+}
+
+// The legacy object part: the root count, the root records, an unused int, then further
+// records while each one says another follows. A root part that ends early makes the load
+// fail; what was read is still linked.
+bool cl_SerializeStream::LoadLegacyObjects() {
+  int roots = 0;
+  *this >> roots;
+  bool more = true;
+  while (roots > 0 && more) {
+    int id = 0;
+    auto linksStart = static_cast<int32_t>(m_LinkQueue.size());
+    cl_Serializeable* object = LoadObject(id, more);
+    if (!object) break;
+    AddLegacyObject(id, object, linksStart, true);
+    --roots;
+  }
+  if (roots > 0) {
+    ErrorHandler(EN_STREAMERR_OBJECT, "Legacy object part ends early: %d top level objects missing",
+                 roots);
+    return false;
+  }
+  int unused = 0;
+  *this >> unused;
+  while (more) {
+    int id = 0;
+    auto linksStart = static_cast<int32_t>(m_LinkQueue.size());
+    cl_Serializeable* object = LoadObject(id, more);
+    if (object) AddLegacyObject(id, object, linksStart, false);
+  }
+  return true;
+}
+
+// Each object links exactly the IDs its own Load read: the cursor starts at its first ID (IDs
+// read by a record that failed to load belong to no object) and is set to the end of its IDs
+// after its LinkObjects, whatever number it took.
+void cl_SerializeStream::LinkAndPostLoad() {
+  for (std::size_t k = 0; k < m_LoadOrder.size(); ++k) {
+    cl_Serializeable* object = m_LoadOrder[k].Get();
+    m_LinkCursor = m_LinkQueueStarts[k];
+    m_LinkLimit = m_LinkQueueEnds[k];
+    char const* className = ClassNameOf(object);
+    if (!object->LinkObjects(*this)) {
+      ErrorHandler(EN_STREAMERR_LINKOBJECTS, "%s::LinkObjects returns false", className);
+    }
+    int32_t end = m_LinkQueueEnds[k];
+    if (m_LinkCursor != end) {
+      if (m_Version == 0) {
+        ErrorHandler(EN_STREAMERR_POSITION, "Wrong link position after %s::LinkObjects (%d / %d)",
+                     className, m_LinkCursor, end);
+      }
+      m_LinkCursor = end;
+    }
+  }
+  m_LinkLimit = -1;
+  for (cl_SmartPointer<cl_Serializeable>& object : m_LoadOrder) {
+    if (!object->PostLoadObjects(*this)) {
+      ErrorHandler(EN_STREAMERR_PHASE, "%s::PostLoadObjects returns false", ClassNameOf(object));
+    }
+  }
+}
+
+void cl_SerializeStream::ReadRoots() {
+  short stored = 0;
+  *this >> stored;
+  int count = BoundCount(static_cast<uint16_t>(stored), format::kMinRoot, EN_STREAMERR_LINK, "roots");
+  for (int i = 0; i < count; ++i) {
+    int32_t id = 0;
+    *this >> id;
+    auto it = m_Loaded.find(id);
+    if (it != m_Loaded.end()) {
+      m_Serializeables.push_back(it->second);  // null when the object's Load failed
+    } else if (id == 0) {
+      m_Serializeables.emplace_back();  // a null root saved as such keeps its place
+    } else {
+      ErrorHandler(EN_STREAMERR_LINK, "Link Top Level Objects: Object '%d' not found!", id);
+    }
+  }
+}
+
+}  // namespace yarvo::kernel

@@ -1,0 +1,488 @@
+#include "services/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+
+#include "FileSystem/FileAccess.h"
+#include "kernel/String.h"
+#include "services/Log.h"
+
+namespace yarvo::services {
+
+YARVO_IMPLEMENT_INTERFACE(cl_FileSystem, cl_RootRef, 0)
+
+namespace {
+
+constexpr std::size_t kMaxPath = 4095;
+constexpr std::size_t kMaxComponent = 255;
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return text;
+}
+
+// Where the kernel refuses openat2 (old kernels, some sandboxes) names are checked with
+// realpath instead: 1 available, 0 refused.
+std::atomic<int> g_HaveOpenat2{1};
+
+int Openat2(int dirFd, char const* path, int flags, mode_t mode) {
+  struct open_how how;
+  std::memset(&how, 0, sizeof how);
+  how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+  how.mode = (flags & O_CREAT) ? mode : 0;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  return static_cast<int>(syscall(SYS_openat2, dirFd, path, &how, sizeof how));
+}
+
+bool IsInside(std::string const& path, std::string const& root) {
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                          path[root.size()] == '/');
+}
+
+bool MakeFolders(std::string const& path) {
+  std::string partial;
+  std::size_t at = 0;
+  while (at != std::string::npos) {
+    at = path.find('/', at + 1);
+    partial = path.substr(0, at);
+    if (partial.empty()) continue;
+    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+struct st_Folder {
+  struct timespec m_Time;
+  std::map<std::string, std::string> m_Names;  // lower-case name -> spelling on disk
+};
+
+}  // namespace
+
+struct cl_FileSystem::st_Impl {
+  struct st_Root {
+    std::string m_Path;
+    int m_Fd = -1;
+  };
+  st_Root m_Roots[2];
+  bool m_Initialised = false;
+
+  std::shared_mutex m_CacheLock;
+  std::unordered_map<std::string, st_Folder> m_Cache;
+  std::set<std::string> m_WarnedFolders;
+
+  ~st_Impl() { CloseRoots(); }
+
+  void CloseRoots() {
+    for (st_Root& root : m_Roots) {
+      if (root.m_Fd >= 0) close(root.m_Fd);
+      root.m_Fd = -1;
+      root.m_Path.clear();
+    }
+    m_Initialised = false;
+  }
+
+  static bool Refuse(char const* path, char const* why) {
+    std::string shown = path ? std::string(path).substr(0, 256) : std::string("(null)");
+    cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: refused path \"%s\": %s",
+                                            shown.c_str(), why);
+    return false;
+  }
+
+  // Splits a name into the components below a root. A name starting with a root's absolute
+  // path is taken relative to that root; any other leading "/" means "from the root".
+  bool Clean(char const* path, int& location, std::vector<std::string>& parts) {
+    parts.clear();
+    if (!path || !*path) return Refuse(path, "empty");
+    std::string name = path;
+    if (name.size() > kMaxPath) return Refuse(path, "too long");
+    for (char& c : name) {
+      unsigned char byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte == 0x7F) return Refuse(path, "control byte");
+      if (c == '\\') c = '/';
+    }
+    if (name[0] == '/') {
+      int best = -1;
+      for (int i = 0; i < 2; ++i) {
+        std::string const& root = m_Roots[i].m_Path;
+        if (!root.empty() && IsInside(name, root) &&
+            (best < 0 || root.size() > m_Roots[best].m_Path.size())) {
+          best = i;
+        }
+      }
+      if (best >= 0) {
+        bool sameRoots = m_Roots[0].m_Path == m_Roots[1].m_Path;
+        if (location == EN_LOCATION_ANY && !sameRoots) location = best;
+        else if (location != EN_LOCATION_ANY && location != best && !sameRoots) {
+          return Refuse(path, "inside another root");
+        }
+        name.erase(0, m_Roots[best].m_Path.size());
+      }
+    }
+    std::size_t at = 0;
+    while (at <= name.size()) {
+      std::size_t end = name.find('/', at);
+      if (end == std::string::npos) end = name.size();
+      std::string part = name.substr(at, end - at);
+      at = end + 1;
+      if (part.empty() || part == ".") continue;
+      if (part == "..") return Refuse(path, "\"..\" component");
+      if (part.size() > kMaxComponent) return Refuse(path, "component too long");
+      parts.push_back(std::move(part));
+    }
+    return true;
+  }
+
+  std::vector<int> Roots(int location, bool forWrite) const {
+    std::vector<int> roots;
+    if (!m_Initialised) return roots;
+    if (forWrite) {
+      if (location == EN_LOCATION_ANY || location == EN_LOCATION_WRITE) roots.push_back(0);
+      return roots;
+    }
+    if (location == EN_LOCATION_ANY) {
+      roots.push_back(0);
+      if (m_Roots[1].m_Path != m_Roots[0].m_Path) roots.push_back(1);
+    } else if (location == EN_LOCATION_WRITE || location == EN_LOCATION_DATA) {
+      roots.push_back(location);
+    }
+    return roots;
+  }
+
+  // Opens `rel` (components as spelled on disk, "" for the root itself) beneath a root.
+  int OpenBeneath(int root, std::string const& rel, int flags, mode_t mode = 0644) {
+    char const* name = rel.empty() ? "." : rel.c_str();
+    if (g_HaveOpenat2.load(std::memory_order_relaxed)) {
+      int fd = Openat2(m_Roots[root].m_Fd, name, flags, mode);
+      if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return fd;
+      g_HaveOpenat2.store(0, std::memory_order_relaxed);
+    }
+    // realpath must stay inside the root; a new file is checked through its folder.
+    std::string full = m_Roots[root].m_Path + "/" + (rel.empty() ? "." : rel);
+    std::string check = full, leaf;
+    if (flags & O_CREAT) {
+      std::size_t slash = full.rfind('/');
+      check = full.substr(0, slash);
+      leaf = full.substr(slash);
+    }
+    char resolved[PATH_MAX];
+    if (!realpath(check.c_str(), resolved) || !IsInside(resolved, m_Roots[root].m_Path)) {
+      errno = EXDEV;
+      return -1;
+    }
+    std::string target = std::string(resolved) + leaf;
+    return open(target.c_str(), flags | O_CLOEXEC | ((flags & O_CREAT) ? O_NOFOLLOW : 0), mode);
+  }
+
+  // The entry of the folder `dirFd` that matches `name`: exactly, else the one entry whose
+  // ASCII lower case equals the name's (the byte-wise smaller of two, with one warning).
+  bool FindEntry(int dirFd, std::string const& folderKey, std::string const& name,
+                 std::string& spelled) {
+    struct stat info;
+    if (fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+      spelled = name;
+      return true;
+    }
+    if (fstat(dirFd, &info) != 0) return false;
+    std::string lower = LowerAscii(name);
+    {
+      std::shared_lock<std::shared_mutex> guard(m_CacheLock);
+      auto it = m_Cache.find(folderKey);
+      if (it != m_Cache.end() && it->second.m_Time.tv_sec == info.st_mtim.tv_sec &&
+          it->second.m_Time.tv_nsec == info.st_mtim.tv_nsec) {
+        auto found = it->second.m_Names.find(lower);
+        if (found == it->second.m_Names.end()) return false;
+        spelled = found->second;
+        return true;
+      }
+    }
+    st_Folder folder;
+    folder.m_Time = info.st_mtim;
+    bool clash = false;
+    int listFd = dup(dirFd);
+    DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    if (!dir) {
+      if (listFd >= 0) close(listFd);
+      return false;
+    }
+    while (dirent* entry = readdir(dir)) {
+      std::string entryName = entry->d_name;
+      if (entryName == "." || entryName == "..") continue;
+      auto [it, fresh] = folder.m_Names.emplace(LowerAscii(entryName), entryName);
+      if (!fresh) {
+        clash = true;
+        if (entryName < it->second) it->second = entryName;
+      }
+    }
+    closedir(dir);
+
+    std::unique_lock<std::shared_mutex> guard(m_CacheLock);
+    if (clash && m_WarnedFolders.insert(folderKey).second) {
+      cl_LogSystem::GetInstance()->LogWarning(
+          "@files cl_FileSystem: folder \"%s\" holds names that differ only in case",
+          folderKey.c_str());
+    }
+    st_Folder& cached = m_Cache[folderKey] = std::move(folder);
+    auto found = cached.m_Names.find(lower);
+    if (found == cached.m_Names.end()) return false;
+    spelled = found->second;
+    return true;
+  }
+
+  // Walks the components under one root. For writing, the last component may be new (it keeps
+  // the caller's spelling) and the open folder that holds it is handed out.
+  bool Walk(int root, std::vector<std::string> const& parts, bool forWrite, std::string& rel,
+            int* parentFd = nullptr, std::string* parentKey = nullptr) {
+    rel.clear();
+    int dirFd = OpenBeneath(root, "", O_RDONLY | O_DIRECTORY);
+    if (dirFd < 0) return false;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      bool last = i + 1 == parts.size();
+      std::string folderKey = std::to_string(root) + ":" + rel;
+      std::string spelled;
+      if (!FindEntry(dirFd, folderKey, parts[i], spelled)) {
+        if (!(forWrite && last)) {
+          close(dirFd);
+          return false;
+        }
+        spelled = parts[i];
+      }
+      if (last && parentFd) {
+        *parentFd = dirFd;
+        if (parentKey) *parentKey = folderKey;
+        dirFd = -1;
+      }
+      rel += rel.empty() ? spelled : "/" + spelled;
+      if (!last) {
+        int next = OpenBeneath(root, rel, O_RDONLY | O_DIRECTORY);
+        close(dirFd);
+        if (next < 0) return false;
+        dirFd = next;
+      }
+    }
+    if (dirFd >= 0) close(dirFd);
+    return true;
+  }
+
+  // Opens the first match of `path` in the roots of `location`.
+  int OpenRead(char const* path, int location, int flags, std::string* absolute) {
+    std::vector<std::string> parts;
+    if (!Clean(path, location, parts)) return -1;
+    for (int root : Roots(location, false)) {
+      std::string rel;
+      if (!Walk(root, parts, false, rel)) continue;
+      int fd = OpenBeneath(root, rel, flags);
+      if (fd < 0) continue;
+      if (absolute) *absolute = m_Roots[root].m_Path + (rel.empty() ? "" : "/" + rel);
+      return fd;
+    }
+    return -1;
+  }
+};
+
+// ---- cl_FileSystem ----
+
+namespace {
+cl_FileSystem* g_pInstance = nullptr;
+}
+
+cl_FileSystem* cl_FileSystem::GetInstance(bool create) {
+  if (!g_pInstance && create) {
+    g_pInstance = new cl_FileSystem();
+    g_pInstance->AddRef();
+  }
+  return g_pInstance;
+}
+
+void cl_FileSystem::DestroyInstance() {
+  if (g_pInstance) g_pInstance->Release();
+  g_pInstance = nullptr;
+}
+
+cl_FileSystem::cl_FileSystem() : m_pImpl(new st_Impl()) {}
+
+cl_FileSystem::~cl_FileSystem() { delete m_pImpl; }
+
+bool cl_FileSystem::Init(char const* applicationPath, char const* userDir, char const* dataDir) {
+  cl_LogSystem* log = cl_LogSystem::GetInstance();
+  m_pImpl->CloseRoots();
+  {
+    std::unique_lock<std::shared_mutex> guard(m_pImpl->m_CacheLock);
+    m_pImpl->m_Cache.clear();
+  }
+
+  char const* data = dataDir && *dataDir ? dataDir : std::getenv("ORVELII_DATA_DIR");
+  if (!data || !*data) data = applicationPath;
+  char resolved[PATH_MAX];
+  struct stat info;
+  if (!data || !realpath(data, resolved) || stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) {
+    log->LogError("@files cl_FileSystem: data directory \"%s\" does not exist", data ? data : "");
+    return false;
+  }
+  std::string dataRoot = resolved;
+
+  std::string writeRoot;
+  char const* user = userDir && *userDir ? userDir : std::getenv("ORVELII_USER_DIR");
+  if (user && *user) {
+    writeRoot = user;
+  } else if (access(dataRoot.c_str(), W_OK) == 0) {
+    writeRoot = dataRoot;
+  } else if (char const* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    writeRoot = std::string(xdg) + "/orvelii";
+  } else if (char const* home = std::getenv("HOME"); home && *home) {
+    writeRoot = std::string(home) + "/.local/share/orvelii";
+  }
+  if (writeRoot.empty() || !MakeFolders(writeRoot) || !realpath(writeRoot.c_str(), resolved)) {
+    log->LogError("@files cl_FileSystem: cannot use \"%s\" as the write directory",
+                  writeRoot.c_str());
+    return false;
+  }
+  writeRoot = resolved;
+
+  std::string const paths[2] = {writeRoot, dataRoot};
+  for (int i = 0; i < 2; ++i) {
+    int fd = open(paths[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      log->LogError("@files cl_FileSystem: cannot open \"%s\"", paths[i].c_str());
+      m_pImpl->CloseRoots();
+      return false;
+    }
+    m_pImpl->m_Roots[i].m_Path = paths[i];
+    m_pImpl->m_Roots[i].m_Fd = fd;
+  }
+  m_pImpl->m_Initialised = true;
+  log->LogInfo("@files cl_FileSystem: data \"%s\", write \"%s\"", dataRoot.c_str(),
+               writeRoot.c_str());
+  return true;
+}
+
+bool cl_FileSystem::IsInitialised() const { return m_pImpl->m_Initialised; }
+
+char const* cl_FileSystem::GetRootPath() const { return m_pImpl->m_Roots[1].m_Path.c_str(); }
+
+char const* cl_FileSystem::GetWriteRootPath() const { return m_pImpl->m_Roots[0].m_Path.c_str(); }
+
+void cl_FileSystem::AppendSubDirToPath(kernel::cl_String& out, char const* base,
+                                       char const* sub) const {
+  std::string joined = std::string(base ? base : "") + "/" + (sub ? sub : "");
+  std::string collapsed;
+  collapsed.reserve(joined.size());
+  for (char c : joined) {
+    if (c == '/' && !collapsed.empty() && collapsed.back() == '/') continue;
+    collapsed += c;
+  }
+  out = collapsed.c_str();
+}
+
+void cl_FileSystem::ConvertDelimiter(kernel::cl_String& path) const { path.Replace('\\', '/'); }
+
+bool cl_FileSystem::Exists(char const* path, int location) {
+  int fd = m_pImpl->OpenRead(path, location, O_PATH, nullptr);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+int cl_FileSystem::GetFileSize(char const* path, int location) {
+  int fd = m_pImpl->OpenRead(path, location, O_RDONLY, nullptr);
+  if (fd < 0) return -1;
+  struct stat info;
+  int size = -1;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= INT_MAX) {
+    size = static_cast<int>(info.st_size);
+  }
+  close(fd);
+  return size;
+}
+
+bool cl_FileSystem::ReadFile(char const* path, std::vector<unsigned char>& out, int location) {
+  out.clear();
+  int fd = m_pImpl->OpenRead(path, location, O_RDONLY, nullptr);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= ms_MaxReadSize;
+  if (!ok) {
+    cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: \"%s\" is not a readable file",
+                                            path);
+  }
+  if (ok) {
+    out.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < out.size()) {
+      ssize_t got = read(fd, out.data() + done, out.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    out.resize(done);  // a file that shrank while read gives what was there
+  }
+  close(fd);
+  if (!ok) out.clear();
+  return ok;
+}
+
+bool cl_FileSystem::ResolvePath(char const* path, kernel::cl_String& absolute, int location,
+                                bool forWrite) {
+  std::vector<std::string> parts;
+  if (!m_pImpl->Clean(path, location, parts)) return false;
+  for (int root : m_pImpl->Roots(location, forWrite)) {
+    std::string rel;
+    if (!m_pImpl->Walk(root, parts, forWrite, rel)) continue;
+    std::string full = m_pImpl->m_Roots[root].m_Path + (rel.empty() ? "" : "/" + rel);
+    absolute = full.c_str();
+    return true;
+  }
+  return false;
+}
+
+// ---- cl_FileAccess ----
+
+int cl_FileAccess::OpenForRead(char const* path, int location, std::string* absolute) {
+  cl_FileSystem* files = cl_FileSystem::GetInstance(false);
+  if (!files || !files->IsInitialised()) return -1;
+  return files->m_pImpl->OpenRead(path, location, O_RDONLY, absolute);
+}
+
+bool cl_FileAccess::OpenFolderForWrite(char const* path, st_WriteTarget& target) {
+  target = st_WriteTarget();
+  cl_FileSystem* files = cl_FileSystem::GetInstance(false);
+  if (!files || !files->IsInitialised()) return false;
+  cl_FileSystem::st_Impl& impl = *files->m_pImpl;
+  int location = cl_FileSystem::EN_LOCATION_WRITE;
+  std::vector<std::string> parts;
+  if (!impl.Clean(path, location, parts) || parts.empty()) return false;
+  std::string rel;
+  int dirFd = -1;
+  if (!impl.Walk(0, parts, true, rel, &dirFd, &target.m_FolderKey) || dirFd < 0) return false;
+  std::size_t slash = rel.rfind('/');
+  target.m_Leaf = slash == std::string::npos ? rel : rel.substr(slash + 1);
+  target.m_Absolute = impl.m_Roots[0].m_Path + "/" + rel;
+  target.m_DirFd = dirFd;
+  return true;
+}
+
+void cl_FileAccess::FolderChanged(std::string const& folderKey) {
+  cl_FileSystem* files = cl_FileSystem::GetInstance(false);
+  if (!files) return;
+  std::unique_lock<std::shared_mutex> guard(files->m_pImpl->m_CacheLock);
+  files->m_pImpl->m_Cache.erase(folderKey);
+}
+
+}  // namespace yarvo::services

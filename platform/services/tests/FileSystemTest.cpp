@@ -1,0 +1,199 @@
+// Names written the Windows way find their files case-insensitively under the roots, and
+// nothing outside the roots can be reached; file streams write through a temporary file.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kernel/String.h"
+#include "services/FileDataStream.h"
+#include "services/FileSystem.h"
+#include "services/Log.h"
+
+using namespace yarvo::services;
+using yarvo::kernel::cl_String;
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteFile(fs::path const& path, std::string const& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(fs::path const& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A data root and a write root side by side, and a folder outside both.
+class FileSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_Top = fs::temp_directory_path() / ("orvelii-files-" + std::to_string(getpid()));
+    fs::remove_all(m_Top);
+    m_Data = m_Top / "data";
+    m_User = m_Top / "user";
+    WriteFile(m_Data / "Hud/Items/Item_Missing.tga", "data");
+    WriteFile(m_Data / "Twins/Twin.txt", "upper");
+    WriteFile(m_Data / "Twins/twin.txt", "lower");
+    WriteFile(m_Top / "outside/secret.txt", "secret");
+    fs::create_directory_symlink(m_Top / "outside", m_Data / "Escape");
+    fs::create_directory_symlink("Hud", m_Data / "Inside");  // relative, inside the root
+    WriteFile(m_User / "Savegames/Game1.wld", "game");
+    WriteFile(m_User / "Hud/Items/Item_Missing.tga", "user");
+    m_Files = cl_FileSystem::GetInstance();
+    ASSERT_TRUE(m_Files->Init(m_Data.c_str(), m_User.c_str(), m_Data.c_str()));
+  }
+  void TearDown() override {
+    cl_FileSystem::DestroyInstance();
+    fs::remove_all(m_Top);
+  }
+
+  fs::path m_Top, m_Data, m_User;
+  cl_FileSystem* m_Files = nullptr;
+};
+
+TEST_F(FileSystem, NamesResolveInsideTheRootsOnly) {
+  struct st_Case {
+    std::string path;
+    int location;
+    bool forWrite;
+    std::string expected;  // relative to the top folder; empty for a refusal or a missing file
+  };
+  std::string const data = m_Data.string();
+  std::string const longName(300, 'a');
+  st_Case const cases[] = {
+      {"hud\\items\\item_missing.TGA", -1, false, "user/Hud/Items/Item_Missing.tga"},
+      {"hud\\items\\item_missing.TGA", 1, false, "data/Hud/Items/Item_Missing.tga"},
+      {"/Savegames/game1.WLD", -1, false, "user/Savegames/Game1.wld"},
+      {"gui//./hud", -1, false, ""},
+      {data + "/Hud/Items/Item_Missing.tga", -1, false, "data/Hud/Items/Item_Missing.tga"},
+      {"/etc/passwd", -1, false, ""},
+      {"../outside/secret.txt", -1, false, ""},
+      {"Hud/../Hud/Items", -1, false, ""},
+      {"Escape/secret.txt", -1, false, ""},
+      {"Inside/Items/Item_Missing.tga", 1, false, "data/Inside/Items/Item_Missing.tga"},
+      {"Twins/TWIN.TXT", -1, false, "data/Twins/Twin.txt"},
+      {"a\x01" "b", -1, false, ""},
+      {"", -1, false, ""},
+      {longName, -1, false, ""},
+      {"Savegames/NEW.wld", -1, true, "user/Savegames/NEW.wld"},
+      {"savegames/game1.WLD", -1, true, "user/Savegames/Game1.wld"},
+      {"NoFolder/x.wld", -1, true, ""},
+      {"Hud/x.tga", 1, true, ""},
+  };
+  for (st_Case const& c : cases) {
+    cl_String absolute;
+    bool found = m_Files->ResolvePath(c.path.c_str(), absolute, c.location, c.forWrite);
+    if (c.expected.empty()) {
+      EXPECT_FALSE(found) << c.path << " gave " << static_cast<char const*>(absolute);
+    } else {
+      EXPECT_TRUE(found) << c.path;
+      EXPECT_EQ(std::string(absolute), (m_Top / c.expected).string()) << c.path;
+    }
+  }
+}
+
+TEST_F(FileSystem, NamesDifferingInCaseWarnOncePerFolder) {
+  cl_LogCapture capture;
+  EXPECT_TRUE(m_Files->Exists("twins/TWIN.txt"));
+  EXPECT_TRUE(m_Files->Exists("TWINS/twin.TXT"));
+  int warnings = 0;
+  for (auto const& record : capture.GetRecords()) {
+    warnings += record.m_Text.find("differ only in case") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(FileSystem, SizesAndContents) {
+  EXPECT_EQ(m_Files->GetFileSize("HUD/Items/Item_Missing.tga", 1), 4);
+  EXPECT_EQ(m_Files->GetFileSize("Hud/None.tga"), -1);
+  EXPECT_EQ(m_Files->GetFileSize("Hud"), -1) << "a folder has no size";
+  std::vector<unsigned char> bytes;
+  ASSERT_TRUE(m_Files->ReadFile("savegames\\GAME1.wld", bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "game");
+  EXPECT_FALSE(m_Files->ReadFile("Escape/secret.txt", bytes));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_TRUE(m_Files->Exists("Hud"));
+  EXPECT_FALSE(m_Files->Exists("Escape/secret.txt"));
+  EXPECT_STREQ(m_Files->GetRootPath(), m_Data.c_str());
+
+  cl_String joined;
+  m_Files->AppendSubDirToPath(joined, "textures//", "/hud");
+  EXPECT_EQ(joined, "textures/hud");
+  cl_String windows("Hud\\Items\\x.tga");
+  m_Files->ConvertDelimiter(windows);
+  EXPECT_EQ(windows, "Hud/Items/x.tga");
+}
+
+TEST_F(FileSystem, FileStreamWritesThroughATemporaryFile) {
+  {
+    cl_FileDataStream out;
+    ASSERT_TRUE(out.Open("savegames/Test.dat", 2));
+    out << 42 << 1.5f << true;
+    EXPECT_TRUE(fs::exists(m_User / "Savegames/Test.dat.tmp"));
+    EXPECT_FALSE(fs::exists(m_User / "Savegames/Test.dat"));
+    EXPECT_TRUE(out.Close());
+  }
+  EXPECT_FALSE(fs::exists(m_User / "Savegames/Test.dat.tmp"));
+  cl_BinaryFileStream in;
+  ASSERT_TRUE(in.Open("SAVEGAMES/test.DAT", 1));
+  int number = 0;
+  float real = 0;
+  bool flag = false;
+  in >> number >> real >> flag;
+  EXPECT_EQ(number, 42);
+  EXPECT_EQ(real, 1.5f);
+  EXPECT_TRUE(flag);
+  EXPECT_EQ(in.GetBytesLeft(), 0);
+  EXPECT_FALSE(cl_FileDataStream().Open("Hud/x.dat", 2, 0, 1)) << "data root is never written";
+}
+
+// The file system refuses a write past the size limit: the old file stays whole.
+TEST_F(FileSystem, FailedWriteLeavesTheOldFile) {
+  WriteFile(m_User / "Savegames/Keep.dat", "old contents");
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 1000;
+  auto previous = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  bool closed;
+  {
+    cl_FileDataStream out("Savegames/Keep.dat", 2);
+    std::vector<unsigned char> block(5000, 7);
+    out.WriteBuffer(block.data(), static_cast<int>(block.size()));
+    closed = out.Close();
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, previous);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(ReadText(m_User / "Savegames/Keep.dat"), "old contents");
+  EXPECT_FALSE(fs::exists(m_User / "Savegames/Keep.dat.tmp"));
+}
+
+TEST_F(FileSystem, AppendAndLines) {
+  {
+    cl_FileDataStream out("notes.txt", 2);
+    unsigned char text[] = "one\r\ntwo\n";
+    out.WriteBuffer(text, 9);
+  }
+  {
+    cl_FileDataStream out;
+    ASSERT_TRUE(out.Open("NOTES.TXT", 2, cl_FileDataStream::EN_FILE_APPEND));
+    unsigned char text[] = "three";
+    out.WriteBuffer(text, 5);
+  }
+  cl_FileDataStream in("notes.txt", 1);
+  cl_String line;
+  std::vector<std::string> lines;
+  while (in.ReadLine(line)) lines.emplace_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+}  // namespace
