@@ -12,6 +12,7 @@
 #include "drawcore/Scene3D.h"
 #include "drawcore/World3D.h"
 #include "renderer/Testing.h"
+#include "services/FileSystem.h"
 
 using namespace yarvo;
 using namespace yarvo::drawcore;
@@ -31,7 +32,7 @@ struct st_Setup {
     std::filesystem::create_directories(root);
     std::ofstream(root / "Box.model.json")
         << R"({"bounds": {"min": [-1, 0, -1], "max": [1, 2, 1]}})";
-    platform::renderer::SetDataRoot(root.c_str());
+    services::cl_FileSystem::GetInstance()->Init(root.c_str(), root.c_str(), root.c_str());
     renderer = i_Renderer3D::CreateRenderer3D(platform::renderer::kRendererClassName);
     renderer->Init(1024, 768, 2, false, "0", 0);
     world = renderer->CreateWorld(nullptr);

@@ -41,13 +41,13 @@ class cl_StandInTerrain;
 
 // ---- data files ----------------------------------------------------------------------------
 
-// Reads a data file by its game name: backslashes or slashes, letters in any case, never
-// outside the data root. False and a log line when it cannot be read or exceeds `limit` bytes.
+// Reads a data file by its game name through the services file system. False and a log line
+// when it cannot be read or exceeds `limit` bytes.
 bool ReadDataFile(char const* name, std::vector<unsigned char>& bytes, std::size_t limit);
 // "characters/foo.nif" with the ending replaced: "characters/foo" + ending.
 std::string ReplaceExtension(char const* name, char const* ending);
-// The path of a data file under the root; for writing, missing folders are made.
-bool ResolveDataPath(char const* name, std::filesystem::path& out, bool forWriting);
+// Where a file of that name is written in the write root; missing folders are made.
+bool ResolveWritePath(char const* name, std::filesystem::path& out);
 void RecordCall(std::string line);
 
 struct st_NodeData {

@@ -68,7 +68,7 @@ bool WritePng(std::filesystem::path const& path, int width, int height,
 bool WriteImageFile(char const* fileName, int width, int height,
                     std::vector<unsigned char> const& rgba) {
   std::filesystem::path path;
-  if (width <= 0 || height <= 0 || !ResolveDataPath(fileName, path, true)) {
+  if (width <= 0 || height <= 0 || !ResolveWritePath(fileName, path)) {
     RenderLog(EN_RENDER_WARNING, "cannot write the image \"%s\"", fileName ? fileName : "(null)");
     return false;
   }

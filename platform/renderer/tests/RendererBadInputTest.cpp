@@ -10,6 +10,7 @@
 #include "drawcore/RenderLog.h"
 #include "drawcore/Terrain3D.h"
 #include "drawcore/Texture.h"
+#include "services/Log.h"
 
 using namespace renderer_test;
 
@@ -72,10 +73,11 @@ TEST_F(RendererFixture, BadInputFailsWithALogLine) {
          return !scene->Collide({0, 0, 0}, {0, 0, 0}, 3, 0, hits) && hits.GetSize() == 0;
        }},
   };
+  services::cl_LogCapture log;
   for (auto const& c : cases) {
-    int lines = GetRenderLogCount();
+    log.Clear();
     EXPECT_TRUE(c.fails()) << c.what;
-    EXPECT_GT(GetRenderLogCount(), lines) << c.what << ": no log line";
+    EXPECT_FALSE(log.GetRecords().empty()) << c.what << ": no log line";
   }
   // A refused setting leaves the camera as it was.
   EXPECT_EQ(m_spCamera->GetAspectRatio(), 0.75f);

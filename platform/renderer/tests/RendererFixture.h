@@ -15,6 +15,7 @@
 #include "drawcore/Scene3D.h"
 #include "drawcore/World3D.h"
 #include "renderer/Testing.h"
+#include "services/FileSystem.h"
 
 namespace renderer_test {
 
@@ -75,7 +76,8 @@ class RendererFixture : public ::testing::Test {
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x) red.push_back(static_cast<uint8_t>(51 * x));
     WriteRedBmp(m_Root / "textures" / "High.bmp", 4, 4, red);
-    yarvo::platform::renderer::SetDataRoot(m_Root.c_str());
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(),
+                                                                     m_Root.c_str()));
     yarvo::platform::renderer::testing::ClearCalls();
 
     m_spCore = new cl_CoreNode();  // stands for the core's root node

@@ -1,5 +1,5 @@
-// Hooks of the stand-in renderer for tests and tools: where its data files live, and the record
-// of the operations that only draw.
+// Hooks of the stand-in renderer for tests and tools: its class name and the record of the
+// operations that only draw. Its data files are read through the services file system.
 #pragma once
 
 #include <string>
@@ -9,11 +9,6 @@ namespace yarvo::platform::renderer {
 
 // The class name under which the stand-in registers its renderer.
 inline constexpr char const* kRendererClassName = "cl_StandInRenderer";
-
-// The folder that data file names are resolved in (case-blind, never outside it). Until the
-// services file system exists, the renderer reads its files through this root.
-void SetDataRoot(char const* path);
-std::string const& GetDataRoot();
 
 namespace testing {
 

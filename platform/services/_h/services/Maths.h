@@ -17,6 +17,10 @@
 
 #include "services/MathsDeterministic.h"
 
+namespace yarvo::kernel {
+class i_DataStream;
+}
+
 namespace yarvo::services {
 
 class cl_Matrix3x4;
@@ -101,6 +105,10 @@ class cl_Vector3 {
 
   void ApplyMatrix3x4(cl_Matrix3x4 const& m);
   void ApplyMatrix3x4NoTranslate(cl_Matrix3x4 const& m);
+
+  // Three floats x, y, z in the stream's encoding.
+  void Save(kernel::i_DataStream& stream) const;
+  void Load(kernel::i_DataStream& stream);
 };
 
 static_assert(sizeof(cl_Vector3) == 12 && std::is_standard_layout_v<cl_Vector3>);
@@ -147,6 +155,10 @@ class cl_Matrix3x4 {
 
   cl_Vector3 Transform(cl_Vector3 const& v) const;
   cl_Vector3 TransformNoTranslate(cl_Vector3 const& v) const;
+
+  // Twelve floats, row by row.
+  void Save(kernel::i_DataStream& stream) const;
+  void Load(kernel::i_DataStream& stream);
 };
 
 static_assert(sizeof(cl_Matrix3x4) == 48 && std::is_standard_layout_v<cl_Matrix3x4>);
