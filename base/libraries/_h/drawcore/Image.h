@@ -70,18 +70,23 @@ class cl_Image : public cl_Root {
   void Dispose();
   bool IsValid() const;
 
-  // These forward to the holder and need an image that has one (after Init).
-  unsigned int GetWidth() const { return m_pHolder->GetWidth(); }
-  unsigned int GetHeight() const { return m_pHolder->GetHeight(); }
-  void GetSize(unsigned int& width, unsigned int& height) const { m_pHolder->GetSize(width, height); }
-  unsigned int GetBitsPerPixel() const { return m_pHolder->GetBitsPerPixel(); }
-  unsigned int const* GetPixelBuffer() const { return m_pHolder->GetPixelBuffer(); }
-  unsigned char const* GetPalettePixelBuffer() const { return m_pHolder->GetPalettePixelBuffer(); }
-  bool GotAlpha() const { return m_pHolder->GotAlpha(); }
-  bool GotPalette() const { return m_pHolder->GotPalette(); }
-  unsigned int GetPaletteSize() const { return m_pHolder->GetPaletteSize(); }
-  unsigned int const* GetPalette() const { return m_pHolder->GetPalette(); }
-  bool PaletteToRaw() { return m_pHolder->PaletteToRaw(); }
+  // These forward to the holder; an image without one (an unknown type) answers empty.
+  unsigned int GetWidth() const { return m_pHolder ? m_pHolder->GetWidth() : 0; }
+  unsigned int GetHeight() const { return m_pHolder ? m_pHolder->GetHeight() : 0; }
+  void GetSize(unsigned int& width, unsigned int& height) const {
+    width = GetWidth();
+    height = GetHeight();
+  }
+  unsigned int GetBitsPerPixel() const { return m_pHolder ? m_pHolder->GetBitsPerPixel() : 0; }
+  unsigned int const* GetPixelBuffer() const { return m_pHolder ? m_pHolder->GetPixelBuffer() : nullptr; }
+  unsigned char const* GetPalettePixelBuffer() const {
+    return m_pHolder ? m_pHolder->GetPalettePixelBuffer() : nullptr;
+  }
+  bool GotAlpha() const { return m_pHolder && m_pHolder->GotAlpha(); }
+  bool GotPalette() const { return m_pHolder && m_pHolder->GotPalette(); }
+  unsigned int GetPaletteSize() const { return m_pHolder ? m_pHolder->GetPaletteSize() : 0; }
+  unsigned int const* GetPalette() const { return m_pHolder ? m_pHolder->GetPalette() : nullptr; }
+  bool PaletteToRaw() { return m_pHolder && m_pHolder->PaletteToRaw(); }
 
   static uint32_t CreateColorRGB(uint8_t r, uint8_t g, uint8_t b) {
     return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;

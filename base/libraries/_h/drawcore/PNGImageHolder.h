@@ -18,13 +18,6 @@ class cl_PNGImageHolder : public cl_RasterImageHolder {
 
   static i_ImageHolder* Create();
 
-  // What libpng's read callback draws from: the file's bytes and the read position.
-  struct st_ReadState {
-    unsigned char const* m_pBuffer;
-    size_t m_Size;
-    size_t m_Offset;
-  };
-
  protected:
   bool Decode(unsigned char const* buffer, size_t size) override;
   // Each takes the decoded rows (8 bits per channel or index) and fills the pixel buffer.

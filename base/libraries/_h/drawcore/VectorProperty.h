@@ -24,7 +24,7 @@ class cl_VectorProperty {
   void SetValue(services::cl_Vector3 const& value) { m_Value = value; }
   services::cl_Vector3 const& GetValue() const { return m_Value; }
 
-  // The text form, at most 128 characters; true.
+  // The text form; true.
   bool Value2String(kernel::cl_String& text) const;
   // Each ":" names a component by the letter before it (x, y or z in either case; other
   // letters are skipped) and gives it the number after it, read as strtod reads. True when a

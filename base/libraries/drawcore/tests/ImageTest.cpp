@@ -50,6 +50,10 @@ TEST(Image, UnknownTypeLeavesTheImageAsItWas) {
   Bytes file = TinyTGA();
   EXPECT_FALSE(image.Init("gif", file.data(), int(file.size())));
   EXPECT_FALSE(image.IsValid());
+  // Without a holder the image answers empty rather than failing.
+  EXPECT_EQ(image.GetWidth(), 0u);
+  EXPECT_EQ(image.GetPixelBuffer(), nullptr);
+  EXPECT_FALSE(image.PaletteToRaw());
   image.Dispose();  // nothing held: nothing to do
 
   ASSERT_TRUE(image.Init("tga", file.data(), int(file.size())));

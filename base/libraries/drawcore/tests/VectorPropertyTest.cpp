@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "drawcore/VectorProperty.h"
 #include "kernel/SerializeStream.h"
@@ -19,6 +20,14 @@ TEST(VectorProperty, TextFormRoundTrip) {
   cl_VectorProperty other;
   EXPECT_TRUE(other.String2Value(text));
   EXPECT_EQ(other.GetValue(), property.GetValue());
+
+  // The largest floats need more than 128 characters; none of them is lost.
+  float const big = std::numeric_limits<float>::max();
+  cl_VectorProperty large(cl_Vector3(-big, big, -big));
+  ASSERT_TRUE(large.Value2String(text));
+  EXPECT_GT(text.GetLength(), 128);
+  ASSERT_TRUE(other.String2Value(text));
+  EXPECT_EQ(other.GetValue(), large.GetValue());
 }
 
 TEST(VectorProperty, ReadingText) {

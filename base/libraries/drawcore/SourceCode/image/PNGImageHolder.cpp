@@ -17,10 +17,17 @@ namespace {
 
 bool const s_Registered = (cl_Image::RegisterImageHolder("png", &cl_PNGImageHolder::Create), true);
 
+// What libpng's read callback draws from: the file's bytes and the read position.
+struct st_ReadState {
+  unsigned char const* m_pBuffer;
+  size_t m_Size;
+  size_t m_Offset;
+};
+
 // libpng's read callback: copies from the file's bytes at the read position, never past their
 // end; a read past the end is a libpng error like any other corrupt file.
 void PNGIOFunction(png_structp png, png_bytep data, png_size_t length) {
-  auto* state = static_cast<cl_PNGImageHolder::st_ReadState*>(png_get_io_ptr(png));
+  auto* state = static_cast<st_ReadState*>(png_get_io_ptr(png));
   if (length > state->m_Size - state->m_Offset) png_error(png, "the file ends early");
   std::memcpy(data, state->m_pBuffer + state->m_Offset, length);
   state->m_Offset += length;
@@ -55,7 +62,7 @@ struct st_PngDecode {
 
 // Reads the header and the whole image, 8 bits per channel or index, into rows. Only plain
 // data crosses the jump point: libpng's structures and buffers live in `decode`.
-bool ReadRows(st_PngDecode& decode, cl_PNGImageHolder::st_ReadState& state) {
+bool ReadRows(st_PngDecode& decode, st_ReadState& state) {
   png_structp png = decode.m_Png;
   png_infop info = decode.m_Info;
   if (setjmp(png_jmpbuf(png))) return false;

@@ -1,16 +1,15 @@
 #include "drawcore/VectorProperty.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "kernel/SerializeStream.h"
 
 namespace yarvo::drawcore {
 
+// Usually well under 128 characters; components near the float range's end need up to about
+// 150, and the text grows to hold them rather than lose the last component.
 bool cl_VectorProperty::Value2String(kernel::cl_String& text) const {
-  char buffer[128];
-  std::snprintf(buffer, sizeof buffer, "x:%f y:%f z:%f", double(m_Value.x), double(m_Value.y), double(m_Value.z));
-  text = buffer;
+  text.Format(128, "x:%f y:%f z:%f", double(m_Value.x), double(m_Value.y), double(m_Value.z));
   return true;
 }
 
