@@ -368,6 +368,9 @@ class cl_StandInTerrain : public i_Terrain3D {
   // A height grid of width x height points, heights row by row; quads of `quadSize` world
   // units, centred on the origin. The coarser layers have one cell per quad.
   bool Init(int width, int height, std::vector<float> heights, float quadSize);
+  // Fills layer 0 (materials), 1 (terrain types) or 2 (water) from one byte per cell; false
+  // and a log line when the size is not the cell grid's.
+  bool SetLayer(int layer, int width, int height, std::vector<unsigned char> const& values);
   // Where the ray (origin, unit direction) meets the ground within `maxDistance`.
   bool IntersectRay(cl_Vector3 const& origin, cl_Vector3 const& direction, float maxDistance,
                     float& distance);

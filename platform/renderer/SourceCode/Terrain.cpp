@@ -33,6 +33,19 @@ bool cl_StandInTerrain::Init(int width, int height, std::vector<float> heights, 
   return true;
 }
 
+bool cl_StandInTerrain::SetLayer(int layer, int width, int height,
+                                 std::vector<unsigned char> const& values) {
+  if (width != m_CellsX || height != m_CellsY || values.size() != m_Types.size()) {
+    RenderLog(EN_RENDER_WARNING, "terrain layer %d: %d x %d, the grid has %d x %d cells", layer,
+              width, height, m_CellsX, m_CellsY);
+    return false;
+  }
+  if (layer == 0) m_Materials.assign(values.begin(), values.end());
+  if (layer == 1) m_Types = values;
+  if (layer == 2) m_Water = values;
+  return true;
+}
+
 float cl_StandInTerrain::GridToWorldX(float gridX) { return (gridX - 0.5f * (m_Width - 1)) * m_QuadSize; }
 float cl_StandInTerrain::GridToWorldY(float gridY) { return (gridY - 0.5f * (m_Height - 1)) * m_QuadSize; }
 float cl_StandInTerrain::WorldToGridX(float worldX) { return worldX / m_QuadSize + 0.5f * (m_Width - 1); }

@@ -38,28 +38,55 @@ std::string Extension(char const* fileName) {
   return ext;
 }
 
-// The red channel of an image file as heights, row by row from the top.
-bool ReadHeightImage(char const* fileName, float scale, int& width, int& height,
-                     std::vector<float>& heights) {
+// The red channel of an image file, row by row from the top.
+bool ReadRedChannel(char const* fileName, int& width, int& height, std::vector<unsigned char>& red) {
   std::vector<unsigned char> bytes;
   if (!ReadDataFile(fileName, bytes, kMaxImageBytes)) return false;
   drawcore::cl_Image image;
   bool ok = image.Init(Extension(fileName).c_str(), bytes.data(), static_cast<int>(bytes.size())) &&
             image.IsValid() && (!image.GotPalette() || image.PaletteToRaw());
-  if (!ok || image.GetWidth() < 2 || image.GetHeight() < 2 ||
+  if (!ok || image.GetWidth() < 1 || image.GetHeight() < 1 ||
       image.GetWidth() > kMaxImageSide || image.GetHeight() > kMaxImageSide) {
-    RenderLog(EN_RENDER_WARNING, "height map \"%s\" is no usable image", fileName);
+    RenderLog(EN_RENDER_WARNING, "\"%s\" is no usable image", fileName);
     image.Dispose();
     return false;
   }
   width = static_cast<int>(image.GetWidth());
   height = static_cast<int>(image.GetHeight());
-  heights.resize(static_cast<std::size_t>(width) * height);
+  red.resize(static_cast<std::size_t>(width) * height);
   unsigned int const* pixels = image.GetPixelBuffer();
-  for (std::size_t i = 0; i < heights.size(); ++i)
-    heights[i] = static_cast<float>(pixels[i] & 0xFF) / 255.0f * scale;
+  for (std::size_t i = 0; i < red.size(); ++i) red[i] = static_cast<unsigned char>(pixels[i] & 0xFF);
   image.Dispose();
   return true;
+}
+
+// A terrain from the description: heights from "HeightMap" (red x "HeightMapScale" / 255),
+// quads of "QuadSize", and the optional 8-bit layers "MaterialMap", "TypeMap" and "WaterMap"
+// with one pixel per quad.
+cl_SmartPointer<cl_StandInTerrain> MakeTerrain(cl_PropertyHolder const& description) {
+  char const* heightMap = description.GetValueString("HeightMap");
+  float scale = 1.0f, quadSize = 32.0f;
+  description.GetValueFloat("HeightMapScale", scale);
+  description.GetValueFloat("QuadSize", quadSize);
+  int width = 0, height = 0;
+  std::vector<unsigned char> red;
+  if (!(quadSize > 0.0f) || !std::isfinite(scale) ||
+      !ReadRedChannel(heightMap, width, height, red) || width < 2 || height < 2) {
+    return nullptr;
+  }
+  std::vector<float> heights(red.size());
+  for (std::size_t i = 0; i < red.size(); ++i) heights[i] = red[i] / 255.0f * scale;
+  cl_SmartPointer<cl_StandInTerrain> terrain = new cl_StandInTerrain();
+  if (!terrain->Init(width, height, std::move(heights), quadSize)) return nullptr;
+  static char const* const kLayers[] = {"MaterialMap", "TypeMap", "WaterMap"};
+  for (int layer = 0; layer < 3; ++layer) {
+    char const* file = description.GetValueString(kLayers[layer]);
+    if (!file) continue;
+    int w = 0, h = 0;
+    std::vector<unsigned char> values;
+    if (!ReadRedChannel(file, w, h, values) || !terrain->SetLayer(layer, w, h, values)) return nullptr;
+  }
+  return terrain;
 }
 
 }  // namespace
@@ -228,17 +255,11 @@ i_Scene3D* cl_StandInWorld::CreateScene(cl_PropertyHolder const& description, in
   cl_SmartPointer<cl_StandInScene> scene = new cl_StandInScene();
   scene->SetWorld(this);
   if (char const* heightMap = description.GetValueString("HeightMap")) {
-    float scale = 1.0f, quadSize = 32.0f;
-    description.GetValueFloat("HeightMapScale", scale);
-    description.GetValueFloat("QuadSize", quadSize);
-    int width = 0, height = 0;
-    std::vector<float> heights;
-    if (!(quadSize > 0.0f) || !ReadHeightImage(heightMap, scale, width, height, heights)) {
+    cl_SmartPointer<cl_StandInTerrain> terrain = MakeTerrain(description);
+    if (!terrain) {
       RenderLog(EN_RENDER_WARNING, "CreateScene: no terrain from \"%s\"", heightMap);
       return nullptr;
     }
-    cl_SmartPointer<cl_StandInTerrain> terrain = new cl_StandInTerrain();
-    terrain->Init(width, height, std::move(heights), quadSize);
     scene->SetTerrain(terrain);
   }
   std::lock_guard<std::mutex> lock(m_Lock);

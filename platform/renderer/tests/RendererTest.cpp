@@ -239,6 +239,25 @@ TEST_F(RendererFixture, TerrainHeightsAndLayersComeFromData) {
   EXPECT_LT(terrain->GetWaterHeight(150, 0), -999999.0f);
 }
 
+TEST_F(RendererFixture, MaterialAndTypeGridsComeFromImagesOfOnePixelPerQuad) {
+  WriteRedBmp(m_Root / "textures" / "Materials.bmp", 3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  WriteRedBmp(m_Root / "textures" / "Types.bmp", 3, 3, {0, 0, 0, 0, 200, 0, 0, 0, 0});
+  WriteRedBmp(m_Root / "textures" / "TooSmall.bmp", 2, 2, {0, 0, 0, 0});
+  cl_PropertyHolder description;
+  description.SetValueString("HeightMap", "textures/High.bmp");
+  description.SetValueFloat("QuadSize", 100.0f);
+  description.SetValueString("MaterialMap", "textures/Materials.bmp");
+  description.SetValueString("TypeMap", "textures/Types.bmp");
+  cl_SmartPointer<i_Scene3D> scene = m_spWorld->CreateScene(description, 0, 0);
+  ASSERT_TRUE(scene);
+  i_Terrain3D* terrain = scene->GetTerrain();
+  EXPECT_EQ(terrain->GetMaterialAt(0, 0), 1);
+  EXPECT_EQ(terrain->GetMaterialAt(2, 1), 6);  // row 1, column 2
+  EXPECT_EQ(terrain->GetTerrainType(terrain->WorldToMaterialMapX(0), terrain->WorldToMaterialMapY(0)), 200);
+  description.SetValueString("TypeMap", "textures/TooSmall.bmp");
+  EXPECT_EQ(m_spWorld->CreateScene(description, 0, 0), nullptr);
+}
+
 TEST_F(RendererFixture, AnimationLengthsAndEventsComeFromTheDescriptor) {
   cl_PropertyHolder description;
   description.SetValueString("FileName", "Models/Box.nif");
