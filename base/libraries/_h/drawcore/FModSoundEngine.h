@@ -11,6 +11,7 @@
 #include "drawcore/Object3D.h"
 #include "drawcore/SoundEngine.h"
 #include "kernel/WeakPointer.h"
+#include "services/Resource.h"
 
 namespace yarvo::drawcore {
 
@@ -24,10 +25,30 @@ struct st_FModSoundData {
   int m_Users = 0;    // sounds made on this entry and not yet destroyed
   cl_String m_Name;   // the file name as the caller gave it
   int m_Kind = EN_EMPTY;
+  cl_SmartPointer<services::i_Resource> m_spResource;  // the file's bytes (samples only)
   double m_LastRelease = 0.0;  // seconds of the process clock when a user last went away
 
   void Unload();
   void ReleaseUser();  // one user fewer, never below 0
+};
+
+// A sample file as the resource manager reads it: a copy of its bytes.
+class cl_FModSampleResource : public services::i_Resource {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  cl_FModSampleResource() = default;
+  ~cl_FModSampleResource() override;
+
+  char const* NameOfClass() const override { return "cl_FModSampleResource"; }
+  char const* NameOfBaseClass() const override { return "i_Resource"; }
+
+  int MakeBuffer(unsigned char* data, int size, kernel::cl_String& name) override;
+  bool CleanBuffer() override;
+  unsigned char const* GetBytes() const { return m_pBytes; }
+
+ private:
+  unsigned char* m_pBytes = nullptr;  // owned
 };
 
 class cl_FModSoundChannel : public i_SoundChannel {

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "audio/Audio.h"
 #include "os/Clock.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
+#include "services/ResourceManager.h"
 
 namespace yarvo::drawcore {
 
@@ -19,6 +19,7 @@ using services::cl_LogSystem;
 
 YARVO_IMPLEMENT_CLASS(cl_FModSoundEngine, i_SoundEngine, 0)
 YARVO_IMPLEMENT_CLASS(cl_FModSoundChannel, i_SoundChannel, 0)
+YARVO_IMPLEMENT_CLASS(cl_FModSampleResource, services::i_Resource, 0)
 st_ObjectCreateStruct cl_FModSampleGroup::m_cs("cl_FModSampleGroup", &cl_Root::CreateInstance,
                                                &i_SampleGroup::m_cs, 0);
 
@@ -59,7 +60,31 @@ float ToLevelStep(float level) {
   return std::floor(level * 255.0f) / 255.0f;
 }
 
+cl_FModSampleResource::~cl_FModSampleResource() { delete[] m_pBytes; }
+
+int cl_FModSampleResource::MakeBuffer(unsigned char* data, int size, kernel::cl_String&) {
+  delete[] m_pBytes;
+  m_pBytes = nullptr;
+  if (!data || size <= 0) return 0;
+  m_pBytes = new (std::nothrow) unsigned char[size];
+  if (!m_pBytes) return 0;
+  std::memcpy(m_pBytes, data, static_cast<std::size_t>(size));
+  return size;
+}
+
+bool cl_FModSampleResource::CleanBuffer() {
+  if (HasData()) {
+    delete[] m_pBytes;
+    m_pBytes = nullptr;
+  }
+  return true;
+}
+
 void st_FModSoundData::Unload() {
+  if (m_spResource) {
+    m_spResource->Free();
+    m_spResource = nullptr;
+  }
   if (m_Kind == EN_SAMPLE) {
     audio::FreeSample(m_Handle);
   } else if (m_Kind == EN_STREAM) {
@@ -109,6 +134,9 @@ bool cl_FModSoundEngine::Init(cl_String const& /*window*/, cl_String const& samp
   m_Initialised = audio::Open(mixingRate, softwareChannels, m_Output.c_str());
   audio::SetDistanceFactor(distanceFactor);
   if (m_Initialised) {
+    // Sample files are found under the sample folder, in the language's folder first.
+    services::cl_ResourceManager::GetInstance()->RegisterResourceClass("cl_FModSampleResource",
+                                                                       m_SampleFolder, true);
     audio::SetStreamBufferMs(500);
   } else {
     cl_LogSystem::GetInstance()->LogMessage("subsystem", services::EN_LOG_MESSAGE_ERROR,
@@ -273,23 +301,24 @@ void cl_FModSoundEngine::FreeAllSoundData() {
 
 bool cl_FModSoundEngine::LoadSample(st_FModSoundData* data, cl_String const& file,
                                     unsigned mode) {
-  // The file's bytes, found under the sample folder of the data directory.
-  services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
-  cl_String path;
-  files->AppendSubDirToPath(path, m_SampleFolder, file);
-  files->ConvertDelimiter(path);
-  std::vector<unsigned char> bytes;
-  if (!files->IsInitialised() ||
-      !files->ReadFile(path, bytes, services::cl_FileSystem::EN_LOCATION_DATA)) {
-    cl_LogSystem::GetInstance()->LogError("@SOUNDSYSTEM Get3DSampleCS::CreateResource failure: %s",
-                                          file.GetBuffer());
+  cl_LogSystem* log = cl_LogSystem::GetInstance();
+  cl_SmartPointer<services::i_Resource> resource =
+      services::cl_ResourceManager::GetInstance()->CreateResource("cl_FModSampleResource", file,
+                                                                  false);
+  auto* bytes = ::yarvo::DynamicCast<cl_FModSampleResource>(resource.Get());
+  if (!bytes) {
+    log->LogError("@SOUNDSYSTEM Get3DSampleCS::CreateResource failure: %s", file.GetBuffer());
     return false;
   }
-  data->m_Handle = audio::LoadSample(bytes.data(), bytes.size(), mode);
+  bytes->FillBuffer();
+  int const size = bytes->GetBufferSize();
+  data->m_Handle = bytes->GetBytes() && size > 0
+                       ? audio::LoadSample(bytes->GetBytes(), static_cast<std::size_t>(size), mode)
+                       : -1;
   if (data->m_Handle < 0) {
-    cl_LogSystem::GetInstance()->LogError("@Soundsystem FSOUND_Sample_Load failure");
-    cl_LogSystem::GetInstance()->LogError("@SOUNDSYSTEM Get3DSampleCS::InitSample failure: %s",
-                                          file.GetBuffer());
+    log->LogError("@Soundsystem FSOUND_Sample_Load failure");
+    log->LogError("@SOUNDSYSTEM Get3DSampleCS::InitSample failure: %s", file.GetBuffer());
+    bytes->Free();
     return false;
   }
   audio::st_SampleDefaults defaults;
@@ -298,6 +327,7 @@ bool cl_FModSoundEngine::LoadSample(st_FModSoundData* data, cl_String const& fil
   defaults.pan = 0.5f;
   audio::SetSampleDefaults(data->m_Handle, defaults);
   data->m_Kind = st_FModSoundData::EN_SAMPLE;
+  data->m_spResource = resource;
   data->m_Name = file;
   return true;
 }
@@ -338,16 +368,16 @@ i_SoundStream* cl_FModSoundEngine::GetStreamCS(cl_String const& file, cl_String 
   if (!m_Initialised) return nullptr;
   st_FModSoundData* data = FindData(file);
   if (!data) {
+    services::cl_ResourceManager* resources = services::cl_ResourceManager::GetInstance();
     services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
     cl_String name;
-    files->AppendSubDirToPath(name, m_StreamFolder, file);
-    files->ConvertDelimiter(name);
-    // The path on disk, found under the data directory and never outside it.
+    if (!resources->BuildLocalizedFilenameNoClass(m_StreamFolder, file, name)) return nullptr;
+    cl_String full;
+    files->AppendSubDirToPath(full, resources->GetRootDir(), name);
+    files->ConvertDelimiter(full);
+    // The path as spelled on disk, inside the data directory and never outside it.
     cl_String path;
-    if (!files->IsInitialised() ||
-        !files->ResolvePath(name, path, services::cl_FileSystem::EN_LOCATION_DATA)) {
-      return nullptr;
-    }
+    if (!files->ResolvePath(full, path)) return nullptr;
     int const handle = audio::OpenStream(path);
     if (handle < 0) return nullptr;
     data = CreateSoundData();
@@ -457,26 +487,26 @@ bool cl_FModSoundEngine::DoSingleShotStream(char const* file, float volume, char
 bool cl_FModSoundEngine::PickVariation(char const* folder, cl_String& file) {
   services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
   if (!files->IsInitialised() || !folder) return false;
-  cl_String relative;
-  files->AppendSubDirToPath(relative, m_SampleFolder, folder);
-  files->ConvertDelimiter(relative);
-  cl_String absolute;
-  if (!files->ResolvePath(relative, absolute, services::cl_FileSystem::EN_LOCATION_DATA)) {
-    return false;
-  }
-  // The folder's files in name order, so every run lists them alike.
-  std::vector<std::string> names;
-  std::error_code error;
-  for (auto const& entry : std::filesystem::directory_iterator(absolute.GetBuffer(), error)) {
-    if (entry.is_regular_file(error)) names.push_back(entry.path().filename().string());
-  }
-  if (names.empty()) return false;
-  std::sort(names.begin(), names.end());
+  cl_String path(services::cl_ResourceManager::GetInstance()->GetRootDir());
+  path += m_SampleFolder;
+  path += "/";
+  path += folder;
+  files->ConvertDelimiter(path);
+  int const count = files->GetFileCount(path);
+  if (count <= 0) return false;
   // Not the world's generator: which variation sounds is no part of the simulation.
-  std::size_t const k = static_cast<std::size_t>(std::rand()) % names.size();
+  int const k = std::rand() % count;
+  cl_String name;
+  int const listing = files->FindFirst(path, name, services::cl_FileSystem::EN_LOCATION_ANY,
+                                       services::cl_FileSystem::EN_FIND_FILES);
+  if (listing < 0) return false;
+  bool found = true;
+  for (int step = 0; step < k && found; ++step) found = files->FindNext(listing, name);
+  files->FindClose(listing);
+  if (!found || name.IsEmpty()) return false;
   file = cl_String(folder);
   file += "/";
-  file += names[k].c_str();
+  file += name;
   files->ConvertDelimiter(file);
   return true;
 }
