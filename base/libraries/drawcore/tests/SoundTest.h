@@ -114,7 +114,7 @@ inline fx::Bytes Tone(double seconds, double hertz = 440.0) {
 class cl_SoundEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    os::testing::SetClock(1000'000 * MS);
+    if (std::string(Output()) == "null") os::testing::SetClock(1000'000 * MS);
     ASSERT_FALSE(Data().root.empty());
     ASSERT_TRUE(Data().Write("sfx/click.wav", Tone(0.2)));
     ASSERT_TRUE(Data().Write("sfx/bell.wav", Tone(0.5, 880.0)));

@@ -122,7 +122,8 @@ bool cl_FModSample::StartChannel() {
 
 bool cl_FModSample::Play(bool restart) {
   m_Started = true;
-  if (!HoldsChannel()) ReleaseChannel();
+  // A voice whose sound ended before an update noticed cannot be resumed: start afresh.
+  if (!HoldsChannel() || !IsPlaying()) ReleaseChannel();
   if (IsPlaying() && !IsPaused()) {
     if (restart) audio::SetPosition(m_FModChannel, 0);
     return true;
