@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/DataStream.h"
+#include "kernel/PropertyHolder.h"
 #include "kernel/Serializeable.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
@@ -47,9 +48,8 @@ enum : unsigned {
   EN_SERIALIZE_SAVEGAME = 0x27,
 };
 
-// The base is cl_Serializeable until property holders exist; the stream then derives from
-// cl_PropertyHolder, which itself derives from cl_Serializeable, and nothing below changes.
-class cl_SerializeStream : public cl_Serializeable {
+// A property holder: callers may hang settings of a save or load on the stream itself.
+class cl_SerializeStream : public cl_PropertyHolder {
   YARVO_DECLARE_CLASS()
 
  public:

@@ -14,7 +14,7 @@
 
 namespace yarvo::kernel {
 
-YARVO_IMPLEMENT_CLASS(cl_SerializeStream, cl_Serializeable, 0)
+YARVO_IMPLEMENT_CLASS(cl_SerializeStream, cl_PropertyHolder, 0)
 
 cl_SerializeStream::cl_SerializeStream() = default;
 
