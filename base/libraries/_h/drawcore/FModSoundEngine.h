@@ -349,8 +349,8 @@ class cl_FModSoundEngine : public i_SoundEngine {
   static cl_FModSoundEngine* ms_pInstance;
 };
 
-// A 0..1 level as the integer steps 0..255 of the original engine, back as 0..1: volumes and
-// pans are truncated to those steps before they reach the layer.
+// A 0..1 level truncated to one of 256 steps (n / 255), as volumes have always been set; pans
+// pass unchanged, so that the centre stays the centre.
 float ToLevelStep(float level);
 
 }  // namespace yarvo::drawcore

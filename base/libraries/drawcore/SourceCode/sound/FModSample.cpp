@@ -47,7 +47,7 @@ void cl_FModSample::SetVolume(float volume) {
 
 void cl_FModSample::SetPan(float pan) {
   m_Pan = pan;
-  if (HoldsChannel()) audio::SetPan(m_FModChannel, ToLevelStep(pan));
+  if (HoldsChannel()) audio::SetPan(m_FModChannel, pan);
 }
 
 void cl_FModSample::SetFrequency(int frequency) {
@@ -113,7 +113,7 @@ bool cl_FModSample::StartChannel() {
   }
   if (HoldsChannel()) {
     UpdateVolume();
-    audio::SetPan(m_FModChannel, ToLevelStep(m_Pan));
+    audio::SetPan(m_FModChannel, m_Pan);
     if (m_Frequency != 0) audio::SetFrequency(m_FModChannel, m_Frequency);
   }
   if (m_LoopCount == 0) audio::SetLoop(m_FModChannel, true);

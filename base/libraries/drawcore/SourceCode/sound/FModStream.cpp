@@ -46,7 +46,7 @@ void cl_FModStream::SetVolume(float volume) {
 
 void cl_FModStream::SetPan(float pan) {
   m_Pan = pan;
-  if (HoldsChannel()) audio::SetPan(m_FModChannel, ToLevelStep(pan));
+  if (HoldsChannel()) audio::SetPan(m_FModChannel, pan);
 }
 
 void cl_FModStream::SetFrequency(int frequency) {
@@ -100,7 +100,7 @@ bool cl_FModStream::OpenChannel() {
     }
   }
   UpdateVolume();
-  if (HoldsChannel()) audio::SetPan(m_FModChannel, ToLevelStep(m_Pan));
+  if (HoldsChannel()) audio::SetPan(m_FModChannel, m_Pan);
   // A play of the stream runs through the file loop-count times; 0 endlessly.
   audio::SetStreamPlayCount(StreamHandle(), m_LoopCount);
   SetPaused(m_Paused);
