@@ -1,5 +1,6 @@
 #include <climits>
 
+#include "Voice.h"
 #include "audio/Audio.h"
 #include "drawcore/FModSoundEngine.h"
 
@@ -22,17 +23,9 @@ cl_FModSample::~cl_FModSample() {
   if (m_pData) m_pData->ReleaseUser();
 }
 
-bool cl_FModSample::HoldsChannel() const {
-  return m_FModChannel != -1 && audio::GetReserved(m_FModChannel);
-}
+bool cl_FModSample::HoldsChannel() const { return HoldsVoice(m_FModChannel); }
 
-void cl_FModSample::ReleaseChannel() {
-  if (m_FModChannel == -1) return;
-  int const voice = m_FModChannel & audio::VOICE_INDEX_MASK;
-  audio::Stop(voice);
-  audio::SetReserved(voice, false);
-  m_FModChannel = -1;
-}
+void cl_FModSample::ReleaseChannel() { ReleaseVoice(m_FModChannel); }
 
 void cl_FModSample::UpdateVolume() {
   if (!HoldsChannel()) return;

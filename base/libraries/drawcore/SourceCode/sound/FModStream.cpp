@@ -1,3 +1,4 @@
+#include "Voice.h"
 #include "audio/Audio.h"
 #include "drawcore/FModSoundEngine.h"
 
@@ -21,17 +22,9 @@ int cl_FModStream::StreamHandle() const {
   return m_pData && m_pData->m_Kind == st_FModSoundData::EN_STREAM ? m_pData->m_Handle : -1;
 }
 
-bool cl_FModStream::HoldsChannel() const {
-  return m_FModChannel != -1 && audio::GetReserved(m_FModChannel);
-}
+bool cl_FModStream::HoldsChannel() const { return HoldsVoice(m_FModChannel); }
 
-void cl_FModStream::ReleaseChannel() {
-  if (m_FModChannel == -1) return;
-  int const voice = m_FModChannel & audio::VOICE_INDEX_MASK;
-  audio::Stop(voice);
-  audio::SetReserved(voice, false);
-  m_FModChannel = -1;
-}
+void cl_FModStream::ReleaseChannel() { ReleaseVoice(m_FModChannel); }
 
 void cl_FModStream::UpdateVolume() {
   if (!HoldsChannel()) return;
