@@ -10,29 +10,20 @@
 #include <fstream>
 
 #include "kernel/String.h"
+#include "TestFiles.h"
 #include "services/FileSystem.h"
 
 using namespace yarvo::services;
 using yarvo::kernel::cl_String;
+using namespace yarvo::services::testing;
 namespace fs = std::filesystem;
 
 namespace {
 
-void WriteFile(fs::path const& path, std::string const& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(fs::path const& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class FileListing : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_Top = fs::temp_directory_path() / ("orvelii-listing-" + std::to_string(getpid()));
-    fs::remove_all(m_Top);
+    m_Top = FreshFolder("orvelii-listing");
     m_Data = m_Top / "data";
     m_User = m_Top / "user";
     fs::create_directories(m_Data);

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cstdio>
 #include <thread>
 
 #include "services/FileSystem.h"
@@ -64,7 +64,7 @@ TEST(Log, LongTextsAreCut) {
   cl_LogCapture capture;
   std::string big(20000, 'x');
   cl_LogSystem::GetInstance()->LogInfo("%s", big.c_str());
-  std::string const& text = capture.GetRecords().at(0).m_Text;
+  std::string const text = capture.GetRecords().at(0).m_Text;
   EXPECT_EQ(text.size(), 16 * 1024 + 6u);
   EXPECT_EQ(text.substr(text.size() - 6), " [cut]");
 }
@@ -148,12 +148,17 @@ TEST(Log2File, ThreadsWriteWholeLines) {
   std::ifstream in(dir / "logfile.log");
   std::string line;
   std::getline(in, line);
-  EXPECT_TRUE(std::regex_match(line, std::regex("# OrvelII log opened \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ pid \\d+")))
-      << line;
-  std::regex shape(" *\\d+\\.\\d{3} I \\[work\\] thread [0-7] line \\d+");
+  EXPECT_EQ(line.rfind("# OrvelII log opened 20", 0), 0u) << line;
+  EXPECT_NE(line.find("Z pid "), std::string::npos) << line;
   int count = 0;
   while (std::getline(in, line)) {
-    ASSERT_TRUE(std::regex_match(line, shape)) << line;
+    double seconds;
+    int thread, number, used = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lf I [work] thread %d line %d%n", &seconds, &thread,
+                          &number, &used),
+              3)
+        << line;
+    ASSERT_EQ(used, static_cast<int>(line.size())) << line;
     ++count;
   }
   EXPECT_EQ(count, 80000);

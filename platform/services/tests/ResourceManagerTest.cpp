@@ -8,12 +8,14 @@
 #include <fstream>
 
 #include "kernel/String.h"
+#include "TestFiles.h"
 #include "services/FileSystem.h"
 #include "services/ResourceManager.h"
 
 using namespace yarvo;
 using namespace yarvo::services;
 using kernel::cl_String;
+using namespace yarvo::services::testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,16 +49,10 @@ cl_TestResource* AsTest(cl_SmartPointer<i_Resource> const& resource) {
   return static_cast<cl_TestResource*>(resource.Get());
 }
 
-void WriteFile(fs::path const& path, std::string const& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 class ResourceManager : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_Top = fs::temp_directory_path() / ("orvelii-resources-" + std::to_string(getpid()));
-    fs::remove_all(m_Top);
+    m_Top = FreshFolder("orvelii-resources");
     WriteFile(m_Top / "SFX/Door.wav", "door");
     WriteFile(m_Top / "sfx2/German/Hello.wav", "hallo");
     WriteFile(m_Top / "sfx2/Hello.wav", "hello");

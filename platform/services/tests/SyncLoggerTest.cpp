@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "TestFiles.h"
 #include "services/FileSystem.h"
 #include "services/MemStream.h"
 #include "services/SyncLogger.h"
 
 using namespace yarvo::services;
+using namespace yarvo::services::testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -143,16 +144,14 @@ TEST_F(SyncLogger, MalformedLogBlocksAreRefused) {
 }
 
 TEST_F(SyncLogger, PrintLogKeepsTheNameInsideTheLogFolder) {
-  fs::path root = fs::temp_directory_path() / ("orvelii-sync-" + std::to_string(getpid()));
-  fs::create_directories(root);
+  fs::path root = FreshFolder("orvelii-sync");
   cl_FileSystem* files = cl_FileSystem::GetInstance();
   ASSERT_TRUE(files->Init(root.c_str(), root.c_str(), root.c_str()));
   cl_SyncLogger logger;
   Feed(logger, m_Base);
   EXPECT_TRUE(logger.PrintLog("../Sync Peer/1.txt", 2, 5));
-  std::ifstream in(root / "logs" / "..SyncPeer1.txt");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(text, "2\t23\t1001\tSimulationController.cpp:7\n3\t1\t3\tSimWorld.cpp:40\n");
+  EXPECT_EQ(ReadText(root / "logs" / "..SyncPeer1.txt"),
+            "2\t23\t1001\tSimulationController.cpp:7\n3\t1\t3\tSimWorld.cpp:40\n");
   EXPECT_FALSE(logger.PrintLog("/", 1, 1));
   cl_FileSystem::DestroyInstance();
   fs::remove_all(root);

@@ -368,6 +368,7 @@ TEST_F(CoreTest, OutputsTheTreeWithPropertiesAndLinks) {
             "\t +Title:Town\n\r"
             "\t\tGame\n\r"
             "\t\t ->App\n\r");
+  game->RemoveAllLinks();  // the link back to its parent would keep both alive
 }
 
 TEST_F(CoreTest, CleaningUpReleasesTheTreeButKeepsTheRoot) {

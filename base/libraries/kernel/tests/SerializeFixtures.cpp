@@ -103,6 +103,43 @@ bool cl_TestFaulty::LinkObjects(cl_SerializeStream& stream) {
 
 bool cl_TestFaulty::PostLoadObjects(cl_SerializeStream&) { return !m_FailPostLoad; }
 
+bool cl_TestFaulty::CollectObjects(cl_SerializeStream& stream) {
+  if (m_WriteInCollect) stream << 1;
+  return cl_TestNode::CollectObjects(stream);
+}
+
+YARVO_IMPLEMENT_CLASS(cl_TestLinker, cl_Serializeable, 0)
+YARVO_IMPLEMENT_AUTOSERIALIZE(cl_TestLinker, cl_Serializeable)
+
+void cl_TestLinker::InitAutoSerialize() {
+  if (ms_AutoSerializeInit) return;
+  cl_Serializeable::InitAutoSerialize();
+  ms_AutoSerializeInit = true;
+  YARVO_AUTOSERIALIZE_MEMBER(m_LinkCalls);
+}
+
+bool cl_TestLinker::Save(cl_SerializeStream& stream) {
+  cl_Serializeable::Save(stream);
+  stream._LocalMapSaveSize(static_cast<unsigned>(m_Targets.size()));
+  for (cl_Serializeable* target : m_Targets) stream.WriteLinkID(target);
+  return true;
+}
+
+bool cl_TestLinker::Load(cl_SerializeStream& stream) {
+  cl_Serializeable::Load(stream);
+  unsigned count = stream._LocalMapLoadSize();
+  if (count == 0xFFFFFFFFu || count > static_cast<unsigned>(stream.BytesLeft() / 4)) return false;
+  for (unsigned i = 0; i < count; ++i) stream.ReadLinkID();
+  return true;
+}
+
+bool cl_TestLinker::LinkObjects(cl_SerializeStream& stream) {
+  cl_Serializeable::LinkObjects(stream);
+  m_Linked.clear();
+  for (int i = 0; i < m_LinkCalls && i < 64; ++i) m_Linked.push_back(stream.LinkSerializeable());
+  return true;
+}
+
 YARVO_IMPLEMENT_CLASS(cl_TestPlain, cl_RootRef, 0)
 int cl_TestPlain::ms_Made = 0;
 

@@ -72,10 +72,28 @@ class cl_TestFaulty : public cl_TestNode {
   bool Load(cl_SerializeStream& stream) override;
   bool LinkObjects(cl_SerializeStream& stream) override;
   bool PostLoadObjects(cl_SerializeStream& stream) override;
+  bool CollectObjects(cl_SerializeStream& stream) override;
 
   bool m_FailLoad = false;
   bool m_FailLink = false;
   bool m_FailPostLoad = false;
+  bool m_WriteInCollect = false;  // not saved
+};
+
+// Reads the link IDs of its targets in Load and asks for m_LinkCalls links in LinkObjects,
+// keeping what each call gave.
+class cl_TestLinker : public cl_Serializeable {
+  YARVO_DECLARE_CLASS()
+  YARVO_DECLARE_AUTOSERIALIZE()
+
+ public:
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
+  bool LinkObjects(cl_SerializeStream& stream) override;
+
+  int m_LinkCalls = 0;
+  std::vector<cl_Serializeable*> m_Targets;  // saved as links; not owned
+  std::vector<cl_Serializeable*> m_Linked;
 };
 
 // A class that is not serialisable at all: a stream must never make one.

@@ -650,7 +650,11 @@ bool WriteRootOnly(char const* what, char const* path, int location) {
 bool cl_FileSystem::Delete(char const* path, int location) {
   if (!WriteRootOnly("delete", path, location)) return false;
   cl_FileAccess::st_WriteTarget target;
-  if (!m_pImpl->OpenParent(path, true, target)) return false;
+  if (!m_pImpl->OpenParent(path, true, target)) {
+    cl_LogSystem::GetInstance()->LogInfo("@files cl_FileSystem: nothing to delete at \"%s\"",
+                                         path ? path : "");
+    return false;
+  }
   struct stat info;
   bool ok = fstatat(target.m_DirFd, target.m_Leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             !S_ISDIR(info.st_mode) && unlinkat(target.m_DirFd, target.m_Leaf.c_str(), 0) == 0;
@@ -665,17 +669,19 @@ bool cl_FileSystem::Delete(char const* path, int location) {
 
 bool cl_FileSystem::Rename(char const* from, char const* to) {
   cl_FileAccess::st_WriteTarget source, target;
-  if (!m_pImpl->OpenParent(from, true, source)) return false;
-  bool ok = m_pImpl->OpenParent(to, false, target);
-  if (ok) {
+  bool ok = m_pImpl->OpenParent(from, true, source);
+  if (ok && m_pImpl->OpenParent(to, false, target)) {
     ok = renameat(source.m_DirFd, source.m_Leaf.c_str(), target.m_DirFd, target.m_Leaf.c_str()) == 0;
-    if (!ok) {
-      cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: cannot rename \"%s\" to \"%s\"",
-                                              source.m_Absolute.c_str(), target.m_Absolute.c_str());
-    }
     m_pImpl->Changed(target.m_FolderKey);
     close(target.m_DirFd);
+  } else {
+    ok = false;
   }
+  if (!ok) {
+    cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: cannot rename \"%s\" to \"%s\"",
+                                            from ? from : "", to ? to : "");
+  }
+  if (source.m_DirFd < 0) return false;
   m_pImpl->Changed(source.m_FolderKey);
   close(source.m_DirFd);
   return ok;
@@ -696,6 +702,8 @@ bool cl_FileSystem::Copy(char const* from, char const* to) {
   cl_FileAccess::st_WriteTarget target;
   if (!m_pImpl->OpenParent(to, false, target)) {
     close(in);
+    cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: cannot copy to \"%s\"",
+                                            to ? to : "");
     return false;
   }
   std::string temp = target.m_Leaf + ".copy.tmp";
