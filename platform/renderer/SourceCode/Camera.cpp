@@ -61,7 +61,7 @@ void cl_StandInCamera::RenderFrame(float time, float elapsed, int flags) {
     target->CountRender();
     return;
   }
-  if (m_pRenderer) m_pRenderer->ComposeFrame(*this);
+  if (cl_StandInRenderer* renderer = m_wpRenderer.Get()) renderer->ComposeFrame(*this);
 }
 
 bool cl_StandInCamera::AddLayer2D(i_Layer2D* layer) {
@@ -69,19 +69,12 @@ bool cl_StandInCamera::AddLayer2D(i_Layer2D* layer) {
     RenderLog(EN_RENDER_WARNING, "Camera AddLayer2D: no layer");
     return false;
   }
-  for (auto const& held : m_Layers)
-    if (held.Get() == layer) return true;
-  m_Layers.push_back(layer);
+  AddHeld(m_Layers, layer);
   return true;
 }
 
 bool cl_StandInCamera::RemoveLayer2D(i_Layer2D* layer) {
-  for (auto it = m_Layers.begin(); it != m_Layers.end(); ++it) {
-    if (it->Get() == layer) {
-      m_Layers.erase(it);
-      return true;
-    }
-  }
+  if (EraseHeld(m_Layers, layer)) return true;
   RenderLog(EN_RENDER_WARNING, "Camera RemoveLayer2D: the layer is not on the camera");
   return false;
 }
@@ -188,7 +181,7 @@ bool cl_StandInCamera::SetAspectRatio(float ratio) {
   return true;
 }
 
-i_Renderer3D* cl_StandInCamera::GetRenderer() { return m_pRenderer; }
+i_Renderer3D* cl_StandInCamera::GetRenderer() { return m_wpRenderer.Get(); }
 
 cl_SmartPointer<i_ScreenText> cl_StandInCamera::CreateScreenText(int maxChars, int, int, int) {
   if (maxChars <= 0) {
@@ -228,12 +221,7 @@ bool cl_StandInCamera::AddPostEffect(i_PostEffect* effect, int) {
 }
 
 bool cl_StandInCamera::RemovePostEffect(i_PostEffect* effect) {
-  for (auto it = m_Effects.begin(); it != m_Effects.end(); ++it) {
-    if (it->Get() == effect) {
-      m_Effects.erase(it);
-      return true;
-    }
-  }
+  if (EraseHeld(m_Effects, effect)) return true;
   RenderLog(EN_RENDER_WARNING, "RemovePostEffect: the effect is not on the camera");
   return false;
 }

@@ -74,6 +74,11 @@ void RecordCall(std::string line) {
   testing::Calls().push_back(std::move(line));
 }
 
+void RecordRect(char const* what, int x0, int y0, int x1, int y1) {
+  RecordCall(std::string(what) + " " + std::to_string(x0) + " " + std::to_string(y0) + " " +
+             std::to_string(x1) + " " + std::to_string(y1));
+}
+
 namespace testing {
 
 std::vector<std::string>& Calls() {

@@ -84,20 +84,14 @@ bool cl_StandInRenderer::AddLayer2D(i_Layer2D* layer) {
     RenderLog(EN_RENDER_WARNING, "AddLayer2D: no layer");
     return false;
   }
-  auto same = [layer](cl_SmartPointer<i_Layer2D> const& held) { return held.Get() == layer; };
-  if (std::find_if(m_Layers.begin(), m_Layers.end(), same) == m_Layers.end()) m_Layers.push_back(layer);
+  AddHeld(m_Layers, layer);
   return true;
 }
 
 bool cl_StandInRenderer::RemoveLayer2D(i_Layer2D* layer) {
-  auto it = std::find_if(m_Layers.begin(), m_Layers.end(),
-                         [layer](cl_SmartPointer<i_Layer2D> const& held) { return held.Get() == layer; });
-  if (it == m_Layers.end()) {
-    RenderLog(EN_RENDER_WARNING, "RemoveLayer2D: the layer was not added");
-    return false;
-  }
-  m_Layers.erase(it);
-  return true;
+  if (EraseHeld(m_Layers, layer)) return true;
+  RenderLog(EN_RENDER_WARNING, "RemoveLayer2D: the layer was not added");
+  return false;
 }
 
 i_Texture* cl_StandInRenderer::LoadTexture(char const* fileName, int) {

@@ -111,34 +111,24 @@ bool cl_StandInScene::AddObject(i_Object3D* object) {
     RenderLog(EN_RENDER_WARNING, "Scene AddObject: no object");
     return false;
   }
-  for (auto const& held : m_Objects) {
-    if (held.Get() == object) return true;
-  }
-  m_Objects.push_back(object);
+  AddHeld(m_Objects, object);
   object->SetScene(this);
   return true;
 }
 
 bool cl_StandInScene::RemoveObject(i_Object3D* object) {
-  for (auto it = m_Objects.begin(); it != m_Objects.end(); ++it) {
-    if (it->Get() == object) {
-      object->SetScene(nullptr);
-      m_Objects.erase(it);
-      return true;
-    }
-  }
+  if (object && object->GetScene() == this) object->SetScene(nullptr);
+  if (EraseHeld(m_Objects, object)) return true;
   RenderLog(EN_RENDER_WARNING, "Scene RemoveObject: \"%s\" is not in the scene",
             object ? object->GetName(true) : "(no object)");
   return false;
 }
 
 bool cl_StandInScene::StopParticle(i_Particle3D* particle) {
-  for (auto it = m_Particles.begin(); it != m_Particles.end(); ++it) {
-    if (it->Get() == particle) {
-      RecordCall(std::string("StopParticle ") + particle->GetFileName());
-      m_Particles.erase(it);
-      return true;
-    }
+  cl_SmartPointer<i_Particle3D> hold(particle);  // the scene may hold the last reference
+  if (EraseHeld(m_Particles, particle)) {
+    RecordCall(std::string("StopParticle ") + particle->GetFileName());
+    return true;
   }
   RenderLog(EN_RENDER_WARNING, "StopParticle: the effect does not run in this scene");
   return false;
@@ -174,12 +164,7 @@ i_Effect3D* cl_StandInScene::CreateEffect(st_ObjectCreateStruct const* cls, int)
 }
 
 bool cl_StandInScene::RemoveEffect(i_Effect3D* effect) {
-  for (auto it = m_Effects.begin(); it != m_Effects.end(); ++it) {
-    if (it->Get() == effect) {
-      m_Effects.erase(it);
-      return true;
-    }
-  }
+  if (EraseHeld(m_Effects, effect)) return true;
   RenderLog(EN_RENDER_WARNING, "RemoveEffect: the effect is not in the scene");
   return false;
 }

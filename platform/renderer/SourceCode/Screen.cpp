@@ -184,20 +184,13 @@ bool cl_StandInLayer::AddObject(i_Object2D* element) {
     return false;
   }
   std::lock_guard<std::mutex> lock(m_Lock);
-  for (auto const& held : m_Elements)
-    if (held.Get() == element) return true;
-  m_Elements.push_back(element);
+  AddHeld(m_Elements, element);
   return true;
 }
 
 bool cl_StandInLayer::RemoveObject(i_Object2D* element) {
   std::lock_guard<std::mutex> lock(m_Lock);
-  for (auto it = m_Elements.begin(); it != m_Elements.end(); ++it) {
-    if (it->Get() == element) {
-      m_Elements.erase(it);
-      return true;
-    }
-  }
+  if (EraseHeld(m_Elements, element)) return true;
   RenderLog(EN_RENDER_WARNING, "Layer RemoveObject: the element is not on the layer");
   return false;
 }

@@ -26,6 +26,7 @@
 #include "drawcore/Texture.h"
 #include "drawcore/Tree3D.h"
 #include "drawcore/World3D.h"
+#include "kernel/WeakPointer.h"
 #include "services/Maths.h"
 
 namespace yarvo::platform::renderer {
@@ -49,6 +50,28 @@ std::string ReplaceExtension(char const* name, char const* ending);
 // Where a file of that name is written in the write root; missing folders are made.
 bool ResolveWritePath(char const* name, std::filesystem::path& out);
 void RecordCall(std::string line);
+// Records an operation on a rectangle of cells: "<what> x0 y0 x1 y1".
+void RecordRect(char const* what, int x0, int y0, int x1, int y1);
+
+// Lists of held objects, in the order they were added.
+// Appends `item` unless the list holds it already.
+template <class T, class U>
+void AddHeld(std::vector<cl_SmartPointer<T>>& list, U* item) {
+  for (auto const& held : list)
+    if (held.Get() == item) return;
+  list.push_back(item);
+}
+// Drops `item` from the list; false when the list does not hold it.
+template <class T, class U>
+bool EraseHeld(std::vector<cl_SmartPointer<T>>& list, U* item) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->Get() == item) {
+      list.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
 
 struct st_NodeData {
   std::string name;
@@ -300,7 +323,7 @@ class cl_StandInCamera : public tc_StandInObject<i_Camera3D> {
 
  public:
   cl_StandInCamera();
-  void SetRenderer(cl_StandInRenderer* renderer) { m_pRenderer = renderer; }
+  void SetRenderer(cl_StandInRenderer* renderer) { m_wpRenderer = renderer; }
   std::vector<cl_SmartPointer<i_Layer2D>> const& GetLayers() const { return m_Layers; }
 
   bool SetViewport(int x, int y, int width, int height) override;
@@ -345,7 +368,7 @@ class cl_StandInCamera : public tc_StandInObject<i_Camera3D> {
  private:
   // The camera's axes in the world: rows of its world rotation.
   void UpdateAxes();
-  cl_StandInRenderer* m_pRenderer = nullptr;  // the renderer outlives its cameras
+  cl_WeakPointer<cl_StandInRenderer> m_wpRenderer;  // a camera may outlive its renderer
   int m_ViewX = 0, m_ViewY = 0, m_ViewWidth = 640, m_ViewHeight = 480;
   float m_Left = -0.5f, m_Right = 0.5f, m_Top = 0.375f, m_Bottom = -0.375f;
   float m_Aspect = 0.75f;

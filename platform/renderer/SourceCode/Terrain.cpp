@@ -82,8 +82,7 @@ void cl_StandInTerrain::SetGridHeight(int x, int y, float height) {
 }
 
 void cl_StandInTerrain::UpdateHeights(int x0, int y0, int x1, int y1) {
-  RecordCall("UpdateHeights " + std::to_string(x0) + " " + std::to_string(y0) + " " +
-             std::to_string(x1) + " " + std::to_string(y1));
+  RecordRect("UpdateHeights", x0, y0, x1, y1);
 }
 
 int cl_StandInTerrain::GetHeightMapWidth() { return m_Width; }
@@ -116,8 +115,7 @@ void cl_StandInTerrain::SetMaterialAt(int x, int y, int material) {
 }
 
 void cl_StandInTerrain::UpdateMaterials(int x0, int y0, int x1, int y1) {
-  RecordCall("UpdateMaterials " + std::to_string(x0) + " " + std::to_string(y0) + " " +
-             std::to_string(x1) + " " + std::to_string(y1));
+  RecordRect("UpdateMaterials", x0, y0, x1, y1);
 }
 
 void cl_StandInTerrain::SelectSeasonMaterials(int season, int, int) {
@@ -150,8 +148,7 @@ void cl_StandInTerrain::SetTerrainType(int x, int y, unsigned char type) {
 }
 
 void cl_StandInTerrain::UpdateTerrainTypes(int x0, int y0, int x1, int y1) {
-  RecordCall("UpdateTerrainTypes " + std::to_string(x0) + " " + std::to_string(y0) + " " +
-             std::to_string(x1) + " " + std::to_string(y1));
+  RecordRect("UpdateTerrainTypes", x0, y0, x1, y1);
 }
 
 int cl_StandInTerrain::WorldToGrassMapX(float x) { return WorldToMaterialMapX(x); }
@@ -165,7 +162,9 @@ unsigned short cl_StandInTerrain::GetGrassAt(int x, int y) {
   return CellValid(x, y) ? m_Grass[CellIndex(x, y)] : 0;
 }
 
-void cl_StandInTerrain::UpdateGrass(int, int, int, int) {}
+void cl_StandInTerrain::UpdateGrass(int x0, int y0, int x1, int y1) {
+  RecordRect("UpdateGrass", x0, y0, x1, y1);
+}
 int cl_StandInTerrain::GetGrassMapWidth() { return m_CellsX; }
 int cl_StandInTerrain::GetGrassMapHeight() { return m_CellsY; }
 void cl_StandInTerrain::SetGrassSeason(int) {}
@@ -210,7 +209,9 @@ unsigned char cl_StandInTerrain::GetWoodAt(int x, int y) {
   return CellValid(x, y) ? m_Wood[CellIndex(x, y)] : 0;
 }
 
-void cl_StandInTerrain::UpdateWood(int, int, int, int) {}
+void cl_StandInTerrain::UpdateWood(int x0, int y0, int x1, int y1) {
+  RecordRect("UpdateWood", x0, y0, x1, y1);
+}
 void cl_StandInTerrain::AddTreeType(char const* fileName) { m_TreeTypes.push_back(fileName ? fileName : ""); }
 int cl_StandInTerrain::GetWoodMapWidth() { return m_CellsX; }
 int cl_StandInTerrain::GetWoodMapHeight() { return m_CellsY; }

@@ -211,15 +211,11 @@ bool cl_StandInWorld::AddObject(cl_CoreNode* node) {
   std::lock_guard<std::mutex> lock(m_Lock);
   if (auto* scene = ::yarvo::DynamicCast<i_Scene3D>(node)) {
     if (auto* own = ::yarvo::DynamicCast<cl_StandInScene>(scene)) own->SetWorld(this);
-    for (auto const& held : m_Scenes)
-      if (held.Get() == scene) return true;
-    m_Scenes.push_back(scene);
+    AddHeld(m_Scenes, scene);
     return true;
   }
   if (auto* object = ::yarvo::DynamicCast<i_Object3D>(node)) {
-    for (auto const& held : m_Objects)
-      if (held.Get() == object) return true;
-    m_Objects.push_back(object);
+    AddHeld(m_Objects, object);
     return true;
   }
   RenderLog(EN_RENDER_WARNING, "World AddObject: %s is no model and no scene",
@@ -229,24 +225,14 @@ bool cl_StandInWorld::AddObject(cl_CoreNode* node) {
 
 bool cl_StandInWorld::RemoveScene(i_Scene3D* scene) {
   std::lock_guard<std::mutex> lock(m_Lock);
-  for (auto it = m_Scenes.begin(); it != m_Scenes.end(); ++it) {
-    if (it->Get() == scene) {
-      m_Scenes.erase(it);
-      return true;
-    }
-  }
+  if (EraseHeld(m_Scenes, scene)) return true;
   RenderLog(EN_RENDER_WARNING, "World RemoveScene: the scene is not in the world");
   return false;
 }
 
 bool cl_StandInWorld::RemoveObject(i_Object3D* object) {
   std::lock_guard<std::mutex> lock(m_Lock);
-  for (auto it = m_Objects.begin(); it != m_Objects.end(); ++it) {
-    if (it->Get() == object) {
-      m_Objects.erase(it);
-      return true;
-    }
-  }
+  if (EraseHeld(m_Objects, object)) return true;
   RenderLog(EN_RENDER_WARNING, "World RemoveObject: the object is not in the world");
   return false;
 }

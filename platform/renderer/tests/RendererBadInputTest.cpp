@@ -23,6 +23,8 @@ TEST_F(RendererFixture, BadInputFailsWithALogLine) {
   WriteFile(m_Root / "Models" / "Broken.model.json", "{\"nodes\": [{\"name\": 5}]}");
   WriteFile(m_Root / "Models" / "Endless.model.json", "{\"bounds\": {\"min\": [0, 0, 0], \"max\": [1e999, 0, 0]}}");
   WriteFile(m_Root / "secret.tga", "not inside the data folder");
+  cl_SmartPointer<i_Object3D> other = m_spWorld->LoadModel("Models/Box.nif");
+  cl_SmartPointer<i_Object2D> stray = layer->CreateScreenTexture();
   cl_PropertyHolder noFile;
   cl_PropertyHolder missingMap;
   missingMap.SetValueString("HeightMap", "textures/none.tga");
@@ -37,7 +39,7 @@ TEST_F(RendererFixture, BadInputFailsWithALogLine) {
       {"null layer on a camera", [&] { return !m_spCamera->AddLayer2D(nullptr); }},
       {"null node into a world", [&] { return !m_spWorld->AddObject(nullptr); }},
       {"attach to no parent", [&] { return !loose->AttachTo(nullptr, 0, nullptr); }},
-      {"attach at a missing bone", [&] { return !loose->AttachTo(m_spWorld->LoadModel("Models/Box.nif"), 0, "Tail"); }},
+      {"attach at a missing bone", [&] { return !loose->AttachTo(other, 0, "Tail"); }},
       {"unknown model", [&] { return m_spWorld->LoadModel("Models/Unknown.nif") == nullptr; }},
       {"model with a bad descriptor", [&] { return m_spWorld->LoadModel("Models/Broken.nif") == nullptr; }},
       {"model with a non-finite bound", [&] { return m_spWorld->LoadModel("Models/Endless.nif") == nullptr; }},
@@ -61,7 +63,7 @@ TEST_F(RendererFixture, BadInputFailsWithALogLine) {
       {"remove an object that is not in the scene", [&] { return !scene->RemoveObject(loose); }},
       {"remove a layer never added", [&] { return !m_spRenderer->RemoveLayer2D(layer); }},
       {"remove a layer from a camera that lacks it", [&] { return !m_spCamera->RemoveLayer2D(layer); }},
-      {"remove an element never added", [&] { return !layer->RemoveObject(layer->CreateScreenTexture()); }},
+      {"remove an element never added", [&] { return !layer->RemoveObject(stray); }},
       {"remove a scene not in the world", [&] { return !m_spWorld->RemoveScene(m_spWorld->LoadScene("none", 0, 0)); }},
       {"unlock a texture that is not locked", [&] { return !texture->Unlock(1); }},
       {"zero aspect ratio", [&] { return !m_spCamera->SetAspectRatio(0.0f); }},
