@@ -316,7 +316,6 @@ bool cl_SerializeStream::Save() {
     *this << format::kMemberTablesMarker;
     *this << static_cast<int>(m_MemberClassList.size());
     for (st_ObjectCreateStruct* cs : m_MemberClassList) {
-      FillDescriptors(cs);
       *this << cs->m_ClassName;
       SaveClassSerializeMembers(cs);
       *this << cs->m_ClassVersion;

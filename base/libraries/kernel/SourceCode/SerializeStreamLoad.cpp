@@ -31,8 +31,8 @@ bool cl_SerializeStream::ReadField(T& value, char const* what) {
   if (Tell() != before) return true;
   if (!m_ReadFailed) {
     m_ReadFailed = true;
-    ErrorHandler(EN_STREAMERR_OBJECT, "Stream ends early: the %s at byte %d cannot be read", what,
-                 before);
+    ErrorHandler(EN_STREAMERR_OBJECT, "Stream cut or damaged: the %s at byte %d cannot be read",
+                 what, before);
   }
   return false;
 }

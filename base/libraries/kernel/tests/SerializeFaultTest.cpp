@@ -24,16 +24,7 @@ constexpr en_StreamingError kObject = yarvo::kernel::EN_STREAMERR_OBJECT;
 constexpr en_StreamingError kLinkObjects = yarvo::kernel::EN_STREAMERR_LINKOBJECTS;
 constexpr en_StreamingError kPhase = yarvo::kernel::EN_STREAMERR_PHASE;
 
-std::vector<uint8_t> SaveBytes(cl_SerializeStream& out, bool expectOk = true) {
-  cl_MemStream memory;
-  EXPECT_EQ(out.Save(memory), expectOk);
-  return std::vector<uint8_t>(memory.GetData(), memory.GetData() + memory.GetSize());
-}
 
-bool LoadBytes(cl_SerializeStream& in, std::vector<uint8_t> const& bytes) {
-  cl_MemStream memory(bytes.data(), static_cast<int>(bytes.size()), false);
-  return in.Load(memory);
-}
 
 std::string LastError(cl_SerializeStream const& stream, en_StreamingError& code) {
   cl_String text;
@@ -43,13 +34,7 @@ std::string LastError(cl_SerializeStream const& stream, en_StreamingError& code)
 
 cl_TestNode* Root(cl_SerializeStream& in, int i) { return yarvo::DynamicCast<cl_TestNode>(in.GetSerializeable(i)); }
 
-class SerializeFaults : public ::testing::Test {
- protected:
-  void TearDown() override {
-    cl_TestNode::BreakAll();
-    EXPECT_TRUE(cl_TestNode::Live().empty()) << "objects left behind";
-  }
-};
+using SerializeFaults = cl_NodeTest;
 
 // Root A (value 1) -> next F (a cl_TestFaulty) ; A.other = B (value 3); roots A, F, B.
 std::vector<uint8_t> SaveWithFaulty(std::function<void(cl_TestFaulty&)> const& setup,
@@ -450,7 +435,7 @@ TEST_F(SerializeFaults, CountsThatLieEndInAReportedError) {
        "Count of classes (32767)"},
       {"class name length",
        [](cl_Bytes& b) { b.Int(static_cast<int32_t>(0xE0000000u)).Int(1).Short(1).Short(0).Int(0x7FFFFFF0).Int(0); },
-       "Stream ends early: the class name at byte 12 cannot be read"},
+       "Stream cut or damaged: the class name at byte 12 cannot be read"},
       {"member table count",
        [](cl_Bytes& b) { b.Int(static_cast<int32_t>(0xE0000001u)).Int(1).Short(0).Int(0x12345678).Int(0x7FFFFFFF); },
        "Count of member tables (2147483647)"},
@@ -476,7 +461,7 @@ TEST_F(SerializeFaults, CountsThatLieEndInAReportedError) {
          build::Collection(b, {{1, 0}});
          b.Int(1).Int(1).Int(0x7FFFFFFF).Int(5);
        },
-       "Stream ends early: the root count"},
+       "Stream cut or damaged: the root count"},
   };
   for (st_Case const& c : cases) {
     cl_Bytes bytes;

@@ -4,6 +4,8 @@
 // the cycles they build and check that nothing is left behind.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -148,6 +150,17 @@ void NodeData(cl_Bytes& bytes, st_NodeSpec const& node);
 void NodeRecord(cl_Bytes& bytes, st_NodeSpec const& node);
 void Roots(cl_Bytes& bytes, std::vector<int32_t> const& ids);
 }  // namespace build
+
+// The bytes of a save into a memory stream; the save's result must be `expectOk`.
+std::vector<uint8_t> SaveBytes(cl_SerializeStream& out, bool expectOk = true);
+// Loads `bytes` (the stream keeps the roots); the load's result.
+bool LoadBytes(cl_SerializeStream& in, std::vector<uint8_t> const& bytes);
+
+// Tests that build graphs of nodes: cycles are broken afterwards, and no node may be left.
+class cl_NodeTest : public ::testing::Test {
+ protected:
+  void TearDown() override;
+};
 
 // Hex of bytes, "03 00 00 e0 ...", for readable failure messages.
 std::string Hex(std::vector<uint8_t> const& bytes);

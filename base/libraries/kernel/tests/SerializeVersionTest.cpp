@@ -14,18 +14,8 @@ using yarvo::services::cl_MemStream;
 
 namespace {
 
-bool LoadBytes(cl_SerializeStream& in, std::vector<uint8_t> const& bytes) {
-  cl_MemStream memory(bytes.data(), static_cast<int>(bytes.size()), false);
-  return in.Load(memory);
-}
 
-class SerializeVersions : public ::testing::Test {
- protected:
-  void TearDown() override {
-    cl_TestNode::BreakAll();
-    EXPECT_TRUE(cl_TestNode::Live().empty());
-  }
-};
+using SerializeVersions = cl_NodeTest;
 
 // A stream of one cl_TestPart whose stored member table and data are given.
 struct st_PartCase {
