@@ -8,6 +8,7 @@ using yarvo::drawcore::cl_3DSoundObjectListener;
 using yarvo::drawcore::cl_EventManager3D;
 using yarvo::drawcore::cl_FMod3DSample;
 using yarvo::drawcore::i_3DSample;
+using yarvo::drawcore::i_Object3D;
 using yarvo::services::EN_LOG_LEVEL_WARNING;
 
 namespace {
@@ -43,12 +44,16 @@ TEST_F(Sound3D, FollowsItsObjectInAndOutOfHearingRange) {
   EXPECT_TRUE(sample->IsPlaying());
   EXPECT_FALSE(sample->IsSuspended());
 
-  // The object goes away: the sound stays where the listener stands and keeps playing.
+  // The object goes away: the sound stays where the listener stands and keeps playing, and
+  // the record under the gone object's address goes with the sample.
+  i_Object3D const* gone = m_spObject.Get();
   m_spObject = nullptr;
   EXPECT_EQ(sample->GetObject(), nullptr);
   sample->SetPosition({0, 0, 4000.0f});
   Listen({0, 0, 4000.0f});
   EXPECT_TRUE(sample->IsPlaying());
+  sample->DetachFromObject();
+  EXPECT_EQ(cl_EventManager3D::GetInstance()->GetListener(gone), nullptr);
   m_pEngine->FreeSample(sample);
 }
 
