@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "services/Maths.h"
+#include "services/MemStream.h"
 
 using yarvo::services::AreasOverlapping;
 using yarvo::services::cl_Matrix3x4;
@@ -201,4 +202,28 @@ TEST(Maths, AreasOnTheGround) {
   EXPECT_TRUE(AreasOverlapping(square, crossing));
   EXPECT_FALSE(AreasOverlapping(square, diamond));
   EXPECT_FALSE(AreasOverlapping(square, {{0, 0, 0}, {1, 0, 1}}));
+}
+
+TEST(Maths, VectorsAndMatricesTravelAsLittleEndianFloats) {
+  yarvo::services::cl_MemStream out;
+  cl_Vector3(1.0f, -2.0f, 0.5f).Save(out);
+  cl_Matrix3x4 m;
+  m.RotateY(90);
+  m.SetTranslation({3, 4, 5});
+  m.Save(out);
+  ASSERT_EQ(out.GetSize(), 12 + 48);
+  unsigned char const expected[] = {
+      0x00, 0x00, 0x80, 0x3F,  // x 1.0
+      0x00, 0x00, 0x00, 0xC0,  // y -2.0
+      0x00, 0x00, 0x00, 0x3F,  // z 0.5
+  };
+  EXPECT_EQ(std::vector<unsigned char>(out.GetData(), out.GetData() + 12),
+            std::vector<unsigned char>(expected, expected + 12));
+  yarvo::services::cl_MemStream in(out.GetData(), out.GetSize());
+  cl_Vector3 v;
+  cl_Matrix3x4 back;
+  v.Load(in);
+  back.Load(in);
+  EXPECT_EQ(v, cl_Vector3(1.0f, -2.0f, 0.5f));
+  EXPECT_EQ(back, m);
 }

@@ -17,9 +17,9 @@ class i_Effect3D : public cl_CoreNode {
   i_Effect3D& operator=(i_Effect3D const&) = default;
   ~i_Effect3D() override = default;
 
-  virtual void Reserved01() = 0;
-  virtual void Reserved02() = 0;
-  virtual void Reserved03() = 0;
+  virtual void EffectReserved01() = 0;
+  virtual void EffectReserved02() = 0;
+  virtual void EffectReserved03() = 0;
 };
 
 // A light of a scene.
@@ -36,14 +36,14 @@ class i_Light : public i_Effect3D {
   virtual i_Object3D* GetLightObject() = 0;
   // 2. 0 point, 1 directional, 3 ambient.
   virtual int GetLightType() = 0;
-  virtual void Reserved03() = 0;
+  virtual void LightReserved03() = 0;
   virtual void SetDiffuseColor(services::cl_RGBA const& colour) = 0;
   virtual services::cl_RGBA GetDiffuseColor() = 0;
-  virtual void Reserved06() = 0;
-  virtual void Reserved07() = 0;
+  virtual void LightReserved06() = 0;
+  virtual void LightReserved07() = 0;
   virtual void SetAmbientColor(services::cl_RGBA const& colour) = 0;
   virtual services::cl_RGBA GetAmbientColor() = 0;
-  virtual void Reserved10() = 0;
+  virtual void LightReserved10() = 0;
 };
 
 // A projected shadow.
@@ -56,9 +56,9 @@ class i_ProjectedShadowMap : public i_Effect3D {
   i_ProjectedShadowMap& operator=(i_ProjectedShadowMap const&) = default;
   ~i_ProjectedShadowMap() override = default;
 
-  virtual void Reserved01() = 0;
-  virtual void Reserved02() = 0;
-  virtual void Reserved03() = 0;
+  virtual void ShadowMapReserved01() = 0;
+  virtual void ShadowMapReserved02() = 0;
+  virtual void ShadowMapReserved03() = 0;
 };
 
 // A stencil shadow.
@@ -71,8 +71,8 @@ class i_StencilShadow : public i_Effect3D {
   i_StencilShadow& operator=(i_StencilShadow const&) = default;
   ~i_StencilShadow() override = default;
 
-  virtual void Reserved01() = 0;
-  virtual void Reserved02() = 0;
+  virtual void StencilShadowReserved01() = 0;
+  virtual void StencilShadowReserved02() = 0;
 };
 
 // The water reflection of the terrain.
@@ -85,8 +85,8 @@ class i_ProjectedWaterPlane : public i_Effect3D {
   i_ProjectedWaterPlane& operator=(i_ProjectedWaterPlane const&) = default;
   ~i_ProjectedWaterPlane() override = default;
 
-  virtual void Reserved01() = 0;
-  virtual void Reserved02() = 0;
+  virtual void WaterPlaneReserved01() = 0;
+  virtual void WaterPlaneReserved02() = 0;
 };
 
 // A post effect of a camera's picture; its parameters are its properties.

@@ -1,9 +1,9 @@
-// The render interfaces are core nodes and property holders of the kernel, and take the
-// kernel's text class. Until the kernel's node tree, property holders and strings exist, the
+// The render interfaces are core nodes and property holders of the kernel. Until the kernel's
+// node tree and property holders exist, the
 // small classes here stand in for them with the part of their interface that the renderer and
 // its callers use: named nodes with children, and named int, float, text and vector values
 // whose kind is fixed by the first setting. When the kernel's classes come, this header becomes
-// three aliases, and ChangeProperty reactions become the kernel's property callbacks.
+// two aliases, and ChangeProperty reactions become the kernel's property callbacks.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +12,13 @@
 
 #include "kernel/Array.h"
 #include "kernel/RootRef.h"
+#include "kernel/String.h"
 #include "kernel/SmartPointer.h"
 #include "services/Maths.h"
 
 namespace yarvo::drawcore {
 
-using cl_String = std::string;
+using kernel::cl_String;
 
 // One named value of a property holder.
 struct st_PropertyValue {

@@ -6,16 +6,17 @@
 #include "drawcore/RenderLog.h"
 #include "drawcore/Renderer3D.h"
 #include "kernel/ClassRegistrar.h"
+#include "services/Log.h"
 
 using namespace yarvo;
 using namespace yarvo::drawcore;
 
 TEST(Renderer3DEntry, WithoutAnImplementationThereIsNoRenderer) {
   EXPECT_EQ(i_Renderer3D::GetInstance(), nullptr);
-  int lines = GetRenderLogCount();
+  services::cl_LogCapture log;
   EXPECT_EQ(i_Renderer3D::CreateRenderer3D(nullptr), nullptr);
   EXPECT_EQ(i_Renderer3D::CreateRenderer3D("cl_NoSuchRenderer"), nullptr);
-  EXPECT_GT(GetRenderLogCount(), lines);
+  EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_ERROR, "no renderer implementation"));
   EXPECT_EQ(i_Renderer3D::GetInstance(), nullptr);
   i_Renderer3D::DestroyRenderer3D();
   i_Renderer3D::DestroyRenderer3D();

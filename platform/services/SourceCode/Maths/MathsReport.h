@@ -1,12 +1,12 @@
-// Where the maths types report misuse. The log system of this library is not there yet, so a
-// warning goes to standard error with its channel and level tags; it moves to the log once the
-// log system exists.
+// Where the maths types report misuse: a warning on the log's channel "maths".
 #pragma once
 
-#include <cstdio>
+#include "services/Log.h"
 
 namespace yarvo::services::maths_detail {
 
-inline void Warn(char const* text) { std::fprintf(stderr, "[maths][warning] %s\n", text); }
+inline void Warn(char const* text) {
+  cl_LogSystem::GetInstance()->LogText("maths", EN_LOG_MESSAGE_WARNING, text);
+}
 
 }  // namespace yarvo::services::maths_detail

@@ -1,4 +1,5 @@
 #include "Maths/MathsReport.h"
+#include "kernel/DataStream.h"
 #include "services/Maths.h"
 
 namespace yarvo::services {

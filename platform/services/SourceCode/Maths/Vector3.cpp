@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "Maths/MathsReport.h"
+#include "kernel/DataStream.h"
 #include "services/Maths.h"
 
 namespace yarvo::services {

@@ -1,0 +1,137 @@
+// Materials and animation control, both filled from a model's descriptor.
+#include <strings.h>
+
+#include "Effects.h"
+#include "drawcore/RenderLog.h"
+
+namespace yarvo::platform::renderer {
+
+YARVO_IMPLEMENT_CLASS(cl_StandInMaterial, i_Material3D, 0)
+YARVO_IMPLEMENT_CLASS(cl_StandInAnimation, i_AnimatedObject3D, 0)
+
+void cl_StandInMaterial::InitFrom(st_MaterialData const& data) {
+  m_Name = data.name;
+  if (!data.technique.empty()) SetTechnique(data.technique.c_str());
+  // Stage textures of the descriptor are loaded by a drawing back end when it draws.
+}
+
+i_Texture* cl_StandInMaterial::GetTexture(int stage) {
+  auto it = m_Textures.find(stage);
+  return it == m_Textures.end() ? nullptr : it->second.Get();
+}
+
+bool cl_StandInMaterial::SetTexture(int stage, i_Texture* texture) {
+  if (stage < 0 || stage > 15) {
+    RenderLog(EN_RENDER_WARNING, "SetTexture: no stage %d", stage);
+    return false;
+  }
+  m_Textures[stage] = texture;
+  return true;
+}
+
+bool cl_StandInMaterial::SetTextureFile(int stage, char const* fileName) {
+  i_Renderer3D* renderer = i_Renderer3D::GetInstance();
+  i_Texture* texture = renderer ? renderer->LoadTexture(fileName, 0) : nullptr;
+  if (!texture) return false;
+  return SetTexture(stage, texture);
+}
+
+void cl_StandInMaterial::SetTechnique(char const* name) {
+  m_HasTechnique = name != nullptr;
+  m_Technique = name ? name : "";
+}
+
+void cl_StandInMaterial::SetShaderConstant(char const* name, int count, float const* values) {
+  if (!name || count < 0 || count > 64 || (count > 0 && !values)) {
+    RenderLog(EN_RENDER_WARNING, "SetShaderConstant: refused");
+    return;
+  }
+  m_Constants[name].assign(values, values + count);
+}
+
+bool cl_StandInMaterial::GetShaderConstant(char const* name, int count, float* values) {
+  if (!name || !values) return false;
+  auto it = m_Constants.find(name);
+  if (it == m_Constants.end() || static_cast<int>(it->second.size()) < count) return false;
+  for (int i = 0; i < count; ++i) values[i] = it->second[i];
+  return true;
+}
+
+st_AnimationData const* cl_StandInAnimation::Find(int id) const {
+  if (!m_spModel || id < 0 || id >= static_cast<int>(m_spModel->animations.size())) return nullptr;
+  return &m_spModel->animations[id];
+}
+
+int cl_StandInAnimation::GetAnimationCount() {
+  return m_spModel ? static_cast<int>(m_spModel->animations.size()) : 0;
+}
+
+int cl_StandInAnimation::GetAnimationID(char const* name) {
+  if (!name || !m_spModel) return -1;
+  for (std::size_t i = 0; i < m_spModel->animations.size(); ++i)
+    if (strcasecmp(m_spModel->animations[i].name.c_str(), name) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+char const* cl_StandInAnimation::GetAnimationName(int id) {
+  st_AnimationData const* animation = Find(id);
+  return animation ? animation->name.c_str() : nullptr;
+}
+
+bool cl_StandInAnimation::StopAnimation(int id, float) {
+  if (id != m_Current || id < 0) return false;
+  m_Current = -1;
+  return true;
+}
+
+bool cl_StandInAnimation::PlayAnimation(int id, int, int, float) {
+  if (!Find(id)) {
+    RenderLog(EN_RENDER_WARNING, "PlayAnimation: no animation %d", id);
+    return false;
+  }
+  m_Current = id;
+  m_Time = 0.0f;
+  return true;
+}
+
+void cl_StandInAnimation::SetLayerSpeed(int, float speed) { m_Speed = speed; }
+
+// Visual playback only: nothing the simulation reads depends on it.
+void cl_StandInAnimation::Advance(float elapsed) {
+  st_AnimationData const* animation = Find(m_Current);
+  if (!animation) return;
+  m_Time += elapsed * m_Speed;
+  if (animation->length > 0.0f && m_Time >= animation->length) {
+    m_Time -= animation->length * static_cast<int>(m_Time / animation->length);
+  }
+}
+
+void cl_StandInAnimation::SetLoop(int count, float speed) {
+  m_LoopCount = count;
+  m_Speed = speed;
+}
+
+int cl_StandInAnimation::GetEventCount(int id) {
+  st_AnimationData const* animation = Find(id);
+  return animation ? static_cast<int>(animation->events.size()) : 0;
+}
+
+bool cl_StandInAnimation::GetEvent(int id, int index, float& time, char const*& text) {
+  st_AnimationData const* animation = Find(id);
+  if (!animation || index < 0 || index >= static_cast<int>(animation->events.size())) return false;
+  time = animation->events[index].first;
+  text = animation->events[index].second.c_str();
+  return true;
+}
+
+bool cl_StandInAnimation::GetBoneMatrix(char const*, cl_Matrix3x4& matrix) {
+  matrix.Unit();
+  return false;
+}
+
+float cl_StandInAnimation::GetAnimationLength(int id) {
+  st_AnimationData const* animation = Find(id);
+  return animation ? animation->length : 0.0f;
+}
+
+}  // namespace yarvo::platform::renderer

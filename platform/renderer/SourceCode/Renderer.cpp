@@ -1,0 +1,221 @@
+// The stand-in renderer: a headless device of the size Init asks for, its properties, layers,
+// textures, global shader values and the composed 2D frame that screenshots read.
+#include <algorithm>
+#include <cstring>
+
+#include "Effects.h"
+#include "drawcore/Image.h"
+#include "drawcore/RenderLog.h"
+
+namespace yarvo::platform::renderer {
+
+YARVO_IMPLEMENT_CLASS(cl_StandInRenderer, i_Renderer3D, 0)
+
+namespace {
+constexpr int kMaxSide = 8192;
+}
+
+cl_StandInRenderer::cl_StandInRenderer() {
+  // The device's shader versions, which the game reads to switch its shader settings.
+  cl_CoreNode::ChangeProperty("VertexShader", st_PropertyValue::Float(2.0f));
+  cl_CoreNode::ChangeProperty("PixelShader", st_PropertyValue::Float(2.0f));
+}
+
+bool cl_StandInRenderer::ChangeProperty(char const* name, st_PropertyValue const& value) {
+  if (name && (std::strcmp(name, "VertexShader") == 0 || std::strcmp(name, "PixelShader") == 0)) {
+    RenderLog(EN_RENDER_WARNING, "\"%s\" describes the device and cannot be written", name);
+    return false;
+  }
+  // "Brightness", "Contrast", "Gamma", "NoTextures", "ShadowDist", "ClothFPS", "SkipMipLevel"
+  // and "CharacterShadows" are kept for a drawing back end to read.
+  return cl_CoreNode::ChangeProperty(name, value);
+}
+
+bool cl_StandInRenderer::Init(int width, int height, int colourFormat, bool fullscreen,
+                              cl_String const&, int) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+    RenderLog(EN_RENDER_ERROR, "Init: no device of %d x %d", width, height);
+    return false;
+  }
+  m_Width = width, m_Height = height, m_ColourFormat = colourFormat;
+  m_Frame.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  if (!m_spOwnLayer) m_spOwnLayer = new cl_StandInLayer();
+  m_Initialised = true;
+  RenderLog(EN_RENDER_INFO, "headless device %d x %d, format %d%s", width, height, colourFormat,
+            fullscreen ? ", full screen asked" : "");
+  return true;
+}
+
+void cl_StandInRenderer::GetScreenSize(unsigned& width, unsigned& height) {
+  width = static_cast<unsigned>(m_Width);
+  height = static_cast<unsigned>(m_Height);
+}
+
+void cl_StandInRenderer::GetDisplayModes(std::vector<st_DisplayMode>& modes) {
+  static int const kSizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1920, 1080}};
+  modes.clear();
+  for (auto const& size : kSizes) modes.push_back({m_ColourFormat, 0, size[0], size[1]});
+}
+
+void cl_StandInRenderer::RestoreAfterVideo(int flags) {
+  RecordCall("RestoreAfterVideo " + std::to_string(flags));
+}
+
+void cl_StandInRenderer::PrepareForVideo() { RecordCall("PrepareForVideo"); }
+
+i_World3D* cl_StandInRenderer::CreateWorld(char const* name) {
+  auto* world = new cl_StandInWorld();
+  if (name) world->SetName(name);
+  return world;
+}
+
+i_Camera3D* cl_StandInRenderer::CreateCamera() {
+  auto* camera = new cl_StandInCamera();
+  camera->SetRenderer(this);
+  camera->SetViewport(0, 0, m_Width, m_Height);
+  camera->SetAspectRatio(static_cast<float>(m_Height) / m_Width);
+  return camera;
+}
+
+i_Layer2D* cl_StandInRenderer::CreateLayer2D() { return new cl_StandInLayer(); }
+
+bool cl_StandInRenderer::AddLayer2D(i_Layer2D* layer) {
+  if (!layer) {
+    RenderLog(EN_RENDER_WARNING, "AddLayer2D: no layer");
+    return false;
+  }
+  AddHeld(m_Layers, layer);
+  return true;
+}
+
+bool cl_StandInRenderer::RemoveLayer2D(i_Layer2D* layer) {
+  if (EraseHeld(m_Layers, layer)) return true;
+  RenderLog(EN_RENDER_WARNING, "RemoveLayer2D: the layer was not added");
+  return false;
+}
+
+i_Texture* cl_StandInRenderer::LoadTexture(char const* fileName, int) {
+  if (!fileName || !*fileName) {
+    RenderLog(EN_RENDER_WARNING, "LoadTexture: no file name");
+    return nullptr;
+  }
+  std::string key(fileName);
+  std::replace(key.begin(), key.end(), '\\', '/');
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto cached = m_TextureCache.find(key);
+  if (cached != m_TextureCache.end()) return cached->second;
+
+  std::vector<unsigned char> bytes;
+  if (!ReadDataFile(fileName, bytes, 64u << 20)) return nullptr;
+  std::string type = key.substr(key.rfind('.') == std::string::npos ? key.size() : key.rfind('.') + 1);
+  drawcore::cl_Image image;
+  bool ok = image.Init(type.c_str(), bytes.data(), static_cast<int>(bytes.size())) &&
+            image.IsValid() && (!image.GotPalette() || image.PaletteToRaw());
+  cl_SmartPointer<cl_StandInTexture> texture = new cl_StandInTexture();
+  if (!ok || !texture->Create(static_cast<int>(image.GetWidth()), static_cast<int>(image.GetHeight()), 2)) {
+    RenderLog(EN_RENDER_WARNING, "LoadTexture: \"%s\" is no usable image", fileName);
+    image.Dispose();
+    return nullptr;
+  }
+  unsigned int const* pixels = image.GetPixelBuffer();
+  std::vector<unsigned char>& out = texture->Pixels();
+  for (std::size_t i = 0; i < out.size() / 4; ++i)
+    for (int c = 0; c < 4; ++c) out[i * 4 + c] = static_cast<unsigned char>(pixels[i] >> (8 * c));
+  image.Dispose();
+  texture->SetName(fileName);
+  m_TextureCache[key] = texture.Get();
+  return texture;
+}
+
+i_Texture* cl_StandInRenderer::CreateTexture(int width, int height, int format, void const* data,
+                                             int byteSize) {
+  cl_SmartPointer<cl_StandInTexture> texture = new cl_StandInTexture();
+  if (!texture->Create(width, height, format)) return nullptr;
+  if (data) {
+    std::vector<unsigned char>& pixels = texture->Pixels();
+    if (byteSize != static_cast<int>(pixels.size())) {
+      RenderLog(EN_RENDER_WARNING, "CreateTexture: %d bytes given for %d", byteSize,
+                static_cast<int>(pixels.size()));
+      return nullptr;
+    }
+    std::memcpy(pixels.data(), data, pixels.size());
+  }
+  // Handed out without an owner, as every object the renderer creates.
+  cl_StandInTexture* result = texture.Get();
+  result->AddRef();
+  texture = nullptr;
+  result->ReleaseNoDelete();
+  return result;
+}
+
+cl_SmartPointer<cl_RootRef> cl_StandInRenderer::GetInterface(st_ObjectCreateStruct const* cls, void*) {
+  if (cls == &i_Tree3D::m_cs) {
+    if (!m_spTrees) m_spTrees = new cl_StandInTree();
+    return m_spTrees;
+  }
+  RenderLog(EN_RENDER_WARNING, "GetInterface: the renderer has no object of \"%s\"",
+            cls ? cls->m_ClassName : "(null)");
+  return nullptr;
+}
+
+void cl_StandInRenderer::SetGlobalShaderValue(char const* name, int byteSize, void const* data) {
+  if (!name || byteSize <= 0 || byteSize > 256 || !data) {
+    RenderLog(EN_RENDER_WARNING, "SetGlobalShaderValue: refused");
+    return;
+  }
+  auto const* bytes = static_cast<unsigned char const*>(data);
+  m_ShaderValues[name].assign(bytes, bytes + byteSize);
+}
+
+// A value never set reads as zeros.
+void cl_StandInRenderer::GetGlobalShaderValue(char const* name, int byteSize, void* data) {
+  if (!name || byteSize <= 0 || !data) return;
+  auto* out = static_cast<unsigned char*>(data);
+  std::memset(out, 0, byteSize);
+  auto it = m_ShaderValues.find(name);
+  if (it != m_ShaderValues.end())
+    std::memcpy(out, it->second.data(), std::min<std::size_t>(byteSize, it->second.size()));
+}
+
+void cl_StandInRenderer::ComposeFrame(cl_StandInCamera& camera) {
+  if (!m_Initialised) return;
+  for (std::size_t i = 0; i < m_Frame.size(); i += 4) {
+    m_Frame[i] = m_Frame[i + 1] = m_Frame[i + 2] = 0;
+    m_Frame[i + 3] = 255;
+  }
+  // The camera's layers over its view, then the renderer's layers over everything.
+  for (auto& layer : camera.GetLayers())
+    if (auto* own = ::yarvo::DynamicCast<cl_StandInLayer>(layer.Get())) own->Compose(m_Frame, m_Width, m_Height);
+  for (auto& layer : m_Layers)
+    if (auto* own = ::yarvo::DynamicCast<cl_StandInLayer>(layer.Get())) own->Compose(m_Frame, m_Width, m_Height);
+}
+
+i_Texture* cl_StandInRenderer::CaptureScreen() {
+  if (!m_Initialised) {
+    RenderLog(EN_RENDER_WARNING, "CaptureScreen: no device");
+    return nullptr;
+  }
+  auto* texture = new cl_StandInTexture();
+  texture->Create(m_Width, m_Height, 5);
+  std::vector<unsigned char>& out = texture->Pixels();
+  for (std::size_t i = 0; i < out.size(); i += 4) {  // B, G, R, X rows from the top
+    out[i] = m_Frame[i + 2], out[i + 1] = m_Frame[i + 1], out[i + 2] = m_Frame[i], out[i + 3] = 255;
+  }
+  return texture;
+}
+
+bool cl_StandInRenderer::SaveScreenShot(char const* fileName) {
+  if (!m_Initialised) {
+    RenderLog(EN_RENDER_WARNING, "SaveScreenShot: no device");
+    return false;
+  }
+  return WriteImageFile(fileName, m_Width, m_Height, m_Frame);
+}
+
+void cl_StandInRenderer::SetCursorTexture(i_Texture* texture, int hotX, int hotY) {
+  m_spCursor = texture;
+  RecordCall("SetCursorTexture " + std::string(texture ? texture->GetName(true) : "(none)") + " " +
+             std::to_string(hotX) + " " + std::to_string(hotY));
+}
+
+}  // namespace yarvo::platform::renderer

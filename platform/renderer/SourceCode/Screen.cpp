@@ -1,0 +1,204 @@
+// 2D layers and their screen elements, and the software compositor that draws them into the
+// renderer's RGBA frame: nearest sampling, alpha blending, the higher depth drawn first.
+#include <algorithm>
+#include <cmath>
+
+#include "Effects.h"
+#include "drawcore/RenderLog.h"
+
+namespace yarvo::platform::renderer {
+
+YARVO_IMPLEMENT_CLASS(cl_StandInScreenTexture, i_ScreenTexture, 0)
+YARVO_IMPLEMENT_CLASS(cl_StandInScreenElementTexture, i_ScreenElementTexture, 0)
+YARVO_IMPLEMENT_CLASS(cl_StandInLayer, i_Layer2D, 0)
+
+namespace {
+
+// Draws an axis-aligned quad: rect x, y, w, h in pixels; uv left, top, right, bottom.
+void DrawQuad(std::vector<unsigned char>& frame, int width, int height, float const rect[4],
+              float const uv[4], float const colour[4], i_Texture* texture) {
+  auto* source = ::yarvo::DynamicCast<cl_StandInTexture>(texture);
+  if (rect[2] <= 0.0f || rect[3] <= 0.0f) return;
+  int x0 = std::max(0, static_cast<int>(std::floor(rect[0])));
+  int y0 = std::max(0, static_cast<int>(std::floor(rect[1])));
+  int x1 = std::min(width, static_cast<int>(std::ceil(rect[0] + rect[2])));
+  int y1 = std::min(height, static_cast<int>(std::ceil(rect[1] + rect[3])));
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      float c[4] = {colour[0], colour[1], colour[2], colour[3]};
+      if (source && source->GetWidth() > 0) {
+        float u = uv[0] + (x + 0.5f - rect[0]) / rect[2] * (uv[2] - uv[0]);
+        float v = uv[1] + (y + 0.5f - rect[1]) / rect[3] * (uv[3] - uv[1]);
+        int tx = std::clamp(static_cast<int>(std::floor(u * source->GetWidth())), 0, source->GetWidth() - 1);
+        int ty = std::clamp(static_cast<int>(std::floor(v * source->GetHeight())), 0, source->GetHeight() - 1);
+        unsigned char texel[4];
+        source->GetRGBA(tx, ty, texel);
+        for (int i = 0; i < 4; ++i) c[i] *= texel[i] / 255.0f;
+      }
+      unsigned char* dst = &frame[(static_cast<std::size_t>(y) * width + x) * 4];
+      float a = std::clamp(c[3], 0.0f, 1.0f);
+      for (int i = 0; i < 3; ++i) {
+        float blended = std::clamp(c[i], 0.0f, 1.0f) * 255.0f * a + dst[i] * (1.0f - a);
+        dst[i] = static_cast<unsigned char>(blended + 0.5f);
+      }
+      dst[3] = 255;
+    }
+  }
+}
+
+}  // namespace
+
+void cl_StandInScreenTexture::Compose(std::vector<unsigned char>& frame, int width, int height) {
+  float rect[4] = {m_X, m_Y, m_Width, m_Height};
+  DrawQuad(frame, width, height, rect, m_UV, m_Colour, m_spTexture);
+}
+
+cl_SmartPointer<cl_RootRef> cl_StandInScreenTexture::GetInterface(st_ObjectCreateStruct const* cls,
+                                                                  void*) {
+  if (cls == &i_Material3D::m_cs) return cl_SmartPointer<cl_RootRef>(GetMaterial());
+  return nullptr;
+}
+
+void cl_StandInScreenTexture::SetRect(float x, float y, float width, float height, float angle) {
+  m_X = x, m_Y = y, m_Width = width, m_Height = height, m_Angle = angle;
+}
+
+void cl_StandInScreenTexture::SetPosition(float x, float y, float width, float height, float angle) {
+  SetRect(x, y, width, height, angle);
+}
+
+void cl_StandInScreenTexture::GetRect(float& x, float& y, float& width, float& height) {
+  x = m_X, y = m_Y, width = m_Width, height = m_Height;
+}
+
+void cl_StandInScreenTexture::SetColor(float const colour[4]) {
+  if (!colour) return;
+  std::copy(colour, colour + 4, m_Colour);
+}
+
+// The compositor draws the box around the corners.
+void cl_StandInScreenTexture::SetCorners(float x0, float y0, float x1, float y1, float x2, float y2,
+                                         float x3, float y3) {
+  float left = std::min({x0, x1, x2, x3}), right = std::max({x0, x1, x2, x3});
+  float top = std::min({y0, y1, y2, y3}), bottom = std::max({y0, y1, y2, y3});
+  SetRect(left, top, right - left, bottom - top, 0.0f);
+}
+
+void cl_StandInScreenTexture::SetTextureCoordinates(float left, float top, float right, float bottom) {
+  m_UV[0] = left, m_UV[1] = top, m_UV[2] = right, m_UV[3] = bottom;
+}
+
+void cl_StandInScreenTexture::SetTextureCorners(float u0, float v0, float, float, float u2, float v2,
+                                                float, float) {
+  SetTextureCoordinates(u0, v0, u2, v2);
+}
+
+i_Material3D* cl_StandInScreenTexture::GetMaterial() {
+  if (!m_spMaterial) m_spMaterial = new cl_StandInMaterial();
+  return m_spMaterial;
+}
+
+int cl_StandInScreenElementTexture::AddElement(float x, float y, float width, float height,
+                                               float left, float top, float right, float bottom,
+                                               float const colour[4]) {
+  st_Element e{true, {x, y, width, height}, {left, top, right, bottom}, {1, 1, 1, 1}};
+  if (colour) std::copy(colour, colour + 4, e.colour);
+  for (std::size_t i = 0; i < m_Elements.size(); ++i) {
+    if (!m_Elements[i].used) {
+      m_Elements[i] = e;
+      return static_cast<int>(i);
+    }
+  }
+  m_Elements.push_back(e);
+  return static_cast<int>(m_Elements.size()) - 1;
+}
+
+bool cl_StandInScreenElementTexture::RemoveElement(int index) {
+  if (index < 0 || index >= static_cast<int>(m_Elements.size()) || !m_Elements[index].used) {
+    RenderLog(EN_RENDER_WARNING, "RemoveElement: no element %d", index);
+    return false;
+  }
+  m_Elements[index].used = false;
+  return true;
+}
+
+bool cl_StandInScreenElementTexture::SetElementRect(int index, float x, float y, float width,
+                                                    float height) {
+  if (index < 0 || index >= static_cast<int>(m_Elements.size()) || !m_Elements[index].used) return false;
+  float* r = m_Elements[index].rect;
+  r[0] = x, r[1] = y, r[2] = width, r[3] = height;
+  return true;
+}
+
+bool cl_StandInScreenElementTexture::GetElementRect(int index, float& x, float& y, float& width,
+                                                    float& height) {
+  if (index < 0 || index >= static_cast<int>(m_Elements.size()) || !m_Elements[index].used) return false;
+  float const* r = m_Elements[index].rect;
+  x = r[0], y = r[1], width = r[2], height = r[3];
+  return true;
+}
+
+void cl_StandInScreenElementTexture::SetColor(float const colour[4]) {
+  if (colour) std::copy(colour, colour + 4, m_Colour);
+}
+
+int cl_StandInScreenElementTexture::GetElementCount() {
+  return static_cast<int>(std::count_if(m_Elements.begin(), m_Elements.end(),
+                                        [](st_Element const& e) { return e.used; }));
+}
+
+void cl_StandInScreenElementTexture::Compose(std::vector<unsigned char>& frame, int width, int height) {
+  for (st_Element const& e : m_Elements) {
+    if (!e.used) continue;
+    float colour[4];
+    for (int i = 0; i < 4; ++i) colour[i] = e.colour[i] * m_Colour[i];
+    DrawQuad(frame, width, height, e.rect, e.uv, colour, m_spTexture);
+  }
+}
+
+void cl_StandInLayer::Compose(std::vector<unsigned char>& frame, int width, int height) {
+  std::vector<cl_SmartPointer<i_Object2D>> elements;
+  {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    elements = m_Elements;
+  }
+  std::stable_sort(elements.begin(), elements.end(),
+                   [](auto const& a, auto const& b) { return a->GetDepth() > b->GetDepth(); });
+  for (auto& element : elements) {
+    if (auto* picture = ::yarvo::DynamicCast<cl_StandInScreenTexture>(element.Get())) {
+      picture->Compose(frame, width, height);
+    } else if (auto* text = ::yarvo::DynamicCast<cl_StandInScreenElementTexture>(element.Get())) {
+      text->Compose(frame, width, height);
+    }
+  }
+}
+
+int cl_StandInLayer::GetObjectCount() {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  return static_cast<int>(m_Elements.size());
+}
+
+bool cl_StandInLayer::AddObject(i_Object2D* element) {
+  if (!element) {
+    RenderLog(EN_RENDER_WARNING, "Layer AddObject: no element");
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(m_Lock);
+  AddHeld(m_Elements, element);
+  return true;
+}
+
+bool cl_StandInLayer::RemoveObject(i_Object2D* element) {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  if (EraseHeld(m_Elements, element)) return true;
+  RenderLog(EN_RENDER_WARNING, "Layer RemoveObject: the element is not on the layer");
+  return false;
+}
+
+i_ScreenTexture* cl_StandInLayer::CreateScreenTexture() { return new cl_StandInScreenTexture(); }
+
+i_ScreenElementTexture* cl_StandInLayer::CreateScreenElementTexture() {
+  return new cl_StandInScreenElementTexture();
+}
+
+}  // namespace yarvo::platform::renderer

@@ -1,0 +1,275 @@
+// The terrain: a height grid (bilinear heights in a fixed order of evaluation) and one cell per
+// quad for the material, terrain-type, grass, water and wood layers. Grid point (i, j) lies at
+// world ((i - (w - 1) / 2) q, (j - (h - 1) / 2) q) on the ground plane: x and the second ground
+// coordinate, which is z in the world.
+#include <cmath>
+
+#include "Effects.h"
+#include "drawcore/RenderLog.h"
+
+namespace yarvo::platform::renderer {
+
+YARVO_IMPLEMENT_CLASS(cl_StandInTerrain, i_Terrain3D, 0)
+
+namespace {
+constexpr float kNoHeight = -1000000.0f;
+}
+
+bool cl_StandInTerrain::Init(int width, int height, std::vector<float> heights, float quadSize) {
+  if (width < 2 || height < 2 || heights.size() != static_cast<std::size_t>(width) * height ||
+      !(quadSize > 0.0f)) {
+    RenderLog(EN_RENDER_WARNING, "terrain: a %d x %d grid refused", width, height);
+    return false;
+  }
+  m_Width = width, m_Height = height, m_QuadSize = quadSize;
+  m_Heights = std::move(heights);
+  m_CellsX = width - 1, m_CellsY = height - 1;
+  std::size_t cells = static_cast<std::size_t>(m_CellsX) * m_CellsY;
+  m_Materials.assign(cells, 0);
+  m_Types.assign(cells, 0);
+  m_Wood.assign(cells, 0);
+  m_Water.assign(cells, 0);
+  m_Grass.assign(cells, 0);
+  return true;
+}
+
+bool cl_StandInTerrain::SetLayer(int layer, int width, int height,
+                                 std::vector<unsigned char> const& values) {
+  if (width != m_CellsX || height != m_CellsY || values.size() != m_Types.size()) {
+    RenderLog(EN_RENDER_WARNING, "terrain layer %d: %d x %d, the grid has %d x %d cells", layer,
+              width, height, m_CellsX, m_CellsY);
+    return false;
+  }
+  if (layer == 0) m_Materials.assign(values.begin(), values.end());
+  if (layer == 1) m_Types = values;
+  if (layer == 2) m_Water = values;
+  return true;
+}
+
+float cl_StandInTerrain::GridToWorldX(float gridX) { return (gridX - 0.5f * (m_Width - 1)) * m_QuadSize; }
+float cl_StandInTerrain::GridToWorldY(float gridY) { return (gridY - 0.5f * (m_Height - 1)) * m_QuadSize; }
+float cl_StandInTerrain::WorldToGridX(float worldX) { return worldX / m_QuadSize + 0.5f * (m_Width - 1); }
+float cl_StandInTerrain::WorldToGridY(float worldY) { return worldY / m_QuadSize + 0.5f * (m_Height - 1); }
+
+float cl_StandInTerrain::GetHeightAt(float x, float y) {
+  if (m_Heights.empty()) return 0.0f;
+  float gx = WorldToGridX(x), gy = WorldToGridY(y);
+  float maxX = static_cast<float>(m_Width - 1), maxY = static_cast<float>(m_Height - 1);
+  gx = gx < 0.0f ? 0.0f : (gx > maxX ? maxX : gx);
+  gy = gy < 0.0f ? 0.0f : (gy > maxY ? maxY : gy);
+  int x0 = static_cast<int>(gx), y0 = static_cast<int>(gy);
+  if (x0 > m_Width - 2) x0 = m_Width - 2;
+  if (y0 > m_Height - 2) y0 = m_Height - 2;
+  float fx = gx - x0, fy = gy - y0;
+  float h00 = m_Heights[y0 * m_Width + x0], h10 = m_Heights[y0 * m_Width + x0 + 1];
+  float h01 = m_Heights[(y0 + 1) * m_Width + x0], h11 = m_Heights[(y0 + 1) * m_Width + x0 + 1];
+  float top = h00 + (h10 - h00) * fx;
+  float bottom = h01 + (h11 - h01) * fx;
+  return top + (bottom - top) * fy;
+}
+
+float cl_StandInTerrain::GetGridHeight(int x, int y) {
+  if (x < 0 || y < 0 || x >= m_Width || y >= m_Height) return 0.0f;
+  return m_Heights[y * m_Width + x];
+}
+
+void cl_StandInTerrain::SetGridHeight(int x, int y, float height) {
+  if (x < 0 || y < 0 || x >= m_Width || y >= m_Height || !std::isfinite(height)) {
+    RenderLog(EN_RENDER_WARNING, "SetGridHeight: (%d, %d) refused", x, y);
+    return;
+  }
+  m_Heights[y * m_Width + x] = height;
+}
+
+void cl_StandInTerrain::UpdateHeights(int x0, int y0, int x1, int y1) {
+  RecordRect("UpdateHeights", x0, y0, x1, y1);
+}
+
+int cl_StandInTerrain::GetHeightMapWidth() { return m_Width; }
+int cl_StandInTerrain::GetHeightMapHeight() { return m_Height; }
+
+float cl_StandInTerrain::MaterialMapToWorldX(int x) { return GridToWorldX(x + 0.5f); }
+float cl_StandInTerrain::MaterialMapToWorldY(int y) { return GridToWorldY(y + 0.5f); }
+
+// The cell under a world coordinate, clamped into the grid.
+int cl_StandInTerrain::ToCell(float grid, int cells) const {
+  int cell = static_cast<int>(std::floor(grid));
+  return cell < 0 ? 0 : (cell >= cells ? cells - 1 : cell);
+}
+
+int cl_StandInTerrain::WorldToMaterialMapX(float x) { return ToCell(WorldToGridX(x), m_CellsX); }
+int cl_StandInTerrain::WorldToMaterialMapY(float y) { return ToCell(WorldToGridY(y), m_CellsY); }
+int cl_StandInTerrain::GetMaterialMapWidth() { return m_CellsX; }
+int cl_StandInTerrain::GetMaterialMapHeight() { return m_CellsY; }
+
+int cl_StandInTerrain::GetMaterialAt(int x, int y) {
+  return CellValid(x, y) ? m_Materials[CellIndex(x, y)] : 0;
+}
+
+void cl_StandInTerrain::SetMaterialAt(int x, int y, int material) {
+  if (!CellValid(x, y)) {
+    RenderLog(EN_RENDER_WARNING, "SetMaterialAt: no cell (%d, %d)", x, y);
+    return;
+  }
+  m_Materials[CellIndex(x, y)] = material;
+}
+
+void cl_StandInTerrain::UpdateMaterials(int x0, int y0, int x1, int y1) {
+  RecordRect("UpdateMaterials", x0, y0, x1, y1);
+}
+
+void cl_StandInTerrain::SelectSeasonMaterials(int season, int, int) {
+  RecordCall("SelectSeasonMaterials " + std::to_string(season));
+}
+void cl_StandInTerrain::SetDrawMode(int) {}
+void cl_StandInTerrain::SetDrawValue(int) {}
+
+void cl_StandInTerrain::AddMaterial(int index, int material, char const* name, int) {
+  if (index < 0 || index > 4096) return;
+  if (m_MaterialNames.size() <= static_cast<std::size_t>(index)) m_MaterialNames.resize(index + 1);
+  m_MaterialNames[index] = (name ? name : "") + std::string(":") + std::to_string(material);
+}
+
+void cl_StandInTerrain::SetMaterialCollection(int, char const*) {}
+void cl_StandInTerrain::SetTextureStats(int, int, int, int) {}
+void cl_StandInTerrain::SetAlphaCollection(char const*) {}
+void cl_StandInTerrain::SetMaterialAlphas(int, int, unsigned char const*, int) {}
+
+unsigned char cl_StandInTerrain::GetTerrainType(int x, int y) {
+  return CellValid(x, y) ? m_Types[CellIndex(x, y)] : 0;
+}
+
+void cl_StandInTerrain::SetTerrainType(int x, int y, unsigned char type) {
+  if (!CellValid(x, y)) {
+    RenderLog(EN_RENDER_WARNING, "SetTerrainType: no cell (%d, %d)", x, y);
+    return;
+  }
+  m_Types[CellIndex(x, y)] = type;
+}
+
+void cl_StandInTerrain::UpdateTerrainTypes(int x0, int y0, int x1, int y1) {
+  RecordRect("UpdateTerrainTypes", x0, y0, x1, y1);
+}
+
+int cl_StandInTerrain::WorldToGrassMapX(float x) { return WorldToMaterialMapX(x); }
+int cl_StandInTerrain::WorldToGrassMapY(float y) { return WorldToMaterialMapY(y); }
+
+void cl_StandInTerrain::SetGrassAt(int x, int y, unsigned short value) {
+  if (CellValid(x, y)) m_Grass[CellIndex(x, y)] = value;
+}
+
+unsigned short cl_StandInTerrain::GetGrassAt(int x, int y) {
+  return CellValid(x, y) ? m_Grass[CellIndex(x, y)] : 0;
+}
+
+void cl_StandInTerrain::UpdateGrass(int x0, int y0, int x1, int y1) {
+  RecordRect("UpdateGrass", x0, y0, x1, y1);
+}
+int cl_StandInTerrain::GetGrassMapWidth() { return m_CellsX; }
+int cl_StandInTerrain::GetGrassMapHeight() { return m_CellsY; }
+void cl_StandInTerrain::SetGrassSeason(int) {}
+
+void cl_StandInTerrain::SetWaterLevel(float level, float, float) {
+  if (std::isfinite(level)) m_WaterLevel = level;
+}
+
+float cl_StandInTerrain::GetWaterHeight(float x, float y) {
+  if (m_Water.empty()) return kNoHeight;
+  int cx = WorldToMaterialMapX(x), cy = WorldToMaterialMapY(y);
+  // Standing water: the global level where a cell is marked as water or the ground lies below.
+  if (m_WaterLevel > kNoHeight && (m_Water[CellIndex(cx, cy)] || GetHeightAt(x, y) < m_WaterLevel))
+    return m_WaterLevel;
+  return kNoHeight;
+}
+
+float cl_StandInTerrain::GetWaterBedHeight(float x, float y) {
+  return GetWaterHeight(x, y) > kNoHeight ? GetHeightAt(x, y) : kNoHeight;
+}
+
+int cl_StandInTerrain::GetWaterMapWidth() { return m_CellsX; }
+int cl_StandInTerrain::GetWaterMapHeight() { return m_CellsY; }
+
+void cl_StandInTerrain::SetWaterAt(float x, float y, bool water) {
+  if (!m_Water.empty()) m_Water[CellIndex(WorldToMaterialMapX(x), WorldToMaterialMapY(y))] = water;
+}
+
+bool cl_StandInTerrain::GetWaterAt(float x, float y) {
+  return !m_Water.empty() && m_Water[CellIndex(WorldToMaterialMapX(x), WorldToMaterialMapY(y))];
+}
+
+void cl_StandInTerrain::SetWaterShader(int) {}
+int cl_StandInTerrain::WorldToWoodMapX(float x) { return WorldToMaterialMapX(x); }
+int cl_StandInTerrain::WorldToWoodMapY(float y) { return WorldToMaterialMapY(y); }
+
+void cl_StandInTerrain::SetWoodAt(int x, int y, unsigned char value) {
+  if (CellValid(x, y)) m_Wood[CellIndex(x, y)] = value;
+}
+
+unsigned char cl_StandInTerrain::GetWoodAt(int x, int y) {
+  return CellValid(x, y) ? m_Wood[CellIndex(x, y)] : 0;
+}
+
+void cl_StandInTerrain::UpdateWood(int x0, int y0, int x1, int y1) {
+  RecordRect("UpdateWood", x0, y0, x1, y1);
+}
+void cl_StandInTerrain::AddTreeType(char const* fileName) { m_TreeTypes.push_back(fileName ? fileName : ""); }
+int cl_StandInTerrain::GetWoodMapWidth() { return m_CellsX; }
+int cl_StandInTerrain::GetWoodMapHeight() { return m_CellsY; }
+void cl_StandInTerrain::SetWoodVisible(int) {}
+
+void cl_StandInTerrain::AddDecoratorType(int id, char const* modelFile, float, float, int) {
+  m_DecoratorTypes[id] = modelFile ? modelFile : "";
+}
+
+void cl_StandInTerrain::SetDecoratorSeason(int, int) {}
+void cl_StandInTerrain::SetTreeSeason(int) {}
+
+int cl_StandInTerrain::AddDecorator(int type, float, cl_Vector3 const& position, float) {
+  if (!m_DecoratorTypes.count(type)) {
+    RenderLog(EN_RENDER_WARNING, "AddDecorator: no decorator type %d", type);
+    return 0;
+  }
+  int id = m_NextDecorator++;
+  m_Decorators[id] = {type, position};
+  return id;
+}
+
+bool cl_StandInTerrain::MoveDecorator(int decorator, cl_Vector3 const& position) {
+  auto it = m_Decorators.find(decorator);
+  if (it == m_Decorators.end()) return false;
+  it->second.position = position;
+  return true;
+}
+
+bool cl_StandInTerrain::RemoveDecorator(int decorator) { return m_Decorators.erase(decorator) > 0; }
+void cl_StandInTerrain::SetShadowTexture(char const*) {}
+void cl_StandInTerrain::SetLightDirection(cl_Vector3 const& direction) { m_LightDirection = direction; }
+void cl_StandInTerrain::SetupLighting(int, int) {}
+
+bool cl_StandInTerrain::IntersectRay(cl_Vector3 const& origin, cl_Vector3 const& direction,
+                                     float maxDistance, float& distance) {
+  if (m_Heights.empty()) return false;
+  auto above = [&](float t) {
+    cl_Vector3 p = origin + direction * t;
+    return p.y - GetHeightAt(p.x, p.z);
+  };
+  // March in steps of a quarter quad, then halve the step that crossed the ground 8 times.
+  float step = 0.25f * m_QuadSize;
+  float previous = 0.0f;
+  if (above(0.0f) < 0.0f) return false;  // starting below the ground sees nothing
+  for (float t = step; t <= maxDistance; t += step) {
+    if (above(t) <= 0.0f) {
+      float lo = previous, hi = t;
+      for (int i = 0; i < 8; ++i) {
+        float mid = 0.5f * (lo + hi);
+        if (above(mid) > 0.0f) lo = mid; else hi = mid;
+      }
+      distance = hi;
+      return true;
+    }
+    previous = t;
+  }
+  return false;
+}
+
+}  // namespace yarvo::platform::renderer

@@ -1,0 +1,158 @@
+// Textures as CPU pixel rows, and writing pictures to BMP (our writer) or PNG (libpng).
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "Effects.h"
+#include "drawcore/RenderLog.h"
+
+namespace yarvo::platform::renderer {
+
+YARVO_IMPLEMENT_CLASS(cl_StandInTexture, i_Texture, 0)
+
+namespace {
+
+void PutLE(std::vector<unsigned char>& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+bool WriteBmp(std::filesystem::path const& path, int width, int height,
+              std::vector<unsigned char> const& rgba) {
+  int rowBytes = (width * 3 + 3) & ~3;
+  uint32_t imageBytes = static_cast<uint32_t>(rowBytes) * height;
+  std::vector<unsigned char> out;
+  out.reserve(54 + imageBytes);
+  out.push_back('B'), out.push_back('M');
+  PutLE(out, 54 + imageBytes, 4);  // file size
+  PutLE(out, 0, 4);                // reserved
+  PutLE(out, 54, 4);               // offset of the pixels
+  PutLE(out, 40, 4);               // info header size
+  PutLE(out, width, 4);
+  PutLE(out, height, 4);           // positive: rows from the bottom
+  PutLE(out, 1, 2);                // planes
+  PutLE(out, 24, 2);               // bits per pixel
+  PutLE(out, 0, 4);                // no compression
+  PutLE(out, imageBytes, 4);
+  PutLE(out, 2835, 4), PutLE(out, 2835, 4);  // 72 dpi
+  PutLE(out, 0, 4), PutLE(out, 0, 4);        // no palette
+  for (int y = height - 1; y >= 0; --y) {
+    std::size_t start = out.size();
+    for (int x = 0; x < width; ++x) {
+      unsigned char const* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+      out.push_back(p[2]), out.push_back(p[1]), out.push_back(p[0]);
+    }
+    while (out.size() - start < static_cast<std::size_t>(rowBytes)) out.push_back(0);
+  }
+  std::ofstream file(path, std::ios::binary);
+  return file.write(reinterpret_cast<char const*>(out.data()), static_cast<std::streamsize>(out.size()))
+      .good();
+}
+
+bool WritePng(std::filesystem::path const& path, int width, int height,
+              std::vector<unsigned char> const& rgba) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA;
+  bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+  png_image_free(&image);
+  return ok;
+}
+
+}  // namespace
+
+bool WriteImageFile(char const* fileName, int width, int height,
+                    std::vector<unsigned char> const& rgba) {
+  std::filesystem::path path;
+  if (width <= 0 || height <= 0 || !ResolveWritePath(fileName, path)) {
+    RenderLog(EN_RENDER_WARNING, "cannot write the image \"%s\"", fileName ? fileName : "(null)");
+    return false;
+  }
+  std::string ext = path.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  bool ok;
+  if (ext == ".bmp") {
+    ok = WriteBmp(path, width, height, rgba);
+  } else {
+    if (ext != ".png") RenderLog(EN_RENDER_WARNING, "\"%s\": written as PNG", fileName);
+    ok = WritePng(path, width, height, rgba);
+  }
+  if (!ok) RenderLog(EN_RENDER_WARNING, "writing the image \"%s\" failed", fileName);
+  return ok;
+}
+
+bool cl_StandInTexture::Create(int width, int height, int format) {
+  if (width <= 0 || height <= 0 || width > 8192 || height > 8192 ||
+      (format != 2 && format != 3 && format != 5)) {
+    RenderLog(EN_RENDER_WARNING, "texture %d x %d of format %d refused", width, height, format);
+    return false;
+  }
+  m_Width = width, m_Height = height, m_Format = format;
+  m_Pixels.assign(static_cast<std::size_t>(width) * height * BytesPerPixel(format), 0);
+  return true;
+}
+
+void cl_StandInTexture::GetRGBA(int x, int y, unsigned char rgba[4]) const {
+  std::size_t i = (static_cast<std::size_t>(y) * m_Width + x) * BytesPerPixel(m_Format);
+  if (m_Format == 5) {  // B, G, R, X
+    rgba[0] = m_Pixels[i + 2], rgba[1] = m_Pixels[i + 1], rgba[2] = m_Pixels[i], rgba[3] = 255;
+  } else {
+    rgba[0] = m_Pixels[i], rgba[1] = m_Pixels[i + 1], rgba[2] = m_Pixels[i + 2];
+    rgba[3] = m_Format == 3 ? 255 : m_Pixels[i + 3];
+  }
+}
+
+bool cl_StandInTexture::CopyPixels(unsigned char*& buffer, int& byteSize) {
+  if (m_Pixels.empty()) return false;
+  byteSize = m_Width * m_Height * 3;
+  buffer = new unsigned char[byteSize];
+  for (int y = 0; y < m_Height; ++y) {
+    for (int x = 0; x < m_Width; ++x) {
+      unsigned char rgba[4];
+      GetRGBA(x, y, rgba);
+      std::memcpy(buffer + (static_cast<std::size_t>(y) * m_Width + x) * 3, rgba, 3);
+    }
+  }
+  return true;
+}
+
+void cl_StandInTexture::FillColor(int red, int green, int blue, int alpha) {
+  int bpp = BytesPerPixel(m_Format);
+  unsigned char pixel[4] = {static_cast<unsigned char>(red), static_cast<unsigned char>(green),
+                            static_cast<unsigned char>(blue), static_cast<unsigned char>(alpha)};
+  if (m_Format == 5) std::swap(pixel[0], pixel[2]);
+  for (std::size_t i = 0; i + bpp <= m_Pixels.size(); i += bpp) std::memcpy(&m_Pixels[i], pixel, bpp);
+}
+
+unsigned char* cl_StandInTexture::GetPixels() {
+  if (m_Pixels.empty()) {
+    RenderLog(EN_RENDER_WARNING, "GetPixels: the texture has no pixels");
+    return nullptr;
+  }
+  m_Locked = true;
+  return m_Pixels.data();
+}
+
+bool cl_StandInTexture::Unlock(int) {
+  if (!m_Locked) {
+    RenderLog(EN_RENDER_WARNING, "Unlock: the texture is not locked");
+    return false;
+  }
+  m_Locked = false;
+  return true;
+}
+
+void cl_StandInTexture::Commit() { ++m_Commits; }
+
+bool cl_StandInTexture::SaveToFile(char const* fileName, int) {
+  std::vector<unsigned char> rgba(static_cast<std::size_t>(m_Width) * m_Height * 4);
+  for (int y = 0; y < m_Height; ++y)
+    for (int x = 0; x < m_Width; ++x) GetRGBA(x, y, &rgba[(static_cast<std::size_t>(y) * m_Width + x) * 4]);
+  return WriteImageFile(fileName, m_Width, m_Height, rgba);
+}
+
+}  // namespace yarvo::platform::renderer
