@@ -40,12 +40,7 @@ st_WaveFolder const& Wave() {
   return wave;
 }
 
-// A stretch of sound in the written mix, between silences.
-struct st_Burst {
-  double seconds;
-  double left;  // RMS of the middle of the burst, each side
-  double right;
-};
+using fx::st_Burst;
 
 constexpr int RATE = 44100;
 
@@ -92,29 +87,7 @@ class WaveOutput : public ::testing::Test {
     EXPECT_TRUE(audio::testing::Decode(bytes.data(), bytes.size(), audio::LOAD_2D, &mix));
     EXPECT_EQ(mix.channels, 2);
     EXPECT_EQ(mix.rate, RATE);
-    std::size_t const window = RATE / 100;
-    std::size_t const windows = mix.pcm.size() / 2 / window;
-    std::vector<bool> loud(windows);
-    for (std::size_t w = 0; w < windows; ++w) {
-      std::int16_t const* at = mix.pcm.data() + w * window * 2;
-      loud[w] = fx::Rms(at, window, 2, 0) + fx::Rms(at, window, 2, 1) > 100.0;
-    }
-    std::vector<st_Burst> bursts;
-    for (std::size_t w = 0; w < windows;) {
-      if (!loud[w]) {
-        ++w;
-        continue;
-      }
-      std::size_t end = w;
-      while (end < windows && loud[end]) ++end;
-      std::size_t const margin = (end - w) / 5;  // the middle, away from ramps and edges
-      std::int16_t const* middle = mix.pcm.data() + (w + margin) * window * 2;
-      std::size_t const frames = (end - w - 2 * margin) * window;
-      bursts.push_back({(end - w) / 100.0, fx::Rms(middle, frames, 2, 0),
-                        fx::Rms(middle, frames, 2, 1)});
-      w = end;
-    }
-    return bursts;
+    return fx::FindBursts(mix.pcm, RATE);
   }
 };
 

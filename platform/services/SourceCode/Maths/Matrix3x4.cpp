@@ -138,12 +138,4 @@ cl_Vector3 cl_Matrix3x4::Transform(cl_Vector3 const& v) const {
   return TransformNoTranslate(v) + GetTranslation();
 }
 
-void cl_Matrix3x4::Save(kernel::i_DataStream& stream) const {
-  for (auto const& row : m) stream << row[0] << row[1] << row[2];
-}
-
-void cl_Matrix3x4::Load(kernel::i_DataStream& stream) {
-  for (auto& row : m) stream >> row[0] >> row[1] >> row[2];
-}
-
 }  // namespace yarvo::services

@@ -72,8 +72,4 @@ void cl_Vector3::ApplyMatrix3x4NoTranslate(cl_Matrix3x4 const& m) {
   *this = m.TransformNoTranslate(*this);
 }
 
-void cl_Vector3::Save(kernel::i_DataStream& stream) const { stream << x << y << z; }
-
-void cl_Vector3::Load(kernel::i_DataStream& stream) { stream >> x >> y >> z; }
-
 }  // namespace yarvo::services

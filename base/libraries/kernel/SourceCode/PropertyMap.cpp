@@ -1,0 +1,216 @@
+#include "kernel/PropertyMap.h"
+
+#include "kernel/Property.h"
+#include "kernel/SerializeStream.h"
+#include "StreamCount.h"
+
+namespace yarvo::kernel {
+
+YARVO_IMPLEMENT_CLASS(cl_PropertyMap, cl_Serializeable, 0)
+
+cl_PropertyMap::cl_PropertyMap() = default;
+
+cl_PropertyMap::~cl_PropertyMap() {
+  ClearProperties();
+  m_spLoadedMap = nullptr;
+}
+
+cl_Property* cl_PropertyMap::GetProperty(cl_PropertyID const* id) const {
+  if (!id) return nullptr;
+  auto it = m_Entries.find(id);
+  return it == m_Entries.end() ? nullptr : it->second;
+}
+
+cl_Property* cl_PropertyMap::GetProperty(char const* name) const {
+  return GetProperty(cl_PropertyIDFactory::Intern(name));
+}
+
+bool cl_PropertyMap::AddProperty(cl_Property& property) {
+  cl_PropertyID const* id = property.GetPropertyID();
+  if (!id) return false;
+  auto [it, added] = m_Entries.emplace(id, &property);
+  if (added) property.AddRef();
+  return true;
+}
+
+bool cl_PropertyMap::RemoveProperty(cl_PropertyID const* id) {
+  if (!id) return false;
+  auto it = m_Entries.find(id);
+  if (it == m_Entries.end()) return false;
+  cl_Property* property = it->second;
+  m_Entries.erase(it);
+  property->Release();
+  return true;
+}
+
+bool cl_PropertyMap::RemoveProperty(cl_Property const& property) {
+  return RemoveProperty(property.GetPropertyID());
+}
+
+bool cl_PropertyMap::RemoveProperty(char const* name) {
+  return RemoveProperty(cl_PropertyIDFactory::Intern(name));
+}
+
+void cl_PropertyMap::ClearProperties() {
+  // Emptied first: a property's destructor must not find itself still listed.
+  t_Map entries;
+  entries.swap(m_Entries);
+  for (auto& [id, property] : entries) property->Release();
+}
+
+bool cl_PropertyMap::GetValueInt(cl_PropertyID const* id, int& value) const {
+  cl_Property* property = GetProperty(id);
+  return property && property->GetValueInt(value);
+}
+
+bool cl_PropertyMap::GetValueInt(char const* name, int& value) const {
+  return GetValueInt(cl_PropertyIDFactory::Intern(name), value);
+}
+
+bool cl_PropertyMap::GetValueFloat(cl_PropertyID const* id, float& value) const {
+  cl_Property* property = GetProperty(id);
+  return property && property->GetValueFloat(value);
+}
+
+bool cl_PropertyMap::GetValueFloat(char const* name, float& value) const {
+  return GetValueFloat(cl_PropertyIDFactory::Intern(name), value);
+}
+
+bool cl_PropertyMap::GetValueString(cl_PropertyID const* id, cl_String& value) const {
+  cl_Property* property = GetProperty(id);
+  return property && property->GetValueString(value);
+}
+
+bool cl_PropertyMap::GetValueString(char const* name, cl_String& value) const {
+  return GetValueString(cl_PropertyIDFactory::Intern(name), value);
+}
+
+char const* cl_PropertyMap::GetValueString(cl_PropertyID const* id) const {
+  cl_Property* property = GetProperty(id);
+  return property ? property->GetValueString() : nullptr;
+}
+
+char const* cl_PropertyMap::GetValueString(char const* name) const {
+  return GetValueString(cl_PropertyIDFactory::Intern(name));
+}
+
+bool cl_PropertyMap::GetValueUnicodeString(cl_PropertyID const* id, cl_UnicodeString& value) const {
+  cl_Property* property = GetProperty(id);
+  return property && property->GetValueUnicodeString(value);
+}
+
+bool cl_PropertyMap::GetValueUnicodeString(char const* name, cl_UnicodeString& value) const {
+  return GetValueUnicodeString(cl_PropertyIDFactory::Intern(name), value);
+}
+
+char16_t const* cl_PropertyMap::GetValueUnicodeString(cl_PropertyID const* id) const {
+  cl_Property* property = GetProperty(id);
+  return property ? property->GetValueUnicodeString() : nullptr;
+}
+
+char16_t const* cl_PropertyMap::GetValueUnicodeString(char const* name) const {
+  return GetValueUnicodeString(cl_PropertyIDFactory::Intern(name));
+}
+
+// ---- stream form ----
+
+cl_PropertyMap::en_KindCode cl_PropertyMap::KindOf(cl_Property const& property) {
+  if (property.IsExactly<cl_IntProperty>()) return EN_KIND_INT;
+  if (property.IsExactly<cl_StringProperty>()) return EN_KIND_STRING;
+  if (property.IsExactly<cl_BoolProperty>()) return EN_KIND_BOOL;
+  if (property.IsExactly<cl_FloatProperty>()) return EN_KIND_FLOAT;
+  if (property.IsExactly<cl_UnicodeStringProperty>()) return EN_KIND_UNICODE;
+  return EN_KIND_OBJECT;
+}
+
+namespace {
+cl_Property* MakeInline(signed char kind) {
+  switch (kind) {
+    case cl_PropertyMap::EN_KIND_INT: return new (std::nothrow) cl_IntProperty();
+    case cl_PropertyMap::EN_KIND_STRING: return new (std::nothrow) cl_StringProperty();
+    case cl_PropertyMap::EN_KIND_BOOL: return new (std::nothrow) cl_BoolProperty();
+    case cl_PropertyMap::EN_KIND_FLOAT: return new (std::nothrow) cl_FloatProperty();
+    case cl_PropertyMap::EN_KIND_UNICODE: return new (std::nothrow) cl_UnicodeStringProperty();
+    default: return nullptr;
+  }
+}
+
+// The smallest entry: a kind code, a bool and an identifier link.
+constexpr int kMinEntryBytes = 6;
+}  // namespace
+
+// Each identifier is stored once in the stream, with its name.
+bool cl_PropertyMap::CollectObjects(cl_SerializeStream& stream) {
+  if (!cl_Serializeable::CollectObjects(stream)) return false;
+  for (auto& [id, property] : m_Entries) {
+    if (KindOf(*property) == EN_KIND_OBJECT) property->CollectObjects(stream);
+    const_cast<cl_PropertyID*>(id)->CollectObjects(stream);
+  }
+  return true;
+}
+
+bool cl_PropertyMap::Save(cl_SerializeStream& stream) {
+  if (!cl_Serializeable::Save(stream)) return false;
+  m_nEntryCount = static_cast<int32_t>(m_Entries.size());
+  stream << m_nEntryCount;
+  for (auto& [id, property] : m_Entries) {
+    en_KindCode kind = KindOf(*property);
+    stream << static_cast<signed char>(kind);
+    if (kind == EN_KIND_OBJECT) {
+      stream.WriteLinkID(property);
+    } else {
+      property->Save(stream);
+    }
+    stream.WriteLinkID(id);
+  }
+  return true;
+}
+
+// Inline values are made and read here; kind 0, and any code this build does not know, is a
+// link to the property object.
+bool cl_PropertyMap::Load(cl_SerializeStream& stream) {
+  if (!cl_Serializeable::Load(stream)) return false;
+  m_Provisional.clear();
+  int count = 0;
+  bool fits = ReadCount(stream, kMinEntryBytes, count);
+  m_nEntryCount = count;
+  m_Provisional.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    signed char kind = 0;
+    stream >> kind;
+    if (kind >= EN_KIND_INT && kind <= EN_KIND_UNICODE) {
+      cl_SmartPointer<cl_Property> property(MakeInline(kind));
+      if (!property || !property->Load(stream)) return false;
+      m_Provisional[static_cast<size_t>(i)] = property;
+    } else {
+      stream.ReadLinkID();
+    }
+    stream.ReadLinkID();
+  }
+  return fits;
+}
+
+// Both links of an entry are consumed even when one is missing or of the wrong class, so that
+// every later entry still gets its own property and identifier; such an entry is dropped.
+bool cl_PropertyMap::LinkObjects(cl_SerializeStream& stream) {
+  if (!cl_Serializeable::LinkObjects(stream)) return false;
+  for (int i = 0; i < m_nEntryCount; ++i) {
+    cl_SmartPointer<cl_Property> property;
+    if (static_cast<size_t>(i) < m_Provisional.size() && m_Provisional[static_cast<size_t>(i)]) {
+      property = m_Provisional[static_cast<size_t>(i)];
+    } else {
+      property = ::yarvo::DynamicCast<cl_Property>(stream.LinkSerializeable());
+    }
+    auto* loadedID = ::yarvo::DynamicCast<cl_PropertyID>(stream.LinkSerializeable());
+    if (!property || !loadedID) continue;
+    // The loaded identifier only carries the name; the property takes the interned one.
+    cl_PropertyID const* id = cl_PropertyIDFactory::Intern(loadedID->GetName());
+    if (!id) continue;
+    property->SetPropertyID(id);
+    AddProperty(*property);
+  }
+  m_Provisional.clear();
+  return true;
+}
+
+}  // namespace yarvo::kernel
