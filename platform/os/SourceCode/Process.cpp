@@ -12,4 +12,12 @@ std::string GetExecutablePath() {
   return std::string(path, static_cast<size_t>(length));
 }
 
+bool SetCurrentDir(char const* path) { return path && path[0] && chdir(path) == 0; }
+
+std::string GetCurrentDir() {
+  char path[PATH_MAX];
+  if (!getcwd(path, sizeof path)) return std::string();
+  return path;
+}
+
 }  // namespace yarvo::platform::os

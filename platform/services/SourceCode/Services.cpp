@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "kernel/Core.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
 #include "services/PerfLog.h"
@@ -12,10 +13,12 @@ namespace {
 bool g_Initialised = false;
 }
 
-// The classes register themselves from static initialisers; starting the library only notes
-// the main thread (the one whose scopes the performance logger records).
-bool InitLib(kernel::cl_Core&) {
+// The classes register themselves from static initialisers; starting the library shares the
+// process's core and notes the main thread (the one whose scopes the performance logger
+// records).
+bool InitLib(kernel::cl_Core& core) {
   if (g_Initialised) return true;
+  kernel::cl_Core::SetInstance(core);
   g_Initialised = true;
   cl_PerfLog::SetMainThread(std::this_thread::get_id());
   return true;

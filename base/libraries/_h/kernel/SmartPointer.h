@@ -8,6 +8,12 @@
 
 namespace yarvo {
 
+namespace kernel {
+// The core node at an absolute path (cl_Core::FindNode with the node required). A path that
+// names no node ends the process.
+cl_Root* FindMandatoryNode(char const* path);
+}  // namespace kernel
+
 template <class T>
 class cl_SmartPointer {
  public:
@@ -18,6 +24,11 @@ class cl_SmartPointer {
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   cl_SmartPointer(cl_SmartPointer<U> const& other) : m_pObject(other.Get()) {
     Acquire(m_pObject);
+  }
+  // The core's service at a path (\Application, \Renderer) when its node is of class T,
+  // else null. A path that names no node is a fatal programming error: the process ends.
+  explicit cl_SmartPointer(char const* path) {
+    Reset(static_cast<T*>(cl_Root::DynamicCast(kernel::FindMandatoryNode(path), &T::m_cs)));
   }
   ~cl_SmartPointer() {
     if (m_pObject) m_pObject->Release();
@@ -33,6 +44,12 @@ class cl_SmartPointer {
   }
 
   T* Get() const { return m_pObject; }
+  // Gives the object up without releasing it (for a holder whose reference is already gone).
+  T* Detach() {
+    T* object = m_pObject;
+    m_pObject = nullptr;
+    return object;
+  }
   T* operator->() const { return m_pObject; }
   T& operator*() const { return *m_pObject; }
   operator T*() const { return m_pObject; }

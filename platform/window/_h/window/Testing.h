@@ -1,6 +1,8 @@
 // Test hooks of the window layer.
 #pragma once
 
+#include <string>
+
 #include "window/Window.h"
 
 namespace yarvo::platform::window::testing {
@@ -9,5 +11,14 @@ namespace yarvo::platform::window::testing {
 void Push(st_Message const& message);
 // Stops the layer and forgets every decision, so one test process can start it again.
 void Reset();
+
+// Starts an Xvfb server on a free display and points DISPLAY at it, for tests that need a real
+// window. False, with the reason, when Xvfb cannot start (not installed, no free display).
+bool StartVirtualDisplay(std::string& why);
+// Ends the server StartVirtualDisplay started and restores DISPLAY.
+void StopVirtualDisplay();
+// Asks the main window to close as the desktop's close button does (WM_DELETE_WINDOW through
+// the X server). False when there is no X11 main window.
+bool SendDesktopClose();
 
 }  // namespace yarvo::platform::window::testing

@@ -1,0 +1,416 @@
+#include "kernel/CoreNode.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <new>
+
+#include "kernel/ClassRegistrar.h"
+#include "kernel/Core.h"
+#include "kernel/Property.h"
+#include "kernel/StringTokenizer.h"
+
+namespace yarvo::kernel {
+
+YARVO_IMPLEMENT_CLASS(cl_CoreNode, cl_PropertyHolder, 0)
+
+namespace {
+
+bool NamesEqualNoCase(char const* a, char const* b) { return a && b && strcasecmp(a, b) == 0; }
+
+// Keeps the first `count` slots (count is at most the size).
+template <class T>
+void Truncate(cl_Array<T>& slots, int count) {
+  if (count >= slots.GetSize()) return;
+  cl_Array<T> kept;
+  if (count > 0) kept.SetCapacity(count);
+  for (int i = 0; i < count; ++i) kept.Add(slots[i]);
+  slots.Swap(kept);
+}
+
+template <class T>
+void GrowTo(cl_Array<T>& slots, int count) {
+  if (count > slots.GetSize()) slots.SetCapacity(count);
+  while (slots.GetSize() < count) slots.Add(T());
+}
+
+template <class T>
+void DropEmptySlots(cl_Array<T>& slots) {
+  cl_Array<T> kept;
+  for (T const& slot : slots) {
+    if (slot) kept.Add(slot);
+  }
+  slots.Swap(kept);
+}
+
+}  // namespace
+
+cl_CoreNode::cl_CoreNode() { RegisterID(); }
+
+cl_CoreNode::cl_CoreNode(char const* name) {
+  SetName(name);
+  RegisterID();
+}
+
+cl_CoreNode::cl_CoreNode(cl_CoreNode const& other) : cl_PropertyHolder(other) {
+  SetName(other.GetName());
+  CopyAllLinks(other);
+  RegisterID();
+}
+
+cl_CoreNode& cl_CoreNode::operator=(cl_CoreNode const& other) {
+  if (this == &other) return *this;
+  cl_PropertyHolder::operator=(other);
+  SetName(other.GetName());
+  RemoveAllLinks();
+  CopyAllLinks(other);
+  return *this;
+}
+
+cl_CoreNode::~cl_CoreNode() {
+  if (cl_Core* core = cl_Core::PeekInstance()) core->UnRegisterNodeID(m_UniqueID, *this);
+  for (cl_SmartPointer<cl_CoreNode>& child : m_Children) {
+    if (child) child->m_pParent = nullptr;
+  }
+  m_Children.Clear();
+  // Still listed by the parent only after a surplus Release: that reference is gone already.
+  if (m_pParent) {
+    for (cl_SmartPointer<cl_CoreNode>& slot : m_pParent->m_Children) {
+      if (slot.Get() == this) slot.Detach();
+    }
+    m_pParent = nullptr;
+  }
+  m_Links.Clear();
+}
+
+void cl_CoreNode::RegisterID() {
+  cl_Core* core = cl_Core::GetInstance();
+  if (!core) return;
+  m_UniqueID = core->GetNextUniqueID();
+  core->RegisterNodeID(m_UniqueID, *this);
+}
+
+char const* cl_CoreNode::GetName(bool printable) const {
+  if (m_pName) return m_pName.get();
+  return printable ? "(null)" : nullptr;
+}
+
+void cl_CoreNode::SetName(char const* name) {
+  if (name == m_pName.get()) return;
+  if (!name) {
+    m_pName.reset();
+    return;
+  }
+  size_t length = std::strlen(name);
+  std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
+  if (!copy) return;
+  std::memcpy(copy.get(), name, length + 1);
+  m_pName = std::move(copy);
+}
+
+int cl_CoreNode::ProcessCustomCommand(unsigned int, void*) { return 0; }
+
+// ---- children ----
+
+cl_CoreNode* cl_CoreNode::GetChildAt(int index) const {
+  if (index < 0 || index >= GetChildCnt()) return nullptr;
+  return m_Children[index];
+}
+
+bool cl_CoreNode::IsSelfOrAncestor(cl_CoreNode const* node) const {
+  for (cl_CoreNode const* at = this; at; at = at->m_pParent) {
+    if (at == node) return true;
+  }
+  return false;
+}
+
+bool cl_CoreNode::AddChild(cl_CoreNode& child) {
+  if (IsSelfOrAncestor(&child)) return false;
+  cl_SmartPointer<cl_CoreNode> hold(&child);
+  if (child.m_pParent) child.m_pParent->RemoveChild(child);
+  child.m_pParent = this;
+  for (cl_SmartPointer<cl_CoreNode>& slot : m_Children) {
+    if (!slot) {
+      slot = &child;
+      return true;
+    }
+  }
+  m_Children.Add(hold);
+  return true;
+}
+
+bool cl_CoreNode::SetChildAt(cl_CoreNode* child, int index) {
+  if (index < 0) return false;
+  if (child && IsSelfOrAncestor(child)) return false;
+  cl_SmartPointer<cl_CoreNode> hold(child);
+  if (child) {
+    if (child->m_pParent) child->m_pParent->RemoveChild(*child);
+    child->m_pParent = this;
+  }
+  if (index < GetChildCnt()) {
+    if (cl_CoreNode* old = m_Children[index]; old && old != child) old->m_pParent = nullptr;
+  } else {
+    GrowTo(m_Children, index + 1);
+  }
+  if (m_Children[index].Get() != child) m_Children[index] = child;
+  // A null child in the last slot cuts the empty slots before it; slot 0 is never looked at,
+  // so one slot stays unless the index itself is 0.
+  if (!child && index == GetChildCnt() - 1) {
+    int last = index - 1;
+    while (last > 0 && !m_Children[last]) --last;
+    Truncate(m_Children, index == 0 ? 0 : last + 1);
+  }
+  return true;
+}
+
+bool cl_CoreNode::RemoveChild(cl_CoreNode& child) {
+  int slot = GetChildPos(&child);
+  if (slot < 0) return false;
+  child.m_pParent = nullptr;
+  m_Children[slot] = nullptr;  // may destroy the child
+  return true;
+}
+
+void cl_CoreNode::RemoveAllChilds() {
+  for (cl_SmartPointer<cl_CoreNode>& child : m_Children) {
+    if (child) child->m_pParent = nullptr;
+  }
+  cl_Array<cl_SmartPointer<cl_CoreNode>> gone;
+  gone.Swap(m_Children);
+}
+
+void cl_CoreNode::Remove() {
+  if (m_pParent) m_pParent->RemoveChild(*this);
+}
+
+// ---- links ----
+
+cl_RootRef* cl_CoreNode::GetLinkAt(int index) const {
+  if (index < 0 || index >= GetLinkCnt()) return nullptr;
+  return m_Links[index];
+}
+
+bool cl_CoreNode::AddLink(cl_RootRef& object) {
+  for (cl_SmartPointer<cl_RootRef>& slot : m_Links) {
+    if (!slot) {
+      slot = &object;
+      return true;
+    }
+  }
+  m_Links.Add(cl_SmartPointer<cl_RootRef>(&object));
+  return true;
+}
+
+bool cl_CoreNode::SetLinkAt(int index, cl_RootRef* object) {
+  if (index < 0) return false;
+  GrowTo(m_Links, index + 1);
+  if (m_Links[index].Get() != object) m_Links[index] = object;
+  if (!object && index == GetLinkCnt() - 1) {
+    int last = index - 1;
+    while (last >= 0 && !m_Links[last]) --last;
+    Truncate(m_Links, last + 1);
+  }
+  return true;
+}
+
+bool cl_CoreNode::RemoveLink(cl_RootRef& object) {
+  // Held: the last slot may hold the last reference while the others are still compared.
+  cl_SmartPointer<cl_RootRef> hold(&object);
+  for (cl_SmartPointer<cl_RootRef>& slot : m_Links) {
+    if (slot.Get() == &object) slot = nullptr;
+  }
+  return true;
+}
+
+bool cl_CoreNode::RemoveLinkAt(int index) {
+  if (index < 0 || index >= GetLinkCnt()) return false;
+  m_Links[index] = nullptr;
+  return true;
+}
+
+bool cl_CoreNode::RemoveAllLinks() {
+  cl_Array<cl_SmartPointer<cl_RootRef>> gone;
+  gone.Swap(m_Links);
+  return true;
+}
+
+void cl_CoreNode::CopyAllLinks(cl_CoreNode const& other) {
+  if (&other == this) {
+    cl_Array<cl_SmartPointer<cl_RootRef>> copy(m_Links);
+    for (cl_SmartPointer<cl_RootRef> const& link : copy) m_Links.Add(link);
+    return;
+  }
+  for (cl_SmartPointer<cl_RootRef> const& link : other.m_Links) m_Links.Add(link);
+}
+
+bool cl_CoreNode::IsLink(cl_RootRef const& object) const {
+  for (cl_SmartPointer<cl_RootRef> const& link : m_Links) {
+    if (link.Get() == &object) return true;
+  }
+  return false;
+}
+
+// ---- lookups ----
+
+cl_CoreNode* cl_CoreNode::FindChild(char const* name) const {
+  if (!name) return nullptr;
+  for (cl_SmartPointer<cl_CoreNode> const& child : m_Children) {
+    if (child && NamesEqualNoCase(child->GetName(), name)) return child;
+  }
+  return nullptr;
+}
+
+cl_CoreNode* cl_CoreNode::FindChildDepth(char const* name) const {
+  if (cl_CoreNode* found = FindChild(name)) return found;
+  if (!name) return nullptr;
+  for (cl_SmartPointer<cl_CoreNode> const& child : m_Children) {
+    if (!child) continue;
+    if (cl_CoreNode* found = child->FindChildDepth(name)) return found;
+  }
+  return nullptr;
+}
+
+cl_CoreNode* cl_CoreNode::FindLink(char const* name) const {
+  if (!name) return nullptr;
+  for (cl_SmartPointer<cl_RootRef> const& link : m_Links) {
+    cl_CoreNode* node = ::yarvo::DynamicCast<cl_CoreNode>(link.Get());
+    if (node && NamesEqualNoCase(node->GetName(), name)) return node;
+  }
+  return nullptr;
+}
+
+cl_CoreNode* cl_CoreNode::FindNode(char const* path) const {
+  if (!path) return nullptr;
+  if (path[0] == '\\') ++path;
+  cl_String rest(path);
+  cl_StringTokenizer<cl_String> tokens("\\", &rest);
+  cl_CoreNode const* at = this;
+  cl_String component;
+  for (bool more = tokens.FirstToken(component); more; more = tokens.NextToken(component)) {
+    at = at->FindChild(component);
+    if (!at) return nullptr;
+  }
+  return const_cast<cl_CoreNode*>(at);
+}
+
+int cl_CoreNode::GetChildPos(char const* name) const {
+  if (!name) return -1;
+  for (int i = 0; i < GetChildCnt(); ++i) {
+    if (m_Children[i] && NamesEqualNoCase(m_Children[i]->GetName(), name)) return i;
+  }
+  return -1;
+}
+
+int cl_CoreNode::GetChildPos(cl_CoreNode const* child) const {
+  if (!child) return -1;
+  for (int i = 0; i < GetChildCnt(); ++i) {
+    if (m_Children[i].Get() == child) return i;
+  }
+  return -1;
+}
+
+bool cl_CoreNode::GetPath(cl_String& out) const {
+  if (!m_pParent) {
+    out = GetName() ? GetName() : "";
+    return true;
+  }
+  m_pParent->GetPath(out);
+  out += '\\';
+  if (GetName()) out += GetName();
+  return true;
+}
+
+cl_CoreNode* cl_CoreNode::GetNearestAncestorByType(int classHandle) const {
+  st_ObjectCreateStruct const* cs =
+      cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(classHandle));
+  if (!cs) return nullptr;
+  for (cl_CoreNode* at = m_pParent; at; at = at->m_pParent) {
+    if (cl_Root::IsKindOf(at->GetCreateStruct(), cs)) return at;
+  }
+  return nullptr;
+}
+
+cl_CoreNode* cl_CoreNode::GetNearestAncestorByTypeExact(int classHandle) const {
+  st_ObjectCreateStruct const* cs =
+      cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(classHandle));
+  if (!cs) return nullptr;
+  for (cl_CoreNode* at = m_pParent; at; at = at->m_pParent) {
+    if (at->GetCreateStruct() == cs) return at;
+  }
+  return nullptr;
+}
+
+cl_CoreNode* cl_CoreNode::GetNearestAncestorByName(char const* name) const {
+  if (!name) return nullptr;
+  for (cl_CoreNode* at = m_pParent; at; at = at->m_pParent) {
+    if (at->GetName() && std::strcmp(at->GetName(), name) == 0) return at;
+  }
+  return nullptr;
+}
+
+bool cl_CoreNode::RegisterNode(cl_CoreNode& node, char const* path, bool fastPath) {
+  cl_Core* core = cl_Core::GetInstance();
+  return core && core->RegisterNode(*this, node, path, fastPath);
+}
+
+// ---- whole subtree ----
+
+void cl_CoreNode::Resize() {
+  DropEmptySlots(m_Children);
+  DropEmptySlots(m_Links);
+}
+
+void cl_CoreNode::CleanUpHierarchy() {
+  for (cl_SmartPointer<cl_CoreNode>& slot : m_Children) {
+    if (!slot) continue;
+    cl_SmartPointer<cl_CoreNode> child(slot);
+    child->m_pParent = nullptr;
+    child->CleanUpHierarchy();
+    slot = nullptr;
+  }
+  for (cl_SmartPointer<cl_RootRef>& link : m_Links) link = nullptr;
+}
+
+// One line per item, each indented by `depth` tabs and ended by "\n\r": the name, then
+// " +name:value" per property (a number as "%f", else its text), the children one level
+// deeper, then " ->name" per linked core node.
+void cl_CoreNode::OutputHierarchy(int depth, cl_String& out) const {
+  cl_String indent;
+  for (int i = 0; i < depth; ++i) indent += '\t';
+
+  out += indent;
+  if (GetName()) out += GetName();
+  out += "\n\r";
+
+  for (auto it = PropertyMapConstBegin(); it != PropertyMapConstEnd(); ++it) {
+    cl_Property const* property = it->second;
+    out += indent;
+    out += " +";
+    if (property->GetName()) out += property->GetName();
+    out += ":";
+    float number = 0.0f;
+    if (property->GetValueFloat(number)) {
+      cl_String text;
+      text.Format(16, "%f", static_cast<double>(number));
+      out += text;
+    } else if (char const* text = property->GetValueString()) {
+      out += text;
+    }
+    out += "\n\r";
+  }
+
+  for (cl_SmartPointer<cl_CoreNode> const& child : m_Children) {
+    if (child) child->OutputHierarchy(depth + 1, out);
+  }
+
+  for (cl_SmartPointer<cl_RootRef> const& link : m_Links) {
+    cl_CoreNode const* node = ::yarvo::DynamicCast<cl_CoreNode>(static_cast<cl_Root const*>(link.Get()));
+    if (!node) continue;
+    out += indent;
+    out += " ->";
+    if (node->GetName()) out += node->GetName();
+    out += "\n\r";
+  }
+}
+
+}  // namespace yarvo::kernel

@@ -1,0 +1,335 @@
+#include "kernel/PropertyHolder.h"
+
+#include "kernel/Property.h"
+
+namespace yarvo::kernel {
+
+YARVO_IMPLEMENT_CLASS(cl_PropertyHolder, cl_Serializeable, 0)
+YARVO_IMPLEMENT_CLASS(cl_PropTempHolder, cl_PropertyHolder, 0)
+
+namespace {
+// The range that a holder without a map hands out.
+cl_PropertyMap::t_Map& EmptyEntries() {
+  static cl_PropertyMap::t_Map empty;
+  return empty;
+}
+}  // namespace
+
+cl_PropertyHolder::cl_PropertyHolder() = default;
+
+cl_PropertyHolder::cl_PropertyHolder(cl_PropertyHolder const& other)
+    : cl_Serializeable(other),
+      m_spOwnMap(other.m_spOwnMap),
+      m_bUseCallbacks(other.m_bUseCallbacks) {}
+
+cl_PropertyHolder& cl_PropertyHolder::operator=(cl_PropertyHolder const& other) {
+  cl_Serializeable::operator=(other);
+  m_spOwnMap = other.m_spOwnMap;
+  m_bUseCallbacks = other.m_bUseCallbacks;
+  return *this;
+}
+
+cl_PropertyHolder::~cl_PropertyHolder() = default;
+
+// ---- callbacks ----
+
+cl_PropertyHolder::t_CallbackMap* cl_PropertyHolder::GetCallbackMap() { return nullptr; }
+void cl_PropertyHolder::InitCallbacks() {}
+void cl_PropertyHolder::CreateCallbacks(t_CallbackMap&) {}
+
+bool cl_PropertyHolder::ExecPropertyCallback(cl_Property const* property) {
+  if (!m_bUseCallbacks || !property) return true;
+  t_CallbackMap* callbacks = GetCallbackMap();
+  if (!callbacks) return true;
+  auto it = callbacks->find(property->GetPropertyID());
+  if (it == callbacks->end() || !it->second) return true;
+  (static_cast<cl_RootRef*>(this)->*(it->second))(*property);
+  return true;
+}
+
+void cl_PropertyHolder::RegisterChangePropertyCallback(t_CallbackMap& map, cl_PropertyID const* id,
+                                                       t_PropertyCallback function) {
+  if (!id) return;
+  map.emplace(id, function);  // an entry already there stays
+}
+
+void cl_PropertyHolder::RegisterChangePropertyCallback(t_CallbackMap& map, char const* name,
+                                                       t_PropertyCallback function) {
+  RegisterChangePropertyCallback(map, cl_PropertyIDFactory::Intern(name), function);
+}
+
+// ---- the map ----
+
+cl_PropertyMap* cl_PropertyHolder::OwnMap() {
+  if (!m_spOwnMap) m_spOwnMap = new (std::nothrow) cl_PropertyMap();
+  return m_spOwnMap;
+}
+
+cl_Property* cl_PropertyHolder::FindOwn(cl_PropertyID const* id) const {
+  return m_spOwnMap ? m_spOwnMap->GetProperty(id) : nullptr;
+}
+
+cl_Property* cl_PropertyHolder::FindOwn(char const* name) const {
+  return m_spOwnMap ? m_spOwnMap->GetProperty(name) : nullptr;
+}
+
+bool cl_PropertyHolder::AddProperty(cl_Property& property) {
+  cl_PropertyID const* id = property.GetPropertyID();
+  if (!id) return false;
+  cl_PropertyMap* map = OwnMap();
+  if (!map) return false;
+  if (map->GetProperty(id) == &property) return true;
+  map->RemoveProperty(id);
+  return map->AddProperty(property);
+}
+
+bool cl_PropertyHolder::RemoveProperty(cl_PropertyID const* id) {
+  if (!m_spOwnMap) return false;
+  cl_Property* property = GetProperty(id);
+  return property && RemoveProperty(*property);
+}
+
+bool cl_PropertyHolder::RemoveProperty(char const* name) {
+  cl_Property* property = GetProperty(name);
+  return m_spOwnMap && property && RemoveProperty(*property);
+}
+
+bool cl_PropertyHolder::RemoveProperty(cl_Property const& property) {
+  return m_spOwnMap && m_spOwnMap->RemoveProperty(property);
+}
+
+void cl_PropertyHolder::ClearPropertys() {
+  if (m_spOwnMap) m_spOwnMap->ClearProperties();
+}
+
+bool cl_PropertyHolder::ChangeProperty(cl_Property const& property) {
+  cl_PropertyID const* id = property.GetPropertyID();
+  if (!id) return false;
+  if (cl_Property* stored = FindOwn(id)) {
+    if (!stored->Set(property)) return false;
+    return ExecPropertyCallback(stored);
+  }
+  cl_PropertyMap* map = OwnMap();
+  if (!map) return false;
+  cl_Property* clone = property.CloneProperty();
+  if (!clone) return false;
+  map->AddProperty(*clone);
+  return ExecPropertyCallback(clone);
+}
+
+bool cl_PropertyHolder::ChangePropertyMap(cl_PropertyMap const& map) {
+  for (auto const& [id, property] : map) {
+    if (property) ChangeProperty(*property);
+  }
+  return true;
+}
+
+cl_Property* cl_PropertyHolder::GetProperty(cl_PropertyID const* id) const { return FindOwn(id); }
+
+cl_Property* cl_PropertyHolder::GetProperty(char const* name) const {
+  cl_PropertyID const* id = cl_PropertyIDFactory::Intern(name);
+  return FindOwn(id);
+}
+
+// ---- setters ----
+
+void cl_PropertyHolder::SetValueInt(char const* name, int value) {
+  SetValueInt(cl_PropertyIDFactory::Intern(name), value);
+}
+
+void cl_PropertyHolder::SetValueInt(cl_PropertyID const* id, int value) {
+  ChangeProperty(cl_IntProperty(id, value));
+}
+
+void cl_PropertyHolder::SetValueFloat(char const* name, float value) {
+  SetValueFloat(cl_PropertyIDFactory::Intern(name), value);
+}
+
+void cl_PropertyHolder::SetValueFloat(cl_PropertyID const* id, float value) {
+  ChangeProperty(cl_FloatProperty(id, value));
+}
+
+void cl_PropertyHolder::SetValueString(char const* name, char const* value) {
+  SetValueString(cl_PropertyIDFactory::Intern(name), value);
+}
+
+void cl_PropertyHolder::SetValueString(cl_PropertyID const* id, char const* value) {
+  ChangeProperty(cl_StringProperty(id, value));
+}
+
+void cl_PropertyHolder::SetValueUnicodeString(char const* name, char16_t const* value) {
+  SetValueUnicodeString(cl_PropertyIDFactory::Intern(name), value);
+}
+
+void cl_PropertyHolder::SetValueUnicodeString(cl_PropertyID const* id, char16_t const* value) {
+  ChangeProperty(cl_UnicodeStringProperty(id, value));
+}
+
+void cl_PropertyHolder::SetValueBLOB(char const* name, unsigned char const* data, int size) {
+  SetValueBLOB(cl_PropertyIDFactory::Intern(name), data, size);
+}
+
+void cl_PropertyHolder::SetValueBLOB(cl_PropertyID const* id, unsigned char const* data, int size) {
+  ChangeProperty(cl_BlobProperty(id, data, size));
+}
+
+// ---- getters ----
+
+bool cl_PropertyHolder::GetValueInt(char const* name, int& value) const {
+  cl_Property* property = FindOwn(name);
+  return property && property->GetValueInt(value);
+}
+
+bool cl_PropertyHolder::GetValueInt(cl_PropertyID const* id, int& value) const {
+  cl_Property* property = FindOwn(id);
+  return property && property->GetValueInt(value);
+}
+
+int cl_PropertyHolder::GetValueInt(char const* name) const {
+  int value = 0;
+  return GetValueInt(name, value) ? value : 0;
+}
+
+int cl_PropertyHolder::GetValueInt(cl_PropertyID const* id) const {
+  int value = 0;
+  return GetValueInt(id, value) ? value : 0;
+}
+
+bool cl_PropertyHolder::GetValueFloat(char const* name, float& value) const {
+  cl_Property* property = FindOwn(name);
+  return property && property->GetValueFloat(value);
+}
+
+bool cl_PropertyHolder::GetValueFloat(cl_PropertyID const* id, float& value) const {
+  cl_Property* property = FindOwn(id);
+  return property && property->GetValueFloat(value);
+}
+
+float cl_PropertyHolder::GetValueFloat(char const* name) const {
+  float value = 0.0f;
+  return GetValueFloat(name, value) ? value : 0.0f;
+}
+
+float cl_PropertyHolder::GetValueFloat(cl_PropertyID const* id) const {
+  float value = 0.0f;
+  return GetValueFloat(id, value) ? value : 0.0f;
+}
+
+bool cl_PropertyHolder::GetValueString(char const* name, cl_String& value) const {
+  cl_Property* property = FindOwn(name);
+  return property && property->GetValueString(value);
+}
+
+bool cl_PropertyHolder::GetValueString(cl_PropertyID const* id, cl_String& value) const {
+  cl_Property* property = FindOwn(id);
+  return property && property->GetValueString(value);
+}
+
+char const* cl_PropertyHolder::GetValueString(char const* name) const {
+  cl_Property* property = FindOwn(name);
+  return property ? property->GetValueString() : nullptr;
+}
+
+char const* cl_PropertyHolder::GetValueString(cl_PropertyID const* id) const {
+  cl_Property* property = FindOwn(id);
+  return property ? property->GetValueString() : nullptr;
+}
+
+bool cl_PropertyHolder::GetValueUnicodeString(char const* name, cl_UnicodeString& value) const {
+  cl_Property* property = FindOwn(name);
+  return property && property->GetValueUnicodeString(value);
+}
+
+bool cl_PropertyHolder::GetValueUnicodeString(cl_PropertyID const* id,
+                                              cl_UnicodeString& value) const {
+  cl_Property* property = FindOwn(id);
+  return property && property->GetValueUnicodeString(value);
+}
+
+char16_t const* cl_PropertyHolder::GetValueUnicodeString(char const* name) const {
+  cl_Property* property = FindOwn(name);
+  return property ? property->GetValueUnicodeString() : nullptr;
+}
+
+char16_t const* cl_PropertyHolder::GetValueUnicodeString(cl_PropertyID const* id) const {
+  cl_Property* property = FindOwn(id);
+  return property ? property->GetValueUnicodeString() : nullptr;
+}
+
+// ---- whole-map operations ----
+
+bool cl_PropertyHolder::String2Value(char const* name, cl_String const& text) {
+  cl_Property* property = FindOwn(name);
+  if (!property) return false;
+  if (!property->String2Value(text)) return false;
+  return ExecPropertyCallback(property);
+}
+
+void cl_PropertyHolder::CopyAllProperties(cl_PropertyHolder const& other) {
+  cl_PropertyMap const* source = other.m_spOwnMap;
+  if (!source) return;
+  // Cloned first: copying a holder onto itself must not see its own replacements.
+  std::vector<cl_SmartPointer<cl_Property>> clones;
+  for (auto const& [id, property] : *source) {
+    if (!property) continue;
+    if (cl_Property* clone = property->CloneProperty()) clones.emplace_back(clone);
+  }
+  for (cl_SmartPointer<cl_Property> const& clone : clones) AddProperty(*clone);
+}
+
+int cl_PropertyHolder::GetPropertyCount() const {
+  return m_spOwnMap ? m_spOwnMap->GetPropertyCount() : 0;
+}
+
+cl_PropertyHolder::iterator cl_PropertyHolder::PropertyMapBegin() {
+  return m_spOwnMap ? m_spOwnMap->begin() : EmptyEntries().begin();
+}
+
+cl_PropertyHolder::iterator cl_PropertyHolder::PropertyMapEnd() {
+  return m_spOwnMap ? m_spOwnMap->end() : EmptyEntries().end();
+}
+
+cl_PropertyHolder::const_iterator cl_PropertyHolder::PropertyMapConstBegin() const {
+  return m_spOwnMap ? m_spOwnMap->const_begin() : EmptyEntries().cbegin();
+}
+
+cl_PropertyHolder::const_iterator cl_PropertyHolder::PropertyMapConstEnd() const {
+  return m_spOwnMap ? m_spOwnMap->const_end() : EmptyEntries().cend();
+}
+
+// ---- cl_PropTempHolder ----
+
+cl_Property* cl_PropTempHolder::GetProperty(cl_PropertyID const* id) {
+  if (cl_Property* own = FindOwn(id)) return own;
+  for (cl_PropertyMap const* map : m_TemplateMaps) {
+    if (!map) continue;
+    if (cl_Property* found = map->GetProperty(id)) return found;
+  }
+  return nullptr;
+}
+
+cl_Property* cl_PropTempHolder::GetProperty(char const* name) {
+  return GetProperty(cl_PropertyIDFactory::Intern(name));
+}
+
+bool cl_PropTempHolder::AttachTemplatePropMap(cl_PropertyMap const& map) {
+  m_TemplateMaps.push_back(&map);
+  return true;
+}
+
+bool cl_PropTempHolder::DetachTemplatePropMap(cl_PropertyMap const& map) {
+  for (size_t i = 0; i < m_TemplateMaps.size(); ++i) {
+    if (m_TemplateMaps[i] != &map) continue;
+    m_TemplateMaps[i] = m_TemplateMaps.back();
+    m_TemplateMaps.pop_back();
+    return true;
+  }
+  return false;
+}
+
+cl_PropertyMap const* cl_PropTempHolder::GetTemplate(int index) const {
+  if (index < 0 || index >= GetTemplateCount()) return nullptr;
+  return m_TemplateMaps[static_cast<size_t>(index)];
+}
+
+}  // namespace yarvo::kernel

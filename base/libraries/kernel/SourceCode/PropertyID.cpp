@@ -1,0 +1,97 @@
+#include "kernel/PropertyID.h"
+
+#include <new>
+
+namespace yarvo::kernel {
+
+namespace {
+cl_PropertyIDFactory* g_pFactory = nullptr;
+// Stays true after the factory's destruction at process exit (a plain flag outlives it).
+bool g_bFactoryDestroyed = false;
+
+// The texts of the numbers that address numbered values most often (script call parameters).
+char const* const g_SmallNumbers[100] = {
+    "0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13", "14",
+    "15", "16", "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29",
+    "30", "31", "32", "33", "34", "35", "36", "37", "38", "39", "40", "41", "42", "43", "44",
+    "45", "46", "47", "48", "49", "50", "51", "52", "53", "54", "55", "56", "57", "58", "59",
+    "60", "61", "62", "63", "64", "65", "66", "67", "68", "69", "70", "71", "72", "73", "74",
+    "75", "76", "77", "78", "79", "80", "81", "82", "83", "84", "85", "86", "87", "88", "89",
+    "90", "91", "92", "93", "94", "95", "96", "97", "98", "99"};
+}  // namespace
+
+// ---- cl_PropertyID ----
+
+YARVO_IMPLEMENT_CLASS(cl_PropertyID, cl_Serializeable, 0)
+
+cl_PropertyID::cl_PropertyID() = default;
+
+cl_PropertyID::cl_PropertyID(char const* name, int32_t hashKey) : m_Name(name), m_HashKey(hashKey) {}
+
+cl_PropertyID::cl_PropertyID(cl_PropertyID const& other)
+    : cl_Serializeable(other), m_Name(other.m_Name), m_HashKey(other.m_HashKey) {}
+
+cl_PropertyID& cl_PropertyID::operator=(cl_PropertyID const& other) {
+  cl_Serializeable::operator=(other);
+  m_Name = other.m_Name;
+  m_HashKey = other.m_HashKey;
+  return *this;
+}
+
+cl_PropertyID::~cl_PropertyID() = default;
+
+char const* cl_PropertyID::GetName(bool) const { return m_Name; }
+
+int32_t cl_PropertyID::GenerateHashKey(char const* name) {
+  return static_cast<int32_t>(st_ObjectCreateStruct::GetClassNameHash(name));
+}
+
+// ---- cl_PropertyIDFactory ----
+
+cl_PropertyIDFactory* cl_PropertyIDFactory::GetInstance() {
+  if (g_bFactoryDestroyed) return nullptr;
+  // A subclass only to reach the protected constructor.
+  struct st_Instance : cl_PropertyIDFactory {};
+  static st_Instance instance;
+  g_pFactory = &instance;
+  return g_pFactory;
+}
+
+cl_PropertyID const* cl_PropertyIDFactory::Intern(char const* name) {
+  cl_PropertyIDFactory* factory = GetInstance();
+  return factory ? factory->GetPropertyID(name) : nullptr;
+}
+
+// The factory gives up its own reference to each identifier. An identifier that a property
+// still holds lives on until that property lets it go, so nothing destroyed later at exit (a
+// singleton's properties, say) is left pointing at a freed name.
+cl_PropertyIDFactory::~cl_PropertyIDFactory() {
+  for (auto& [key, id] : m_IDs) id->Release();
+  m_IDs.clear();
+  g_pFactory = nullptr;
+  g_bFactoryDestroyed = true;
+}
+
+cl_PropertyID const* cl_PropertyIDFactory::GetPropertyID(char const* name) {
+  if (!name) return nullptr;
+  int32_t key = cl_PropertyID::GenerateHashKey(name);
+  auto [first, last] = m_IDs.equal_range(key);
+  for (auto it = first; it != last; ++it) {
+    cl_PropertyID const* id = it->second;
+    if (id && std::strcmp(id->m_Name, name) == 0) return id;
+  }
+  cl_PropertyID* id = new (std::nothrow) cl_PropertyID(name, key);
+  if (!id) return nullptr;
+  id->AddRef();
+  m_IDs.emplace_hint(last, key, id);
+  return id;
+}
+
+cl_PropertyID const* cl_PropertyIDFactory::GetPropertyID(int number) {
+  if (number >= 0 && number < 100) return GetPropertyID(g_SmallNumbers[number]);
+  cl_String text;
+  text.Format(16, "%d", number);
+  return GetPropertyID(text.GetBuffer());
+}
+
+}  // namespace yarvo::kernel

@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "kernel/Core.h"
+#include "kernel/CoreNode.h"
+#include "kernel/Property.h"
+#include "kernel/SmartPointer.h"
+#include "kernel/StringTokenizer.h"
+#include "os/CrashReport.h"
+
+using namespace yarvo;
+using namespace yarvo::kernel;
+
+namespace {
+
+class cl_Service : public cl_CoreNode {
+  YARVO_DECLARE_CLASS()
+ public:
+  using cl_CoreNode::cl_CoreNode;
+};
+YARVO_IMPLEMENT_CLASS(cl_Service, cl_CoreNode, 0)
+
+class cl_SpecialService : public cl_Service {
+  YARVO_DECLARE_CLASS()
+ public:
+  using cl_Service::cl_Service;
+};
+YARVO_IMPLEMENT_CLASS(cl_SpecialService, cl_Service, 0)
+
+// Each test gets a core of its own; the one before comes back afterwards.
+class CoreTest : public testing::Test {
+ protected:
+  ~CoreTest() override {
+    if (m_pPrevious) cl_Core::SetInstance(*m_pPrevious);
+  }
+
+  // Registers a new node of class T at the path; the tree holds it.
+  template <class T = cl_CoreNode>
+  T* Add(char const* path, bool fastPath = false) {
+    T* node = new T();
+    EXPECT_TRUE(m_Core.RegisterNode(*node, path, fastPath)) << path;
+    return node;
+  }
+
+  std::string PathOf(cl_CoreNode const* node) {
+    cl_String path;
+    node->GetPath(path);
+    return std::string(path);
+  }
+
+  cl_Core* m_pPrevious = cl_Core::PeekInstance();
+  cl_Core m_Core;
+};
+
+// A folder for the crash files a fatal lookup leaves behind.
+struct st_ScratchFolder {
+  std::filesystem::path path;
+  st_ScratchFolder() {
+    char pattern[] = "/tmp/orvelii-core-XXXXXX";
+    path = mkdtemp(pattern);
+  }
+  ~st_ScratchFolder() { std::filesystem::remove_all(path); }
+};
+
+// In the dying child: the crash report goes into the scratch folder.
+bool IntoScratch(st_ScratchFolder const& folder) {
+  yarvo::platform::os::SetCrashReportFileName("Callstack.log");
+  return chdir(folder.path.c_str()) == 0;
+}
+
+}  // namespace
+
+TEST(StringTokenizer, SplitsAtDelimitersSkippingDoubledOnes) {
+  struct st_Case {
+    char const* source;
+    char const* tokens;  // joined with "|"
+  };
+  st_Case const cases[] = {
+      {"", ""},
+      {"\\", ""},
+      {"a", "a"},
+      {"a\\b", "a|b"},
+      {"\\a", "a"},
+      {"a\\\\b", "a|b"},
+      {"a\\", "a|"},      // a final delimiter gives one empty token
+      {"a\\\\", "a|"},
+  };
+  for (st_Case const& c : cases) {
+    cl_String source(c.source);
+    cl_StringTokenizer<cl_String> tokens("\\", &source);
+    std::string joined;
+    cl_String token;
+    bool first = true;
+    for (bool more = tokens.FirstToken(token); more; more = tokens.NextToken(token)) {
+      if (!first) joined += "|";
+      joined += std::string(token);
+      first = false;
+    }
+    EXPECT_EQ(joined, c.tokens) << c.source;
+  }
+}
+
+TEST_F(CoreTest, FindsNodesByBackslashPaths) {
+  cl_CoreNode* app = Add("\\Application");
+  cl_CoreNode* game = Add("\\Application\\Game");
+  struct st_Case {
+    char const* path;
+    cl_CoreNode* node;
+  };
+  st_Case const cases[] = {
+      {"\\", m_Core.GetRoot()},
+      {"\\Application", app},
+      {"\\application\\GAME", game},
+      {"\\\\Application", app},
+      {"\\Application\\\\Game", game},
+      {"\\Application\\", nullptr},
+      {"\\Application\\Nothing", nullptr},
+      {"Application", nullptr},
+      {"", nullptr},
+  };
+  for (st_Case const& c : cases) {
+    EXPECT_EQ(m_Core.FindNode(c.path, false), c.node) << c.path;
+  }
+  // Without a leading backslash the answer is null even for a mandatory lookup.
+  EXPECT_EQ(m_Core.FindNode("Application", true), nullptr);
+  EXPECT_EQ(m_Core.FindNode("", true), nullptr);
+  EXPECT_EQ(app->FindNode("Game"), game);
+  EXPECT_EQ(app->FindNode("\\Game"), game);
+  EXPECT_EQ(app->FindNode(""), app);
+  EXPECT_EQ(PathOf(game), "\\Application\\Game");
+  EXPECT_EQ(PathOf(m_Core.GetRoot()), "");
+  EXPECT_STREQ(m_Core.GetRoot()->GetName(true), "(null)");
+  EXPECT_EQ(m_Core.GetRoot()->GetName(), nullptr);
+}
+
+TEST_F(CoreTest, AMissingMandatoryNodeEndsTheProcess) {
+  Add("\\Application");
+  st_ScratchFolder folder;
+  EXPECT_DEATH(
+      {
+        if (!IntoScratch(folder)) return;
+        m_Core.FindNode("\\Application\\Missing", true);
+      },
+      "mandatory node \"\\\\Application\\\\Missing\" does not exist");
+  EXPECT_DEATH(
+      {
+        if (!IntoScratch(folder)) return;
+        cl_SmartPointer<cl_Service> service("\\Nowhere");
+      },
+      "mandatory node");
+}
+
+TEST_F(CoreTest, SmartPointersFromPathsHoldNodesOfTheirClass) {
+  cl_Service* service = Add<cl_SpecialService>("\\Renderer");
+  Add("\\Plain");
+  {
+    cl_SmartPointer<cl_Service> found("\\Renderer");
+    EXPECT_EQ(found.Get(), service);
+    EXPECT_EQ(service->GetRefCnt(), 2);
+    cl_SmartPointer<cl_SpecialService> other("\\Plain");
+    EXPECT_EQ(other.Get(), nullptr);
+  }
+  EXPECT_EQ(service->GetRefCnt(), 1);
+}
+
+TEST_F(CoreTest, RegisteringMakesMissingParentsAndNamesTheNode) {
+  cl_CoreNode* lobby = Add("\\Network\\Lobby", true);
+  cl_CoreNode* network = m_Core.FindNode("\\Network");
+  ASSERT_NE(network, nullptr);
+  EXPECT_STREQ(network->GetName(), "Network");
+  EXPECT_EQ(lobby->GetParent(), network);
+  EXPECT_STREQ(lobby->GetName(), "Lobby");
+  EXPECT_EQ(m_Core.FindNodeFastPath("\\Network\\Lobby"), lobby);
+
+  // A second node at the same path goes below the existing one under its own name.
+  cl_CoreNode* second = new cl_CoreNode("Session");
+  EXPECT_TRUE(m_Core.RegisterNode(*second, "\\Network\\Lobby", false));
+  EXPECT_EQ(second->GetParent(), lobby);
+  EXPECT_EQ(m_Core.FindNode("\\Network\\Lobby\\Session"), second);
+
+  // Relative registration; a leading backslash is skipped. An absolute path needs one.
+  cl_CoreNode* peer = new cl_CoreNode();
+  EXPECT_TRUE(network->RegisterNode(*peer, "\\Peers\\First"));
+  EXPECT_EQ(m_Core.FindNode("\\Network\\Peers\\First"), peer);
+  cl_CoreNode loose;
+  EXPECT_FALSE(m_Core.RegisterNode(loose, "NoBackslash"));
+
+  EXPECT_TRUE(m_Core.UnregisterNode("\\Network\\Lobby"));
+  EXPECT_EQ(m_Core.FindNode("\\Network\\Lobby"), nullptr);
+  EXPECT_EQ(m_Core.FindNodeFastPath("\\Network\\Lobby"), nullptr);
+  EXPECT_FALSE(m_Core.UnregisterNode("\\Network\\Lobby"));
+}
+
+TEST_F(CoreTest, FastPathsCompareTheirTextNotOnlyTheHash) {
+  ASSERT_EQ(cl_String::CalcHashCode("\\ab"), cl_String::CalcHashCode("\\bR"));
+  ASSERT_EQ(cl_String::CalcHashCode("\\ab"), cl_String::CalcHashCode("\\cB"));
+  cl_CoreNode* ab = Add("\\ab", true);
+  cl_CoreNode* bR = Add("\\bR", true);
+  EXPECT_EQ(m_Core.FindNodeFastPath("\\ab"), ab);  // not shadowed by the later one
+  EXPECT_EQ(m_Core.FindNodeFastPath("\\bR"), bR);
+  EXPECT_EQ(m_Core.FindNodeFastPath("\\cB"), nullptr);
+  EXPECT_EQ(m_Core.FindNode("\\cB"), nullptr);
+  EXPECT_EQ(m_Core.FindNodeFastPath("\\AB"), nullptr);  // the text compares with case
+  EXPECT_EQ(m_Core.FindNode("\\AB"), ab);
+
+  // The table holds a reference; unregistering drops it.
+  EXPECT_EQ(ab->GetRefCnt(), 2);
+  EXPECT_TRUE(m_Core.UnregisterFastPath(*ab));
+  EXPECT_FALSE(m_Core.UnregisterFastPath(*ab));
+  EXPECT_EQ(ab->GetRefCnt(), 1);
+  EXPECT_EQ(m_Core.GetFastPathCount(), 1);
+}
+
+TEST_F(CoreTest, UniqueIDsCountFromTheRootAndAreNeverReused) {
+  EXPECT_EQ(m_Core.GetRoot()->GetUniqueID(), 1);
+  cl_SmartPointer<cl_CoreNode> first(new cl_CoreNode());
+  EXPECT_EQ(first->GetUniqueID(), 2);
+  EXPECT_EQ(m_Core.GetNodeByID(2), first.Get());
+  first = nullptr;
+  EXPECT_EQ(m_Core.GetNodeByID(2), nullptr);
+  cl_SmartPointer<cl_CoreNode> next(new cl_CoreNode("Next"));
+  EXPECT_EQ(next->GetUniqueID(), 3);
+  cl_SmartPointer<cl_CoreNode> copy(new cl_CoreNode(*next));
+  EXPECT_EQ(copy->GetUniqueID(), 4);
+  EXPECT_STREQ(copy->GetName(), "Next");
+  EXPECT_EQ(m_Core.GetNodeByID(99), nullptr);
+}
+
+TEST_F(CoreTest, ChildSlotsStayUntilResized) {
+  cl_SmartPointer<cl_CoreNode> parent(new cl_CoreNode("Parent"));
+  cl_CoreNode* a = new cl_CoreNode("A");
+  cl_SmartPointer<cl_CoreNode> b(new cl_CoreNode("B"));
+  parent->AddChild(*a);
+  parent->AddChild(*b);
+  EXPECT_EQ(b->GetRefCnt(), 2);
+  EXPECT_TRUE(parent->RemoveChild(*b));
+  EXPECT_EQ(b->GetParent(), nullptr);
+  EXPECT_EQ(b->GetRefCnt(), 1);
+  EXPECT_EQ(parent->GetChildCnt(), 2);
+  EXPECT_EQ(parent->GetChildAt(1), nullptr);
+  EXPECT_FALSE(parent->RemoveChild(*b));
+  parent->AddChild(*b);
+  EXPECT_EQ(parent->GetChildAt(1), b.Get());
+  parent->RemoveChild(*a);  // the last reference: the child goes
+  parent->Resize();
+  EXPECT_EQ(parent->GetChildCnt(), 1);
+  EXPECT_EQ(parent->GetChildAt(0), b.Get());
+  EXPECT_EQ(parent->GetChildAt(-1), nullptr);
+  EXPECT_EQ(parent->GetChildAt(1), nullptr);
+  EXPECT_EQ(parent->GetChildPos("b"), 0);
+  EXPECT_EQ(parent->GetChildPos(b.Get()), 0);
+  EXPECT_EQ(parent->GetChildPos(static_cast<cl_CoreNode*>(nullptr)), -1);
+
+  // Moving a child takes it from its old parent.
+  cl_SmartPointer<cl_CoreNode> other(new cl_CoreNode("Other"));
+  other->AddChild(*b);
+  EXPECT_EQ(b->GetParent(), other.Get());
+  EXPECT_EQ(parent->GetChildAt(0), nullptr);
+
+  // A node cannot become its own descendant.
+  EXPECT_FALSE(b->AddChild(*other));
+  EXPECT_FALSE(b->AddChild(*b));
+  EXPECT_FALSE(b->SetChildAt(other, 0));
+  EXPECT_EQ(other->GetParent(), nullptr);
+}
+
+TEST_F(CoreTest, SettingANullChildLastCutsTrailingEmptySlots) {
+  struct st_Case {
+    char const* slots;  // x child, - empty
+    int index;
+    char const* after;
+  };
+  st_Case const cases[] = {
+      {"x-x", 2, "x"}, {"--x", 2, "-"}, {"x", 0, ""}, {"xxx", 2, "xx"},
+      {"x-x", 1, "x-x"}, {"x", 3, "x"},
+  };
+  for (st_Case const& c : cases) {
+    // Filled first and then emptied: a null child set in the last slot would cut at once.
+    cl_SmartPointer<cl_CoreNode> node(new cl_CoreNode());
+    int count = static_cast<int>(std::strlen(c.slots));
+    for (int i = 0; i < count; ++i) node->SetChildAt(new cl_CoreNode(), i);
+    for (int i = 0; i < count; ++i) {
+      if (c.slots[i] == '-') node->RemoveChild(*node->GetChildAt(i));
+    }
+    ASSERT_EQ(node->GetChildCnt(), count);
+    EXPECT_TRUE(node->SetChildAt(nullptr, c.index));
+    std::string after;
+    for (int i = 0; i < node->GetChildCnt(); ++i) after += node->GetChildAt(i) ? 'x' : '-';
+    EXPECT_EQ(after, c.after) << c.slots << " at " << c.index;
+  }
+  cl_SmartPointer<cl_CoreNode> node(new cl_CoreNode());
+  EXPECT_FALSE(node->SetChildAt(nullptr, -1));
+  cl_CoreNode* child = new cl_CoreNode();
+  EXPECT_TRUE(node->SetChildAt(child, 2));
+  EXPECT_EQ(node->GetChildCnt(), 3);
+  EXPECT_EQ(child->GetParent(), node.Get());
+}
+
+TEST_F(CoreTest, LinksCountTheirObjects) {
+  cl_SmartPointer<cl_CoreNode> node(new cl_CoreNode("Node"));
+  cl_SmartPointer<cl_CoreNode> shared(new cl_CoreNode("Shared"));
+  cl_SmartPointer<cl_RootRef> plain(new cl_RootRef());
+  node->AddLink(*shared);
+  node->AddLink(*plain);
+  node->AddLink(*shared);
+  EXPECT_EQ(shared->GetRefCnt(), 3);
+  EXPECT_TRUE(node->IsLink(*plain));
+  EXPECT_EQ(node->FindLink("SHARED"), shared.Get());
+  EXPECT_EQ(node->FindLink("Other"), nullptr);
+
+  EXPECT_TRUE(node->RemoveLink(*shared));  // every slot that holds it
+  EXPECT_EQ(shared->GetRefCnt(), 1);
+  EXPECT_EQ(node->GetLinkCnt(), 3);
+  EXPECT_EQ(node->GetLinkAt(0), nullptr);
+  node->AddLink(*shared);  // fills the first empty slot
+  EXPECT_EQ(node->GetLinkAt(0), shared.Get());
+
+  EXPECT_FALSE(node->SetLinkAt(-1, plain));
+  EXPECT_EQ(node->GetLinkCnt(), 3);
+  EXPECT_EQ(node->GetLinkAt(-1), nullptr);
+  EXPECT_TRUE(node->SetLinkAt(2, nullptr));  // the last slot: cut back to the last occupied
+  EXPECT_EQ(node->GetLinkCnt(), 2);
+  EXPECT_TRUE(node->SetLinkAt(5, plain));
+  EXPECT_EQ(node->GetLinkCnt(), 6);
+  EXPECT_FALSE(node->RemoveLinkAt(6));
+  EXPECT_TRUE(node->RemoveLinkAt(5));
+  EXPECT_EQ(node->GetLinkCnt(), 6);
+
+  cl_SmartPointer<cl_CoreNode> copy(new cl_CoreNode());
+  copy->CopyAllLinks(*node);
+  EXPECT_EQ(copy->GetLinkCnt(), 6);
+  EXPECT_EQ(shared->GetRefCnt(), 3);
+  EXPECT_TRUE(node->RemoveAllLinks());
+  EXPECT_EQ(node->GetLinkCnt(), 0);
+  EXPECT_EQ(shared->GetRefCnt(), 2);
+}
+
+TEST_F(CoreTest, LooksUpDescendantsAndAncestors) {
+  cl_Service* service = Add<cl_Service>("\\Services");
+  cl_SpecialService* special = Add<cl_SpecialService>("\\Services\\Special");
+  cl_CoreNode* leaf = Add("\\Services\\Special\\Leaf");
+  EXPECT_EQ(m_Core.GetRoot()->FindChildDepth("leaf"), leaf);
+  EXPECT_EQ(m_Core.GetRoot()->FindChild("leaf"), nullptr);
+  EXPECT_EQ(leaf->GetNearestAncestorByType(cl_Service::m_cs), special);
+  EXPECT_EQ(leaf->GetNearestAncestorByTypeExact(cl_Service::m_cs), service);
+  EXPECT_EQ(leaf->GetNearestAncestorByName("Services"), service);
+  EXPECT_EQ(leaf->GetNearestAncestorByName("services"), nullptr);
+  EXPECT_EQ(service->GetNearestAncestorByType(cl_Service::m_cs), nullptr);
+  EXPECT_EQ(m_Core.GetRoot()->FindChild(nullptr), nullptr);
+}
+
+TEST_F(CoreTest, OutputsTheTreeWithPropertiesAndLinks) {
+  cl_CoreNode* app = Add("\\App");
+  cl_CoreNode* game = Add("\\App\\Game");
+  app->SetValueInt("Speed", 2);
+  app->SetValueString("Title", "Town");
+  game->AddLink(*app);
+  cl_String out;
+  m_Core.OutputHierarchy(out);
+  EXPECT_EQ(std::string(out),
+            "\n\r"
+            "\tApp\n\r"
+            "\t +Speed:2.000000\n\r"
+            "\t +Title:Town\n\r"
+            "\t\tGame\n\r"
+            "\t\t ->App\n\r");
+}
+
+TEST_F(CoreTest, CleaningUpReleasesTheTreeButKeepsTheRoot) {
+  cl_SmartPointer<cl_CoreNode> app(Add("\\App", true));
+  cl_SmartPointer<cl_CoreNode> game(Add("\\App\\Game"));
+  game->AddLink(*app);
+  m_Core.CleanUpHierarchy();
+  EXPECT_EQ(app->GetParent(), nullptr);
+  EXPECT_EQ(game->GetParent(), nullptr);
+  EXPECT_EQ(app->GetRefCnt(), 1);
+  EXPECT_EQ(game->GetRefCnt(), 1);
+  EXPECT_EQ(game->GetLinkCnt(), 1);  // slot counts stay
+  EXPECT_EQ(game->GetLinkAt(0), nullptr);
+  EXPECT_EQ(m_Core.GetFastPathCount(), 0);
+  EXPECT_NE(m_Core.GetRoot(), nullptr);
+  EXPECT_EQ(m_Core.FindNode("\\App"), nullptr);
+}

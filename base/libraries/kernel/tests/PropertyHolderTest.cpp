@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/Property.h"
+#include "kernel/PropertyHolder.h"
+#include "kernel/PropertyMap.h"
+
+using namespace yarvo;
+using namespace yarvo::kernel;
+
+namespace {
+
+// A holder class that reacts to Width and Count.
+class cl_Widget : public cl_PropertyHolder {
+  YARVO_DECLARE_CLASS()
+  YARVO_DECLARE_PROPERTY_CALLBACKS()
+
+ public:
+  cl_Widget() { InitCallbacks(); }
+
+  bool OnWidth(cl_Property const& property) {
+    widthCalls.push_back(GetValueInt("Width"));  // the map holds the new value already
+    EXPECT_EQ(&property, GetProperty("Width"));
+    return false;  // the result is not looked at
+  }
+  bool OnCount(cl_Property const&) {
+    ++countCalls;
+    return true;
+  }
+
+  std::vector<int> widthCalls;
+  int countCalls = 0;
+};
+
+YARVO_IMPLEMENT_CLASS(cl_Widget, cl_PropertyHolder, 0)
+YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cl_Widget)
+
+void cl_Widget::CreateCallbacks(t_CallbackMap& map) {
+  cl_PropertyHolder::CreateCallbacks(map);
+  RegisterChangePropertyCallback(map, "Width", &cl_Widget::OnWidth);
+  RegisterChangePropertyCallback(map, "Count", &cl_Widget::OnCount);
+}
+
+// Registers Width again: the base class's callback stays.
+class cl_WideWidget : public cl_Widget {
+  YARVO_DECLARE_CLASS()
+  YARVO_DECLARE_PROPERTY_CALLBACKS()
+
+ public:
+  cl_WideWidget() { InitCallbacks(); }
+  bool OnWidthToo(cl_Property const&) {
+    ++ownCalls;
+    return true;
+  }
+  int ownCalls = 0;
+};
+
+YARVO_IMPLEMENT_CLASS(cl_WideWidget, cl_Widget, 0)
+YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cl_WideWidget)
+
+void cl_WideWidget::CreateCallbacks(t_CallbackMap& map) {
+  cl_Widget::CreateCallbacks(map);
+  RegisterChangePropertyCallback(map, "Width", &cl_WideWidget::OnWidthToo);
+}
+
+std::vector<std::string> Names(cl_PropertyHolder const& holder) {
+  std::vector<std::string> names;
+  for (auto it = holder.PropertyMapConstBegin(); it != holder.PropertyMapConstEnd(); ++it) {
+    names.emplace_back(it->first->GetName());
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST(PropertyHolder, TheFirstSettingFixesTheKind) {
+  cl_SmartPointer<cl_PropertyHolder> holder(new cl_PropertyHolder());
+  EXPECT_EQ(holder->GetPropertyMap(), nullptr);
+  holder->SetValueInt("Speed", 3);
+  ASSERT_NE(holder->GetPropertyMap(), nullptr);
+  holder->SetValueFloat("Speed", 2.9f);
+  cl_Property* speed = holder->GetProperty("Speed");
+  ASSERT_NE(speed, nullptr);
+  EXPECT_TRUE(speed->IsExactly<cl_IntProperty>());
+  EXPECT_EQ(holder->GetValueInt("Speed"), 2);
+  EXPECT_EQ(holder->GetValueFloat("Speed"), 2.0f);
+
+  holder->SetValueString("Speed", "12");
+  EXPECT_EQ(holder->GetValueInt("Speed"), 12);
+  holder->SetValueString("Speed", "fast");
+  EXPECT_EQ(holder->GetValueInt("Speed"), 12);
+
+  holder->SetValueString("Title", "Town");
+  holder->SetValueInt("Title", 5);
+  EXPECT_STREQ(holder->GetValueString("Title"), "5");
+  holder->SetValueFloat("Ratio", 0.5f);
+  holder->SetValueInt("Ratio", 2);
+  EXPECT_EQ(holder->GetValueFloat("Ratio"), 2.0f);
+  holder->SetValueUnicodeString("Label", u"Stadt");
+  EXPECT_EQ(std::u16string(holder->GetValueUnicodeString("Label")), u"Stadt");
+  unsigned char bytes[] = {1, 2};
+  holder->SetValueBLOB("Bytes", bytes, 2);
+  auto* blob = static_cast<cl_BlobProperty*>(holder->GetProperty("Bytes"));
+  ASSERT_NE(blob, nullptr);
+  EXPECT_EQ(blob->GetDataSize(), 2);
+  EXPECT_EQ(holder->GetPropertyCount(), 5);
+}
+
+TEST(PropertyHolder, GettersOfMissingNamesAnswerDefaultsWithoutInterning) {
+  cl_PropertyHolder holder;
+  int before = cl_PropertyIDFactory::GetInstance()->GetCount();
+  int value = 41;
+  float real = 4.1f;
+  cl_String text("kept");
+  EXPECT_FALSE(holder.GetValueInt("NeverSeenA", value));
+  EXPECT_EQ(holder.GetValueInt("NeverSeenB"), 0);
+  EXPECT_FALSE(holder.GetValueFloat("NeverSeenC", real));
+  EXPECT_FALSE(holder.GetValueString("NeverSeenD", text));
+  EXPECT_EQ(holder.GetValueString("NeverSeenE"), nullptr);
+  EXPECT_EQ(cl_PropertyIDFactory::GetInstance()->GetCount(), before);
+  EXPECT_EQ(value, 41);
+  EXPECT_EQ(real, 4.1f);
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(holder.PropertyMapBegin(), holder.PropertyMapEnd());
+
+  holder.SetValueInt("Number", 5);
+  EXPECT_FALSE(holder.GetValueString("Number", text));
+  EXPECT_EQ(holder.GetValueString("Number"), nullptr);
+  EXPECT_FALSE(holder.GetValueInt("Missing", value));
+  EXPECT_EQ(value, 41);
+  EXPECT_FALSE(holder.String2Value("Missing", "3"));
+  EXPECT_EQ(holder.GetProperty("Missing"), nullptr);
+}
+
+TEST(PropertyHolder, CallbacksRunOncePerChangeAfterTheValueChanged) {
+  cl_SmartPointer<cl_Widget> widget(new cl_Widget());
+  widget->SetValueInt("Width", 10);
+  widget->SetValueInt("Width", 20);
+  widget->SetValueFloat("Width", 30.5f);
+  EXPECT_EQ(widget->widthCalls, (std::vector<int>{10, 20, 30}));
+
+  // A value that does not convert changes nothing and runs nothing.
+  widget->SetValueInt("Count", 1);
+  widget->SetValueString("Count", "abc");
+  EXPECT_EQ(widget->GetValueInt("Count"), 1);
+  EXPECT_EQ(widget->countCalls, 1);
+  widget->SetValueString("Count", "7");
+  EXPECT_EQ(widget->GetValueInt("Count"), 7);
+  EXPECT_EQ(widget->countCalls, 2);
+  EXPECT_TRUE(widget->String2Value("Count", "9"));
+  EXPECT_EQ(widget->countCalls, 3);
+
+  // Adding, removing and direct Set run none.
+  widget->AddProperty(*new cl_IntProperty("Count", 4));
+  widget->GetProperty("Count")->Set(cl_IntProperty("x", 5));
+  widget->RemoveProperty("Count");
+  EXPECT_EQ(widget->countCalls, 3);
+
+  cl_PropertyMap changes;
+  changes.AddProperty(*new cl_IntProperty("Width", 1));
+  changes.AddProperty(*new cl_IntProperty("Count", 2));
+  EXPECT_TRUE(widget->ChangePropertyMap(changes));
+  EXPECT_EQ(widget->widthCalls.back(), 1);
+  EXPECT_EQ(widget->countCalls, 4);
+
+  // A plain holder has no callbacks.
+  cl_PropertyHolder plain;
+  plain.SetValueInt("Width", 3);
+  EXPECT_EQ(plain.GetValueInt("Width"), 3);
+}
+
+TEST(PropertyHolder, ABaseClassCallbackStandsOverTheDerivedOne) {
+  cl_SmartPointer<cl_WideWidget> widget(new cl_WideWidget());
+  widget->SetValueInt("Width", 4);
+  EXPECT_EQ(widget->widthCalls, (std::vector<int>{4}));
+  EXPECT_EQ(widget->ownCalls, 0);
+  widget->SetValueInt("Count", 1);
+  EXPECT_EQ(widget->countCalls, 1);
+}
+
+TEST(PropertyHolder, AddStoresTheObjectItselfAndChangeStoresAClone) {
+  cl_PropertyHolder holder;
+  cl_SmartPointer<cl_IntProperty> mine(new cl_IntProperty("Own", 1));
+  EXPECT_TRUE(holder.AddProperty(*mine));
+  EXPECT_EQ(holder.GetProperty("Own"), mine.Get());
+  EXPECT_EQ(mine->GetRefCnt(), 2);
+  EXPECT_TRUE(holder.AddProperty(*mine));  // adding it again keeps it
+  EXPECT_EQ(mine->GetRefCnt(), 2);
+
+  cl_SmartPointer<cl_StringProperty> other(new cl_StringProperty("Own", "text"));
+  EXPECT_TRUE(holder.AddProperty(*other));
+  EXPECT_EQ(holder.GetProperty("Own"), other.Get());
+  EXPECT_EQ(mine->GetRefCnt(), 1);
+
+  cl_IntProperty temporary("Fresh", 8);
+  EXPECT_TRUE(holder.ChangeProperty(temporary));
+  EXPECT_NE(holder.GetProperty("Fresh"), &temporary);
+  EXPECT_EQ(holder.GetValueInt("Fresh"), 8);
+
+  cl_Property unnamed;
+  EXPECT_FALSE(holder.AddProperty(unnamed));
+  EXPECT_FALSE(holder.ChangeProperty(unnamed));
+  EXPECT_FALSE(holder.ChangeProperty(cl_PropMapProperty("Map", nullptr)));  // no clone
+
+  EXPECT_TRUE(holder.RemoveProperty(*other));
+  EXPECT_FALSE(holder.RemoveProperty("Own"));
+  cl_PropertyID const* fresh = cl_PropertyIDFactory::Intern("Fresh");
+  EXPECT_TRUE(holder.RemoveProperty(fresh));
+  EXPECT_EQ(holder.GetPropertyCount(), 0);
+  holder.SetValueInt("Again", 1);
+  cl_PropertyMap* map = holder.GetPropertyMap();
+  holder.ClearPropertys();
+  EXPECT_EQ(holder.GetPropertyMap(), map);
+  EXPECT_EQ(holder.GetPropertyCount(), 0);
+}
+
+TEST(PropertyHolder, CopiesShareTheMapAndCopyAllPropertiesClones) {
+  cl_PropertyHolder original;
+  original.SetValueInt("A", 1);
+  cl_PropertyHolder shared(original);
+  shared.SetValueInt("A", 2);
+  EXPECT_EQ(original.GetValueInt("A"), 2);
+
+  cl_PropertyHolder copied;
+  copied.SetValueString("A", "old");
+  copied.CopyAllProperties(original);
+  EXPECT_TRUE(copied.GetProperty("A")->IsExactly<cl_IntProperty>());
+  copied.SetValueInt("A", 3);
+  EXPECT_EQ(original.GetValueInt("A"), 2);
+  copied.CopyAllProperties(copied);
+  EXPECT_EQ(copied.GetValueInt("A"), 3);
+}
+
+TEST(PropertyHolder, MapsWalkInAnOrderFixedByTheNames) {
+  cl_PropertyHolder holder;
+  for (char const* name : {"ab", "b", "ca", "a"}) holder.SetValueInt(name, 1);
+  // a (key 97), b (98), then ab and ca (both 293) by name.
+  EXPECT_EQ(Names(holder), (std::vector<std::string>{"a", "b", "ab", "ca"}));
+}
+
+TEST(PropTempHolder, LooksInTheOwnMapFirstThenInTheTemplates) {
+  cl_PropertyMap first, second, third;
+  first.AddProperty(*new cl_IntProperty("Size", 1));
+  second.AddProperty(*new cl_IntProperty("Size", 2));
+  second.AddProperty(*new cl_IntProperty("Depth", 5));
+  third.AddProperty(*new cl_IntProperty("Colour", 3));
+
+  cl_PropTempHolder holder;
+  holder.AttachTemplatePropMap(first);
+  holder.AttachTemplatePropMap(second);
+  holder.AttachTemplatePropMap(third);
+  EXPECT_EQ(cl_IntProperty::GetValue(*holder.GetProperty("Size")), 1);
+  EXPECT_EQ(cl_IntProperty::GetValue(*holder.GetProperty("Depth")), 5);
+  // The getters and the const lookup read the own map only.
+  EXPECT_EQ(holder.GetValueInt("Size"), 0);
+  EXPECT_EQ(static_cast<cl_PropTempHolder const&>(holder).GetProperty("Size"), nullptr);
+
+  holder.SetValueInt("Size", 9);
+  EXPECT_EQ(cl_IntProperty::GetValue(*holder.GetProperty("Size")), 9);
+
+  EXPECT_TRUE(holder.DetachTemplatePropMap(first));
+  EXPECT_EQ(holder.GetTemplate(0), &third);
+  EXPECT_EQ(holder.GetTemplate(1), &second);
+  EXPECT_FALSE(holder.DetachTemplatePropMap(first));
+  EXPECT_EQ(holder.GetTemplate(2), nullptr);
+}
+
+TEST(PropertyMap, StoresOnePropertyPerIdentifier) {
+  cl_PropertyMap map;
+  cl_SmartPointer<cl_IntProperty> first(new cl_IntProperty("Key", 1));
+  cl_SmartPointer<cl_IntProperty> second(new cl_IntProperty("Key", 2));
+  EXPECT_TRUE(map.AddProperty(*first));
+  EXPECT_TRUE(map.AddProperty(*second));  // the first stays
+  EXPECT_EQ(map.GetProperty("Key"), first.Get());
+  EXPECT_EQ(second->GetRefCnt(), 1);
+  int value = 0;
+  EXPECT_TRUE(map.GetValueInt("Key", value));
+  EXPECT_EQ(value, 1);
+  EXPECT_FALSE(map.GetValueInt("Nothing", value));
+  EXPECT_EQ(map.GetValueString("Key"), nullptr);
+  EXPECT_TRUE(map.RemoveProperty(*second));  // whatever is stored under its identifier
+  EXPECT_EQ(map.GetPropertyCount(), 0);
+  EXPECT_EQ(first->GetRefCnt(), 1);
+  EXPECT_FALSE(map.RemoveProperty("Key"));
+
+  cl_PropMapProperty view("View", &map);
+  map.AddProperty(*new cl_StringProperty("Name", "x"));
+  EXPECT_NE(view.GetProperty("Name"), nullptr);
+  cl_PropMapProperty other("Other", nullptr);
+  EXPECT_TRUE(other.Set(view));
+  EXPECT_EQ(other.GetValue(), &map);
+  EXPECT_FALSE(other.Set(cl_IntProperty("i", 1)));
+}

@@ -1,0 +1,108 @@
+// Test hooks that need a real X server: a private Xvfb and the desktop's close request.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "window/Native.h"
+#include "window/Testing.h"
+
+namespace yarvo::platform::window::testing {
+
+namespace {
+pid_t g_XvfbPid = -1;
+std::string g_OldDisplay;
+bool g_HadDisplay = false;
+}  // namespace
+
+bool StartVirtualDisplay(std::string& why) {
+  if (g_XvfbPid > 0) return true;
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    why = "no pipe";
+    return false;
+  }
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    why = "fork failed";
+    return false;
+  }
+  if (pid == 0) {
+    // The server writes the display number it chose to the inherited descriptor.
+    int fd = dup(pipeFds[1]);
+    std::string fdText = std::to_string(fd);
+    int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) {
+      dup2(devNull, STDOUT_FILENO);
+      dup2(devNull, STDERR_FILENO);
+    }
+    execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  std::string number;
+  pollfd fd{pipeFds[0], POLLIN, 0};
+  while (poll(&fd, 1, 10000) > 0) {
+    char c;
+    if (read(pipeFds[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  close(pipeFds[0]);
+  if (number.empty()) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    why = "Xvfb did not start (is it installed?)";
+    return false;
+  }
+  g_XvfbPid = pid;
+  char const* old = std::getenv("DISPLAY");
+  g_HadDisplay = old != nullptr;
+  g_OldDisplay = old ? old : "";
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  return true;
+}
+
+void StopVirtualDisplay() {
+  if (g_XvfbPid <= 0) return;
+  kill(g_XvfbPid, SIGTERM);
+  waitpid(g_XvfbPid, nullptr, 0);
+  g_XvfbPid = -1;
+  if (g_HadDisplay)
+    setenv("DISPLAY", g_OldDisplay.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
+}
+
+bool SendDesktopClose() {
+  auto* sdlWindow = static_cast<SDL_Window*>(GetNativeWindow());
+  if (!sdlWindow) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = info.info.x11.window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  bool sent = XSendEvent(display, info.info.x11.window, False, NoEventMask, &event) != 0;
+  XFlush(display);
+  XCloseDisplay(display);
+  return sent;
+}
+
+}  // namespace yarvo::platform::window::testing
