@@ -8,6 +8,7 @@
 
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
+#include "shellkit/input/Device.h"
 
 namespace yarvo::services {
 class cl_ByteStream;
@@ -15,8 +16,6 @@ class cl_ByteStream;
 
 namespace yarvo::shellkit {
 
-class cl_Device;
-class cl_DeviceInput;
 class i_FFEffectCalculation;
 
 class cl_FFEffect : public cl_Root {
