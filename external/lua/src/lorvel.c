@@ -275,9 +275,9 @@ static int savable (lua_State *L) {
   CallInfo *ci;
   if (L == G(L)->mainthread || L->errorJmp != NULL) return 0;
   if (L->ci == L->base_ci) return L->status == 0;
-  if (L->status != LUA_YIELD || f_isLua(L->ci)) return 0;
+  if (L->status != LUA_YIELD || !ttisfunction(L->ci->func) || f_isLua(L->ci)) return 0;
   for (ci = L->base_ci + 1; ci < L->ci; ci++)
-    if (!isLua(ci)) return 0;
+    if (!ttisfunction(ci->func) || !isLua(ci)) return 0;
   return 1;
 }
 
@@ -605,7 +605,12 @@ static void get_levels (RestoreState *S, int top) {
     if (lv->func < 1 || lv->base <= lv->func || lv->base > RECORD_MAX16)
       fail(S, LUA_ORVEL_EFORMAT);
     if (lv->isC) {
-      if (lv->base != lv->func + 1 || lv->top < lv->base) fail(S, LUA_ORVEL_EFORMAT);
+      /* the yielding level must find a C function in its slot: resuming, and saving again,
+         read the slot as one */
+      StkId f = L->stack + lv->func;
+      if (lv->base != lv->func + 1 || lv->top < lv->base || lv->func >= top ||
+          !ttisfunction(f) || !clvalue(f)->c.isC)
+        fail(S, LUA_ORVEL_EFORMAT);
       continue;
     }
     p = lua_proto_at(L, lv->func, top);

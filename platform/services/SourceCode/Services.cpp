@@ -6,6 +6,7 @@
 #include "services/FileSystem.h"
 #include "services/Log.h"
 #include "services/PerfLog.h"
+#include "services/ResourceManager.h"
 
 namespace yarvo::services {
 
@@ -26,6 +27,7 @@ bool InitLib(kernel::cl_Core& core) {
 
 bool ExitLib() {
   cl_LogSystem::GetInstance()->Flush();
+  cl_ResourceManager::DestroyInstance();
   cl_FileSystem::DestroyInstance();
   g_Initialised = false;
   return true;

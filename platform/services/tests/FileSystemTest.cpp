@@ -11,24 +11,16 @@
 
 #include "kernel/String.h"
 #include "services/FileDataStream.h"
+#include "TestFiles.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
 
 using namespace yarvo::services;
 using yarvo::kernel::cl_String;
+using namespace yarvo::services::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteFile(fs::path const& path, std::string const& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(fs::path const& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A data root and a write root side by side, and a folder outside both.
 class FileSystem : public ::testing::Test {

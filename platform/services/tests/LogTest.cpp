@@ -64,7 +64,7 @@ TEST(Log, LongTextsAreCut) {
   cl_LogCapture capture;
   std::string big(20000, 'x');
   cl_LogSystem::GetInstance()->LogInfo("%s", big.c_str());
-  std::string const& text = capture.GetRecords().at(0).m_Text;
+  std::string const text = capture.GetRecords().at(0).m_Text;  // GetRecords gives a copy
   EXPECT_EQ(text.size(), 16 * 1024 + 6u);
   EXPECT_EQ(text.substr(text.size() - 6), " [cut]");
 }

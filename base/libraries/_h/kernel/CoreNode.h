@@ -101,6 +101,14 @@ class cl_CoreNode : public cl_PropertyHolder {
   // A text dump of the subtree: name, properties, children, links (see CoreNode.cpp).
   void OutputHierarchy(int depth, cl_String& out) const;
 
+  // After the properties: the name, then the child slots and the link slots as link IDs
+  // (0 for an empty slot or a link that cannot be saved). A loaded node gets its saved shape
+  // back, empty slots included, with the children re-parented to it.
+  bool CollectObjects(cl_SerializeStream& stream) override;
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
+  bool LinkObjects(cl_SerializeStream& stream) override;
+
  protected:
   void RegisterID();
   // Whether `node` is this node or one of its ancestors.

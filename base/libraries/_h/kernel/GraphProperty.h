@@ -54,6 +54,9 @@ class cl_GraphProperty : public cl_Property {
   // Texts, curves and constants equal; the update property is not compared.
   bool operator==(cl_Property const* other) const override;
 
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
+
  protected:
   cl_String m_Value;
   cl_String m_UpdateProperty;

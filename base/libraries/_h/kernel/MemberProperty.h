@@ -35,6 +35,9 @@ class cl_Int32MemberProperty : public cl_Property {
   using cl_Property::operator==;
   bool operator==(cl_Property const*) const override { return false; }
 
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
+
  protected:
   int* m_pMember = nullptr;
   cl_Serializeable* m_pOwner = nullptr;  // recorded only
@@ -62,6 +65,9 @@ class cl_BoolMemberProperty : public cl_Property {
   cl_Property* CloneProperty() const override;
   using cl_Property::operator==;
   bool operator==(cl_Property const*) const override { return false; }
+
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
 
  protected:
   bool* m_pMember = nullptr;
@@ -94,6 +100,9 @@ class cl_StringMemberProperty : public cl_Property {
   cl_Property* CloneProperty() const override;
   using cl_Property::operator==;
   bool operator==(cl_Property const*) const override { return false; }
+
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
 
  protected:
   cl_String& OwnString();
@@ -131,6 +140,9 @@ class cl_UnicodeStringMemberProperty : public cl_Property {
   cl_Property* CloneProperty() const override;
   using cl_Property::operator==;
   bool operator==(cl_Property const*) const override { return false; }
+
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
 
  protected:
   cl_UnicodeString& OwnString();
@@ -188,6 +200,9 @@ class cl_FunctionMemberProperty : public cl_Property {
   cl_FunctionMemberProperty* CloneProperty(cl_String const& name) const;
   using cl_Property::operator==;
   bool operator==(cl_Property const*) const override { return false; }
+
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
 
  protected:
   st_Value m_Value;

@@ -96,6 +96,9 @@ class cl_IntProperty : public cl_Property {
   using cl_Property::operator==;
   bool operator==(cl_Property const* other) const override;
 
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
+
  protected:
   int32_t m_Value = 0;
 };
@@ -121,6 +124,9 @@ class cl_FloatProperty : public cl_Property {
   cl_Property* CloneProperty() const override;
   using cl_Property::operator==;
   bool operator==(cl_Property const* other) const override;
+
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
 
  protected:
   float m_Value = 0.0f;
@@ -149,6 +155,9 @@ class cl_BoolProperty : public cl_Property {
   // Equal only to an int property whose value is above 0 exactly when this one is true.
   bool operator==(cl_Property const* other) const override;
 
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
+
  protected:
   bool m_Value = false;
 };
@@ -176,6 +185,9 @@ class cl_StringProperty : public cl_Property {
   cl_Property* CloneProperty() const override;
   using cl_Property::operator==;
   bool operator==(cl_Property const* other) const override;
+
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
 
  protected:
   cl_String m_Value;
@@ -208,6 +220,9 @@ class cl_UnicodeStringProperty : public cl_Property {
   using cl_Property::operator==;
   bool operator==(cl_Property const* other) const override;
 
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
+
  protected:
   cl_UnicodeString m_Value;
 };
@@ -234,6 +249,9 @@ class cl_BlobProperty : public cl_Property {
   cl_Property* CloneProperty() const override;
   using cl_Property::operator==;
   bool operator==(cl_Property const* other) const override;
+
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
 
  protected:
   // Replaces the bytes; false when memory runs out (the property is then empty).
@@ -267,6 +285,9 @@ class cl_PropMapProperty : public cl_Property {
   using cl_Property::operator==;
   bool operator==(cl_Property const*) const override { return false; }
 
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
+
  protected:
   cl_PropertyMap const* m_Value = nullptr;
 };
@@ -293,6 +314,9 @@ class cl_FloatArrayProperty : public cl_Property {
   using cl_Property::operator==;
   bool operator==(cl_Property const* other) const override;
 
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
+
  protected:
   std::vector<float> m_Value;
 };
@@ -318,6 +342,9 @@ class cl_StringArrayProperty : public cl_Property {
   cl_Property* CloneProperty() const override;
   using cl_Property::operator==;
   bool operator==(cl_Property const* other) const override;
+
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
 
  protected:
   std::vector<cl_String> m_Value;

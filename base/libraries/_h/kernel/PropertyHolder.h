@@ -21,6 +21,8 @@ class cl_UnicodeString;
 
 class cl_PropertyHolder : public cl_Serializeable {
   YARVO_DECLARE_CLASS()
+  // Saved as the link to its map.
+  YARVO_DECLARE_AUTOSERIALIZE()
 
  public:
   // A change callback: a member function of the holder's class, run after the change.
@@ -105,6 +107,12 @@ class cl_PropertyHolder : public cl_Serializeable {
   const_iterator PropertyMapConstBegin() const;
   const_iterator PropertyMapConstEnd() const;
   cl_PropertyMap* GetPropertyMap() const { return m_spOwnMap; }
+
+  // Loading keeps the live property objects (member properties bound to this object): the map
+  // built by the constructor takes the loaded values, properties only the stream has are
+  // added, and no callback runs.
+  bool LinkObjects(cl_SerializeStream& stream) override;
+  bool PostLoadObjects(cl_SerializeStream& stream) override;
 
   static void RegisterChangePropertyCallback(t_CallbackMap& map, cl_PropertyID const* id,
                                              t_PropertyCallback function);

@@ -14,6 +14,8 @@ namespace yarvo::kernel {
 
 class cl_PropertyID : public cl_Serializeable {
   YARVO_DECLARE_CLASS()
+  // Saved as its name and key: a map links its entries to these objects by name.
+  YARVO_DECLARE_AUTOSERIALIZE()
   friend class cl_PropertyIDFactory;
 
  public:

@@ -70,10 +70,30 @@ class cl_PropertyMap : public cl_Serializeable {
   cl_PropertyMap* GetLoadedMap() const { return m_spLoadedMap; }
   void SetLoadedMap(cl_PropertyMap* map) { m_spLoadedMap = map; }
 
+  // The stream form: the count, then per entry a kind code (1 int, 2 string, 3 bool, 4 float,
+  // 5 unicode string, 0 any other class), the value inline for kinds 1 to 5 or a link to the
+  // property object, then a link to the identifier object.
+  bool CollectObjects(cl_SerializeStream& stream) override;
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
+  bool LinkObjects(cl_SerializeStream& stream) override;
+
+  enum en_KindCode : signed char {
+    EN_KIND_OBJECT = 0,
+    EN_KIND_INT = 1,
+    EN_KIND_STRING = 2,
+    EN_KIND_BOOL = 3,
+    EN_KIND_FLOAT = 4,
+    EN_KIND_UNICODE = 5,
+  };
+  static en_KindCode KindOf(cl_Property const& property);
+
  protected:
   t_Map m_Entries;
   int32_t m_nEntryCount = 0;  // entries as last saved or loaded
   cl_SmartPointer<cl_PropertyMap> m_spLoadedMap;
+  // While loading: the inline properties by entry position (null where the entry is a link).
+  std::vector<cl_SmartPointer<cl_Property>> m_Provisional;
 };
 
 }  // namespace yarvo::kernel

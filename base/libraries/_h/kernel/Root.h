@@ -30,8 +30,10 @@ struct st_ObjectCreateStruct {
 
   st_ObjectCreateStruct(char const* className, fn_CreateInstance createFunc,
                         st_ObjectCreateStruct* baseCS, uint32_t classVersion);
-  st_ObjectCreateStruct(st_ObjectCreateStruct const& other) = default;
-  st_ObjectCreateStruct& operator=(st_ObjectCreateStruct const& other) = default;
+  // A copy owns no descriptors: it starts with an empty list.
+  st_ObjectCreateStruct(st_ObjectCreateStruct const& other);
+  st_ObjectCreateStruct& operator=(st_ObjectCreateStruct const& other);
+  // Deletes the descriptors still held (a process that ends without the registry's CleanUp).
   ~st_ObjectCreateStruct();
 
   void Register();

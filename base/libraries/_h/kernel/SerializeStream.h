@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/DataStream.h"
+#include "kernel/PropertyHolder.h"
 #include "kernel/Serializeable.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
@@ -47,9 +48,8 @@ enum : unsigned {
   EN_SERIALIZE_SAVEGAME = 0x27,
 };
 
-// The base is cl_Serializeable until property holders exist; the stream then derives from
-// cl_PropertyHolder, which itself derives from cl_Serializeable, and nothing below changes.
-class cl_SerializeStream : public cl_Serializeable {
+// Derives from cl_PropertyHolder: a stream carries properties like any other holder.
+class cl_SerializeStream : public cl_PropertyHolder {
   YARVO_DECLARE_CLASS()
 
  public:
@@ -211,6 +211,8 @@ class cl_SerializeStream : public cl_Serializeable {
   void ReadRoots();
   cl_Serializeable* MakeObject(st_ObjectCreateStruct* cs);
   int BoundCount(int count, int minBytes, en_StreamingError code, char const* what);
+  template <class T>
+  bool ReadField(T& value, char const* what);
   bool Compress(i_DataStream& source, i_DataStream& target);
   bool Inflate(i_DataStream& source, i_DataStream& target);
   static i_DataStream* MakeMemStream();
@@ -259,6 +261,7 @@ class cl_SerializeStream : public cl_Serializeable {
   unsigned m_SerializeFlags = EN_SERIALIZE_DEFAULT;
   unsigned m_HeaderFlags = 0;
   int m_Version = 0;
+  bool m_ReadFailed = false;  // a structural field of the running load could not be read
   unsigned m_MetaDataSize = 0;
   std::unique_ptr<unsigned char[]> m_pMetaData;
 };

@@ -125,6 +125,13 @@ class cl_Serializeable : public cl_RootRef {
     return true;                                                                     \
   }
 
+// Opens a class's InitAutoSerialize: the list is filled once per process, its base class's
+// members first. One YARVO_AUTOSERIALIZE_MEMBER line per saved member follows.
+#define YARVO_AUTOSERIALIZE_ONCE(base) \
+  if (ms_AutoSerializeInit) return;    \
+  base::InitAutoSerialize();           \
+  ms_AutoSerializeInit = true
+
 // One line of a class's member table in InitAutoSerialize: the member saved under its own name.
 #define YARVO_AUTOSERIALIZE_MEMBER(member) \
   RegisterAutoSerializeable(m_cs.m_AutoSerialize, &member, #member)

@@ -8,6 +8,8 @@
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "kernel/Property.h"
+#include "kernel/SerializeStream.h"
+#include "StreamCount.h"
 #include "kernel/StringTokenizer.h"
 
 namespace yarvo::kernel {
@@ -411,6 +413,73 @@ void cl_CoreNode::OutputHierarchy(int depth, cl_String& out) const {
     if (node->GetName()) out += node->GetName();
     out += "\n\r";
   }
+}
+
+// ---- stream form ----
+
+bool cl_CoreNode::CollectObjects(cl_SerializeStream& stream) {
+  if (!cl_PropertyHolder::CollectObjects(stream)) return false;
+  for (cl_SmartPointer<cl_CoreNode>& child : m_Children) {
+    if (child) child->CollectObjects(stream);
+  }
+  for (cl_SmartPointer<cl_RootRef>& link : m_Links) {
+    if (auto* object = ::yarvo::DynamicCast<cl_Serializeable>(link.Get())) {
+      object->CollectObjects(stream);
+    }
+  }
+  return true;
+}
+
+bool cl_CoreNode::Save(cl_SerializeStream& stream) {
+  if (!cl_PropertyHolder::Save(stream)) return false;
+  stream << cl_String(GetName());
+  stream << GetChildCnt();
+  for (cl_SmartPointer<cl_CoreNode>& child : m_Children) stream.WriteLinkID(child);
+  stream << GetLinkCnt();
+  for (cl_SmartPointer<cl_RootRef>& link : m_Links) {
+    stream.WriteLinkID(::yarvo::DynamicCast<cl_Serializeable>(link.Get()));
+  }
+  return true;
+}
+
+bool cl_CoreNode::Load(cl_SerializeStream& stream) {
+  if (!cl_PropertyHolder::Load(stream)) return false;
+  cl_String name;
+  stream >> name;
+  if (!name.IsEmpty()) SetName(name);
+
+  int children = 0;
+  bool fits = ReadCount(stream, 4, children);
+  RemoveAllChilds();
+  m_Children.SetCapacity(children);
+  for (int i = 0; i < children; ++i) {
+    stream.ReadLinkID();
+    m_Children.Add(nullptr);
+  }
+  if (!fits) return false;
+
+  int links = 0;
+  fits = ReadCount(stream, 4, links);
+  RemoveAllLinks();
+  m_Links.SetCapacity(links);
+  for (int i = 0; i < links; ++i) {
+    stream.ReadLinkID();
+    m_Links.Add(nullptr);
+  }
+  return fits;
+}
+
+bool cl_CoreNode::LinkObjects(cl_SerializeStream& stream) {
+  if (!cl_PropertyHolder::LinkObjects(stream)) return false;
+  for (int i = 0; i < GetChildCnt(); ++i) {
+    if (auto* child = ::yarvo::DynamicCast<cl_CoreNode>(stream.LinkSerializeable())) {
+      SetChildAt(child, i);
+    }
+  }
+  for (int i = 0; i < GetLinkCnt(); ++i) {
+    if (cl_Serializeable* object = stream.LinkSerializeable()) SetLinkAt(i, object);
+  }
+  return true;
 }
 
 }  // namespace yarvo::kernel

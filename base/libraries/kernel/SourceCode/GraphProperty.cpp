@@ -3,6 +3,8 @@
 #include <new>
 
 #include "kernel/MemberProperty.h"
+#include "kernel/SerializeStream.h"
+#include "StreamCount.h"
 
 namespace yarvo::kernel {
 
@@ -78,6 +80,48 @@ bool cl_GraphProperty::operator==(cl_Property const* other) const {
         graph.m_ConstantY[i].m_fValue != m_ConstantY[i].m_fValue) {
       return false;
     }
+  }
+  return true;
+}
+
+// ---- stream form ----
+
+bool cl_GraphProperty::Save(cl_SerializeStream& stream) {
+  stream << m_Value;
+  stream << m_UpdateProperty;
+  stream << GetAxisYCount();
+  for (t_AxisDesc const& axis : m_AxisY) {
+    stream << axis.m_AxisName;
+    stream << static_cast<int>(axis.m_Values.size());
+    for (float value : axis.m_Values) stream << value;
+  }
+  stream << GetConstantYCount();
+  for (t_ConstDesc const& constant : m_ConstantY) {
+    stream << constant.m_ConstName;
+    stream << constant.m_fValue;
+  }
+  return true;
+}
+
+bool cl_GraphProperty::Load(cl_SerializeStream& stream) {
+  stream >> m_Value;
+  stream >> m_UpdateProperty;
+  int curves = 0;
+  if (!ReadCount(stream, 8, curves)) return false;
+  m_AxisY.assign(static_cast<size_t>(curves), t_AxisDesc());
+  for (t_AxisDesc& axis : m_AxisY) {
+    stream >> axis.m_AxisName;
+    int values = 0;
+    if (!ReadCount(stream, 4, values)) return false;
+    axis.m_Values.assign(static_cast<size_t>(values), 0.0f);
+    for (float& value : axis.m_Values) stream >> value;
+  }
+  int constants = 0;
+  if (!ReadCount(stream, 8, constants)) return false;
+  m_ConstantY.assign(static_cast<size_t>(constants), t_ConstDesc());
+  for (t_ConstDesc& constant : m_ConstantY) {
+    stream >> constant.m_ConstName;
+    stream >> constant.m_fValue;
   }
   return true;
 }

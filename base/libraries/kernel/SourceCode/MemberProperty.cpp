@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "kernel/SerializeStream.h"
+#include "StreamCount.h"
+
 namespace yarvo::kernel {
 
 YARVO_IMPLEMENT_CLASS(cl_Int32MemberProperty, cl_Property, 0)
@@ -286,6 +289,88 @@ cl_Property* cl_FunctionMemberProperty::CloneProperty() const {
 
 cl_FunctionMemberProperty* cl_FunctionMemberProperty::CloneProperty(cl_String const& name) const {
   return new (std::nothrow) cl_FunctionMemberProperty(name.GetBuffer(), m_Value);
+}
+
+// ---- stream forms ----
+//
+// Bindings, owners and functions are never written: a property made by a stream is unbound,
+// and the holder's load hands its value to the live property's Set.
+
+bool cl_Int32MemberProperty::Save(cl_SerializeStream& stream) {
+  if (!cl_Property::Save(stream)) return false;
+  stream << GetValue();
+  return true;
+}
+
+bool cl_Int32MemberProperty::Load(cl_SerializeStream& stream) {
+  if (!cl_Property::Load(stream)) return false;
+  stream >> m_Value;
+  return true;
+}
+
+bool cl_BoolMemberProperty::Save(cl_SerializeStream& stream) {
+  if (!cl_Property::Save(stream)) return false;
+  stream << GetValue();
+  return true;
+}
+
+bool cl_BoolMemberProperty::Load(cl_SerializeStream& stream) {
+  if (!cl_Property::Load(stream)) return false;
+  stream >> m_Value;
+  return true;
+}
+
+bool cl_StringMemberProperty::Save(cl_SerializeStream& stream) {
+  if (!cl_Property::Save(stream)) return false;
+  stream << (m_pMember ? *m_pMember : cl_String());
+  return true;
+}
+
+bool cl_StringMemberProperty::Load(cl_SerializeStream& stream) {
+  if (!cl_Property::Load(stream)) return false;
+  if (m_bOwnsString) delete m_pMember;
+  m_pMember = new cl_String();
+  m_bOwnsString = true;
+  stream >> *m_pMember;
+  return true;
+}
+
+bool cl_UnicodeStringMemberProperty::Save(cl_SerializeStream& stream) {
+  if (!cl_Property::Save(stream)) return false;
+  stream << (m_pMember ? *m_pMember : cl_UnicodeString());
+  return true;
+}
+
+bool cl_UnicodeStringMemberProperty::Load(cl_SerializeStream& stream) {
+  if (!cl_Property::Load(stream)) return false;
+  if (m_bOwnsString) delete m_pMember;
+  m_pMember = new cl_UnicodeString();
+  m_bOwnsString = true;
+  stream >> *m_pMember;
+  return true;
+}
+
+// The class version leads, so that a later layout can be told apart.
+bool cl_FunctionMemberProperty::Save(cl_SerializeStream& stream) {
+  if (!cl_Property::Save(stream)) return false;
+  stream << static_cast<int>(m_cs.m_ClassVersion);
+  stream << m_Value.m_nSelection;
+  stream << GetStringCount();
+  for (cl_String const& text : m_Value.m_Strings) stream << text;
+  return true;
+}
+
+bool cl_FunctionMemberProperty::Load(cl_SerializeStream& stream) {
+  if (!cl_Property::Load(stream)) return false;
+  int version = 0;
+  stream >> version;
+  if (version < 0 || version > 1) return true;  // a layout this build does not know
+  stream >> m_Value.m_nSelection;
+  int count = 0;
+  bool fits = ReadCount(stream, 4, count);
+  m_Value.m_Strings.assign(static_cast<size_t>(count), cl_String());
+  for (cl_String& text : m_Value.m_Strings) stream >> text;
+  return fits;
 }
 
 }  // namespace yarvo::kernel

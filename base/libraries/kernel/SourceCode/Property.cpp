@@ -5,6 +5,8 @@
 #include <new>
 
 #include "kernel/PropertyMap.h"
+#include "kernel/SerializeStream.h"
+#include "StreamCount.h"
 
 namespace yarvo::kernel {
 
@@ -546,6 +548,117 @@ bool cl_StringArrayProperty::operator==(cl_Property const* other) const {
     if (theirs[i] != m_Value[i]) return false;
   }
   return true;
+}
+
+// ---- stream forms: the value alone; the map writes the identifier ----
+
+bool cl_IntProperty::Save(cl_SerializeStream& stream) {
+  stream << m_Value;
+  return true;
+}
+
+bool cl_IntProperty::Load(cl_SerializeStream& stream) {
+  stream >> m_Value;
+  return true;
+}
+
+bool cl_FloatProperty::Save(cl_SerializeStream& stream) {
+  stream << m_Value;
+  return true;
+}
+
+bool cl_FloatProperty::Load(cl_SerializeStream& stream) {
+  stream >> m_Value;
+  return true;
+}
+
+bool cl_BoolProperty::Save(cl_SerializeStream& stream) {
+  stream << m_Value;
+  return true;
+}
+
+bool cl_BoolProperty::Load(cl_SerializeStream& stream) {
+  stream >> m_Value;
+  return true;
+}
+
+bool cl_StringProperty::Save(cl_SerializeStream& stream) {
+  stream << m_Value;
+  return true;
+}
+
+bool cl_StringProperty::Load(cl_SerializeStream& stream) {
+  stream >> m_Value;
+  return true;
+}
+
+bool cl_UnicodeStringProperty::Save(cl_SerializeStream& stream) {
+  stream << m_Value;
+  return true;
+}
+
+bool cl_UnicodeStringProperty::Load(cl_SerializeStream& stream) {
+  stream >> m_Value;
+  return true;
+}
+
+bool cl_BlobProperty::Save(cl_SerializeStream& stream) {
+  if (!cl_Property::Save(stream)) return false;
+  stream << m_nDataSize;
+  if (m_nDataSize == 0) return true;
+  return stream.WriteBuffer(m_pData.get(), m_nDataSize) == m_nDataSize;
+}
+
+// The size is checked against what the stream still holds before the buffer is made; bytes
+// that a cut stream still gave stay in the buffer.
+bool cl_BlobProperty::Load(cl_SerializeStream& stream) {
+  if (!cl_Property::Load(stream)) return false;
+  m_pData.reset();
+  m_nDataSize = 0;
+  int size = 0;
+  stream >> size;
+  if (size == 0) return true;
+  if (size < 0) return false;
+  int available = stream.BytesLeft();
+  int wanted = size;
+  if (size > available) size = available;
+  if (size == 0) return false;
+  m_pData.reset(new (std::nothrow) unsigned char[size]);
+  if (!m_pData) return false;
+  m_nDataSize = size;
+  int read = stream.ReadBuffer(m_pData.get(), size);
+  return read == wanted;
+}
+
+bool cl_PropMapProperty::Save(cl_SerializeStream&) { return true; }
+bool cl_PropMapProperty::Load(cl_SerializeStream&) { return true; }
+
+bool cl_FloatArrayProperty::Save(cl_SerializeStream& stream) {
+  stream << static_cast<int>(m_Value.size());
+  for (float value : m_Value) stream << value;
+  return true;
+}
+
+bool cl_FloatArrayProperty::Load(cl_SerializeStream& stream) {
+  int count = 0;
+  bool fits = ReadCount(stream, 4, count);
+  m_Value.assign(static_cast<size_t>(count), 0.0f);
+  for (float& value : m_Value) stream >> value;
+  return fits;
+}
+
+bool cl_StringArrayProperty::Save(cl_SerializeStream& stream) {
+  stream << static_cast<int>(m_Value.size());
+  for (cl_String const& value : m_Value) stream << value;
+  return true;
+}
+
+bool cl_StringArrayProperty::Load(cl_SerializeStream& stream) {
+  int count = 0;
+  bool fits = ReadCount(stream, 4, count);
+  m_Value.assign(static_cast<size_t>(count), cl_String());
+  for (cl_String& value : m_Value) stream >> value;
+  return fits;
 }
 
 }  // namespace yarvo::kernel

@@ -1,11 +1,20 @@
 #include "kernel/PropertyHolder.h"
 
 #include "kernel/Property.h"
+#include "kernel/SerializeStream.h"
 
 namespace yarvo::kernel {
 
 YARVO_IMPLEMENT_CLASS(cl_PropertyHolder, cl_Serializeable, 0)
 YARVO_IMPLEMENT_CLASS(cl_PropTempHolder, cl_PropertyHolder, 0)
+YARVO_IMPLEMENT_AUTOSERIALIZE(cl_PropertyHolder, cl_Serializeable)
+
+void cl_PropertyHolder::InitAutoSerialize() {
+  if (ms_AutoSerializeInit) return;
+  cl_Serializeable::InitAutoSerialize();
+  ms_AutoSerializeInit = true;
+  YARVO_AUTOSERIALIZE_MEMBER(m_spOwnMap);
+}
 
 namespace {
 // The range that a holder without a map hands out.
@@ -295,6 +304,39 @@ cl_PropertyHolder::const_iterator cl_PropertyHolder::PropertyMapConstBegin() con
 
 cl_PropertyHolder::const_iterator cl_PropertyHolder::PropertyMapConstEnd() const {
   return m_spOwnMap ? m_spOwnMap->const_end() : EmptyEntries().cend();
+}
+
+// ---- loading ----
+
+bool cl_PropertyHolder::LinkObjects(cl_SerializeStream& stream) {
+  cl_SmartPointer<cl_PropertyMap> kept(m_spOwnMap);
+  if (!cl_Serializeable::LinkObjects(stream)) return false;
+  if (!m_spOwnMap) {
+    m_spOwnMap = kept;  // the stream held no map
+  } else if (kept && kept != m_spOwnMap) {
+    m_spOwnMap->SetLoadedMap(kept);
+  }
+  return true;
+}
+
+bool cl_PropertyHolder::PostLoadObjects(cl_SerializeStream& stream) {
+  if (!cl_Serializeable::PostLoadObjects(stream)) return false;
+  cl_SmartPointer<cl_PropertyMap> loaded(m_spOwnMap);
+  if (!loaded) return true;
+  cl_SmartPointer<cl_PropertyMap> kept(loaded->GetLoadedMap());
+  if (!kept) return true;
+  loaded->SetLoadedMap(nullptr);
+  for (auto& [id, property] : *loaded) {
+    if (!id || !property) continue;
+    if (cl_Property* live = kept->GetProperty(id)) {
+      live->Set(*property);  // a bound member takes the saved value
+    } else {
+      kept->RemoveProperty(*property);
+      kept->AddProperty(*property);
+    }
+  }
+  m_spOwnMap = kept;
+  return true;
 }
 
 // ---- cl_PropTempHolder ----

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "kernel/SerializeStream.h"
+
 namespace yarvo::kernel {
 
 namespace {
@@ -23,6 +25,15 @@ char const* const g_SmallNumbers[100] = {
 // ---- cl_PropertyID ----
 
 YARVO_IMPLEMENT_CLASS(cl_PropertyID, cl_Serializeable, 0)
+YARVO_IMPLEMENT_AUTOSERIALIZE(cl_PropertyID, cl_Serializeable)
+
+void cl_PropertyID::InitAutoSerialize() {
+  if (ms_AutoSerializeInit) return;
+  cl_Serializeable::InitAutoSerialize();
+  ms_AutoSerializeInit = true;
+  YARVO_AUTOSERIALIZE_MEMBER(m_Name);
+  YARVO_AUTOSERIALIZE_MEMBER(m_HashKey);
+}
 
 cl_PropertyID::cl_PropertyID() = default;
 

@@ -1,6 +1,8 @@
 #include "kernel/PropertyMap.h"
 
 #include "kernel/Property.h"
+#include "kernel/SerializeStream.h"
+#include "StreamCount.h"
 
 namespace yarvo::kernel {
 
@@ -108,6 +110,107 @@ char16_t const* cl_PropertyMap::GetValueUnicodeString(cl_PropertyID const* id) c
 
 char16_t const* cl_PropertyMap::GetValueUnicodeString(char const* name) const {
   return GetValueUnicodeString(cl_PropertyIDFactory::Intern(name));
+}
+
+// ---- stream form ----
+
+cl_PropertyMap::en_KindCode cl_PropertyMap::KindOf(cl_Property const& property) {
+  if (property.IsExactly<cl_IntProperty>()) return EN_KIND_INT;
+  if (property.IsExactly<cl_StringProperty>()) return EN_KIND_STRING;
+  if (property.IsExactly<cl_BoolProperty>()) return EN_KIND_BOOL;
+  if (property.IsExactly<cl_FloatProperty>()) return EN_KIND_FLOAT;
+  if (property.IsExactly<cl_UnicodeStringProperty>()) return EN_KIND_UNICODE;
+  return EN_KIND_OBJECT;
+}
+
+namespace {
+cl_Property* MakeInline(signed char kind) {
+  switch (kind) {
+    case cl_PropertyMap::EN_KIND_INT: return new (std::nothrow) cl_IntProperty();
+    case cl_PropertyMap::EN_KIND_STRING: return new (std::nothrow) cl_StringProperty();
+    case cl_PropertyMap::EN_KIND_BOOL: return new (std::nothrow) cl_BoolProperty();
+    case cl_PropertyMap::EN_KIND_FLOAT: return new (std::nothrow) cl_FloatProperty();
+    case cl_PropertyMap::EN_KIND_UNICODE: return new (std::nothrow) cl_UnicodeStringProperty();
+    default: return nullptr;
+  }
+}
+
+// The smallest entry: a kind code, a bool and an identifier link.
+constexpr int kMinEntryBytes = 6;
+}  // namespace
+
+// Each identifier is stored once in the stream, with its name.
+bool cl_PropertyMap::CollectObjects(cl_SerializeStream& stream) {
+  if (!cl_Serializeable::CollectObjects(stream)) return false;
+  for (auto& [id, property] : m_Entries) {
+    if (KindOf(*property) == EN_KIND_OBJECT) property->CollectObjects(stream);
+    const_cast<cl_PropertyID*>(id)->CollectObjects(stream);
+  }
+  return true;
+}
+
+bool cl_PropertyMap::Save(cl_SerializeStream& stream) {
+  if (!cl_Serializeable::Save(stream)) return false;
+  m_nEntryCount = static_cast<int32_t>(m_Entries.size());
+  stream << m_nEntryCount;
+  for (auto& [id, property] : m_Entries) {
+    en_KindCode kind = KindOf(*property);
+    stream << static_cast<signed char>(kind);
+    if (kind == EN_KIND_OBJECT) {
+      stream.WriteLinkID(property);
+    } else {
+      property->Save(stream);
+    }
+    stream.WriteLinkID(id);
+  }
+  return true;
+}
+
+// Inline values are made and read here; kind 0, and any code this build does not know, is a
+// link to the property object.
+bool cl_PropertyMap::Load(cl_SerializeStream& stream) {
+  if (!cl_Serializeable::Load(stream)) return false;
+  m_Provisional.clear();
+  int count = 0;
+  bool fits = ReadCount(stream, kMinEntryBytes, count);
+  m_nEntryCount = count;
+  m_Provisional.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    signed char kind = 0;
+    stream >> kind;
+    if (kind >= EN_KIND_INT && kind <= EN_KIND_UNICODE) {
+      cl_SmartPointer<cl_Property> property(MakeInline(kind));
+      if (!property || !property->Load(stream)) return false;
+      m_Provisional[static_cast<size_t>(i)] = property;
+    } else {
+      stream.ReadLinkID();
+    }
+    stream.ReadLinkID();
+  }
+  return fits;
+}
+
+// Both links of an entry are consumed even when one is missing or of the wrong class, so that
+// every later entry still gets its own property and identifier; such an entry is dropped.
+bool cl_PropertyMap::LinkObjects(cl_SerializeStream& stream) {
+  if (!cl_Serializeable::LinkObjects(stream)) return false;
+  for (int i = 0; i < m_nEntryCount; ++i) {
+    cl_SmartPointer<cl_Property> property;
+    if (static_cast<size_t>(i) < m_Provisional.size() && m_Provisional[static_cast<size_t>(i)]) {
+      property = m_Provisional[static_cast<size_t>(i)];
+    } else {
+      property = ::yarvo::DynamicCast<cl_Property>(stream.LinkSerializeable());
+    }
+    auto* loadedID = ::yarvo::DynamicCast<cl_PropertyID>(stream.LinkSerializeable());
+    if (!property || !loadedID) continue;
+    // The loaded identifier only carries the name; the property takes the interned one.
+    cl_PropertyID const* id = cl_PropertyIDFactory::Intern(loadedID->GetName());
+    if (!id) continue;
+    property->SetPropertyID(id);
+    AddProperty(*property);
+  }
+  m_Provisional.clear();
+  return true;
 }
 
 }  // namespace yarvo::kernel

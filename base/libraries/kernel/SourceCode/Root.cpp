@@ -33,7 +33,26 @@ st_ObjectCreateStruct::st_ObjectCreateStruct()
       m_RegIndex(0),
       m_ClassHandle(CalcClassHandle("<unknown class>")) {}
 
+st_ObjectCreateStruct::st_ObjectCreateStruct(st_ObjectCreateStruct const& other)
+    : m_ClassName(other.m_ClassName),
+      m_CreateFunc(other.m_CreateFunc),
+      m_pBaseCS(other.m_pBaseCS),
+      m_ClassVersion(other.m_ClassVersion),
+      m_RegIndex(other.m_RegIndex),
+      m_ClassHandle(other.m_ClassHandle) {}
+
+st_ObjectCreateStruct& st_ObjectCreateStruct::operator=(st_ObjectCreateStruct const& other) {
+  m_ClassName = other.m_ClassName;
+  m_CreateFunc = other.m_CreateFunc;
+  m_pBaseCS = other.m_pBaseCS;
+  m_ClassVersion = other.m_ClassVersion;
+  m_RegIndex = other.m_RegIndex;
+  m_ClassHandle = other.m_ClassHandle;
+  return *this;
+}
+
 st_ObjectCreateStruct::~st_ObjectCreateStruct() {
+  for (kernel::cl_AutoSerialize* member : m_AutoSerialize) delete member;
   m_AutoSerialize.clear();
   m_AutoSerialize.shrink_to_fit();
 }

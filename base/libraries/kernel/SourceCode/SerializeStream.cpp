@@ -14,7 +14,7 @@
 
 namespace yarvo::kernel {
 
-YARVO_IMPLEMENT_CLASS(cl_SerializeStream, cl_Serializeable, 0)
+YARVO_IMPLEMENT_CLASS(cl_SerializeStream, cl_PropertyHolder, 0)
 
 cl_SerializeStream::cl_SerializeStream() = default;
 
@@ -316,7 +316,6 @@ bool cl_SerializeStream::Save() {
     *this << format::kMemberTablesMarker;
     *this << static_cast<int>(m_MemberClassList.size());
     for (st_ObjectCreateStruct* cs : m_MemberClassList) {
-      FillDescriptors(cs);
       *this << cs->m_ClassName;
       SaveClassSerializeMembers(cs);
       *this << cs->m_ClassVersion;

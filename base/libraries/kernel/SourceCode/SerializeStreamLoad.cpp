@@ -4,6 +4,7 @@
 // hang or a huge allocation.
 #include <zlib.h>
 
+#include <climits>
 #include <cstring>
 
 #include "SerializeStreamFormat.h"
@@ -19,6 +20,22 @@ char const* ClassNameOf(cl_Root const* object) {
 }
 
 }  // namespace
+
+// Reads one field of the stream's own structure. A read that moves nothing found the data at
+// its end or refused it (the data stream moves nothing on a failed read): the first such read
+// of a load is reported, and the load fails.
+template <class T>
+bool cl_SerializeStream::ReadField(T& value, char const* what) {
+  int before = Tell();
+  *this >> value;
+  if (Tell() != before) return true;
+  if (!m_ReadFailed) {
+    m_ReadFailed = true;
+    ErrorHandler(EN_STREAMERR_OBJECT, "Stream cut or damaged: the %s at byte %d cannot be read",
+                 what, before);
+  }
+  return false;
+}
 
 // ---- public entries ----
 
@@ -38,17 +55,18 @@ bool cl_SerializeStream::LoadMetaData(i_DataStream& stream, unsigned& size, void
   size = 0;
   data = nullptr;
 
+  m_ReadFailed = false;
   bool ok = true;
   int first = 0;
-  *this >> first;
-  if (first < 0) {
+  ok = ReadField(first, "header word");
+  if (ok && first < 0) {
     m_HeaderFlags = static_cast<unsigned>(first) & ~format::kHeaderMarker;
     if (m_HeaderFlags & format::kHeaderEndPosition) {
       int ignored;
-      *this >> ignored;
+      ok = ReadField(ignored, "end position") && ok;
     }
-    if (m_HeaderFlags & format::kHeaderVersion) *this >> m_Version;
-    if (m_HeaderFlags & format::kHeaderMetaData) {
+    if (m_HeaderFlags & format::kHeaderVersion) ok = ReadField(m_Version, "version") && ok;
+    if (ok && (m_HeaderFlags & format::kHeaderMetaData)) {
       ok = ReadMetaDataBlock();
       size = m_MetaDataSize;
       data = m_pMetaData.get();
@@ -130,22 +148,23 @@ bool cl_SerializeStream::Load() {
   m_HeaderFlags = 0;
   m_SerializeFlags = 0;
   m_Version = 0;
+  m_ReadFailed = false;
 
   bool complete = true;
   int first = 0;
-  *this >> first;
+  ReadField(first, "header word");
   if (first < 0) {
     m_HeaderFlags = static_cast<unsigned>(first) & ~format::kHeaderMarker;
     if (m_HeaderFlags & format::kHeaderSizes) {
       m_SerializeFlags |= EN_SERIALIZE_OBJECTSIZES;
       if (m_HeaderFlags & format::kHeaderEndPosition) {
         int ignored;
-        *this >> ignored;
+        ReadField(ignored, "end position");
       }
     }
     if (m_HeaderFlags & format::kHeaderMemberTables) m_SerializeFlags |= EN_SERIALIZE_MEMBERTABLES;
     if (m_HeaderFlags & format::kHeaderClassIndex) m_SerializeFlags |= EN_SERIALIZE_CLASSINDEX;
-    if (m_HeaderFlags & format::kHeaderVersion) *this >> m_Version;
+    if (m_HeaderFlags & format::kHeaderVersion) ReadField(m_Version, "version");
     if (m_HeaderFlags & format::kHeaderMetaData) complete = ReadMetaDataBlock() && complete;
   } else {
     // Legacy layout: no header, read from the very start.
@@ -170,7 +189,7 @@ bool cl_SerializeStream::Load() {
   if (m_Version >= 1) {
     LoadObjectCollection();
     int records = 0;
-    *this >> records;
+    ReadField(records, "record count");
     records = BoundCount(records, format::kMinObjectRecord, EN_STREAMERR_OBJECT, "object records");
     for (int i = 0; i < records; ++i) {
       int id = 0;
@@ -190,7 +209,7 @@ bool cl_SerializeStream::Load() {
 
   ClearLoadTables();
   m_pStream = real;
-  return complete;
+  return complete && !m_ReadFailed;
 }
 
 // A count read from the stream, checked against the bytes left: each entry takes at least
@@ -209,7 +228,7 @@ bool cl_SerializeStream::ReadMetaDataBlock() {
   m_pMetaData.reset();
   m_MetaDataSize = 0;
   int size = 0;
-  *this >> size;
+  if (!ReadField(size, "metadata size")) return false;
   if (size < 0 || size > BytesLeft()) {
     ErrorHandler(EN_STREAMERR_PHASE, "Metadata block of %d bytes exceeds what the stream holds (%d)",
                  size, BytesLeft());
@@ -286,22 +305,22 @@ st_ObjectCreateStruct* cl_SerializeStream::LoadedClass(int index) {
 
 void cl_SerializeStream::ReadClassTable() {
   short stored = 0;
-  *this >> stored;
+  ReadField(stored, "class count");
   m_ClassCount = stored;
   int count = BoundCount(stored, format::kMinClassEntry, EN_STREAMERR_CLASS, "classes");
   bool byIndex = (m_HeaderFlags & format::kHeaderClassIndex) != 0;
   for (int i = 0; i < count; ++i) {
     short index = 0;
-    *this >> index;
+    ReadField(index, "class index");
     st_ObjectCreateStruct* cs = nullptr;
     if (byIndex) {
       int regIndex = 0;
-      *this >> regIndex;
+      ReadField(regIndex, "registration index");
       cs = cl_ClassRegistrar::GetCreateStructByID(static_cast<unsigned>(regIndex));
       if (!cs) ErrorHandler(EN_STREAMERR_CLASS, "Createstruct for object '%i' not found", regIndex);
     } else {
       cl_String name;
-      *this >> name;
+      ReadField(name, "class name");
       cs = cl_ClassRegistrar::FindCreateStruct(name);
       if (!cs) {
         ErrorHandler(EN_STREAMERR_CLASS, "Createstruct for object '%s' not found",
@@ -314,17 +333,17 @@ void cl_SerializeStream::ReadClassTable() {
 
 void cl_SerializeStream::ReadMemberTables() {
   int marker = 0, stored = 0;
-  *this >> marker;  // written as 0x12345678; not compared
-  *this >> stored;
+  ReadField(marker, "member table marker");  // written as 0x12345678; not compared
+  ReadField(stored, "member table count");
   int tables = BoundCount(stored, format::kMinMemberTable, EN_STREAMERR_CLASS, "member tables");
   for (int i = 0; i < tables; ++i) {
     cl_String name;
-    *this >> name;
+    ReadField(name, "member table name");
     st_ObjectCreateStruct* cs = cl_ClassRegistrar::FindCreateStruct(name);
     if (cs) {
       st_ClassMembers* table = ReadSubClassMembers(cs);
       unsigned version = 0;
-      *this >> version;
+      ReadField(version, "class version");
       table->m_Version = version;
       m_MemberClasses.emplace(cs->GetClassHandle(), static_cast<int32_t>(m_ClassMembers.size()));
       m_ClassMembers.emplace_back(table);
@@ -333,14 +352,16 @@ void cl_SerializeStream::ReadMemberTables() {
     ErrorHandler(EN_STREAMERR_CLASS, "Createstruct for versioning subclass '%s' not found",
                  static_cast<char const*>(name));
     int version = 0, members = 0;
-    *this >> version >> members;
+    ReadField(version, "class version");
+    ReadField(members, "member count");
     members = BoundCount(members, format::kMinMember, EN_STREAMERR_CLASS, "members");
     for (int m = 0; m < members; ++m) {
       cl_String memberName;
       int size;
-      *this >> memberName >> size;
+      ReadField(memberName, "member name");
+      ReadField(size, "member size");
     }
-    *this >> version;
+    ReadField(version, "class version");
   }
 }
 
@@ -350,13 +371,15 @@ cl_SerializeStream::st_ClassMembers* cl_SerializeStream::ReadSubClassMembers(
   std::vector<cl_AutoSerialize*> const& list = cs->m_AutoSerialize;
   auto* table = new st_ClassMembers();
   int stored = 0;
-  *this >> table->m_Version >> stored;
+  ReadField(table->m_Version, "class version");
+  ReadField(stored, "member count");
   int members = BoundCount(stored, format::kMinMember, EN_STREAMERR_CLASS, "members");
   table->m_Members.reserve(static_cast<std::size_t>(members));
   for (int m = 0; m < members; ++m) {
     cl_String name;
     int size = 0;
-    *this >> name >> size;
+    ReadField(name, "member name");
+    ReadField(size, "member size");
     int index = -1;
     for (std::size_t d = 0; d < list.size(); ++d) {
       char const* known = list[d]->GetName();
@@ -373,7 +396,9 @@ cl_SerializeStream::st_ClassMembers* cl_SerializeStream::ReadSubClassMembers(
 
 cl_Serializeable* cl_SerializeStream::LoadObjectHeader(int& id) {
   short index = 0;
-  *this >> id >> index;
+  id = 0;
+  ReadField(id, "link ID");
+  ReadField(index, "class index");
   st_ObjectCreateStruct* cs = LoadedClass(index);
   if (!cs) {
     ErrorHandler(EN_STREAMERR_CLASS, "class '%d' not found in class collected map!", index);
@@ -406,7 +431,7 @@ cl_Serializeable* cl_SerializeStream::MakeObject(st_ObjectCreateStruct* cs) {
 
 bool cl_SerializeStream::LoadObjectCollection() {
   int stored = 0;
-  *this >> stored;
+  ReadField(stored, "object count");
   int count = BoundCount(stored, format::kMinObjectHeader, EN_STREAMERR_OBJECT, "objects");
   for (int i = 0; i < count; ++i) {
     int id = 0;
@@ -421,21 +446,23 @@ bool cl_SerializeStream::LoadObjectCollection() {
   return true;
 }
 
+// A size that points before the record or past the data is reported like any other mismatch;
+// the stream then goes on from the nearest place inside the data.
 void cl_SerializeStream::EndRecord(int start, int size, char const* className) {
-  long long end = static_cast<long long>(start) + size;
-  long long limit = m_pStream ? m_pStream->GetSize() : 0;
-  if (end < start) end = start;
-  if (end > limit) end = limit;
-  int target = static_cast<int>(end);
-  if (Tell() == target) return;
-  if (className) {
-    ErrorHandler(EN_STREAMERR_POSITION, "Wrong stream position after load object '%s' (%d / %d)",
-                 className, Tell(), target);
-  } else {
-    ErrorHandler(EN_STREAMERR_POSITION, "Wrong stream position after load object (%d / %d)",
-                 Tell(), target);
+  long long const want = static_cast<long long>(start) + size;
+  long long const limit = m_pStream ? m_pStream->GetSize() : 0;
+  if (Tell() != want) {
+    int shown = static_cast<int>(want < INT_MIN ? INT_MIN : want > INT_MAX ? INT_MAX : want);
+    if (className) {
+      ErrorHandler(EN_STREAMERR_POSITION, "Wrong stream position after load object '%s' (%d / %d)",
+                   className, Tell(), shown);
+    } else {
+      ErrorHandler(EN_STREAMERR_POSITION, "Wrong stream position after load object (%d / %d)",
+                   Tell(), shown);
+    }
   }
-  Seek(target);
+  long long target = want < start ? start : want > limit ? limit : want;
+  if (Tell() != target) Seek(static_cast<int>(target));
 }
 
 cl_Serializeable* cl_SerializeStream::LoadObjectData(int& id) {
@@ -444,12 +471,12 @@ cl_Serializeable* cl_SerializeStream::LoadObjectData(int& id) {
     return nullptr;
   }
   id = 0;
-  *this >> id;
+  ReadField(id, "link ID");
   if (id == 0) return nullptr;
   bool sized = (m_HeaderFlags & format::kHeaderSizes) != 0;
   int size = 0, start = 0;
   if (sized) {
-    *this >> size;
+    ReadField(size, "record size");
     start = Tell();
   }
   cl_Serializeable* object = nullptr;
@@ -480,16 +507,16 @@ cl_Serializeable* cl_SerializeStream::LoadObject(int& id, bool& more) {
     return nullptr;
   }
   id = 0;
-  *this >> id;
+  ReadField(id, "link ID");
   if (id == 0) return nullptr;
   bool sized = (m_HeaderFlags & format::kHeaderSizes) != 0;
   int size = 0, start = 0;
   if (sized) {
-    *this >> size;
+    ReadField(size, "record size");
     start = Tell();
   }
   short index = 0;
-  *this >> index;
+  ReadField(index, "class index");
   st_ObjectCreateStruct* cs = LoadedClass(index);
   if (!cs) {
     ErrorHandler(EN_STREAMERR_CLASS, "class '%d' not found in class collected map!", index);
@@ -501,7 +528,7 @@ cl_Serializeable* cl_SerializeStream::LoadObject(int& id, bool& more) {
   if (!object->Load(*this)) ErrorHandler(EN_STREAMERR_OBJECT, "%s::Load returns false", className);
   if (sized) EndRecord(start, size, className);
   short marker = 0;
-  *this >> marker;
+  ReadField(marker, "record marker");
   more = marker == format::kLegacyMoreMarker;
   return object;
 }
@@ -521,7 +548,7 @@ void cl_SerializeStream::AddLegacyObject(int id, cl_Serializeable* object, int32
 // fail; what was read is still linked.
 bool cl_SerializeStream::LoadLegacyObjects() {
   int roots = 0;
-  *this >> roots;
+  ReadField(roots, "root count");
   bool more = true;
   while (roots > 0 && more) {
     int id = 0;
@@ -537,7 +564,7 @@ bool cl_SerializeStream::LoadLegacyObjects() {
     return false;
   }
   int unused = 0;
-  *this >> unused;
+  ReadField(unused, "unused word");
   while (more) {
     int id = 0;
     auto linksStart = static_cast<int32_t>(m_LinkQueue.size());
@@ -578,11 +605,11 @@ void cl_SerializeStream::LinkAndPostLoad() {
 
 void cl_SerializeStream::ReadRoots() {
   short stored = 0;
-  *this >> stored;
+  ReadField(stored, "root count");
   int count = BoundCount(static_cast<uint16_t>(stored), format::kMinRoot, EN_STREAMERR_LINK, "roots");
   for (int i = 0; i < count; ++i) {
     int32_t id = 0;
-    *this >> id;
+    if (!ReadField(id, "root link ID")) break;
     auto it = m_Loaded.find(id);
     if (it != m_Loaded.end()) {
       m_Serializeables.push_back(it->second);  // null when the object's Load failed

@@ -10,6 +10,7 @@
 #include "kernel/Property.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/StringTokenizer.h"
+#include "kernel/UnicodeString.h"
 #include "os/CrashReport.h"
 
 using namespace yarvo;
@@ -102,6 +103,14 @@ TEST(StringTokenizer, SplitsAtDelimitersSkippingDoubledOnes) {
     }
     EXPECT_EQ(joined, c.tokens) << c.source;
   }
+  cl_UnicodeString wide(u"\\Stra\u00dfe\\\\Nord");
+  cl_StringTokenizer<cl_UnicodeString> tokens(u"\\", &wide);
+  cl_UnicodeString first, second, none;
+  EXPECT_TRUE(tokens.FirstToken(first));
+  EXPECT_TRUE(tokens.NextToken(second));
+  EXPECT_FALSE(tokens.NextToken(none));
+  EXPECT_EQ(first, cl_UnicodeString(u"Stra\u00dfe"));
+  EXPECT_EQ(second, cl_UnicodeString(u"Nord"));
 }
 
 TEST_F(CoreTest, FindsNodesByBackslashPaths) {
@@ -368,6 +377,7 @@ TEST_F(CoreTest, OutputsTheTreeWithPropertiesAndLinks) {
             "\t +Title:Town\n\r"
             "\t\tGame\n\r"
             "\t\t ->App\n\r");
+  game->RemoveAllLinks();  // the link back to its parent would keep both alive
 }
 
 TEST_F(CoreTest, CleaningUpReleasesTheTreeButKeepsTheRoot) {

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "services/MemStream.h"
+
 namespace sertest {
 
 YARVO_IMPLEMENT_CLASS(cl_TestPart, cl_Serializeable, 0)
 YARVO_IMPLEMENT_AUTOSERIALIZE(cl_TestPart, cl_Serializeable)
 
 void cl_TestPart::InitAutoSerialize() {
-  if (ms_AutoSerializeInit) return;
-  cl_Serializeable::InitAutoSerialize();
-  ms_AutoSerializeInit = true;
+  YARVO_AUTOSERIALIZE_ONCE(cl_Serializeable);
   YARVO_AUTOSERIALIZE_MEMBER(m_Short);
   YARVO_AUTOSERIALIZE_MEMBER(m_Label);
 }
@@ -20,9 +20,7 @@ YARVO_IMPLEMENT_CLASS(cl_TestNode, cl_Serializeable, 0)
 YARVO_IMPLEMENT_AUTOSERIALIZE(cl_TestNode, cl_Serializeable)
 
 void cl_TestNode::InitAutoSerialize() {
-  if (ms_AutoSerializeInit) return;
-  cl_Serializeable::InitAutoSerialize();
-  ms_AutoSerializeInit = true;
+  YARVO_AUTOSERIALIZE_ONCE(cl_Serializeable);
   YARVO_AUTOSERIALIZE_MEMBER(m_Value);
   YARVO_AUTOSERIALIZE_MEMBER(m_Weight);
   YARVO_AUTOSERIALIZE_MEMBER(m_Flag);
@@ -83,9 +81,7 @@ YARVO_IMPLEMENT_CLASS(cl_TestFaulty, cl_TestNode, 0)
 YARVO_IMPLEMENT_AUTOSERIALIZE(cl_TestFaulty, cl_TestNode)
 
 void cl_TestFaulty::InitAutoSerialize() {
-  if (ms_AutoSerializeInit) return;
-  cl_TestNode::InitAutoSerialize();
-  ms_AutoSerializeInit = true;
+  YARVO_AUTOSERIALIZE_ONCE(cl_TestNode);
   YARVO_AUTOSERIALIZE_MEMBER(m_FailLoad);
   YARVO_AUTOSERIALIZE_MEMBER(m_FailLink);
   YARVO_AUTOSERIALIZE_MEMBER(m_FailPostLoad);
@@ -102,6 +98,41 @@ bool cl_TestFaulty::LinkObjects(cl_SerializeStream& stream) {
 }
 
 bool cl_TestFaulty::PostLoadObjects(cl_SerializeStream&) { return !m_FailPostLoad; }
+
+bool cl_TestFaulty::CollectObjects(cl_SerializeStream& stream) {
+  if (m_WriteInCollect) stream << 1;
+  return cl_TestNode::CollectObjects(stream);
+}
+
+YARVO_IMPLEMENT_CLASS(cl_TestLinker, cl_Serializeable, 0)
+YARVO_IMPLEMENT_AUTOSERIALIZE(cl_TestLinker, cl_Serializeable)
+
+void cl_TestLinker::InitAutoSerialize() {
+  YARVO_AUTOSERIALIZE_ONCE(cl_Serializeable);
+  YARVO_AUTOSERIALIZE_MEMBER(m_LinkCalls);
+}
+
+bool cl_TestLinker::Save(cl_SerializeStream& stream) {
+  cl_Serializeable::Save(stream);
+  stream._LocalMapSaveSize(static_cast<unsigned>(m_Targets.size()));
+  for (cl_Serializeable* target : m_Targets) stream.WriteLinkID(target);
+  return true;
+}
+
+bool cl_TestLinker::Load(cl_SerializeStream& stream) {
+  cl_Serializeable::Load(stream);
+  unsigned count = stream._LocalMapLoadSize();
+  if (count == 0xFFFFFFFFu || count > static_cast<unsigned>(stream.BytesLeft() / 4)) return false;
+  for (unsigned i = 0; i < count; ++i) stream.ReadLinkID();
+  return true;
+}
+
+bool cl_TestLinker::LinkObjects(cl_SerializeStream& stream) {
+  cl_Serializeable::LinkObjects(stream);
+  m_Linked.clear();
+  for (int i = 0; i < m_LinkCalls && i < 64; ++i) m_Linked.push_back(stream.LinkSerializeable());
+  return true;
+}
 
 YARVO_IMPLEMENT_CLASS(cl_TestPlain, cl_RootRef, 0)
 int cl_TestPlain::ms_Made = 0;
@@ -196,6 +227,22 @@ void Roots(cl_Bytes& bytes, std::vector<int32_t> const& ids) {
 }
 
 }  // namespace build
+
+std::vector<uint8_t> SaveBytes(cl_SerializeStream& out, bool expectOk) {
+  yarvo::services::cl_MemStream memory;
+  EXPECT_EQ(out.Save(memory), expectOk);
+  return std::vector<uint8_t>(memory.GetData(), memory.GetData() + memory.GetSize());
+}
+
+bool LoadBytes(cl_SerializeStream& in, std::vector<uint8_t> const& bytes) {
+  yarvo::services::cl_MemStream memory(bytes.data(), static_cast<int>(bytes.size()), false);
+  return in.Load(memory);
+}
+
+void cl_NodeTest::TearDown() {
+  cl_TestNode::BreakAll();
+  EXPECT_TRUE(cl_TestNode::Live().empty()) << "objects left behind";
+}
 
 std::string Hex(std::vector<uint8_t> const& bytes) {
   std::string out;

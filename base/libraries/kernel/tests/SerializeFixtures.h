@@ -4,6 +4,8 @@
 // the cycles they build and check that nothing is left behind.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -72,10 +74,28 @@ class cl_TestFaulty : public cl_TestNode {
   bool Load(cl_SerializeStream& stream) override;
   bool LinkObjects(cl_SerializeStream& stream) override;
   bool PostLoadObjects(cl_SerializeStream& stream) override;
+  bool CollectObjects(cl_SerializeStream& stream) override;
 
   bool m_FailLoad = false;
   bool m_FailLink = false;
   bool m_FailPostLoad = false;
+  bool m_WriteInCollect = false;  // not saved
+};
+
+// Reads the link IDs of its targets in Load and asks for m_LinkCalls links in LinkObjects,
+// keeping what each call gave.
+class cl_TestLinker : public cl_Serializeable {
+  YARVO_DECLARE_CLASS()
+  YARVO_DECLARE_AUTOSERIALIZE()
+
+ public:
+  bool Save(cl_SerializeStream& stream) override;
+  bool Load(cl_SerializeStream& stream) override;
+  bool LinkObjects(cl_SerializeStream& stream) override;
+
+  int m_LinkCalls = 0;
+  std::vector<cl_Serializeable*> m_Targets;  // saved as links; not owned
+  std::vector<cl_Serializeable*> m_Linked;
 };
 
 // A class that is not serialisable at all: a stream must never make one.
@@ -130,6 +150,17 @@ void NodeData(cl_Bytes& bytes, st_NodeSpec const& node);
 void NodeRecord(cl_Bytes& bytes, st_NodeSpec const& node);
 void Roots(cl_Bytes& bytes, std::vector<int32_t> const& ids);
 }  // namespace build
+
+// The bytes of a save into a memory stream; the save's result must be `expectOk`.
+std::vector<uint8_t> SaveBytes(cl_SerializeStream& out, bool expectOk = true);
+// Loads `bytes` (the stream keeps the roots); the load's result.
+bool LoadBytes(cl_SerializeStream& in, std::vector<uint8_t> const& bytes);
+
+// Tests that build graphs of nodes: cycles are broken afterwards, and no node may be left.
+class cl_NodeTest : public ::testing::Test {
+ protected:
+  void TearDown() override;
+};
 
 // Hex of bytes, "03 00 00 e0 ...", for readable failure messages.
 std::string Hex(std::vector<uint8_t> const& bytes);

@@ -10,25 +10,9 @@ using yarvo::services::cl_MemStream;
 
 namespace {
 
-std::vector<uint8_t> SaveBytes(cl_SerializeStream& out) {
-  cl_MemStream memory;
-  EXPECT_TRUE(out.Save(memory));
-  return std::vector<uint8_t>(memory.GetData(), memory.GetData() + memory.GetSize());
-}
 
-// Loads `bytes`; the stream keeps the roots.
-bool LoadBytes(cl_SerializeStream& in, std::vector<uint8_t> const& bytes) {
-  cl_MemStream memory(bytes.data(), static_cast<int>(bytes.size()), false);
-  return in.Load(memory);
-}
 
-class SerializeFormat : public ::testing::Test {
- protected:
-  void TearDown() override {
-    cl_TestNode::BreakAll();
-    EXPECT_TRUE(cl_TestNode::Live().empty());
-  }
-};
+using SerializeFormat = cl_NodeTest;
 
 TEST_F(SerializeFormat, DefaultSaveWritesTablesSizesAndRoots) {
   cl_SmartPointer<cl_TestPart> part(new cl_TestPart());

@@ -9,10 +9,14 @@
 
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
+#include "kernel/ExceptionHandler.h"
+#include "kernel/SmartPointer.h"
 #include "kernel/WeakPointer.h"
+#include "services/Log.h"
 #include "shellkit/Application.h"
 #include "shellkit/EventManager.h"
 #include "shellkit/ProcessInfo.h"
+#include "shellkit/ShellkitLib.h"
 #include "shellkit/SimpleWindow.h"
 #include "shellkit/Testing.h"
 
@@ -117,6 +121,7 @@ class ApplicationTest : public ::testing::Test {
     m_StartDir = fs::current_path();
   }
   void TearDown() override {
+    yarvo::shellkit::ExitLib();  // the game's exit, which the test game leaves out
     cl_WinApplication::ShutDown();
     testing_hooks::ResetFrame();
     unsetenv("ORVELII_HEADLESS");
@@ -128,8 +133,9 @@ class ApplicationTest : public ::testing::Test {
       cs->Register();
   }
 
-  static int StartUp(char const* gameClass, char const* commandLine = "MPTest=HOST") {
-    return cl_WinApplication::StartUp(1234, 0, commandLine, 0, gameClass, true, nullptr);
+  static int StartUp(char const* gameClass, char const* commandLine = "MPTest=HOST",
+                     i_SimpleWindow* splash = nullptr) {
+    return cl_WinApplication::StartUp(1234, 0, commandLine, 0, gameClass, true, splash);
   }
 
   fs::path m_StartDir;
@@ -147,7 +153,13 @@ TEST_F(ApplicationTest, StartsTheGameInItsDirectoryAndShutsDownInOrder) {
   g_OnTurn = [](int turn) {
     if (turn == 2) testing_hooks::PushWindowMessage(testing_hooks::EN_TESTMSG_CLOSE);
   };
-  EXPECT_EQ(StartUp("cl_TestGame", "MPTest=HOST x=1"), 0);
+  yarvo::cl_SmartPointer<cl_WinBitmapWindow> splash = new cl_WinBitmapWindow();
+  splash->Open(nullptr, "OrvelII", "Resource/Startup_english");
+  EXPECT_EQ(StartUp("cl_TestGame", "MPTest=HOST x=1", splash), 0);
+
+  // The kernel's entry ran (its crash handler is there); the game closed the splash it was given.
+  EXPECT_NE(yarvo::kernel::GetLibraryExceptionHandler(), nullptr);
+  EXPECT_TRUE(splash->IsClosed());
 
   EXPECT_TRUE(g_Run.m_ApplicationBeforeGame);
   EXPECT_TRUE(g_Run.m_RegisteredAsApplication);
@@ -177,7 +189,11 @@ TEST_F(ApplicationTest, StartsTheGameInItsDirectoryAndShutsDownInOrder) {
 }
 
 TEST_F(ApplicationTest, UnknownGameClassEndsStartUpNormally) {
+  yarvo::services::cl_LogCapture log;
   EXPECT_EQ(StartUp("cl_NoSuchGame"), 0);
+  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "unknown game class cl_NoSuchGame"));
+  // The window layer's decision reaches the services log on the frame's channel.
+  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_INFO, "@subsystem #I platform: headless"));
   EXPECT_EQ(g_Run.m_Turns, 0);
   i_Application* application = i_Application::GetInstance();
   EXPECT_EQ(cl_Core::GetInstance()->FindNode("\\Application"), application);
@@ -249,10 +265,16 @@ TEST_F(ApplicationTest, CloseAppEndsAtOnceAndClosesTheWindow) {
 }
 
 TEST_F(ApplicationTest, DesktopServicesHeadless) {
+  yarvo::shellkit::InitLib(*cl_Core::GetInstance());
   i_Application* application = i_Application::GetInstance();
-  // A headless run never blocks on a message box.
-  application->SystemMessage("Filter-Error", "text for the player");
-  application->SystemMessage(nullptr, "ignored");
+  // A headless run never blocks on a message box: the text goes to the log.
+  {
+    yarvo::services::cl_LogCapture log;
+    application->SystemMessage("Filter-Error", "text for the player");
+    application->SystemMessage(nullptr, "ignored");
+    EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "Filter-Error: text for the player"));
+    EXPECT_FALSE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "ignored"));
+  }
 
   EXPECT_NE(application->GetNameOfUser(), cl_String("NOT_DEFINED"));
   EXPECT_TRUE(static_cast<cl_WinApplication*>(application)->SetIcons(-1, -1));

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "kernel/SmartPointer.h"
 #include "shellkit/SimpleWindow.h"
@@ -61,4 +68,46 @@ TEST_F(SplashTest, DestroyingAnOpenSplashClosesIt) {
   splash->Open(nullptr, "OrvelII", "missing");
   splash = nullptr;  // the destructor closes and waits for the thread
   SUCCEED();
+}
+
+namespace {
+
+// A 2 x 2 bitmap, 24 bits a pixel, rows padded to 4 bytes.
+void WriteBitmap(std::filesystem::path const& path) {
+  std::vector<uint8_t> const bytes = {
+      'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header: size 70, pixels at 54
+      40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0,             // info header: 40 bytes, 2 x 2
+      1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,            // one plane, 24 bits, no compression, 16 bytes
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // resolution, palette
+      0, 0, 255, 0, 255, 0, 0, 0,                      // bottom row: red, green, padding
+      255, 0, 0, 255, 255, 255, 0, 0,                  // top row: blue, white, padding
+  };
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<char const*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
+TEST_F(SplashTest, ShowsOnARealDisplayUntilClosed) {
+  std::string why;
+  if (!yarvo::shellkit::testing::StartVirtualDisplay(why)) {
+    GTEST_SKIP() << "Xvfb cannot start here: " << why;
+  }
+  unsetenv("ORVELII_HEADLESS");
+  yarvo::shellkit::testing::ResetFrame();
+  std::filesystem::path bitmap = std::filesystem::temp_directory_path() / "shellkit-splash-test.bmp";
+  WriteBitmap(bitmap);
+
+  cl_SmartPointer<cl_WinBitmapWindow> splash = new cl_WinBitmapWindow();
+  for (int round = 0; round < 2; ++round) {  // closed, then opened again under the same name
+    splash->Open(nullptr, "OrvelII", bitmap.c_str());
+    for (int i = 0; i < 400 && !splash->IsShown(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(splash->IsShown());
+    EXPECT_EQ(splash->GetWindow(), 1);
+    splash->Close();
+    EXPECT_FALSE(splash->IsShown());
+    EXPECT_EQ(splash->GetWindow(), 0);
+  }
+  splash = nullptr;
+  std::filesystem::remove(bitmap);
+  yarvo::shellkit::testing::StopVirtualDisplay();
 }

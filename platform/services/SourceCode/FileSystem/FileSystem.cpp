@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -77,12 +78,28 @@ struct st_Folder {
 }  // namespace
 
 struct cl_FileSystem::st_Impl {
+  // 0 the write root, 1 the data root, 2.. mount points (folders inside those roots). Mounts
+  // are only appended, and the count is published after the slot is filled, so readers on
+  // other threads need no lock.
   struct st_Root {
     std::string m_Path;
     int m_Fd = -1;
   };
-  st_Root m_Roots[2];
+  static constexpr int kMaxRoots = 64;
+  st_Root m_Roots[kMaxRoots];
+  std::atomic<int> m_RootCount{2};
+  std::mutex m_MountLock;
   bool m_Initialised = false;
+
+  // Open listings (FindFirst .. FindClose): a snapshot of names and folder flags each.
+  struct st_Listing {
+    std::vector<std::pair<std::string, bool>> m_Entries;
+    std::size_t m_Position = 0;
+    bool m_Open = false;
+  };
+  static constexpr int kMaxListings = 64;
+  std::mutex m_ListingLock;
+  st_Listing m_Listings[kMaxListings];
 
   std::shared_mutex m_CacheLock;
   std::unordered_map<std::string, st_Folder> m_Cache;
@@ -96,6 +113,7 @@ struct cl_FileSystem::st_Impl {
       root.m_Fd = -1;
       root.m_Path.clear();
     }
+    m_RootCount.store(2, std::memory_order_release);
     m_Initialised = false;
   }
 
@@ -157,10 +175,12 @@ struct cl_FileSystem::st_Impl {
       if (location == EN_LOCATION_ANY || location == EN_LOCATION_WRITE) roots.push_back(0);
       return roots;
     }
+    int count = m_RootCount.load(std::memory_order_acquire);
     if (location == EN_LOCATION_ANY) {
       roots.push_back(0);
       if (m_Roots[1].m_Path != m_Roots[0].m_Path) roots.push_back(1);
-    } else if (location == EN_LOCATION_WRITE || location == EN_LOCATION_DATA) {
+      for (int mount = 2; mount < count; ++mount) roots.push_back(mount);
+    } else if (location >= 0 && location < count) {
       roots.push_back(location);
     }
     return roots;
@@ -281,6 +301,33 @@ struct cl_FileSystem::st_Impl {
     return true;
   }
 
+  // Makes the missing folders of `parts` in the write root; existing ones are matched as
+  // names are, new ones keep the caller's spelling.
+  bool MakeWriteFolders(std::vector<std::string> const& parts) {
+    if (!m_Initialised) return false;
+    int dirFd = OpenBeneath(0, "", O_RDONLY | O_DIRECTORY);
+    std::string rel;
+    for (std::size_t i = 0; dirFd >= 0 && i < parts.size(); ++i) {
+      std::string folderKey = "0:" + rel;
+      std::string spelled;
+      if (!FindEntry(dirFd, folderKey, parts[i], spelled)) {
+        spelled = parts[i];
+        if (mkdirat(dirFd, spelled.c_str(), 0755) != 0 && errno != EEXIST) {
+          close(dirFd);
+          return false;
+        }
+        Changed(folderKey);
+      }
+      rel += rel.empty() ? spelled : "/" + spelled;
+      int next = OpenBeneath(0, rel, O_RDONLY | O_DIRECTORY);
+      close(dirFd);
+      dirFd = next;
+    }
+    if (dirFd < 0) return false;
+    close(dirFd);
+    return true;
+  }
+
   // Opens the first match of `path` in the roots of `location`.
   int OpenRead(char const* path, int location, int flags, std::string* absolute) {
     std::vector<std::string> parts;
@@ -294,6 +341,79 @@ struct cl_FileSystem::st_Impl {
       return fd;
     }
     return -1;
+  }
+
+  // The open folder of the write root that holds `path`, and the name inside it. With
+  // `mustExist` the entry must be there (matched as names are); otherwise a new last component
+  // keeps the caller's spelling.
+  bool OpenParent(char const* path, bool mustExist, cl_FileAccess::st_WriteTarget& target) {
+    target = cl_FileAccess::st_WriteTarget();
+    int location = EN_LOCATION_WRITE;
+    std::vector<std::string> parts;
+    if (!m_Initialised || !Clean(path, location, parts) || parts.empty()) return false;
+    std::string rel;
+    int dirFd = -1;
+    if (!Walk(0, parts, !mustExist, rel, &dirFd, &target.m_FolderKey) || dirFd < 0) return false;
+    std::size_t slash = rel.rfind('/');
+    target.m_Leaf = slash == std::string::npos ? rel : rel.substr(slash + 1);
+    target.m_Absolute = m_Roots[0].m_Path + "/" + rel;
+    target.m_DirFd = dirFd;
+    return true;
+  }
+
+  void Changed(std::string const& folderKey) {
+    std::unique_lock<std::shared_mutex> guard(m_CacheLock);
+    m_Cache.erase(folderKey);
+  }
+
+  // The entries of `folder` over the roots of `location`: names unique by ASCII lower case (the
+  // earlier root wins, within a root the byte-wise smaller), ordered by lower-case name, names
+  // starting with "." left out. The order is the same on every machine and file system.
+  // False when the folder exists in none of the roots.
+  bool List(char const* folder, int location, int flags, std::vector<std::pair<std::string, bool>>& out) {
+    out.clear();
+    std::vector<std::string> parts;
+    bool const whole = !folder || !*folder;
+    if (!whole && !Clean(folder, location, parts)) return false;
+    std::map<std::string, std::pair<std::string, bool>> merged;  // lower-case name -> entry
+    bool found = false;
+    for (int root : Roots(location, false)) {
+      std::string rel;
+      if (!Walk(root, parts, false, rel)) continue;
+      int dirFd = OpenBeneath(root, rel, O_RDONLY | O_DIRECTORY);
+      if (dirFd < 0) continue;
+      found = true;
+      std::vector<std::pair<std::string, bool>> entries;
+      if (DIR* dir = fdopendir(dirFd)) {
+        while (dirent* entry = readdir(dir)) {
+          std::string name = entry->d_name;
+          if (name.empty() || name[0] == '.') continue;
+          bool isDir = entry->d_type == DT_DIR;
+          if (entry->d_type != DT_DIR && entry->d_type != DT_REG) {
+            // A link or an unknown kind: what it leads to, as long as that stays in the root.
+            int fd = OpenBeneath(root, rel.empty() ? name : rel + "/" + name, O_PATH);
+            struct stat info;
+            bool usable = fd >= 0 && fstat(fd, &info) == 0 &&
+                          (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode));
+            if (fd >= 0) close(fd);
+            if (!usable) continue;
+            isDir = S_ISDIR(info.st_mode);
+          }
+          entries.emplace_back(std::move(name), isDir);
+        }
+        closedir(dir);
+      } else {
+        close(dirFd);
+      }
+      std::sort(entries.begin(), entries.end());
+      for (auto& entry : entries) merged.emplace(LowerAscii(entry.first), std::move(entry));
+    }
+    for (auto& [lower, entry] : merged) {
+      if ((entry.second && (flags & EN_FIND_DIRS)) || (!entry.second && (flags & EN_FIND_FILES))) {
+        out.push_back(std::move(entry));
+      }
+    }
+    return found;
   }
 };
 
@@ -452,6 +572,229 @@ bool cl_FileSystem::ResolvePath(char const* path, kernel::cl_String& absolute, i
   return false;
 }
 
+bool cl_FileSystem::CreateDirectory(char const* path) {
+  int location = EN_LOCATION_WRITE;
+  std::vector<std::string> parts;
+  if (!m_pImpl->Clean(path, location, parts)) return false;
+  if (m_pImpl->MakeWriteFolders(parts)) return true;
+  cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: cannot create the folder \"%s\"",
+                                          path);
+  return false;
+}
+
+int cl_FileSystem::AddMountPoint(char const* folder) {
+  cl_LogSystem* log = cl_LogSystem::GetInstance();
+  st_Impl& impl = *m_pImpl;
+  int location = EN_LOCATION_ANY;
+  std::vector<std::string> parts;
+  if (!impl.m_Initialised || !impl.Clean(folder, location, parts)) return -1;
+  for (int root : impl.Roots(location, false)) {
+    if (root >= 2) break;  // mounts lie inside the write or data root
+    std::string rel;
+    if (!impl.Walk(root, parts, false, rel)) continue;
+    int fd = impl.OpenBeneath(root, rel, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) continue;
+    char resolved[PATH_MAX];
+    std::string full = impl.m_Roots[root].m_Path + (rel.empty() ? "" : "/" + rel);
+    if (!realpath(full.c_str(), resolved) || !IsInside(resolved, impl.m_Roots[root].m_Path)) {
+      close(fd);
+      continue;
+    }
+    std::lock_guard<std::mutex> guard(impl.m_MountLock);
+    int count = impl.m_RootCount.load(std::memory_order_relaxed);
+    for (int mount = 2; mount < count; ++mount) {
+      if (impl.m_Roots[mount].m_Path == resolved) {
+        close(fd);
+        return mount;
+      }
+    }
+    if (count >= st_Impl::kMaxRoots) {
+      close(fd);
+      log->LogError("@files cl_FileSystem: too many mount points, \"%s\" not added", folder);
+      return -1;
+    }
+    impl.m_Roots[count].m_Path = resolved;
+    impl.m_Roots[count].m_Fd = fd;
+    impl.m_RootCount.store(count + 1, std::memory_order_release);
+    return count;
+  }
+  log->LogWarning("@files cl_FileSystem: mount point \"%s\" is no folder inside the roots",
+                  folder ? folder : "");
+  return -1;
+}
+
+bool cl_FileSystem::GetFileTime(char const* path, int64_t& seconds, int location) {
+  int fd = m_pImpl->OpenRead(path, location, O_PATH, nullptr);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ok = fstat(fd, &info) == 0;
+  close(fd);
+  if (ok) seconds = static_cast<int64_t>(info.st_mtim.tv_sec);
+  return ok;
+}
+
+namespace {
+
+bool WriteRootOnly(char const* what, char const* path, int location) {
+  if (location == cl_FileSystem::EN_LOCATION_ANY || location == cl_FileSystem::EN_LOCATION_WRITE) {
+    return true;
+  }
+  cl_LogSystem::GetInstance()->LogWarning(
+      "@files cl_FileSystem: %s \"%s\": only the write directory can be changed", what,
+      path ? path : "");
+  return false;
+}
+
+}  // namespace
+
+bool cl_FileSystem::Delete(char const* path, int location) {
+  if (!WriteRootOnly("delete", path, location)) return false;
+  cl_FileAccess::st_WriteTarget target;
+  if (!m_pImpl->OpenParent(path, true, target)) {
+    cl_LogSystem::GetInstance()->LogInfo("@files cl_FileSystem: nothing to delete at \"%s\"",
+                                         path ? path : "");
+    return false;
+  }
+  struct stat info;
+  bool ok = fstatat(target.m_DirFd, target.m_Leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISDIR(info.st_mode) && unlinkat(target.m_DirFd, target.m_Leaf.c_str(), 0) == 0;
+  if (!ok) {
+    cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: cannot delete \"%s\"",
+                                            target.m_Absolute.c_str());
+  }
+  m_pImpl->Changed(target.m_FolderKey);
+  close(target.m_DirFd);
+  return ok;
+}
+
+bool cl_FileSystem::Rename(char const* from, char const* to) {
+  cl_FileAccess::st_WriteTarget source, target;
+  bool ok = m_pImpl->OpenParent(from, true, source);
+  if (ok && m_pImpl->OpenParent(to, false, target)) {
+    ok = renameat(source.m_DirFd, source.m_Leaf.c_str(), target.m_DirFd, target.m_Leaf.c_str()) == 0;
+    m_pImpl->Changed(target.m_FolderKey);
+    close(target.m_DirFd);
+  } else {
+    ok = false;
+  }
+  if (!ok) {
+    cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: cannot rename \"%s\" to \"%s\"",
+                                            from ? from : "", to ? to : "");
+  }
+  if (source.m_DirFd < 0) return false;
+  m_pImpl->Changed(source.m_FolderKey);
+  close(source.m_DirFd);
+  return ok;
+}
+
+// The copy is written beside the target under a temporary name and renamed over it when it is
+// complete, so a failed copy never leaves half a file.
+bool cl_FileSystem::Copy(char const* from, char const* to) {
+  constexpr std::size_t kBlock = 1024 * 1024;
+  int in = m_pImpl->OpenRead(from, EN_LOCATION_ANY, O_RDONLY, nullptr);
+  struct stat info;
+  if (in < 0 || fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (in >= 0) close(in);
+    cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: cannot copy \"%s\": no such file",
+                                            from ? from : "");
+    return false;
+  }
+  cl_FileAccess::st_WriteTarget target;
+  if (!m_pImpl->OpenParent(to, false, target)) {
+    close(in);
+    cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: cannot copy to \"%s\"",
+                                            to ? to : "");
+    return false;
+  }
+  std::string temp = target.m_Leaf + ".copy.tmp";
+  int out = openat(target.m_DirFd, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                   0644);
+  bool ok = out >= 0;
+  std::vector<unsigned char> block(ok ? kBlock : 0);
+  while (ok) {
+    ssize_t got = read(in, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < got;) {
+      ssize_t put = write(out, block.data() + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      ok = put > 0;
+      if (ok) done += put;
+    }
+  }
+  if (out >= 0) {
+    ok = fsync(out) == 0 && ok;
+    ok = close(out) == 0 && ok;
+  }
+  ok = ok && renameat(target.m_DirFd, temp.c_str(), target.m_DirFd, target.m_Leaf.c_str()) == 0;
+  if (!ok) {
+    if (out >= 0) unlinkat(target.m_DirFd, temp.c_str(), 0);
+    cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: copying \"%s\" to \"%s\" failed",
+                                            from, target.m_Absolute.c_str());
+  }
+  m_pImpl->Changed(target.m_FolderKey);
+  close(target.m_DirFd);
+  close(in);
+  return ok;
+}
+
+int cl_FileSystem::FindFirst(char const* folder, kernel::cl_String& name, int location, int flags) {
+  name = "";
+  std::vector<std::pair<std::string, bool>> entries;
+  if (!m_pImpl->List(folder, location, flags, entries)) return -1;
+  std::lock_guard<std::mutex> guard(m_pImpl->m_ListingLock);
+  for (int handle = 0; handle < st_Impl::kMaxListings; ++handle) {
+    st_Impl::st_Listing& listing = m_pImpl->m_Listings[handle];
+    if (listing.m_Open) continue;
+    listing.m_Open = true;
+    listing.m_Entries = std::move(entries);
+    listing.m_Position = 0;
+    if (!listing.m_Entries.empty()) name = listing.m_Entries[0].first.c_str();
+    return handle;
+  }
+  cl_LogSystem::GetInstance()->LogWarning(
+      "@files cl_FileSystem: more than %d listings open, \"%s\" not listed", st_Impl::kMaxListings,
+      folder ? folder : "");
+  return -1;
+}
+
+bool cl_FileSystem::FindNext(int handle, kernel::cl_String& name) {
+  std::lock_guard<std::mutex> guard(m_pImpl->m_ListingLock);
+  if (handle < 0 || handle >= st_Impl::kMaxListings || !m_pImpl->m_Listings[handle].m_Open) {
+    return false;
+  }
+  st_Impl::st_Listing& listing = m_pImpl->m_Listings[handle];
+  if (listing.m_Position + 1 >= listing.m_Entries.size()) {
+    listing.m_Position = listing.m_Entries.size();
+    return false;
+  }
+  name = listing.m_Entries[++listing.m_Position].first.c_str();
+  return true;
+}
+
+bool cl_FileSystem::IsDirectory(int handle) {
+  std::lock_guard<std::mutex> guard(m_pImpl->m_ListingLock);
+  if (handle < 0 || handle >= st_Impl::kMaxListings) return false;
+  st_Impl::st_Listing const& listing = m_pImpl->m_Listings[handle];
+  return listing.m_Open && listing.m_Position < listing.m_Entries.size() &&
+         listing.m_Entries[listing.m_Position].second;
+}
+
+void cl_FileSystem::FindClose(int handle) {
+  std::lock_guard<std::mutex> guard(m_pImpl->m_ListingLock);
+  if (handle < 0 || handle >= st_Impl::kMaxListings) return;
+  m_pImpl->m_Listings[handle] = st_Impl::st_Listing();
+}
+
+int cl_FileSystem::GetFileCount(char const* folder, int location) {
+  std::vector<std::pair<std::string, bool>> entries;
+  m_pImpl->List(folder, location, EN_FIND_FILES, entries);
+  return static_cast<int>(entries.size());
+}
+
 // ---- cl_FileAccess ----
 
 int cl_FileAccess::OpenForRead(char const* path, int location, std::string* absolute) {
@@ -463,26 +806,12 @@ int cl_FileAccess::OpenForRead(char const* path, int location, std::string* abso
 bool cl_FileAccess::OpenFolderForWrite(char const* path, st_WriteTarget& target) {
   target = st_WriteTarget();
   cl_FileSystem* files = cl_FileSystem::GetInstance(false);
-  if (!files || !files->IsInitialised()) return false;
-  cl_FileSystem::st_Impl& impl = *files->m_pImpl;
-  int location = cl_FileSystem::EN_LOCATION_WRITE;
-  std::vector<std::string> parts;
-  if (!impl.Clean(path, location, parts) || parts.empty()) return false;
-  std::string rel;
-  int dirFd = -1;
-  if (!impl.Walk(0, parts, true, rel, &dirFd, &target.m_FolderKey) || dirFd < 0) return false;
-  std::size_t slash = rel.rfind('/');
-  target.m_Leaf = slash == std::string::npos ? rel : rel.substr(slash + 1);
-  target.m_Absolute = impl.m_Roots[0].m_Path + "/" + rel;
-  target.m_DirFd = dirFd;
-  return true;
+  return files && files->m_pImpl->OpenParent(path, false, target);
 }
 
 void cl_FileAccess::FolderChanged(std::string const& folderKey) {
   cl_FileSystem* files = cl_FileSystem::GetInstance(false);
-  if (!files) return;
-  std::unique_lock<std::shared_mutex> guard(files->m_pImpl->m_CacheLock);
-  files->m_pImpl->m_Cache.erase(folderKey);
+  if (files) files->m_pImpl->Changed(folderKey);
 }
 
 }  // namespace yarvo::services

@@ -3,6 +3,7 @@
 // directory and the user's write directory, and nothing outside those roots can be reached.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "kernel/RootRef.h"
@@ -19,8 +20,8 @@ class cl_FileSystem : public cl_RootRef {
   YARVO_DECLARE_INTERFACE()
 
  public:
-  // Locations: 0 the write root, 1 the data root; -1 reads the write root, then the data root,
-  // and writes to the write root.
+  // Locations: 0 the write root, 1 the data root, 2.. mount points; -1 reads the write root,
+  // then the data root, then the mount points in order, and writes to the write root.
   enum { EN_LOCATION_ANY = -1, EN_LOCATION_WRITE = 0, EN_LOCATION_DATA = 1 };
 
   static constexpr int ms_MaxReadSize = 512 * 1024 * 1024;
@@ -50,6 +51,41 @@ class cl_FileSystem : public cl_RootRef {
   int GetFileSize(char const* path, int location = EN_LOCATION_ANY);
   // The whole file, at most ms_MaxReadSize bytes.
   bool ReadFile(char const* path, std::vector<unsigned char>& out, int location = EN_LOCATION_ANY);
+  // Makes the folder and any missing folders above it in the write root; true when it exists.
+  bool CreateDirectory(char const* path);
+
+  // An extra folder (inside a root) searched after the roots by location -1 reads and
+  // listings. Gives its location (2 or more; the same one when added again), -1 when the
+  // folder is missing or outside the roots.
+  int AddMountPoint(char const* folder);
+
+  // Last modification, seconds since the epoch.
+  bool GetFileTime(char const* path, int64_t& seconds, int location = EN_LOCATION_ANY);
+
+  // These change the write root only. A file already at `to` is replaced (Rename atomically;
+  // Copy writes a temporary file beside it first, so a failed copy leaves no half file).
+  // Copy reads `from` from any location; Delete removes files, never folders.
+  bool Delete(char const* path, int location = EN_LOCATION_ANY);
+  bool Rename(char const* from, char const* to);
+  bool Copy(char const* from, char const* to);
+
+  // Listing a folder over all roots of the location: a snapshot taken at FindFirst, names
+  // unique by ASCII lower case (the earlier location wins), ordered by lower-case name, names
+  // beginning with "." left out. The order is the same on every machine, since AI plans,
+  // presets and font groups are numbered by it. FindFirst gives a handle and the first name
+  // ("" for an empty folder), -1 when the folder exists nowhere or 64 listings are open.
+  enum { EN_FIND_FILES = 1, EN_FIND_DIRS = 2 };
+  int FindFirst(char const* folder, kernel::cl_String& name, int location = EN_LOCATION_ANY,
+                int flags = EN_FIND_FILES | EN_FIND_DIRS);
+  // The next name; false at the end.
+  bool FindNext(int handle, kernel::cl_String& name);
+  // Whether the current name is a folder.
+  bool IsDirectory(int handle);
+  void FindClose(int handle);
+  // The number of files (not folders) FindFirst with EN_FIND_FILES lists; 0 for a missing
+  // folder.
+  int GetFileCount(char const* folder, int location = EN_LOCATION_ANY);
+
   // The absolute name of `path` as it is spelled on disk (for writing: in the write root, a new
   // last component keeps the caller's spelling); false and a warning for a refused or missing
   // path.

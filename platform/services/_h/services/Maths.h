@@ -17,6 +17,10 @@
 
 #include "services/MathsDeterministic.h"
 
+namespace yarvo::kernel {
+class i_DataStream;
+}
+
 namespace yarvo::services {
 
 class cl_Matrix3x4;
@@ -101,6 +105,10 @@ class cl_Vector3 {
 
   void ApplyMatrix3x4(cl_Matrix3x4 const& m);
   void ApplyMatrix3x4NoTranslate(cl_Matrix3x4 const& m);
+
+  // x, y, z as three floats; Load is false (vector unchanged) when the stream is short.
+  void Save(kernel::i_DataStream& stream) const;
+  bool Load(kernel::i_DataStream& stream);
 };
 
 static_assert(sizeof(cl_Vector3) == 12 && std::is_standard_layout_v<cl_Vector3>);
@@ -147,6 +155,10 @@ class cl_Matrix3x4 {
 
   cl_Vector3 Transform(cl_Vector3 const& v) const;
   cl_Vector3 TransformNoTranslate(cl_Vector3 const& v) const;
+
+  // The 12 floats row by row; Load is false (matrix unchanged) when the stream is short.
+  void Save(kernel::i_DataStream& stream) const;
+  bool Load(kernel::i_DataStream& stream);
 };
 
 static_assert(sizeof(cl_Matrix3x4) == 48 && std::is_standard_layout_v<cl_Matrix3x4>);

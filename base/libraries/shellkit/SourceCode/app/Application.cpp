@@ -1,13 +1,13 @@
 #include "shellkit/Application.h"
 
 #include "FrameInternal.h"
-#include "FrameLog.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "kernel/Kernel.h"
 #include "kernel/MemDump.h"
 #include "kernel/SingletonManager.h"
 #include "os/Process.h"
+#include "services/Log.h"
 #include "services/Services.h"
 #include "shellkit/EventManager.h"
 #include "shellkit/ProcessInfo.h"
@@ -178,7 +178,8 @@ int cl_WinApplication::StartUp(int instanceHandle, int, char const* commandLine,
 
   // Data paths are relative to the executable, wherever the program was started from.
   if (!platform::os::SetCurrentDir(applicationPath))
-    FrameLog(EN_FRAMELOG_ERROR, "@subsystem #E cl_WinApplication cannot enter %s", applicationPath.GetBuffer());
+    services::cl_LogSystem::GetInstance()->LogError("@subsystem #E cl_WinApplication cannot enter %s",
+                                                    applicationPath.GetBuffer());
   cl_MemDump::GetInstance()->SetMemDumpFilename(applicationPath + "/memdump.txt");
   cl_MemDump::GetInstance()->EnableDumpOnExit(true);
 
@@ -187,8 +188,8 @@ int cl_WinApplication::StartUp(int instanceHandle, int, char const* commandLine,
   if (cl_Root* game = cl_ClassRegistrar::CreateObject(gameClassName ? gameClassName : ""))
     kernel::cl_SingletonManager::GetInstance().RegisterSingleton(game);
   else
-    FrameLog(EN_FRAMELOG_ERROR, "@subsystem #E cl_WinApplication unknown game class %s",
-             gameClassName ? gameClassName : "(null)");
+    services::cl_LogSystem::GetInstance()->LogError("@subsystem #E cl_WinApplication unknown game class %s",
+                                                    gameClassName ? gameClassName : "(null)");
 
   cl_SmartPointer<cl_CommandLineInfo> spCommandLine = new cl_CommandLineInfo(commandLine);
   cl_SmartPointer<cl_ProcessInfo> spProcessInfo =

@@ -1,0 +1,142 @@
+// A script: one call of a Lua function on behalf of an engine object. Scheduled scripts run as
+// coroutines that the script manager resumes frame by frame (they sleep, wait for messages and
+// travel in savegames); unscheduled ones run to their end at once on the main Lua state.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kernel/PropertyHolder.h"
+#include "kernel/SmartPointer.h"
+#include "kernel/String.h"
+#include "kernel/WeakPointer.h"
+#include "services/Variant.h"
+
+struct lua_State;
+
+namespace yarvo::shellkit {
+
+class cl_LuaScriptMgr;
+class cl_ScriptVersion;
+
+// Scripts are property holders so that their starters can attach named values.
+class i_Script : public kernel::cl_PropertyHolder {
+  YARVO_DECLARE_INTERFACE()
+
+ public:
+  enum en_ScheduleType : uint32_t {
+    EN_SCHEDULE_UNSCHEDULED = 0,
+    EN_SCHEDULE_RENDERFRAME = 1,
+    EN_SCHEDULE_PHYSICSFRAME = 2,
+    EN_SCHEDULE_IDLE = 3,
+  };
+  enum en_ScriptState : uint32_t {
+    EN_SCRIPT_READY = 0,
+    EN_SCRIPT_SIGNALED = 1,
+    EN_SCRIPT_STOPPED = 2,
+    EN_SCRIPT_SLEEPING = 3,
+    EN_SCRIPT_WAITING = 4,
+  };
+
+  virtual bool Stop() = 0;
+  virtual en_ScriptState GetState() = 0;
+  virtual bool GetReturnValue(services::cl_Variant& out) = 0;
+  virtual en_ScheduleType GetScheduleType() = 0;
+  virtual bool SetScheduleType(en_ScheduleType type) = 0;
+  virtual bool SignalMessage(char const* message) = 0;
+};
+
+class cl_LuaScript : public i_Script {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  cl_LuaScript();
+  cl_LuaScript(cl_LuaScript const& other);
+  cl_LuaScript& operator=(cl_LuaScript const& other);
+  ~cl_LuaScript() override;
+
+  bool Stop() override;
+  en_ScriptState GetState() override { return m_State; }
+  bool GetReturnValue(services::cl_Variant& out) override;
+  en_ScheduleType GetScheduleType() override { return m_ScheduleType; }
+  bool SetScheduleType(en_ScheduleType type) override;
+  // Only a waiting script whose wait message equals `message` (case-sensitive) is signalled.
+  bool SignalMessage(char const* message) override;
+
+  virtual void SetThis(cl_RootRef* object) { m_pThis = object; }
+  // The engine's way of suspending a script that is not running: for a script in state READY
+  // nothing happens. Both return 0.
+  virtual int Sleep(float seconds);
+  virtual int WaitForMessage(char const* message);
+  // The wait message of a waiting script, null in every other state.
+  virtual char const* GetWaitMessage();
+  virtual float GetSleepTime() { return m_Sleep; }
+  // Where the script's code stands: the chunk name and current line of the Lua function that
+  // called the engine function running now.
+  virtual bool GetRunInfo(char const*& source, char const*& name, unsigned& line);
+
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  // Binds the this-object and the version, whose link IDs Load read.
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+  bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
+
+  services::cl_Variant& GetResult() { return m_Result; }
+  float GetSleep() const { return m_Sleep; }
+  void SetSleep(float seconds) { m_Sleep = seconds; }
+  // function = the version's short name + "_" + name.
+  void SetFunction(kernel::cl_String const& name);
+  static void GetFunctionName(kernel::cl_String const& function, kernel::cl_String const& shortName,
+                              kernel::cl_String& out);
+  kernel::cl_String const& GetFunction() const { return m_Function; }
+  char const* GetResourceName() const { return m_Function; }
+  kernel::cl_String const& GetFile() const;
+  kernel::cl_String const& GetScriptNameShort() const;
+  cl_ScriptVersion* GetVersion() const { return m_spVersion; }
+  void SetVersion(cl_ScriptVersion* version);
+  cl_RootRef* GetThis() const { return m_pThis.Get(); }
+  bool GetError() const { return m_Error; }
+  void SetError(bool error) { m_Error = error; }
+  bool IsOwnState() const { return m_OwnThread; }
+  void SetOwnState(bool own) { m_OwnThread = own; }
+  lua_State* GetLuaState() const { return m_pLuaState; }
+  void SetLuaState(lua_State* state) { m_pLuaState = state; }
+  int GetArgNum() const { return m_ArgNum; }
+  void SetArgNum(int count) { m_ArgNum = count; }
+  uint32_t GetScriptOrderID() const { return m_OrderID; }
+  void SetScriptOrderID(uint32_t id) { m_OrderID = id; }
+  void SetMessage(char const* message) { m_WaitMessage = message ? message : ""; }
+  void SetState(en_ScriptState state) { m_State = state; }
+  char const* GetUserType() const { return m_pUserType; }
+  void SetUserType(char const* type) { m_pUserType = type; }
+
+  // The manager whose thread this script runs on (set with the thread, cleared when the
+  // manager closes its Lua state first).
+  cl_LuaScriptMgr* GetManager() const { return m_pManager; }
+  void SetManager(cl_LuaScriptMgr* manager) { m_pManager = manager; }
+  // The coroutine record read by Load, kept until PostLoadObjects.
+  std::vector<unsigned char> const& GetLoadedCoroutine() const { return m_LoadedCoroutine; }
+  void SetLoadedCoroutine(std::vector<unsigned char> bytes) { m_LoadedCoroutine = std::move(bytes); }
+
+ private:
+  bool m_OwnThread = false;
+  lua_State* m_pLuaState = nullptr;
+  char const* m_pUserType = nullptr;
+  services::cl_Variant m_Result;
+  bool m_Error = false;
+  kernel::cl_String m_Function;
+  en_ScriptState m_State = EN_SCRIPT_READY;
+  int m_ArgNum = 0;
+  cl_SmartPointer<cl_ScriptVersion> m_spVersion;
+  cl_WeakPointer<cl_RootRef> m_pThis;
+  kernel::cl_String m_WaitMessage;
+  float m_Sleep = 0;
+  en_ScheduleType m_ScheduleType = EN_SCHEDULE_UNSCHEDULED;
+  uint32_t m_OrderID = 0;
+  std::vector<unsigned char> m_LoadedCoroutine;
+  cl_LuaScriptMgr* m_pManager = nullptr;
+  bool m_HasVersionLink = false;  // the loaded record carries the version's link ID
+};
+
+}  // namespace yarvo::shellkit

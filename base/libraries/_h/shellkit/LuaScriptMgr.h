@@ -1,0 +1,216 @@
+// The script manager: the one owner of the process's Lua state. It opens the math and string
+// libraries, registers the core script functions and the bindings through which the other
+// libraries publish themselves to scripts, loads script files (chunks) under "scripts/" with
+// every top-level function renamed after its file, runs scripts and schedules the coroutine
+// ones frame by frame, and saves its chunk table into the savegame. Main thread only.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <unordered_set>
+#include <vector>
+
+#include "kernel/CoreNode.h"
+#include "kernel/Serializeable.h"
+#include "kernel/SmartPointer.h"
+#include "kernel/String.h"
+#include "shellkit/LuaScript.h"
+#include "services/Variant.h"
+
+struct lua_State;
+
+namespace yarvo::shellkit {
+
+class cl_LuaDebugState;
+
+// The record of one loaded chunk; the chunk table and the scripts made from it hold it.
+class cl_ScriptVersion : public kernel::cl_Serializeable {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  cl_ScriptVersion() = default;
+  cl_ScriptVersion(cl_ScriptVersion const& other) = default;
+  cl_ScriptVersion& operator=(cl_ScriptVersion const& other) = default;
+  ~cl_ScriptVersion() override = default;
+
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+
+  kernel::cl_String m_File;       // the unified file name, the chunk table's key
+  kernel::cl_String m_ShortName;  // the file's base name in lower case, its functions' prefix
+  kernel::cl_String m_Source;     // the whole rewritten source that was run
+  float m_Reserved = 0;
+  cl_SmartPointer<cl_ScriptVersion> m_spParent;  // the chunk whose loading pulled this one in
+};
+
+// Registered for old savegames; nothing makes it.
+class cl_LuaScriptRepository : public kernel::cl_Serializeable {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  kernel::cl_String m_Text;
+};
+
+// A core node named "ScriptMgr", registered as \ScriptMgr by the framework.
+class cl_LuaScriptMgr : public kernel::cl_CoreNode {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  using fn_Binding = bool (*)(void*);
+  using t_ChunkTable = std::map<kernel::cl_String, cl_SmartPointer<cl_ScriptVersion>>;
+  using t_ScriptList = std::list<cl_SmartPointer<cl_LuaScript>>;
+
+  // Idle threads kept for reuse; more are let go.
+  static constexpr size_t ms_MaxPooledThreads = 33;
+  // Longest stored file name.
+  static constexpr int ms_MaxFileName = 1023;
+
+  cl_LuaScriptMgr();
+  ~cl_LuaScriptMgr() override;
+  cl_LuaScriptMgr(cl_LuaScriptMgr const&) = delete;
+  cl_LuaScriptMgr& operator=(cl_LuaScriptMgr const&) = delete;
+
+  // Made and initialised on first use, kept by the singleton manager.
+  static cl_LuaScriptMgr* GetInstance();
+  // Ends the instance early (its singleton entry is emptied); the next GetInstance makes a new one.
+  static void DestroyInstance();
+  // The manager that owns a Lua state or one of its threads; null for a foreign state.
+  static cl_LuaScriptMgr* FromLuaState(lua_State* state);
+
+  virtual bool Init();
+  virtual bool Exit();
+  void Reset() { FlushScripts(); }
+  bool IsInitialised() const { return m_Initialised; }
+  lua_State* GetLuaState() const { return m_pLuaState; }
+
+  // ---- bindings and globals
+  // Runs `binding` at once on an existing state and keeps it for a state made later; false.
+  virtual bool RegisterBinding(char const* name, fn_Binding binding);
+  void AddConstant(char const* name, float value);
+  // Defines the global `name` as a custom script command: called from a script whose object is
+  // a core node, it hands that node the command ID and the call's arguments as properties.
+  virtual bool BindCustomScriptCommand(char const* name, int commandID, char const* context);
+  virtual void SetGlobalConstant(char const* name, float value);
+  virtual void SetGlobalConstant(char const* name, char const* value);
+  // The script type of an object: the first class along its create-struct chain that a binding
+  // declared to the Lua state; null when none.
+  char const* GetLuaUserType(cl_RootRef* object) const;
+
+  // ---- chunks
+  static void UnifyFilename(char const* file, kernel::cl_String const& prefix, kernel::cl_String& out);
+  // A script name that stays inside the scripts folder: not empty, not absolute, no drive, no
+  // ".." component. Names from scripts, savegames and the debugger are checked with it.
+  static bool IsConfinedName(char const* file);
+  virtual cl_ScriptVersion* LoadChunk(char const* file);
+  virtual cl_ScriptVersion* _LoadChunk(char const* file, cl_ScriptVersion* parent, bool silent);
+  bool CacheScript(char const* file) { return LoadChunk(file) != nullptr; }
+  bool AddStdafx(char const* file);
+  // Runs `source` as a chunk named `file` on the main state; the error text when it fails.
+  virtual bool SyntaxCheck(char const* file, kernel::cl_String const& source, kernel::cl_String& error);
+  virtual bool UnloadChunk(char const* file);
+  virtual bool FlushScript(char const* file) { return UnloadChunk(file); }
+  cl_ScriptVersion* GetScriptVersion(char const* file, bool create);
+  cl_ScriptVersion* GetScriptVersion(char const* file) const;
+  virtual bool FunctionExists(char const* file, char const* function);
+  t_ChunkTable const& GetChunkTable() const { return m_Chunks; }
+  t_ChunkTable const& GetIncludeTable() const { return m_Includes; }
+
+  // ---- debugger hooks (without an attached debugger they do nothing)
+  virtual bool AttachDebugger();
+  virtual bool DetachDebugger();
+  bool IsDebuggerConnected() const { return false; }
+  void BeginScriptCall(cl_LuaScript* script);
+  void ScriptFinished(cl_LuaScript* script);
+  virtual void BeginCFunctionCall();
+  virtual bool RaiseError(char const* text);
+  cl_LuaDebugState* GetDebugState() const { return m_pDebugState; }
+
+  // ---- scripts
+  cl_LuaScript* CreateScript(char const* file);
+  virtual cl_LuaScript* StartScript(char const* file, char const* function, cl_RootRef* object,
+                                    i_Script::en_ScheduleType type,
+                                    std::vector<services::cl_Variant> const& arguments);
+  virtual cl_LuaScript* StartScript(char const* file, char const* function, cl_RootRef* object,
+                                    i_Script::en_ScheduleType type, char const* format, ...);
+  virtual cl_SmartPointer<cl_LuaScript> StartStringScript(kernel::cl_String const& code,
+                                                          char const* function,
+                                                          cl_RootRef* object,
+                                                          char const* format, ...);
+  bool RunScript(cl_LuaScript* script, char const* function, cl_RootRef* object);
+  virtual bool Interrupt(cl_LuaScript& script, char const* function);
+  virtual void Frame(i_Script::en_ScheduleType type, float seconds);
+  void AttachScript(cl_LuaScript& script);
+  void UpdateMaxScriptOrderID(uint32_t id);
+  uint32_t GetNextOrderID() const { return m_NextOrderID; }
+  lua_State* CreateScriptThreadState(cl_LuaScript& script);
+  void RemoveScript(cl_LuaScript& script);
+  void StopRunningScripts(i_Script::en_ScheduleType type);
+  virtual void FlushScripts();
+  virtual void CollectRunningScripts(kernel::cl_SerializeStream& stream,
+                                     i_Script::en_ScheduleType type);
+  virtual cl_LuaScript* GetRunningScript() { return m_pRunningScript; }
+  cl_LuaScript* GetRunningLuaScript() { return m_pRunningScript; }
+  virtual bool GetRunningScriptInfo(char const*& source, char const*& name, unsigned& line);
+  // The attached scripts in running order (entries detached during a frame's walk are null
+  // until the walk ends).
+  t_ScriptList const& GetAllScripts() const { return m_Scripts; }
+  size_t GetPooledThreadCount() const { return m_ThreadPool.size(); }
+
+  kernel::cl_String const& GetMountPoint() const { return m_MountPoint; }
+  void SetMountPoint(char const* prefix) { m_MountPoint = prefix ? prefix : ""; }
+
+  // ---- savegame: the chunk table
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+
+ private:
+  friend class cl_LuaScript;
+
+  void CreateLuaState();
+  void ReleaseLuaState();
+  cl_LuaScript* CreateScript(char const* file, char const* function, i_Script::en_ScheduleType type,
+                             cl_RootRef* object);
+  bool RunScript(cl_LuaScript& script);
+  void ResumeScript(cl_LuaScript& script);
+  void CallUnscheduled(cl_LuaScript& script);
+  void SetThisPointer(cl_LuaScript& script);
+  cl_LuaScript* FinishStart(cl_LuaScript* script);
+  int PushFormatArguments(lua_State* state, char const* format, va_list args);
+  // Takes a script out of the list; during a frame's walk its entry is emptied instead.
+  t_ScriptList::iterator Detach(t_ScriptList::iterator it);
+  void Compact();
+  void RunStoredChunks();
+  void ReleaseThread(lua_State* thread);
+  bool StopScript(cl_LuaScript&) { return true; }
+
+  bool m_Initialised = false;
+  kernel::cl_String m_MountPoint;
+  lua_State* m_pLuaState = nullptr;
+  t_ScriptList m_Scripts;
+  cl_LuaDebugState* m_pDebugState = nullptr;
+  cl_LuaScript* m_pRunningScript = nullptr;
+  std::vector<kernel::cl_String> m_PendingIncludes;
+  uint32_t m_NextOrderID = 0;
+  t_ChunkTable m_Chunks;
+  t_ChunkTable m_Includes;
+  std::vector<fn_Binding> m_Bindings;
+  std::vector<lua_State*> m_ThreadPool;
+  bool m_LoadingIncludeFile = false;
+  int m_WalkDepth = 0;          // frames walking the script list now (nested through scripts)
+  bool m_HasEmptyEntries = false;
+  // Scripts that run on a thread of this state: told when the state closes before them.
+  std::unordered_set<cl_LuaScript*> m_ThreadOwners;
+  std::vector<kernel::cl_String> m_LoadedKeys;  // chunk table keys read by Load, bound by LinkObjects
+
+  static cl_LuaScriptMgr* ms_pInstance;
+  static bool ms_ChunkLoading;
+};
+
+
+}  // namespace yarvo::shellkit

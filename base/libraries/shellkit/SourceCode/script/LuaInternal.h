@@ -1,0 +1,30 @@
+// What the script manager's own files share: the Lua headers, the core script functions and
+// the kernel binding, and the rule of what a script may name.
+#pragma once
+
+#include "kernel/Root.h"
+
+extern "C" {
+#include "lauxlib.h"
+#include "lua.h"
+#include "lua_orvel.h"
+#include "lualib.h"
+}
+
+namespace yarvo::shellkit {
+
+class cl_LuaScriptMgr;
+
+// Sets the core script functions as globals of the main state, in their fixed order.
+void RegisterCoreFunctions(lua_State* state);
+
+// Pushes the C closure of a custom script command.
+void PushCustomCommand(lua_State* state, int commandID, char const* context);
+
+// The kernel's binding "Base": the classes from cl_Root to cl_CoreNode with their methods.
+bool KernelBinding(void* state);
+
+// Pushes an engine object as a user value of the given script type (nil for a null object).
+void PushObject(lua_State* state, ::yarvo::cl_Root* object, char const* type);
+
+}  // namespace yarvo::shellkit

@@ -1,0 +1,448 @@
+#include "shellkit/LuaScriptMgr.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "kernel/SerializeStream.h"
+#include "kernel/SingletonManager.h"
+#include "script/ChunkSource.h"
+#include "script/LuaInternal.h"
+#include "services/FileSystem.h"
+#include "services/Log.h"
+
+namespace yarvo::shellkit {
+
+using kernel::cl_SerializeStream;
+using kernel::cl_String;
+using services::cl_LogSystem;
+
+YARVO_IMPLEMENT_CLASS(cl_LuaScriptMgr, kernel::cl_CoreNode, 0)
+YARVO_IMPLEMENT_CLASS(cl_ScriptVersion, kernel::cl_Serializeable, 0)
+YARVO_IMPLEMENT_CLASS(cl_LuaScriptRepository, kernel::cl_Serializeable, 0)
+
+cl_LuaScriptMgr* cl_LuaScriptMgr::ms_pInstance = nullptr;
+bool cl_LuaScriptMgr::ms_ChunkLoading = false;
+
+namespace {
+
+// The registry key under which a state keeps its manager.
+char const kManagerKey = 0;
+
+}  // namespace
+
+// ---------------------------------------------------------------- life cycle
+
+cl_LuaScriptMgr::cl_LuaScriptMgr() : kernel::cl_CoreNode("ScriptMgr"), m_MountPoint("scripts/") {}
+
+cl_LuaScriptMgr::~cl_LuaScriptMgr() {
+  if (m_Initialised) Exit();
+  m_Scripts.clear();
+  if (ms_pInstance == this) ms_pInstance = nullptr;
+}
+
+cl_LuaScriptMgr* cl_LuaScriptMgr::GetInstance() {
+  if (!ms_pInstance) {
+    ms_pInstance = new cl_LuaScriptMgr();
+    kernel::cl_SingletonManager::GetInstance().RegisterSingleton(ms_pInstance);
+    ms_pInstance->Init();
+  }
+  return ms_pInstance;
+}
+
+void cl_LuaScriptMgr::DestroyInstance() {
+  if (ms_pInstance) kernel::cl_SingletonManager::GetInstance().ShutdownSingleton(ms_pInstance);
+}
+
+cl_LuaScriptMgr* cl_LuaScriptMgr::FromLuaState(lua_State* state) {
+  if (!state) return nullptr;
+  lua_pushlightuserdata(state, const_cast<char*>(&kManagerKey));
+  lua_rawget(state, LUA_REGISTRYINDEX);
+  auto* manager = static_cast<cl_LuaScriptMgr*>(lua_touserdata(state, -1));
+  lua_pop(state, 1);
+  return manager;
+}
+
+bool cl_LuaScriptMgr::Init() {
+  if (!m_Initialised) {
+    CreateLuaState();
+    m_Initialised = true;
+  }
+  return true;
+}
+
+bool cl_LuaScriptMgr::Exit() {
+  if (!m_Initialised) return false;
+  DetachDebugger();
+  FlushScripts();
+  ReleaseLuaState();
+  return true;
+}
+
+void cl_LuaScriptMgr::CreateLuaState() {
+  if (m_pLuaState) return;
+  lua_State* state = luaL_newstate();
+  if (!state) {
+    cl_LogSystem::GetInstance()->LogError("@Script #E cl_LuaScriptMgr : cannot create the Lua state");
+    return;
+  }
+  m_pLuaState = state;
+  // Only these two libraries: scripts get no file, process, module or debug access.
+  lua_pushcfunction(state, luaopen_math);
+  lua_call(state, 0, 0);
+  lua_pushcfunction(state, luaopen_string);
+  lua_call(state, 0, 0);
+  lua_pushlightuserdata(state, const_cast<char*>(&kManagerKey));
+  lua_pushlightuserdata(state, this);
+  lua_rawset(state, LUA_REGISTRYINDEX);
+  lua_settop(state, 0);
+
+  RegisterBinding("Base", KernelBinding);
+  RegisterCoreFunctions(state);
+  for (fn_Binding binding : m_Bindings) binding(state);
+  lua_settop(state, 0);
+  RunStoredChunks();
+}
+
+// Threads die with the state: scripts still holding one are told first.
+void cl_LuaScriptMgr::ReleaseLuaState() {
+  if (!m_pLuaState) return;
+  for (cl_LuaScript* script : m_ThreadOwners) {
+    script->SetLuaState(nullptr);
+    script->SetOwnState(false);
+    script->SetManager(nullptr);
+  }
+  m_ThreadOwners.clear();
+  m_ThreadPool.clear();
+  lua_close(m_pLuaState);
+  m_pLuaState = nullptr;
+}
+
+void cl_LuaScriptMgr::RunStoredChunks() {
+  for (auto it = m_Chunks.begin(); it != m_Chunks.end();) {
+    cl_SmartPointer<cl_ScriptVersion> record = it->second;
+    ++it;
+    cl_String error;
+    if (record && !SyntaxCheck(record->m_File, record->m_Source, error)) {
+      cl_LogSystem::GetInstance()->LogInfo("Error checking loaded script: %s (%s)",
+                                           record->m_File.GetBuffer(), error.GetBuffer());
+      UnloadChunk(record->m_File);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- bindings and globals
+
+bool cl_LuaScriptMgr::RegisterBinding(char const*, fn_Binding binding) {
+  if (!binding) return false;
+  if (m_pLuaState) {
+    binding(m_pLuaState);
+    lua_settop(m_pLuaState, 0);
+  }
+  m_Bindings.push_back(binding);
+  return false;
+}
+
+void cl_LuaScriptMgr::AddConstant(char const* name, float value) {
+  if (m_pLuaState && name) SetGlobalConstant(name, value);
+}
+
+void cl_LuaScriptMgr::SetGlobalConstant(char const* name, float value) {
+  if (!m_pLuaState || !name) return;
+  lua_pushnumber(m_pLuaState, value);
+  lua_setglobal(m_pLuaState, name);
+}
+
+void cl_LuaScriptMgr::SetGlobalConstant(char const* name, char const* value) {
+  if (!m_pLuaState || !name) return;
+  lua_pushstring(m_pLuaState, value ? value : "");
+  lua_setglobal(m_pLuaState, name);
+}
+
+bool cl_LuaScriptMgr::BindCustomScriptCommand(char const* name, int commandID, char const* context) {
+  if (!m_pLuaState || !name) return true;
+  PushCustomCommand(m_pLuaState, commandID, context);
+  lua_setglobal(m_pLuaState, name);
+  return true;
+}
+
+char const* cl_LuaScriptMgr::GetLuaUserType(cl_RootRef* object) const {
+  if (!object || !m_pLuaState) return nullptr;
+  for (st_ObjectCreateStruct* cs = object->GetCreateStruct(); cs; cs = cs->m_pBaseCS) {
+    lua_getfield(m_pLuaState, LUA_REGISTRYINDEX, cs->m_ClassName);
+    bool known = !lua_isnil(m_pLuaState, -1);
+    lua_pop(m_pLuaState, 1);
+    if (known) return cs->m_ClassName;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- chunks
+
+void cl_LuaScriptMgr::UnifyFilename(char const* file, cl_String const& prefix, cl_String& out) {
+  std::string name;
+  std::size_t prefixLength = static_cast<std::size_t>(prefix.GetLength());
+  if (!file) file = "";
+  if (std::strncmp(file, prefix.GetBuffer() ? prefix.GetBuffer() : "", prefixLength) != 0)
+    name = prefix.GetBuffer() ? prefix.GetBuffer() : "";
+  name += file;
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (name.size() > static_cast<std::size_t>(ms_MaxFileName)) name.resize(ms_MaxFileName);
+  out = name.c_str();
+}
+
+bool cl_LuaScriptMgr::IsConfinedName(char const* file) {
+  if (!file || !*file || file[0] == '/' || file[0] == '\\' || std::strchr(file, ':')) return false;
+  std::string_view rest(file);
+  while (!rest.empty()) {
+    std::size_t end = rest.find_first_of("/\\");
+    std::string_view part = rest.substr(0, end);
+    if (part == "..") return false;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+cl_ScriptVersion* cl_LuaScriptMgr::LoadChunk(char const* file) {
+  if (ms_ChunkLoading) {
+    cl_String name(file ? file : "");
+    bool queued = false;
+    for (cl_String const& pending : m_PendingIncludes) queued = queued || pending == name;
+    if (!queued) m_PendingIncludes.push_back(name);
+    return nullptr;
+  }
+  ms_ChunkLoading = true;
+  cl_ScriptVersion* result = _LoadChunk(file, nullptr, false);
+  // Includes queued while a chunk ran; more may be queued while these run.
+  for (std::size_t k = 0; k < m_PendingIncludes.size(); ++k) {
+    cl_String include = m_PendingIncludes[k];
+    if (!_LoadChunk(include, result, false)) result = nullptr;
+  }
+  m_PendingIncludes.clear();
+  ms_ChunkLoading = false;
+  return result;
+}
+
+cl_ScriptVersion* cl_LuaScriptMgr::_LoadChunk(char const* file, cl_ScriptVersion* parent,
+                                               bool silent) {
+  if (!IsConfinedName(file) ||
+      std::strlen(file) + static_cast<std::size_t>(m_MountPoint.GetLength()) >
+          static_cast<std::size_t>(ms_MaxFileName)) {
+    cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : Script name refused %s",
+                                          file ? file : "(null)");
+    return nullptr;
+  }
+  cl_String key;
+  UnifyFilename(file, m_MountPoint, key);
+  auto found = m_Chunks.find(key);
+  if (found != m_Chunks.end() && found->second) {
+    cl_ScriptVersion* record = found->second;
+    // A parent that leads back to the record would make a loop of references.
+    bool loops = false;
+    for (cl_ScriptVersion* p = parent; p && !loops; p = p->m_spParent) loops = p == record;
+    if (!record->m_spParent && !loops) record->m_spParent = parent;
+    return record;
+  }
+  if (!m_pLuaState) return nullptr;
+
+  // A file that cannot be read leaves no record, so a later load tries the file again.
+  std::vector<unsigned char> bytes;
+  if (!services::cl_FileSystem::GetInstance()->ReadFile(key, bytes)) {
+    if (!silent)
+      cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : Load script file failed %s", file);
+    return nullptr;
+  }
+  cl_SmartPointer<cl_ScriptVersion> record = new cl_ScriptVersion();
+  record->m_File = key;
+  std::string shortName = chunk::ShortName(file);
+  record->m_ShortName = shortName.c_str();
+  record->m_spParent = parent;
+  std::string source = chunk::RewriteFunctions(
+      std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size()), shortName);
+  record->m_Source = source.c_str();
+  m_Chunks[key] = record;
+
+  cl_String error;
+  if (!SyntaxCheck(record->m_File, record->m_Source, error)) {
+    UnloadChunk(file);
+    return nullptr;
+  }
+  if (m_LoadingIncludeFile) m_Includes[cl_String(file)] = record;
+  return record;
+}
+
+bool cl_LuaScriptMgr::AddStdafx(char const* file) {
+  m_LoadingIncludeFile = true;
+  bool loaded = LoadChunk(file) != nullptr;
+  // Cleared on failure too: otherwise every later chunk would count as an include file.
+  m_LoadingIncludeFile = false;
+  return loaded;
+}
+
+bool cl_LuaScriptMgr::SyntaxCheck(char const* file, cl_String const& source, cl_String& error) {
+  if (!m_pLuaState) return false;
+  lua_State* state = m_pLuaState;
+  int top = lua_gettop(state);
+  // The loader refuses precompiled chunks: saved and received chunks must be source text.
+  int status = luaL_loadbuffer(state, source.GetBuffer() ? source.GetBuffer() : "",
+                               static_cast<std::size_t>(source.GetLength()), file ? file : "?");
+  if (status == 0) status = lua_pcall(state, 0, 0, 0);
+  if (status != 0) {
+    char const* text = lua_isstring(state, -1) ? lua_tostring(state, -1) : nullptr;
+    error = text ? text : "<Unknown compile error>";
+    lua_settop(state, top);
+    cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : Compile error File %s, %s",
+                                          file ? file : "?", error.GetBuffer());
+    RaiseError(error);
+    return false;
+  }
+  lua_settop(state, top);
+  return true;
+}
+
+bool cl_LuaScriptMgr::UnloadChunk(char const* file) {
+  cl_String key;
+  UnifyFilename(file, m_MountPoint, key);
+  m_Chunks.erase(key);
+  return true;
+}
+
+cl_ScriptVersion* cl_LuaScriptMgr::GetScriptVersion(char const* file, bool create) {
+  cl_String key(file ? file : "");
+  auto found = m_Chunks.find(key);
+  if (found != m_Chunks.end()) return found->second;
+  if (!create) return nullptr;
+  cl_ScriptVersion* record = new cl_ScriptVersion();
+  m_Chunks[key] = record;
+  return record;
+}
+
+cl_ScriptVersion* cl_LuaScriptMgr::GetScriptVersion(char const* file) const {
+  auto found = m_Chunks.find(cl_String(file ? file : ""));
+  return found != m_Chunks.end() ? found->second.Get() : nullptr;
+}
+
+bool cl_LuaScriptMgr::FunctionExists(char const* file, char const* function) {
+  if (!file || std::strlen(file) < 2 || !function) return false;
+  cl_ScriptVersion* record = _LoadChunk(file, nullptr, true);
+  if (!record || !m_pLuaState) return false;
+  cl_String name;
+  cl_LuaScript::GetFunctionName(function, record->m_ShortName, name);
+  lua_getglobal(m_pLuaState, name);
+  bool exists = lua_isfunction(m_pLuaState, -1) && !lua_iscfunction(m_pLuaState, -1);
+  lua_pop(m_pLuaState, 1);
+  return exists;
+}
+
+// ---------------------------------------------------------------- debugger hooks
+
+// The remote debugger attaches here; until it is there these hooks have nothing to tell.
+bool cl_LuaScriptMgr::AttachDebugger() { return false; }
+bool cl_LuaScriptMgr::DetachDebugger() { return m_pDebugState != nullptr; }
+void cl_LuaScriptMgr::BeginScriptCall(cl_LuaScript*) {}
+void cl_LuaScriptMgr::ScriptFinished(cl_LuaScript*) {}
+void cl_LuaScriptMgr::BeginCFunctionCall() {}
+bool cl_LuaScriptMgr::RaiseError(char const*) { return false; }
+
+// ---------------------------------------------------------------- savegame: the chunk table
+
+bool cl_LuaScriptMgr::CollectObjects(cl_SerializeStream& stream) {
+  for (auto& [key, record] : m_Chunks)
+    if (record) record->CollectObjects(stream);
+  return true;
+}
+
+bool cl_LuaScriptMgr::Save(cl_SerializeStream& stream) {
+  unsigned count = 0;
+  for (auto& entry : m_Chunks) count += entry.second ? 1 : 0;
+  stream._LocalMapSaveSize(count);
+  for (auto& [key, record] : m_Chunks) {
+    if (!record) continue;
+    stream << key;
+    stream.WriteLinkID(record);
+  }
+  return true;
+}
+
+// The records are bound in LinkObjects, when every object of the stream is loaded.
+bool cl_LuaScriptMgr::Load(cl_SerializeStream& stream) {
+  m_LoadedKeys.clear();
+  unsigned count = stream._LocalMapLoadSize();
+  // Each entry takes at least a string length and a link ID.
+  if (count == 0xFFFFFFFFu || count > static_cast<unsigned>(stream.BytesLeft()) / 8) {
+    cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : bad chunk table count %u", count);
+    return false;
+  }
+  for (unsigned k = 0; k < count; ++k) {
+    cl_String key;
+    stream >> key;
+    stream.ReadLinkID();
+    m_LoadedKeys.push_back(key);
+  }
+  return true;
+}
+
+bool cl_LuaScriptMgr::LinkObjects(cl_SerializeStream& stream) {
+  std::vector<cl_String> keys = std::move(m_LoadedKeys);
+  m_LoadedKeys.clear();
+  std::vector<cl_SmartPointer<cl_ScriptVersion>> records;
+  for (cl_String const& key : keys) {
+    auto* record = yarvo::DynamicCast<cl_ScriptVersion>(stream.LinkSerializeable());
+    // A key that would leave the scripts folder is dropped with its record.
+    if (!record || !IsConfinedName(key)) {
+      cl_LogSystem::GetInstance()->LogWarning("@Script #W cl_LuaScriptMgr : saved chunk dropped: %s",
+                                              key.GetBuffer());
+      continue;
+    }
+    m_Chunks[key] = record;
+    records.push_back(record);
+  }
+  for (cl_ScriptVersion* record : records) {
+    cl_String error;
+    if (!SyntaxCheck(record->m_File, record->m_Source, error)) {
+      cl_LogSystem::GetInstance()->LogInfo("Error checking loaded script: %s (%s)",
+                                           record->m_File.GetBuffer(), error.GetBuffer());
+      UnloadChunk(record->m_File);
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- cl_ScriptVersion
+
+bool cl_ScriptVersion::CollectObjects(cl_SerializeStream& stream) {
+  if (!cl_Serializeable::CollectObjects(stream)) return false;
+  if (m_spParent) m_spParent->CollectObjects(stream);
+  return true;
+}
+
+bool cl_ScriptVersion::Save(cl_SerializeStream& stream) {
+  cl_Serializeable::Save(stream);
+  stream << m_File << m_ShortName << m_Source << m_Reserved;
+  stream.WriteLinkID(m_spParent);
+  return true;
+}
+
+bool cl_ScriptVersion::Load(cl_SerializeStream& stream) {
+  cl_Serializeable::Load(stream);
+  stream >> m_File >> m_ShortName >> m_Source >> m_Reserved;
+  stream.ReadLinkID();
+  return true;
+}
+
+bool cl_ScriptVersion::LinkObjects(cl_SerializeStream& stream) {
+  cl_Serializeable::LinkObjects(stream);
+  cl_ScriptVersion* parent = yarvo::DynamicCast<cl_ScriptVersion>(stream.LinkSerializeable());
+  // A chain that leads back here would hold itself.
+  bool loops = false;
+  for (cl_ScriptVersion* p = parent; p && !loops; p = p->m_spParent) loops = p == this;
+  m_spParent = loops ? nullptr : parent;
+  return true;
+}
+
+}  // namespace yarvo::shellkit

@@ -1,0 +1,568 @@
+// Making, starting, running, scheduling and pooling scripts.
+#include <cfenv>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+#endif
+
+#include "kernel/SerializeStream.h"
+#include "script/LuaInternal.h"
+#include "services/Log.h"
+#include "services/PerfLog.h"
+#include "shellkit/LuaScriptMgr.h"
+
+namespace yarvo::shellkit {
+
+using kernel::cl_String;
+using services::cl_LogSystem;
+
+namespace {
+
+// Script arithmetic must come out alike on every peer: round to nearest, denormals flushed.
+void SetScriptArithmetic() {
+  std::fesetround(FE_TONEAREST);
+#if defined(__SSE2__)
+  _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+  _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+#endif
+}
+
+// Keeps a returned or yielded value as the script's result: numbers, booleans and strings.
+void StoreResult(lua_State* state, int index, services::cl_Variant& result) {
+  switch (lua_type(state, index)) {
+    case LUA_TNUMBER: result.SetFloat(static_cast<float>(lua_tonumber(state, index))); break;
+    case LUA_TBOOLEAN: result.SetBool(lua_toboolean(state, index) != 0); break;
+    case LUA_TSTRING: result.SetString(lua_tostring(state, index)); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- making and starting
+
+cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file, char const* function,
+                                            i_Script::en_ScheduleType type, cl_RootRef* object) {
+  cl_ScriptVersion* version = LoadChunk(file);
+  if (!version) {
+    cl_String text;
+    text.Format(1100, "[string \"Scripts/%s\"]:0 Unable to open file.", file ? file : "");
+    RaiseError(text);
+  }
+  cl_LuaScript* script = new cl_LuaScript();
+  script->SetVersion(version);
+  script->SetThis(object);
+  script->SetFunction(function ? function : "");
+  script->SetScheduleType(type);
+  // Steps of two keep the IDs unique and rising.
+  script->SetScriptOrderID(m_NextOrderID);
+  m_NextOrderID += 2;
+  if (type == i_Script::EN_SCHEDULE_UNSCHEDULED) {
+    script->SetLuaState(m_pLuaState);
+    script->SetOwnState(false);
+  } else {
+    CreateScriptThreadState(*script);
+  }
+  m_Scripts.push_back(script);
+  script->SetUserType(GetLuaUserType(object));
+  return script;
+}
+
+cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file) {
+  cl_LuaScript* script = CreateScript(file, "", i_Script::EN_SCHEDULE_PHYSICSFRAME, nullptr);
+  script->SetState(i_Script::EN_SCRIPT_STOPPED);
+  return script;
+}
+
+namespace {
+
+// Pushes the script's function onto its own state; a missing one is reported at once.
+void PushFunction(cl_LuaScript& script) {
+  lua_State* state = script.GetLuaState();
+  if (!state) return;
+  lua_getglobal(state, script.GetFunction());
+  if (lua_isnil(state, -1))
+    cl_LogSystem::GetInstance()->LogError("cl_LuaScriptMgr : Called script function not found %s",
+                                          script.GetFunction().GetBuffer());
+}
+
+}  // namespace
+
+cl_LuaScript* cl_LuaScriptMgr::StartScript(char const* file, char const* function,
+                                           cl_RootRef* object, i_Script::en_ScheduleType type,
+                                           std::vector<services::cl_Variant> const& arguments) {
+  cl_SmartPointer<cl_LuaScript> script = CreateScript(file, function, type, object);
+  lua_State* state = script->GetLuaState();
+  if (state) {
+    PushFunction(*script);
+    int count = 0;
+    for (services::cl_Variant const& argument : arguments) {
+      int i = 0;
+      double d = 0;
+      cl_String s;
+      if (argument.GetInt32(i)) {
+        lua_pushnumber(state, i);
+      } else if ((argument.GetType() == services::EN_VT_FLOAT ||
+                  argument.GetType() == services::EN_VT_DOUBLE) &&
+                 argument.GetDouble(d)) {
+        lua_pushnumber(state, d);
+      } else if (argument.GetString(s)) {
+        lua_pushlstring(state, s.GetBuffer() ? s.GetBuffer() : "", static_cast<size_t>(s.GetLength()));
+      } else {
+        continue;
+      }
+      ++count;
+    }
+    script->SetArgNum(count);
+  }
+  if (type == i_Script::EN_SCHEDULE_UNSCHEDULED) RunScript(*script);
+  return FinishStart(script);
+}
+
+cl_LuaScript* cl_LuaScriptMgr::StartScript(char const* file, char const* function,
+                                           cl_RootRef* object, i_Script::en_ScheduleType type,
+                                           char const* format, ...) {
+  cl_SmartPointer<cl_LuaScript> script = CreateScript(file, function, type, object);
+  lua_State* state = script->GetLuaState();
+  if (state) {
+    PushFunction(*script);
+    va_list args;
+    va_start(args, format);
+    script->SetArgNum(PushFormatArguments(state, format, args));
+    va_end(args);
+  }
+  if (type == i_Script::EN_SCHEDULE_UNSCHEDULED && function && *function) RunScript(*script);
+  return FinishStart(script);
+}
+
+int cl_LuaScriptMgr::PushFormatArguments(lua_State* state, char const* format, va_list args) {
+  int count = 0;
+  for (char const* f = format; f && *f; ++f) {
+    switch (*f) {
+      case 'i':
+      case 'I':
+        lua_pushnumber(state, va_arg(args, int));
+        ++count;
+        break;
+      case 'f':
+      case 'F':
+        lua_pushnumber(state, va_arg(args, double));
+        ++count;
+        break;
+      case 's':
+      case 'S': {
+        char const* text = va_arg(args, char const*);
+        lua_pushstring(state, text ? text : "");
+        ++count;
+        break;
+      }
+      case 'o':
+      case 'O': {
+        cl_RootRef* object = va_arg(args, cl_RootRef*);
+        if (!object) break;
+        PushObject(state, object, GetLuaUserType(object));
+        ++count;
+        break;
+      }
+      default: break;
+    }
+  }
+  return count;
+}
+
+// The script, unless the caller's reference was the last (it was detached meanwhile).
+cl_LuaScript* cl_LuaScriptMgr::FinishStart(cl_LuaScript* script) {
+  return script->GetRefCnt() > 1 ? script : nullptr;
+}
+
+cl_SmartPointer<cl_LuaScript> cl_LuaScriptMgr::StartStringScript(cl_String const& code,
+                                                                 char const* function,
+                                                                 cl_RootRef* object,
+                                                                 char const*, ...) {
+  cl_SmartPointer<cl_LuaScript> script = new cl_LuaScript();
+  lua_State* state = m_pLuaState;
+  script->SetThis(object);
+  script->SetUserType(GetLuaUserType(object));
+  script->SetLuaState(state);
+  if (!state) {
+    script->SetState(i_Script::EN_SCRIPT_STOPPED);
+    return script;
+  }
+  cl_LuaScript* previous = m_pRunningScript;
+  m_pRunningScript = script;
+  SetThisPointer(*script);
+  int top = lua_gettop(state);
+  char const* text = code.GetBuffer() ? code.GetBuffer() : "";
+  int status = luaL_loadbuffer(state, text, static_cast<size_t>(code.GetLength()), text);
+  if (status == 0) status = lua_pcall(state, 0, 0, 0);
+  if (status != 0) {
+    char const* error = lua_isstring(state, -1) ? lua_tostring(state, -1) : "<Unknown compile error>";
+    cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : Compile error Script %s, %s", text, error);
+  }
+  lua_settop(state, top);
+  if (function) {
+    lua_getglobal(state, function);
+    if (lua_isfunction(state, -1)) {
+      BeginScriptCall(script);
+      status = lua_pcall(state, 0, 1, 0);
+      ScriptFinished(script);
+      if (status != 0) {
+        cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : Error executing string script");
+        if (lua_type(state, -1) == LUA_TSTRING) {
+          cl_String line("@Script ");
+          line += lua_tostring(state, -1);
+          cl_LogSystem::GetInstance()->LogText(nullptr, services::EN_LOG_MESSAGE_ERROR, line);
+        }
+        script->SetError(true);
+      } else {
+        StoreResult(state, -1, script->GetResult());
+      }
+    }
+    lua_settop(state, top);
+  }
+  script->SetState(i_Script::EN_SCRIPT_STOPPED);
+  m_pRunningScript = previous;
+  if (previous) SetThisPointer(*previous);
+  return script;
+}
+
+// ---------------------------------------------------------------- running
+
+bool cl_LuaScriptMgr::RunScript(cl_LuaScript* script, char const* function, cl_RootRef* object) {
+  if (!script) return false;
+  cl_SmartPointer<cl_LuaScript> hold = script;
+  script->SetFunction(function ? function : "");
+  script->SetThis(object);
+  script->SetUserType(GetLuaUserType(object));
+  if (lua_State* state = script->GetLuaState()) {
+    // A coroutine that ended or failed cannot take another call: start it afresh.
+    if (script->IsOwnState()) lua_orvel_resetthread(state);
+    lua_getglobal(state, script->GetFunction());
+  }
+  script->SetArgNum(0);
+  script->SetScheduleType(i_Script::EN_SCHEDULE_UNSCHEDULED);
+  RunScript(*script);
+  return true;
+}
+
+bool cl_LuaScriptMgr::RunScript(cl_LuaScript& script) {
+  PERFORMACELOGGER("LuaScript_RunScript");
+  cl_SmartPointer<cl_LuaScript> hold = &script;
+  cl_LuaScript* previous = m_pRunningScript;
+  script.SetState(i_Script::EN_SCRIPT_READY);
+  SetThisPointer(script);
+  m_pRunningScript = &script;
+  if (script.GetScheduleType() == i_Script::EN_SCHEDULE_UNSCHEDULED)
+    CallUnscheduled(script);
+  else
+    ResumeScript(script);
+  m_pRunningScript = previous;
+  if (previous) SetThisPointer(*previous);
+  return true;
+}
+
+void cl_LuaScriptMgr::CallUnscheduled(cl_LuaScript& script) {
+  lua_State* state = script.GetLuaState();
+  int count = script.GetArgNum();
+  script.SetArgNum(0);
+  if (!state || count < 0 || lua_gettop(state) < count + 1) {
+    m_pRunningScript = nullptr;
+    script.SetError(true);
+    script.SetState(i_Script::EN_SCRIPT_STOPPED);
+    return;
+  }
+  BeginScriptCall(&script);
+  int status = lua_pcall(state, count, 1, 0);
+  ScriptFinished(&script);
+  m_pRunningScript = nullptr;
+  if (status == 0) {
+    StoreResult(state, -1, script.GetResult());
+  } else {
+    script.SetError(true);
+    if (lua_type(state, -1) == LUA_TSTRING) {
+      cl_LogSystem::GetInstance()->LogText(nullptr, services::EN_LOG_MESSAGE_ERROR, lua_tostring(state, -1));
+      RaiseError(lua_tostring(state, -1));
+    }
+  }
+  lua_pop(state, 1);
+  script.SetState(i_Script::EN_SCRIPT_STOPPED);
+}
+
+void cl_LuaScriptMgr::ResumeScript(cl_LuaScript& script) {
+  lua_State* co = script.GetLuaState();
+  int count = script.GetArgNum();
+  script.SetArgNum(0);
+  char const* refusal = nullptr;
+  if (!co || !script.IsOwnState()) {
+    refusal = "the script has no coroutine to run on";
+  } else if (lua_status(co) == 0) {
+    // Not started (or ended): the function and its arguments must be there, and the function
+    // must be Lua code, since a yielded C function cannot be resumed twice.
+    int top = lua_gettop(co);
+    if (count < 0 || count > top - 1)
+      refusal = "cannot resume dead coroutine";
+    else if (lua_type(co, top - count) != LUA_TFUNCTION || lua_iscfunction(co, top - count))
+      refusal = "the script's function is not a Lua function";
+  }
+  BeginScriptCall(&script);
+  int status = refusal ? LUA_ERRRUN : lua_resume(co, count);
+  m_pRunningScript = nullptr;
+  if (status != 0 && status != LUA_YIELD) {
+    char const* message = refusal;
+    if (!message) message = lua_isstring(co, -1) ? lua_tostring(co, -1) : "<Unknown error>";
+    cl_String text;
+    text.Format(static_cast<int>(std::strlen(message)) + 64 + script.GetFile().GetLength() +
+                    script.GetFunction().GetLength(),
+                "@Script cl_LuaScript : error while running script : %s.%s : %s",
+                script.GetFile().GetBuffer() ? script.GetFile().GetBuffer() : "",
+                script.GetFunction().GetBuffer() ? script.GetFunction().GetBuffer() : "", message);
+    cl_LogSystem::GetInstance()->LogText(nullptr, services::EN_LOG_MESSAGE_ERROR, text);
+    RaiseError(message);
+    if (co) lua_settop(co, 0);
+    script.SetError(true);
+    script.SetState(i_Script::EN_SCRIPT_STOPPED);
+    ScriptFinished(&script);
+    return;
+  }
+  if (script.GetState() != i_Script::EN_SCRIPT_STOPPED) {
+    int code = lua_isnumber(co, 1) ? static_cast<int>(lua_tonumber(co, 1)) : 0;
+    // Lua 5.1 tells a finished coroutine from a suspended one: a function that returned is
+    // done whatever its first value says, and is never resumed again.
+    if (status == 0 || code == 0) {
+      script.SetState(i_Script::EN_SCRIPT_STOPPED);
+      StoreResult(co, 2, script.GetResult());
+    } else if (code == 1) {
+      script.SetState(i_Script::EN_SCRIPT_SLEEPING);
+      if (lua_type(co, 2) == LUA_TNUMBER) script.SetSleep(static_cast<float>(lua_tonumber(co, 2)));
+    } else if (code == 2) {
+      script.SetState(i_Script::EN_SCRIPT_WAITING);
+      if (lua_type(co, 2) == LUA_TSTRING) script.SetMessage(lua_tostring(co, 2));
+    }
+  }
+  // The yielded values are taken off, so a resumed script receives nothing.
+  lua_settop(co, 0);
+  if (script.GetState() == i_Script::EN_SCRIPT_STOPPED) ScriptFinished(&script);
+}
+
+bool cl_LuaScriptMgr::Interrupt(cl_LuaScript& script, char const* function) {
+  if (script.GetState() == i_Script::EN_SCRIPT_STOPPED) {
+    cl_LogSystem::GetInstance()->LogWarning("#W cl_LuaScript : Script no longer running on interrupt : %s",
+                                            function ? function : "");
+    return false;
+  }
+  if (m_pLuaState) {
+    cl_String name;
+    if (script.GetVersion()) name = script.GetVersion()->m_File;
+    name += function ? function : "";
+    SetThisPointer(script);
+    int top = lua_gettop(m_pLuaState);
+    lua_getglobal(m_pLuaState, name);
+    BeginScriptCall(&script);
+    int status = lua_pcall(m_pLuaState, 0, 0, 0);
+    ScriptFinished(&script);
+    if (status != 0) {
+      cl_String line("@Script ");
+      if (lua_type(m_pLuaState, -1) == LUA_TSTRING) line += lua_tostring(m_pLuaState, -1);
+      cl_LogSystem::GetInstance()->LogText(nullptr, services::EN_LOG_MESSAGE_ERROR, line);
+    }
+    lua_settop(m_pLuaState, top);
+  }
+  script.SetState(i_Script::EN_SCRIPT_STOPPED);
+  return true;
+}
+
+void cl_LuaScriptMgr::SetThisPointer(cl_LuaScript& script) {
+  lua_State* state = m_pLuaState;
+  if (!state) return;
+  if (char const* type = script.GetUserType()) {
+    PushObject(state, script.GetThis(), type);
+    lua_setglobal(state, "this");
+    lua_pushstring(state, type);
+    lua_setglobal(state, "this_type");
+  } else {
+    lua_pushnumber(state, 0);
+    lua_setglobal(state, "this");
+    lua_pushnumber(state, 0);
+    lua_setglobal(state, "this_type");
+  }
+}
+
+// ---------------------------------------------------------------- the scheduler
+
+void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
+  PERFORMACELOGGER("LuaScript_Frame");
+  SetScriptArithmetic();
+  ++m_WalkDepth;
+  for (auto it = m_Scripts.begin(); it != m_Scripts.end();) {
+    cl_SmartPointer<cl_LuaScript> script = *it;
+    if (!script) {
+      ++it;
+      continue;
+    }
+    if (script->GetScheduleType() == i_Script::EN_SCHEDULE_UNSCHEDULED ||
+        script->GetState() == i_Script::EN_SCRIPT_STOPPED) {
+      ScriptFinished(script);
+      it = Detach(it);
+      continue;
+    }
+    if (script->GetScheduleType() != type) {
+      ++it;
+      continue;
+    }
+    if (script->GetState() == i_Script::EN_SCRIPT_READY ||
+        script->GetState() == i_Script::EN_SCRIPT_SIGNALED)
+      RunScript(*script);
+    // A script that went to sleep just now already spends this frame's time; sleeps shorter
+    // than a frame resume it several times, each taking exactly its sleep.
+    if (script->GetState() == i_Script::EN_SCRIPT_SLEEPING && seconds > 0) {
+      float left = seconds;
+      while (script->GetState() == i_Script::EN_SCRIPT_SLEEPING) {
+        if (!(left > script->GetSleep())) {
+          script->SetSleep(script->GetSleep() - left);
+          break;
+        }
+        left -= script->GetSleep();
+        script->SetSleep(0);
+        RunScript(*script);
+        if (!(left > 0)) break;
+      }
+    }
+    if (script->GetState() == i_Script::EN_SCRIPT_STOPPED)
+      it = Detach(it);
+    else
+      ++it;
+  }
+  if (--m_WalkDepth == 0 && m_HasEmptyEntries) Compact();
+}
+
+cl_LuaScriptMgr::t_ScriptList::iterator cl_LuaScriptMgr::Detach(t_ScriptList::iterator it) {
+  if (m_WalkDepth > 0) {
+    *it = nullptr;
+    m_HasEmptyEntries = true;
+    return ++it;
+  }
+  return m_Scripts.erase(it);
+}
+
+void cl_LuaScriptMgr::Compact() {
+  m_Scripts.remove(cl_SmartPointer<cl_LuaScript>());
+  m_HasEmptyEntries = false;
+}
+
+void cl_LuaScriptMgr::AttachScript(cl_LuaScript& script) {
+  if (script.GetScriptOrderID() == 0) {
+    script.SetScriptOrderID(m_NextOrderID++);
+    m_Scripts.push_back(&script);
+    return;
+  }
+  uint32_t id = script.GetScriptOrderID();
+  UpdateMaxScriptOrderID(id);
+  auto it = m_Scripts.begin();
+  for (; it != m_Scripts.end(); ++it) {
+    if (!*it) continue;
+    uint32_t listed = (*it)->GetScriptOrderID();
+    if (listed > id) break;
+    if (listed == id)
+      cl_LogSystem::GetInstance()->LogError("@network SCRIPT ERROR : Same order ID at attach. %i %i",
+                                            static_cast<int>(listed), static_cast<int>(id));
+  }
+  m_Scripts.insert(it, &script);
+}
+
+void cl_LuaScriptMgr::UpdateMaxScriptOrderID(uint32_t id) {
+  if (id >= m_NextOrderID) m_NextOrderID = id + 1;
+}
+
+void cl_LuaScriptMgr::StopRunningScripts(i_Script::en_ScheduleType type) {
+  std::vector<t_ScriptList::iterator> matching;
+  for (auto it = m_Scripts.begin(); it != m_Scripts.end(); ++it)
+    if (*it && (*it)->GetScheduleType() == type) matching.push_back(it);
+  for (auto it = matching.rbegin(); it != matching.rend(); ++it) {
+    ScriptFinished(**it);
+    Detach(*it);
+  }
+}
+
+void cl_LuaScriptMgr::FlushScripts() {
+  for (auto it = m_Scripts.begin(); it != m_Scripts.end();) {
+    if (*it && it->Get() != m_pRunningScript) {
+      (*it)->Stop();
+      it = Detach(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = m_Chunks.begin(); it != m_Chunks.end();) {
+    if (!it->second || it->second->GetRefCnt() == 1)
+      it = m_Chunks.erase(it);
+    else
+      ++it;
+  }
+  for (lua_State* thread : m_ThreadPool) ReleaseThread(thread);
+  m_ThreadPool.clear();
+}
+
+void cl_LuaScriptMgr::CollectRunningScripts(kernel::cl_SerializeStream& stream,
+                                            i_Script::en_ScheduleType type) {
+  for (auto& script : m_Scripts)
+    if (script && script->GetScheduleType() == type &&
+        script->GetState() == i_Script::EN_SCRIPT_STOPPED)
+      script->CollectObjects(stream);
+}
+
+bool cl_LuaScriptMgr::GetRunningScriptInfo(char const*& source, char const*& name, unsigned& line) {
+  if (!m_pRunningScript) return false;
+  return m_pRunningScript->GetRunInfo(source, name, line);
+}
+
+// ---------------------------------------------------------------- the thread pool
+
+lua_State* cl_LuaScriptMgr::CreateScriptThreadState(cl_LuaScript& script) {
+  if (!m_pLuaState) return nullptr;
+  if (script.IsOwnState()) RemoveScript(script);
+  lua_State* thread = nullptr;
+  if (!m_ThreadPool.empty()) {
+    thread = m_ThreadPool.back();
+    m_ThreadPool.pop_back();
+  } else {
+    // Anchored in the registry under its own address, so that the collector keeps it.
+    thread = lua_newthread(m_pLuaState);
+    lua_pushlightuserdata(m_pLuaState, thread);
+    lua_pushvalue(m_pLuaState, -2);
+    lua_rawset(m_pLuaState, LUA_REGISTRYINDEX);
+    lua_pop(m_pLuaState, 1);
+  }
+  script.SetLuaState(thread);
+  script.SetOwnState(true);
+  script.SetManager(this);
+  m_ThreadOwners.insert(&script);
+  return thread;
+}
+
+void cl_LuaScriptMgr::RemoveScript(cl_LuaScript& script) {
+  if (!script.IsOwnState()) return;
+  lua_State* thread = script.GetLuaState();
+  script.SetLuaState(nullptr);
+  script.SetOwnState(false);
+  script.SetManager(nullptr);
+  m_ThreadOwners.erase(&script);
+  if (!thread || !m_pLuaState) return;
+  if (m_ThreadPool.size() >= ms_MaxPooledThreads || lua_orvel_resetthread(thread) != LUA_ORVEL_OK) {
+    ReleaseThread(thread);
+    return;
+  }
+  m_ThreadPool.push_back(thread);
+}
+
+// Drops the registry anchor, so that the collector reclaims the thread.
+void cl_LuaScriptMgr::ReleaseThread(lua_State* thread) {
+  if (!m_pLuaState) return;
+  lua_pushlightuserdata(m_pLuaState, thread);
+  lua_pushnil(m_pLuaState);
+  lua_rawset(m_pLuaState, LUA_REGISTRYINDEX);
+}
+
+}  // namespace yarvo::shellkit

@@ -1,0 +1,269 @@
+// Scripts as coroutines: the four schedule types, running order, sleeping, waiting for
+// messages, stopping, results, errors and the pool of Lua threads.
+#include "ScriptFixture.h"
+
+using namespace scripttest;
+using yarvo::cl_SmartPointer;
+using yarvo::kernel::cl_String;
+using yarvo::services::EN_LOG_LEVEL_ERROR;
+
+namespace {
+
+constexpr auto kPhysics = i_Script::EN_SCHEDULE_PHYSICSFRAME;
+constexpr auto kRender = i_Script::EN_SCHEDULE_RENDERFRAME;
+constexpr auto kIdle = i_Script::EN_SCHEDULE_IDLE;
+constexpr auto kNow = i_Script::EN_SCHEDULE_UNSCHEDULED;
+
+char const* const kTasks = R"(
+runs = ""
+function Sleeper(seconds)
+  Sleep(seconds)
+  runs = runs .. "woke;"
+end
+function Looper()
+  count = 0
+  while true do
+    count = count + 1
+    Sleep(0.03)
+  end
+end
+function Mark(tag)
+  runs = runs .. tag .. ";"
+  Sleep(1)
+  runs = runs .. tag .. "'" .. ";"
+end
+function Waiter()
+  WaitForMessage("go")
+  return 0, "got it"
+end
+function Stopper()
+  Stop()
+  runs = runs .. "after stop;"
+end
+function Nothing()
+end
+function Result()
+  return 0, "done"
+end
+function PlainOne()
+  return 1, "not a sleep"
+end
+function Args(...)
+  return 0, #{...}
+end
+function Fails()
+  local t = nil
+  return t.field
+end
+function Sum(a, b)
+  return a + b
+end
+t_cfunction = LuaType
+)";
+
+}  // namespace
+
+class Schedule : public ScriptWorld {
+ protected:
+  void SetUp() override {
+    ScriptWorld::SetUp();
+    Write("Scripts/Tasks/T.lua", kTasks);
+    ASSERT_NE(m_Mgr->LoadChunk("Tasks/T.lua"), nullptr);
+  }
+  cl_SmartPointer<cl_LuaScript> Start(char const* function, i_Script::en_ScheduleType type = kPhysics) {
+    return m_Mgr->StartScript("Tasks/T.lua", function, nullptr, type, "");
+  }
+  std::string Runs() { return Text(Call("return runs")); }
+};
+
+// Sleep 0.25 under frames of 0.1: 0.15 and 0.05 left, resumed in the third frame.
+TEST_F(Schedule, SleepSpendsFrameTimeAndResumesWhenUsedUp) {
+  cl_SmartPointer<cl_LuaScript> script =
+      m_Mgr->StartScript("Tasks/T.lua", "Sleeper", nullptr, kPhysics, "f", 0.25);
+  m_Mgr->Frame(kPhysics, 0.1f);
+  EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_SLEEPING);
+  EXPECT_NEAR(script->GetSleep(), 0.15f, 1e-6);
+  m_Mgr->Frame(kPhysics, 0.1f);
+  EXPECT_NEAR(script->GetSleep(), 0.05f, 1e-6);
+  EXPECT_EQ(Runs(), "");
+  m_Mgr->Frame(kPhysics, 0.1f);
+  EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_STOPPED);
+  EXPECT_EQ(Runs(), "woke;");
+}
+
+// Sleeps of 0.03 in a loop: one frame of 0.1 resumes the script three times.
+TEST_F(Schedule, ShortSleepsResumeSeveralTimesInOneFrame) {
+  auto script = Start("Looper");
+  m_Mgr->Frame(kPhysics, 0.1f);
+  float count = 0;
+  EXPECT_TRUE(Call("return count").GetFloat(count));
+  EXPECT_EQ(count, 4.0f);
+  EXPECT_NEAR(script->GetSleep(), 0.02f, 1e-6);
+}
+
+TEST_F(Schedule, FramesRunOnlyTheirTypeInOrderIDOrder) {
+  m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kRender, "s", "r");
+  m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "p1");
+  m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kIdle, "s", "i");
+  m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "p2");
+  m_Mgr->Frame(kPhysics, 0.6f);
+  EXPECT_EQ(Runs(), "p1;p2;");
+  m_Mgr->Frame(kIdle, 0.6f);
+  m_Mgr->Frame(kRender, 0.6f);
+  EXPECT_EQ(Runs(), "p1;p2;i;r;");
+  m_Mgr->Frame(kPhysics, 0.6f);
+  EXPECT_EQ(Runs(), "p1;p2;i;r;p1';p2';");
+  // Finished scripts are detached by the next frame of any type.
+  m_Mgr->Frame(kIdle, 0);
+  EXPECT_EQ(m_Mgr->GetAllScripts().size(), 2u);
+}
+
+TEST_F(Schedule, AttachKeepsOrderIDsAscendingAndReportsTwins) {
+  uint32_t ids[] = {5, 3, 4, 4};
+  std::vector<cl_SmartPointer<cl_LuaScript>> made;
+  for (uint32_t id : ids) {
+    cl_SmartPointer<cl_LuaScript> script = new cl_LuaScript();
+    script->SetScriptOrderID(id);
+    m_Mgr->AttachScript(*script);
+    made.push_back(script);
+  }
+  std::vector<cl_LuaScript*> order;
+  for (auto const& s : m_Mgr->GetAllScripts()) order.push_back(s.Get());
+  EXPECT_EQ(order, (std::vector<cl_LuaScript*>{made[1], made[2], made[3], made[0]}));
+  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR, "@network SCRIPT ERROR : Same order ID at attach. 4 4"));
+  EXPECT_EQ(m_Mgr->GetNextOrderID(), 6u);
+}
+
+TEST_F(Schedule, WaitingScriptsWakeOnTheirMessageInTheirOwnFrame) {
+  auto script = Start("Waiter", kRender);
+  m_Mgr->Frame(kRender, 0.1f);
+  EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_WAITING);
+  EXPECT_STREQ(script->GetWaitMessage(), "go");
+  EXPECT_FALSE(script->SignalMessage("Go"));
+  EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_WAITING);
+  EXPECT_TRUE(script->SignalMessage("go"));
+  EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_SIGNALED);
+  m_Mgr->Frame(kPhysics, 0.1f);
+  EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_SIGNALED);
+  m_Mgr->Frame(kRender, 0.1f);
+  cl_ScriptValue result;
+  ASSERT_TRUE(script->GetReturnValue(result));
+  EXPECT_EQ(Text(result), "got it");
+}
+
+struct EndCase {
+  char const* function;
+  char const* result;  // text of the result, "-" for none
+};
+
+TEST_F(Schedule, ScriptsEndWithTheirResult) {
+  EndCase const cases[] = {
+      {"Nothing", "-"},
+      {"Stopper", "0"},
+      {"Result", "done"},
+      // A plain 1 from the main function is no sleep request: the coroutine has ended.
+      {"PlainOne", "not a sleep"},
+  };
+  for (EndCase const& c : cases) {
+    auto script = Start(c.function);
+    cl_ScriptValue result;
+    EXPECT_FALSE(script->GetReturnValue(result)) << c.function;
+    m_Mgr->Frame(kPhysics, 0.1f);
+    ASSERT_EQ(script->GetState(), i_Script::EN_SCRIPT_STOPPED) << c.function;
+    EXPECT_FALSE(script->GetError()) << c.function;
+    ASSERT_TRUE(script->GetReturnValue(result));
+    std::string text = result.GetType() == yarvo::services::EN_VT_EMPTY ? "-"
+                       : result.GetType() == yarvo::services::EN_VT_FLOAT ? std::to_string(static_cast<int>(Float(result)))
+                                                                          : Text(result);
+    EXPECT_EQ(text, c.result) << c.function;
+  }
+  EXPECT_EQ(Runs(), "");
+  EXPECT_EQ(m_Log.Count(EN_LOG_LEVEL_ERROR), 0);
+}
+
+TEST_F(Schedule, RunTimeErrorsStopTheScript) {
+  auto script = Start("Fails");
+  m_Mgr->Frame(kPhysics, 0.1f);
+  EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_STOPPED);
+  EXPECT_TRUE(script->GetError());
+  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR,
+                             "@Script cl_LuaScript : error while running script : scripts/tasks/t.lua.t_Fails : "));
+  // A missing function is reported when started and fails on its first run.
+  auto missing = Start("Missing");
+  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR, "cl_LuaScriptMgr : Called script function not found t_Missing"));
+  m_Mgr->Frame(kPhysics, 0.1f);
+  EXPECT_TRUE(missing->GetError());
+  // A C function cannot be a script's main function.
+  auto cfunction = Start("cfunction");
+  m_Mgr->Frame(kPhysics, 0.1f);
+  EXPECT_TRUE(cfunction->GetError());
+}
+
+TEST_F(Schedule, UnscheduledScriptsRunAtOnce) {
+  cl_SmartPointer<cl_LuaScript> script = m_Mgr->StartScript("Tasks/T.lua", "Sum", nullptr, kNow, "ii", 2, 3);
+  ASSERT_TRUE(script);
+  EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_STOPPED);
+  cl_ScriptValue result;
+  ASSERT_TRUE(script->GetReturnValue(result));
+  EXPECT_EQ(Float(result), 5.0f);
+  std::vector<cl_ScriptValue> arguments{cl_ScriptValue(int32_t(4)), cl_ScriptValue(0.5), cl_ScriptValue(true)};
+  script = m_Mgr->StartScript("Tasks/T.lua", "Sum", nullptr, kNow, arguments);
+  ASSERT_TRUE(script->GetReturnValue(result));
+  EXPECT_EQ(Float(result), 4.5f);
+}
+
+// "isxo" with an int, a string and a null object pushes two values.
+TEST_F(Schedule, FormatArgumentsSkipUnknownLettersAndNullObjects) {
+  cl_SmartPointer<cl_LuaScript> script = m_Mgr->StartScript("Tasks/T.lua", "Args", nullptr, kPhysics, "isxo", 7, "text",
+                                   static_cast<yarvo::cl_RootRef*>(nullptr));
+  EXPECT_EQ(script->GetArgNum(), 2);
+  m_Mgr->Frame(kPhysics, 0.1f);
+  cl_ScriptValue result;
+  ASSERT_TRUE(script->GetReturnValue(result));
+  EXPECT_EQ(Float(result), 2.0f);
+}
+
+TEST_F(Schedule, InterruptRunsAFunctionAndStopsTheScript) {
+  Call("function scripts_interruptedOnEnd() runs = 'interrupted' end");
+  cl_SmartPointer<cl_LuaScript> script = m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "m");
+  m_Mgr->Frame(kPhysics, 0.1f);
+  script->SetVersion(nullptr);
+  EXPECT_TRUE(m_Mgr->Interrupt(*script, "scripts_interruptedOnEnd"));
+  EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_STOPPED);
+  EXPECT_EQ(Runs(), "interrupted");
+  EXPECT_EQ(m_Log.Count(EN_LOG_LEVEL_ERROR), 0);
+  EXPECT_FALSE(m_Mgr->Interrupt(*script, "again"));
+}
+
+TEST_F(Schedule, IdleThreadsArePooledResetAndReused) {
+  for (int i = 0; i < 40; ++i) Start("Nothing");
+  m_Mgr->Frame(kPhysics, 0.1f);
+  m_Mgr->Frame(kPhysics, 0.1f);
+  EXPECT_TRUE(m_Mgr->GetAllScripts().empty());
+  EXPECT_EQ(m_Mgr->GetPooledThreadCount(), cl_LuaScriptMgr::ms_MaxPooledThreads);
+  // A pooled thread that ran a failing script starts the next one cleanly.
+  auto failing = Start("Fails");
+  m_Mgr->Frame(kPhysics, 0.1f);
+  failing = nullptr;
+  m_Mgr->Frame(kPhysics, 0.1f);
+  auto next = Start("Result");
+  EXPECT_EQ(m_Mgr->GetPooledThreadCount(), cl_LuaScriptMgr::ms_MaxPooledThreads - 1);
+  m_Mgr->Frame(kPhysics, 0.1f);
+  cl_ScriptValue result;
+  ASSERT_TRUE(next->GetReturnValue(result));
+  EXPECT_EQ(Text(result), "done");
+  // Flushing gives the pool up.
+  m_Mgr->FlushScripts();
+  EXPECT_EQ(m_Mgr->GetPooledThreadCount(), 0u);
+}
+
+TEST_F(Schedule, FlushKeepsChunksStillInUse) {
+  auto script = Start("Mark");
+  Write("Scripts/Unused.lua", "function U() end\n");
+  ASSERT_NE(m_Mgr->LoadChunk("Unused.lua"), nullptr);
+  m_Mgr->FlushScripts();
+  EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_STOPPED);
+  EXPECT_TRUE(m_Mgr->GetAllScripts().empty());
+  EXPECT_NE(m_Mgr->GetScriptVersion("scripts/tasks/t.lua"), nullptr);
+  EXPECT_EQ(m_Mgr->GetScriptVersion("scripts/unused.lua"), nullptr);
+}

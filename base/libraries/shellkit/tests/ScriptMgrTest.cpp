@@ -1,0 +1,203 @@
+// Chunks load under "scripts/" with their functions renamed after the file; includes, errors,
+// confinement, bindings and the core script functions.
+#include "ScriptFixture.h"
+
+using namespace scripttest;
+using yarvo::kernel::cl_String;
+using yarvo::services::EN_LOG_LEVEL_ERROR;
+using yarvo::services::EN_LOG_LEVEL_INFO;
+using yarvo::services::EN_LOG_LEVEL_WARNING;
+
+TEST_F(ScriptWorld, ChunkLoadsOnceUnderItsUnifiedName) {
+  Write("Scripts/Measures/Walk.lua", "function Run(a, b)\n  return 0, a + b\nend\n");
+  auto* version = m_Mgr->LoadChunk("Measures\\Walk.lua");
+  ASSERT_NE(version, nullptr);
+  EXPECT_STREQ(version->m_File, "scripts/measures/walk.lua");
+  EXPECT_STREQ(version->m_ShortName, "walk");
+  EXPECT_STREQ(version->m_Source, "function walk_Run(a, b)\n  return 0, a + b\nend\n");
+  EXPECT_TRUE(m_Mgr->FunctionExists("measures/walk.lua", "Run"));
+  EXPECT_FALSE(m_Mgr->FunctionExists("measures/walk.lua", "Missing"));
+
+  // The same file by other spellings, changed on disk meanwhile: the cached record.
+  Write("Scripts/Measures/Walk.lua", "function Other() end\n");
+  EXPECT_EQ(m_Mgr->LoadChunk("scripts/Measures/WALK.lua"), version);
+  EXPECT_EQ(m_Mgr->LoadChunk("MEASURES/walk.lua"), version);
+  EXPECT_FALSE(m_Mgr->FunctionExists("measures/walk.lua", "Other"));
+  // Unloaded, it is read again.
+  m_Mgr->UnloadChunk("Measures/Walk.lua");
+  EXPECT_TRUE(m_Mgr->FunctionExists("measures/walk.lua", "Other"));
+}
+
+struct RewriteCase {
+  char const* source;
+  char const* expected;
+};
+
+// Only real function statements are renamed: the word in comments and strings stays, and a
+// long line stays whole.
+TEST_F(ScriptWorld, FunctionStatementsAreRenamedOnLuaTokens) {
+  std::string longLine = "function Long() return \"" + std::string(6000, 'x') + "\" end\n";
+  std::string longExpected = "function f_Long() return \"" + std::string(6000, 'x') + "\" end\n";
+  RewriteCase const cases[] = {
+      {"function Run(a)\nend\n", "function f_Run(a)\nend\n"},
+      {"\tfunction Tab()\nend\n", "\tfunction f_Tab()\nend\n"},
+      {"function   Spaced ( a )\nend\n", "function   f_Spaced ( a )\nend\n"},
+      {"f_obj = {}\nfunction obj.Method()\nend\n", "f_obj = {}\nfunction f_obj.Method()\nend\n"},
+      {"local function Local()\nend\n", "local function Local()\nend\n"},
+      {"x = function (a) return a end\n", "x = function (a) return a end\n"},
+      {"--function Commented()\n", "--function Commented()\n"},
+      {"--[[\nfunction InComment()\nend\n]]\n", "--[[\nfunction InComment()\nend\n]]\n"},
+      {"s = [==[\nfunction InString()\n]==]\n", "s = [==[\nfunction InString()\n]==]\n"},
+      {"t = \"function Quoted()\"\n", "t = \"function Quoted()\"\n"},
+      {"--[[ c ]]function After()\nend\n", "--[[ c ]]function f_After()\nend\n"},
+      {"local function A() end function B() end\n", "local function A() end function B() end\n"},
+      {longLine.c_str(), longExpected.c_str()},
+  };
+  for (RewriteCase const& c : cases) {
+    Write("Scripts/F.lua", c.source);
+    m_Mgr->UnloadChunk("f.lua");
+    auto* version = m_Mgr->LoadChunk("F.lua");
+    ASSERT_NE(version, nullptr) << c.source;
+    EXPECT_EQ(std::string(version->m_Source.GetBuffer()), c.expected);
+  }
+}
+
+TEST_F(ScriptWorld, MissingFileIsTriedAgainOnTheNextLoad) {
+  EXPECT_EQ(m_Mgr->LoadChunk("Later.lua"), nullptr);
+  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR, "Load script file failed Later.lua"));
+  m_Log.Clear();
+  EXPECT_EQ(m_Mgr->LoadChunk("Later.lua"), nullptr);
+  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR, "Load script file failed Later.lua"));
+  EXPECT_EQ(m_Mgr->GetScriptVersion("scripts/later.lua"), nullptr);
+  Write("Scripts/Later.lua", "function F() end\n");
+  EXPECT_NE(m_Mgr->LoadChunk("Later.lua"), nullptr);
+  // Looking up a function loads silently.
+  m_Log.Clear();
+  EXPECT_FALSE(m_Mgr->FunctionExists("Nowhere.lua", "F"));
+  EXPECT_EQ(m_Log.Count(EN_LOG_LEVEL_ERROR), 0);
+}
+
+TEST_F(ScriptWorld, IncludeFromTopLevelLoadsAfterTheChunkWithItAsParent) {
+  Write("Scripts/Main.lua",
+        "included_result = Include(\"Lib/Helper.lua\")\nfunction Get() return 0, helper_Value() end\n");
+  Write("Scripts/Lib/Helper.lua", "function Value() return 42 end\n");
+  auto* main = m_Mgr->LoadChunk("Main.lua");
+  ASSERT_NE(main, nullptr);
+  auto* helper = m_Mgr->GetScriptVersion("scripts/lib/helper.lua");
+  ASSERT_NE(helper, nullptr);
+  EXPECT_EQ(helper->m_spParent.Get(), main);
+  EXPECT_EQ(main->m_spParent.Get(), nullptr);
+  cl_ScriptValue result;
+  bool included = true;
+  Call("return included_result").GetBool(included);
+  EXPECT_FALSE(included);
+  // Outside chunk loading, Include loads at once.
+  Write("Scripts/Now.lua", "function X() end\n");
+  result = Call("return Include('Now.lua')");
+  EXPECT_TRUE(result.GetBool(included) && included);
+}
+
+TEST_F(ScriptWorld, ScriptNamesStayInsideTheScriptsFolder) {
+  Write("Secret.lua", "function Leak() end\n");
+  Write("Scripts/Ok.lua", "function Fine() end\n");
+  for (char const* name : {"../Secret.lua", "..\\Secret.lua", "Sub/../../Secret.lua", "/etc/passwd",
+                           "\\Windows\\x.lua", "C:\\Secret.lua", ""}) {
+    EXPECT_EQ(m_Mgr->LoadChunk(name), nullptr) << name;
+    EXPECT_FALSE(m_Mgr->FunctionExists(name, "Leak")) << name;
+  }
+  bool included = true;
+  EXPECT_TRUE(Call("return Include('../Secret.lua')").GetBool(included));
+  EXPECT_FALSE(included);
+  EXPECT_EQ(m_Mgr->GetChunkTable().size(), 0u);
+  EXPECT_EQ(m_Mgr->LoadChunk("Sub/../Ok.lua"), nullptr) << "'..' anywhere in a name is refused";
+}
+
+TEST_F(ScriptWorld, CompileErrorsAreLoggedAndTheChunkUnloaded) {
+  Write("Scripts/Broken.lua", "function Oops(\n");
+  EXPECT_EQ(m_Mgr->LoadChunk("Broken.lua"), nullptr);
+  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR, "@Script cl_LuaScriptMgr : Compile error File scripts/broken.lua, "));
+  EXPECT_EQ(m_Mgr->GetScriptVersion("scripts/broken.lua"), nullptr);
+
+  // Top-level code that fails counts the same.
+  Write("Scripts/Fails.lua", "local x = nil\nx.y = 1\n");
+  EXPECT_EQ(m_Mgr->LoadChunk("Fails.lua"), nullptr);
+
+  // Precompiled bytecode is refused wherever a chunk comes from a buffer.
+  cl_String error;
+  EXPECT_FALSE(m_Mgr->SyntaxCheck("scripts/binary.lua", "\x1bLua\x51\x00 whatever", error));
+  EXPECT_FALSE(error.IsEmpty());
+  EXPECT_TRUE(m_Mgr->SyntaxCheck("scripts/text.lua", "plain_text_chunk = 1", error));
+}
+
+TEST_F(ScriptWorld, AddStdafxKeepsTheIncludeTableAndClearsItsFlagOnFailure) {
+  Write("Scripts/Library/stdafx.lua", "function Helper() end\n");
+  EXPECT_TRUE(m_Mgr->AddStdafx("Library/stdafx.lua"));
+  ASSERT_EQ(m_Mgr->GetIncludeTable().count("Library/stdafx.lua"), 1u);
+  EXPECT_FALSE(m_Mgr->AddStdafx("Library/missing.lua"));
+  // A later ordinary load does not count as an include file.
+  Write("Scripts/Plain.lua", "function P() end\n");
+  ASSERT_NE(m_Mgr->LoadChunk("Plain.lua"), nullptr);
+  EXPECT_EQ(m_Mgr->GetIncludeTable().size(), 1u);
+}
+
+TEST_F(ScriptWorld, ScriptsReachOnlyMathStringAndTheCoreFunctions) {
+  cl_ScriptValue all = Call(
+      "if io == nil and os == nil and package == nil and debug == nil and load == nil and "
+      "loadstring == nil and dofile == nil and require == nil and loadfile == nil and "
+      "setmetatable == nil and getfenv == nil and tolua == nil and coroutine == nil and "
+      "math.floor(2.5) == 2 and string.upper('a') == 'A' and LuaType ~= nil then return 'closed' end "
+      "return 'open'");
+  EXPECT_EQ(Text(all), "closed");
+}
+
+struct TypeCase {
+  char const* expression;
+  char const* type;
+};
+
+TEST_F(ScriptWorld, LuaTypeNamesValues) {
+  TypeCase const cases[] = {{"3", "number"},      {"'12'", "number"}, {"'twelve'", "string"},
+                            {"true", "boolean"},  {"nil", "nil"},     {"LuaType", "function"},
+                            {"{}", "none"},       {"", "none"}};
+  for (TypeCase const& c : cases)
+    EXPECT_EQ(Text(Call(std::string("return LuaType(") + c.expression + ")")), c.type) << c.expression;
+}
+
+TEST_F(ScriptWorld, LogFunctionsLogScriptTextVerbatim) {
+  Call("LogError('bad %s %n'); LogMessage('note'); LogWarning('careful'); LogError(5)");
+  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_ERROR, "@Script bad %s %n"));
+  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_INFO, "@Script note"));
+  EXPECT_TRUE(m_Log.Contains(EN_LOG_LEVEL_WARNING, "careful"));
+  EXPECT_EQ(m_Log.Count(EN_LOG_LEVEL_ERROR), 1);
+}
+
+// Outside a scheduled script the suspending functions return nothing and the code goes on.
+TEST_F(ScriptWorld, SuspendingFunctionsDoNothingOutsideScheduledScripts) {
+  EXPECT_EQ(Text(Call("Sleep(1) WaitForMessage('m') Stop() return 'went on'")), "went on");
+}
+
+namespace {
+int g_BindingRuns = 0;
+bool CountingBinding(void*) {
+  ++g_BindingRuns;
+  return true;
+}
+}  // namespace
+
+TEST_F(ScriptWorld, BindingsRunAtOnceAndAgainOnANewState) {
+  g_BindingRuns = 0;
+  EXPECT_FALSE(m_Mgr->RegisterBinding("Counting", CountingBinding));
+  EXPECT_EQ(g_BindingRuns, 1);
+  // A manager made later runs it when it makes its state.
+  cl_LuaScriptMgr later;
+  EXPECT_FALSE(later.RegisterBinding("Counting", CountingBinding));
+  EXPECT_EQ(g_BindingRuns, 1);
+  later.Init();
+  EXPECT_EQ(g_BindingRuns, 2);
+}
+
+TEST_F(ScriptWorld, GlobalConstantsAreSet) {
+  m_Mgr->SetGlobalConstant("SOME_NUMBER", 2.5f);
+  m_Mgr->SetGlobalConstant("SOME_TEXT", "text");
+  EXPECT_EQ(Text(Call("return SOME_TEXT .. SOME_NUMBER")), "text2.5");
+}
