@@ -75,7 +75,8 @@ class cl_WinDebugInput : public cl_InputLibrary {
   bool TakeRecord(int deviceClass, st_Record& record);
   void UpdateMouse(cl_Device* mouse);
   void Recentre();
-  void ClientOrigin(int& x, int& y) const;
+  void ClampedVirtualCursor(int& x, int& y) const;
+  void PointerPosition(int& x, int& y) const;
   void WindowSize(int& width, int& height) const;
 
   std::vector<uint32_t> m_CharTable;

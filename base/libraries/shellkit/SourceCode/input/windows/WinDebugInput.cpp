@@ -75,11 +75,6 @@ void cl_WinDebugInput::WindowSize(int& width, int& height) const {
   platform::window::GetClientSize(width, height);
 }
 
-void cl_WinDebugInput::ClientOrigin(int& x, int& y) const {
-  x = y = 0;
-  if (!m_ScreenCoordinates) platform::window::GetClientOrigin(x, y);
-}
-
 void cl_WinDebugInput::OnWindowMessage(int type, int param) {
   if (type != platform::window::EN_MSG_ACTIVATEAPP) return;
   cl_DeviceManager* manager = cl_DeviceManager::PeekInstance();
@@ -131,11 +126,25 @@ bool cl_WinDebugInput::TakeRecord(int deviceClass, st_Record& record) {
 }
 
 void cl_WinDebugInput::TransformMousePosition(int& x, int& y) {
-  if (!m_MouseClamping) return;
+  if (m_MouseClamping) ClampedVirtualCursor(x, y);
+}
+
+void cl_WinDebugInput::ClampedVirtualCursor(int& x, int& y) const {
   int width = 0, height = 0;
   WindowSize(width, height);
   x = std::clamp(m_VirtualX, 0, std::max(width, 0));
   y = std::clamp(m_VirtualY, 0, std::max(height, 0));
+}
+
+// The pointer in client pixels, or in screen pixels while the screen-coordinates switch is set.
+void cl_WinDebugInput::PointerPosition(int& x, int& y) const {
+  layer::GetPointerPosition(x, y);
+  if (m_ScreenCoordinates) {
+    int originX = 0, originY = 0;
+    platform::window::GetClientOrigin(originX, originY);
+    x += originX;
+    y += originY;
+  }
 }
 
 void cl_WinDebugInput::GetMousePosition(int& x, int& y) {
@@ -144,21 +153,10 @@ void cl_WinDebugInput::GetMousePosition(int& x, int& y) {
     y = m_LockY;
     return;
   }
-  if (m_MouseClamping) {
-    int width = 0, height = 0;
-    WindowSize(width, height);
-    x = std::clamp(m_VirtualX, 0, std::max(width, 0));
-    y = std::clamp(m_VirtualY, 0, std::max(height, 0));
-    return;
-  }
-  layer::GetPointerPosition(x, y);
-  // The layer answers client pixels; screen coordinates add the client origin.
-  if (m_ScreenCoordinates) {
-    int originX = 0, originY = 0;
-    platform::window::GetClientOrigin(originX, originY);
-    x += originX;
-    y += originY;
-  }
+  if (m_MouseClamping)
+    ClampedVirtualCursor(x, y);
+  else
+    PointerPosition(x, y);
 }
 
 // Moves the pointer to the window centre, which becomes the previous position.
@@ -224,13 +222,7 @@ bool cl_WinDebugInput::PollDevice(cl_Device* device) {
 void cl_WinDebugInput::UpdateMouse(cl_Device* mouse) {
   if (!ApplicationActive()) return;
   int x = 0, y = 0;
-  layer::GetPointerPosition(x, y);
-  if (m_ScreenCoordinates) {
-    int originX = 0, originY = 0;
-    platform::window::GetClientOrigin(originX, originY);
-    x += originX;
-    y += originY;
-  }
+  PointerPosition(x, y);
   int dx = x - m_PrevCursorX, dy = y - m_PrevCursorY;
   m_PrevCursorX = x;
   m_PrevCursorY = y;
