@@ -51,7 +51,7 @@ class FFEffectTest : public InputFixture {
   }
   void WriteFile(char const* name, std::vector<unsigned char> const& bytes) {
     std::FILE* file = std::fopen((m_Dir / name).c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
   }
 

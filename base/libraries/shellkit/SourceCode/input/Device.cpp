@@ -42,8 +42,9 @@ cl_Device::~cl_Device() {
     delete m_pPollCallback;
     m_pPollCallback = nullptr;
   }
+  // Every effect the backend holds is released, running or not: its backend object goes with it.
   for (cl_FFEffect* effect : m_Effects) {
-    if (m_pInputLibrary && effect->IsRunning()) m_pInputLibrary->ReleaseFFEffect(effect);
+    if (m_pInputLibrary && (effect->IsRunning() || effect->GetBackendEffect())) m_pInputLibrary->ReleaseFFEffect(effect);
     delete effect;
   }
   m_Effects.clear();
