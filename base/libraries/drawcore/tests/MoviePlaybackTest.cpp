@@ -114,6 +114,18 @@ TEST_F(cl_MoviePlaybackTest, EndTimesAndPauseFollowTheRules) {
   EXPECT_FALSE(Frame(*player, 500));
 }
 
+TEST_F(cl_MoviePlaybackTest, PlaybackWithoutTheNoWaitFlagReturnsAtTheEnd) {
+  os::testing::UseRealClock();
+  auto player = Create("cl_StdWinMoviePlayback");
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(player->Init("Movies/Intro.ogv", "0"));
+  ASSERT_TRUE(player->Playback(0));
+  EXPECT_FALSE(player->IsPlaybackRunning());
+  float position = 0.0f;
+  ASSERT_TRUE(player->GetPosition(position));
+  EXPECT_FLOAT_EQ(position, 1.0f);
+}
+
 TEST_F(cl_MoviePlaybackTest, MissingOrDamagedMoviesFailWithALogLine) {
   std::FILE* file = std::fopen((m_Root + "/Movies/Broken.ogv").c_str(), "wb");
   ASSERT_NE(file, nullptr);
