@@ -8,9 +8,18 @@ build=${ORVELII_FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${ORVELII_FUZZ_SECONDS:-30}
 jobs=$(nproc)
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORVELII_FUZZ=ON -DORVELII_BUILD_TESTS=OFF -DORVELII_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs" >/dev/null
+# Quiet unless something fails: then the build's own output says why.
+log=$(mktemp)
+if ! { CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+         -DORVELII_FUZZ=ON -DORVELII_BUILD_TESTS=OFF -DORVELII_BUILD_BENCH=OFF &&
+       cmake --build "$build" -j "$jobs"; } >"$log" 2>&1; then
+  echo "fuzz: the fuzz build failed:"
+  grep -E 'error|Error' "$log" | head -n 40
+  tail -n 20 "$log"
+  rm -f "$log"
+  exit 1
+fi
+rm -f "$log"
 build=$(cd "$build" && pwd)  # each target runs in a folder of its own
 
 targets=$(grep -v '^$' "$build/fuzz-targets.txt" || true)

@@ -55,7 +55,9 @@ class cl_SmartPointer {
   operator T*() const { return m_pObject; }
   explicit operator bool() const { return m_pObject != nullptr; }
   bool operator!() const { return m_pObject == nullptr; }
-  bool operator==(T const* object) const { return m_pObject == object; }
+  // Exactly T*, so that `pointer == smartPointer` finds this (reversed) instead of being
+  // ambiguous with the built-in comparison through the conversion to T*.
+  bool operator==(T* object) const { return m_pObject == object; }
   bool operator==(cl_SmartPointer const& other) const { return m_pObject == other.m_pObject; }
 
  private:

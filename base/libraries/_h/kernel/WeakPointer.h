@@ -31,7 +31,7 @@ class cl_WeakPointer : private st_WeakRef {
   operator T*() const { return Get(); }
   explicit operator bool() const { return Get() != nullptr; }
   bool operator!() const { return Get() == nullptr; }
-  bool operator==(T const* object) const { return Get() == object; }
+  bool operator==(T* object) const { return Get() == object; }
 
   int32_t GetSlotIndex() const { return m_SlotIndex; }
 
