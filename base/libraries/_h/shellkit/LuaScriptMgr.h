@@ -122,7 +122,7 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // ---- debugger hooks (without an attached debugger they do nothing)
   virtual bool AttachDebugger();
   virtual bool DetachDebugger();
-  bool IsDebuggerConnected() const { return false; }
+  bool IsDebuggerConnected() const;
   void BeginScriptCall(cl_LuaScript* script);
   void ScriptFinished(cl_LuaScript* script);
   virtual void BeginCFunctionCall();
