@@ -1,0 +1,173 @@
+// The remote script debugger driven by a tool over loopback: the tool runs on its own thread,
+// the script and the debug network on this one, as in the game.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScriptFixture.h"
+#include "services/AIDNetwork.h"
+#include "shellkit/LuaDebugState.h"
+#include "shellkit/Message.h"
+
+using namespace yarvo::services;
+using yarvo::shellkit::cl_LuaDebugState;
+using yarvo::shellkit::CMessage;
+
+namespace {
+
+constexpr char kToken[] = "debug-token-for-tests";
+
+// The tool's side: requests as message bodies, replies read back field by field.
+class Tool {
+ public:
+  bool Request(CMessage const& message) {
+    return m_Client.SendFrame(2, "LuaDebugger", message.GetBuffer(),
+                              static_cast<size_t>(message.GetSize()));
+  }
+  bool Request(int type) {
+    CMessage message;
+    message.WriteInt(type);
+    return Request(message);
+  }
+  // The next debugger message of `type`, skipping others; false after a bounded wait.
+  bool Expect(int type, CMessage& out, int timeoutMs = 5000) {
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+      unsigned kind = 0;
+      std::string channel, body;
+      if (!m_Client.ReceiveFrame(50, kind, channel, body)) continue;
+      if (kind != 2 || channel != "LuaDebugger") continue;
+      CMessage message(static_cast<int>(body.size()));
+      if (!body.empty()) std::memcpy(message.GetBuffer(), body.data(), body.size());
+      m_Seen.push_back(message.ReadInt());
+      if (m_Seen.back() == type) {
+        out = message;
+        return true;
+      }
+    }
+    return false;
+  }
+  cl_AIDClient m_Client;
+  std::vector<int> m_Seen;
+};
+
+class LuaDebugger : public scripttest::ScriptWorld {
+ protected:
+  void SetUp() override {
+    ScriptWorld::SetUp();
+    st_AIDSettings settings;
+    settings.m_Enabled = true;
+    settings.m_Port = 0;
+    settings.m_Token = kToken;
+    ASSERT_TRUE(cl_AIDNetworkFactory::Create(settings));
+    m_Network = cl_AIDNetworkFactory::GetAIDNetwork();
+    ASSERT_TRUE(m_Network->Start());
+    ASSERT_TRUE(m_Mgr->AttachDebugger());
+    m_Debugger = m_Mgr->GetDebugState();
+    Write("Scripts/Dbg/A.lua",
+          "local function Work(x)\n"
+          "  local y = x * 3\n"
+          "  local z = y + 1\n"
+          "  return z + g\n"
+          "end\n"
+          "function Go()\n"
+          "  result = Work(2)\n"
+          "end\n");
+  }
+  void TearDown() override {
+    m_Mgr->DetachDebugger();
+    cl_AIDNetworkFactory::Destroy();
+    ScriptWorld::TearDown();
+  }
+
+  bool ConnectTool(Tool& tool, char const* token) {
+    if (!tool.m_Client.Connect("127.0.0.1", m_Network->GetPort())) return false;
+    tool.m_Client.SendHandshake(token);
+    for (int i = 0; i < 100; ++i) {
+      m_Network->ServeMessages();
+      unsigned kind = 0;
+      std::string channel, body;
+      if (tool.m_Client.ReceiveFrame(10, kind, channel, body)) return kind == 3;
+      if (tool.m_Client.WaitClosed(0)) return false;
+    }
+    return false;
+  }
+  // Lets queued requests reach the debugger, as the game's frames do.
+  void Pump(int rounds = 20) {
+    for (int i = 0; i < rounds; ++i) {
+      m_Network->ServeMessages();
+      m_Debugger->ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  i_AIDNetwork* m_Network = nullptr;
+  cl_LuaDebugState* m_Debugger = nullptr;
+};
+
+TEST_F(LuaDebugger, ToolWithoutTheTokenIsRefused) {
+  Tool tool;
+  EXPECT_FALSE(ConnectTool(tool, "wrong"));
+  EXPECT_FALSE(m_Mgr->IsDebuggerConnected());
+}
+
+TEST_F(LuaDebugger, BreakpointWatchSetGlobalStepAndContinue) {
+  Tool tool;
+  ASSERT_TRUE(ConnectTool(tool, kToken));
+  EXPECT_TRUE(m_Mgr->IsDebuggerConnected());
+  CMessage breakpoint;
+  breakpoint.WriteInt(31);
+  breakpoint.WriteString("SCRIPTS/DBG/A.LUA");
+  breakpoint.WriteInt(2);
+  breakpoint.WriteInt(-1);
+  ASSERT_TRUE(tool.Request(breakpoint));
+  Pump();
+  ASSERT_EQ(m_Debugger->GetBreakpointCount(), 1);
+
+  std::string stopSource, watch, secondStop;
+  int stopLine = 0, secondLine = 0;
+  std::atomic<bool> toolDone{false};
+  std::thread toolThread([&] {
+    CMessage stop;
+    if (!tool.Expect(3, stop)) return;
+    stopSource = stop.ReadString();
+    stop.ReadString();
+    stopLine = stop.ReadInt();
+    CMessage evaluate;
+    evaluate.WriteInt(10);
+    evaluate.WriteString("x + 1");
+    tool.Request(evaluate);
+    CMessage reply;
+    if (tool.Expect(10, reply)) {
+      reply.ReadString();
+      watch = reply.ReadString();
+    }
+    CMessage set;
+    set.WriteInt(11);
+    set.WriteString("g");
+    set.WriteString("2.5");
+    tool.Request(set);
+    tool.Request(21);  // step over
+    CMessage next;
+    if (tool.Expect(3, next)) {
+      secondStop = next.ReadString();
+      next.ReadString();
+      secondLine = next.ReadInt();
+    }
+    tool.Request(23);  // continue
+    toolDone = true;
+  });
+  m_Mgr->StartScript("Dbg/A.lua", "Go", nullptr, scripttest::i_Script::EN_SCHEDULE_UNSCHEDULED, "");
+  toolThread.join();
+  EXPECT_TRUE(toolDone);
+  EXPECT_EQ(stopSource, "scripts/dbg/a.lua");
+  EXPECT_EQ(stopLine, 2);
+  EXPECT_EQ(watch, "3 <number>");
+  EXPECT_EQ(secondLine, 3);
+  EXPECT_FLOAT_EQ(Float(Call("return result")), 9.5f);
+}
+
+}  // namespace
