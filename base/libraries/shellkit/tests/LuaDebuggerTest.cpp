@@ -170,4 +170,91 @@ TEST_F(LuaDebugger, BreakpointWatchSetGlobalStepAndContinue) {
   EXPECT_FLOAT_EQ(Float(Call("return result")), 9.5f);
 }
 
+TEST_F(LuaDebugger, EndlessLoopIsReportedStoppedAndAborted) {
+  Write("Scripts/Dbg/Spin.lua",
+        "local function Spin()\n"
+        "  local n = 0\n"
+        "  while n < 250000 do n = n + 1 end\n"
+        "  return n\n"
+        "end\n"
+        "function Go()\n"
+        "  finished = Spin()\n"
+        "end\n");
+  Tool tool;
+  ASSERT_TRUE(ConnectTool(tool, kToken));
+  std::string report;
+  int stopLine = 0;
+  std::thread toolThread([&] {
+    CMessage error, stop;
+    if (tool.Expect(41, error)) report = error.ReadString();
+    if (tool.Expect(3, stop)) {
+      stop.ReadString();
+      stop.ReadString();
+      stopLine = stop.ReadInt();
+    }
+    tool.Request(24);  // abort
+    CMessage finished;
+    tool.Expect(5, finished);
+  });
+  m_Mgr->StartScript("Dbg/Spin.lua", "Go", nullptr, scripttest::i_Script::EN_SCHEDULE_UNSCHEDULED, "");
+  toolThread.join();
+  EXPECT_EQ(report,
+            "[string \"scripts/dbg/spin.lua\"]:3 possible endlos loop (200000 script lines "
+            "processed in one call)");
+  EXPECT_EQ(stopLine, 3);
+  EXPECT_TRUE(m_Log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "stopped"));
+  EXPECT_EQ(Text(Call("if finished == nil then return \"nil\" end return \"set\"")), "nil");
+}
+
+TEST_F(LuaDebugger, ToolGoingAwayEndsTheStopAndQuotedWatchesStayValues) {
+  Write("Scripts/Dbg/Q.lua",
+        "local function Quote(s)\n"
+        "  local t = s .. \"!\"\n"
+        "  return t\n"
+        "end\n"
+        "function Go()\n"
+        "  quoted = Quote('a\"b\\\\\" .. os')\n"
+        "end\n");
+  Tool tool;
+  ASSERT_TRUE(ConnectTool(tool, kToken));
+  m_Debugger->AddBreakpoint("scripts/dbg/q.lua", 2, -1);
+  std::string watch;
+  std::thread toolThread([&] {
+    CMessage stop, reply;
+    if (!tool.Expect(3, stop)) return;
+    CMessage evaluate;
+    evaluate.WriteInt(10);
+    evaluate.WriteString("s .. 1");
+    tool.Request(evaluate);
+    if (tool.Expect(10, reply)) {
+      reply.ReadString();
+      watch = reply.ReadString();
+    }
+    tool.m_Client.Close();  // gone without a word
+  });
+  m_Mgr->StartScript("Dbg/Q.lua", "Go", nullptr, scripttest::i_Script::EN_SCHEDULE_UNSCHEDULED, "");
+  toolThread.join();
+  EXPECT_EQ(watch, "a\"b\\\" .. os1 <string>");
+  EXPECT_EQ(Text(Call("return quoted")), "a\"b\\\" .. os!");
+  EXPECT_FALSE(m_Mgr->IsDebuggerConnected());
+}
+
+TEST_F(LuaDebugger, BreakpointListMatchesWildcardsAndIgnoresCase) {
+  m_Debugger->AddBreakpoint("scripts/a.lua", -1, -1);
+  m_Debugger->AddBreakpoint("scripts/a.lua", 10, 5);
+  EXPECT_EQ(m_Debugger->GetBreakpointCount(), 1);
+  m_Debugger->AddBreakpoint("SCRIPTS/B.LUA", 4, -1);
+  m_Debugger->RemoveBreakpoint("scripts/a.lua", 10, 5);
+  ASSERT_EQ(m_Debugger->GetBreakpointCount(), 1);
+  EXPECT_STREQ(m_Debugger->GetBreakpointFile(0), "SCRIPTS/B.LUA");
+  EXPECT_EQ(m_Debugger->GetBreakpointLine(0), 4);
+  EXPECT_EQ(m_Debugger->GetBreakpointObject(1), -1);
+  EXPECT_EQ(m_Debugger->GetBreakpointFile(-1), nullptr);
+  EXPECT_FALSE(m_Debugger->StepOut());
+  EXPECT_FALSE(m_Debugger->Break());
+  EXPECT_EQ(m_Debugger->GetMode(), cl_LuaDebugState::EN_DEBUG_BREAK);
+  EXPECT_EQ(m_Debugger->Evaluate(std::string(901, 'x').c_str()), nullptr);
+  EXPECT_STREQ(m_Debugger->Evaluate(std::string(900, 'x').c_str()), "(no context)");
+}
+
 }  // namespace
