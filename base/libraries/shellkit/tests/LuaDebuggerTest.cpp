@@ -239,6 +239,85 @@ TEST_F(LuaDebugger, ToolGoingAwayEndsTheStopAndQuotedWatchesStayValues) {
   EXPECT_FALSE(m_Mgr->IsDebuggerConnected());
 }
 
+TEST_F(LuaDebugger, RequestsOutsideAStopAndErrorReports) {
+  Tool tool;
+  ASSERT_TRUE(ConnectTool(tool, kToken));
+  ASSERT_NE(m_Mgr->LoadChunk("Dbg/A.lua"), nullptr);
+  CMessage reply;
+
+  struct st_Fetch {
+    char const* name;
+    bool found;
+  } const fetches[] = {{"Dbg/A.lua", true}, {"dbg\\a.lua", true}, {"../A.lua", false}, {"Dbg/None.lua", false}};
+  for (st_Fetch const& fetch : fetches) {
+    SCOPED_TRACE(fetch.name);
+    CMessage request;
+    request.WriteInt(12);
+    request.WriteString(fetch.name);
+    tool.Request(request);
+    Pump(4);
+    ASSERT_TRUE(tool.Expect(12, reply));
+    EXPECT_STREQ(reply.ReadString(), fetch.name);
+    EXPECT_EQ(std::string(reply.ReadString()).find("Work(x)") != std::string::npos, fetch.found);
+  }
+
+  CMessage add;
+  add.WriteInt(31);
+  add.WriteString("scripts/dbg/a.lua");
+  add.WriteInt(7);
+  add.WriteInt(3);
+  tool.Request(add);
+  tool.Request(30);
+  Pump(4);
+  ASSERT_TRUE(tool.Expect(30, reply));
+  EXPECT_EQ(reply.ReadInt(), 1);
+  EXPECT_STREQ(reply.ReadString(), "scripts/dbg/a.lua");
+  EXPECT_EQ(reply.ReadInt(), 7);
+  EXPECT_EQ(reply.ReadInt(), 3);
+
+  tool.Request(36);
+  Pump(4);
+  ASSERT_TRUE(tool.Expect(36, reply));
+  EXPECT_STREQ(reply.ReadString(), ".");
+
+  // A reload of a chunk that no longer compiles reports Lua's own message as it stands.
+  Write("Scripts/Dbg/A.lua", "function Broken(\n");
+  CMessage reload;
+  reload.WriteInt(34);
+  reload.WriteString("Dbg/A.lua");
+  tool.Request(reload);
+  Pump(4);
+  ASSERT_TRUE(tool.Expect(41, reply));
+  std::string const compileError = reply.ReadString();
+  EXPECT_EQ(compileError.rfind("[string \"scripts/dbg/a.lua\"]:", 0), 0u) << compileError;
+
+  // Assert without a message: reported at its line, and the next line of a named function stops.
+  Write("Scripts/Dbg/As.lua",
+        "local function Check()\n"
+        "  Assert(false)\n"
+        "  return 1\n"
+        "end\n"
+        "function Go()\n"
+        "  Check()\n"
+        "end\n");
+  int stopLine = 0;
+  std::string assertText;
+  std::thread toolThread([&] {
+    CMessage error, stop;
+    if (tool.Expect(41, error)) assertText = error.ReadString();
+    if (tool.Expect(3, stop)) {
+      stop.ReadString();
+      stop.ReadString();
+      stopLine = stop.ReadInt();
+    }
+    tool.Request(23);
+  });
+  m_Mgr->StartScript("Dbg/As.lua", "Go", nullptr, scripttest::i_Script::EN_SCHEDULE_UNSCHEDULED, "");
+  toolThread.join();
+  EXPECT_EQ(assertText, "[string \"scripts/dbg/as.lua\"]:2 ASSERT \"unspecified assert\" at c-call Assert");
+  EXPECT_EQ(stopLine, 3);
+}
+
 TEST_F(LuaDebugger, BreakpointListMatchesWildcardsAndIgnoresCase) {
   m_Debugger->AddBreakpoint("scripts/a.lua", -1, -1);
   m_Debugger->AddBreakpoint("scripts/a.lua", 10, 5);

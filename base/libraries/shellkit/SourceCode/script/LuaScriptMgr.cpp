@@ -298,7 +298,7 @@ bool cl_LuaScriptMgr::SyntaxCheck(char const* file, cl_String const& source, cl_
     lua_settop(state, top);
     cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : Compile error File %s, %s",
                                           file ? file : "?", error.GetBuffer());
-    RaiseError(error);
+    SendDebuggerError(error);
     return false;
   }
   lua_settop(state, top);
@@ -375,6 +375,10 @@ void cl_LuaScriptMgr::BeginCFunctionCall() {
 
 bool cl_LuaScriptMgr::RaiseError(char const* text) {
   return m_pDebugState ? m_pDebugState->RaiseError(text) : false;
+}
+
+void cl_LuaScriptMgr::SendDebuggerError(char const* text) {
+  if (m_pDebugState) cl_LuaDebugState::SendError(text);
 }
 
 // ---------------------------------------------------------------- savegame: the chunk table

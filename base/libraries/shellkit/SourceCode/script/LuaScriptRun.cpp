@@ -51,7 +51,7 @@ cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file, char const* functi
   if (!version) {
     cl_String text;
     text.Format(1100, "[string \"Scripts/%s\"]:0 Unable to open file.", file ? file : "");
-    RaiseError(text);
+    SendDebuggerError(text);
   }
   cl_LuaScript* script = new cl_LuaScript();
   script->SetVersion(version);
@@ -285,7 +285,7 @@ void cl_LuaScriptMgr::CallUnscheduled(cl_LuaScript& script) {
     script.SetError(true);
     if (lua_type(state, -1) == LUA_TSTRING) {
       cl_LogSystem::GetInstance()->LogText(nullptr, services::EN_LOG_MESSAGE_ERROR, lua_tostring(state, -1));
-      RaiseError(lua_tostring(state, -1));
+      SendDebuggerError(lua_tostring(state, -1));
     }
   }
   lua_pop(state, 1);
