@@ -1,12 +1,17 @@
 // The debug network over loopback: the token gate, frame limits, handlers on the serving thread.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "services/AIDNetwork.h"
+#include "services/FileSystem.h"
 #include "services/Log.h"
 
 using namespace yarvo::services;
@@ -89,6 +94,46 @@ TEST(AIDNetworkFactory, StaysOffUnlessEnabledAndRefusesRemoteWithoutConsent) {
   EXPECT_FALSE(cl_AIDNetworkFactory::GetAIDNetwork()->Start());
   cl_AIDNetworkFactory::Destroy();
   EXPECT_FALSE(capture.GetRecords().empty());
+}
+
+TEST(AIDNetworkFactory, EmptyTokenIsMadeAndStoredForTheUserOnly) {
+  namespace fs = std::filesystem;
+  fs::path const root = fs::temp_directory_path() / ("orvelii-aid-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  cl_FileSystem::DestroyInstance();
+  ASSERT_TRUE(cl_FileSystem::GetInstance()->Init(root.c_str(), root.c_str(), root.c_str()));
+
+  cl_LogCapture capture;
+  st_AIDSettings settings;
+  settings.m_Enabled = true;
+  settings.m_Port = 0;
+  ASSERT_TRUE(cl_AIDNetworkFactory::Create(settings));
+  i_AIDNetwork* network = cl_AIDNetworkFactory::GetAIDNetwork();
+  ASSERT_TRUE(network->Start());
+  fs::path const file = root / "aid.token";
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  std::string token;
+  std::ifstream(file) >> token;
+  EXPECT_EQ(token.size(), 32u);
+  EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_INFO, "aid.token"));
+  for (st_LogRecord const& record : capture.GetRecords()) {
+    EXPECT_EQ(record.m_Text.find(token), std::string::npos);
+  }
+
+  cl_AIDClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", network->GetPort()));
+  ASSERT_TRUE(client.SendHandshake(token.c_str()));
+  for (int i = 0; i < 100 && !network->IsConnected(); ++i) {
+    network->ServeMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(network->IsConnected());
+  cl_AIDNetworkFactory::Destroy();
+  cl_FileSystem::DestroyInstance();
+  fs::remove_all(root);
 }
 
 TEST_F(AIDNetwork, TokenAcceptedDeliversOnTheServingThreadAndSends) {
