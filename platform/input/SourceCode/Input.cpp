@@ -131,7 +131,8 @@ bool Open() {
     std::lock_guard<std::mutex> lock(state.m_Mutex);
     if (state.m_Open) return true;
     state.m_Open = true;
-    state.m_Focus = false;
+    // A window that already has the focus sends no focus message for us to see.
+    state.m_Focus = window::HasFocus();
     AddStandardDevicesLocked(state);
   }
   window::AddListener(&WindowListener, nullptr);

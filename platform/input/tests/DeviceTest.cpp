@@ -77,6 +77,16 @@ TEST_F(InputTest, KeyboardFollowsFocusAndLetsGoOfKeysWhenItGoes) {
   input::CloseDevice(keyboard);
 }
 
+TEST_F(InputTest, OpeningWhileTheWindowHasTheFocusAcquiresAtOnce) {
+  input::Close();
+  Focus(true);
+  ASSERT_TRUE(input::Open());
+  input::cl_Device* keyboard = input::OpenDevice(KEYBOARD);
+  ASSERT_NE(keyboard, nullptr);
+  EXPECT_EQ(keyboard->Acquire(), input::EN_OK);
+  input::CloseDevice(keyboard);
+}
+
 TEST_F(InputTest, MouseRecordsCarryTimeAndSequenceAndOverflowDropsTheOldest) {
   os::testing::SetClock(1000000000);
   Focus(true);

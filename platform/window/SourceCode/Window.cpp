@@ -97,6 +97,7 @@ struct st_State {
 
   std::deque<st_Message> m_Posted;
   bool m_QuitPosted = false;
+  bool m_HasFocus = false;  // as the last focus message delivered said
 };
 
 st_State g_State;
@@ -109,6 +110,8 @@ bool IsSet(char const* name) {
 }
 
 void Deliver(st_Message const& message) {
+  if (message.m_Type == EN_MSG_SETFOCUS) g_State.m_HasFocus = true;
+  if (message.m_Type == EN_MSG_KILLFOCUS) g_State.m_HasFocus = false;
   g_State.m_Listeners.Call(message);
   if (g_State.m_Proc.m_Fn) g_State.m_Proc.m_Fn(message, g_State.m_Proc.m_Context);
 }
@@ -242,6 +245,7 @@ void Stop() {
   s.m_MainWindow = 0;
   s.m_Posted.clear();
   s.m_QuitPosted = false;
+  s.m_HasFocus = false;
   if (s.m_SdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (s.m_SdlEvents) SDL_QuitSubSystem(SDL_INIT_EVENTS);
   s.m_SdlVideo = false;
@@ -291,6 +295,7 @@ bool PumpOnce() {
 }
 
 void PostQuit() { g_State.m_QuitPosted = true; }
+bool HasFocus() { return g_State.m_HasFocus; }
 
 bool PostClose(uint32_t handle) {
   if (handle == 0 || handle != g_State.m_MainWindow) return false;

@@ -76,6 +76,8 @@ bool CreateMainWindow(char const* title, int width, int height, bool fullScreen,
 // its property "MainWindow", the child is adopted instead. Refused headless and off X11.
 bool AdoptWindow(uint64_t nativeId, uint32_t& handle);
 uint32_t GetMainWindow();  // 0 while there is none
+// Whether the main window has the keyboard focus, as the last focus message delivered said.
+bool HasFocus();
 bool GetClientSize(int& width, int& height);
 // Screen position of the client area's origin; (0, 0) headless.
 bool GetClientOrigin(int& x, int& y);
