@@ -93,7 +93,9 @@ class cl_LuaDebugState final {
   void ReportError(char const* text, char const* source, int line);
   void ScriptInformation(std::string& out) const;
   void ValueText(std::string& out);
-  void Send(CMessage const& message) const;
+  static void Send(CMessage const& message);
+  void SendScriptInformation();
+  bool BeginStep(en_DebugMode mode);
   void SendStopPosition(int type, bool withHooked);
 
   std::vector<st_LuaBreakpoint> m_Breakpoints;

@@ -133,7 +133,7 @@ bool cl_LuaDebugState::ChannelHandler(void* context, services::cl_Message const&
   return true;
 }
 
-void cl_LuaDebugState::Send(CMessage const& message) const {
+void cl_LuaDebugState::Send(CMessage const& message) {
   services::i_AIDNetwork* network = Network();
   if (!network) return;
   network->Send(2, ms_Channel, ms_Channel, 0, 0,
@@ -144,10 +144,16 @@ void cl_LuaDebugState::SendError(char const* text) {
   CMessage message;
   message.WriteInt(41);
   message.WriteString(text);
-  services::i_AIDNetwork* network = Network();
-  if (!network) return;
-  network->Send(2, ms_Channel, ms_Channel, 0, 0,
-                static_cast<unsigned char const*>(message.GetBuffer()), message.GetSize());
+  Send(message);
+}
+
+void cl_LuaDebugState::SendScriptInformation() {
+  std::string text;
+  ScriptInformation(text);
+  CMessage information;
+  information.WriteInt(36);
+  information.WriteString(text.c_str());
+  Send(information);
 }
 
 void cl_LuaDebugState::ProcessMessages() {
@@ -229,14 +235,9 @@ void cl_LuaDebugState::HandleMessage(CMessage& message) {
     case 35:
       if (ScriptFinished(nullptr)) Continue();
       return;
-    case 36: {
-      std::string text;
-      ScriptInformation(text);
-      reply.WriteInt(36);
-      reply.WriteString(text.c_str());
-      Send(reply);
+    case 36:
+      SendScriptInformation();
       return;
-    }
     case 37: {
       reply.WriteInt(37);
       int count = 0;
@@ -274,11 +275,7 @@ void cl_LuaDebugState::HandleMessage(CMessage& message) {
       SendStopPosition(1, true);
       return;
     case 7:
-      m_Bound = false;
-      m_pBoundState = nullptr;
-      m_pBoundScript = nullptr;
-      m_ObjectPath.clear();
-      m_Mode = EN_DEBUG_RUN;
+      Unbind();
       return;
     case 10: {
       char const* read = message.ReadString();
@@ -331,22 +328,21 @@ bool cl_LuaDebugState::Break() {
   return true;
 }
 
-bool cl_LuaDebugState::StepOver() {
+// Both steps refer to the function of the present stop.
+bool cl_LuaDebugState::BeginStep(en_DebugMode mode) {
   if (!m_pHookedState) return false;
-  m_Mode = EN_DEBUG_STEPOVER;
+  m_Mode = mode;
   m_StepFunction = m_CurrentFunction;
   m_HasStepFunction = m_HasCurrentFunction;
   m_Resume = true;
   return true;
 }
 
+bool cl_LuaDebugState::StepOver() { return BeginStep(EN_DEBUG_STEPOVER); }
+
 // Gives false even when it took effect; the tool expects no other answer.
 bool cl_LuaDebugState::StepOut() {
-  if (!m_pHookedState) return false;
-  m_Mode = EN_DEBUG_STEPOUT;
-  m_StepFunction = m_CurrentFunction;
-  m_HasStepFunction = m_HasCurrentFunction;
-  m_Resume = true;
+  BeginStep(EN_DEBUG_STEPOUT);
   return false;
 }
 
@@ -457,12 +453,7 @@ bool cl_LuaDebugState::ScriptFinished(cl_LuaScript* script) {
   finished.WriteInt(5);
   Send(finished);
   Unbind();
-  std::string text;
-  ScriptInformation(text);
-  CMessage information;
-  information.WriteInt(36);
-  information.WriteString(text.c_str());
-  Send(information);
+  SendScriptInformation();
   return true;
 }
 
@@ -606,14 +597,7 @@ void cl_LuaDebugState::Stop() {
   }
   services::i_AIDNetwork* network = Network();
   if (!network || !network->IsConnected()) return;
-  if (m_pActivation) {
-    std::string text;
-    ScriptInformation(text);
-    CMessage information;
-    information.WriteInt(36);
-    information.WriteString(text.c_str());
-    Send(information);
-  }
+  if (m_pActivation) SendScriptInformation();
   SendStopPosition(3, false);
   lua_State* hooked = m_pHookedState;
   lua_Debug* activation = m_pActivation;
