@@ -226,6 +226,29 @@ TEST_F(AIDNetwork, RemovedHandlerGetsNothingAndReplacementTakesOver) {
   EXPECT_TRUE(m_Network->RemoveCommandHandler("Console", &other));
 }
 
+// A handler whose work serves the network again (a script stopping in the debugger inside a
+// console command) gets the later frames once each and in order.
+bool Nested(void* context, const cl_Message& msg) {
+  auto* seen = static_cast<st_Seen*>(context);
+  if (msg.kind != 2) return true;
+  seen->bodies.emplace_back(reinterpret_cast<char const*>(msg.body), msg.size);
+  if (seen->bodies.back() == "a") cl_AIDNetworkFactory::GetAIDNetwork()->ServeMessages();
+  return true;
+}
+
+TEST_F(AIDNetwork, NestedServingKeepsFramesInOrder) {
+  st_Seen nested;
+  m_Network->AddCommandHandler("Nest", Nested, &nested);
+  cl_AIDClient client;
+  ASSERT_TRUE(Connect(client));
+  std::string frames;
+  for (char const* body : {"a", "b", "c"}) WriteAIDFrame(frames, 2, "Nest", body, 1);
+  ASSERT_TRUE(client.SendRaw(frames.data(), frames.size()));
+  Serve(20);
+  EXPECT_EQ(nested.bodies, (std::vector<std::string>{"a", "b", "c"}));
+  m_Network->RemoveCommandHandler("Nest", &nested);
+}
+
 TEST(AIDFrame, ReaderTable) {
   std::string whole;
   WriteAIDFrame(whole, 2, "ab", "xyz", 3);

@@ -135,6 +135,8 @@ class cl_TcpAIDNetwork final : public i_AIDNetwork {
   bool m_Handshaken = false;
   int64_t m_AcceptedAt = 0;
   std::string m_In;
+  size_t m_InOffset = 0;  // bytes of m_In already handled
+  int m_Depth = 0;        // nesting of ReadClient through handlers
   std::string m_Out;
   // Ordered by channel name so tools see kinds 0 and 1 in a stable order.
   std::map<std::string, st_Handler> m_Handlers;
@@ -201,6 +203,7 @@ void cl_TcpAIDNetwork::DropClient(char const* why) {
   close(m_Client);
   m_Client = -1;
   m_In.clear();
+  m_InOffset = 0;
   m_Out.clear();
   if (m_Handshaken) {
     m_Handshaken = false;
@@ -268,6 +271,7 @@ bool cl_TcpAIDNetwork::HandleFrame(st_AIDFrame const& frame) {
 }
 
 bool cl_TcpAIDNetwork::ReadClient() {
+  int const client = m_Client;
   size_t total = 0;
   char chunk[16384];
   bool closed = false;
@@ -281,25 +285,34 @@ bool cl_TcpAIDNetwork::ReadClient() {
     if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) closed = true;
     break;
   }
-  size_t offset = 0;
+  // A handler may start work that serves messages again (a script stopping in the debugger
+  // while a console command runs it): the nested call goes on from the same shared position,
+  // and each frame is copied out first, since the buffer may grow under it.
+  ++m_Depth;
   while (m_Client >= 0) {
     st_AIDFrame frame;
-    long const used = ReadAIDFrame(reinterpret_cast<unsigned char const*>(m_In.data()) + offset,
-                                   m_In.size() - offset, frame);
+    long const used =
+        ReadAIDFrame(reinterpret_cast<unsigned char const*>(m_In.data()) + m_InOffset,
+                     m_In.size() - m_InOffset, frame);
     if (used == 0) break;
     if (used < 0) {
       DropClient("Debug network: a bad frame; connection closed");
-      return false;
+      break;
     }
-    // The body points into m_In, which a handler cannot touch: receiving happens only here.
+    std::string const body(reinterpret_cast<char const*>(frame.body), frame.size);
+    frame.body = reinterpret_cast<unsigned char const*>(body.data());
+    m_InOffset += static_cast<size_t>(used);
     if (!HandleFrame(frame)) {
       DropClient("Debug network: an unexpected frame; connection closed");
-      return false;
+      break;
     }
-    offset += static_cast<size_t>(used);
   }
-  if (m_Client < 0) return false;
-  m_In.erase(0, offset);
+  --m_Depth;
+  if (m_Client != client) return false;
+  if (m_Depth == 0) {
+    m_In.erase(0, m_InOffset);
+    m_InOffset = 0;
+  }
   if (closed) {
     DropClient(nullptr);
     return false;
