@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "kernel/Core.h"
+#include "services/AIDNetwork.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
 #include "services/PerfLog.h"
@@ -27,6 +28,7 @@ bool InitLib(kernel::cl_Core& core) {
 
 bool ExitLib() {
   cl_LogSystem::GetInstance()->Flush();
+  cl_AIDNetworkFactory::Destroy();
   cl_ResourceManager::DestroyInstance();
   cl_FileSystem::DestroyInstance();
   g_Initialised = false;

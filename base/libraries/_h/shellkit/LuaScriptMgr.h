@@ -122,11 +122,14 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // ---- debugger hooks (without an attached debugger they do nothing)
   virtual bool AttachDebugger();
   virtual bool DetachDebugger();
-  bool IsDebuggerConnected() const { return false; }
+  bool IsDebuggerConnected() const;
   void BeginScriptCall(cl_LuaScript* script);
   void ScriptFinished(cl_LuaScript* script);
   virtual void BeginCFunctionCall();
   virtual bool RaiseError(char const* text);
+  // Sends a compile error, an unscheduled script's error or an unopened file to the debugger
+  // as it stands (no position is added).
+  void SendDebuggerError(char const* text);
   cl_LuaDebugState* GetDebugState() const { return m_pDebugState; }
 
   // ---- scripts

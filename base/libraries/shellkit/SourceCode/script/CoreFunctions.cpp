@@ -9,6 +9,7 @@
 #include "kernel/PropertyID.h"
 #include "script/LuaInternal.h"
 #include "services/Log.h"
+#include "shellkit/LuaDebugState.h"
 #include "shellkit/LuaScriptMgr.h"
 
 extern "C" {
@@ -150,13 +151,13 @@ int LogMessageFn(lua_State* state) {
   return 0;
 }
 
-// Reports only to an attached debugger.
+// Reports only to an attached debugger, which then stops at the script's next line.
 int Assert(lua_State* state) {
   cl_LuaScriptMgr* manager = cl_LuaScriptMgr::FromLuaState(state);
   if (manager && manager->GetDebugState() &&
-      !(lua_type(state, 1) == LUA_TBOOLEAN && lua_toboolean(state, 1)) &&
-      lua_type(state, 2) == LUA_TSTRING)
-    manager->RaiseError(lua_tostring(state, 2));
+      !(lua_type(state, 1) == LUA_TBOOLEAN && lua_toboolean(state, 1)))
+    manager->GetDebugState()->Assert(lua_type(state, 2) == LUA_TSTRING ? lua_tostring(state, 2)
+                                                                       : nullptr);
   return 0;
 }
 

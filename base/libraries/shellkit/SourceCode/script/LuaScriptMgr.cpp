@@ -10,6 +10,7 @@
 #include "script/LuaInternal.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
+#include "shellkit/LuaDebugState.h"
 
 namespace yarvo::shellkit {
 
@@ -297,7 +298,7 @@ bool cl_LuaScriptMgr::SyntaxCheck(char const* file, cl_String const& source, cl_
     lua_settop(state, top);
     cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : Compile error File %s, %s",
                                           file ? file : "?", error.GetBuffer());
-    RaiseError(error);
+    SendDebuggerError(error);
     return false;
   }
   lua_settop(state, top);
@@ -340,13 +341,45 @@ bool cl_LuaScriptMgr::FunctionExists(char const* file, char const* function) {
 
 // ---------------------------------------------------------------- debugger hooks
 
-// The remote debugger attaches here; until it is there these hooks have nothing to tell.
-bool cl_LuaScriptMgr::AttachDebugger() { return false; }
-bool cl_LuaScriptMgr::DetachDebugger() { return m_pDebugState != nullptr; }
-void cl_LuaScriptMgr::BeginScriptCall(cl_LuaScript*) {}
-void cl_LuaScriptMgr::ScriptFinished(cl_LuaScript*) {}
-void cl_LuaScriptMgr::BeginCFunctionCall() {}
-bool cl_LuaScriptMgr::RaiseError(char const*) { return false; }
+// Attaching hooks the main state; script threads made later are hooked as they are made.
+bool cl_LuaScriptMgr::AttachDebugger() {
+  if (m_pDebugState) return true;
+  m_pDebugState = new cl_LuaDebugState(this);
+  cl_LuaDebugState::InstallHooks(m_pLuaState);
+  return true;
+}
+
+// The hooks stay installed and return at once without a debugger.
+bool cl_LuaScriptMgr::DetachDebugger() {
+  if (!m_pDebugState) return false;
+  delete m_pDebugState;
+  m_pDebugState = nullptr;
+  return true;
+}
+
+bool cl_LuaScriptMgr::IsDebuggerConnected() const {
+  return m_pDebugState && m_pDebugState->IsConnected();
+}
+
+void cl_LuaScriptMgr::BeginScriptCall(cl_LuaScript* script) {
+  if (m_pDebugState) m_pDebugState->BeginScriptCall(script);
+}
+
+void cl_LuaScriptMgr::ScriptFinished(cl_LuaScript* script) {
+  if (m_pDebugState) m_pDebugState->ScriptFinished(script);
+}
+
+void cl_LuaScriptMgr::BeginCFunctionCall() {
+  if (m_pDebugState) m_pDebugState->BeginCFunctionCall();
+}
+
+bool cl_LuaScriptMgr::RaiseError(char const* text) {
+  return m_pDebugState ? m_pDebugState->RaiseError(text) : false;
+}
+
+void cl_LuaScriptMgr::SendDebuggerError(char const* text) {
+  if (m_pDebugState) cl_LuaDebugState::SendError(text);
+}
 
 // ---------------------------------------------------------------- savegame: the chunk table
 

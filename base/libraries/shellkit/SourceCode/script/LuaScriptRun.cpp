@@ -12,6 +12,7 @@
 #include "script/LuaInternal.h"
 #include "services/Log.h"
 #include "services/PerfLog.h"
+#include "shellkit/LuaDebugState.h"
 #include "shellkit/LuaScriptMgr.h"
 
 namespace yarvo::shellkit {
@@ -50,7 +51,7 @@ cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file, char const* functi
   if (!version) {
     cl_String text;
     text.Format(1100, "[string \"Scripts/%s\"]:0 Unable to open file.", file ? file : "");
-    RaiseError(text);
+    SendDebuggerError(text);
   }
   cl_LuaScript* script = new cl_LuaScript();
   script->SetVersion(version);
@@ -284,7 +285,7 @@ void cl_LuaScriptMgr::CallUnscheduled(cl_LuaScript& script) {
     script.SetError(true);
     if (lua_type(state, -1) == LUA_TSTRING) {
       cl_LogSystem::GetInstance()->LogText(nullptr, services::EN_LOG_MESSAGE_ERROR, lua_tostring(state, -1));
-      RaiseError(lua_tostring(state, -1));
+      SendDebuggerError(lua_tostring(state, -1));
     }
   }
   lua_pop(state, 1);
@@ -308,6 +309,8 @@ void cl_LuaScriptMgr::ResumeScript(cl_LuaScript& script) {
       refusal = "the script's function is not a Lua function";
   }
   BeginScriptCall(&script);
+  // An error raised before the script first calls into the engine carries this position.
+  if (m_pDebugState) m_pDebugState->SetErrorPosition(script.GetFile().GetBuffer(), -42);
   int status = refusal ? LUA_ERRRUN : lua_resume(co, count);
   m_pRunningScript = nullptr;
   if (status != 0 && status != LUA_YIELD) {
@@ -394,6 +397,7 @@ void cl_LuaScriptMgr::SetThisPointer(cl_LuaScript& script) {
 
 void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
   PERFORMACELOGGER("LuaScript_Frame");
+  if (m_pDebugState) m_pDebugState->ProcessMessages();
   SetScriptArithmetic();
   ++m_WalkDepth;
   for (auto it = m_Scripts.begin(); it != m_Scripts.end();) {
@@ -535,6 +539,8 @@ lua_State* cl_LuaScriptMgr::CreateScriptThreadState(cl_LuaScript& script) {
     lua_rawset(m_pLuaState, LUA_REGISTRYINDEX);
     lua_pop(m_pLuaState, 1);
   }
+  // Pooled threads may predate the debugger.
+  if (m_pDebugState) cl_LuaDebugState::InstallHooks(thread);
   script.SetLuaState(thread);
   script.SetOwnState(true);
   script.SetManager(this);

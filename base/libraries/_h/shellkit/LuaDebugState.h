@@ -1,0 +1,126 @@
+// The remote script debugger: made and deleted by the script manager, it hooks the Lua states,
+// stops scripts at breakpoints and steps, and answers a debugging tool on the debug network's
+// channel "LuaDebugger". Main thread only; a stop waits inside the Lua hook.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shellkit/Message.h"
+
+struct lua_State;
+struct lua_Debug;
+
+namespace yarvo::services {
+struct cl_Message;
+}
+
+namespace yarvo::shellkit {
+
+class cl_LuaScript;
+class cl_LuaScriptMgr;
+
+struct st_LuaBreakpoint {
+  std::string m_File;
+  int m_Line = -1;    // -1 matches every line
+  int m_Object = -1;  // -1 matches every object
+};
+
+class cl_LuaDebugState final {
+ public:
+  enum en_DebugMode : int32_t {
+    EN_DEBUG_RUN = 0,
+    EN_DEBUG_STEPOVER = 1,
+    EN_DEBUG_BREAK = 2,
+    EN_DEBUG_STEPOUT = 3,
+  };
+  // Lines one script call may run before it is reported as a possible endless loop.
+  static constexpr int ms_LoopGuardLines = 200000;
+  static constexpr size_t ms_MaxExpression = 900;
+
+  explicit cl_LuaDebugState(cl_LuaScriptMgr* manager);
+  ~cl_LuaDebugState();
+  cl_LuaDebugState(cl_LuaDebugState const&) = delete;
+  cl_LuaDebugState& operator=(cl_LuaDebugState const&) = delete;
+
+  virtual bool Reconnect();
+  virtual char const* GetCurrentSource() { return m_CurrentSource.c_str(); }
+  virtual char const* GetCurrentFunction() { return m_CurrentFunction.c_str(); }
+  virtual int GetCurrentLine() { return m_CurrentLine; }
+  virtual char const* Evaluate(char const* expression);
+  virtual bool SetVariable(char const* name, char const* value);
+  virtual bool Break();
+  virtual bool StepOver();
+  virtual bool StepOut();
+  virtual bool Continue();
+  virtual int GetBreakpointCount() { return static_cast<int>(m_Breakpoints.size()); }
+  virtual char const* GetBreakpointFile(int index);
+  virtual int GetBreakpointLine(int index);
+  virtual int GetBreakpointObject(int index);
+  virtual void SetErrorPosition(char const* source, int line);
+  virtual void BeginCFunctionCall();
+
+  static void InstallHooks(lua_State* state);
+  void BeginScriptCall(cl_LuaScript* script);
+  bool ScriptFinished(cl_LuaScript* script);
+  bool RaiseError(char const* text);
+  void Assert(char const* message);
+  static void SendError(char const* text);
+  void ProcessMessages();
+
+  bool IsConnected() const { return m_Connected; }
+  bool IsBound() const { return m_Bound; }
+  en_DebugMode GetMode() const { return m_Mode; }
+  // Breakpoint list operations as the tool's requests use them.
+  void AddBreakpoint(char const* file, int line, int object);
+  void RemoveBreakpoint(char const* file, int line, int object);
+
+  // True while a watch is evaluated: the hook and error reports stay quiet.
+  static bool IsEvaluating();
+
+ private:
+  static bool ChannelHandler(void* context, services::cl_Message const& msg);
+  static void Hook(lua_State* state, lua_Debug* record);
+  static int Panic(lua_State* state);
+  void HandleEvent(lua_State* state, lua_Debug* record);
+  void Stop();
+  void HandleMessage(CMessage& message);
+  void Unbind();
+  int FindBreakpoint(char const* file, int line, int object) const;
+  int ObjectNumber() const;
+  void ReportError(char const* text, char const* source, int line);
+  void ScriptInformation(std::string& out) const;
+  void ValueText(std::string& out);
+  static void Send(CMessage const& message);
+  void SendScriptInformation();
+  bool BeginStep(en_DebugMode mode);
+  void SendStopPosition(int type, bool withHooked);
+
+  std::vector<st_LuaBreakpoint> m_Breakpoints;
+  std::deque<std::unique_ptr<CMessage>> m_Incoming;
+  bool m_Resume = false;
+  bool m_Connected = false;
+  bool m_Stop = false;
+  std::string m_CurrentSource;
+  std::string m_CurrentFunction;
+  int m_CurrentLine = 0;
+  int m_LineCounter = 0;
+  lua_State* m_pHookedState = nullptr;
+  bool m_Bound = false;
+  lua_State* m_pBoundState = nullptr;
+  cl_LuaScript* m_pBoundScript = nullptr;
+  lua_Debug* m_pActivation = nullptr;
+  std::string m_ObjectPath;
+  en_DebugMode m_Mode = EN_DEBUG_RUN;
+  cl_LuaScriptMgr* m_pManager;
+  std::string m_ErrorSource;
+  int m_ErrorLine = 0;
+  std::string m_CFunction;
+  std::string m_StepFunction;
+  bool m_HasStepFunction = false;
+  bool m_HasCurrentFunction = false;
+};
+
+}  // namespace yarvo::shellkit

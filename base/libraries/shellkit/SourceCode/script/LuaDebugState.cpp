@@ -1,0 +1,763 @@
+// The remote script debugger. The hook sees every call, return and line event of the hooked
+// states; a stop waits inside the hook, serving the debug network, until the tool lets the
+// script go on or goes away. Texts are bounded: a long error, watch or value is cut, never
+// overflows.
+#include "shellkit/LuaDebugState.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "kernel/ClassRegistrar.h"
+#include "kernel/CoreNode.h"
+#include "kernel/Thread.h"
+#include "script/LuaInternal.h"
+#include "services/AIDNetwork.h"
+#include "shellkit/LuaScriptMgr.h"
+#include "tolua++.h"
+
+namespace yarvo::shellkit {
+
+namespace {
+
+constexpr char const* ms_Channel = "LuaDebugger";
+constexpr size_t ms_MaxErrorText = 2048;
+constexpr size_t ms_MaxCFunction = 260;
+constexpr size_t ms_MaxValueText = 512;
+constexpr size_t ms_MaxWatchChunk = 64 * 1024;
+constexpr int ms_StopPollMs = 25;
+
+// Process-wide: set while a watch expression runs.
+bool s_Evaluating = false;
+
+void Cut(std::string& text, size_t limit) {
+  if (text.size() > limit) text.resize(limit);
+}
+
+services::i_AIDNetwork* Network() { return services::cl_AIDNetworkFactory::GetAIDNetwork(); }
+
+kernel::cl_CoreNode* ObjectNode(cl_LuaScript* script) {
+  return script ? DynamicCast<kernel::cl_CoreNode>(script->GetThis()) : nullptr;
+}
+
+// A Lua string literal that reads back as exactly `text`, whatever it holds.
+void QuoteLuaString(char const* text, size_t length, std::string& out) {
+  out.push_back('"');
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char const c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c < 32 || c == 127) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof(escaped), "\\%03u", c);
+      out += escaped;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  out.push_back('"');
+}
+
+char const* LuaTypeName(int type) {
+  switch (type) {
+    case LUA_TNIL: return "nil";
+    case LUA_TBOOLEAN: return "boolean";
+    case LUA_TLIGHTUSERDATA: return "LightUserData";
+    case LUA_TNUMBER: return "number";
+    case LUA_TSTRING: return "string";
+    case LUA_TTABLE: return "table";
+    case LUA_TFUNCTION: return "function";
+    case LUA_TUSERDATA: return "UserData";
+    case LUA_TTHREAD: return "thread";
+    default: return "unknown";
+  }
+}
+
+cl_LuaDebugState* DebuggerOf(lua_State* state) {
+  cl_LuaScriptMgr* manager = cl_LuaScriptMgr::FromLuaState(state);
+  return manager ? manager->GetDebugState() : nullptr;
+}
+
+}  // namespace
+
+bool cl_LuaDebugState::IsEvaluating() { return s_Evaluating; }
+
+cl_LuaDebugState::cl_LuaDebugState(cl_LuaScriptMgr* manager) : m_pManager(manager) {
+  if (services::i_AIDNetwork* network = Network()) {
+    network->AddCommandHandler(ms_Channel, ChannelHandler, this);
+    m_Connected = network->IsConnected();
+  }
+}
+
+cl_LuaDebugState::~cl_LuaDebugState() {
+  // Messages for the channel must not reach a deleted debugger.
+  if (services::i_AIDNetwork* network = Network()) network->RemoveCommandHandler(ms_Channel, this);
+}
+
+bool cl_LuaDebugState::Reconnect() {
+  m_Resume = false;
+  if (services::i_AIDNetwork* network = Network()) {
+    network->AddCommandHandler(ms_Channel, ChannelHandler, this);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- channel
+
+bool cl_LuaDebugState::ChannelHandler(void* context, services::cl_Message const& msg) {
+  auto* self = static_cast<cl_LuaDebugState*>(context);
+  switch (msg.kind) {
+    case 0:
+      self->m_Connected = false;
+      if (self->m_pHookedState) self->m_Resume = true;
+      break;
+    case 1:
+      if (self->m_Connected) {
+        self->m_Connected = false;
+        kernel::cl_Thread::Sleep(500);
+      }
+      self->m_Connected = true;
+      break;
+    case 2:
+      if (msg.size >= 4 && msg.body) {
+        auto message = std::make_unique<CMessage>(static_cast<int>(msg.size));
+        std::memcpy(message->GetBuffer(), msg.body, msg.size);
+        self->m_Incoming.push_back(std::move(message));
+      }
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void cl_LuaDebugState::Send(CMessage const& message) {
+  services::i_AIDNetwork* network = Network();
+  if (!network) return;
+  network->Send(2, ms_Channel, ms_Channel, 0, 0,
+                static_cast<unsigned char const*>(message.GetBuffer()), message.GetSize());
+}
+
+void cl_LuaDebugState::SendError(char const* text) {
+  CMessage message;
+  message.WriteInt(41);
+  message.WriteString(text);
+  Send(message);
+}
+
+void cl_LuaDebugState::SendScriptInformation() {
+  std::string text;
+  ScriptInformation(text);
+  CMessage information;
+  information.WriteInt(36);
+  information.WriteString(text.c_str());
+  Send(information);
+}
+
+void cl_LuaDebugState::ProcessMessages() {
+  if (m_Incoming.empty()) return;
+  std::unique_ptr<CMessage> message = std::move(m_Incoming.front());
+  m_Incoming.pop_front();
+  HandleMessage(*message);
+}
+
+void cl_LuaDebugState::SendStopPosition(int type, bool withHooked) {
+  CMessage reply;
+  reply.WriteInt(type);
+  reply.WriteString(m_CurrentSource.c_str());
+  reply.WriteString(m_CurrentFunction.c_str());
+  reply.WriteInt(m_CurrentLine);
+  reply.WriteString(m_ObjectPath.c_str());
+  if (withHooked) reply.WriteInt(m_pHookedState ? 1 : 0);
+  Send(reply);
+}
+
+void cl_LuaDebugState::HandleMessage(CMessage& message) {
+  int const type = message.ReadInt();
+  CMessage reply;
+  switch (type) {
+    case 12: {
+      char const* name = message.ReadString();
+      if (!name) return;
+      std::string const wanted = name;
+      reply.WriteInt(12);
+      reply.WriteString(wanted.c_str());
+      cl_ScriptVersion* version = nullptr;
+      if (m_pManager && cl_LuaScriptMgr::IsConfinedName(wanted.c_str())) {
+        kernel::cl_String key;
+        cl_LuaScriptMgr::UnifyFilename(wanted.c_str(), m_pManager->GetMountPoint(), key);
+        version = m_pManager->GetScriptVersion(key);
+      }
+      reply.WriteString(version && version->m_Source.GetBuffer() ? version->m_Source.GetBuffer()
+                                                                  : "");
+      Send(reply);
+      return;
+    }
+    case 30:
+      reply.WriteInt(30);
+      reply.WriteInt(GetBreakpointCount());
+      for (st_LuaBreakpoint const& breakpoint : m_Breakpoints) {
+        reply.WriteString(breakpoint.m_File.c_str());
+        reply.WriteInt(breakpoint.m_Line);
+        reply.WriteInt(breakpoint.m_Object);
+      }
+      Send(reply);
+      return;
+    case 31:
+    case 33: {
+      char const* file = message.ReadString();
+      if (!file) return;
+      std::string const name = file;
+      int const line = message.ReadInt();
+      int const object = message.ReadInt();
+      if (type == 31) {
+        AddBreakpoint(name.c_str(), line, object);
+      } else {
+        RemoveBreakpoint(name.c_str(), line, object);
+      }
+      return;
+    }
+    case 32:
+      m_Breakpoints.clear();
+      return;
+    case 34: {
+      char const* name = message.ReadString();
+      if (!name || !m_pManager) return;
+      std::string const file = name;
+      // The name comes from outside: it may only name a script under the scripts folder.
+      if (!cl_LuaScriptMgr::IsConfinedName(file.c_str())) return;
+      m_pManager->FlushScript(file.c_str());
+      m_pManager->LoadChunk(file.c_str());
+      return;
+    }
+    case 35:
+      if (ScriptFinished(nullptr)) Continue();
+      return;
+    case 36:
+      SendScriptInformation();
+      return;
+    case 37: {
+      reply.WriteInt(37);
+      int count = 0;
+      if (m_pManager) {
+        for (auto const& script : m_pManager->GetAllScripts()) count += script ? 1 : 0;
+      }
+      reply.WriteInt(count);
+      if (m_pManager) {
+        for (auto const& entry : m_pManager->GetAllScripts()) {
+          cl_LuaScript* script = entry.Get();
+          if (!script) continue;
+          reply.WriteString(script->GetFile().GetBuffer() ? script->GetFile().GetBuffer() : "");
+          reply.WriteInt(script->GetScheduleType());
+          reply.WriteInt(script->GetState());
+          reply.WriteFloat(script->GetSleep());
+          kernel::cl_String text("unknown");
+          int number = -1;
+          if (kernel::cl_CoreNode* node = ObjectNode(script)) {
+            node->ProcessCustomCommand(100, &text);
+            number = node->ProcessCustomCommand(101, nullptr);
+          }
+          reply.WriteString(text.GetBuffer() ? text.GetBuffer() : "");
+          reply.WriteInt(number);
+        }
+      }
+      Send(reply);
+      return;
+    }
+    default:
+      break;
+  }
+  if (!m_Bound) return;
+  switch (type) {
+    case 1:
+      SendStopPosition(1, true);
+      return;
+    case 7:
+      Unbind();
+      return;
+    case 10: {
+      char const* read = message.ReadString();
+      if (!read) return;
+      std::string const expression = read;
+      s_Evaluating = true;
+      char const* result = Evaluate(expression.c_str());
+      s_Evaluating = false;
+      if (!result) return;
+      reply.WriteInt(10);
+      reply.WriteString(expression.c_str());
+      reply.WriteString(result);
+      Send(reply);
+      return;
+    }
+    case 11: {
+      char const* name = message.ReadString();
+      if (!name) return;
+      std::string const variable = name;
+      char const* value = message.ReadString();
+      if (!value) return;
+      SetVariable(variable.c_str(), value);
+      return;
+    }
+    case 20: Break(); return;
+    case 21: StepOver(); return;
+    case 22: StepOut(); return;
+    case 23: Continue(); return;
+    case 24:
+      m_Stop = true;
+      Continue();
+      return;
+    case 38: {
+      kernel::cl_CoreNode* node = ObjectNode(m_pBoundScript);
+      reply.WriteInt(38);
+      if (node && node->ProcessCustomCommand(102, &reply) != 0) Send(reply);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+// ---------------------------------------------------------------- control
+
+bool cl_LuaDebugState::Break() {
+  m_Mode = EN_DEBUG_BREAK;
+  if (!m_pHookedState) return false;
+  m_Resume = true;
+  return true;
+}
+
+// Both steps refer to the function of the present stop.
+bool cl_LuaDebugState::BeginStep(en_DebugMode mode) {
+  if (!m_pHookedState) return false;
+  m_Mode = mode;
+  m_StepFunction = m_CurrentFunction;
+  m_HasStepFunction = m_HasCurrentFunction;
+  m_Resume = true;
+  return true;
+}
+
+bool cl_LuaDebugState::StepOver() { return BeginStep(EN_DEBUG_STEPOVER); }
+
+// Gives false even when it took effect; the tool expects no other answer.
+bool cl_LuaDebugState::StepOut() {
+  BeginStep(EN_DEBUG_STEPOUT);
+  return false;
+}
+
+bool cl_LuaDebugState::Continue() {
+  if (!m_pHookedState) return false;
+  m_Mode = EN_DEBUG_RUN;
+  m_Resume = true;
+  return true;
+}
+
+// ---------------------------------------------------------------- breakpoints
+
+int cl_LuaDebugState::FindBreakpoint(char const* file, int line, int object) const {
+  for (size_t i = 0; i < m_Breakpoints.size(); ++i) {
+    st_LuaBreakpoint const& breakpoint = m_Breakpoints[i];
+    if (strcasecmp(breakpoint.m_File.c_str(), file ? file : "") != 0) continue;
+    if (breakpoint.m_Line != -1 && breakpoint.m_Line != line) continue;
+    if (breakpoint.m_Object != -1 && breakpoint.m_Object != object) continue;
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void cl_LuaDebugState::AddBreakpoint(char const* file, int line, int object) {
+  if (FindBreakpoint(file, line, object) >= 0) return;
+  m_Breakpoints.push_back(st_LuaBreakpoint{file ? file : "", line, object});
+}
+
+void cl_LuaDebugState::RemoveBreakpoint(char const* file, int line, int object) {
+  int const found = FindBreakpoint(file, line, object);
+  if (found >= 0) m_Breakpoints.erase(m_Breakpoints.begin() + found);
+}
+
+char const* cl_LuaDebugState::GetBreakpointFile(int index) {
+  if (index < 0 || index >= GetBreakpointCount()) return nullptr;
+  return m_Breakpoints[static_cast<size_t>(index)].m_File.c_str();
+}
+
+int cl_LuaDebugState::GetBreakpointLine(int index) {
+  if (index < 0 || index >= GetBreakpointCount()) return -1;
+  return m_Breakpoints[static_cast<size_t>(index)].m_Line;
+}
+
+int cl_LuaDebugState::GetBreakpointObject(int index) {
+  if (index < 0 || index >= GetBreakpointCount()) return -1;
+  return m_Breakpoints[static_cast<size_t>(index)].m_Object;
+}
+
+// ---------------------------------------------------------------- errors
+
+void cl_LuaDebugState::SetErrorPosition(char const* source, int line) {
+  m_ErrorSource = source ? source : "";
+  m_ErrorLine = line;
+}
+
+void cl_LuaDebugState::BeginCFunctionCall() {
+  m_ErrorSource = m_CurrentSource;
+  m_ErrorLine = m_CurrentLine;
+}
+
+void cl_LuaDebugState::ReportError(char const* text, char const* source, int line) {
+  if (s_Evaluating) return;
+  char head[64];
+  std::snprintf(head, sizeof(head), "\"]:%d ", line);
+  std::string report = "[string \"";
+  report += source ? source : "";
+  report += head;
+  report += text ? text : "";
+  if (!m_CFunction.empty()) {
+    std::string call = " at c-call " + m_CFunction;
+    Cut(call, ms_MaxCFunction);
+    Cut(report, ms_MaxErrorText - call.size());
+    report += call;
+  }
+  Cut(report, ms_MaxErrorText);
+  SendError(report.c_str());
+}
+
+bool cl_LuaDebugState::RaiseError(char const* text) {
+  ReportError(text, m_ErrorSource.c_str(), m_ErrorLine);
+  return true;
+}
+
+void cl_LuaDebugState::Assert(char const* message) {
+  std::string text = "ASSERT \"";
+  text += message ? message : "unspecified assert";
+  text += "\"";
+  ReportError(text.c_str(), m_CurrentSource.c_str(), m_CurrentLine);
+  m_Mode = EN_DEBUG_BREAK;
+}
+
+// ---------------------------------------------------------------- script calls
+
+void cl_LuaDebugState::BeginScriptCall(cl_LuaScript*) { m_LineCounter = 0; }
+
+void cl_LuaDebugState::Unbind() {
+  m_Bound = false;
+  m_pBoundState = nullptr;
+  m_pBoundScript = nullptr;
+  m_ObjectPath.clear();
+  m_Mode = EN_DEBUG_RUN;
+}
+
+bool cl_LuaDebugState::ScriptFinished(cl_LuaScript* script) {
+  if (!m_Bound) return false;
+  if (script && (script->GetLuaState() != m_pBoundState || script != m_pBoundScript)) return false;
+  CMessage finished;
+  finished.WriteInt(5);
+  Send(finished);
+  Unbind();
+  SendScriptInformation();
+  return true;
+}
+
+int cl_LuaDebugState::ObjectNumber() const {
+  cl_LuaScript* running = m_pManager ? m_pManager->GetRunningLuaScript() : nullptr;
+  kernel::cl_CoreNode* node = ObjectNode(running);
+  return node ? node->ProcessCustomCommand(101, nullptr) : -1;
+}
+
+void cl_LuaDebugState::ScriptInformation(std::string& out) const {
+  char line[ms_MaxValueText];
+  if (!m_Bound) {
+    out = ".";
+    return;
+  }
+  cl_LuaScript* running = m_pManager ? m_pManager->GetRunningLuaScript() : nullptr;
+  if (!running) {
+    std::snprintf(line, sizeof(line), "unknown script: %p", static_cast<void*>(m_pBoundState));
+    out = line;
+    return;
+  }
+  // Outside a stop there is no activation: the function of the last line event stands in.
+  char const* function = m_pActivation && m_pActivation->name ? m_pActivation->name
+                                                              : m_CurrentFunction.c_str();
+  out = "script: ";
+  out += running->GetFile().GetBuffer() ? running->GetFile().GetBuffer() : "";
+  out += "\r\nfunc: ";
+  out += function;
+  if (cl_RootRef* object = running->GetThis()) {
+    if (auto* node = DynamicCast<kernel::cl_CoreNode>(object)) {
+      kernel::cl_String text(node->GetName(false));
+      node->ProcessCustomCommand(100, &text);
+      std::snprintf(line, sizeof(line), "\r\nthis : %s (%d)", text.GetBuffer() ? text.GetBuffer() : "",
+                    node->ProcessCustomCommand(101, nullptr));
+    } else {
+      std::snprintf(line, sizeof(line), "\r\nthis  : %p (%u)", static_cast<void*>(object),
+                    object->GetOID());
+    }
+    out += line;
+  }
+  Cut(out, ms_MaxValueText);
+}
+
+// ---------------------------------------------------------------- hook
+
+void cl_LuaDebugState::InstallHooks(lua_State* state) {
+  if (!state) return;
+  lua_sethook(state, Hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
+  lua_atpanic(state, Panic);
+}
+
+int cl_LuaDebugState::Panic(lua_State* state) {
+  if (s_Evaluating) return 0;
+  if (lua_type(state, -1) == LUA_TSTRING && DebuggerOf(state)) SendError(lua_tostring(state, -1));
+  return 0;
+}
+
+void cl_LuaDebugState::Hook(lua_State* state, lua_Debug* record) {
+  if (s_Evaluating) return;
+  if (lua_getinfo(state, "Slunf", record) == 0) return;
+  lua_pop(state, 1);  // the function that "f" pushed
+  cl_LuaDebugState* debugger = DebuggerOf(state);
+  if (debugger) debugger->HandleEvent(state, record);
+}
+
+void cl_LuaDebugState::HandleEvent(lua_State* state, lua_Debug* record) {
+  m_CFunction.clear();
+  if (record->event == LUA_HOOKCALL || record->event == LUA_HOOKRET) {
+    if (record->source && std::strcmp(record->source, "=[C]") == 0 && record->name) {
+      m_CFunction = record->name;
+    }
+    if (record->name && record->event == LUA_HOOKRET &&
+        (m_Mode == EN_DEBUG_STEPOVER || m_Mode == EN_DEBUG_STEPOUT) && m_HasCurrentFunction &&
+        m_HasStepFunction && m_CurrentFunction == m_StepFunction) {
+      m_Mode = EN_DEBUG_BREAK;
+    }
+    m_pHookedState = nullptr;
+    return;
+  }
+  cl_LuaScript* running = m_pManager ? m_pManager->GetRunningLuaScript() : nullptr;
+  std::string source;
+  if (record->source && *record->source) {
+    if (std::strncmp(record->source, "tolua:", 6) == 0) return;
+    source = record->source[0] == '@' ? record->source + 1 : record->source;
+  } else {
+    if (!running) return;
+    source = running->GetFile().GetBuffer() ? running->GetFile().GetBuffer() : "";
+  }
+  for (char& c : source) {
+    if (c == '\\') c = '/';
+  }
+  m_CurrentSource = source;
+  m_HasCurrentFunction = record->name != nullptr;
+  m_CurrentFunction = record->name ? record->name : "";
+  m_CurrentLine = record->currentline;
+  ++m_LineCounter;
+  if (m_LineCounter > ms_LoopGuardLines) {
+    ReportError("possible endlos loop (200000 script lines processed in one call)",
+                m_CurrentSource.c_str(), m_CurrentLine);
+    m_Mode = EN_DEBUG_BREAK;
+    m_Bound = false;
+    m_LineCounter = 0;
+  }
+  if (m_Bound && (state != m_pBoundState || running != m_pBoundScript)) return;
+  if (!record->name) return;
+  m_pActivation = record;
+  m_pHookedState = state;
+  bool stop = false;
+  if (m_Mode == EN_DEBUG_BREAK) {
+    stop = true;
+  } else if (m_Mode == EN_DEBUG_STEPOVER &&
+             m_HasCurrentFunction == m_HasStepFunction &&
+             (!m_HasStepFunction || m_CurrentFunction == m_StepFunction)) {
+    stop = true;
+  } else if (FindBreakpoint(m_CurrentSource.c_str(), m_CurrentLine, ObjectNumber()) >= 0) {
+    stop = true;
+  }
+  if (stop) Stop();
+  m_pActivation = nullptr;
+  m_pHookedState = nullptr;
+}
+
+void cl_LuaDebugState::Stop() {
+  if (!m_Connected) return;
+  m_Resume = false;
+  m_Stop = false;
+  cl_LuaScript* running = m_pManager ? m_pManager->GetRunningLuaScript() : nullptr;
+  if (!m_Bound || m_pHookedState != m_pBoundState || running != m_pBoundScript) {
+    m_pBoundState = m_pHookedState;
+    m_Bound = true;
+    m_pBoundScript = running;
+    CMessage bound;
+    bound.WriteInt(6);
+    Send(bound);
+    if (!running) return;
+    m_ObjectPath.clear();
+    if (kernel::cl_CoreNode* node = ObjectNode(running)) {
+      kernel::cl_String path;
+      if (node->GetPath(path) && path.GetBuffer()) m_ObjectPath = path.GetBuffer();
+    }
+  }
+  services::i_AIDNetwork* network = Network();
+  if (!network || !network->IsConnected()) return;
+  if (m_pActivation) SendScriptInformation();
+  SendStopPosition(3, false);
+  lua_State* hooked = m_pHookedState;
+  lua_Debug* activation = m_pActivation;
+  // Ends when the tool lets the script go on or goes away (the network reports that as kind 0,
+  // and a dropped connection also clears IsConnected), so a lost tool never freezes the game.
+  while (!m_Resume && m_Connected && network->IsConnected()) {
+    network->ServeMessages();
+    ProcessMessages();
+    // A request may have run a watch that used the state; the stop's context stays.
+    m_pHookedState = hooked;
+    m_pActivation = activation;
+    if (m_Resume || !m_Connected) break;
+    kernel::cl_Thread::Sleep(ms_StopPollMs);
+  }
+  CMessage goingOn;
+  goingOn.WriteInt(4);
+  Send(goingOn);
+  network->ServeMessages();
+  if (m_Stop) {
+    m_Stop = false;
+    m_pActivation = nullptr;
+    m_pHookedState = nullptr;
+    lua_pushstring(hooked, "stopped");
+    lua_error(hooked);
+  }
+}
+
+// ---------------------------------------------------------------- watches and globals
+
+void cl_LuaDebugState::ValueText(std::string& out) {
+  lua_State* state = m_pHookedState;
+  if (!state) {
+    out = "(no context)";
+    return;
+  }
+  int const type = lua_type(state, -1);
+  std::string description;
+  switch (type) {
+    case LUA_TSTRING:
+    case LUA_TNUMBER: {
+      size_t length = 0;
+      char const* text = lua_tolstring(state, -1, &length);
+      description.assign(text ? text : "", text ? length : 0);
+      break;
+    }
+    case LUA_TBOOLEAN:
+      description = lua_toboolean(state, -1) ? "true" : "false";
+      break;
+    case LUA_TUSERDATA:
+      if (lua_getmetatable(state, -1)) {
+        description = "(null)";
+        lua_rawget(state, LUA_REGISTRYINDEX);  // tolua files the type name under its metatable
+        char const* typeName = lua_tostring(state, -1);
+        std::string const className = typeName ? typeName : "";
+        lua_pop(state, 1);
+        st_ObjectCreateStruct* created =
+            className.empty() ? nullptr : cl_ClassRegistrar::FindCreateStruct(className.c_str());
+        auto* root = created ? static_cast<cl_Root*>(tolua_tousertype(state, -1, nullptr)) : nullptr;
+        char line[ms_MaxValueText];
+        if (auto* node = DynamicCast<kernel::cl_CoreNode>(root)) {
+          kernel::cl_String path;
+          node->GetPath(path);
+          std::snprintf(line, sizeof(line), "%s (%u) %s (%s)", created->m_ClassName, node->GetOID(),
+                        node->GetName(false) ? node->GetName(false) : "",
+                        path.GetBuffer() ? path.GetBuffer() : "");
+          description = line;
+        } else if (root) {
+          std::snprintf(line, sizeof(line), "%s (%u)", created->m_ClassName, root->GetOID());
+          description = line;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  lua_pop(state, 1);
+  Cut(description, ms_MaxValueText - 32);
+  out = description + " <" + LuaTypeName(type) + ">";
+}
+
+char const* cl_LuaDebugState::Evaluate(char const* expression) {
+  static std::string result;
+  if (!expression || std::strlen(expression) > ms_MaxExpression) return nullptr;
+  lua_State* state = m_pHookedState;
+  lua_Debug* activation = m_pActivation;
+  if (state && activation) {
+    for (int index = 1;; ++index) {
+      char const* name = lua_getlocal(state, activation, index);
+      if (!name) break;
+      if (std::strcmp(name, expression) == 0) {
+        ValueText(result);
+        return result.c_str();
+      }
+      lua_pop(state, 1);
+    }
+  }
+  if (!state) {
+    result = "(no context)";
+    return result.c_str();
+  }
+  std::string chunk = "function WatchFunction()\r\n";
+  for (int index = 1; activation; ++index) {
+    char const* name = lua_getlocal(state, activation, index);
+    if (!name) break;
+    std::string literal;
+    int const type = lua_type(state, -1);
+    if (type == LUA_TBOOLEAN) {
+      literal = lua_toboolean(state, -1) ? "true" : "false";
+    } else if (type == LUA_TNUMBER || (type == LUA_TSTRING && lua_isnumber(state, -1))) {
+      // Lua's own text of the number, converted on a copy so the local stays a string.
+      lua_pushnumber(state, lua_tonumber(state, -1));
+      literal = lua_tostring(state, -1);
+      lua_pop(state, 1);
+    } else if (type == LUA_TSTRING) {
+      size_t length = 0;
+      char const* text = lua_tolstring(state, -1, &length);
+      // Quoted so that the value can never turn into code.
+      QuoteLuaString(text, length, literal);
+    }
+    lua_pop(state, 1);
+    if (name[0] == '(' || literal.empty()) continue;
+    if (chunk.size() + literal.size() + 32 > ms_MaxWatchChunk) break;
+    chunk += "local ";
+    chunk += name;
+    chunk += " = ";
+    chunk += literal;
+    chunk += "\r\n";
+  }
+  chunk += "return ";
+  chunk += expression;
+  chunk += "\r\nend";
+  int const top = lua_gettop(state);
+  if (luaL_dostring(state, chunk.c_str()) != 0) {
+    if (!lua_isstring(state, -1)) {
+      lua_pop(state, 1);
+      lua_pushstring(state, "<compile error>");
+    }
+  } else {
+    lua_settop(state, top);
+    lua_getglobal(state, "WatchFunction");
+    if (lua_pcall(state, 0, 1, 0) != 0 && !lua_isstring(state, -1)) {
+      lua_pop(state, 1);
+      lua_pushstring(state, "<unknown error>");
+    }
+  }
+  ValueText(result);
+  lua_settop(state, top);
+  return result.c_str();
+}
+
+bool cl_LuaDebugState::SetVariable(char const* name, char const* value) {
+  if (!m_pHookedState || !name) return false;
+  double const number = std::atof(value ? value : "");
+  if (number == 0) {
+    lua_pushstring(m_pHookedState, value ? value : "");
+  } else {
+    lua_pushnumber(m_pHookedState, number);
+  }
+  lua_setglobal(m_pHookedState, name);
+  return true;
+}
+
+}  // namespace yarvo::shellkit

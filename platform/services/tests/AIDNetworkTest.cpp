@@ -1,0 +1,268 @@
+// The debug network over loopback: the token gate, frame limits, handlers on the serving thread.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "services/AIDNetwork.h"
+#include "services/FileSystem.h"
+#include "services/Log.h"
+
+using namespace yarvo::services;
+
+namespace {
+
+struct st_Seen {
+  std::vector<unsigned> kinds;
+  std::vector<std::string> bodies;
+  std::thread::id thread;
+};
+
+bool Record(void* context, const cl_Message& msg) {
+  auto* seen = static_cast<st_Seen*>(context);
+  seen->kinds.push_back(msg.kind);
+  seen->bodies.emplace_back(reinterpret_cast<char const*>(msg.body), msg.size);
+  seen->thread = std::this_thread::get_id();
+  return true;
+}
+
+class AIDNetwork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    st_AIDSettings settings;
+    settings.m_Enabled = true;
+    settings.m_Port = 0;
+    settings.m_Token = "s3cret-token";
+    settings.m_ProgramName = "TestProgram";
+    ASSERT_TRUE(cl_AIDNetworkFactory::Create(settings));
+    m_Network = cl_AIDNetworkFactory::GetAIDNetwork();
+    ASSERT_TRUE(m_Network->Start());
+    m_Network->AddCommandHandler("LuaDebugger", Record, &m_Seen);
+  }
+  void TearDown() override { cl_AIDNetworkFactory::Destroy(); }
+
+  // Serves until the client holds a frame (or the time is up).
+  bool Receive(cl_AIDClient& client, unsigned& kind, std::string& channel, std::string& body) {
+    for (int i = 0; i < 200; ++i) {
+      m_Network->ServeMessages();
+      if (client.ReceiveFrame(10, kind, channel, body)) return true;
+    }
+    return false;
+  }
+  bool ServedUntilClosed(cl_AIDClient& client) {
+    for (int i = 0; i < 300; ++i) {
+      m_Network->ServeMessages();
+      if (client.WaitClosed(10)) return true;
+    }
+    return false;
+  }
+  void Serve(int times) {
+    for (int i = 0; i < times; ++i) {
+      m_Network->ServeMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  bool Connect(cl_AIDClient& client) {
+    unsigned kind = 0;
+    std::string channel, body;
+    return client.Connect("127.0.0.1", m_Network->GetPort()) &&
+           client.SendHandshake("s3cret-token") && Receive(client, kind, channel, body) &&
+           kind == 3 && body == "TestProgram";
+  }
+
+  i_AIDNetwork* m_Network = nullptr;
+  st_Seen m_Seen;
+};
+
+TEST(AIDNetworkFactory, StaysOffUnlessEnabledAndRefusesRemoteWithoutConsent) {
+  EXPECT_FALSE(cl_AIDNetworkFactory::Create());
+  EXPECT_EQ(cl_AIDNetworkFactory::GetAIDNetwork(), nullptr);
+
+  cl_LogCapture capture;
+  st_AIDSettings settings;
+  settings.m_Enabled = true;
+  settings.m_Port = 0;
+  settings.m_Token = "t";
+  settings.m_Bind = "0.0.0.0";
+  ASSERT_TRUE(cl_AIDNetworkFactory::Create(settings));
+  EXPECT_FALSE(cl_AIDNetworkFactory::GetAIDNetwork()->Start());
+  cl_AIDNetworkFactory::Destroy();
+  EXPECT_FALSE(capture.GetRecords().empty());
+}
+
+TEST(AIDNetworkFactory, EmptyTokenIsMadeAndStoredForTheUserOnly) {
+  namespace fs = std::filesystem;
+  fs::path const root = fs::temp_directory_path() / ("orvelii-aid-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  cl_FileSystem::DestroyInstance();
+  ASSERT_TRUE(cl_FileSystem::GetInstance()->Init(root.c_str(), root.c_str(), root.c_str()));
+
+  cl_LogCapture capture;
+  st_AIDSettings settings;
+  settings.m_Enabled = true;
+  settings.m_Port = 0;
+  ASSERT_TRUE(cl_AIDNetworkFactory::Create(settings));
+  i_AIDNetwork* network = cl_AIDNetworkFactory::GetAIDNetwork();
+  ASSERT_TRUE(network->Start());
+  fs::path const file = root / "aid.token";
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  std::string token;
+  std::ifstream(file) >> token;
+  EXPECT_EQ(token.size(), 32u);
+  EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_INFO, "aid.token"));
+  for (st_LogRecord const& record : capture.GetRecords()) {
+    EXPECT_EQ(record.m_Text.find(token), std::string::npos);
+  }
+
+  cl_AIDClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", network->GetPort()));
+  ASSERT_TRUE(client.SendHandshake(token.c_str()));
+  for (int i = 0; i < 100 && !network->IsConnected(); ++i) {
+    network->ServeMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(network->IsConnected());
+  cl_AIDNetworkFactory::Destroy();
+  cl_FileSystem::DestroyInstance();
+  fs::remove_all(root);
+}
+
+TEST_F(AIDNetwork, TokenAcceptedDeliversOnTheServingThreadAndSends) {
+  cl_AIDClient client;
+  ASSERT_TRUE(Connect(client));
+  EXPECT_TRUE(m_Network->IsConnected());
+  ASSERT_EQ(m_Seen.kinds, std::vector<unsigned>{1});
+
+  ASSERT_TRUE(client.SendFrame(2, "LuaDebugger", "abcd", 4));
+  ASSERT_TRUE(client.SendFrame(2, "Elsewhere", "x", 1));
+  Serve(20);
+  ASSERT_EQ(m_Seen.kinds, (std::vector<unsigned>{1, 2}));
+  EXPECT_EQ(m_Seen.bodies[1], "abcd");
+  EXPECT_EQ(m_Seen.thread, std::this_thread::get_id());
+
+  unsigned char const reply[] = {9, 8, 7};
+  ASSERT_TRUE(m_Network->Send(2, "LuaDebugger", "LuaDebugger", 0, 0, reply, 3));
+  unsigned kind = 0;
+  std::string channel, body;
+  ASSERT_TRUE(Receive(client, kind, channel, body));
+  EXPECT_EQ(kind, 2u);
+  EXPECT_EQ(channel, "LuaDebugger");
+  EXPECT_EQ(body, std::string("\x09\x08\x07", 3));
+
+  client.Close();
+  Serve(20);
+  EXPECT_FALSE(m_Network->IsConnected());
+  EXPECT_EQ(m_Seen.kinds.back(), 0u);
+  EXPECT_FALSE(m_Network->Send(2, "LuaDebugger", "LuaDebugger", 0, 0, reply, 3));
+}
+
+TEST_F(AIDNetwork, ClosesOnBadTokenVersionKindOrSize) {
+  struct st_Case {
+    char const* what;
+    std::string bytes;
+    bool handshakeFirst;
+  };
+  std::string wrongToken, wrongVersion, oversized, unknownKind, dataBeforeHandshake;
+  WriteAIDFrame(wrongToken, 3, "", "\x01\x00wrong", 7);
+  WriteAIDFrame(wrongVersion, 3, "", "\x02\x00s3cret-token", 14);
+  oversized = std::string("\x02\x00\x0BLuaDebugger", 14) + std::string("\x01\x00\x00\x01", 4);
+  WriteAIDFrame(unknownKind, 7, "LuaDebugger", "abcd", 4);
+  WriteAIDFrame(dataBeforeHandshake, 2, "LuaDebugger", "abcd", 4);
+  st_Case const cases[] = {
+      {"wrong token", wrongToken, false},
+      {"wrong version", wrongVersion, false},
+      {"data before the handshake", dataBeforeHandshake, false},
+      {"body over 16 MiB", oversized, true},
+      {"unknown kind", unknownKind, true},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    cl_AIDClient client;
+    if (c.handshakeFirst) {
+      ASSERT_TRUE(Connect(client));
+    } else {
+      ASSERT_TRUE(client.Connect("127.0.0.1", m_Network->GetPort()));
+    }
+    ASSERT_TRUE(client.SendRaw(c.bytes.data(), c.bytes.size()));
+    EXPECT_TRUE(ServedUntilClosed(client));
+    EXPECT_FALSE(m_Network->IsConnected());
+  }
+  // No data frame from any of them reached the handler.
+  for (unsigned kind : m_Seen.kinds) EXPECT_NE(kind, 2u);
+}
+
+TEST_F(AIDNetwork, SilentToolIsClosedAfterTwoSecondsAndOnlyOneToolAtATime) {
+  cl_AIDClient silent;
+  ASSERT_TRUE(silent.Connect("127.0.0.1", m_Network->GetPort()));
+  EXPECT_TRUE(ServedUntilClosed(silent));
+
+  cl_AIDClient first, second;
+  ASSERT_TRUE(Connect(first));
+  ASSERT_TRUE(second.Connect("127.0.0.1", m_Network->GetPort()));
+  EXPECT_TRUE(ServedUntilClosed(second));
+  EXPECT_TRUE(m_Network->IsConnected());
+}
+
+TEST_F(AIDNetwork, RemovedHandlerGetsNothingAndReplacementTakesOver) {
+  st_Seen other;
+  EXPECT_FALSE(m_Network->RemoveCommandHandler("LuaDebugger", &other));
+  EXPECT_TRUE(m_Network->AddCommandHandler("Console", Record, &other));
+  EXPECT_TRUE(m_Network->RemoveCommandHandler("LuaDebugger", &m_Seen));
+  cl_AIDClient client;
+  ASSERT_TRUE(Connect(client));
+  ASSERT_TRUE(client.SendFrame(2, "LuaDebugger", "abcd", 4));
+  Serve(20);
+  EXPECT_TRUE(m_Seen.kinds.empty());
+  EXPECT_EQ(other.kinds, std::vector<unsigned>{1});
+  EXPECT_TRUE(m_Network->RemoveCommandHandler("Console", &other));
+}
+
+// A handler whose work serves the network again (a script stopping in the debugger inside a
+// console command) gets the later frames once each and in order.
+bool Nested(void* context, const cl_Message& msg) {
+  auto* seen = static_cast<st_Seen*>(context);
+  if (msg.kind != 2) return true;
+  seen->bodies.emplace_back(reinterpret_cast<char const*>(msg.body), msg.size);
+  if (seen->bodies.back() == "a") cl_AIDNetworkFactory::GetAIDNetwork()->ServeMessages();
+  return true;
+}
+
+TEST_F(AIDNetwork, NestedServingKeepsFramesInOrder) {
+  st_Seen nested;
+  m_Network->AddCommandHandler("Nest", Nested, &nested);
+  cl_AIDClient client;
+  ASSERT_TRUE(Connect(client));
+  std::string frames;
+  for (char const* body : {"a", "b", "c"}) WriteAIDFrame(frames, 2, "Nest", body, 1);
+  ASSERT_TRUE(client.SendRaw(frames.data(), frames.size()));
+  Serve(20);
+  EXPECT_EQ(nested.bodies, (std::vector<std::string>{"a", "b", "c"}));
+  m_Network->RemoveCommandHandler("Nest", &nested);
+}
+
+TEST(AIDFrame, ReaderTable) {
+  std::string whole;
+  WriteAIDFrame(whole, 2, "ab", "xyz", 3);
+  // kind 2 | name length 2 | "ab" | size 3 | "xyz"
+  EXPECT_EQ(whole, std::string("\x02\x00\x02" "ab" "\x03\x00\x00\x00" "xyz", 12));
+  st_AIDFrame frame;
+  auto const* bytes = reinterpret_cast<unsigned char const*>(whole.data());
+  for (size_t cut = 0; cut < whole.size(); ++cut) EXPECT_EQ(ReadAIDFrame(bytes, cut, frame), 0);
+  ASSERT_EQ(ReadAIDFrame(bytes, whole.size(), frame), 12);
+  EXPECT_EQ(frame.channel, "ab");
+  EXPECT_EQ(std::string(reinterpret_cast<char const*>(frame.body), frame.size), "xyz");
+  unsigned char const longName[] = {2, 0, 65};
+  EXPECT_EQ(ReadAIDFrame(longName, sizeof(longName), frame), -1);
+  EXPECT_FALSE(WriteAIDFrame(whole, 2, std::string(65, 'n').c_str(), "", 0));
+}
+
+}  // namespace
