@@ -36,7 +36,7 @@ struct st_Setup {
     renderer = i_Renderer3D::CreateRenderer3D(platform::renderer::kRendererClassName);
     renderer->Init(1024, 768, 2, false, "0", 0);
     world = renderer->CreateWorld(nullptr);
-    cl_PropertyHolder none;
+    kernel::cl_PropertyHolder none;
     scene = world->CreateScene(none, 0, 0);
     camera = renderer->CreateCamera();
     camera->SetScene(scene);
