@@ -2,6 +2,7 @@
 // 20,000 objects, and a picking ray against 5,000 pickable models.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,8 @@
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/World3D.h"
+#include "kernel/Core.h"
+#include "renderer/Renderer.h"
 #include "renderer/Testing.h"
 #include "services/FileSystem.h"
 
@@ -32,8 +35,10 @@ struct st_Setup {
     std::filesystem::create_directories(root);
     std::ofstream(root / "Box.model.json")
         << R"({"bounds": {"min": [-1, 0, -1], "max": [1, 2, 1]}})";
+    platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
     services::cl_FileSystem::GetInstance()->Init(root.c_str(), root.c_str(), root.c_str());
     renderer = i_Renderer3D::CreateRenderer3D(platform::renderer::kRendererClassName);
+    if (!renderer) std::abort();  // the library did not register its classes
     renderer->Init(1024, 768, 2, false, "0", 0);
     world = renderer->CreateWorld(nullptr);
     kernel::cl_PropertyHolder none;

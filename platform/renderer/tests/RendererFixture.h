@@ -14,6 +14,8 @@
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/World3D.h"
+#include "kernel/Core.h"
+#include "renderer/Renderer.h"
 #include "renderer/Testing.h"
 #include "services/FileSystem.h"
 
@@ -78,6 +80,7 @@ class RendererFixture : public ::testing::Test {
     WriteRedBmp(m_Root / "textures" / "High.bmp", 4, 4, red);
     ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(),
                                                                      m_Root.c_str()));
+    yarvo::platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
     yarvo::platform::renderer::testing::ClearCalls();
 
     m_spCore = new kernel::cl_CoreNode();  // stands for the core's root node
