@@ -13,4 +13,5 @@ bash scripts/run-fuzzers.sh
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# A hung test fails after five minutes instead of holding the whole run.
+ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs"

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -11,8 +12,8 @@
 namespace {
 
 // The splash thread's body, as the splash object runs it.
-void RunSplash(window::cl_SplashWindow* splash, char const* bitmap, bool* created) {
-  *created = splash->Create("OrvelII", bitmap);
+void RunSplash(window::cl_SplashWindow* splash, char const* bitmap, std::atomic<int>* created) {
+  *created = splash->Create("OrvelII", bitmap) ? 1 : 0;
   splash->RunUntilClosed();
   splash->Destroy();
 }
@@ -22,12 +23,13 @@ void RunSplash(window::cl_SplashWindow* splash, char const* bitmap, bool* create
 TEST_F(WindowTest, HeadlessSplashRunsUntilClosedOnItsThread) {
   window::cl_SplashWindow splash;
   for (int round = 0; round < 2; ++round) {  // closed, then opened again
-    bool created = false;
+    std::atomic<int> created{-1};
     std::thread thread(RunSplash, &splash, "Resource/Startup_english.bmp", &created);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Creating clears an earlier close request, so the close is asked for once it exists.
+    for (int i = 0; i < 5000 && created < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     splash.RequestClose();
     thread.join();
-    EXPECT_TRUE(created);
+    EXPECT_EQ(created, 1);
     EXPECT_FALSE(splash.IsShown());
     splash.RequestClose();  // a second close does nothing
   }
@@ -53,23 +55,23 @@ TEST_F(WindowTest, SplashShowsTheBitmapOnX11) {
   SDL_FreeSurface(surface);
 
   window::cl_SplashWindow splash;
-  bool created = false;
+  std::atomic<int> created{-1};
   std::thread thread(RunSplash, &splash, bitmap.c_str(), &created);
-  for (int i = 0; i < 200 && !splash.IsShown(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 1000 && (created < 0 || !splash.IsShown()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(splash.IsShown());
   EXPECT_EQ(splash.GetWidth(), 40);
   EXPECT_EQ(splash.GetHeight(), 30);
   splash.RequestClose();
   thread.join();
-  EXPECT_TRUE(created);
+  EXPECT_EQ(created, 1);
 
   // An unreadable bitmap still gives a window, without image.
-  bool createdEmpty = false;
+  std::atomic<int> createdEmpty{-1};
   std::thread second(RunSplash, &splash, "/nonexistent.bmp", &createdEmpty);
-  for (int i = 0; i < 200 && !splash.IsShown(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 1000 && (createdEmpty < 0 || !splash.IsShown()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(splash.GetWidth(), 100);
   splash.RequestClose();
   second.join();
-  EXPECT_TRUE(createdEmpty);
+  EXPECT_EQ(createdEmpty, 1);
   std::filesystem::remove(bitmap);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "LayerLog.h"
 #include "audio/Audio.h"
 #include "os/Clock.h"
 #include "services/FileSystem.h"
@@ -32,17 +33,6 @@ namespace {
 // within half a minute costs no reloading; the purge looks at most this often.
 constexpr double kIdleExpiry = 30.0;
 constexpr double kPurgeInterval = 15.0;
-
-// The sound layer's lines go to the services log at the level their tag names.
-void ForwardLayerLog(char const* line) {
-  uint32_t colour = 0;
-  if (std::strstr(line, "#E")) {
-    colour = services::EN_LOG_MESSAGE_ERROR;
-  } else if (std::strstr(line, "#W") || std::strstr(line, "#w")) {
-    colour = services::EN_LOG_MESSAGE_WARNING;
-  }
-  cl_LogSystem::GetInstance()->LogText(nullptr, colour, line);
-}
 
 template <class T>
 bool RemoveFrom(std::vector<T*>& list, T* item) {
@@ -130,7 +120,7 @@ bool cl_FModSoundEngine::Init(kernel::cl_String const& /*window*/, kernel::cl_St
   m_InverseDistanceFactor = 1.0f / distanceFactor;
   m_StreamFolder = streamFolder;
   m_SampleFolder = sampleFolder;
-  audio::SetLogSink(ForwardLayerLog);
+  audio::SetLogSink(detail::ForwardLayerLog);
   m_Initialised = audio::Open(mixingRate, softwareChannels, m_Output.c_str());
   audio::SetDistanceFactor(distanceFactor);
   if (m_Initialised) {

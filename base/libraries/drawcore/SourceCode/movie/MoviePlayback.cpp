@@ -1,0 +1,281 @@
+#include "drawcore/MoviePlayback.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "LayerLog.h"
+#include "drawcore/Renderer3D.h"
+#include "movie/Movie.h"
+#include "os/Clock.h"
+#include "services/FileSystem.h"
+#include "services/Log.h"
+
+namespace yarvo::drawcore {
+
+YARVO_IMPLEMENT_INTERFACE(i_Playback, cl_RootRef, 0)
+YARVO_IMPLEMENT_INTERFACE(i_VideoPlayback, i_Playback, 0)
+YARVO_IMPLEMENT_INTERFACE(cl_WinMoviePlayback, i_VideoPlayback, 0)
+YARVO_IMPLEMENT_CLASS(cl_StdWinMoviePlayback, cl_WinMoviePlayback, 0)
+YARVO_IMPLEMENT_CLASS(cl_DX9WinMoviePlayback, cl_WinMoviePlayback, 0)
+
+namespace {
+
+constexpr double kHundredNs = 10000000.0;
+// A play that waits for its end gives up this long after the movie's own duration.
+constexpr double kWaitMargin = 5.0;
+
+}  // namespace
+
+cl_WinMoviePlayback::cl_WinMoviePlayback() {
+  platform::movie::SetLogSink(detail::ForwardLayerLog);
+}
+
+cl_WinMoviePlayback::~cl_WinMoviePlayback() = default;
+
+bool cl_WinMoviePlayback::Init(cl_String const& fileName, cl_String const& window) {
+  m_FileName = fileName;
+  m_Window = static_cast<std::int32_t>(std::strtol(static_cast<char const*>(window), nullptr, 10));
+  m_Initialised = true;
+  return true;
+}
+
+namespace {
+
+void StoreRect(float x, float y, float width, float height, std::int32_t& left,
+               std::int32_t& top, std::int32_t& right, std::int32_t& bottom) {
+  left = static_cast<std::int32_t>(x);
+  top = static_cast<std::int32_t>(y);
+  right = static_cast<std::int32_t>(x + width);
+  bottom = static_cast<std::int32_t>(y + height);
+}
+
+}  // namespace
+
+bool cl_WinMoviePlayback::SetSource(float x, float y, float width, float height) {
+  StoreRect(x, y, width, height, m_Source.left, m_Source.top, m_Source.right, m_Source.bottom);
+  m_SourceSet = true;
+  return true;
+}
+
+bool cl_WinMoviePlayback::SetDest(float x, float y, float width, float height) {
+  StoreRect(x, y, width, height, m_Dest.left, m_Dest.top, m_Dest.right, m_Dest.bottom);
+  m_DestSet = true;
+  return true;
+}
+
+bool cl_WinMoviePlayback::SetStartTime(float seconds) {
+  m_StartTime = seconds < 0.0f ? 0 : static_cast<std::int64_t>(seconds * kHundredNs);
+  return true;
+}
+
+bool cl_WinMoviePlayback::SetEndTime(float seconds) {
+  if (!(seconds < 0.0f)) return false;
+  if (!m_pMovie) {
+    m_EndTime = -1;
+    return true;
+  }
+  m_EndTime = static_cast<std::int64_t>(m_pMovie->Duration() * kHundredNs);
+  return true;
+}
+
+bool cl_WinMoviePlayback::SetSpeed(float speed) {
+  m_Speed = speed;
+  return true;
+}
+
+bool cl_WinMoviePlayback::GetPosition(float& seconds) {
+  if (!m_GraphBuilt || !m_pMovie) return false;
+  seconds = static_cast<float>(m_pMovie->Position());
+  return true;
+}
+
+bool cl_WinMoviePlayback::SetPosition(float seconds) {
+  if (!m_GraphBuilt || !m_pMovie) return false;
+  // The stop position stays as it is.
+  return m_pMovie->Seek(static_cast<double>(static_cast<std::int64_t>(seconds * kHundredNs)) /
+                        kHundredNs);
+}
+
+bool cl_WinMoviePlayback::Playback(unsigned int flags) {
+  if (!m_Initialised || m_Running) return false;
+  m_Running = true;
+  m_Flags = flags;
+  InitGraph();
+  bool const started = StartPlayback();
+  if (!started) m_Running = false;
+  return started;
+}
+
+bool cl_WinMoviePlayback::Reset() {
+  if (m_Running) return false;
+  if (m_GraphBuilt) DeleteGraph();
+  return true;
+}
+
+bool cl_WinMoviePlayback::Pause() {
+  if (!m_Running) return true;
+  if (!m_GraphBuilt || !m_pMovie) return false;
+  return m_pMovie->Pause();
+}
+
+bool cl_WinMoviePlayback::Resume() {
+  if (!m_Running) return true;
+  if (!m_GraphBuilt || !m_pMovie) return false;
+  return m_pMovie->Play();
+}
+
+bool cl_WinMoviePlayback::IsPlaybackRunning() {
+  if (!m_Running || !m_GraphBuilt || !m_pMovie) return false;
+  UpdateGraph();
+  std::vector<int> events;
+  events.swap(m_PendingEvents);
+  for (int const event : events) {
+    if (event == platform::movie::EVENT_COMPLETE) {
+      if (m_Flags & EN_PLAYBACK_LOOP) {
+        m_pMovie->Seek(static_cast<double>(m_StartTime) / kHundredNs);
+        m_pMovie->SetStopPosition(m_EndTime < 0 ? -1.0 : static_cast<double>(m_EndTime) / kHundredNs);
+        m_pMovie->Play();
+      } else {
+        Stop(EN_STOP_PLAYBACK);
+      }
+    } else if (event == platform::movie::EVENT_FULLSCREEN_LOST) {
+      Stop(EN_STOP_PLAYBACK);
+      DeleteGraph();
+      return false;
+    }
+    if (!m_pMovie) return false;
+  }
+  return m_pMovie->GetState() == platform::movie::en_State::RUNNING;
+}
+
+bool cl_WinMoviePlayback::Stop(en_StopParameter) {
+  if (!m_Running) return true;
+  if (!m_pMovie) return false;
+  StopPlayback();
+  m_Running = false;
+  return true;
+}
+
+bool cl_WinMoviePlayback::RenderFile() {
+  // The graph takes names with backslashes; the file system takes either.
+  std::string name = static_cast<char const*>(m_FileName);
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+  }
+  services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
+  cl_String spelled(name.c_str());
+  files->ConvertDelimiter(spelled);
+  cl_String path;
+  if (!files->ResolvePath(spelled, path)) {
+    services::cl_LogSystem::GetInstance()->LogMessage(
+        "subsystem", services::EN_LOG_MESSAGE_ERROR, "movie '%s' not found", name.c_str());
+    return false;
+  }
+  m_pMovie = platform::movie::Open(path);
+  m_PendingEvents.clear();
+  return m_pMovie != nullptr;
+}
+
+bool cl_WinMoviePlayback::RunGraph() {
+  if (!m_pMovie->Play()) return false;
+  if (m_Flags & EN_PLAYBACK_NO_WAIT) return true;
+  // Waits in 1 ms steps for the end, at most the movie's length and a margin, so a clock that
+  // does not move or a movie that never completes cannot hold the caller for ever.
+  auto const steps = static_cast<std::int64_t>((m_pMovie->Duration() + kWaitMargin) * 1000.0);
+  for (std::int64_t step = 0; step < steps; ++step) {
+    UpdateGraph();
+    if (!m_PendingEvents.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  m_PendingEvents.clear();
+  Stop(EN_STOP_PLAYBACK);
+  return true;
+}
+
+void cl_WinMoviePlayback::UpdateGraph() {
+  if (!m_pMovie) return;
+  std::vector<int> const events = m_pMovie->Update(platform::os::MonotonicNs());
+  m_PendingEvents.insert(m_PendingEvents.end(), events.begin(), events.end());
+}
+
+void cl_WinMoviePlayback::ReleaseGraph() {
+  m_pMovie.reset();
+  m_PendingEvents.clear();
+}
+
+// --- The standard player
+
+cl_StdWinMoviePlayback::~cl_StdWinMoviePlayback() { DeleteGraph(); }
+
+bool cl_StdWinMoviePlayback::InitGraph() {
+  m_GraphBuilt = true;
+  return true;
+}
+
+bool cl_StdWinMoviePlayback::DeleteGraph() {
+  ReleaseGraph();
+  return true;
+}
+
+bool cl_StdWinMoviePlayback::StartPlayback() {
+  if (!m_GraphBuilt) return false;
+  if (i_Renderer3D* renderer = i_Renderer3D::GetInstance()) renderer->PrepareForVideo();
+  m_VideoOutput = true;
+  if (!RenderFile()) return false;
+  return RunGraph();
+}
+
+bool cl_StdWinMoviePlayback::StopPlayback() {
+  if (m_pMovie) m_pMovie->Stop();
+  m_VideoOutput = false;
+  return true;
+}
+
+bool cl_StdWinMoviePlayback::PaintFrame(float) {
+  // The picture of the moment is decoded here; it is shown once a window draws it.
+  if (m_VideoOutput) UpdateGraph();
+  return true;
+}
+
+// --- The full-screen player
+
+cl_DX9WinMoviePlayback::~cl_DX9WinMoviePlayback() { DeleteGraph(); }
+
+bool cl_DX9WinMoviePlayback::InitGraph() {
+  m_GraphBuilt = true;
+  return true;
+}
+
+bool cl_DX9WinMoviePlayback::DeleteGraph() {
+  ReleaseGraph();
+  return true;
+}
+
+bool cl_DX9WinMoviePlayback::StartPlayback() {
+  if (!m_GraphBuilt) return false;
+  if (!RenderFile()) return false;
+  m_FullScreen = true;
+  bool const run = RunGraph();
+  if (!(m_Flags & EN_PLAYBACK_NO_WAIT)) m_FullScreen = false;
+  return run;
+}
+
+bool cl_DX9WinMoviePlayback::StopPlayback() {
+  if (m_pMovie) m_pMovie->Stop();
+  m_FullScreen = false;
+  return true;
+}
+
+bool cl_DX9WinMoviePlayback::PaintFrame(float) { return true; }
+
+// --- Factory
+
+i_VideoPlayback* cl_VideoPlaybackFactory::GetPlaybackInstance() {
+  return new (std::nothrow) cl_StdWinMoviePlayback();
+}
+
+void cl_VideoPlaybackFactory::FreePlaybackInstance(i_VideoPlayback* playback) { delete playback; }
+
+}  // namespace yarvo::drawcore

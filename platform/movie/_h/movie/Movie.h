@@ -1,0 +1,85 @@
+// The movie layer beneath the game's movie players: Ogg files with a Theora video track,
+// decoded as they play and timed against the process's clock (os::MonotonicNs). The picture
+// of the moment is an RGBA image; showing it is the caller's business. A Vorbis sound track
+// in the file is skipped: it is not decoded.
+//
+// Main thread only. Failures give null or false and one log line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace yarvo::platform::movie {
+
+// Where log lines go; stderr while no sink is set.
+using fn_LogSink = void (*)(char const* line);
+void SetLogSink(fn_LogSink sink);
+
+enum class en_State { STOPPED, PAUSED, RUNNING };
+
+// Events that Update reports, by the codes the players know.
+enum : int {
+  EVENT_COMPLETE = 1,           // the play reached its stop position
+  EVENT_FULLSCREEN_LOST = 0x12  // never raised here: the layer owns no full-screen window
+};
+
+// Limits on what a file may claim: larger pictures or rates count as damaged.
+constexpr int MAX_FRAME_SIDE = 4096;
+constexpr int MAX_FRAMES_PER_SECOND = 1000;
+// Packets decoded by one Update at most; a play further behind catches up over several.
+constexpr int MAX_DECODE_PER_UPDATE = 16;
+
+struct st_Frame {
+  int width = 0;
+  int height = 0;
+  std::int64_t index = -1;          // frame number in the file; -1 before the first
+  std::vector<std::uint8_t> rgba;   // width * height * 4 bytes, rows top down
+};
+
+class cl_Movie {
+ public:
+  ~cl_Movie();
+  cl_Movie(cl_Movie const&) = delete;
+  cl_Movie& operator=(cl_Movie const&) = delete;
+
+  // Starts or resumes at the current position, from now on the process's clock.
+  bool Play();
+  bool Pause();
+  // Halts where it stands; Play goes on from there.
+  bool Stop();
+  en_State GetState() const;
+
+  // Moves to `seconds` (clamped to the movie); the picture follows over the next Updates.
+  bool Seek(double seconds);
+  // Where a play completes; a negative value means the movie's end.
+  bool SetStopPosition(double seconds);
+  double GetStopPosition() const;
+  double Duration() const;
+  double Position() const;
+  int Width() const;
+  int Height() const;
+
+  // Decodes up to the time `now` (os::MonotonicNs nanoseconds) and returns what happened.
+  // Completion is reported once per reaching of the stop position; the play then rests there.
+  std::vector<int> Update(std::int64_t now);
+  // The latest decoded picture (index -1 before the first).
+  st_Frame const& CurrentFrame() const;
+
+  struct st_Impl;
+
+ private:
+  friend std::unique_ptr<cl_Movie> Open(char const* path);
+  explicit cl_Movie(std::unique_ptr<st_Impl> impl);
+  std::unique_ptr<st_Impl> m_Impl;
+};
+
+// Opens a movie file: null (and a log line) when it is missing, damaged or has no Theora track.
+std::unique_ptr<cl_Movie> Open(char const* path);
+
+// Reads an Ogg/Theora movie held in memory as Open and playing it would (headers, length, every
+// frame); false when it is damaged. Used by the fuzz target.
+bool CheckMovie(std::uint8_t const* data, std::size_t size);
+
+}  // namespace yarvo::platform::movie
