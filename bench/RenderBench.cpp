@@ -41,7 +41,7 @@ struct st_Setup {
     if (!renderer) std::abort();  // the library did not register its classes
     renderer->Init(1024, 768, 2, false, "0", 0);
     world = renderer->CreateWorld(nullptr);
-    cl_PropertyHolder none;
+    kernel::cl_PropertyHolder none;
     scene = world->CreateScene(none, 0, 0);
     camera = renderer->CreateCamera();
     camera->SetScene(scene);

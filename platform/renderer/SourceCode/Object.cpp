@@ -16,9 +16,9 @@ namespace {
 
 // Calls `f` for each child that is a stand-in object or camera.
 template <class F>
-void ForEachChild(cl_CoreNode& node, F&& f) {
+void ForEachChild(kernel::cl_CoreNode& node, F&& f) {
   for (int i = 0; i < node.GetChildCnt(); ++i) {
-    cl_CoreNode* child = node.GetChildAt(i);
+    kernel::cl_CoreNode* child = node.GetChildAt(i);
     if (!child) continue;
     if (auto* object = ::yarvo::DynamicCast<cl_StandInObject>(child)) {
       f(*object);
@@ -54,7 +54,7 @@ cl_Matrix3x4 tc_StandInObject<Base>::GetLocalMatrix() const {
 template <class Base>
 cl_Matrix3x4 tc_StandInObject<Base>::ComputeWorldMatrix() const {
   cl_Matrix3x4 world = GetLocalMatrix();
-  for (cl_CoreNode* node = this->GetParent(); node; node = node->GetParent()) {
+  for (kernel::cl_CoreNode* node = this->GetParent(); node; node = node->GetParent()) {
     if (auto* object = ::yarvo::DynamicCast<cl_StandInObject>(node)) {
       world *= object->GetLocalMatrix();
     } else if (auto* camera = ::yarvo::DynamicCast<cl_StandInCamera>(node)) {
@@ -89,9 +89,9 @@ void tc_StandInObject<Base>::BuildFromModel(std::shared_ptr<st_ModelData const> 
     node->m_Position = data.translation;
     node->SetRotation(data.rotation);
     node->m_Scale = data.scale;
-    cl_CoreNode* parent = data.parent >= 0 && data.parent < static_cast<int>(nodes.size())
-                              ? static_cast<cl_CoreNode*>(nodes[data.parent])
-                              : static_cast<cl_CoreNode*>(this);
+    kernel::cl_CoreNode* parent = data.parent >= 0 && data.parent < static_cast<int>(nodes.size())
+                              ? static_cast<kernel::cl_CoreNode*>(nodes[data.parent])
+                              : static_cast<kernel::cl_CoreNode*>(this);
     parent->AddChild(*node);
     nodes.push_back(node);
   }
@@ -322,7 +322,7 @@ bool tc_StandInObject<Base>::AttachTo(i_Object3D* parent, int, char const* boneN
       return false;
     }
   }
-  for (cl_CoreNode* node = target; node; node = node->GetParent()) {
+  for (kernel::cl_CoreNode* node = target; node; node = node->GetParent()) {
     if (node == this) {
       RenderLog(EN_RENDER_WARNING, "AttachTo: \"%s\" cannot go below itself", this->GetName(true));
       return false;

@@ -17,22 +17,23 @@ constexpr int kMaxSide = 8192;
 
 cl_StandInRenderer::cl_StandInRenderer() {
   // The device's shader versions, which the game reads to switch its shader settings.
-  cl_CoreNode::ChangeProperty("VertexShader", st_PropertyValue::Float(2.0f));
-  cl_CoreNode::ChangeProperty("PixelShader", st_PropertyValue::Float(2.0f));
+  kernel::cl_CoreNode::ChangeProperty(kernel::cl_FloatProperty("VertexShader", 2.0f));
+  kernel::cl_CoreNode::ChangeProperty(kernel::cl_FloatProperty("PixelShader", 2.0f));
 }
 
-bool cl_StandInRenderer::ChangeProperty(char const* name, st_PropertyValue const& value) {
+bool cl_StandInRenderer::ChangeProperty(kernel::cl_Property const& property) {
+  char const* name = property.GetName();
   if (name && (std::strcmp(name, "VertexShader") == 0 || std::strcmp(name, "PixelShader") == 0)) {
     RenderLog(EN_RENDER_WARNING, "\"%s\" describes the device and cannot be written", name);
     return false;
   }
   // "Brightness", "Contrast", "Gamma", "NoTextures", "ShadowDist", "ClothFPS", "SkipMipLevel"
   // and "CharacterShadows" are kept for a drawing back end to read.
-  return cl_CoreNode::ChangeProperty(name, value);
+  return kernel::cl_CoreNode::ChangeProperty(property);
 }
 
 bool cl_StandInRenderer::Init(int width, int height, int colourFormat, bool fullscreen,
-                              cl_String const&, int) {
+                              kernel::cl_String const&, int) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
     RenderLog(EN_RENDER_ERROR, "Init: no device of %d x %d", width, height);
     return false;

@@ -250,7 +250,7 @@ class tc_StandInObject : public Base {
   void BuildFromModel(std::shared_ptr<st_ModelData const> const& model);
   i_Object3D* FindChildDepth(char const* name, char const* kind);
 
-  void SetName(char const* name) override { cl_CoreNode::SetName(name); }
+  void SetName(char const* name) override { kernel::cl_CoreNode::SetName(name); }
   void SetScene(i_Scene3D* scene) override { m_pScene = scene; }
   i_Scene3D* GetScene() override;
   cl_SmartPointer<cl_RootRef> GetInterface(st_ObjectCreateStruct const* cls,
@@ -587,14 +587,14 @@ class cl_StandInWorld : public i_World3D {
   // A new object with the node tree of the model, or null.
   i_Object3D* MakeModelObject(char const* fileName);
 
-  bool AddObject(cl_CoreNode* node) override;
+  bool AddObject(kernel::cl_CoreNode* node) override;
   bool RemoveScene(i_Scene3D* scene) override;
   void Reserved03() override {}
   bool RemoveObject(i_Object3D* object) override;
-  i_Scene3D* CreateScene(cl_PropertyHolder const& description, int, int) override;
+  i_Scene3D* CreateScene(kernel::cl_PropertyHolder const& description, int, int) override;
   i_Scene3D* LoadScene(char const* fileName, int, int) override;
   i_Scene3D* GetCurrentScene() override;
-  i_Object3D* CreateObject(cl_PropertyHolder const& description) override;
+  i_Object3D* CreateObject(kernel::cl_PropertyHolder const& description) override;
   i_Object3D* LoadModel(char const* fileName) override;
   void InitPhysics() override {}
   void Reserved11() override {}
@@ -725,8 +725,9 @@ class cl_StandInRenderer : public i_Renderer3D {
   void ComposeFrame(cl_StandInCamera& camera);
   std::vector<unsigned char> const& GetFrame() const { return m_Frame; }
 
-  bool ChangeProperty(char const* name, st_PropertyValue const& value) override;
-  bool Init(int width, int height, int colourFormat, bool fullscreen, cl_String const& window,
+  // Refuses the device's own values ("VertexShader", "PixelShader"); the rest are kept.
+  bool ChangeProperty(kernel::cl_Property const& property) override;
+  bool Init(int width, int height, int colourFormat, bool fullscreen, kernel::cl_String const& window,
             int reserved) override;
   i_Layer2D* GetLayer2D() override { return m_spOwnLayer; }
   void GetScreenSize(unsigned& width, unsigned& height) override;

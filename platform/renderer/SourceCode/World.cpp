@@ -63,7 +63,7 @@ bool ReadRedChannel(char const* fileName, int& width, int& height, std::vector<u
 // A terrain from the description: heights from "HeightMap" (red x "HeightMapScale" / 255),
 // quads of "QuadSize", and the optional 8-bit layers "MaterialMap", "TypeMap" and "WaterMap"
 // with one pixel per quad.
-cl_SmartPointer<cl_StandInTerrain> MakeTerrain(cl_PropertyHolder const& description) {
+cl_SmartPointer<cl_StandInTerrain> MakeTerrain(kernel::cl_PropertyHolder const& description) {
   char const* heightMap = description.GetValueString("HeightMap");
   float scale = 1.0f, quadSize = 32.0f;
   description.GetValueFloat("HeightMapScale", scale);
@@ -207,7 +207,7 @@ i_Object3D* cl_StandInWorld::MakeModelObject(char const* fileName) {
   return object;
 }
 
-bool cl_StandInWorld::AddObject(cl_CoreNode* node) {
+bool cl_StandInWorld::AddObject(kernel::cl_CoreNode* node) {
   std::lock_guard<std::mutex> lock(m_Lock);
   if (auto* scene = ::yarvo::DynamicCast<i_Scene3D>(node)) {
     if (auto* own = ::yarvo::DynamicCast<cl_StandInScene>(scene)) own->SetWorld(this);
@@ -237,7 +237,7 @@ bool cl_StandInWorld::RemoveObject(i_Object3D* object) {
   return false;
 }
 
-i_Scene3D* cl_StandInWorld::CreateScene(cl_PropertyHolder const& description, int, int) {
+i_Scene3D* cl_StandInWorld::CreateScene(kernel::cl_PropertyHolder const& description, int, int) {
   cl_SmartPointer<cl_StandInScene> scene = new cl_StandInScene();
   scene->SetWorld(this);
   if (char const* heightMap = description.GetValueString("HeightMap")) {
@@ -318,7 +318,7 @@ i_Scene3D* cl_StandInWorld::GetCurrentScene() {
   return m_Scenes.empty() ? nullptr : m_Scenes.back().Get();
 }
 
-i_Object3D* cl_StandInWorld::CreateObject(cl_PropertyHolder const& description) {
+i_Object3D* cl_StandInWorld::CreateObject(kernel::cl_PropertyHolder const& description) {
   char const* fileName = description.GetValueString("FileName");
   if (!fileName) {
     RenderLog(EN_RENDER_WARNING, "CreateObject: the description names no \"FileName\"");

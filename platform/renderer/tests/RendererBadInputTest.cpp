@@ -25,8 +25,8 @@ TEST_F(RendererFixture, BadInputFailsWithALogLine) {
   WriteFile(m_Root / "secret.tga", "not inside the data folder");
   cl_SmartPointer<i_Object3D> other = m_spWorld->LoadModel("Models/Box.nif");
   cl_SmartPointer<i_Object2D> stray = layer->CreateScreenTexture();
-  cl_PropertyHolder noFile;
-  cl_PropertyHolder missingMap;
+  kernel::cl_PropertyHolder noFile;
+  kernel::cl_PropertyHolder missingMap;
   missingMap.SetValueString("HeightMap", "textures/none.tga");
 
   struct st_Case {

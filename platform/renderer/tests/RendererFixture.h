@@ -83,7 +83,7 @@ class RendererFixture : public ::testing::Test {
     yarvo::platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
     yarvo::platform::renderer::testing::ClearCalls();
 
-    m_spCore = new cl_CoreNode();  // stands for the core's root node
+    m_spCore = new kernel::cl_CoreNode();  // stands for the core's root node
     m_spRenderer = i_Renderer3D::CreateRenderer3D(yarvo::platform::renderer::kRendererClassName);
     ASSERT_TRUE(m_spRenderer);
     ASSERT_TRUE(m_spRenderer->Init(800, 600, 2, false, "12345", 0));
@@ -108,7 +108,7 @@ class RendererFixture : public ::testing::Test {
 
   // The terrain scene as the game makes it: a description, then \World3D\Terrain.
   i_Scene3D* MakeTerrainScene() {
-    cl_PropertyHolder description;
+    kernel::cl_PropertyHolder description;
     description.SetValueString("HeightMap", "TEXTURES\\high.bmp");
     description.SetValueFloat("HeightMapScale", 50.0f);  // red 51 gives 10
     description.SetValueFloat("QuadSize", 100.0f);
@@ -122,7 +122,7 @@ class RendererFixture : public ::testing::Test {
   }
 
   std::filesystem::path m_Root;
-  cl_SmartPointer<cl_CoreNode> m_spCore;
+  cl_SmartPointer<kernel::cl_CoreNode> m_spCore;
   cl_SmartPointer<i_Renderer3D> m_spRenderer;
   cl_SmartPointer<i_Camera3D> m_spCamera;
   cl_SmartPointer<i_World3D> m_spWorld;

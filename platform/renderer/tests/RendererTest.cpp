@@ -243,7 +243,7 @@ TEST_F(RendererFixture, MaterialAndTypeGridsComeFromImagesOfOnePixelPerQuad) {
   WriteRedBmp(m_Root / "textures" / "Materials.bmp", 3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   WriteRedBmp(m_Root / "textures" / "Types.bmp", 3, 3, {0, 0, 0, 0, 200, 0, 0, 0, 0});
   WriteRedBmp(m_Root / "textures" / "TooSmall.bmp", 2, 2, {0, 0, 0, 0});
-  cl_PropertyHolder description;
+  kernel::cl_PropertyHolder description;
   description.SetValueString("HeightMap", "textures/High.bmp");
   description.SetValueFloat("QuadSize", 100.0f);
   description.SetValueString("MaterialMap", "textures/Materials.bmp");
@@ -259,7 +259,7 @@ TEST_F(RendererFixture, MaterialAndTypeGridsComeFromImagesOfOnePixelPerQuad) {
 }
 
 TEST_F(RendererFixture, AnimationLengthsAndEventsComeFromTheDescriptor) {
-  cl_PropertyHolder description;
+  kernel::cl_PropertyHolder description;
   description.SetValueString("FileName", "Models/Box.nif");
   description.SetValueString("AnimCache", "CharacterAnimation");
   description.SetValueInt("Animated", 1);

@@ -1,14 +1,15 @@
 // Scene and camera effects: lights, shadows, the water reflection and post effects.
 #pragma once
 
-#include "drawcore/KernelSeam.h"
+#include "kernel/CoreNode.h"
+#include "kernel/String.h"
 #include "drawcore/RenderForward.h"
 #include "services/Maths.h"
 
 namespace yarvo::drawcore {
 
 // The base of scene effects.
-class i_Effect3D : public cl_CoreNode {
+class i_Effect3D : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
 
  public:
@@ -90,7 +91,7 @@ class i_ProjectedWaterPlane : public i_Effect3D {
 };
 
 // A post effect of a camera's picture; its parameters are its properties.
-class i_PostEffect : public cl_CoreNode {
+class i_PostEffect : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
 
  public:

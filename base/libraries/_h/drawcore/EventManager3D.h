@@ -6,7 +6,8 @@
 #include <cstdarg>
 #include <map>
 
-#include "drawcore/KernelSeam.h"
+#include "kernel/CoreNode.h"
+#include "kernel/String.h"
 
 namespace yarvo::kernel {
 class i_SimpleSyncObject;
@@ -24,7 +25,7 @@ class i_EventListener3D : public cl_Root {
 
   // Runs under the manager's lock: it must not call back into the manager. The further
   // arguments of the manager's Trigger arrive as a va_list.
-  virtual void Trigger(cl_String const& /*event*/, i_Object3D const* /*object*/,
+  virtual void Trigger(kernel::cl_String const& /*event*/, i_Object3D const* /*object*/,
                        va_list /*arguments*/) {}
 };
 
@@ -55,7 +56,7 @@ class cl_EventManager3D : public cl_Root {
   void AddEventListener(i_Object3D const* object, i_EventListener3D const& listener);
   // Removes whatever listener the object has; the listener argument is not compared.
   void RemoveEventListener(i_Object3D const* object, i_EventListener3D const& listener);
-  void Trigger(cl_String const& event, i_Object3D const* object, ...);
+  void Trigger(kernel::cl_String const& event, i_Object3D const* object, ...);
 
   // The listener recorded for the object, null when none.
   i_EventListener3D const* GetListener(i_Object3D const* object);

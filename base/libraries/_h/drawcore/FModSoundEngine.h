@@ -23,7 +23,7 @@ struct st_FModSoundData {
 
   int m_Handle = -1;  // the layer's sample or stream; -1 while empty
   int m_Users = 0;    // sounds made on this entry and not yet destroyed
-  cl_String m_Name;   // the file name as the caller gave it
+  kernel::cl_String m_Name;   // the file name as the caller gave it
   int m_Kind = EN_EMPTY;
   cl_SmartPointer<services::i_Resource> m_spResource;  // the file's bytes (samples only)
   double m_LastRelease = 0.0;  // seconds of the process clock when a user last went away
@@ -56,16 +56,16 @@ class cl_FModSoundChannel : public i_SoundChannel {
 
  public:
   cl_FModSoundChannel() = default;
-  explicit cl_FModSoundChannel(cl_String const& name) : m_Name(name) {}
+  explicit cl_FModSoundChannel(kernel::cl_String const& name) : m_Name(name) {}
 
   // Clamped to 0..1 (not a number gives 1); the volume of every sound on the channel follows.
   void SetVolume(float volume) override;
   float GetVolume() override { return m_Volume; }
-  void GetChannelName(cl_String& name) override { name = m_Name; }
-  cl_String const& GetName() const { return m_Name; }
+  void GetChannelName(kernel::cl_String& name) override { name = m_Name; }
+  kernel::cl_String const& GetName() const { return m_Name; }
 
  private:
-  cl_String m_Name;
+  kernel::cl_String m_Name;
   float m_Volume = 1.0f;
 };
 
@@ -74,7 +74,7 @@ class cl_FModSample : public i_Sample {
 
  public:
   cl_FModSample() = default;
-  cl_FModSample(st_FModSoundData* data, float channelVolume, cl_String const& channel);
+  cl_FModSample(st_FModSoundData* data, float channelVolume, kernel::cl_String const& channel);
   ~cl_FModSample() override;
 
   void SetVolume(float volume) override;
@@ -91,7 +91,7 @@ class cl_FModSample : public i_Sample {
   bool IsPaused() override;
   void Stop() override;
   void Update() override;
-  void GetFileName(cl_String& name) override;
+  void GetFileName(kernel::cl_String& name) override;
   int GetFrequency() override;
   void SetFrequency(int frequency) override;
   void EnableReleaseWhenDone(bool enable) override { m_ReleaseWhenDone = enable; }
@@ -133,7 +133,7 @@ class cl_FMod3DSample : public i_3DSample {
 
  public:
   cl_FMod3DSample();
-  cl_FMod3DSample(st_FModSoundData* data, float channelVolume, cl_String const& channel);
+  cl_FMod3DSample(st_FModSoundData* data, float channelVolume, kernel::cl_String const& channel);
   ~cl_FMod3DSample() override;
   cl_FMod3DSample(cl_FMod3DSample const&) = delete;
   cl_FMod3DSample& operator=(cl_FMod3DSample const&) = delete;
@@ -152,7 +152,7 @@ class cl_FMod3DSample : public i_3DSample {
   bool IsPaused() override { return m_Paused; }
   void Stop() override;
   void Update() override;
-  void GetFileName(cl_String& name) override;
+  void GetFileName(kernel::cl_String& name) override;
   int GetFrequency() override;
   void SetFrequency(int frequency) override;
   void EnableReleaseWhenDone(bool enable) override;
@@ -191,7 +191,7 @@ class cl_FModStream : public i_SoundStream {
 
  public:
   cl_FModStream() = default;
-  cl_FModStream(st_FModSoundData* data, cl_String const& channel);
+  cl_FModStream(st_FModSoundData* data, kernel::cl_String const& channel);
   ~cl_FModStream() override;
 
   void SetVolume(float volume) override;
@@ -208,7 +208,7 @@ class cl_FModStream : public i_SoundStream {
   bool IsPaused() override { return m_Paused; }
   void Stop() override;
   void Update() override;
-  void GetFileName(cl_String& name) override;
+  void GetFileName(kernel::cl_String& name) override;
   int GetFrequency() override;
   void SetFrequency(int frequency) override;
   void EnableReleaseWhenDone(bool enable) override { m_ReleaseWhenDone = enable; }
@@ -258,13 +258,13 @@ class cl_FModSoundEngine : public i_SoundEngine {
 
   // The window handle is not used by the sound layer. The output the layer opens is chosen by
   // the environment (ORVELII_AUDIO) or SetOutput.
-  bool Init(cl_String const& window, cl_String const& sampleFolder, cl_String const& streamFolder,
+  bool Init(kernel::cl_String const& window, kernel::cl_String const& sampleFolder, kernel::cl_String const& streamFolder,
             int mixingRate, int softwareChannels, float distanceFactor) override;
   void EnableHW3DBuffers(bool enable) override { m_HW3DBuffers = enable; }
   bool GetHW3DBuffersEnabledState() override { return m_HW3DBuffers; }
-  bool CreateSoundChannelCS(cl_String const& channel) override;
-  bool SetSoundChannelVolumeCS(cl_String const& channel, float volume) override;
-  float GetSoundChannelVolumeCS(cl_String const& channel) override;
+  bool CreateSoundChannelCS(kernel::cl_String const& channel) override;
+  bool SetSoundChannelVolumeCS(kernel::cl_String const& channel, float volume) override;
+  float GetSoundChannelVolumeCS(kernel::cl_String const& channel) override;
   int GetMixingRate() override;
   void SetRolloffFactor(float factor) override;
   void SetDistanceFactor(float factor) override;
@@ -275,19 +275,19 @@ class cl_FModSoundEngine : public i_SoundEngine {
   void Close() override;
   void SetMasterVolume(float volume) override;
   float GetMasterVolume() const override;
-  i_Sample* GetSampleCS(cl_String const& file, cl_String const& channel) override;
-  i_3DSample* Get3DSampleCS(cl_String const& file, cl_String const& channel) override;
-  i_SoundStream* GetStreamCS(cl_String const& file, cl_String const& channel) override;
+  i_Sample* GetSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) override;
+  i_3DSample* Get3DSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) override;
+  i_SoundStream* GetStreamCS(kernel::cl_String const& file, kernel::cl_String const& channel) override;
   void FreeSample(i_Sample* sample) override;
   void FreeStream(i_SoundStream* stream) override;
   void FreeAllSamples() override;
   void FreeAllStreams() override;
-  bool DoSingleShot3DSampleCS(cl_String const& file, float volume, unsigned int loops,
-                              i_Object3D* object, cl_String const& channel) override;
-  bool DoSingleShot3DSampleCSPos(cl_String const& file, float volume, unsigned int loops,
-                                 cl_Vector3& position, cl_String const& channel) override;
-  bool DoSingleShotSampleCS(cl_String const& file, float volume, unsigned int loops,
-                            cl_String const& channel) override;
+  bool DoSingleShot3DSampleCS(kernel::cl_String const& file, float volume, unsigned int loops,
+                              i_Object3D* object, kernel::cl_String const& channel) override;
+  bool DoSingleShot3DSampleCSPos(kernel::cl_String const& file, float volume, unsigned int loops,
+                                 cl_Vector3& position, kernel::cl_String const& channel) override;
+  bool DoSingleShotSampleCS(kernel::cl_String const& file, float volume, unsigned int loops,
+                            kernel::cl_String const& channel) override;
   bool DoSingleShotStream(char const* file, float volume, char const* channel) override;
   bool DoSingleShot3DSampleVariation(char const* folder, float volume, unsigned int loops,
                                      i_Object3D* object, char const* channel) override;
@@ -306,11 +306,11 @@ class cl_FModSoundEngine : public i_SoundEngine {
   void SetOutput(char const* output) { m_Output = output ? output : ""; }
   bool IsInitialised() const { return m_Initialised; }
   float GetInverseDistanceFactor() const { return m_InverseDistanceFactor; }
-  i_SoundChannel* FindChannel(cl_String const& name) const;
+  i_SoundChannel* FindChannel(kernel::cl_String const& name) const;
   // Re-applies the volume of every sound on the channel.
   void ApplyChannelVolume(i_SoundChannel* channel);
   // The cache entry of a file name, null when it is not loaded.
-  st_FModSoundData const* FindSoundData(cl_String const& name) const;
+  st_FModSoundData const* FindSoundData(kernel::cl_String const& name) const;
   int GetSampleCount() const { return static_cast<int>(m_Samples.size()); }
   int GetStreamCount() const { return static_cast<int>(m_Streams.size()); }
   int GetCacheSize() const { return static_cast<int>(m_Cache.size()); }
@@ -319,20 +319,20 @@ class cl_FModSoundEngine : public i_SoundEngine {
   static double Now();
 
  private:
-  st_FModSoundData* FindData(cl_String const& name) const;
+  st_FModSoundData* FindData(kernel::cl_String const& name) const;
   st_FModSoundData* CreateSoundData();
   // Takes the entry out of the cache, unloaded, into the free pool.
   void PoolSoundData(st_FModSoundData* data);
-  bool LoadSample(st_FModSoundData* data, cl_String const& file, unsigned mode);
-  st_FModSoundData* GetLoadedSample(cl_String const& file, bool threeD);
-  bool PickVariation(char const* folder, cl_String& file);
+  bool LoadSample(st_FModSoundData* data, kernel::cl_String const& file, unsigned mode);
+  st_FModSoundData* GetLoadedSample(kernel::cl_String const& file, bool threeD);
+  bool PickVariation(char const* folder, kernel::cl_String& file);
   void PlayQueuedSamples();
   void ReleaseFinishedSounds();
   void FreeAllSoundData();
   static void DeleteSample(i_Sample* sample);
 
-  cl_String m_SampleFolder;
-  cl_String m_StreamFolder;
+  kernel::cl_String m_SampleFolder;
+  kernel::cl_String m_StreamFolder;
   std::string m_Output;
   bool m_Initialised = false;
   bool m_HW3DBuffers = true;

@@ -2,12 +2,13 @@
 // drawn by depth: the higher depth first, so the element visited first is in front.
 #pragma once
 
-#include "drawcore/KernelSeam.h"
+#include "kernel/CoreNode.h"
+#include "kernel/String.h"
 #include "drawcore/RenderForward.h"
 
 namespace yarvo::drawcore {
 
-class i_Layer2D : public cl_CoreNode {
+class i_Layer2D : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
 
  public:

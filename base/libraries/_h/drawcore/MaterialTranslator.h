@@ -1,7 +1,8 @@
 // Material translation: a model's GetInterface for i_MaterialTranslator with a callback object translates the model's materials during the call, handing each to the callback's Translate.
 #pragma once
 
-#include "drawcore/KernelSeam.h"
+#include "kernel/CoreNode.h"
+#include "kernel/String.h"
 
 namespace yarvo::drawcore {
 
@@ -54,7 +55,7 @@ class i_MaterialTranslator : public cl_RootRef {
 };
 
 // The game's translation callback; it keeps its own state as properties.
-class i_MaterialTranslatorCB : public cl_PropertyHolder {
+class i_MaterialTranslatorCB : public kernel::cl_PropertyHolder {
   YARVO_DECLARE_INTERFACE()
 
  public:

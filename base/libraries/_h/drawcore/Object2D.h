@@ -1,7 +1,8 @@
 // Screen elements of a 2D layer: pictures and multi-quad texts. Colours are four floats red, green, blue, alpha 0..1; positions are screen pixels.
 #pragma once
 
-#include "drawcore/KernelSeam.h"
+#include "kernel/CoreNode.h"
+#include "kernel/String.h"
 #include "drawcore/RenderForward.h"
 
 namespace yarvo::drawcore {
@@ -15,7 +16,7 @@ enum EN_2D_ROTATEMODE {
 };
 
 // The base of screen elements; a property holder, not a core node.
-class i_Object2D : public cl_PropertyHolder {
+class i_Object2D : public kernel::cl_PropertyHolder {
   YARVO_DECLARE_INTERFACE()
 
  public:

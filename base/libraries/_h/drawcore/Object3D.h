@@ -4,13 +4,14 @@
 // Rotation angles are degrees in the system's one convention (services/Maths.h).
 #pragma once
 
-#include "drawcore/KernelSeam.h"
+#include "kernel/CoreNode.h"
+#include "kernel/String.h"
 #include "drawcore/RenderForward.h"
 #include "services/Maths.h"
 
 namespace yarvo::drawcore {
 
-class i_Object3D : public cl_CoreNode {
+class i_Object3D : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
 
  public:

@@ -1,7 +1,8 @@
 // Particle effects: a started effect, and the particle systems that are core nodes below \\ParticleSystems.
 #pragma once
 
-#include "drawcore/KernelSeam.h"
+#include "kernel/CoreNode.h"
+#include "kernel/String.h"
 #include "drawcore/RenderForward.h"
 
 namespace yarvo::drawcore {
@@ -23,7 +24,7 @@ class i_Particle3D : public cl_RootRef {
 };
 
 // A particle system.
-class i_ParticleSystem : public cl_CoreNode {
+class i_ParticleSystem : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
 
  public:
@@ -48,7 +49,7 @@ class i_ParticleSystem : public cl_CoreNode {
 };
 
 // A particle effect node.
-class i_ParticleFX : public cl_CoreNode {
+class i_ParticleFX : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
 
  public:
@@ -70,7 +71,7 @@ class i_ParticleFX : public cl_CoreNode {
 };
 
 // A particle controller.
-class i_ParticleCtlr : public cl_CoreNode {
+class i_ParticleCtlr : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
 
  public:

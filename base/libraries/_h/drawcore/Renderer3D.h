@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "drawcore/KernelSeam.h"
+#include "kernel/CoreNode.h"
+#include "kernel/Property.h"
+#include "kernel/String.h"
 #include "drawcore/RenderForward.h"
 
 namespace yarvo::drawcore {
@@ -20,7 +22,7 @@ struct st_DisplayMode {
   int32_t m_Height;
 };
 
-class i_Renderer3D : public cl_CoreNode {
+class i_Renderer3D : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
 
  public:
@@ -38,11 +40,11 @@ class i_Renderer3D : public cl_CoreNode {
   static void DestroyRenderer3D();
 
   // The renderer reacts to its properties ("Brightness", "NoTextures", ...) itself.
-  bool ChangeProperty(char const* name, st_PropertyValue const& value) override = 0;
+  bool ChangeProperty(kernel::cl_Property const& property) override = 0;
 
   // 1. Creates the device for the main window; false when no device was made.
   virtual bool Init(int width, int height, int colourFormat, bool fullscreen,
-                    cl_String const& window, int reserved) = 0;
+                    kernel::cl_String const& window, int reserved) = 0;
   // 2. The renderer's own 2D layer, null when it has none.
   virtual i_Layer2D* GetLayer2D() = 0;
   // 3. The back-buffer size.

@@ -2,7 +2,8 @@
 // scene). Scenes hold their objects by reference and drop them when they are removed.
 #pragma once
 
-#include "drawcore/KernelSeam.h"
+#include "kernel/CoreNode.h"
+#include "kernel/String.h"
 #include "drawcore/RenderForward.h"
 #include "kernel/Array.h"
 #include "services/Maths.h"
@@ -17,7 +18,7 @@ struct st_CollisionHit {
 };
 using HitList = kernel::cl_Array<st_CollisionHit>;
 
-class i_Scene3D : public cl_CoreNode {
+class i_Scene3D : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
 
  public:

@@ -1,12 +1,13 @@
 // A text drawn over a camera's picture (debug graphs, developer menus).
 #pragma once
 
-#include "drawcore/KernelSeam.h"
+#include "kernel/CoreNode.h"
+#include "kernel/String.h"
 
 namespace yarvo::drawcore {
 
 // A screen text.
-class i_ScreenText : public cl_CoreNode {
+class i_ScreenText : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
 
  public:

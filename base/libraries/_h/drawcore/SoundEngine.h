@@ -5,7 +5,8 @@
 // to 1; used from the main thread only.
 #pragma once
 
-#include "drawcore/KernelSeam.h"
+#include "kernel/CoreNode.h"
+#include "kernel/String.h"
 #include "services/Maths.h"
 
 namespace yarvo::drawcore {
@@ -40,7 +41,7 @@ class i_Sound : public cl_Root {
   virtual void Stop() = 0;
   // Per-frame work, called by the engine.
   virtual void Update() = 0;
-  virtual void GetFileName(cl_String& name) = 0;
+  virtual void GetFileName(kernel::cl_String& name) = 0;
   virtual int GetFrequency() = 0;
   // Hz; 0 keeps the file's own.
   virtual void SetFrequency(int frequency) = 0;
@@ -88,10 +89,10 @@ class i_SoundChannel : public cl_Root {
  public:
   virtual void SetVolume(float volume) = 0;
   virtual float GetVolume() = 0;
-  virtual void GetChannelName(cl_String& name) = 0;
+  virtual void GetChannelName(kernel::cl_String& name) = 0;
 };
 
-class i_SoundEngine : public cl_CoreNode {
+class i_SoundEngine : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
 
  public:
@@ -102,14 +103,14 @@ class i_SoundEngine : public cl_CoreNode {
   i_SoundEngine& operator=(i_SoundEngine const&) = default;
   ~i_SoundEngine() override = default;
 
-  virtual bool Init(cl_String const& window, cl_String const& sampleFolder,
-                    cl_String const& streamFolder, int mixingRate, int softwareChannels,
+  virtual bool Init(kernel::cl_String const& window, kernel::cl_String const& sampleFolder,
+                    kernel::cl_String const& streamFolder, int mixingRate, int softwareChannels,
                     float distanceFactor) = 0;
   virtual void EnableHW3DBuffers(bool enable) = 0;
   virtual bool GetHW3DBuffersEnabledState() = 0;
-  virtual bool CreateSoundChannelCS(cl_String const& channel) = 0;
-  virtual bool SetSoundChannelVolumeCS(cl_String const& channel, float volume) = 0;
-  virtual float GetSoundChannelVolumeCS(cl_String const& channel) = 0;
+  virtual bool CreateSoundChannelCS(kernel::cl_String const& channel) = 0;
+  virtual bool SetSoundChannelVolumeCS(kernel::cl_String const& channel, float volume) = 0;
+  virtual float GetSoundChannelVolumeCS(kernel::cl_String const& channel) = 0;
   virtual bool SetSoundChannelVolume(char const*, float) { return false; }
   virtual float GetSoundChannelVolume(char const*) { return 0.0f; }
   virtual bool CreateSoundChannel(char const*) { return false; }
@@ -124,9 +125,9 @@ class i_SoundEngine : public cl_CoreNode {
   virtual void Close() = 0;
   virtual void SetMasterVolume(float volume) = 0;
   virtual float GetMasterVolume() const = 0;
-  virtual i_Sample* GetSampleCS(cl_String const& file, cl_String const& channel) = 0;
-  virtual i_3DSample* Get3DSampleCS(cl_String const& file, cl_String const& channel) = 0;
-  virtual i_SoundStream* GetStreamCS(cl_String const& file, cl_String const& channel) = 0;
+  virtual i_Sample* GetSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) = 0;
+  virtual i_3DSample* Get3DSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) = 0;
+  virtual i_SoundStream* GetStreamCS(kernel::cl_String const& file, kernel::cl_String const& channel) = 0;
   virtual i_3DSample* Get3DSample(char const*, char const*) { return nullptr; }
   virtual i_Sample* GetSample(char const*, char const*) { return nullptr; }
   virtual i_SoundStream* GetStream(char const*, char const*) { return nullptr; }
@@ -134,15 +135,15 @@ class i_SoundEngine : public cl_CoreNode {
   virtual void FreeStream(i_SoundStream* stream) = 0;
   virtual void FreeAllSamples() = 0;
   virtual void FreeAllStreams() = 0;
-  virtual bool DoSingleShot3DSampleCS(cl_String const& file, float volume, unsigned int loops,
-                                      i_Object3D* object, cl_String const& channel) = 0;
-  virtual bool DoSingleShot3DSampleCSPos(cl_String const& file, float volume, unsigned int loops,
-                                         cl_Vector3& position, cl_String const& channel) = 0;
+  virtual bool DoSingleShot3DSampleCS(kernel::cl_String const& file, float volume, unsigned int loops,
+                                      i_Object3D* object, kernel::cl_String const& channel) = 0;
+  virtual bool DoSingleShot3DSampleCSPos(kernel::cl_String const& file, float volume, unsigned int loops,
+                                         cl_Vector3& position, kernel::cl_String const& channel) = 0;
   virtual bool DoSingleShot3DSample(char const*, float, unsigned int, i_Object3D*, char const*) {
     return false;
   }
-  virtual bool DoSingleShotSampleCS(cl_String const& file, float volume, unsigned int loops,
-                                    cl_String const& channel) = 0;
+  virtual bool DoSingleShotSampleCS(kernel::cl_String const& file, float volume, unsigned int loops,
+                                    kernel::cl_String const& channel) = 0;
   virtual bool DoSingleShotSample(char const*, float, unsigned int, char const*) { return false; }
   virtual bool DoSingleShotStream(char const* file, float volume, char const* channel) = 0;
   virtual bool DoSingleShot3DSampleVariation(char const* folder, float volume, unsigned int loops,
@@ -175,13 +176,13 @@ class cl_SoundEngine : public i_SoundEngine {
   // Made on the first call; the core node tree owns it once the game registered it.
   static cl_SoundEngine* GetInstance();
 
-  bool Init(cl_String const& window, cl_String const& sampleFolder, cl_String const& streamFolder,
+  bool Init(kernel::cl_String const& window, kernel::cl_String const& sampleFolder, kernel::cl_String const& streamFolder,
             int mixingRate, int softwareChannels, float distanceFactor) override;
   void EnableHW3DBuffers(bool enable) override;
   bool GetHW3DBuffersEnabledState() override;
-  bool CreateSoundChannelCS(cl_String const& channel) override;
-  bool SetSoundChannelVolumeCS(cl_String const& channel, float volume) override;
-  float GetSoundChannelVolumeCS(cl_String const& channel) override;
+  bool CreateSoundChannelCS(kernel::cl_String const& channel) override;
+  bool SetSoundChannelVolumeCS(kernel::cl_String const& channel, float volume) override;
+  float GetSoundChannelVolumeCS(kernel::cl_String const& channel) override;
   bool SetSoundChannelVolume(char const* channel, float volume) override;
   float GetSoundChannelVolume(char const* channel) override;
   bool CreateSoundChannel(char const* channel) override;
@@ -195,9 +196,9 @@ class cl_SoundEngine : public i_SoundEngine {
   void Close() override;
   void SetMasterVolume(float volume) override;
   float GetMasterVolume() const override;
-  i_Sample* GetSampleCS(cl_String const& file, cl_String const& channel) override;
-  i_3DSample* Get3DSampleCS(cl_String const& file, cl_String const& channel) override;
-  i_SoundStream* GetStreamCS(cl_String const& file, cl_String const& channel) override;
+  i_Sample* GetSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) override;
+  i_3DSample* Get3DSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) override;
+  i_SoundStream* GetStreamCS(kernel::cl_String const& file, kernel::cl_String const& channel) override;
   i_3DSample* Get3DSample(char const* file, char const* channel) override;
   i_Sample* GetSample(char const* file, char const* channel) override;
   i_SoundStream* GetStream(char const* file, char const* channel) override;
@@ -205,14 +206,14 @@ class cl_SoundEngine : public i_SoundEngine {
   void FreeStream(i_SoundStream* stream) override;
   void FreeAllSamples() override;
   void FreeAllStreams() override;
-  bool DoSingleShot3DSampleCS(cl_String const& file, float volume, unsigned int loops,
-                              i_Object3D* object, cl_String const& channel) override;
-  bool DoSingleShot3DSampleCSPos(cl_String const& file, float volume, unsigned int loops,
-                                 cl_Vector3& position, cl_String const& channel) override;
+  bool DoSingleShot3DSampleCS(kernel::cl_String const& file, float volume, unsigned int loops,
+                              i_Object3D* object, kernel::cl_String const& channel) override;
+  bool DoSingleShot3DSampleCSPos(kernel::cl_String const& file, float volume, unsigned int loops,
+                                 cl_Vector3& position, kernel::cl_String const& channel) override;
   bool DoSingleShot3DSample(char const* file, float volume, unsigned int loops,
                             i_Object3D* object, char const* channel) override;
-  bool DoSingleShotSampleCS(cl_String const& file, float volume, unsigned int loops,
-                            cl_String const& channel) override;
+  bool DoSingleShotSampleCS(kernel::cl_String const& file, float volume, unsigned int loops,
+                            kernel::cl_String const& channel) override;
   bool DoSingleShotSample(char const* file, float volume, unsigned int loops,
                           char const* channel) override;
   bool DoSingleShotStream(char const* file, float volume, char const* channel) override;

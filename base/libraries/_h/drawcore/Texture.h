@@ -1,12 +1,13 @@
 // A texture: CPU pixel rows that a drawing back end uploads; also the target a camera renders into.
 #pragma once
 
-#include "drawcore/KernelSeam.h"
+#include "kernel/CoreNode.h"
+#include "kernel/String.h"
 
 namespace yarvo::drawcore {
 
 // A texture.
-class i_Texture : public cl_CoreNode {
+class i_Texture : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
 
  public:

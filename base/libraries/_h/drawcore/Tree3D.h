@@ -1,12 +1,13 @@
 // The renderer-wide tree object, obtained with the renderer's GetInterface.
 #pragma once
 
-#include "drawcore/KernelSeam.h"
+#include "kernel/CoreNode.h"
+#include "kernel/String.h"
 
 namespace yarvo::drawcore {
 
 // Trees.
-class i_Tree3D : public cl_CoreNode {
+class i_Tree3D : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
 
  public:

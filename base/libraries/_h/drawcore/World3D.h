@@ -2,12 +2,13 @@
 // the core node \World3D; its outdoor scene is \World3D\Terrain.
 #pragma once
 
-#include "drawcore/KernelSeam.h"
+#include "kernel/CoreNode.h"
+#include "kernel/String.h"
 #include "drawcore/RenderForward.h"
 
 namespace yarvo::drawcore {
 
-class i_World3D : public cl_CoreNode {
+class i_World3D : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
 
  public:
@@ -17,7 +18,7 @@ class i_World3D : public cl_CoreNode {
   ~i_World3D() override = default;
 
   // 1. Adds a model (i_Object3D) or a scene (i_Scene3D) to the world.
-  virtual bool AddObject(cl_CoreNode* node) = 0;
+  virtual bool AddObject(kernel::cl_CoreNode* node) = 0;
   // 2.
   virtual bool RemoveScene(i_Scene3D* scene) = 0;
   // 3.
@@ -26,13 +27,13 @@ class i_World3D : public cl_CoreNode {
   virtual bool RemoveObject(i_Object3D* object) = 0;
   // 5. A scene from named values ("HeightMap", "ColorMap", "HeightMapScale", "TerrainSize",
   // "QuadSize", "Terrain"); null when it cannot be made.
-  virtual i_Scene3D* CreateScene(cl_PropertyHolder const& description, int, int) = 0;
+  virtual i_Scene3D* CreateScene(kernel::cl_PropertyHolder const& description, int, int) = 0;
   // 6. A scene file loaded into the world; null when it cannot be loaded.
   virtual i_Scene3D* LoadScene(char const* fileName, int, int) = 0;
   // 7. The scene added, made or loaded last; null when there is none.
   virtual i_Scene3D* GetCurrentScene() = 0;
   // 8. A model from named values: "FileName", "AnimCache", "Animated".
-  virtual i_Object3D* CreateObject(cl_PropertyHolder const& description) = 0;
+  virtual i_Object3D* CreateObject(kernel::cl_PropertyHolder const& description) = 0;
   // 9. A model file loaded into the world; null when it cannot be loaded.
   virtual i_Object3D* LoadModel(char const* fileName) = 0;
   // 10. Called when a character's physics data is set up.

@@ -1,15 +1,12 @@
 #include "drawcore/DrawCore.h"
 
+#include "kernel/Core.h"
+
 namespace yarvo::drawcore {
 
-namespace {
-// The core this library's kernel calls use. The kernel's core node tree will take it over
-// (cl_Core::SetInstance) once it exists; until then the library only keeps it.
-kernel::cl_Core* g_pCore = nullptr;
-}  // namespace
-
+// The game's core becomes the one this library's kernel calls use.
 bool InitLib(kernel::cl_Core& core) {
-  g_pCore = &core;
+  kernel::cl_Core::SetInstance(core);
   return true;
 }
 

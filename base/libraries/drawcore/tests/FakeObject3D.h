@@ -14,7 +14,7 @@ class cl_FakeObject : public i_Object3D {
   cl_Vector3 m_Position;
   cl_Vector3 m_Velocity;
 
-  void SetName(char const* name) override { cl_CoreNode::SetName(name); }
+  void SetName(char const* name) override { yarvo::kernel::cl_CoreNode::SetName(name); }
   void SetScene(yarvo::drawcore::i_Scene3D*) override {}
   yarvo::drawcore::i_Scene3D* GetScene() override { return nullptr; }
   yarvo::cl_SmartPointer<yarvo::cl_RootRef> GetInterface(yarvo::st_ObjectCreateStruct const*,

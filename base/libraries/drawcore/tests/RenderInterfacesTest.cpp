@@ -1,8 +1,11 @@
-// The renderer entry without an implementation, and the node and property stand-ins the
-// render interfaces stand on until the kernel's own arrive.
+// The renderer entry without an implementation, and the render interfaces as nodes of the
+// kernel's tree.
 #include <gtest/gtest.h>
 
+#include "FakeObject3D.h"
 #include "drawcore/Camera3D.h"
+#include "drawcore/VectorProperty.h"
+#include "kernel/Core.h"
 #include "drawcore/RenderLog.h"
 #include "drawcore/Renderer3D.h"
 #include "kernel/ClassRegistrar.h"
@@ -38,31 +41,25 @@ TEST(Renderer3DEntry, InterfacesAreRegisteredUnderTheirBases) {
   }
 }
 
-TEST(KernelSeam, FirstSettingFixesThePropertyKind) {
-  cl_PropertyHolder holder;
-  holder.SetValueInt("Speed", 3);
-  holder.SetValueFloat("Speed", 2.9f);
-  EXPECT_EQ(holder.GetValueInt("Speed"), 2);
-  EXPECT_EQ(holder.GetValueFloat("Speed"), 2.0f);
-  holder.SetValueString("Speed", "fast");
-  EXPECT_EQ(holder.GetValueInt("Speed"), 2);
-  EXPECT_EQ(holder.GetValueString("Speed"), nullptr);
-  int untouched = 7;
-  EXPECT_FALSE(holder.GetValueInt("Missing", untouched));
-  EXPECT_EQ(untouched, 7);
-}
+// Render objects live in the core's node tree and carry kernel properties, vectors included.
+TEST(Renderer3DEntry, RenderObjectsAreNodesOfTheCore) {
+  kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+  ASSERT_NE(core, nullptr);
+  cl_SmartPointer<drawtest::cl_FakeObject> object = new drawtest::cl_FakeObject();
+  EXPECT_STREQ(object->GetName(true), "(null)");
+  ASSERT_TRUE(core->RegisterNode(*object, "\\RenderTest\\MainCam"));
+  EXPECT_EQ(core->FindNode("\\rendertest\\MAINCAM"), object.Get());
+  EXPECT_EQ(object->GetParent(), core->FindNode("\\RenderTest"));
 
-TEST(KernelSeam, NodesFindChildrenByPathIgnoringCase) {
-  cl_SmartPointer<cl_CoreNode> root = new cl_CoreNode();
-  cl_SmartPointer<cl_CoreNode> renderer = new cl_CoreNode("Renderer");
-  cl_SmartPointer<cl_CoreNode> camera = new cl_CoreNode("MainCam");
-  root->AddChild(*renderer);
-  renderer->AddChild(*camera);
-  EXPECT_EQ(root->FindNode("\\Renderer\\MainCam"), camera.Get());
-  EXPECT_EQ(root->FindNode("\\renderer\\maincam"), camera.Get());
-  EXPECT_EQ(root->FindNode("\\Renderer\\Other"), nullptr);
-  EXPECT_TRUE(renderer->RemoveChild(*camera));
-  EXPECT_FALSE(renderer->RemoveChild(*camera));
-  EXPECT_EQ(camera->GetParent(), nullptr);
-  EXPECT_STREQ(cl_CoreNode().GetName(true), "(null)");
+  object->SetValueFloat("Speed", 2.5f);
+  cl_VectorProperty::SetValueVector(*object, "Position", services::cl_Vector3(1, 2, 3));
+  services::cl_Vector3 position;
+  EXPECT_TRUE(cl_VectorProperty::GetValueVector(*object, "Position", position));
+  EXPECT_EQ(position, services::cl_Vector3(1, 2, 3));
+  EXPECT_EQ(object->GetValueFloat("Speed"), 2.5f);
+
+  kernel::cl_CoreNode* group = core->FindNode("\\RenderTest");
+  object->Remove();
+  EXPECT_EQ(core->FindNode("\\RenderTest\\MainCam"), nullptr);
+  group->Remove();
 }

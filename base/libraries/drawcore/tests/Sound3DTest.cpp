@@ -90,7 +90,7 @@ TEST_F(Sound3D, AStopEndsThePlayButCountedPlaysGoOn) {
   Frame(10);
   EXPECT_TRUE(counted->IsPlaying());
   EXPECT_FALSE(endless->IsPlaying());
-  cl_String name;
+  yarvo::kernel::cl_String name;
   counted->GetFileName(name);
   EXPECT_STREQ(name.GetBuffer(), "click.wav");
 }
@@ -102,7 +102,7 @@ TEST_F(Sound3D, WithoutInnerSampleItAnswersTheEmptyValues) {
   EXPECT_EQ(empty.GetPan(), -1.0f);
   EXPECT_FALSE(empty.Play(false));
   EXPECT_FALSE(empty.SetMinMaxDistance(1.0f, 2.0f));
-  cl_String name("x");
+  yarvo::kernel::cl_String name("x");
   empty.GetFileName(name);
   EXPECT_TRUE(name.IsEmpty());
 }

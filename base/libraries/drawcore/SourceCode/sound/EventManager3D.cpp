@@ -47,7 +47,7 @@ void cl_EventManager3D::RemoveEventListener(i_Object3D const* object,
   m_Listeners.erase(object);
 }
 
-void cl_EventManager3D::Trigger(cl_String const& event, i_Object3D const* object, ...) {
+void cl_EventManager3D::Trigger(kernel::cl_String const& event, i_Object3D const* object, ...) {
   kernel::cl_SingleLock lock(m_pLock, true);
   auto const found = m_Listeners.find(object);
   if (found == m_Listeners.end()) return;

@@ -11,7 +11,7 @@ namespace audio = platform::audio;
 YARVO_IMPLEMENT_CLASS(cl_FModSample, i_Sample, 0)
 
 cl_FModSample::cl_FModSample(st_FModSoundData* data, float channelVolume,
-                             cl_String const& channel)
+                             kernel::cl_String const& channel)
     : m_pData(data),
       m_pChannel(cl_FModSoundEngine::GetInstance()->FindChannel(channel)),
       m_ChannelVolume(channelVolume) {
@@ -84,8 +84,8 @@ void cl_FModSample::SetCurrentPosition(unsigned int position) {
   if (m_FModChannel != -1) audio::SetPosition(m_FModChannel, position);
 }
 
-void cl_FModSample::GetFileName(cl_String& name) {
-  name = m_pData ? m_pData->m_Name : cl_String();
+void cl_FModSample::GetFileName(kernel::cl_String& name) {
+  name = m_pData ? m_pData->m_Name : kernel::cl_String();
 }
 
 bool cl_FModSample::StartChannel() {
@@ -158,7 +158,7 @@ YARVO_IMPLEMENT_CLASS(cl_FMod3DSample, i_3DSample, 0)
 cl_FMod3DSample::cl_FMod3DSample() : m_Listener(this) {}
 
 cl_FMod3DSample::cl_FMod3DSample(st_FModSoundData* data, float channelVolume,
-                                 cl_String const& channel)
+                                 kernel::cl_String const& channel)
     : m_pInner(new cl_FModSample(data, channelVolume, channel)), m_Listener(this) {}
 
 cl_FMod3DSample::~cl_FMod3DSample() {
@@ -198,11 +198,11 @@ void cl_FMod3DSample::Stop() {
   m_Suspended = false;
   if (m_pInner) m_pInner->Stop();
 }
-void cl_FMod3DSample::GetFileName(cl_String& name) {
+void cl_FMod3DSample::GetFileName(kernel::cl_String& name) {
   if (m_pInner) {
     m_pInner->GetFileName(name);
   } else {
-    name = cl_String();
+    name = kernel::cl_String();
   }
 }
 int cl_FMod3DSample::GetFrequency() { return m_pInner ? m_pInner->GetFrequency() : 0; }

@@ -114,8 +114,8 @@ cl_FModSoundEngine::~cl_FModSoundEngine() {
 
 double cl_FModSoundEngine::Now() { return static_cast<double>(platform::os::MonotonicNs()) * 1e-9; }
 
-bool cl_FModSoundEngine::Init(cl_String const& /*window*/, cl_String const& sampleFolder,
-                              cl_String const& streamFolder, int mixingRate, int softwareChannels,
+bool cl_FModSoundEngine::Init(kernel::cl_String const& /*window*/, kernel::cl_String const& sampleFolder,
+                              kernel::cl_String const& streamFolder, int mixingRate, int softwareChannels,
                               float distanceFactor) {
   m_InverseDistanceFactor = 1.0f / distanceFactor;
   m_StreamFolder = streamFolder;
@@ -135,26 +135,26 @@ bool cl_FModSoundEngine::Init(cl_String const& /*window*/, cl_String const& samp
   return m_Initialised;
 }
 
-i_SoundChannel* cl_FModSoundEngine::FindChannel(cl_String const& name) const {
+i_SoundChannel* cl_FModSoundEngine::FindChannel(kernel::cl_String const& name) const {
   for (i_SoundChannel* channel : m_Channels) {
     if (static_cast<cl_FModSoundChannel*>(channel)->GetName() == name) return channel;
   }
   return nullptr;
 }
 
-bool cl_FModSoundEngine::CreateSoundChannelCS(cl_String const& channel) {
+bool cl_FModSoundEngine::CreateSoundChannelCS(kernel::cl_String const& channel) {
   if (!FindChannel(channel)) m_Channels.push_back(new cl_FModSoundChannel(channel));
   return true;
 }
 
-bool cl_FModSoundEngine::SetSoundChannelVolumeCS(cl_String const& channel, float volume) {
+bool cl_FModSoundEngine::SetSoundChannelVolumeCS(kernel::cl_String const& channel, float volume) {
   i_SoundChannel* found = FindChannel(channel);
   if (!found) return false;
   found->SetVolume(volume);
   return true;
 }
 
-float cl_FModSoundEngine::GetSoundChannelVolumeCS(cl_String const& channel) {
+float cl_FModSoundEngine::GetSoundChannelVolumeCS(kernel::cl_String const& channel) {
   i_SoundChannel* found = FindChannel(channel);
   return found ? found->GetVolume() : 1.0f;
 }
@@ -249,14 +249,14 @@ void cl_FModSoundEngine::SetMasterVolume(float volume) {
 
 float cl_FModSoundEngine::GetMasterVolume() const { return audio::GetMasterVolume(); }
 
-st_FModSoundData* cl_FModSoundEngine::FindData(cl_String const& name) const {
+st_FModSoundData* cl_FModSoundEngine::FindData(kernel::cl_String const& name) const {
   for (st_FModSoundData* data : m_Cache) {
     if (data->m_Name == name) return data;
   }
   return nullptr;
 }
 
-st_FModSoundData const* cl_FModSoundEngine::FindSoundData(cl_String const& name) const {
+st_FModSoundData const* cl_FModSoundEngine::FindSoundData(kernel::cl_String const& name) const {
   return FindData(name);
 }
 
@@ -268,7 +268,7 @@ st_FModSoundData* cl_FModSoundEngine::CreateSoundData() {
     data = m_FreePool.front();
     m_FreePool.erase(m_FreePool.begin());
     // A pooled entry never has users; its old name must not find it before it is loaded.
-    data->m_Name = cl_String();
+    data->m_Name = kernel::cl_String();
   }
   m_Cache.push_back(data);
   return data;
@@ -289,7 +289,7 @@ void cl_FModSoundEngine::FreeAllSoundData() {
   m_FreePool.clear();
 }
 
-bool cl_FModSoundEngine::LoadSample(st_FModSoundData* data, cl_String const& file,
+bool cl_FModSoundEngine::LoadSample(st_FModSoundData* data, kernel::cl_String const& file,
                                     unsigned mode) {
   cl_LogSystem* log = cl_LogSystem::GetInstance();
   cl_SmartPointer<services::i_Resource> resource =
@@ -322,7 +322,7 @@ bool cl_FModSoundEngine::LoadSample(st_FModSoundData* data, cl_String const& fil
   return true;
 }
 
-st_FModSoundData* cl_FModSoundEngine::GetLoadedSample(cl_String const& file, bool threeD) {
+st_FModSoundData* cl_FModSoundEngine::GetLoadedSample(kernel::cl_String const& file, bool threeD) {
   if (!m_Initialised) return nullptr;
   st_FModSoundData* data = FindData(file);
   if (data) {
@@ -338,7 +338,7 @@ st_FModSoundData* cl_FModSoundEngine::GetLoadedSample(cl_String const& file, boo
   return data;
 }
 
-i_Sample* cl_FModSoundEngine::GetSampleCS(cl_String const& file, cl_String const& channel) {
+i_Sample* cl_FModSoundEngine::GetSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) {
   st_FModSoundData* data = GetLoadedSample(file, false);
   if (!data) return nullptr;
   auto* sample = new cl_FModSample(data, GetSoundChannelVolumeCS(channel), channel);
@@ -346,7 +346,7 @@ i_Sample* cl_FModSoundEngine::GetSampleCS(cl_String const& file, cl_String const
   return sample;
 }
 
-i_3DSample* cl_FModSoundEngine::Get3DSampleCS(cl_String const& file, cl_String const& channel) {
+i_3DSample* cl_FModSoundEngine::Get3DSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) {
   st_FModSoundData* data = GetLoadedSample(file, true);
   if (!data) return nullptr;
   auto* sample = new cl_FMod3DSample(data, GetSoundChannelVolumeCS(channel), channel);
@@ -354,19 +354,19 @@ i_3DSample* cl_FModSoundEngine::Get3DSampleCS(cl_String const& file, cl_String c
   return sample;
 }
 
-i_SoundStream* cl_FModSoundEngine::GetStreamCS(cl_String const& file, cl_String const& channel) {
+i_SoundStream* cl_FModSoundEngine::GetStreamCS(kernel::cl_String const& file, kernel::cl_String const& channel) {
   if (!m_Initialised) return nullptr;
   st_FModSoundData* data = FindData(file);
   if (!data) {
     services::cl_ResourceManager* resources = services::cl_ResourceManager::GetInstance();
     services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
-    cl_String name;
+    kernel::cl_String name;
     if (!resources->BuildLocalizedFilenameNoClass(m_StreamFolder, file, name)) return nullptr;
-    cl_String full;
+    kernel::cl_String full;
     files->AppendSubDirToPath(full, resources->GetRootDir(), name);
     files->ConvertDelimiter(full);
     // The path as spelled on disk, inside the data directory and never outside it.
-    cl_String path;
+    kernel::cl_String path;
     if (!files->ResolvePath(full, path)) return nullptr;
     int const handle = audio::OpenStream(path);
     if (handle < 0) return nullptr;
@@ -420,8 +420,8 @@ void cl_FModSoundEngine::FreeAllStreams() {
   for (i_SoundStream* stream : streams) delete stream;
 }
 
-bool cl_FModSoundEngine::DoSingleShotSampleCS(cl_String const& file, float volume,
-                                              unsigned int loops, cl_String const& channel) {
+bool cl_FModSoundEngine::DoSingleShotSampleCS(kernel::cl_String const& file, float volume,
+                                              unsigned int loops, kernel::cl_String const& channel) {
   i_Sample* sample = GetSampleCS(file, channel);
   if (!sample) return false;
   sample->EnableReleaseWhenDone(true);
@@ -431,9 +431,9 @@ bool cl_FModSoundEngine::DoSingleShotSampleCS(cl_String const& file, float volum
   return true;
 }
 
-bool cl_FModSoundEngine::DoSingleShot3DSampleCS(cl_String const& file, float volume,
+bool cl_FModSoundEngine::DoSingleShot3DSampleCS(kernel::cl_String const& file, float volume,
                                                 unsigned int loops, i_Object3D* object,
-                                                cl_String const& channel) {
+                                                kernel::cl_String const& channel) {
   if (!object) {
     // Without an object the shot would never start: report it instead of claiming success.
     cl_LogSystem::GetInstance()->LogWarning(
@@ -451,9 +451,9 @@ bool cl_FModSoundEngine::DoSingleShot3DSampleCS(cl_String const& file, float vol
   return true;
 }
 
-bool cl_FModSoundEngine::DoSingleShot3DSampleCSPos(cl_String const& file, float volume,
+bool cl_FModSoundEngine::DoSingleShot3DSampleCSPos(kernel::cl_String const& file, float volume,
                                                    unsigned int loops, cl_Vector3& position,
-                                                   cl_String const& channel) {
+                                                   kernel::cl_String const& channel) {
   i_3DSample* sample = Get3DSampleCS(file, channel);
   if (!sample) return false;
   sample->EnableReleaseWhenDone(true);
@@ -466,7 +466,7 @@ bool cl_FModSoundEngine::DoSingleShot3DSampleCSPos(cl_String const& file, float 
 }
 
 bool cl_FModSoundEngine::DoSingleShotStream(char const* file, float volume, char const* channel) {
-  i_SoundStream* stream = GetStreamCS(cl_String(file), cl_String(channel));
+  i_SoundStream* stream = GetStreamCS(kernel::cl_String(file), kernel::cl_String(channel));
   if (!stream) return false;
   stream->EnableReleaseWhenDone(true);
   stream->Play(false);
@@ -474,10 +474,10 @@ bool cl_FModSoundEngine::DoSingleShotStream(char const* file, float volume, char
   return true;
 }
 
-bool cl_FModSoundEngine::PickVariation(char const* folder, cl_String& file) {
+bool cl_FModSoundEngine::PickVariation(char const* folder, kernel::cl_String& file) {
   services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
   if (!files->IsInitialised() || !folder) return false;
-  cl_String path(services::cl_ResourceManager::GetInstance()->GetRootDir());
+  kernel::cl_String path(services::cl_ResourceManager::GetInstance()->GetRootDir());
   path += m_SampleFolder;
   path += "/";
   path += folder;
@@ -486,7 +486,7 @@ bool cl_FModSoundEngine::PickVariation(char const* folder, cl_String& file) {
   if (count <= 0) return false;
   // Not the world's generator: which variation sounds is no part of the simulation.
   int const k = std::rand() % count;
-  cl_String name;
+  kernel::cl_String name;
   int const listing = files->FindFirst(path, name, services::cl_FileSystem::EN_LOCATION_ANY,
                                        services::cl_FileSystem::EN_FIND_FILES);
   if (listing < 0) return false;
@@ -494,7 +494,7 @@ bool cl_FModSoundEngine::PickVariation(char const* folder, cl_String& file) {
   for (int step = 0; step < k && found; ++step) found = files->FindNext(listing, name);
   files->FindClose(listing);
   if (!found || name.IsEmpty()) return false;
-  file = cl_String(folder);
+  file = kernel::cl_String(folder);
   file += "/";
   file += name;
   files->ConvertDelimiter(file);
@@ -503,31 +503,31 @@ bool cl_FModSoundEngine::PickVariation(char const* folder, cl_String& file) {
 
 bool cl_FModSoundEngine::DoSingleShotSampleVariation(char const* folder, float volume,
                                                      unsigned int loops, char const* channel) {
-  cl_String file;
+  kernel::cl_String file;
   if (!PickVariation(folder, file)) return false;
-  return DoSingleShotSampleCS(file, volume, loops, cl_String(channel));
+  return DoSingleShotSampleCS(file, volume, loops, kernel::cl_String(channel));
 }
 
 bool cl_FModSoundEngine::DoSingleShot3DSampleVariation(char const* folder, float volume,
                                                        unsigned int loops, i_Object3D* object,
                                                        char const* channel) {
-  cl_String file;
+  kernel::cl_String file;
   if (!PickVariation(folder, file)) return false;
-  return DoSingleShot3DSampleCS(file, volume, loops, object, cl_String(channel));
+  return DoSingleShot3DSampleCS(file, volume, loops, object, kernel::cl_String(channel));
 }
 
 bool cl_FModSoundEngine::DoSingleShot3DSampleVariationPos(char const* folder, float volume,
                                                           unsigned int loops,
                                                           cl_Vector3& position,
                                                           char const* channel) {
-  cl_String file;
+  kernel::cl_String file;
   if (!PickVariation(folder, file)) return false;
-  return DoSingleShot3DSampleCSPos(file, volume, loops, position, cl_String(channel));
+  return DoSingleShot3DSampleCSPos(file, volume, loops, position, kernel::cl_String(channel));
 }
 
 bool cl_FModSoundEngine::IsSamplePlaying(char const* text) {
   if (!text) return false;
-  cl_String name;
+  kernel::cl_String name;
   for (i_Sample* sample : m_Samples) {
     if (!sample->IsPlaying()) continue;
     sample->GetFileName(name);
@@ -538,7 +538,7 @@ bool cl_FModSoundEngine::IsSamplePlaying(char const* text) {
 
 bool cl_FModSoundEngine::IsStreamPlaying(char const* text, bool stop) {
   if (!text) return false;
-  cl_String name;
+  kernel::cl_String name;
   for (i_SoundStream* stream : m_Streams) {
     if (!stream->IsPlaying()) continue;
     stream->GetFileName(name);

@@ -8,7 +8,7 @@ namespace audio = platform::audio;
 
 YARVO_IMPLEMENT_CLASS(cl_FModStream, i_SoundStream, 0)
 
-cl_FModStream::cl_FModStream(st_FModSoundData* data, cl_String const& channel)
+cl_FModStream::cl_FModStream(st_FModSoundData* data, kernel::cl_String const& channel)
     : m_pData(data), m_pChannel(cl_FModSoundEngine::GetInstance()->FindChannel(channel)) {
   if (m_pData) ++m_pData->m_Users;
 }
@@ -79,8 +79,8 @@ int cl_FModStream::GetFrequency() {
   return m_Frequency;
 }
 
-void cl_FModStream::GetFileName(cl_String& name) {
-  name = m_pData ? m_pData->m_Name : cl_String();
+void cl_FModStream::GetFileName(kernel::cl_String& name) {
+  name = m_pData ? m_pData->m_Name : kernel::cl_String();
 }
 
 bool cl_FModStream::OpenChannel() {

@@ -11,7 +11,7 @@ YARVO_IMPLEMENT_INTERFACE(i_3DSample, i_Sample, 0)
 YARVO_IMPLEMENT_INTERFACE(i_SampleGroup, i_Sample, 0)
 YARVO_IMPLEMENT_INTERFACE(i_SoundStream, i_Sound, 0)
 YARVO_IMPLEMENT_INTERFACE(i_SoundChannel, cl_Root, 0)
-YARVO_IMPLEMENT_INTERFACE(i_SoundEngine, cl_CoreNode, 0)
+YARVO_IMPLEMENT_INTERFACE(i_SoundEngine, kernel::cl_CoreNode, 0)
 YARVO_IMPLEMENT_CLASS(cl_SoundEngine, i_SoundEngine, 0)
 YARVO_IMPLEMENT_CLASS(cl_SoundFade, cl_Root, 0)
 
@@ -38,8 +38,8 @@ cl_SoundEngine* cl_SoundEngine::GetInstance() {
   return m_instance;
 }
 
-bool cl_SoundEngine::Init(cl_String const& window, cl_String const& sampleFolder,
-                          cl_String const& streamFolder, int mixingRate, int softwareChannels,
+bool cl_SoundEngine::Init(kernel::cl_String const& window, kernel::cl_String const& sampleFolder,
+                          kernel::cl_String const& streamFolder, int mixingRate, int softwareChannels,
                           float distanceFactor) {
   return m_pImplementation->Init(window, sampleFolder, streamFolder, mixingRate,
                                  softwareChannels, distanceFactor);
@@ -48,23 +48,23 @@ void cl_SoundEngine::EnableHW3DBuffers(bool enable) { m_pImplementation->EnableH
 bool cl_SoundEngine::GetHW3DBuffersEnabledState() {
   return m_pImplementation->GetHW3DBuffersEnabledState();
 }
-bool cl_SoundEngine::CreateSoundChannelCS(cl_String const& channel) {
+bool cl_SoundEngine::CreateSoundChannelCS(kernel::cl_String const& channel) {
   return m_pImplementation->CreateSoundChannelCS(channel);
 }
-bool cl_SoundEngine::SetSoundChannelVolumeCS(cl_String const& channel, float volume) {
+bool cl_SoundEngine::SetSoundChannelVolumeCS(kernel::cl_String const& channel, float volume) {
   return m_pImplementation->SetSoundChannelVolumeCS(channel, volume);
 }
-float cl_SoundEngine::GetSoundChannelVolumeCS(cl_String const& channel) {
+float cl_SoundEngine::GetSoundChannelVolumeCS(kernel::cl_String const& channel) {
   return m_pImplementation->GetSoundChannelVolumeCS(channel);
 }
 bool cl_SoundEngine::SetSoundChannelVolume(char const* channel, float volume) {
-  return m_pImplementation->SetSoundChannelVolumeCS(cl_String(channel), volume);
+  return m_pImplementation->SetSoundChannelVolumeCS(kernel::cl_String(channel), volume);
 }
 float cl_SoundEngine::GetSoundChannelVolume(char const* channel) {
-  return m_pImplementation->GetSoundChannelVolumeCS(cl_String(channel));
+  return m_pImplementation->GetSoundChannelVolumeCS(kernel::cl_String(channel));
 }
 bool cl_SoundEngine::CreateSoundChannel(char const* channel) {
-  return m_pImplementation->CreateSoundChannelCS(cl_String(channel));
+  return m_pImplementation->CreateSoundChannelCS(kernel::cl_String(channel));
 }
 int cl_SoundEngine::GetMixingRate() { return m_pImplementation->GetMixingRate(); }
 void cl_SoundEngine::SetRolloffFactor(float factor) { m_pImplementation->SetRolloffFactor(factor); }
@@ -82,51 +82,51 @@ void cl_SoundEngine::Update() { m_pImplementation->Update(); }
 void cl_SoundEngine::Close() { m_pImplementation->Close(); }
 void cl_SoundEngine::SetMasterVolume(float volume) { m_pImplementation->SetMasterVolume(volume); }
 float cl_SoundEngine::GetMasterVolume() const { return m_pImplementation->GetMasterVolume(); }
-i_Sample* cl_SoundEngine::GetSampleCS(cl_String const& file, cl_String const& channel) {
+i_Sample* cl_SoundEngine::GetSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) {
   return m_pImplementation->GetSampleCS(file, channel);
 }
-i_3DSample* cl_SoundEngine::Get3DSampleCS(cl_String const& file, cl_String const& channel) {
+i_3DSample* cl_SoundEngine::Get3DSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) {
   return m_pImplementation->Get3DSampleCS(file, channel);
 }
-i_SoundStream* cl_SoundEngine::GetStreamCS(cl_String const& file, cl_String const& channel) {
+i_SoundStream* cl_SoundEngine::GetStreamCS(kernel::cl_String const& file, kernel::cl_String const& channel) {
   return m_pImplementation->GetStreamCS(file, channel);
 }
 i_3DSample* cl_SoundEngine::Get3DSample(char const* file, char const* channel) {
-  return Get3DSampleCS(cl_String(file), cl_String(channel));
+  return Get3DSampleCS(kernel::cl_String(file), kernel::cl_String(channel));
 }
 i_Sample* cl_SoundEngine::GetSample(char const* file, char const* channel) {
-  return GetSampleCS(cl_String(file), cl_String(channel));
+  return GetSampleCS(kernel::cl_String(file), kernel::cl_String(channel));
 }
 i_SoundStream* cl_SoundEngine::GetStream(char const* file, char const* channel) {
-  return GetStreamCS(cl_String(file), cl_String(channel));
+  return GetStreamCS(kernel::cl_String(file), kernel::cl_String(channel));
 }
 void cl_SoundEngine::FreeSample(i_Sample* sample) { m_pImplementation->FreeSample(sample); }
 void cl_SoundEngine::FreeStream(i_SoundStream* stream) { m_pImplementation->FreeStream(stream); }
 void cl_SoundEngine::FreeAllSamples() { m_pImplementation->FreeAllSamples(); }
 void cl_SoundEngine::FreeAllStreams() { m_pImplementation->FreeAllStreams(); }
-bool cl_SoundEngine::DoSingleShot3DSampleCS(cl_String const& file, float volume,
+bool cl_SoundEngine::DoSingleShot3DSampleCS(kernel::cl_String const& file, float volume,
                                             unsigned int loops, i_Object3D* object,
-                                            cl_String const& channel) {
+                                            kernel::cl_String const& channel) {
   return m_pImplementation->DoSingleShot3DSampleCS(file, volume, loops, object, channel);
 }
-bool cl_SoundEngine::DoSingleShot3DSampleCSPos(cl_String const& file, float volume,
+bool cl_SoundEngine::DoSingleShot3DSampleCSPos(kernel::cl_String const& file, float volume,
                                                unsigned int loops, cl_Vector3& position,
-                                               cl_String const& channel) {
+                                               kernel::cl_String const& channel) {
   return m_pImplementation->DoSingleShot3DSampleCSPos(file, volume, loops, position, channel);
 }
 bool cl_SoundEngine::DoSingleShot3DSample(char const* file, float volume, unsigned int loops,
                                           i_Object3D* object, char const* channel) {
-  return m_pImplementation->DoSingleShot3DSampleCS(cl_String(file), volume, loops, object,
-                                                   cl_String(channel));
+  return m_pImplementation->DoSingleShot3DSampleCS(kernel::cl_String(file), volume, loops, object,
+                                                   kernel::cl_String(channel));
 }
-bool cl_SoundEngine::DoSingleShotSampleCS(cl_String const& file, float volume, unsigned int loops,
-                                          cl_String const& channel) {
+bool cl_SoundEngine::DoSingleShotSampleCS(kernel::cl_String const& file, float volume, unsigned int loops,
+                                          kernel::cl_String const& channel) {
   return m_pImplementation->DoSingleShotSampleCS(file, volume, loops, channel);
 }
 bool cl_SoundEngine::DoSingleShotSample(char const* file, float volume, unsigned int loops,
                                         char const* channel) {
-  return m_pImplementation->DoSingleShotSampleCS(cl_String(file), volume, loops,
-                                                 cl_String(channel));
+  return m_pImplementation->DoSingleShotSampleCS(kernel::cl_String(file), volume, loops,
+                                                 kernel::cl_String(channel));
 }
 bool cl_SoundEngine::DoSingleShotStream(char const* file, float volume, char const* channel) {
   return m_pImplementation->DoSingleShotStream(file, volume, channel);
