@@ -222,6 +222,8 @@ class cl_SerializeStream : public cl_PropertyHolder {
   // The debugger output: stderr, one line per report.
   static void DebugOutput(char const* text);
   st_ObjectCreateStruct* LoadedClass(int index);
+  // Reads a record's link ID and size; false for no stream or the null object.
+  bool BeginRecord(int& id, bool& sized, int& size, int& start);
   // Seeks to the end of a sized record, never before its start nor past the data.
   void EndRecord(int start, int size, char const* className);
 

@@ -465,20 +465,28 @@ void cl_SerializeStream::EndRecord(int start, int size, char const* className) {
   if (Tell() != target) Seek(static_cast<int>(target));
 }
 
-cl_Serializeable* cl_SerializeStream::LoadObjectData(int& id) {
+// The head of every object record: its link ID and, when the header says so, its size. False
+// when there is no stream or the record is the null object (ID 0).
+bool cl_SerializeStream::BeginRecord(int& id, bool& sized, int& size, int& start) {
+  id = 0;
   if (!m_pStream) {
     ErrorHandler(EN_STREAMERR_NOSTREAM, "LoadObject is called without an open file");
-    return nullptr;
+    return false;
   }
-  id = 0;
   ReadField(id, "link ID");
-  if (id == 0) return nullptr;
-  bool sized = (m_HeaderFlags & format::kHeaderSizes) != 0;
-  int size = 0, start = 0;
+  if (id == 0) return false;
+  sized = (m_HeaderFlags & format::kHeaderSizes) != 0;
   if (sized) {
     ReadField(size, "record size");
     start = Tell();
   }
+  return true;
+}
+
+cl_Serializeable* cl_SerializeStream::LoadObjectData(int& id) {
+  bool sized = false;
+  int size = 0, start = 0;
+  if (!BeginRecord(id, sized, size, start)) return nullptr;
   cl_Serializeable* object = nullptr;
   char const* className = nullptr;
   auto it = m_Loaded.find(id);
@@ -502,19 +510,9 @@ cl_Serializeable* cl_SerializeStream::LoadObjectData(int& id) {
 // then a short that is 0x5F41 when another record follows.
 cl_Serializeable* cl_SerializeStream::LoadObject(int& id, bool& more) {
   more = false;
-  if (!m_pStream) {
-    ErrorHandler(EN_STREAMERR_NOSTREAM, "LoadObject is called without an open file");
-    return nullptr;
-  }
-  id = 0;
-  ReadField(id, "link ID");
-  if (id == 0) return nullptr;
-  bool sized = (m_HeaderFlags & format::kHeaderSizes) != 0;
+  bool sized = false;
   int size = 0, start = 0;
-  if (sized) {
-    ReadField(size, "record size");
-    start = Tell();
-  }
+  if (!BeginRecord(id, sized, size, start)) return nullptr;
   short index = 0;
   ReadField(index, "class index");
   st_ObjectCreateStruct* cs = LoadedClass(index);
