@@ -179,6 +179,9 @@ class cl_SerializeStream : public cl_PropertyHolder {
   bool SaveObjectCollection();
   bool SaveObject(cl_Serializeable& object);
   void SaveClassSerializeMembers(st_ObjectCreateStruct* cs);
+  // The whole-stream Save and Load below sit beside the object's own, which they must not hide.
+  using cl_PropertyHolder::Save;
+  using cl_PropertyHolder::Load;
   bool Save();
 
   // loading
