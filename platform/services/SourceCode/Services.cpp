@@ -4,6 +4,7 @@
 
 #include "kernel/Core.h"
 #include "services/AIDNetwork.h"
+#include "services/AIDTreeController.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
 #include "services/PerfLog.h"
@@ -28,6 +29,7 @@ bool InitLib(kernel::cl_Core& core) {
 
 bool ExitLib() {
   cl_LogSystem::GetInstance()->Flush();
+  cl_AIDTreeController::Shutdown();
   cl_AIDNetworkFactory::Destroy();
   cl_ResourceManager::DestroyInstance();
   cl_FileSystem::DestroyInstance();

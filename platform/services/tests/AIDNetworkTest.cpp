@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "AIDTestClient.h"
 #include "services/AIDNetwork.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
@@ -32,51 +33,13 @@ bool Record(void* context, const cl_Message& msg) {
   return true;
 }
 
-class AIDNetwork : public ::testing::Test {
+class AIDNetwork : public yarvo::services::testing::AIDNetworkFixture {
  protected:
   void SetUp() override {
-    st_AIDSettings settings;
-    settings.m_Enabled = true;
-    settings.m_Port = 0;
-    settings.m_Token = "s3cret-token";
-    settings.m_ProgramName = "TestProgram";
-    ASSERT_TRUE(cl_AIDNetworkFactory::Create(settings));
-    m_Network = cl_AIDNetworkFactory::GetAIDNetwork();
-    ASSERT_TRUE(m_Network->Start());
-    m_Network->AddCommandHandler("LuaDebugger", Record, &m_Seen);
-  }
-  void TearDown() override { cl_AIDNetworkFactory::Destroy(); }
-
-  // Serves until the client holds a frame (or the time is up).
-  bool Receive(cl_AIDClient& client, unsigned& kind, std::string& channel, std::string& body) {
-    for (int i = 0; i < 200; ++i) {
-      m_Network->ServeMessages();
-      if (client.ReceiveFrame(10, kind, channel, body)) return true;
-    }
-    return false;
-  }
-  bool ServedUntilClosed(cl_AIDClient& client) {
-    for (int i = 0; i < 300; ++i) {
-      m_Network->ServeMessages();
-      if (client.WaitClosed(10)) return true;
-    }
-    return false;
-  }
-  void Serve(int times) {
-    for (int i = 0; i < times; ++i) {
-      m_Network->ServeMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  bool Connect(cl_AIDClient& client) {
-    unsigned kind = 0;
-    std::string channel, body;
-    return client.Connect("127.0.0.1", m_Network->GetPort()) &&
-           client.SendHandshake("s3cret-token") && Receive(client, kind, channel, body) &&
-           kind == 3 && body == "TestProgram";
+    AIDNetworkFixture::SetUp();
+    if (m_Network) m_Network->AddCommandHandler("LuaDebugger", Record, &m_Seen);
   }
 
-  i_AIDNetwork* m_Network = nullptr;
   st_Seen m_Seen;
 };
 
@@ -247,6 +210,21 @@ TEST_F(AIDNetwork, NestedServingKeepsFramesInOrder) {
   Serve(20);
   EXPECT_EQ(nested.bodies, (std::vector<std::string>{"a", "b", "c"}));
   m_Network->RemoveCommandHandler("Nest", &nested);
+}
+
+void CountServe(void* context) { ++*static_cast<int*>(context); }
+
+TEST_F(AIDNetwork, ServeHooksRunOncePerServeUntilRemoved) {
+  int calls = 0;
+  EXPECT_TRUE(m_Network->AddServeHook(CountServe, &calls));
+  EXPECT_TRUE(m_Network->AddServeHook(CountServe, &calls));  // once only
+  m_Network->ServeMessages();
+  m_Network->ServeMessages();
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(m_Network->RemoveServeHook(CountServe, &calls));
+  EXPECT_FALSE(m_Network->RemoveServeHook(CountServe, &calls));
+  m_Network->ServeMessages();
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(AIDFrame, ReaderTable) {

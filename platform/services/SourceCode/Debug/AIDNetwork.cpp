@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -104,6 +105,14 @@ struct st_Handler {
   void* m_Context = nullptr;
 };
 
+struct st_ServeHook {
+  tf_AIDServeHook m_Hook = nullptr;
+  void* m_Context = nullptr;
+  bool operator==(st_ServeHook const& other) const {
+    return m_Hook == other.m_Hook && m_Context == other.m_Context;
+  }
+};
+
 class cl_TcpAIDNetwork final : public i_AIDNetwork {
  public:
   explicit cl_TcpAIDNetwork(st_AIDSettings const& settings) : m_Settings(settings) {}
@@ -114,6 +123,8 @@ class cl_TcpAIDNetwork final : public i_AIDNetwork {
   bool ServeMessages() override;
   bool AddCommandHandler(const char* command, tf_AIDHandler handler, void* context) override;
   bool RemoveCommandHandler(const char* command, void* context) override;
+  bool AddServeHook(tf_AIDServeHook hook, void* context) override;
+  bool RemoveServeHook(tf_AIDServeHook hook, void* context) override;
   bool Send(int kind, const char* command, const char* target, int, int,
             const unsigned char* body, int size) override;
   bool IsConnected() override { return m_Client >= 0 && m_Handshaken; }
@@ -127,6 +138,7 @@ class cl_TcpAIDNetwork final : public i_AIDNetwork {
   void Flush();
   void DropClient(char const* why);
   void Notify(unsigned kind);
+  void RunServeHooks();
 
   st_AIDSettings m_Settings;
   int m_Listener = -1;
@@ -140,6 +152,7 @@ class cl_TcpAIDNetwork final : public i_AIDNetwork {
   std::string m_Out;
   // Ordered by channel name so tools see kinds 0 and 1 in a stable order.
   std::map<std::string, st_Handler> m_Handlers;
+  std::vector<st_ServeHook> m_ServeHooks;
 };
 
 bool cl_TcpAIDNetwork::Start() {
@@ -340,7 +353,34 @@ bool cl_TcpAIDNetwork::ServeMessages() {
       DropClient("Debug network: no handshake in time; connection closed");
     }
   }
+  RunServeHooks();
   Flush();
+  return true;
+}
+
+void cl_TcpAIDNetwork::RunServeHooks() {
+  // Copied: a hook may add or remove hooks while it runs; a removed one is not called.
+  std::vector<st_ServeHook> const hooks = m_ServeHooks;
+  for (st_ServeHook const& hook : hooks) {
+    if (std::find(m_ServeHooks.begin(), m_ServeHooks.end(), hook) == m_ServeHooks.end()) continue;
+    hook.m_Hook(hook.m_Context);
+  }
+}
+
+bool cl_TcpAIDNetwork::AddServeHook(tf_AIDServeHook hook, void* context) {
+  st_ServeHook const entry{hook, context};
+  if (hook == nullptr) return false;
+  if (std::find(m_ServeHooks.begin(), m_ServeHooks.end(), entry) == m_ServeHooks.end()) {
+    m_ServeHooks.push_back(entry);
+  }
+  return true;
+}
+
+bool cl_TcpAIDNetwork::RemoveServeHook(tf_AIDServeHook hook, void* context) {
+  auto const found =
+      std::find(m_ServeHooks.begin(), m_ServeHooks.end(), st_ServeHook{hook, context});
+  if (found == m_ServeHooks.end()) return false;
+  m_ServeHooks.erase(found);
   return true;
 }
 

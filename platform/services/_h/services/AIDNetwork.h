@@ -19,6 +19,9 @@ struct cl_Message {
 };
 
 typedef bool (*tf_AIDHandler)(void* context, const cl_Message& msg);
+// Runs once per ServeMessages, after the incoming frames and before the sends are flushed: for
+// modules that gather data on other threads and send it from the serving thread.
+typedef void (*tf_AIDServeHook)(void* context);
 
 class i_AIDNetwork {
  public:
@@ -35,6 +38,9 @@ class i_AIDNetwork {
   virtual bool AddCommandHandler(const char* command, tf_AIDHandler handler, void* context) = 0;
   // Removes the handler of `command` when it was registered with `context`.
   virtual bool RemoveCommandHandler(const char* command, void* context) = 0;
+  // Hooks run in the order added; the same hook and context are added once.
+  virtual bool AddServeHook(tf_AIDServeHook hook, void* context) = 0;
+  virtual bool RemoveServeHook(tf_AIDServeHook hook, void* context) = 0;
   // Queues a data frame on channel `command`; false when no tool is connected. `target` and
   // the two ints are accepted for the callers' sake and carry nothing on our wire.
   virtual bool Send(int kind, const char* command, const char* target, int, int,
