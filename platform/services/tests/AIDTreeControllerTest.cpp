@@ -17,6 +17,8 @@ using namespace yarvo::services;
 
 namespace {
 
+using yarvo::services::testing::ReadStreamText;
+
 // The answer read back the way a tool reads it.
 struct st_Answer {
   struct st_Child {
@@ -43,26 +45,26 @@ st_Answer Decode(std::string const& bytes) {
   unsigned char status = 0;
   in >> status;
   answer.status = status;
-  answer.program = yarvo::services::testing::ReadStreamText(in);
-  answer.path = yarvo::services::testing::ReadStreamText(in);
-  answer.className = yarvo::services::testing::ReadStreamText(in);
+  answer.program = ReadStreamText(in);
+  answer.path = ReadStreamText(in);
+  answer.className = ReadStreamText(in);
   int listed = 0;
   in >> answer.children >> listed;
   for (int i = 0; i < listed && !in.HasFailed(); ++i) {
     st_Answer::st_Child child;
-    child.name = yarvo::services::testing::ReadStreamText(in);
-    child.className = yarvo::services::testing::ReadStreamText(in);
+    child.name = ReadStreamText(in);
+    child.className = ReadStreamText(in);
     in >> child.children >> child.properties;
     answer.childList.push_back(child);
   }
   in >> answer.properties >> listed;
   for (int i = 0; i < listed && !in.HasFailed(); ++i) {
     st_Answer::st_Prop prop;
-    prop.name = yarvo::services::testing::ReadStreamText(in);
+    prop.name = ReadStreamText(in);
     unsigned char kind = 0;
     in >> kind;
     prop.kind = kind;
-    prop.value = yarvo::services::testing::ReadStreamText(in);
+    prop.value = ReadStreamText(in);
     answer.propList.push_back(prop);
   }
   answer.whole = !in.HasFailed() && in.GetBytesLeft() == 0;

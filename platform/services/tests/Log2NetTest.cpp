@@ -15,6 +15,8 @@ using namespace yarvo::services;
 
 namespace {
 
+using yarvo::services::testing::ReadStreamText;
+
 struct st_Forwarded {
   int level = 0;
   int colour = 0;
@@ -30,8 +32,8 @@ bool Decode(std::string const& body, st_Forwarded& out) {
   unsigned char level = 0;
   in >> level >> out.colour >> out.millis >> out.thread >> out.dropped;
   out.level = level;
-  out.channel = yarvo::services::testing::ReadStreamText(in);
-  out.text = yarvo::services::testing::ReadStreamText(in);
+  out.channel = ReadStreamText(in);
+  out.text = ReadStreamText(in);
   return !in.HasFailed() && in.GetBytesLeft() == 0;
 }
 
@@ -58,11 +60,17 @@ class Log2Net : public yarvo::services::testing::AIDNetworkFixture {
     }
     return records;
   }
+  bool AttachAndConnect(cl_Log2Net& module, cl_AIDClient& client) {
+    m_Log->Attach(&module);
+    return Connect(client);
+  }
+
+  cl_LogSystem* m_Log = cl_LogSystem::GetInstance();
 };
 
 TEST_F(Log2Net, ForwardsOnlyWhileAToolIsConnected) {
   cl_Log2Net module;
-  cl_LogSystem* log = cl_LogSystem::GetInstance();
+  cl_LogSystem* log = m_Log;
   log->Attach(&module);
 
   log->LogMessage("Console", "t:before anyone listens");
@@ -90,10 +98,9 @@ TEST_F(Log2Net, ForwardsOnlyWhileAToolIsConnected) {
 
 TEST_F(Log2Net, ToolChoosesChannels) {
   cl_Log2Net module;
-  cl_LogSystem* log = cl_LogSystem::GetInstance();
-  log->Attach(&module);
   cl_AIDClient client;
-  ASSERT_TRUE(Connect(client));
+  ASSERT_TRUE(AttachAndConnect(module, client));
+  cl_LogSystem* log = m_Log;
 
   std::string const wanted = "NETWORK, console";
   ASSERT_TRUE(client.SendFrame(2, "Log", wanted.data(), wanted.size()));
@@ -122,10 +129,9 @@ TEST_F(Log2Net, ToolChoosesChannels) {
 
 TEST_F(Log2Net, QueueIsBoundedAndTellsWhatWasLeftOut) {
   cl_Log2Net module;
-  cl_LogSystem* log = cl_LogSystem::GetInstance();
-  log->Attach(&module);
   cl_AIDClient client;
-  ASSERT_TRUE(Connect(client));
+  ASSERT_TRUE(AttachAndConnect(module, client));
+  cl_LogSystem* log = m_Log;
 
   size_t const extra = 76;
   for (size_t i = 0; i < cl_Log2Net::ms_MaxQueued + extra; ++i) {
@@ -153,11 +159,9 @@ class cl_NoisyLog2Net : public cl_Log2Net {
 
 TEST_F(Log2Net, WhatIsLoggedWhileSendingIsNotSentAgain) {
   cl_NoisyLog2Net module;
-  cl_LogSystem* log = cl_LogSystem::GetInstance();
-  log->Attach(&module);
   cl_AIDClient client;
-  ASSERT_TRUE(Connect(client));
-  log->LogMessage("Console", "t:one");
+  ASSERT_TRUE(AttachAndConnect(module, client));
+  m_Log->LogMessage("Console", "t:one");
   std::vector<st_Forwarded> const records = Drain(client);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].text, "t:one");
