@@ -102,6 +102,17 @@ struct st_Taken {
   }
 };
 
+// Updates at once and then every 50 ms, `updates` times in all, taking the sound after each.
+st_Taken TakeWhilePlaying(cl_Movie& movie, int updates) {
+  st_Taken taken;
+  for (int step = 0; step < updates; ++step) {
+    os::testing::StepClock(step == 0 ? 0 : SECOND / 20);
+    movie.Update(os::MonotonicNs());
+    taken.From(movie);
+  }
+  return taken;
+}
+
 // Zero crossings of the first channel, counted as a frequency.
 double Hertz(std::vector<std::int16_t> const& pcm, int channels, int rate) {
   std::size_t crossings = 0;
@@ -174,11 +185,7 @@ TEST_F(MovieTest, SeekPauseAndReplayKeepTheSoundWithThePicture) {
   // A seek starts the sound over at the new place: what is taken from there is the rest.
   ASSERT_TRUE(movie->Seek(1.5));
   EXPECT_NE(movie->SoundGeneration(), first);
-  st_Taken rest;
-  for (int step = 0; step < 12; ++step) {
-    Step(*movie, step == 0 ? 0 : SECOND / 20);
-    rest.From(*movie);
-  }
+  st_Taken const rest = TakeWhilePlaying(*movie, 12);
   EXPECT_NEAR(static_cast<double>(rest.frames), 0.5 * rate, 2048);
   EXPECT_TRUE(movie->SoundEnded());
 
@@ -186,11 +193,7 @@ TEST_F(MovieTest, SeekPauseAndReplayKeepTheSoundWithThePicture) {
   std::uint32_t const before = movie->SoundGeneration();
   ASSERT_TRUE(movie->Play());
   EXPECT_NE(movie->SoundGeneration(), before);
-  st_Taken again;
-  for (int step = 0; step < 42; ++step) {
-    Step(*movie, step == 0 ? 0 : SECOND / 20);
-    again.From(*movie);
-  }
+  st_Taken const again = TakeWhilePlaying(*movie, 42);
   EXPECT_NEAR(static_cast<double>(again.frames), 2.0 * rate, 2048);
 
   // Sound not taken in time is dropped rather than handed out late.

@@ -102,7 +102,7 @@ class cl_Movie {
 std::unique_ptr<cl_Movie> Open(char const* path);
 
 // Reads an Ogg/Theora movie held in memory as Open and playing it would (headers, length, every
-// frame); false when it is damaged. Used by the fuzz target.
+// frame, the sound track); false when it is damaged. Used by the fuzz target.
 bool CheckMovie(std::uint8_t const* data, std::size_t size);
 
 }  // namespace yarvo::platform::movie
