@@ -63,6 +63,8 @@ class cl_FModSoundChannel : public i_SoundChannel {
   float GetVolume() override { return m_Volume; }
   void GetChannelName(kernel::cl_String& name) override { name = m_Name; }
   kernel::cl_String const& GetName() const { return m_Name; }
+  // The object's own name (as every root answers it) stays reachable beside this one.
+  char const* GetName(bool printable) const override { return yarvo::cl_Root::GetName(printable); }
 
  private:
   kernel::cl_String m_Name;

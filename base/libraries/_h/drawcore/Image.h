@@ -103,7 +103,7 @@ class cl_Image : public cl_Root {
 
  private:
   i_ImageHolder* m_pHolder = nullptr;
-  uint32_t m_DefaultDepth = 32;  // kept and copied; nothing reads it
+  [[maybe_unused]] uint32_t m_DefaultDepth = 32;  // kept and copied; nothing reads it
 };
 
 }  // namespace yarvo::drawcore

@@ -67,6 +67,7 @@ class i_Object3D : public kernel::cl_CoreNode {
   virtual bool Detach() = 0;
   // 23. A copy of the object and its children.
   virtual i_Object3D* Clone() = 0;
+  using kernel::cl_CoreNode::Clone;
   // 24. Attaches the object to a parent model, at the named bone when one is given.
   virtual bool AttachTo(i_Object3D* parent, int reserved, char const* boneName) = 0;
   // 25. A bone or other node of the model by name.

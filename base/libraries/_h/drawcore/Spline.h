@@ -46,6 +46,7 @@ class i_Spline : public cl_Root {
   virtual bool GetNodeNumbers(float t, int& from, int& to) = 0;
   virtual bool GetNodePositions(float t, cl_Vector3& from, cl_Vector3& to) = 0;
   virtual kernel::cl_String GetName() { return m_Name; }
+  using yarvo::cl_Root::GetName;
   virtual en_SplineType GetType() { return m_Type; }
   virtual void SetName(kernel::cl_String const& name) { m_Name = name; }
   virtual void SetType(en_SplineType type) { m_Type = type; }

@@ -43,14 +43,16 @@ class cl_StringBase : public cl_Root {
   operator Unit const*() const { return m_pBuffer; }
 
   // ---- compare: unit by unit, unsigned; the empty text sorts first ----
-  bool operator==(Self const& other) const { return Compare(other.m_pBuffer, other.m_Length) == 0; }
-  bool operator!=(Self const& other) const { return Compare(other.m_pBuffer, other.m_Length) != 0; }
+  // Equality of two strings is a hidden friend on the derived type, so that C++20's reversed
+  // candidates see one exact match instead of two that differ only in a base conversion.
+  friend bool operator==(Self const& a, Self const& b) { return Same(a, b); }
+  friend bool operator!=(Self const& a, Self const& b) { return !Same(a, b); }
   bool operator<(Self const& other) const { return Compare(other.m_pBuffer, other.m_Length) < 0; }
   bool operator>(Self const& other) const { return Compare(other.m_pBuffer, other.m_Length) > 0; }
   bool operator<=(Self const& other) const { return Compare(other.m_pBuffer, other.m_Length) <= 0; }
   bool operator>=(Self const& other) const { return Compare(other.m_pBuffer, other.m_Length) >= 0; }
-  bool operator==(Unit const* text) const { return Compare(text) == 0; }
-  bool operator!=(Unit const* text) const { return Compare(text) != 0; }
+  friend bool operator==(Self const& a, Unit const* text) { return SameAs(a, text); }
+  friend bool operator!=(Self const& a, Unit const* text) { return !SameAs(a, text); }
   bool operator<(Unit const* text) const { return Compare(text) < 0; }
   bool operator>(Unit const* text) const { return Compare(text) > 0; }
   bool operator<=(Unit const* text) const { return Compare(text) <= 0; }
@@ -147,6 +149,10 @@ class cl_StringBase : public cl_Root {
   void TakeBuffer(cl_StringBase& other);
   int Compare(Unit const* text) const { return Compare(text, TextLength(text)); }
   int Compare(Unit const* text, uint32_t count) const;
+  static bool Same(cl_StringBase const& a, cl_StringBase const& b) {
+    return a.Compare(b.m_pBuffer, b.m_Length) == 0;
+  }
+  static bool SameAs(cl_StringBase const& a, Unit const* text) { return a.Compare(text) == 0; }
   bool IsInlineBuffer() const { return m_pBuffer == m_Inline; }
   // Whether `text` points into this string's buffer (it must be copied before the buffer moves).
   bool Aliases(Unit const* text) const {

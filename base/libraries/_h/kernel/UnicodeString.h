@@ -43,8 +43,6 @@ class cl_UnicodeString : public cl_StringBase<char16_t, cl_UnicodeString> {
   // 65535 out of range.
   char16_t GetAt(int index) const;
 
-  using Base::operator==;
-  using Base::operator!=;
   using Base::operator<;
   using Base::operator>;
   using Base::operator<=;

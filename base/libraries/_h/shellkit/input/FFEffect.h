@@ -96,6 +96,8 @@ class cl_FFEffect : public cl_Root {
   int GetDeadBand() const { return m_DeadBand; }
   void SetDeadBand(int v) { m_DeadBand = v; }
   kernel::cl_String const& GetName() const { return m_Name; }
+  // The object's own name (as every root answers it) stays reachable beside this one.
+  char const* GetName(bool printable) const override { return yarvo::cl_Root::GetName(printable); }
   void SetName(kernel::cl_String const& name) { m_Name = name; }
   cl_Device* GetOwner() const { return m_pOwner; }
   void SetOwner(cl_Device* owner) { m_pOwner = owner; }
