@@ -401,7 +401,8 @@ struct cl_Movie::st_Impl {
     int const channels = sound.info.channels;
     for (std::int64_t i = begin; i < end; ++i) {
       for (int c = 0; c < channels; ++c) {
-        float const value = std::clamp(pcm[c][i], -1.0f, 1.0f) * 32767.0f;
+        float const sample = std::isnan(pcm[c][i]) ? 0.0f : pcm[c][i];
+        float const value = std::clamp(sample, -1.0f, 1.0f) * 32767.0f;
         sound.pending.push_back(static_cast<std::int16_t>(std::lround(value)));
       }
     }
