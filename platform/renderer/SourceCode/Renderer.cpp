@@ -21,6 +21,21 @@ cl_StandInRenderer::cl_StandInRenderer() {
   kernel::cl_CoreNode::ChangeProperty(kernel::cl_FloatProperty("PixelShader", 2.0f));
 }
 
+cl_StandInRenderer::~cl_StandInRenderer() { platform::window::RemoveVideoPresenter(&PresentVideo, this); }
+
+bool cl_StandInRenderer::PresentVideo(platform::window::st_VideoFrame const& frame, void* context) {
+  // A drawing back end shows the kept picture over its frame; the stand-in only keeps it.
+  testing::st_KeptVideo& video = static_cast<cl_StandInRenderer*>(context)->m_Video;
+  video.m_Width = frame.m_Width;
+  video.m_Height = frame.m_Height;
+  video.m_Rgba.assign(frame.m_pRgba, frame.m_pRgba + static_cast<std::size_t>(frame.m_Width) * frame.m_Height * 4);
+  int const source[4] = {frame.m_Source.m_X, frame.m_Source.m_Y, frame.m_Source.m_Width, frame.m_Source.m_Height};
+  int const dest[4] = {frame.m_Dest.m_X, frame.m_Dest.m_Y, frame.m_Dest.m_Width, frame.m_Dest.m_Height};
+  std::copy(source, source + 4, video.m_Source);
+  std::copy(dest, dest + 4, video.m_Dest);
+  return true;
+}
+
 bool cl_StandInRenderer::ChangeProperty(kernel::cl_Property const& property) {
   char const* name = property.GetName();
   if (name && (std::strcmp(name, "VertexShader") == 0 || std::strcmp(name, "PixelShader") == 0)) {
@@ -42,6 +57,8 @@ bool cl_StandInRenderer::Init(int width, int height, int colourFormat, bool full
   m_Frame.assign(static_cast<std::size_t>(width) * height * 4, 0);
   if (!m_spOwnLayer) m_spOwnLayer = new cl_StandInLayer();
   m_Initialised = true;
+  // Movie pictures come to the device from now on instead of going into the window.
+  platform::window::SetVideoPresenter(&PresentVideo, this);
   RenderLog(EN_RENDER_INFO, "headless device %d x %d, format %d%s", width, height, colourFormat,
             fullscreen ? ", full screen asked" : "");
   return true;
@@ -60,9 +77,21 @@ void cl_StandInRenderer::GetDisplayModes(std::vector<st_DisplayMode>& modes) {
 
 void cl_StandInRenderer::RestoreAfterVideo(int flags) {
   RecordCall("RestoreAfterVideo " + std::to_string(flags));
+  m_Video = testing::st_KeptVideo{};
 }
 
 void cl_StandInRenderer::PrepareForVideo() { RecordCall("PrepareForVideo"); }
+
+namespace testing {
+
+bool GetKeptVideo(st_KeptVideo& video) {
+  auto* renderer = ::yarvo::DynamicCast<cl_StandInRenderer>(i_Renderer3D::GetInstance());
+  if (!renderer || renderer->GetKeptVideo().m_Rgba.empty()) return false;
+  video = renderer->GetKeptVideo();
+  return true;
+}
+
+}  // namespace testing
 
 i_World3D* cl_StandInRenderer::CreateWorld(char const* name) {
   auto* world = new cl_StandInWorld();

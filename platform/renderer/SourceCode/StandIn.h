@@ -27,7 +27,9 @@
 #include "drawcore/Tree3D.h"
 #include "drawcore/World3D.h"
 #include "kernel/WeakPointer.h"
+#include "renderer/Testing.h"
 #include "services/Maths.h"
+#include "window/Video.h"
 
 namespace yarvo::platform::renderer {
 
@@ -721,6 +723,7 @@ class cl_StandInRenderer : public i_Renderer3D {
 
  public:
   cl_StandInRenderer();
+  ~cl_StandInRenderer() override;
   // Composes the renderer's layers and the camera's into the 2D frame and records the frame.
   void ComposeFrame(cl_StandInCamera& camera);
   std::vector<unsigned char> const& GetFrame() const { return m_Frame; }
@@ -755,6 +758,8 @@ class cl_StandInRenderer : public i_Renderer3D {
   void Reserved23() override {}
   void SetCursorTexture(i_Texture* texture, int hotX, int hotY) override;
   void ShowCursor(bool show) override { m_CursorShown = show; }
+  // The movie picture handed over last, until RestoreAfterVideo; no pixels when there is none.
+  testing::st_KeptVideo const& GetKeptVideo() const { return m_Video; }
   void Reserved26() override {}
   void Reserved27() override {}
   void Reserved28() override {}
@@ -771,6 +776,10 @@ class cl_StandInRenderer : public i_Renderer3D {
   std::map<std::string, cl_SmartPointer<i_Texture>> m_TextureCache;
   cl_SmartPointer<i_Texture> m_spCursor;
   bool m_CursorShown = true;
+  testing::st_KeptVideo m_Video;
+
+  // The window layer's way to hand movie pictures to the device while it exists.
+  static bool PresentVideo(platform::window::st_VideoFrame const& frame, void* context);
 };
 
 }  // namespace yarvo::platform::renderer

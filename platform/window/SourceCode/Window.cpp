@@ -435,6 +435,7 @@ void Reset() {
   g_State.m_ShowsOnScreen = false;
   g_State.m_Width = g_State.m_Height = 0;
   g_State.m_CursorShown = true;
+  ResetVideo();
 }
 
 }  // namespace testing

@@ -7,4 +7,7 @@ namespace yarvo::platform::window {
 // thread, and never starts the layer (the splash thread must not start SDL).
 bool IsHeadlessKnown();
 
+// Forgets the video presenter and the count of pictures shown (testing::Reset).
+void ResetVideo();
+
 }  // namespace yarvo::platform::window

@@ -1,8 +1,10 @@
 // Movie players: the interfaces of a playback and of a video playback, and the two players
 // the movie controller creates by class name. Both play Ogg/Theora files through the movie
 // layer, timed against the process's clock. The standard player shows the video in the main
-// window, the full-screen player in a full-screen video window; with no display (headless)
-// frames are decoded and timed but not shown. Main thread only.
+// window, the full-screen player in a full-screen video window; either hands its pictures to the
+// window layer, which gives them to the renderer when one is up. With no display (headless)
+// frames are decoded and timed but not shown. A play that waits for the movie's end keeps the
+// window's messages flowing. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -111,6 +113,11 @@ class cl_WinMoviePlayback : public i_VideoPlayback {
   void UpdateGraph();
   // Frees the movie.
   void ReleaseGraph();
+  // Whether the player's video output is up, so that new pictures are shown as they come.
+  virtual bool ShowsVideo() const = 0;
+  // Hands the movie's picture to the window layer when it is one not shown yet: the whole
+  // picture on the window's whole client area.
+  void ShowNewFrame();
 
   // The movie's sound, played through the sound layer when it is open: a stream opened with
   // the movie, fed at each update, paused with it and closed when it stops or is freed.
@@ -141,6 +148,7 @@ class cl_WinMoviePlayback : public i_VideoPlayback {
   std::int64_t m_StartTime = 0;  // 100 ns units
   std::int64_t m_EndTime = -1;   // 100 ns units; -1 to the end
   float m_Speed = 1.0f;
+  std::int64_t m_ShownFrame = -1;  // the picture shown last, by its number in the movie
 };
 
 // Shows the video inside the main window.
@@ -156,6 +164,7 @@ class cl_StdWinMoviePlayback : public cl_WinMoviePlayback {
   bool DeleteGraph() override;
   bool StartPlayback() override;
   bool StopPlayback() override;
+  bool ShowsVideo() const override { return m_VideoOutput; }
 
   // The video output placed in the window (the windowless control).
   bool m_VideoOutput = false;
@@ -174,6 +183,8 @@ class cl_DX9WinMoviePlayback : public cl_WinMoviePlayback {
   bool DeleteGraph() override;
   bool StartPlayback() override;
   bool StopPlayback() override;
+  // Its full-screen window shows every new picture; there is nothing to repaint.
+  bool ShowsVideo() const override { return m_FullScreen; }
 
   bool m_FullScreen = false;
 };

@@ -13,13 +13,40 @@
 #include "os/Testing.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
+#include "window/Testing.h"
+#include "window/Video.h"
 
 namespace yarvo::drawcore {
 namespace {
 
 namespace fx = platform::movie::fixtures;
 namespace os = platform::os;
+namespace window = platform::window;
 constexpr std::int64_t MS = 1'000'000;
+
+// The pictures handed to the window layer, as a renderer's presenter receives them.
+struct st_Shown {
+  std::vector<int> m_Levels;  // the red level of each picture's first pixel
+  window::st_VideoFrame m_Last;
+  static bool Present(window::st_VideoFrame const& frame, void* context) {
+    auto* self = static_cast<st_Shown*>(context);
+    self->m_Levels.push_back(frame.m_pRgba[0]);
+    self->m_Last = frame;
+    self->m_Last.m_pRgba = nullptr;
+    return true;
+  }
+  // The level a grey frame of the clip shows with (video range widened to full range).
+  static int Expected(int n) { return (fx::FrameLevel(n) - 16) * 255 / 219; }
+};
+
+// Records the messages the frame's window procedure gets; a close posts quit as the frame does.
+struct st_FrameProc {
+  std::vector<window::en_MessageType> m_Seen;
+  static void Proc(window::st_Message const& message, void* context) {
+    static_cast<st_FrameProc*>(context)->m_Seen.push_back(message.m_Type);
+    if (message.m_Type == window::EN_MSG_CLOSE) window::PostQuit();
+  }
+};
 
 // A data folder with the clip of the tests: 16 x 16, 2 frames per second, 1 second.
 class cl_MoviePlaybackTest : public ::testing::Test {
@@ -32,8 +59,12 @@ class cl_MoviePlaybackTest : public ::testing::Test {
     ASSERT_TRUE(fx::WriteClip(m_Root + "/Movies/Intro.ogv", 16, 16, 2, 2));
     ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), nullptr, m_Root.c_str()));
     os::testing::SetClock(1000 * MS);
+    window::testing::Reset();
+    setenv("ORVELII_HEADLESS", "1", 1);
   }
   void TearDown() override {
+    window::testing::Reset();
+    unsetenv("ORVELII_HEADLESS");
     os::testing::UseRealClock();
     std::error_code error;
     std::filesystem::remove_all(m_Root, error);
@@ -115,16 +146,95 @@ TEST_F(cl_MoviePlaybackTest, EndTimesAndPauseFollowTheRules) {
   EXPECT_FALSE(Frame(*player, 500));
 }
 
+TEST_F(cl_MoviePlaybackTest, PicturesReachTheWindowLayerInOrderOnTheWholeClientArea) {
+  ASSERT_TRUE(fx::WriteClip(m_Root + "/Movies/Count.ogv", 16, 8, 4, 4));
+  std::uint32_t handle = 0;
+  ASSERT_TRUE(window::CreateMainWindow("Game", 64, 48, false, handle));
+  for (char const* className : {"cl_StdWinMoviePlayback", "cl_DX9WinMoviePlayback"}) {
+    SCOPED_TRACE(className);
+    st_Shown shown;
+    window::SetVideoPresenter(&st_Shown::Present, &shown);
+    auto player = Create(className);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Init("Movies/Count.ogv", "1"));
+    ASSERT_TRUE(player->Playback(i_Playback::EN_PLAYBACK_NO_WAIT));
+    while (Frame(*player, 50)) {
+    }
+    ASSERT_EQ(shown.m_Levels.size(), 4u);
+    for (int n = 0; n < 4; ++n) EXPECT_NEAR(shown.m_Levels[n], st_Shown::Expected(n), 3) << n;
+    EXPECT_EQ(shown.m_Last.m_Width, 16);
+    EXPECT_EQ(shown.m_Last.m_Height, 8);
+    EXPECT_EQ(shown.m_Last.m_Source.m_Width, 16);
+    EXPECT_EQ(shown.m_Last.m_Source.m_Height, 8);
+    EXPECT_EQ(shown.m_Last.m_Dest.m_X, 0);
+    EXPECT_EQ(shown.m_Last.m_Dest.m_Width, 64);
+    EXPECT_EQ(shown.m_Last.m_Dest.m_Height, 48);
+    // A stopped player shows nothing more, even when painted.
+    EXPECT_TRUE(player->PaintFrame(0.1f));
+    EXPECT_EQ(shown.m_Levels.size(), 4u);
+    window::SetVideoPresenter(nullptr, nullptr);
+  }
+  // With no presenter the window layer takes the pictures itself (headless: counted only).
+  auto player = Create("cl_StdWinMoviePlayback");
+  ASSERT_TRUE(player->Init("Movies/Count.ogv", "1"));
+  ASSERT_TRUE(player->Playback(i_Playback::EN_PLAYBACK_NO_WAIT));
+  while (Frame(*player, 50)) {
+  }
+  EXPECT_EQ(window::testing::PresentedVideoFrames(), 4);
+}
+
 TEST_F(cl_MoviePlaybackTest, PlaybackWithoutTheNoWaitFlagReturnsAtTheEnd) {
   os::testing::UseRealClock();
+  st_Shown shown;
+  window::SetVideoPresenter(&st_Shown::Present, &shown);
+  st_FrameProc frame;
+  window::SetWindowProc(&st_FrameProc::Proc, &frame);
+  // Delivered by the pump of the waiting play: nothing else pumps here.
+  window::testing::Push({window::EN_MSG_SETCURSOR});
   auto player = Create("cl_StdWinMoviePlayback");
   ASSERT_NE(player, nullptr);
   ASSERT_TRUE(player->Init("Movies/Intro.ogv", "0"));
   ASSERT_TRUE(player->Playback(0));
+  EXPECT_EQ(frame.m_Seen, std::vector<window::en_MessageType>{window::EN_MSG_SETCURSOR});
   EXPECT_FALSE(player->IsPlaybackRunning());
   float position = 0.0f;
   ASSERT_TRUE(player->GetPosition(position));
   EXPECT_FLOAT_EQ(position, 1.0f);
+  EXPECT_EQ(shown.m_Levels.size(), 2u);  // shown while the caller waited
+  EXPECT_FALSE(window::PumpOnce());
+}
+
+TEST_F(cl_MoviePlaybackTest, ACloseOrQuitEndsAWaitingPlayAndIsNotLost) {
+  os::testing::UseRealClock();
+  struct st_Case {
+    char const* m_Name;
+    void (*m_Raise)();
+    bool m_FrameProc;  // the frame's procedure is there and turns a close into quit
+    bool m_QuitAfter;  // the next pump of the caller's loop takes quit
+  };
+  st_Case const cases[] = {
+      {"close to the frame", [] { window::testing::Push({window::EN_MSG_CLOSE}); }, true, true},
+      {"close, nobody handles it", [] { window::testing::Push({window::EN_MSG_CLOSE}); }, false, false},
+      {"quit", [] { window::PostQuit(); }, false, true},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    st_FrameProc frame;
+    window::SetWindowProc(c.m_FrameProc ? &st_FrameProc::Proc : nullptr, &frame);
+    for (char const* className : {"cl_StdWinMoviePlayback", "cl_DX9WinMoviePlayback"}) {
+      SCOPED_TRACE(className);
+      auto player = Create(className);
+      ASSERT_NE(player, nullptr);
+      ASSERT_TRUE(player->Init("Movies/Intro.ogv", "0"));
+      c.m_Raise();
+      ASSERT_TRUE(player->Playback(0));
+      EXPECT_FALSE(player->IsPlaybackRunning());
+      float position = 1.0f;
+      ASSERT_TRUE(player->GetPosition(position));
+      EXPECT_LT(position, 0.5f);  // stopped long before its end
+      EXPECT_EQ(window::PumpOnce(), c.m_QuitAfter);
+    }
+  }
 }
 
 TEST_F(cl_MoviePlaybackTest, MissingOrDamagedMoviesFailWithALogLine) {

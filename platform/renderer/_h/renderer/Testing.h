@@ -16,6 +16,18 @@ namespace testing {
 std::vector<std::string>& Calls();
 void ClearCalls();
 
+// The movie picture the current stand-in renderer keeps: the whole picture, the part of it shown
+// and where (x, y, width, height each).
+struct st_KeptVideo {
+  int m_Width = 0;
+  int m_Height = 0;
+  std::vector<unsigned char> m_Rgba;
+  int m_Source[4] = {0, 0, 0, 0};
+  int m_Dest[4] = {0, 0, 0, 0};
+};
+// False when there is no stand-in renderer or it keeps no picture.
+bool GetKeptVideo(st_KeptVideo& video);
+
 }  // namespace testing
 
 }  // namespace yarvo::platform::renderer

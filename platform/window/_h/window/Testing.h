@@ -1,8 +1,10 @@
 // Test hooks of the window layer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "window/Video.h"
 #include "window/Window.h"
 
 namespace yarvo::platform::window::testing {
@@ -20,5 +22,12 @@ void StopVirtualDisplay();
 // Asks the main window to close as the desktop's close button does (WM_DELETE_WINDOW through
 // the X server). False when there is no X11 main window.
 bool SendDesktopClose();
+
+// Pictures PresentVideoFrame took while no presenter was installed (shown in the window or,
+// headless, only counted), and the last of them: its size and rectangles, without its pixels.
+int PresentedVideoFrames();
+st_VideoFrame LastPresentedVideoFrame();
+// Draws a picture into an RGBA buffer (rows top down) exactly as into the main window.
+bool BlitVideoFrame(st_VideoFrame const& frame, std::uint8_t* rgba, int width, int height);
 
 }  // namespace yarvo::platform::window::testing

@@ -12,6 +12,8 @@
 #include "os/Clock.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
+#include "window/Video.h"
+#include "window/Window.h"
 
 namespace yarvo::drawcore {
 
@@ -26,6 +28,11 @@ namespace {
 constexpr double kHundredNs = 10000000.0;
 // A play that waits for its end gives up this long after the movie's own duration.
 constexpr double kWaitMargin = 5.0;
+
+// Set when a blocking play pumps a close request of the window.
+void WatchForClose(platform::window::st_Message const& message, void* closed) {
+  if (message.m_Type == platform::window::EN_MSG_CLOSE) *static_cast<bool*>(closed) = true;
+}
 
 }  // namespace
 
@@ -180,6 +187,7 @@ bool cl_WinMoviePlayback::RenderFile() {
   CloseSound();
   m_pMovie = platform::movie::Open(path);
   m_PendingEvents.clear();
+  m_ShownFrame = -1;
   if (m_pMovie) OpenSound();
   return m_pMovie != nullptr;
 }
@@ -188,13 +196,22 @@ bool cl_WinMoviePlayback::RunGraph() {
   if (!m_pMovie->Play()) return false;
   if (m_Flags & EN_PLAYBACK_NO_WAIT) return true;
   // Waits in 1 ms steps for the end, at most the movie's length and a margin, so a clock that
-  // does not move or a movie that never completes cannot hold the caller for ever.
+  // does not move or a movie that never completes cannot hold the caller for ever. The window's
+  // messages are pumped meanwhile; a close request or a quit ends the movie early.
   auto const steps = static_cast<std::int64_t>((m_pMovie->Duration() + kWaitMargin) * 1000.0);
+  bool closed = false;
+  bool quit = false;
+  platform::window::AddListener(&WatchForClose, &closed);
   for (std::int64_t step = 0; step < steps; ++step) {
+    if (platform::window::PumpOnce()) quit = true;
+    if (quit || closed) break;
     UpdateGraph();
     if (!m_PendingEvents.empty()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  platform::window::RemoveListener(&WatchForClose, &closed);
+  // The pump handed the quit to this wait; the caller's loop must still see it.
+  if (quit) platform::window::PostQuit();
   m_PendingEvents.clear();
   Stop(EN_STOP_PLAYBACK);
   return true;
@@ -204,7 +221,24 @@ void cl_WinMoviePlayback::UpdateGraph() {
   if (!m_pMovie) return;
   std::vector<int> const events = m_pMovie->Update(platform::os::MonotonicNs());
   m_PendingEvents.insert(m_PendingEvents.end(), events.begin(), events.end());
+  if (ShowsVideo()) ShowNewFrame();
   FeedSound();
+}
+
+void cl_WinMoviePlayback::ShowNewFrame() {
+  platform::movie::st_Frame const& picture = m_pMovie->CurrentFrame();
+  if (picture.index < 0 || picture.index == m_ShownFrame) return;
+  m_ShownFrame = picture.index;
+  // The video covers the window's whole client area; without a window, the picture's own size.
+  int width = picture.width, height = picture.height;
+  platform::window::GetClientSize(width, height);
+  platform::window::st_VideoFrame frame;
+  frame.m_pRgba = picture.rgba.data();
+  frame.m_Width = picture.width;
+  frame.m_Height = picture.height;
+  frame.m_Source = {0, 0, picture.width, picture.height};
+  frame.m_Dest = {0, 0, width, height};
+  platform::window::PresentVideoFrame(frame);
 }
 
 void cl_WinMoviePlayback::ReleaseGraph() {
@@ -302,7 +336,7 @@ bool cl_StdWinMoviePlayback::StopPlayback() {
 }
 
 bool cl_StdWinMoviePlayback::PaintFrame(float) {
-  // The picture of the moment is decoded here; it is shown once a window draws it.
+  // The picture of the moment is decoded here and, when it is a new one, shown.
   if (m_VideoOutput) UpdateGraph();
   return true;
 }
