@@ -132,25 +132,7 @@ void Update() {
       alGetSourcei(voice.source, AL_SAMPLE_OFFSET, &offset);
       voice.frame = offset;  // where the null output would carry on if the device goes
     } else if (voice.kind == en_Kind::STREAM) {
-      st_Stream* stream = FindStream(voice.sound);
-      if (!stream) continue;
-      ALint processed = 0;
-      alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
-      for (; processed > 0 && !stream->queue.empty(); --processed) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(voice.source, 1, &buffer);
-        stream->freeBuffers.push_back(buffer);
-        stream->queue.pop_front();
-      }
-      FillStream(*stream, voice);
-      if (stream->queue.empty()) {
-        FinishStream(*stream, voice);
-        continue;
-      }
-      ALint state = AL_STOPPED;
-      alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
-      // A frame longer than the queued sound lets the source run dry: it plays on.
-      if (state != AL_PLAYING && !voice.paused) alSourcePlay(voice.source);
+      if (st_Stream* stream = FindStream(voice.sound)) ServiceStream(*stream, voice);
     }
   }
 }
@@ -433,7 +415,7 @@ bool SetPosition(int handle, std::int64_t frame) {
   SyncNull();
   if (voice->kind == en_Kind::STREAM) {
     st_Stream const* stream = FindStream(voice->sound);
-    if (!stream || frame < 0 || static_cast<std::uint64_t>(frame) > stream->format.frames) {
+    if (!stream || stream->pcm || frame < 0 || static_cast<std::uint64_t>(frame) > stream->format.frames) {
       return Fail(en_Error::BAD_ARGUMENT);
     }
     SeekStream(*FindStream(voice->sound), static_cast<std::uint64_t>(frame));

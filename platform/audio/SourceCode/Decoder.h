@@ -81,6 +81,33 @@ class i_Decoder {
   std::string m_Error;
 };
 
+// Sound the caller pushes as it makes it (a movie's track), read like a file that grows: Read
+// takes what has arrived, 0 while nothing waits (Ended tells whether more may come). It keeps
+// every frame not yet heard, so a voice stopped and played again goes on where it was heard,
+// and holds at most its capacity: Push takes what fits.
+class cl_PcmQueue : public i_Decoder {
+ public:
+  cl_PcmQueue(int rate, int channels, std::uint64_t capacityFrames);
+  long Read(std::int16_t* out, std::size_t frames) override;
+  // Within the frames still kept (not yet heard) only.
+  bool Seek(std::uint64_t frame) override;
+  // Frames taken (fewer than given when the queue is full).
+  std::size_t Push(std::int16_t const* pcm, std::size_t frames);
+  void End() { m_Ended = true; }
+  bool Ended() const { return m_Ended; }
+  // Forgets the frames before `frame`: they have been heard.
+  void Release(std::uint64_t frame);
+  std::uint64_t Available() const { return m_Format.frames - m_Read; }  // pushed, not yet read
+  std::uint64_t Room() const;
+
+ private:
+  std::vector<std::int16_t> m_Samples;  // ring of m_Capacity frames
+  std::uint64_t m_Capacity;
+  std::uint64_t m_Base = 0;  // first frame kept; m_Format.frames counts every frame pushed
+  std::uint64_t m_Read = 0;
+  bool m_Ended = false;
+};
+
 // Recognises the file by its first bytes. Null with the reason in error when the bytes are no
 // sound this layer plays or their header is damaged.
 std::unique_ptr<i_Decoder> OpenDecoder(std::unique_ptr<i_ByteSource> source, std::string* error);

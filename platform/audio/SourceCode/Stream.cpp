@@ -29,6 +29,39 @@ int FramesToMs(std::uint64_t frames, int rate) {
   return ms > static_cast<std::uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(ms);
 }
 
+// Gives the stream its buffers and a number; -1 when OpenAL refuses the buffers.
+int AddStream(st_Stream&& stream, char const* what) {
+  stream.format = stream.decoder->GetFormat();
+  std::uint64_t const frames =
+      static_cast<std::uint64_t>(stream.format.rate) * static_cast<unsigned>(g.streamBufferMs) /
+      (1000u * STREAM_BUFFERS);
+  stream.bufferFrames = static_cast<std::uint32_t>(frames > 0 ? frames : 1);
+  if (UsesAl()) {
+    stream.buffers.resize(STREAM_BUFFERS);
+    alGetError();
+    alGenBuffers(STREAM_BUFFERS, stream.buffers.data());
+    if (alGetError() != AL_NO_ERROR) {
+      Log('E', "stream %s not opened: OpenAL refused its buffers", what);
+      return Fail(en_Error::DEVICE), -1;
+    }
+    stream.freeBuffers = stream.buffers;
+  }
+  int const id = g.nextId++;
+  g.streams.emplace(id, std::move(stream));
+  g.lastError = en_Error::NONE;
+  return id;
+}
+
+// A stream whose sound the caller pushes, or null (and the error set).
+st_Stream* FindPcmStream(int id) {
+  st_Stream* stream = FindStream(id);
+  if (!stream || !stream->pcm) {
+    Fail(en_Error::BAD_HANDLE);
+    return nullptr;
+  }
+  return stream;
+}
+
 }  // namespace
 
 int OpenStream(char const* path) {
@@ -50,25 +83,61 @@ int OpenStream(char const* path) {
     Log('E', "stream '%s' not opened: %s", path, error.c_str());
     return Fail(en_Error::BAD_DATA), -1;
   }
-  stream.format = stream.decoder->GetFormat();
-  std::uint64_t const frames =
-      static_cast<std::uint64_t>(stream.format.rate) * static_cast<unsigned>(g.streamBufferMs) /
-      (1000u * STREAM_BUFFERS);
-  stream.bufferFrames = static_cast<std::uint32_t>(frames > 0 ? frames : 1);
-  if (UsesAl()) {
-    stream.buffers.resize(STREAM_BUFFERS);
-    alGetError();
-    alGenBuffers(STREAM_BUFFERS, stream.buffers.data());
-    if (alGetError() != AL_NO_ERROR) {
-      Log('E', "stream '%s' not opened: OpenAL refused its buffers", path);
-      return Fail(en_Error::DEVICE), -1;
-    }
-    stream.freeBuffers = stream.buffers;
+  return AddStream(std::move(stream), ("'" + std::string(path) + "'").c_str());
+}
+
+int OpenPcmStream(int rate, int channels) {
+  if (!IsOpen()) {
+    Log('E', "sound stream not opened: the layer is not open");
+    return Fail(en_Error::NOT_OPEN), -1;
   }
-  int const id = g.nextId++;
-  g.streams.emplace(id, std::move(stream));
-  g.lastError = en_Error::NONE;
-  return id;
+  if (rate < MIN_RATE || rate > MAX_RATE || channels < 1 || channels > 2) {
+    Log('E', "sound stream not opened: %d Hz and %d channels", rate, channels);
+    return Fail(en_Error::BAD_ARGUMENT), -1;
+  }
+  // Twice what a stream keeps queued on its voice, and at least a second.
+  int const ms = g.streamBufferMs * 2 > 1000 ? g.streamBufferMs * 2 : 1000;
+  std::uint64_t const capacity =
+      static_cast<std::uint64_t>(rate) * static_cast<std::uint64_t>(ms) / 1000u;
+  auto queue = std::make_unique<cl_PcmQueue>(rate, channels, capacity);
+  st_Stream stream;
+  stream.pcm = queue.get();
+  stream.decoder = std::move(queue);
+  return AddStream(std::move(stream), "of pushed sound");
+}
+
+long PushPcm(int id, std::int16_t const* pcm, std::size_t frames) {
+  st_Stream* stream = FindPcmStream(id);
+  if (!stream) return -1;
+  if (stream->pcm->Ended() || (!pcm && frames > 0)) return Fail(en_Error::BAD_ARGUMENT), -1;
+  SyncNull();  // the null output frees what it has played by now
+  std::size_t const taken = stream->pcm->Push(pcm, frames);
+  stream->format.frames = stream->pcm->GetFormat().frames;
+  if (stream->voice >= 0 && UsesAl()) {
+    ServiceStream(*stream, g.voices[static_cast<std::size_t>(stream->voice)]);
+  }
+  return static_cast<long>(taken);
+}
+
+bool EndPcm(int id) {
+  st_Stream* stream = FindPcmStream(id);
+  if (!stream) return false;
+  stream->pcm->End();
+  return true;
+}
+
+std::int64_t GetPcmRoom(int id) {
+  st_Stream* stream = FindPcmStream(id);
+  if (!stream) return -1;
+  SyncNull();
+  return static_cast<std::int64_t>(stream->pcm->Room());
+}
+
+std::int64_t GetPcmFramesPlayed(int id) {
+  st_Stream* stream = FindPcmStream(id);
+  if (!stream) return -1;
+  SyncNull();
+  return static_cast<std::int64_t>(StreamHeardFrame(*stream));
 }
 
 void CloseStream(int id) {
@@ -92,7 +161,8 @@ int PlayStream(int id, bool paused) {
   if (stream->voice >= 0) StopVoice(g.voices[static_cast<std::size_t>(stream->voice)]);
   st_Voice* voice = TakeFreeVoice();
   if (!voice) return Fail(en_Error::NO_FREE_VOICE), -1;
-  if (stream->finished) {
+  // Played to its end, a file starts over; pushed sound has nothing left to play again.
+  if (stream->finished && !stream->pcm) {
     stream->finished = false;
     stream->position = 0;
   }
@@ -122,6 +192,7 @@ int PlayStream(int id, bool paused) {
 bool SetStreamPlayCount(int id, unsigned plays) {
   st_Stream* stream = FindStream(id);
   if (!stream) return Fail(en_Error::BAD_HANDLE);
+  if (stream->pcm) return Fail(en_Error::BAD_ARGUMENT);  // pushed sound plays once
   SyncNull();
   stream->plays = plays;
   // The decoder may have stopped at the file's end under the old count while the voice still
@@ -150,17 +221,13 @@ int GetStreamTimeMs(int id) {
   st_Stream const* stream = FindStream(id);
   if (!stream) return -1;
   SyncNull();
-  std::uint64_t frame = stream->position;
-  if (stream->voice >= 0 && UsesAl()) {
-    frame = HeardFrame(*stream, g.voices[static_cast<std::size_t>(stream->voice)]);
-  }
-  return FramesToMs(frame, stream->format.rate);
+  return FramesToMs(StreamHeardFrame(*stream), stream->format.rate);
 }
 
 bool SetStreamTimeMs(int id, int milliseconds) {
   st_Stream* stream = FindStream(id);
   if (!stream) return Fail(en_Error::BAD_HANDLE);
-  if (milliseconds < 0) return Fail(en_Error::BAD_ARGUMENT);
+  if (milliseconds < 0 || stream->pcm) return Fail(en_Error::BAD_ARGUMENT);
   std::uint64_t const frame = static_cast<std::uint64_t>(milliseconds) *
                               static_cast<std::uint64_t>(stream->format.rate) / 1000u;
   if (frame > stream->format.frames) return Fail(en_Error::BAD_ARGUMENT);

@@ -167,6 +167,7 @@ ALenum AlFormat(int channels) { return channels == 1 ? AL_FORMAT_MONO16 : AL_FOR
 void ReturnQueuedBuffers(st_Stream& stream, ALuint source) {
   alSourceStop(source);
   alSourcei(source, AL_BUFFER, 0);  // a stopped source gives back its whole queue
+  alSourceRewind(source);  // buffers queued on a stopped source would count as played
   for (st_Queued const& queued : stream.queue) stream.freeBuffers.push_back(queued.buffer);
   stream.queue.clear();
 }
@@ -186,15 +187,45 @@ std::uint64_t HeardFrame(st_Stream const& stream, st_Voice const& voice) {
   return stream.queue.back().start + stream.queue.back().frames;
 }
 
+namespace {
+
+std::uint64_t QueuedFrames(st_Stream const& stream) {
+  std::uint64_t queued = 0;
+  for (st_Queued const& part : stream.queue) queued += part.frames;
+  return queued;
+}
+
+// Whether the source may start: pushed sound starts (and starts again after running dry) only
+// with a buffer's worth queued, all buffers in use, or its end queued, so that a trickle of
+// small pushes cannot make it stutter.
+bool ReadyToPlay(st_Stream const& stream) {
+  if (stream.queue.empty()) return false;
+  return !stream.pcm || stream.decoderDone || stream.freeBuffers.empty() ||
+         QueuedFrames(stream) >= stream.bufferFrames;
+}
+
+}  // namespace
+
 void FillStream(st_Stream& stream, st_Voice const& voice) {
   std::size_t const channels = static_cast<std::size_t>(stream.format.channels);
   g.scratch.resize(stream.bufferFrames * channels);
   while (!stream.freeBuffers.empty() && !stream.decoderDone) {
+    // Pushed sound goes out in whole buffers, so the few buffers hold enough of it; a source
+    // that holds less than a buffer's worth takes what there is, and so does the last part.
+    if (stream.pcm && !stream.pcm->Ended() &&
+        stream.pcm->Available() <
+            (QueuedFrames(stream) < stream.bufferFrames ? 1u : stream.bufferFrames)) {
+      break;
+    }
     long const got = stream.decoder->Read(g.scratch.data(), stream.bufferFrames);
     if (got < 0) {
       Log('E', "stream %d ends early: %s", voice.sound, stream.decoder->GetError().c_str());
       stream.decoderDone = true;
       stream.decodeFailed = true;
+      break;
+    }
+    if (got == 0 && stream.pcm) {
+      stream.decoderDone = true;
       break;
     }
     if (got == 0) {
@@ -218,6 +249,38 @@ void FillStream(st_Stream& stream, st_Voice const& voice) {
   }
 }
 
+std::uint64_t StreamHeardFrame(st_Stream const& stream) {
+  if (stream.voice >= 0 && UsesAl()) {
+    return HeardFrame(stream, g.voices[static_cast<std::size_t>(stream.voice)]);
+  }
+  return stream.position;
+}
+
+void ServiceStream(st_Stream& stream, st_Voice& voice) {
+  ALint processed = 0;
+  alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
+  for (; processed > 0 && !stream.queue.empty(); --processed) {
+    ALuint buffer = 0;
+    alSourceUnqueueBuffers(voice.source, 1, &buffer);
+    stream.freeBuffers.push_back(buffer);
+    stream.queue.pop_front();
+  }
+  // A source that ran dry has stopped; buffers queued on it would count as played at once.
+  if (stream.queue.empty()) alSourceRewind(voice.source);
+  if (stream.pcm) stream.pcm->Release(stream.queue.empty() ? stream.readFrame
+                                                           : stream.queue.front().start);
+  FillStream(stream, voice);
+  if (stream.queue.empty()) {
+    // Pushed sound that has not ended waits for more; the voice stays with it.
+    if (!stream.pcm || stream.decoderDone) FinishStream(stream, voice);
+    return;
+  }
+  ALint state = AL_STOPPED;
+  alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+  // A frame longer than the queued sound lets the source run dry: it plays on.
+  if (state != AL_PLAYING && !voice.paused && ReadyToPlay(stream)) alSourcePlay(voice.source);
+}
+
 void RestartStreamQueue(st_Stream& stream, st_Voice& voice) {
   ReturnQueuedBuffers(stream, voice.source);
   stream.decoderDone = false;
@@ -230,7 +293,7 @@ void RestartStreamQueue(st_Stream& stream, st_Voice& voice) {
   }
   stream.readFrame = stream.position;
   FillStream(stream, voice);
-  if (!voice.paused && !stream.queue.empty()) alSourcePlay(voice.source);
+  if (!voice.paused && ReadyToPlay(stream)) alSourcePlay(voice.source);
 }
 
 // --- Voices
@@ -291,6 +354,19 @@ void SyncNull() {
     // A stream voice keeps the exact position; the stream keeps it in whole frames.
     double const length = static_cast<double>(stream->format.frames);
     voice.frame += advance;
+    if (stream->pcm) {
+      // Pushed sound runs out and waits for more, or ends once the caller said so.
+      if (voice.frame >= length) {
+        voice.frame = length;
+        if (stream->pcm->Ended()) {
+          FinishStream(*stream, voice);
+          continue;
+        }
+      }
+      stream->position = static_cast<std::uint64_t>(voice.frame);
+      stream->pcm->Release(stream->position);
+      continue;
+    }
     if (voice.frame >= length) {
       double const runs = std::floor(voice.frame / length);
       double const runsLeft = stream->plays == 0 ? runs + 1.0

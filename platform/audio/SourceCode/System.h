@@ -41,6 +41,7 @@ struct st_Queued {
 
 struct st_Stream {
   std::unique_ptr<i_Decoder> decoder;
+  cl_PcmQueue* pcm = nullptr;  // the decoder, when the caller pushes the sound
   st_SoundFormat format;
   std::uint64_t fileBytes = 0;
   unsigned plays = 1;
@@ -128,8 +129,13 @@ ALenum AlFormat(int channels);
 // The frame the listener hears now of a stream an OpenAL voice plays.
 std::uint64_t HeardFrame(st_Stream const& stream, st_Voice const& voice);
 void ReturnQueuedBuffers(st_Stream& stream, ALuint source);
+// The frame the listener hears now of the stream (its kept place while no voice plays it).
+std::uint64_t StreamHeardFrame(st_Stream const& stream);
 // Decodes into the stream's free buffers and queues them on its voice.
 void FillStream(st_Stream& stream, st_Voice const& voice);
+// Once per frame for a stream an OpenAL voice plays: takes back the buffers heard, queues more,
+// lets the voice go at the stream's end and restarts a source that ran dry.
+void ServiceStream(st_Stream& stream, st_Voice& voice);
 // Puts the decoder at the stream's position and queues sound from there.
 void RestartStreamQueue(st_Stream& stream, st_Voice& voice);
 // Moves a stream, and the voice that plays it, to the frame (at most its length).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -230,4 +231,38 @@ TEST(DeviceOutput, FallsBackToNullWithoutADevice) {
       },
       ::testing::ExitedWithCode(0),
       "@Soundsystem #I audio: output (openal \\(device|null \\(no sound device opened)");
+}
+
+// Pushed sound, fed a little at a time as a movie does, comes out whole and at the level of
+// the same tone played as a sample.
+TEST_F(WaveOutput, PushedSoundPlaysWholeAtItsLevel) {
+  std::vector<std::int16_t> const tone = fx::Sine(1, RATE, 0.6, 1000.0, 0.5);
+  fx::Bytes const wav = fx::MakeWav(1, RATE, 16, tone);
+  int const sample = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_2D);
+  ASSERT_GE(sample, 0);
+  PlayOnce(sample, 1.0f);
+
+  int const stream = audio::OpenPcmStream(RATE, 1);
+  ASSERT_GE(stream, 0);
+  int const voice = audio::PlayStream(stream, false);
+  ASSERT_GE(voice, 0);
+  std::size_t pushed = 0;
+  auto const limit = std::chrono::steady_clock::now() + 5s;
+  while (pushed < tone.size() && std::chrono::steady_clock::now() < limit) {
+    std::size_t const chunk = std::min<std::size_t>(RATE / 50, tone.size() - pushed);
+    long const taken = audio::PushPcm(stream, tone.data() + pushed, chunk);
+    ASSERT_GE(taken, 0);
+    pushed += static_cast<std::size_t>(taken);
+    audio::Update();
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(audio::EndPcm(stream));
+  WaitWhilePlaying(voice);
+  EXPECT_EQ(audio::GetPcmFramesPlayed(stream), static_cast<std::int64_t>(tone.size()));
+
+  std::vector<st_Burst> const bursts = Bursts();
+  ASSERT_EQ(bursts.size(), 2u);
+  EXPECT_NEAR(bursts[1].seconds, 0.6, 0.03);  // no gap, nothing lost
+  EXPECT_NEAR(bursts[1].left / bursts[0].left, 1.0, 0.02);
+  EXPECT_NEAR(bursts[1].right / bursts[0].right, 1.0, 0.02);
 }

@@ -2,8 +2,10 @@
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
+#include <vorbis/codec.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -36,6 +38,11 @@ void Log(char level, char const* format, ...) {
 constexpr int MAX_STREAMS = 16;
 constexpr int MAX_HEADER_PAGES = 256;
 constexpr std::size_t READ_CHUNK = 4096;
+// Bytes one track may hold back while the other is read ahead; a file whose tracks lie
+// further apart than this plays without its sound.
+constexpr long MAX_BUFFERED_BYTES = 16L * 1024 * 1024;
+
+enum class en_Packet { PACKET, WAIT, END };
 
 // Bytes of a movie: a file on disk or a block in memory.
 struct st_Source {
@@ -57,6 +64,55 @@ struct st_Source {
   }
 };
 
+// The Vorbis track: its Ogg stream, its decoder, and the sound decoded but not yet taken.
+struct st_SoundTrack {
+  bool found = false;  // a Vorbis stream is being read
+  bool ready = false;  // its headers are read and its decoder is set up
+  long serial = 0;
+  int headers = 0;
+  ogg_stream_state stream{};
+  vorbis_info info{};
+  vorbis_comment comment{};
+  vorbis_dsp_state dsp{};
+  vorbis_block block{};
+  bool endOfData = false;
+  std::int64_t frame = 0;       // frames decoded from the track's start
+  std::int64_t dropBefore = 0;  // decoded frames before this one are thrown away (a seek)
+  std::vector<std::int16_t> pending;  // interleaved frames decoded and not yet taken
+  std::int64_t pendingFrame = 0;      // the frame pending starts with
+
+  st_SoundTrack() {
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+  }
+  ~st_SoundTrack() {
+    Clear();
+    vorbis_info_clear(&info);
+    vorbis_comment_clear(&comment);
+  }
+  void Clear() {
+    if (ready) {
+      vorbis_block_clear(&block);
+      vorbis_dsp_clear(&dsp);
+    }
+    if (found) ogg_stream_clear(&stream);
+    found = false;
+    ready = false;
+    headers = 0;
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+    endOfData = false;
+    frame = 0;
+    pending.clear();
+    pendingFrame = 0;
+  }
+  std::int64_t PendingFrames() const {
+    return ready ? static_cast<std::int64_t>(pending.size()) / info.channels : 0;
+  }
+};
+
 }  // namespace
 
 // The Theora track of one source, read from the start: Restart parses its headers, NextPacket
@@ -73,6 +129,7 @@ struct cl_Movie::st_Impl {
   th_setup_info* setup = nullptr;
   th_dec_ctx* decoder = nullptr;
   ogg_packet pending{};
+  std::vector<unsigned char> pendingBytes;  // pending's data, kept while further pages arrive
   bool havePending = false;
   bool endOfData = false;
   ogg_int64_t lastGranule = -1;  // of the track's latest page read
@@ -87,6 +144,10 @@ struct cl_Movie::st_Impl {
   std::int64_t clockAt = 0;      // process clock at positionNs (while running)
   std::int64_t stopNs = -1;      // -1: the movie's end
   bool completed = false;
+
+  st_SoundTrack sound;
+  std::uint32_t soundGeneration = 0;
+  bool soundWarned = false;  // why the sound is not played is logged once per movie
 
   st_Impl() {
     ogg_sync_init(&sync);
@@ -108,6 +169,7 @@ struct cl_Movie::st_Impl {
     setup = nullptr;
     if (haveStream) ogg_stream_clear(&stream);
     haveStream = false;
+    sound.Clear();
     th_info_clear(&info);
     th_comment_clear(&comment);
     th_info_init(&info);
@@ -134,7 +196,63 @@ struct cl_Movie::st_Impl {
     return true;
   }
 
-  // The headers of the first Theora stream, up to its first data packet (kept as pending).
+  // Plays the movie without sound from now on; says why once.
+  void DropSound(char const* why) {
+    if (why && !soundWarned) {
+      Log('W', "'%s': the sound track is not played: %s", name.c_str(), why);
+      soundWarned = true;
+    }
+    sound.Clear();
+  }
+
+  // Reads the Vorbis headers that have arrived; sets the decoder up once all three are there.
+  void ReadSoundHeaders() {
+    ogg_packet packet;
+    int got;
+    while (sound.headers < 3 && (got = ogg_stream_packetout(&sound.stream, &packet)) != 0) {
+      if (got < 0 || vorbis_synthesis_headerin(&sound.info, &sound.comment, &packet) != 0) {
+        // A first packet that is not Vorbis is some other track, passed over in silence.
+        DropSound(sound.headers == 0 ? nullptr : "damaged Vorbis header");
+        return;
+      }
+      ++sound.headers;
+    }
+    if (sound.headers < 3) return;
+    if (sound.info.channels < 1 || sound.info.channels > MAX_SOUND_CHANNELS ||
+        sound.info.rate < MIN_SOUND_RATE || sound.info.rate > MAX_SOUND_RATE) {
+      char why[80];
+      std::snprintf(why, sizeof why, "%d channels at %ld Hz", sound.info.channels,
+                    sound.info.rate);
+      DropSound(why);
+      return;
+    }
+    if (vorbis_synthesis_init(&sound.dsp, &sound.info) != 0) {
+      DropSound("decoder refused the headers");
+      return;
+    }
+    vorbis_block_init(&sound.dsp, &sound.block);
+    sound.ready = true;
+  }
+
+  // Next page into the track it belongs to; false at the end of the bytes.
+  bool PumpPage() {
+    ogg_page page;
+    if (!NextPage(page)) return false;
+    long const pageSerial = ogg_page_serialno(&page);
+    if (haveStream && pageSerial == serial && !endOfData) {
+      ogg_stream_pagein(&stream, &page);
+    } else if (sound.ready && pageSerial == sound.serial && !sound.endOfData) {
+      if (sound.stream.body_fill > MAX_BUFFERED_BYTES) {
+        DropSound("it lies too far from the picture in the file");
+      } else {
+        ogg_stream_pagein(&sound.stream, &page);
+      }
+    }
+    return true;
+  }
+
+  // The headers of the first Theora stream, up to its first data packet (kept as pending), and
+  // those of the first Vorbis stream.
   bool Restart(std::string& why) {
     Reset();
     if (!source.Rewind()) {
@@ -144,29 +262,46 @@ struct cl_Movie::st_Impl {
     int streams = 0;
     int pages = 0;
     ogg_page page;
-    while (!havePending) {
+    while (!havePending || (sound.found && !sound.ready)) {
       if (++pages > MAX_HEADER_PAGES || !NextPage(page)) {
+        if (havePending) {
+          DropSound("headers incomplete");
+          break;
+        }
         why = haveStream ? "headers incomplete" : "no Theora track";
         return false;
       }
       if (ogg_page_bos(&page)) {
-        if (haveStream) continue;  // another track (sound, ...): skipped
         if (++streams > MAX_STREAMS) {
           why = "too many tracks";
           return false;
         }
-        ogg_stream_init(&stream, ogg_page_serialno(&page));
-        ogg_stream_pagein(&stream, &page);
-        ogg_packet packet;
-        if (ogg_stream_packetout(&stream, &packet) == 1 &&
-            th_decode_headerin(&info, &comment, &setup, &packet) > 0) {
-          haveStream = true;
-          serial = ogg_page_serialno(&page);
-        } else {
+        if (!haveStream) {
+          ogg_stream_init(&stream, ogg_page_serialno(&page));
+          ogg_stream_pagein(&stream, &page);
+          ogg_packet packet;
+          if (ogg_stream_packetout(&stream, &packet) == 1 &&
+              th_decode_headerin(&info, &comment, &setup, &packet) > 0) {
+            haveStream = true;
+            serial = ogg_page_serialno(&page);
+            continue;
+          }
           ogg_stream_clear(&stream);
           th_info_clear(&info);
           th_info_init(&info);
         }
+        if (!sound.found) {
+          sound.found = true;
+          sound.serial = ogg_page_serialno(&page);
+          ogg_stream_init(&sound.stream, static_cast<int>(sound.serial));
+          ogg_stream_pagein(&sound.stream, &page);
+          ReadSoundHeaders();
+        }
+        continue;
+      }
+      if (sound.found && ogg_page_serialno(&page) == sound.serial) {
+        ogg_stream_pagein(&sound.stream, &page);
+        if (!sound.ready) ReadSoundHeaders();
         continue;
       }
       if (!haveStream || ogg_page_serialno(&page) != serial) continue;
@@ -177,7 +312,10 @@ struct cl_Movie::st_Impl {
         if (got < 0) continue;  // a gap: the next packet still tells
         int const result = th_decode_headerin(&info, &comment, &setup, &packet);
         if (result == 0) {
+          // Pages that follow move the stream's buffer: the packet keeps its own bytes.
+          pendingBytes.assign(packet.packet, packet.packet + packet.bytes);
           pending = packet;
+          pending.packet = pendingBytes.data();
           havePending = true;
         } else if (result < 0) {
           why = "damaged Theora header";
@@ -232,12 +370,88 @@ struct cl_Movie::st_Impl {
       int const got = ogg_stream_packetout(&stream, &packet);
       if (got == 1) return true;
       if (got < 0) continue;
-      ogg_page page;
-      do {
-        if (!NextPage(page)) return false;
-      } while (ogg_page_serialno(&page) != serial);
-      ogg_stream_pagein(&stream, &page);
+      if (!PumpPage()) return false;
     }
+  }
+
+  en_Packet NextSoundPacket(ogg_packet& packet) {
+    for (;;) {
+      int const got = ogg_stream_packetout(&sound.stream, &packet);
+      if (got == 1) return en_Packet::PACKET;
+      if (got < 0) continue;
+      // The picture is far behind in the file: the sound waits for it to catch up.
+      if (haveStream && !endOfData && stream.body_fill > MAX_BUFFERED_BYTES) {
+        return en_Packet::WAIT;
+      }
+      if (!PumpPage() || !sound.ready) return en_Packet::END;
+    }
+  }
+
+  std::int64_t SoundFrameAt(double ns) const {
+    return static_cast<std::int64_t>(ns * static_cast<double>(sound.info.rate) * 1e-9);
+  }
+
+  // Keeps those of the `count` frames decoded that lie within the play.
+  void KeepSound(float** pcm, std::int64_t count) {
+    std::int64_t const stop = SoundFrameAt(static_cast<double>(StopNs()));
+    std::int64_t const begin = std::max<std::int64_t>(sound.dropBefore - sound.frame, 0);
+    std::int64_t const end = std::min<std::int64_t>(stop - sound.frame, count);
+    if (end <= begin) return;
+    if (sound.pending.empty()) sound.pendingFrame = sound.frame + begin;
+    int const channels = sound.info.channels;
+    for (std::int64_t i = begin; i < end; ++i) {
+      for (int c = 0; c < channels; ++c) {
+        float const sample = std::isnan(pcm[c][i]) ? 0.0f : pcm[c][i];
+        float const value = std::clamp(sample, -1.0f, 1.0f) * 32767.0f;
+        sound.pending.push_back(static_cast<std::int16_t>(std::lround(value)));
+      }
+    }
+  }
+
+  // Decodes sound packets up to frame `target`, at most `budget` of them.
+  void DecodeSound(std::int64_t target, int budget) {
+    while (sound.ready && !sound.endOfData && sound.frame < target && budget-- > 0) {
+      ogg_packet packet;
+      en_Packet const got = NextSoundPacket(packet);
+      if (got == en_Packet::WAIT) break;
+      if (got == en_Packet::END) {
+        sound.endOfData = true;
+        break;
+      }
+      if (!sound.ready) break;
+      // A damaged packet is left out; the sound goes on with the next.
+      if (vorbis_synthesis(&sound.block, &packet) == 0) {
+        vorbis_synthesis_blockin(&sound.dsp, &sound.block);
+      }
+      float** pcm = nullptr;
+      int count;
+      while ((count = vorbis_synthesis_pcmout(&sound.dsp, &pcm)) > 0) {
+        std::int64_t keep = count;
+        // The last packet's granule position says where the sound really ends.
+        if (packet.e_o_s && packet.granulepos >= 0) {
+          keep = std::clamp<std::int64_t>(packet.granulepos - sound.frame, 0, count);
+        }
+        KeepSound(pcm, keep);
+        vorbis_synthesis_read(&sound.dsp, count);
+        sound.frame += keep;
+      }
+    }
+  }
+
+  // Sound for a time already past is left out: heard late, it would lag the picture.
+  void DropLateSound(std::int64_t now) {
+    std::int64_t const late = std::min(now - sound.pendingFrame, sound.PendingFrames());
+    if (late <= 0) return;
+    sound.pending.erase(sound.pending.begin(),
+                        sound.pending.begin() + static_cast<std::ptrdiff_t>(late) *
+                                                    sound.info.channels);
+    sound.pendingFrame += late;
+  }
+
+  bool SoundEnded() const {
+    if (!sound.ready) return true;
+    return sound.pending.empty() &&
+           (sound.endOfData || sound.frame >= SoundFrameAt(static_cast<double>(StopNs())));
   }
 
   // Decodes one packet; false at the end of the data or on a damaged packet.
@@ -315,6 +529,11 @@ struct cl_Movie::st_Impl {
       ConvertPicture();
       frame.index = nextFrame - 1;
     }
+    if (sound.ready) {
+      double const ahead = static_cast<double>(std::min(position + SOUND_LEAD_NS, StopNs()));
+      DecodeSound(SoundFrameAt(ahead), MAX_SOUND_PACKETS_PER_UPDATE);
+      DropLateSound(SoundFrameAt(static_cast<double>(position)));
+    }
     if (state == en_State::RUNNING) {
       positionNs = position;
       clockAt = now;
@@ -328,8 +547,11 @@ struct cl_Movie::st_Impl {
 
   bool Seek(std::int64_t target) {
     target = std::clamp<std::int64_t>(target, 0, DurationNs());
-    // Going back restarts the decoder: Theora decodes forward from the file's start.
-    if (target / frameNs < nextFrame - 1 || endOfData) {
+    // Going back restarts the decoder: Theora decodes forward from the file's start. Sound
+    // decoded ahead of the target is gone once taken, so it too restarts the decoders.
+    bool const soundBehind =
+        sound.ready && SoundFrameAt(static_cast<double>(target)) < sound.frame;
+    if (target / frameNs < nextFrame - 1 || endOfData || soundBehind) {
       std::string why;
       if (!Restart(why)) {
         Log('E', "'%s': cannot seek: %s", name.c_str(), why.c_str());
@@ -339,6 +561,9 @@ struct cl_Movie::st_Impl {
     positionNs = target;
     clockAt = os::MonotonicNs();
     completed = false;
+    sound.pending.clear();
+    sound.dropBefore = sound.ready ? SoundFrameAt(static_cast<double>(target)) : 0;
+    ++soundGeneration;
     return true;
   }
 };
@@ -403,6 +628,29 @@ int cl_Movie::Height() const { return static_cast<int>(m_Impl->info.pic_height);
 std::vector<int> cl_Movie::Update(std::int64_t now) { return m_Impl->Update(now); }
 st_Frame const& cl_Movie::CurrentFrame() const { return m_Impl->frame; }
 
+bool cl_Movie::HasSound() const { return m_Impl->sound.ready; }
+int cl_Movie::SoundRate() const {
+  return m_Impl->sound.ready ? static_cast<int>(m_Impl->sound.info.rate) : 0;
+}
+int cl_Movie::SoundChannels() const {
+  return m_Impl->sound.ready ? m_Impl->sound.info.channels : 0;
+}
+
+std::size_t cl_Movie::TakeSound(std::vector<std::int16_t>& out, std::size_t maxFrames) {
+  st_SoundTrack& sound = m_Impl->sound;
+  std::size_t const frames =
+      std::min(maxFrames, static_cast<std::size_t>(sound.PendingFrames()));
+  std::size_t const values = frames * static_cast<std::size_t>(sound.ready ? sound.info.channels : 0);
+  out.assign(sound.pending.begin(), sound.pending.begin() + static_cast<std::ptrdiff_t>(values));
+  sound.pending.erase(sound.pending.begin(),
+                      sound.pending.begin() + static_cast<std::ptrdiff_t>(values));
+  sound.pendingFrame += static_cast<std::int64_t>(frames);
+  return frames;
+}
+
+std::uint32_t cl_Movie::SoundGeneration() const { return m_Impl->soundGeneration; }
+bool cl_Movie::SoundEnded() const { return m_Impl->SoundEnded(); }
+
 namespace {
 
 // Headers, length, then back to the start ready to play.
@@ -439,7 +687,15 @@ bool CheckMovie(std::uint8_t const* data, std::size_t size) {
   std::string why;
   if (!Prepare(m, why)) return false;
   bool picture = false;
-  while (m.DecodeOne(picture)) {
+  // Picture and sound side by side, as a play reads them; the sound is thrown away.
+  for (;;) {
+    bool const more = m.DecodeOne(picture);
+    double const ahead = static_cast<double>(m.nextFrame) * static_cast<double>(m.frameNs) +
+                         static_cast<double>(SOUND_LEAD_NS);
+    m.DecodeSound(more ? m.SoundFrameAt(ahead) : INT64_MAX,
+                  more ? MAX_SOUND_PACKETS_PER_UPDATE : INT_MAX);
+    m.sound.pending.clear();
+    if (!more) break;
   }
   if (picture) m.ConvertPicture();
   return true;

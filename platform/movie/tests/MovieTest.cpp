@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,8 +34,8 @@ class MovieTest : public ::testing::Test {
     SetLogSink(nullptr);
   }
   // The clip of the tests: 16 x 16, 2 frames per second, 1 second.
-  std::unique_ptr<cl_Movie> OpenClip(int fps = 2, int frames = 2) {
-    EXPECT_TRUE(fixtures::WriteClip(m_Path, 16, 16, fps, frames));
+  std::unique_ptr<cl_Movie> OpenClip(int fps = 2, int frames = 2, fixtures::st_Tone tone = {}) {
+    EXPECT_TRUE(fixtures::WriteClip(m_Path, 16, 16, fps, frames, tone));
     auto movie = Open(m_Path.c_str());
     for (std::string const& line : g_Lines) ADD_FAILURE() << line;
     return movie;
@@ -80,6 +82,161 @@ TEST_F(MovieTest, PlaysToItsEndInItsDurationAndReportsCompletionOnce) {
   EXPECT_EQ(movie->CurrentFrame().index, 0);
   EXPECT_EQ(Step(*movie, SECOND), std::vector<int>{EVENT_COMPLETE});
   EXPECT_TRUE(g_Lines.empty());
+
+  // Without a sound track there is no sound to take.
+  EXPECT_FALSE(movie->HasSound());
+  EXPECT_EQ(movie->SoundRate(), 0);
+  std::vector<std::int16_t> sound;
+  EXPECT_EQ(movie->TakeSound(sound, 1000), 0u);
+  EXPECT_TRUE(movie->SoundEnded());
+}
+
+// Sound taken as a player takes it: after every Update, all there is.
+struct st_Taken {
+  std::vector<std::int16_t> pcm;
+  std::size_t frames = 0;
+  void From(cl_Movie& movie) {
+    std::vector<std::int16_t> part;
+    frames += movie.TakeSound(part, 1u << 20);
+    pcm.insert(pcm.end(), part.begin(), part.end());
+  }
+};
+
+// Updates at once and then every 50 ms, `updates` times in all, taking the sound after each.
+st_Taken TakeWhilePlaying(cl_Movie& movie, int updates) {
+  st_Taken taken;
+  for (int step = 0; step < updates; ++step) {
+    os::testing::StepClock(step == 0 ? 0 : SECOND / 20);
+    movie.Update(os::MonotonicNs());
+    taken.From(movie);
+  }
+  return taken;
+}
+
+// Zero crossings of the first channel, counted as a frequency.
+double Hertz(std::vector<std::int16_t> const& pcm, int channels, int rate) {
+  std::size_t crossings = 0;
+  for (std::size_t i = static_cast<std::size_t>(channels); i < pcm.size(); i += channels) {
+    if ((pcm[i - channels] < 0) != (pcm[i] < 0)) ++crossings;
+  }
+  double const seconds = static_cast<double>(pcm.size() / channels) / rate;
+  return static_cast<double>(crossings) / 2.0 / seconds;
+}
+
+double Rms(std::vector<std::int16_t> const& pcm) {
+  double sum = 0.0;
+  for (std::int16_t const value : pcm) sum += static_cast<double>(value) * value;
+  return pcm.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(pcm.size()));
+}
+
+TEST_F(MovieTest, SoundTrackDecodesInStepWithThePicture) {
+  fixtures::st_Tone const tones[] = {{44100, 1, 440.0}, {22050, 2, 1000.0}};
+  for (fixtures::st_Tone const& tone : tones) {
+    SCOPED_TRACE(tone.rate);
+    auto movie = OpenClip(2, 2, tone);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_TRUE(movie->HasSound());
+    EXPECT_EQ(movie->SoundRate(), tone.rate);
+    EXPECT_EQ(movie->SoundChannels(), tone.channels);
+    ASSERT_TRUE(movie->Play());
+    st_Taken taken;
+    std::int64_t const packet = 2048;  // the longest a Vorbis packet of the encoder makes
+    // Frames of 50 ms: never more than half a second (and a packet) ahead of the picture.
+    bool complete = false;
+    for (int step = 0; step <= 20; ++step) {
+      complete = Step(*movie, step == 0 ? 0 : SECOND / 20) == std::vector<int>{EVENT_COMPLETE};
+      taken.From(*movie);
+      std::int64_t const now = static_cast<std::int64_t>(movie->Position() * tone.rate);
+      EXPECT_LE(static_cast<std::int64_t>(taken.frames), now + tone.rate / 2 + packet) << step;
+      EXPECT_GE(static_cast<std::int64_t>(taken.frames), std::min<std::int64_t>(now, tone.rate - packet)) << step;
+    }
+    EXPECT_TRUE(complete);
+    EXPECT_TRUE(movie->SoundEnded());
+    EXPECT_NEAR(static_cast<double>(taken.frames), tone.rate, packet);
+    EXPECT_NEAR(Hertz(taken.pcm, tone.channels, tone.rate), tone.hertz, tone.hertz * 0.03);
+    EXPECT_NEAR(Rms(taken.pcm), 0.5 * 32767 / std::sqrt(2.0), 1000.0);
+    if (tone.channels == 2) {
+      EXPECT_EQ(taken.pcm[1001 * 2], taken.pcm[1001 * 2 + 1]);
+    }
+    EXPECT_TRUE(g_Lines.empty());
+  }
+}
+
+TEST_F(MovieTest, SeekPauseAndReplayKeepTheSoundWithThePicture) {
+  int const rate = 22050;
+  auto movie = OpenClip(4, 8, {rate, 1, 440.0});  // 2 seconds
+  ASSERT_NE(movie, nullptr);
+  ASSERT_TRUE(movie->Play());
+  st_Taken taken;
+  Step(*movie, 0);
+  taken.From(*movie);
+  std::uint32_t const first = movie->SoundGeneration();
+
+  // Paused, the sound stops half a second ahead of the picture.
+  Step(*movie, SECOND / 4);
+  ASSERT_TRUE(movie->Pause());
+  for (int i = 0; i < 10; ++i) {
+    Step(*movie, SECOND);
+    taken.From(*movie);
+  }
+  EXPECT_NEAR(static_cast<double>(taken.frames), 0.75 * rate, 2048);
+  ASSERT_TRUE(movie->Play());
+
+  // A seek starts the sound over at the new place: what is taken from there is the rest.
+  ASSERT_TRUE(movie->Seek(1.5));
+  EXPECT_NE(movie->SoundGeneration(), first);
+  st_Taken const rest = TakeWhilePlaying(*movie, 12);
+  EXPECT_NEAR(static_cast<double>(rest.frames), 0.5 * rate, 2048);
+  EXPECT_TRUE(movie->SoundEnded());
+
+  // Played again after its end, it starts over, sound and all.
+  std::uint32_t const before = movie->SoundGeneration();
+  ASSERT_TRUE(movie->Play());
+  EXPECT_NE(movie->SoundGeneration(), before);
+  st_Taken const again = TakeWhilePlaying(*movie, 42);
+  EXPECT_NEAR(static_cast<double>(again.frames), 2.0 * rate, 2048);
+
+  // Sound not taken in time is dropped rather than handed out late.
+  ASSERT_TRUE(movie->Seek(0.0));
+  Step(*movie, 0);
+  Step(*movie, SECOND);
+  st_Taken late;
+  late.From(*movie);
+  EXPECT_NEAR(static_cast<double>(late.frames), 0.5 * rate, 2048);
+}
+
+TEST_F(MovieTest, ASoundTrackItCannotPlayLeavesTheMovieSilent) {
+  std::vector<std::uint8_t> damaged = fixtures::EncodeClip(16, 16, 2, 2, {22050, 1, 440.0});
+  std::string const marker = "\x03vorbis";
+  auto const at = std::search(damaged.begin(), damaged.end(), marker.begin(), marker.end());
+  ASSERT_NE(at, damaged.end());
+  ASSERT_TRUE(fixtures::PatchClip(damaged, static_cast<std::size_t>(at - damaged.begin()) + 6, 'z'));
+  struct st_Case {
+    char const* what;
+    std::vector<std::uint8_t> bytes;
+    char const* line;
+  } const cases[] = {
+      {"three channels", fixtures::EncodeClip(16, 16, 2, 2, {22050, 3, 440.0}),
+       "the sound track is not played: 3 channels at 22050 Hz"},
+      {"damaged header", damaged, "the sound track is not played: damaged Vorbis header"},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_Lines.clear();
+    std::FILE* file = std::fopen(m_Path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(c.bytes.data(), 1, c.bytes.size(), file);
+    std::fclose(file);
+    auto movie = Open(m_Path.c_str());
+    ASSERT_NE(movie, nullptr);
+    EXPECT_FALSE(movie->HasSound());
+    ASSERT_EQ(g_Lines.size(), 1u);
+    EXPECT_NE(g_Lines[0].find(c.line), std::string::npos) << g_Lines[0];
+    ASSERT_TRUE(movie->Play());
+    EXPECT_EQ(Step(*movie, SECOND), std::vector<int>{EVENT_COMPLETE});
+    EXPECT_EQ(movie->CurrentFrame().index, 1);
+    EXPECT_TRUE(CheckMovie(c.bytes.data(), c.bytes.size()));
+  }
 }
 
 TEST_F(MovieTest, StopAndPauseHoldThePositionAndSeekGoesBack) {
@@ -159,6 +316,8 @@ TEST_F(MovieTest, MissingOrDamagedFilesFailWithALogLine) {
   EXPECT_EQ(Open((m_Path + ".missing").c_str()), nullptr);
   EXPECT_EQ(g_Lines.size(), 1u);
   EXPECT_TRUE(CheckMovie(good.data(), good.size()));
+  std::vector<std::uint8_t> const sound = fixtures::EncodeClip(16, 16, 2, 2, {22050, 2, 440.0});
+  EXPECT_TRUE(CheckMovie(sound.data(), sound.size()));
 }
 
 }  // namespace

@@ -119,6 +119,13 @@ class cl_WinMoviePlayback : public i_VideoPlayback {
   // picture on the window's whole client area.
   void ShowNewFrame();
 
+  // The movie's sound, played through the sound layer when it is open: a stream opened with
+  // the movie, fed at each update, paused with it and closed when it stops or is freed.
+  void OpenSound();
+  void FeedSound();
+  void PauseSound(bool paused);
+  void CloseSound();
+
   cl_String m_FileName;
   std::int32_t m_Window = 0;
   std::uint32_t m_Flags = 0;
@@ -126,6 +133,11 @@ class cl_WinMoviePlayback : public i_VideoPlayback {
   // The graph: the open movie (control, events and seeking in one), null when absent.
   std::unique_ptr<platform::movie::cl_Movie> m_pMovie;
   std::vector<int> m_PendingEvents;
+  int m_SoundStream = -1;  // the sound layer's stream of the movie's sound; -1 for none
+  int m_SoundVoice = -1;
+  std::uint32_t m_SoundGeneration = 0;  // of the movie's sound the stream holds
+  bool m_SoundEnded = false;
+  std::vector<std::int16_t> m_SoundBuffer;
   bool m_Windowless = true;
   st_Rect m_Source;
   st_Rect m_Dest;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "MovieClip.h"
+#include "audio/Audio.h"
 #include "drawcore/MoviePlayback.h"
 #include "kernel/ClassRegistrar.h"
 #include "os/Testing.h"
@@ -257,6 +258,93 @@ TEST_F(cl_MoviePlaybackTest, MissingOrDamagedMoviesFailWithALogLine) {
   ASSERT_TRUE(player->Init("Movies/Intro.ogv", "0"));
   EXPECT_TRUE(player->Playback(2));
   cl_VideoPlaybackFactory::FreePlaybackInstance(nullptr);
+}
+
+// The standard player with its sound stream in view.
+class cl_SoundProbe : public cl_StdWinMoviePlayback {
+ public:
+  int Stream() const { return m_SoundStream; }
+  int Voice() const { return m_SoundVoice; }
+};
+
+// A clip of 1 second with a tone, and the sound layer on its null output, which plays on the
+// stepped clock.
+class cl_MovieSoundTest : public cl_MoviePlaybackTest {
+ protected:
+  static constexpr int RATE = 22050;
+  void SetUp() override {
+    cl_MoviePlaybackTest::SetUp();
+    ASSERT_TRUE(fx::WriteClip(m_Root + "/Movies/Tone.ogv", 16, 16, 2, 2, {RATE, 2, 440.0}));
+    ASSERT_TRUE(platform::audio::Open(44100, 4, "null"));
+  }
+  void TearDown() override {
+    platform::audio::Close();
+    cl_MoviePlaybackTest::TearDown();
+  }
+  static std::int64_t Played(cl_SoundProbe const& player) {
+    return platform::audio::GetPcmFramesPlayed(player.Stream());
+  }
+};
+
+TEST_F(cl_MovieSoundTest, SoundPlaysPausesAndStopsWithTheMovie) {
+  cl_SoundProbe player;
+  ASSERT_TRUE(player.Init("Movies/Tone.ogv", "0"));
+  ASSERT_TRUE(player.Playback(i_Playback::EN_PLAYBACK_NO_WAIT));
+  ASSERT_GE(player.Stream(), 0);
+  EXPECT_TRUE(platform::audio::IsPlaying(player.Voice()));
+
+  // Pushed at the first update, heard as the clock runs from there.
+  EXPECT_TRUE(Frame(player, 100));
+  EXPECT_EQ(Played(player), 0);
+  EXPECT_TRUE(Frame(player, 200));
+  EXPECT_EQ(Played(player), RATE / 5);
+
+  // Paused with the movie, resumed with it.
+  ASSERT_TRUE(player.Pause());
+  EXPECT_FALSE(Frame(player, 3000));
+  EXPECT_EQ(Played(player), RATE / 5);
+  ASSERT_TRUE(player.Resume());
+  for (int frame = 0; frame < 6; ++frame) EXPECT_TRUE(Frame(player, 100));
+  EXPECT_EQ(Played(player), RATE * 8 / 10);
+  EXPECT_TRUE(platform::audio::IsPlaying(player.Voice()));
+
+  // The movie's end is the sound's: all of it was handed over, and stopping closes the stream.
+  int const stream = player.Stream();
+  EXPECT_FALSE(Frame(player, 100));
+  EXPECT_EQ(player.Stream(), -1);
+  EXPECT_EQ(platform::audio::GetPcmFramesPlayed(stream), -1);
+  EXPECT_EQ(m_Log.Count(services::EN_LOG_LEVEL_ERROR) + m_Log.Count(services::EN_LOG_LEVEL_WARNING), 0);
+}
+
+TEST_F(cl_MovieSoundTest, ALoopStartsTheSoundOver) {
+  cl_SoundProbe player;
+  ASSERT_TRUE(player.Init("Movies/Tone.ogv", "0"));
+  ASSERT_TRUE(player.Playback(i_Playback::EN_PLAYBACK_LOOP | i_Playback::EN_PLAYBACK_NO_WAIT));
+  EXPECT_TRUE(Frame(player, 0));
+  int const first = player.Stream();
+  ASSERT_GE(first, 0);
+  EXPECT_TRUE(Frame(player, 1000));  // completed: starts over
+  EXPECT_TRUE(Frame(player, 0));
+  EXPECT_NE(player.Stream(), first);
+  EXPECT_EQ(platform::audio::GetPcmFramesPlayed(first), -1);
+  EXPECT_TRUE(Frame(player, 300));
+  EXPECT_EQ(Played(player), RATE * 3 / 10);
+  EXPECT_TRUE(player.Stop(i_Playback::EN_STOP_PLAYBACK));
+}
+
+TEST_F(cl_MovieSoundTest, WithoutTheSoundLayerTheMoviePlaysSilently) {
+  platform::audio::Close();
+  m_Log.Clear();
+  cl_SoundProbe player;
+  ASSERT_TRUE(player.Init("Movies/Tone.ogv", "0"));
+  ASSERT_TRUE(player.Playback(i_Playback::EN_PLAYBACK_NO_WAIT));
+  EXPECT_EQ(player.Stream(), -1);
+  EXPECT_TRUE(m_Log.Contains(services::EN_LOG_LEVEL_INFO,
+                             "movie 'Movies/Tone.ogv' plays without sound: the sound system is not open"));
+  for (int frame = 0; frame < 9; ++frame) EXPECT_TRUE(Frame(player, 100));
+  EXPECT_TRUE(Frame(player, 99));
+  EXPECT_FALSE(Frame(player, 1));
+  EXPECT_EQ(m_Log.Count(services::EN_LOG_LEVEL_INFO), 1);
 }
 
 }  // namespace

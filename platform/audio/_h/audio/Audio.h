@@ -150,4 +150,23 @@ int GetStreamLengthMs(int stream);
 int GetStreamTimeMs(int stream);  // position in the current run through the file; -1 for none
 bool SetStreamTimeMs(int stream, int milliseconds);
 
+// --- PCM streams: 16-bit sound the caller pushes as it makes it (a movie's sound track).
+// One is a stream like the others: PlayStream starts it on a voice, and the voice pauses,
+// stops, takes a volume and is closed with CloseStream as for a file. It plays once and
+// cannot be moved (SetStreamTimeMs, SetPosition and SetStreamPlayCount refuse it). A voice
+// that has played all that was pushed waits for more, and ends once EndPcm said no more comes.
+
+// rate 8000 to 96000 Hz, channels 1 or 2. It keeps at most twice the stream buffer (at least
+// a second) of sound not yet heard. Gives the stream or -1.
+int OpenPcmStream(int rate, int channels);
+// Queues interleaved frames; gives how many it took, fewer than given (or 0) when the queue is
+// full; -1 for no PCM stream, no data or a stream that has ended.
+long PushPcm(int stream, std::int16_t const* pcm, std::size_t frames);
+// No more sound comes: the voice ends once it has played what is queued.
+bool EndPcm(int stream);
+// Frames PushPcm would take now; -1 for no PCM stream.
+std::int64_t GetPcmRoom(int stream);
+// Frames heard so far (for the null output, as its clock ran); -1 for no PCM stream.
+std::int64_t GetPcmFramesPlayed(int stream);
+
 }  // namespace yarvo::platform::audio

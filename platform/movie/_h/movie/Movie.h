@@ -1,7 +1,7 @@
 // The movie layer beneath the game's movie players: Ogg files with a Theora video track,
 // decoded as they play and timed against the process's clock (os::MonotonicNs). The picture
 // of the moment is an RGBA image; showing it is the caller's business. A Vorbis sound track
-// in the file is skipped: it is not decoded.
+// is decoded a little ahead of the picture; the caller takes the sound and plays it.
 //
 // Main thread only. Failures give null or false and one log line.
 #pragma once
@@ -30,6 +30,15 @@ constexpr int MAX_FRAME_SIDE = 4096;
 constexpr int MAX_FRAMES_PER_SECOND = 1000;
 // Packets decoded by one Update at most; a play further behind catches up over several.
 constexpr int MAX_DECODE_PER_UPDATE = 16;
+// A sound track the layer plays: 1 or 2 channels at 8 to 192 kHz; others leave the movie
+// silent (with a log line).
+constexpr int MAX_SOUND_CHANNELS = 2;
+constexpr long MIN_SOUND_RATE = 8000;
+constexpr long MAX_SOUND_RATE = 192000;
+// How far ahead of the picture sound is decoded, and the sound packets one Update decodes at
+// most.
+constexpr std::int64_t SOUND_LEAD_NS = 500'000'000;
+constexpr int MAX_SOUND_PACKETS_PER_UPDATE = 64;
 
 struct st_Frame {
   int width = 0;
@@ -67,6 +76,20 @@ class cl_Movie {
   // The latest decoded picture (index -1 before the first).
   st_Frame const& CurrentFrame() const;
 
+  // The sound track: Update decodes it up to half a second ahead of the position; the caller
+  // takes it in order and plays it. Sound for a time already past is dropped, not handed out.
+  bool HasSound() const;
+  int SoundRate() const;      // Hz; 0 without sound
+  int SoundChannels() const;  // 1 or 2; 0 without sound
+  // Moves up to maxFrames of the decoded sound (interleaved 16-bit frames) into out; gives the
+  // frames moved.
+  std::size_t TakeSound(std::vector<std::int16_t>& out, std::size_t maxFrames);
+  // Changes whenever the sound starts over at another place (a seek, a play starting over):
+  // sound taken before belongs elsewhere and should no longer be played.
+  std::uint32_t SoundGeneration() const;
+  // No more sound comes in this play (the track or the play reached its end, or none plays).
+  bool SoundEnded() const;
+
   struct st_Impl;
 
  private:
@@ -79,7 +102,7 @@ class cl_Movie {
 std::unique_ptr<cl_Movie> Open(char const* path);
 
 // Reads an Ogg/Theora movie held in memory as Open and playing it would (headers, length, every
-// frame); false when it is damaged. Used by the fuzz target.
+// frame, the sound track); false when it is damaged. Used by the fuzz target.
 bool CheckMovie(std::uint8_t const* data, std::size_t size);
 
 }  // namespace yarvo::platform::movie

@@ -1,4 +1,5 @@
-// Ogg/Theora bytes from outside: headers, length and every frame, as opening and playing do.
+// Ogg bytes from outside: headers, length, every frame and the Vorbis sound, as opening and
+// playing do.
 #include <cstddef>
 #include <cstdint>
 

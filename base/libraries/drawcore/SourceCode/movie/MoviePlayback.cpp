@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "LayerLog.h"
+#include "audio/Audio.h"
 #include "drawcore/Renderer3D.h"
 #include "movie/Movie.h"
 #include "os/Clock.h"
@@ -124,12 +125,14 @@ bool cl_WinMoviePlayback::Reset() {
 bool cl_WinMoviePlayback::Pause() {
   if (!m_Running) return true;
   if (!m_GraphBuilt || !m_pMovie) return false;
+  PauseSound(true);
   return m_pMovie->Pause();
 }
 
 bool cl_WinMoviePlayback::Resume() {
   if (!m_Running) return true;
   if (!m_GraphBuilt || !m_pMovie) return false;
+  PauseSound(false);
   return m_pMovie->Play();
 }
 
@@ -161,6 +164,7 @@ bool cl_WinMoviePlayback::Stop(en_StopParameter) {
   if (!m_Running) return true;
   if (!m_pMovie) return false;
   StopPlayback();
+  CloseSound();
   m_Running = false;
   return true;
 }
@@ -180,9 +184,11 @@ bool cl_WinMoviePlayback::RenderFile() {
         "subsystem", services::EN_LOG_MESSAGE_ERROR, "movie '%s' not found", name.c_str());
     return false;
   }
+  CloseSound();
   m_pMovie = platform::movie::Open(path);
   m_PendingEvents.clear();
   m_ShownFrame = -1;
+  if (m_pMovie) OpenSound();
   return m_pMovie != nullptr;
 }
 
@@ -216,6 +222,7 @@ void cl_WinMoviePlayback::UpdateGraph() {
   std::vector<int> const events = m_pMovie->Update(platform::os::MonotonicNs());
   m_PendingEvents.insert(m_PendingEvents.end(), events.begin(), events.end());
   if (ShowsVideo()) ShowNewFrame();
+  FeedSound();
 }
 
 void cl_WinMoviePlayback::ShowNewFrame() {
@@ -235,8 +242,69 @@ void cl_WinMoviePlayback::ShowNewFrame() {
 }
 
 void cl_WinMoviePlayback::ReleaseGraph() {
+  CloseSound();
   m_pMovie.reset();
   m_PendingEvents.clear();
+}
+
+void cl_WinMoviePlayback::OpenSound() {
+  namespace audio = platform::audio;
+  if (!m_pMovie->HasSound()) return;
+  services::cl_LogSystem* log = services::cl_LogSystem::GetInstance();
+  if (!audio::IsOpen()) {
+    log->LogMessage("subsystem", "movie '%s' plays without sound: the sound system is not open",
+                    static_cast<char const*>(m_FileName));
+    return;
+  }
+  m_SoundStream = audio::OpenPcmStream(m_pMovie->SoundRate(), m_pMovie->SoundChannels());
+  if (m_SoundStream >= 0) {
+    bool const paused = m_pMovie->GetState() == platform::movie::en_State::PAUSED;
+    m_SoundVoice = audio::PlayStream(m_SoundStream, paused);
+  }
+  if (m_SoundVoice < 0) {
+    log->LogMessage("subsystem", services::EN_LOG_MESSAGE_WARNING,
+                    "movie '%s' plays without sound: %s", static_cast<char const*>(m_FileName),
+                    audio::GetErrorText(audio::GetLastError()));
+    CloseSound();
+    return;
+  }
+  m_SoundGeneration = m_pMovie->SoundGeneration();
+  m_SoundEnded = false;
+}
+
+void cl_WinMoviePlayback::FeedSound() {
+  namespace audio = platform::audio;
+  if (m_SoundStream < 0 || !m_pMovie) return;
+  if (m_pMovie->SoundGeneration() != m_SoundGeneration) {
+    // The movie's sound starts over elsewhere: what is queued belongs to the old place.
+    CloseSound();
+    OpenSound();
+    if (m_SoundStream < 0) return;
+  }
+  if (m_SoundEnded) return;
+  std::int64_t const room = audio::GetPcmRoom(m_SoundStream);
+  if (room < 0) {  // the sound layer was closed beneath the movie
+    m_SoundStream = -1;
+    m_SoundVoice = -1;
+    return;
+  }
+  std::size_t const frames = m_pMovie->TakeSound(m_SoundBuffer, static_cast<std::size_t>(room));
+  // Also with nothing new: the push lets the layer refill its voice while a caller waits.
+  audio::PushPcm(m_SoundStream, m_SoundBuffer.data(), frames);
+  if (m_pMovie->SoundEnded()) {
+    audio::EndPcm(m_SoundStream);
+    m_SoundEnded = true;
+  }
+}
+
+void cl_WinMoviePlayback::PauseSound(bool paused) {
+  if (m_SoundVoice >= 0) platform::audio::SetPaused(m_SoundVoice, paused);
+}
+
+void cl_WinMoviePlayback::CloseSound() {
+  if (m_SoundStream >= 0) platform::audio::CloseStream(m_SoundStream);
+  m_SoundStream = -1;
+  m_SoundVoice = -1;
 }
 
 // --- The standard player
