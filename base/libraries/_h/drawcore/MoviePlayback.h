@@ -118,6 +118,8 @@ class cl_WinMoviePlayback : public i_VideoPlayback {
   // Hands the movie's picture to the window layer when it is one not shown yet: the whole
   // picture on the window's whole client area.
   void ShowNewFrame();
+  // Hands the movie's current picture over again (nothing before the first is decoded).
+  void ShowFrame();
 
   // The movie's sound, played through the sound layer when it is open: a stream opened with
   // the movie, fed at each update, paused with it and closed when it stops or is freed.

@@ -26,11 +26,14 @@ constexpr std::int64_t MS = 1'000'000;
 
 // The pictures handed to the window layer, as a renderer's presenter receives them.
 struct st_Shown {
-  std::vector<int> m_Levels;  // the red level of each picture's first pixel
+  std::vector<int> m_Levels;  // the red level of each picture's first pixel, repaints folded
+  int m_Presented = 0;        // every hand-over, repaints of the same picture included
   window::st_VideoFrame m_Last;
   static bool Present(window::st_VideoFrame const& frame, void* context) {
     auto* self = static_cast<st_Shown*>(context);
-    self->m_Levels.push_back(frame.m_pRgba[0]);
+    ++self->m_Presented;
+    if (self->m_Levels.empty() || self->m_Levels.back() != frame.m_pRgba[0])
+      self->m_Levels.push_back(frame.m_pRgba[0]);
     self->m_Last = frame;
     self->m_Last.m_pRgba = nullptr;
     return true;
@@ -162,6 +165,12 @@ TEST_F(cl_MoviePlaybackTest, PicturesReachTheWindowLayerInOrderOnTheWholeClientA
     }
     ASSERT_EQ(shown.m_Levels.size(), 4u);
     for (int n = 0; n < 4; ++n) EXPECT_NEAR(shown.m_Levels[n], st_Shown::Expected(n), 3) << n;
+    // The standard player paints the picture on show at every frame (the window may have been
+    // drawn over); the full-screen player's own video window shows each picture once.
+    if (std::string(className) == "cl_StdWinMoviePlayback")
+      EXPECT_GT(shown.m_Presented, 4);
+    else
+      EXPECT_EQ(shown.m_Presented, 4);
     EXPECT_EQ(shown.m_Last.m_Width, 16);
     EXPECT_EQ(shown.m_Last.m_Height, 8);
     EXPECT_EQ(shown.m_Last.m_Source.m_Width, 16);
@@ -170,8 +179,9 @@ TEST_F(cl_MoviePlaybackTest, PicturesReachTheWindowLayerInOrderOnTheWholeClientA
     EXPECT_EQ(shown.m_Last.m_Dest.m_Width, 64);
     EXPECT_EQ(shown.m_Last.m_Dest.m_Height, 48);
     // A stopped player shows nothing more, even when painted.
+    int const presented = shown.m_Presented;
     EXPECT_TRUE(player->PaintFrame(0.1f));
-    EXPECT_EQ(shown.m_Levels.size(), 4u);
+    EXPECT_EQ(shown.m_Presented, presented);
     window::SetVideoPresenter(nullptr, nullptr);
   }
   // With no presenter the window layer takes the pictures itself (headless: counted only).
@@ -180,7 +190,7 @@ TEST_F(cl_MoviePlaybackTest, PicturesReachTheWindowLayerInOrderOnTheWholeClientA
   ASSERT_TRUE(player->Playback(i_Playback::EN_PLAYBACK_NO_WAIT));
   while (Frame(*player, 50)) {
   }
-  EXPECT_EQ(window::testing::PresentedVideoFrames(), 4);
+  EXPECT_GE(window::testing::PresentedVideoFrames(), 4);
 }
 
 TEST_F(cl_MoviePlaybackTest, PlaybackWithoutTheNoWaitFlagReturnsAtTheEnd) {

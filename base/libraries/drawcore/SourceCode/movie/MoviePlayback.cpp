@@ -228,6 +228,13 @@ void cl_WinMoviePlayback::UpdateGraph() {
 void cl_WinMoviePlayback::ShowNewFrame() {
   platform::movie::st_Frame const& picture = m_pMovie->CurrentFrame();
   if (picture.index < 0 || picture.index == m_ShownFrame) return;
+  ShowFrame();
+}
+
+void cl_WinMoviePlayback::ShowFrame() {
+  if (!m_pMovie) return;
+  platform::movie::st_Frame const& picture = m_pMovie->CurrentFrame();
+  if (picture.index < 0) return;
   m_ShownFrame = picture.index;
   // The video covers the window's whole client area; without a window, the picture's own size.
   int width = picture.width, height = picture.height;
@@ -336,8 +343,12 @@ bool cl_StdWinMoviePlayback::StopPlayback() {
 }
 
 bool cl_StdWinMoviePlayback::PaintFrame(float) {
-  // The picture of the moment is decoded here and, when it is a new one, shown.
-  if (m_VideoOutput) UpdateGraph();
+  if (!m_VideoOutput) return true;
+  // A new picture is shown as it is decoded; otherwise the one on show is painted again, since
+  // the window may have been drawn over since the last frame.
+  std::int64_t const shown = m_ShownFrame;
+  UpdateGraph();
+  if (m_ShownFrame == shown) ShowFrame();
   return true;
 }
 
