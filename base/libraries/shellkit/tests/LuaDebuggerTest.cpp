@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ScriptFixture.h"
+#include "kernel/CoreNode.h"
 #include "services/AIDNetwork.h"
 #include "shellkit/LuaDebugState.h"
 #include "shellkit/Message.h"
@@ -16,6 +17,7 @@
 using namespace yarvo::services;
 using yarvo::shellkit::cl_LuaDebugState;
 using yarvo::shellkit::CMessage;
+using yarvo::cl_SmartPointer;
 
 namespace {
 
@@ -337,3 +339,80 @@ TEST_F(LuaDebugger, BreakpointListMatchesWildcardsAndIgnoresCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script's engine object: names itself "Miller", answers 5 as its number and appends one value.
+class cl_MillNode : public yarvo::kernel::cl_CoreNode {
+ public:
+  cl_MillNode() : cl_CoreNode("Mill") {}
+  int ProcessCustomCommand(unsigned int command, void* data) override {
+    if (command == 100) *static_cast<yarvo::kernel::cl_String*>(data) = "Miller";
+    if (command == 101) return 5;
+    if (command == 102) {
+      auto* message = static_cast<CMessage*>(data);
+      message->WriteInt(1);
+      message->WriteString("Flour");
+      message->WriteString("12");
+      message->WriteInt(0);
+      return 1;
+    }
+    return 0;
+  }
+};
+
+}  // namespace
+
+// Where the tool's step, break and continue requests lead, across function boundaries.
+TEST_F(LuaDebugger, StepsAcrossFunctionsAndBreakpointsByObject) {
+  Write("Scripts/Dbg/S.lua",
+        "local function Inner()\n"              // 1
+        "  local a = string.len(\"ab\")\n"     // 2
+        "  return a\n"                          // 3
+        "end\n"                                 // 4
+        "local function Work(x)\n"              // 5
+        "  local y = Inner()\n"                 // 6
+        "  local z = y + Inner(string.len(\"x\"))\n"  // 7
+        "  return z\n"                          // 8
+        "end\n"                                 // 9
+        "function Go()\n"                       // 10
+        "  result = Work(2)\n"                  // 11
+        "end\n");                               // 12
+  struct st_Walk {
+    char const* name;
+    int line, object;
+    std::vector<int> requests;  // sent at each stop in turn, then continue
+    std::vector<int> stops;
+  } const walks[] = {
+      {"step over passes calls, C calls among them, then leaves", 6, -1, {21, 21, 21}, {6, 7, 8}},
+      {"step out after a C call leaves the function", 2, -1, {22}, {2, 7, 2}},
+      {"break enters the called function", 6, -1, {20}, {6, 2}},
+      {"breakpoint on the script's object", 7, 5, {}, {7}},
+      {"breakpoint on another object", 7, 4, {}, {}},
+  };
+  Tool tool;
+  ASSERT_TRUE(ConnectTool(tool, kToken));
+  cl_SmartPointer<cl_MillNode> mill = new cl_MillNode();
+  for (st_Walk const& walk : walks) {
+    SCOPED_TRACE(walk.name);
+    m_Debugger->AddBreakpoint("scripts/dbg/s.lua", walk.line, walk.object);
+    std::vector<int> stops;
+    std::atomic<bool> finished{false};
+    std::thread toolThread([&] {
+      while (!finished) {
+        CMessage stop;
+        if (!tool.Expect(3, stop, 50)) continue;
+        stop.ReadString();
+        stop.ReadString();
+        stops.push_back(stop.ReadInt());
+        tool.Request(stops.size() <= walk.requests.size() ? walk.requests[stops.size() - 1] : 23);
+      }
+    });
+    m_Mgr->StartScript("Dbg/S.lua", "Go", mill, scripttest::i_Script::EN_SCHEDULE_UNSCHEDULED, "");
+    finished = true;
+    toolThread.join();
+    EXPECT_EQ(stops, walk.stops);
+    m_Debugger->RemoveBreakpoint("scripts/dbg/s.lua", walk.line, walk.object);
+    EXPECT_FALSE(m_Debugger->IsBound());
+  }
+}

@@ -525,7 +525,11 @@ void cl_LuaDebugState::HandleEvent(lua_State* state, lua_Debug* record) {
     if (record->source && std::strcmp(record->source, "=[C]") == 0 && record->name) {
       m_CFunction = record->name;
     }
-    if (record->name && record->event == LUA_HOOKRET &&
+    // The step function returns. A C function it called returns with the same current
+    // function (C code has no line events), so only a Lua function's return counts: otherwise
+    // every engine call would turn a step out into a single step.
+    bool const luaReturn = record->what == nullptr || std::strcmp(record->what, "C") != 0;
+    if (record->name && record->event == LUA_HOOKRET && luaReturn &&
         (m_Mode == EN_DEBUG_STEPOVER || m_Mode == EN_DEBUG_STEPOUT) && m_HasCurrentFunction &&
         m_HasStepFunction && m_CurrentFunction == m_StepFunction) {
       m_Mode = EN_DEBUG_BREAK;
