@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@ using namespace yarvo::services;
 using yarvo::shellkit::cl_LuaDebugState;
 using yarvo::shellkit::CMessage;
 using yarvo::cl_SmartPointer;
+using yarvo::shellkit::cl_LuaScript;
 
 namespace {
 
@@ -387,6 +390,7 @@ TEST_F(LuaDebugger, StepsAcrossFunctionsAndBreakpointsByObject) {
       {"step over passes calls, C calls among them, then leaves", 6, -1, {21, 21, 21}, {6, 7, 8}},
       {"step out after a C call leaves the function", 2, -1, {22}, {2, 7, 2}},
       {"break enters the called function", 6, -1, {20}, {6, 2}},
+      {"request 35 unbinds and lets the stopped script go", 6, -1, {35}, {6}},
       {"breakpoint on the script's object", 7, 5, {}, {7}},
       {"breakpoint on another object", 7, 4, {}, {}},
   };
@@ -415,4 +419,143 @@ TEST_F(LuaDebugger, StepsAcrossFunctionsAndBreakpointsByObject) {
     m_Debugger->RemoveBreakpoint("scripts/dbg/s.lua", walk.line, walk.object);
     EXPECT_FALSE(m_Debugger->IsBound());
   }
+}
+
+// What the tool learns at a stop: where it is, the script list, the object's data, value texts.
+TEST_F(LuaDebugger, RequestsAtAStopDescribeTheScriptItsObjectAndValues) {
+  Write("Scripts/Dbg/V.lua",
+        "local function Work(x, flag, word)\n"
+        "  local y = x\n"
+        "  return y\n"
+        "end\n"
+        "function Go()\n"
+        "  Work(2, true, '0')\n"
+        "end\n");
+  Tool tool;
+  ASSERT_TRUE(ConnectTool(tool, kToken));
+  cl_SmartPointer<cl_MillNode> mill = new cl_MillNode();
+  yarvo::kernel::cl_String millPath;
+  mill->GetPath(millPath);
+  m_Debugger->AddBreakpoint("scripts/dbg/v.lua", 2, 5);
+  struct st_Watch {
+    char const* expression;
+    std::string text;
+  } const watches[] = {
+      {"x", "2 <number>"},
+      {"flag", "true <boolean>"},
+      {"word", "0 <string>"},
+      {"nil", " <nil>"},
+      {"{}", " <table>"},
+      {"this", "cl_CoreNode (" + std::to_string(mill->GetOID()) + ") Mill (" +
+                   (millPath.GetBuffer() ? millPath.GetBuffer() : "") + ") <UserData>"},
+      {"g0", "0 <string>"},
+      {"g1", "2.5 <number>"},
+      {"g2", "abc <string>"},
+  };
+  std::string information, object, position, list;
+  std::vector<std::string> texts;
+  std::thread toolThread([&] {
+    CMessage reply;
+    if (tool.Expect(36, reply)) information = reply.ReadString();
+    if (!tool.Expect(3, reply)) return;
+    char const* globals[][2] = {{"g0", "0"}, {"g1", "2.5"}, {"g2", "abc"}};
+    for (auto const& global : globals) {
+      CMessage set;
+      set.WriteInt(11);
+      set.WriteString(global[0]);
+      set.WriteString(global[1]);
+      tool.Request(set);
+    }
+    tool.Request(1);
+    if (tool.Expect(1, reply)) {
+      position = reply.ReadString();
+      position += std::string("|") + reply.ReadString();
+      position += "|" + std::to_string(reply.ReadInt());
+      position += std::string("|") + reply.ReadString();
+      position += "|" + std::to_string(reply.ReadInt());
+    }
+    tool.Request(37);
+    if (tool.Expect(37, reply) && reply.ReadInt() == 1) {
+      list = reply.ReadString();
+      list += "|" + std::to_string(reply.ReadInt());
+      list += "|" + std::to_string(reply.ReadInt());
+      list += "|" + std::to_string(reply.ReadFloat());
+      list += std::string("|") + reply.ReadString();
+      list += "|" + std::to_string(reply.ReadInt());
+    }
+    tool.Request(38);
+    if (tool.Expect(38, reply)) {
+      object = std::to_string(reply.ReadInt());
+      object += std::string("|") + reply.ReadString();
+      object += std::string("|") + reply.ReadString();
+      object += "|" + std::to_string(reply.ReadInt());
+    }
+    for (st_Watch const& watch : watches) {
+      CMessage evaluate;
+      evaluate.WriteInt(10);
+      evaluate.WriteString(watch.expression);
+      tool.Request(evaluate);
+      texts.push_back(tool.Expect(10, reply) && reply.ReadString() ? reply.ReadString() : "<none>");
+    }
+    tool.Request(23);
+  });
+  m_Mgr->StartScript("Dbg/V.lua", "Go", mill, scripttest::i_Script::EN_SCHEDULE_UNSCHEDULED, "");
+  toolThread.join();
+  EXPECT_EQ(information, "script: scripts/dbg/v.lua\r\nfunc: Work\r\nthis : Miller (5)");
+  EXPECT_EQ(position, "scripts/dbg/v.lua|Work|2|" + std::string(millPath.GetBuffer() ? millPath.GetBuffer() : "") + "|1");
+  EXPECT_EQ(list, "scripts/dbg/v.lua|0|0|0.000000|Miller|5");
+  EXPECT_EQ(object, "1|Flour|12|0");
+  ASSERT_EQ(texts.size(), std::size(watches));
+  for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i], watches[i].text) << watches[i].expression;
+}
+
+// A script whose object is no core node, stopped and then asleep: the script information
+// names the object by address and, between the script's calls, the bound thread by address.
+TEST_F(LuaDebugger, ScriptInformationOfOtherObjectsAndSleepingScripts) {
+  Write("Scripts/Dbg/N.lua",
+        "local function Nap()\n"
+        "  local a = 1\n"
+        "  Sleep(1)\n"
+        "  return a\n"
+        "end\n"
+        "function Go()\n"
+        "  Nap()\n"
+        "end\n");
+  Tool tool;
+  ASSERT_TRUE(ConnectTool(tool, kToken));
+  cl_SmartPointer<yarvo::kernel::cl_PropertyHolder> holder = new yarvo::kernel::cl_PropertyHolder();
+  m_Debugger->AddBreakpoint("scripts/dbg/n.lua", 2, -1);
+  std::string information, self;
+  std::thread toolThread([&] {
+    CMessage reply;
+    if (tool.Expect(36, reply)) information = reply.ReadString();
+    if (!tool.Expect(3, reply)) return;
+    CMessage evaluate;
+    evaluate.WriteInt(10);
+    evaluate.WriteString("this");
+    tool.Request(evaluate);
+    if (tool.Expect(10, reply) && reply.ReadString()) self = reply.ReadString();
+    tool.Request(23);
+  });
+  cl_SmartPointer<cl_LuaScript> script = m_Mgr->StartScript(
+      "Dbg/N.lua", "Go", holder, scripttest::i_Script::EN_SCHEDULE_PHYSICSFRAME, "");
+  ASSERT_NE(script.Get(), nullptr);
+  m_Mgr->Frame(scripttest::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+  toolThread.join();
+  char expected[128];
+  std::snprintf(expected, sizeof(expected), "\r\nthis  : %08" PRIxPTR " (%d)",
+                reinterpret_cast<uintptr_t>(holder.Get()), static_cast<int>(holder->GetOID()));
+  EXPECT_EQ(information, std::string("script: scripts/dbg/n.lua\r\nfunc: Nap") + expected);
+  EXPECT_EQ(self, "cl_PropertyHolder (" + std::to_string(holder->GetOID()) + ") <UserData>");
+
+  // Asleep, still bound: no script runs now.
+  ASSERT_EQ(script->GetState(), scripttest::i_Script::EN_SCRIPT_SLEEPING);
+  EXPECT_TRUE(m_Debugger->IsBound());
+  tool.Request(36);
+  Pump(4);
+  CMessage reply;
+  ASSERT_TRUE(tool.Expect(36, reply));
+  std::snprintf(expected, sizeof(expected), "unknown script: %08" PRIXPTR,
+                reinterpret_cast<uintptr_t>(script->GetLuaState()));
+  EXPECT_STREQ(reply.ReadString(), expected);
 }

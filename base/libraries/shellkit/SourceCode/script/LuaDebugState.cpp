@@ -4,6 +4,7 @@
 // overflows.
 #include "shellkit/LuaDebugState.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -471,7 +472,9 @@ void cl_LuaDebugState::ScriptInformation(std::string& out) const {
   }
   cl_LuaScript* running = m_pManager ? m_pManager->GetRunningLuaScript() : nullptr;
   if (!running) {
-    std::snprintf(line, sizeof(line), "unknown script: %p", static_cast<void*>(m_pBoundState));
+    // Addresses as bare hex of at least eight digits, never cut to 32 bits.
+    std::snprintf(line, sizeof(line), "unknown script: %08" PRIXPTR,
+                  reinterpret_cast<uintptr_t>(m_pBoundState));
     out = line;
     return;
   }
@@ -489,8 +492,8 @@ void cl_LuaDebugState::ScriptInformation(std::string& out) const {
       std::snprintf(line, sizeof(line), "\r\nthis : %s (%d)", text.GetBuffer() ? text.GetBuffer() : "",
                     node->ProcessCustomCommand(101, nullptr));
     } else {
-      std::snprintf(line, sizeof(line), "\r\nthis  : %p (%u)", static_cast<void*>(object),
-                    object->GetOID());
+      std::snprintf(line, sizeof(line), "\r\nthis  : %08" PRIxPTR " (%d)",
+                    reinterpret_cast<uintptr_t>(object), static_cast<int>(object->GetOID()));
     }
     out += line;
   }
@@ -659,17 +662,22 @@ void cl_LuaDebugState::ValueText(std::string& out) {
         lua_pop(state, 1);
         st_ObjectCreateStruct* created =
             className.empty() ? nullptr : cl_ClassRegistrar::FindCreateStruct(className.c_str());
-        auto* root = created ? static_cast<cl_Root*>(tolua_tousertype(state, -1, nullptr)) : nullptr;
+        // Described only when it really is an object of the class its type name says.
+        cl_Root* root = created ? cl_Root::DynamicCast(
+                                      static_cast<cl_Root*>(tolua_tousertype(state, -1, nullptr)), created)
+                                : nullptr;
         char line[ms_MaxValueText];
         if (auto* node = DynamicCast<kernel::cl_CoreNode>(root)) {
           kernel::cl_String path;
           node->GetPath(path);
-          std::snprintf(line, sizeof(line), "%s (%u) %s (%s)", created->m_ClassName, node->GetOID(),
+          std::snprintf(line, sizeof(line), "%s (%d) %s (%s)", created->m_ClassName,
+                        static_cast<int>(node->GetOID()),
                         node->GetName(false) ? node->GetName(false) : "",
                         path.GetBuffer() ? path.GetBuffer() : "");
           description = line;
         } else if (root) {
-          std::snprintf(line, sizeof(line), "%s (%u)", created->m_ClassName, root->GetOID());
+          std::snprintf(line, sizeof(line), "%s (%d)", created->m_ClassName,
+                        static_cast<int>(root->GetOID()));
           description = line;
         }
       }
