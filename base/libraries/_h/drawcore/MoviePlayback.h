@@ -17,6 +17,9 @@
 namespace yarvo::platform::movie {
 class cl_Movie;
 }
+namespace yarvo::platform::window {
+struct st_Message;
+}
 
 namespace yarvo::drawcore {
 
@@ -187,6 +190,11 @@ class cl_DX9WinMoviePlayback : public cl_WinMoviePlayback {
   bool StopPlayback() override;
   // Its full-screen window shows every new picture; there is nothing to repaint.
   bool ShowsVideo() const override { return m_FullScreen; }
+
+  // Enters or leaves full-screen mode. While in it, the application being switched away from
+  // loses the full screen, reported as the graph's full-screen-lost event.
+  void SetFullScreen(bool fullScreen);
+  static void WatchForDeactivation(platform::window::st_Message const& message, void* player);
 
   bool m_FullScreen = false;
 };

@@ -247,22 +247,78 @@ TEST_F(cl_MoviePlaybackTest, ACloseOrQuitEndsAWaitingPlayAndIsNotLost) {
   }
 }
 
+TEST_F(cl_MoviePlaybackTest, SwitchingAwayLosesTheFullScreenAndStopsTheFullScreenPlayerOnly) {
+  window::st_Message const deactivated{window::EN_MSG_ACTIVATEAPP, 0, 0};
+  struct st_Case {
+    char const* m_ClassName;
+    bool m_RunsOn;  // still running after the application was switched away from
+  };
+  for (st_Case const& c : {st_Case{"cl_StdWinMoviePlayback", true}, st_Case{"cl_DX9WinMoviePlayback", false}}) {
+    SCOPED_TRACE(c.m_ClassName);
+    auto player = Create(c.m_ClassName);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Init("Movies/Intro.ogv", "0"));
+    ASSERT_TRUE(player->Playback(i_Playback::EN_PLAYBACK_NO_WAIT));
+    EXPECT_TRUE(Frame(*player, 100));
+    window::testing::Push(deactivated);
+    window::PumpOnce();
+    EXPECT_EQ(Frame(*player, 100), c.m_RunsOn);
+    float position = 0.0f;
+    // The lost full screen takes the graph with it.
+    EXPECT_EQ(player->GetPosition(position), c.m_RunsOn);
+    EXPECT_EQ(player->Stop(i_Playback::EN_STOP_AND_LEAVE), true);
+    // Switching away again, or after the player is gone, reaches no player.
+    window::testing::Push(deactivated);
+    window::PumpOnce();
+    EXPECT_FALSE(player->IsPlaybackRunning());
+  }
+  // A player deleted while in full screen leaves nothing watching the window.
+  auto player = Create("cl_DX9WinMoviePlayback");
+  ASSERT_TRUE(player->Init("Movies/Intro.ogv", "0"));
+  ASSERT_TRUE(player->Playback(i_Playback::EN_PLAYBACK_NO_WAIT));
+  player.reset();
+  window::testing::Push(deactivated);
+  window::PumpOnce();
+
+  // A play waiting for its end stops when the full screen is lost.
+  os::testing::UseRealClock();
+  player = Create("cl_DX9WinMoviePlayback");
+  ASSERT_TRUE(player->Init("Movies/Intro.ogv", "0"));
+  window::testing::Push(deactivated);
+  ASSERT_TRUE(player->Playback(0));
+  EXPECT_FALSE(player->IsPlaybackRunning());
+  float position = 1.0f;
+  ASSERT_TRUE(player->GetPosition(position));
+  EXPECT_LT(position, 0.5f);
+}
+
 TEST_F(cl_MoviePlaybackTest, MissingOrDamagedMoviesFailWithALogLine) {
   std::FILE* file = std::fopen((m_Root + "/Movies/Broken.ogv").c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::fputs("OggS but nothing a movie needs", file);
   std::fclose(file);
+  st_Shown shown;
+  window::SetVideoPresenter(&st_Shown::Present, &shown);
   for (char const* name : {"Movies/Missing.ogv", "Movies/Broken.ogv"}) {
     SCOPED_TRACE(name);
-    m_Log.Clear();
     i_VideoPlayback* player = cl_VideoPlaybackFactory::GetPlaybackInstance();
     ASSERT_NE(player, nullptr);
+    // A movie played before: nothing of it may be shown once the next play has failed.
+    ASSERT_TRUE(player->Init("Movies/Intro.ogv", "0"));
+    ASSERT_TRUE(player->Playback(2));
+    EXPECT_TRUE(Frame(*player, 300));
+    EXPECT_TRUE(player->Stop(i_Playback::EN_STOP_AND_LEAVE));
+    m_Log.Clear();
     ASSERT_TRUE(player->Init(name, "0"));
     EXPECT_FALSE(player->Playback(2));
     EXPECT_FALSE(player->IsPlaybackRunning());
+    int const presented = shown.m_Presented;
+    EXPECT_TRUE(player->PaintFrame(0.1f));
+    EXPECT_EQ(shown.m_Presented, presented);
     EXPECT_GE(m_Log.Count(services::EN_LOG_LEVEL_ERROR) + m_Log.Count(services::EN_LOG_LEVEL_WARNING), 1);
     cl_VideoPlaybackFactory::FreePlaybackInstance(player);
   }
+  window::SetVideoPresenter(nullptr, nullptr);
   // The controller goes on: the next movie plays.
   auto player = Create("cl_StdWinMoviePlayback");
   ASSERT_TRUE(player->Init("Movies/Intro.ogv", "0"));

@@ -119,6 +119,9 @@ class ApplicationTest : public ::testing::Test {
     g_OnTurn = nullptr;
     g_RealWindow = false;
     m_StartDir = fs::current_path();
+    m_Registered.clear();
+    for (int i = 0; i < yarvo::cl_ClassRegistrar::GetClassCount(); ++i)
+      m_Registered.push_back(yarvo::cl_ClassRegistrar::GetCreateStruct(i));
   }
   void TearDown() override {
     yarvo::shellkit::ExitLib();  // the game's exit, which the test game leaves out
@@ -126,11 +129,9 @@ class ApplicationTest : public ::testing::Test {
     testing_hooks::ResetFrame();
     unsetenv("ORVELII_HEADLESS");
     fs::current_path(m_StartDir);
-    // Shut-down empties the class registry; the next test starts a process's life again.
-    for (yarvo::st_ObjectCreateStruct* cs : {&cl_TestGame::m_cs, &i_AppLoop::m_cs, &i_Application::m_cs,
-                                             &cl_WinApplication::m_cs, &cl_WindowEventSink::m_cs,
-                                             &i_SimpleWindow::m_cs, &cl_WinBitmapWindow::m_cs})
-      cs->Register();
+    // Shut-down empties the class registry; the next test (of this suite or any other in the
+    // same process) starts a process's life again with every class the libraries registered.
+    for (yarvo::st_ObjectCreateStruct* cs : m_Registered) cs->Register();
   }
 
   static int StartUp(char const* gameClass, char const* commandLine = "MPTest=HOST",
@@ -139,6 +140,7 @@ class ApplicationTest : public ::testing::Test {
   }
 
   fs::path m_StartDir;
+  std::vector<yarvo::st_ObjectCreateStruct*> m_Registered;
 };
 
 std::string ExecutableDir() { return fs::read_symlink("/proc/self/exe").parent_path().string(); }

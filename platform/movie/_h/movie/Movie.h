@@ -22,7 +22,7 @@ enum class en_State { STOPPED, PAUSED, RUNNING };
 // Events that Update reports, by the codes the players know.
 enum : int {
   EVENT_COMPLETE = 1,           // the play reached its stop position
-  EVENT_FULLSCREEN_LOST = 0x12  // never raised here: the layer owns no full-screen window
+  EVENT_FULLSCREEN_LOST = 0x12  // not raised here: the full-screen player raises it itself
 };
 
 // Limits on what a file may claim: larger pictures or rates count as damaged.

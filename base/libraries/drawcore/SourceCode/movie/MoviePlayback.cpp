@@ -170,6 +170,10 @@ bool cl_WinMoviePlayback::Stop(en_StopParameter) {
 }
 
 bool cl_WinMoviePlayback::RenderFile() {
+  // Every play renders into a new graph: nothing of an earlier play's movie is left to show,
+  // also when this file cannot be played.
+  ReleaseGraph();
+  m_ShownFrame = -1;
   // The graph takes names with backslashes; the file system takes either.
   std::string name = static_cast<char const*>(m_FileName);
   for (char& c : name) {
@@ -184,10 +188,7 @@ bool cl_WinMoviePlayback::RenderFile() {
         "subsystem", services::EN_LOG_MESSAGE_ERROR, "movie '%s' not found", name.c_str());
     return false;
   }
-  CloseSound();
   m_pMovie = platform::movie::Open(path);
-  m_PendingEvents.clear();
-  m_ShownFrame = -1;
   if (m_pMovie) OpenSound();
   return m_pMovie != nullptr;
 }
@@ -354,7 +355,27 @@ bool cl_StdWinMoviePlayback::PaintFrame(float) {
 
 // --- The full-screen player
 
-cl_DX9WinMoviePlayback::~cl_DX9WinMoviePlayback() { DeleteGraph(); }
+cl_DX9WinMoviePlayback::~cl_DX9WinMoviePlayback() {
+  SetFullScreen(false);
+  DeleteGraph();
+}
+
+void cl_DX9WinMoviePlayback::SetFullScreen(bool fullScreen) {
+  if (fullScreen == m_FullScreen) return;
+  m_FullScreen = fullScreen;
+  if (fullScreen) {
+    platform::window::AddListener(&WatchForDeactivation, this);
+  } else {
+    platform::window::RemoveListener(&WatchForDeactivation, this);
+  }
+}
+
+void cl_DX9WinMoviePlayback::WatchForDeactivation(platform::window::st_Message const& message,
+                                                  void* player) {
+  if (message.m_Type != platform::window::EN_MSG_ACTIVATEAPP || message.m_Param != 0) return;
+  static_cast<cl_DX9WinMoviePlayback*>(player)->m_PendingEvents.push_back(
+      platform::movie::EVENT_FULLSCREEN_LOST);
+}
 
 bool cl_DX9WinMoviePlayback::InitGraph() {
   m_GraphBuilt = true;
@@ -369,15 +390,15 @@ bool cl_DX9WinMoviePlayback::DeleteGraph() {
 bool cl_DX9WinMoviePlayback::StartPlayback() {
   if (!m_GraphBuilt) return false;
   if (!RenderFile()) return false;
-  m_FullScreen = true;
+  SetFullScreen(true);
   bool const run = RunGraph();
-  if (!(m_Flags & EN_PLAYBACK_NO_WAIT)) m_FullScreen = false;
+  if (!(m_Flags & EN_PLAYBACK_NO_WAIT)) SetFullScreen(false);
   return run;
 }
 
 bool cl_DX9WinMoviePlayback::StopPlayback() {
   if (m_pMovie) m_pMovie->Stop();
-  m_FullScreen = false;
+  SetFullScreen(false);
   return true;
 }
 
