@@ -43,7 +43,14 @@ function(orvelii_tests name)
   target_compile_options(${name} PRIVATE ${ORVELII_COMMON_FLAGS})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main pthread)
   target_include_directories(${name} PRIVATE ${ARG_DIR})
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+  set(test_environment)
+  if(ORVELII_SANITIZE)
+    # Leaks inside outside libraries are not ours to mend; the list says which.
+    set(test_environment PROPERTIES ENVIRONMENT
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-suppressions.txt:print_suppressions=0")
+  endif()
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
+                       ${test_environment})
 endfunction()
 
 # Fuzz build (clang only): every library is instrumented and each reader of outside bytes gets

@@ -108,6 +108,7 @@ class cl_LuaDebugState final {
   int m_CurrentLine = 0;
   int m_LineCounter = 0;
   lua_State* m_pHookedState = nullptr;
+  lua_State* m_pAbortState = nullptr;  // a stop the tool aborted: the hook raises the error
   bool m_Bound = false;
   lua_State* m_pBoundState = nullptr;
   cl_LuaScript* m_pBoundScript = nullptr;

@@ -519,7 +519,15 @@ void cl_LuaDebugState::Hook(lua_State* state, lua_Debug* record) {
   if (lua_getinfo(state, "Slunf", record) == 0) return;
   lua_pop(state, 1);  // the function that "f" pushed
   cl_LuaDebugState* debugger = DebuggerOf(state);
-  if (debugger) debugger->HandleEvent(state, record);
+  if (!debugger) return;
+  debugger->HandleEvent(state, record);
+  if (debugger->m_pAbortState == state) {
+    debugger->m_pAbortState = nullptr;
+    // The interpreter unwinds an error by a long jump, which runs no destructor: the abort is
+    // raised here, where no C++ object of the debugger lives on the stack.
+    lua_pushstring(state, "stopped");
+    lua_error(state);
+  }
 }
 
 void cl_LuaDebugState::HandleEvent(lua_State* state, lua_Debug* record) {
@@ -627,8 +635,7 @@ void cl_LuaDebugState::Stop() {
     m_Stop = false;
     m_pActivation = nullptr;
     m_pHookedState = nullptr;
-    lua_pushstring(hooked, "stopped");
-    lua_error(hooked);
+    m_pAbortState = hooked;  // raised by the hook once this frame and its callers are gone
   }
 }
 
