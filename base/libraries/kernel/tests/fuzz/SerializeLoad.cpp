@@ -14,6 +14,7 @@
 #include "kernel/SerializeStream.h"
 #include "kernel/String.h"
 #include "services/MemStream.h"
+#include "NodeLoops.h"
 
 using yarvo::cl_SmartPointer;
 using yarvo::kernel::cl_Serializeable;
@@ -83,7 +84,8 @@ class cl_FuzzNode : public cl_Serializeable {
     static std::set<cl_FuzzNode*> live;
     return live;
   }
-  // Loaded graphs may hold cycles: clearing every living node's links frees them all.
+  // Loaded graphs may hold cycles: clearing every living node's links frees them all (core
+  // nodes, which the stream makes as well, are emptied apart).
   static void BreakAll() {
     std::vector<cl_SmartPointer<cl_FuzzNode>> hold(Live().begin(), Live().end());
     for (cl_FuzzNode* node : hold) {
@@ -119,6 +121,8 @@ void cl_FuzzNode::InitAutoSerialize() {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size > 1 << 20) return 0;
+  static yarvo::kernel::cl_Core* core = new yarvo::kernel::cl_Core();  // numbers the core nodes
+  int const firstID = core->GetNextUniqueID();
   cl_MemStream memory(data, static_cast<int>(size), false);
   {
     cl_SerializeStream stream;
@@ -136,8 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     unsigned metaSize = 0;
     void const* meta = nullptr;
     if (stream.LoadMetaData(memory, metaSize, meta) && metaSize > size) std::abort();
-    fuzzload::cl_FuzzNode::BreakAll();
   }
+  yarvo::kernel::fuzzing::BreakNodeLoops(*core, firstID);
+  fuzzload::cl_FuzzNode::BreakAll();
   if (!fuzzload::cl_FuzzNode::Live().empty()) std::abort();  // a load must not leave objects behind
   return 0;
 }
