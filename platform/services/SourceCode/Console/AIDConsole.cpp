@@ -1,4 +1,5 @@
 #include "services/AIDConsole.h"
+#include "AsciiText.h"
 
 #include <charconv>
 #include <cstring>
@@ -19,13 +20,6 @@ constexpr char const* ms_NetChannel = "Console";
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return text;
-}
 
 bool IsValidName(char const* name) {
   size_t length = 0;
@@ -126,7 +120,7 @@ bool cl_AIDConsole::AddCommand(const char* name, tf_ConsoleCommand handler, void
                                             name ? name : "");
     return false;
   }
-  std::string const key = Lower(name);
+  std::string const key = LowerAscii(name);
   if (m_Commands.count(key) != 0) {
     cl_LogSystem::GetInstance()->LogMessage(ms_LogChannel, "Console: command '%s' replaced", name);
   }
@@ -154,7 +148,7 @@ int cl_AIDConsole::RemoveCommandsByUserData(void* userData) {
 }
 
 bool cl_AIDConsole::HasCommand(const char* name) const {
-  return name != nullptr && m_Commands.count(Lower(name)) != 0;
+  return name != nullptr && m_Commands.count(LowerAscii(name)) != 0;
 }
 
 bool cl_AIDConsole::SplitLine(const char* line, std::string& name,
@@ -222,7 +216,7 @@ bool cl_AIDConsole::ExecuteLine(const char* line) {
     }
     return false;
   }
-  auto const found = m_Commands.find(Lower(name));
+  auto const found = m_Commands.find(LowerAscii(name));
   if (found == m_Commands.end()) {
     log->LogMessage(ms_LogChannel, EN_LOG_MESSAGE_ERROR, "Unknown command '%.64s'", name.c_str());
     return false;
@@ -301,7 +295,7 @@ bool cl_AIDConsole::Help(void* userData, int, const kernel::cl_CoreNode& args) {
   kernel::cl_String text;
   wanted->Value2String(text);
   std::string const name = text.GetBuffer() ? text.GetBuffer() : "";
-  auto const found = self->m_Commands.find(Lower(name));
+  auto const found = self->m_Commands.find(LowerAscii(name));
   if (found == self->m_Commands.end()) {
     cl_LogSystem::GetInstance()->LogMessage(ms_LogChannel, EN_LOG_MESSAGE_ERROR,
                                             "Unknown command '%.64s'", name.c_str());

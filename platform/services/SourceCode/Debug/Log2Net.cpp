@@ -1,4 +1,5 @@
 #include "services/Log2Net.h"
+#include "AsciiText.h"
 
 #include "services/AIDNetwork.h"
 #include "services/MemStream.h"
@@ -9,14 +10,6 @@ namespace {
 
 constexpr char const* ms_Channel = "Log";
 constexpr size_t ms_MaxFilterName = 64;
-
-std::string Lower(char const* text, size_t length) {
-  std::string out(text, length);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return out;
-}
 
 void PutString(cl_MemStream& out, std::string const& text) {
   out << static_cast<int>(text.size());
@@ -76,7 +69,7 @@ void cl_Log2Net::Write(st_LogRecord const& record) {
 
 bool cl_Log2Net::Passes(std::string const& channel) const {
   if (m_Filter.empty()) return true;
-  std::string const lower = Lower(channel.data(), channel.size());
+  std::string const lower = LowerAscii(channel);
   for (std::string const& wanted : m_Filter) {
     if (wanted == lower) return true;
   }
@@ -108,7 +101,7 @@ bool cl_Log2Net::ParseFilter(const unsigned char* body, size_t size,
       names.clear();
       return false;
     }
-    names.push_back(Lower(reinterpret_cast<char const*>(body) + start, at - start));
+    names.push_back(LowerAscii(std::string(reinterpret_cast<char const*>(body) + start, at - start)));
   }
   return true;
 }

@@ -1,4 +1,5 @@
 #include "services/FileSystem.h"
+#include "AsciiText.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,13 +33,6 @@ namespace {
 
 constexpr std::size_t kMaxPath = 4095;
 constexpr std::size_t kMaxComponent = 255;
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return text;
-}
 
 // Where the kernel refuses openat2 (old kernels, some sandboxes) names are checked with
 // realpath instead: 1 available, 0 refused.

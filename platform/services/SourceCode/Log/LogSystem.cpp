@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "services/Log.h"
+#include "AsciiText.h"
 
 namespace yarvo::services {
 
@@ -49,11 +50,7 @@ std::string ChannelOf(char const* channel, std::string const& text) {
   std::size_t end = at + 1;
   while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
   if (end == at + 1) return "-";
-  std::string word = text.substr(at + 1, end - at - 1);
-  for (char& c : word) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return word;
+  return LowerAscii(text.substr(at + 1, end - at - 1));
 }
 
 en_LogLevel LevelOfColour(uint32_t colour) {

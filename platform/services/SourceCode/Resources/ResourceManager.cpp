@@ -1,4 +1,5 @@
 #include "services/ResourceManager.h"
+#include "AsciiText.h"
 
 #include <vector>
 
@@ -13,13 +14,6 @@ YARVO_IMPLEMENT_CLASS(cl_ResourceManager, cl_RootRef, 0)
 namespace {
 
 cl_ResourceManager* g_pInstance = nullptr;
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return text;
-}
 
 // a + "/" + b with "\" turned into "/" and doubled separators collapsed.
 std::string Join(std::string const& a, std::string const& b) {
@@ -102,7 +96,7 @@ bool cl_ResourceManager::FindFile(st_Class const& type, std::string const& file,
   std::string name = Join(file, "");
   std::string folder, rest;
   if (!type.m_Place.empty() && type.m_Place[0] == '.') {
-    std::string lower = Lower(name), extension = Lower(type.m_Place);
+    std::string lower = LowerAscii(name), extension = LowerAscii(type.m_Place);
     if (lower.size() < extension.size() ||
         lower.compare(lower.size() - extension.size(), extension.size(), extension) != 0) {
       return false;
@@ -112,11 +106,11 @@ bool cl_ResourceManager::FindFile(st_Class const& type, std::string const& file,
     rest = slash == std::string::npos ? name : name.substr(slash + 1);
   } else {
     folder = Trimmed(type.m_Place);
-    std::string prefix = Lower(folder) + "/";
+    std::string prefix = LowerAscii(folder) + "/";
     if (name[0] == '/') {
       folder.clear();
       rest = name;
-    } else if (!folder.empty() && Lower(name).compare(0, prefix.size(), prefix) == 0) {
+    } else if (!folder.empty() && LowerAscii(name).compare(0, prefix.size(), prefix) == 0) {
       rest = name.substr(prefix.size());
     } else {
       rest = name;
@@ -228,7 +222,7 @@ bool cl_ResourceManager::BuildLocalizedFilenameNoClass(char const* folder, char 
 }
 
 void cl_ResourceManager::SetLanguage(char const* language) {
-  std::string lower = Lower(language ? language : "");
+  std::string lower = LowerAscii(language ? language : "");
   bool valid = !lower.empty();
   for (char c : lower) valid = valid && ((c >= 'a' && c <= 'z') || c == '_');
   if (!valid) {
