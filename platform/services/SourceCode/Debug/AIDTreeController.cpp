@@ -24,11 +24,7 @@ bool s_Started = false;
 
 // Strings go out through the stream's int-counted form, cut to `limit` bytes.
 void PutText(cl_MemStream& out, char const* text, size_t length, size_t limit) {
-  length = std::min(length, limit);
-  out << static_cast<int>(length);
-  if (length > 0)
-    out.WriteBuffer(reinterpret_cast<unsigned char*>(const_cast<char*>(text)),
-                    static_cast<int>(length));
+  out.WriteText(text, static_cast<int>(std::min(length, limit)));
 }
 
 void PutText(cl_MemStream& out, char const* text, size_t limit) {

@@ -11,14 +11,6 @@ namespace {
 constexpr char const* ms_Channel = "Log";
 constexpr size_t ms_MaxFilterName = 64;
 
-void PutString(cl_MemStream& out, std::string const& text) {
-  out << static_cast<int>(text.size());
-  if (!text.empty()) {
-    out.WriteBuffer(reinterpret_cast<unsigned char*>(const_cast<char*>(text.data())),
-                    static_cast<int>(text.size()));
-  }
-}
-
 }  // namespace
 
 cl_Log2Net::cl_Log2Net() {
@@ -46,8 +38,8 @@ void cl_Log2Net::EncodeRecord(st_LogRecord const& record, uint32_t dropped, std:
   cl_MemStream stream;
   stream << static_cast<unsigned char>(record.m_Level) << static_cast<int>(record.m_Colour)
          << static_cast<int>(millis) << record.m_Thread << static_cast<int>(dropped);
-  PutString(stream, record.m_Channel);
-  PutString(stream, record.m_Text);
+  stream.WriteText(record.m_Channel.data(), static_cast<int>(record.m_Channel.size()));
+  stream.WriteText(record.m_Text.data(), static_cast<int>(record.m_Text.size()));
   out.assign(reinterpret_cast<char const*>(stream.GetData()),
              static_cast<size_t>(stream.GetSize()));
 }

@@ -48,6 +48,10 @@ class cl_ByteStream : public kernel::i_DataStream {
   bool HasFailed() const { return m_Failed; }
   void ClearFailure() { m_Failed = false; }
 
+  // Writes `length` bytes of text in the counted form of operator<<(char const*), for text that
+  // is not zero-terminated or is to be cut.
+  void WriteText(char const* text, int length);
+
  protected:
   // Move exactly `count` bytes at the current position, or nothing and false.
   virtual bool GetBytes(void* out, int count) = 0;
@@ -58,7 +62,6 @@ class cl_ByteStream : public kernel::i_DataStream {
 
  private:
   bool ReadCount(int unitSize, int& count);
-  void WriteText(char const* text, int length);
 
   bool m_Failed = false;
   bool m_FailureLogged = false;
