@@ -616,6 +616,11 @@ void OnFatalSignal(int signal, siginfo_t* info, void* rawContext) {
 }  // namespace
 
 bool InstallCrashHandler() {
+#if defined(ORVELII_FUZZ_BUILD)
+  // Under libFuzzer a fault belongs to libFuzzer and the sanitizers: their report names the
+  // input, and they write it out as a reproducer.
+  return false;
+#endif
   if (g_Installed.exchange(true)) return true;
   ssize_t length = readlink("/proc/self/exe", internal::g_ExecutablePath,
                             sizeof internal::g_ExecutablePath - 1);
