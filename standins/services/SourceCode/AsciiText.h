@@ -7,6 +7,17 @@
 
 namespace yarvo::services {
 
+inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// <0, 0 or >0 as the ASCII-folded texts order, bytes compared unsigned; no copy is made.
+inline int CompareNoCaseAscii(char const* a, char const* b) {
+  for (;; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(LowerAscii(*a));
+    unsigned char y = static_cast<unsigned char>(LowerAscii(*b));
+    if (x != y || x == 0) return x < y ? -1 : x > y ? 1 : 0;
+  }
+}
+
 inline std::string LowerAscii(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
