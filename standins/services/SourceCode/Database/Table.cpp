@@ -49,45 +49,36 @@ cl_Entry const* cl_Record::GetEntry(int column) const {
   return &m_Cells[column];
 }
 
-cl_Entry const* cl_Record::GetEntry(char const* column) const {
-  return GetEntry(m_pTable ? m_pTable->GetRecordDesc().GetEntryID(column) : -1);
+// Reads by name go through the column index; a missing name gives -1, which finds nothing.
+int cl_Record::ColumnOf(char const* column) const {
+  return m_pTable ? m_pTable->GetRecordDesc().GetEntryID(column) : -1;
 }
+
+cl_Entry const* cl_Record::GetEntry(char const* column) const { return GetEntry(ColumnOf(column)); }
 
 int cl_Record::GetInt(int column, int def) const {
   cl_Entry const* entry = GetEntry(column);
   return entry && !entry->IsEmpty() ? entry->GetInt() : def;
 }
-int cl_Record::GetInt(char const* column, int def) const {
-  cl_Entry const* entry = GetEntry(column);
-  return entry && !entry->IsEmpty() ? entry->GetInt() : def;
-}
+int cl_Record::GetInt(char const* column, int def) const { return GetInt(ColumnOf(column), def); }
 
 float cl_Record::GetFloat(int column, float def) const {
   cl_Entry const* entry = GetEntry(column);
   return entry && !entry->IsEmpty() ? entry->GetFloat() : def;
 }
-float cl_Record::GetFloat(char const* column, float def) const {
-  cl_Entry const* entry = GetEntry(column);
-  return entry && !entry->IsEmpty() ? entry->GetFloat() : def;
-}
+float cl_Record::GetFloat(char const* column, float def) const { return GetFloat(ColumnOf(column), def); }
 
 bool cl_Record::GetBool(int column, bool def) const {
   cl_Entry const* entry = GetEntry(column);
   return entry && !entry->IsEmpty() ? entry->GetBool() : def;
 }
-bool cl_Record::GetBool(char const* column, bool def) const {
-  cl_Entry const* entry = GetEntry(column);
-  return entry && !entry->IsEmpty() ? entry->GetBool() : def;
-}
+bool cl_Record::GetBool(char const* column, bool def) const { return GetBool(ColumnOf(column), def); }
 
 char const* cl_Record::GetString(int column) const {
   cl_Entry const* entry = GetEntry(column);
   return entry ? entry->GetString() : nullptr;
 }
-char const* cl_Record::GetString(char const* column) const {
-  cl_Entry const* entry = GetEntry(column);
-  return entry ? entry->GetString() : nullptr;
-}
+char const* cl_Record::GetString(char const* column) const { return GetString(ColumnOf(column)); }
 
 bool cl_Record::GetUnicodeString(int column, kernel::cl_UnicodeString& out) const {
   char const* text = GetString(column);
@@ -96,16 +87,14 @@ bool cl_Record::GetUnicodeString(int column, kernel::cl_UnicodeString& out) cons
   return true;
 }
 bool cl_Record::GetUnicodeString(char const* column, kernel::cl_UnicodeString& out) const {
-  return GetUnicodeString(m_pTable ? m_pTable->GetRecordDesc().GetEntryID(column) : -1, out);
+  return GetUnicodeString(ColumnOf(column), out);
 }
 
 std::vector<cl_Entry> const* cl_Record::GetList(int column) const {
   if (column < 0 || static_cast<std::size_t>(column) >= m_Lists.size()) return nullptr;
   return m_Lists[column].get();
 }
-std::vector<cl_Entry> const* cl_Record::GetList(char const* column) const {
-  return GetList(m_pTable ? m_pTable->GetRecordDesc().GetEntryID(column) : -1);
-}
+std::vector<cl_Entry> const* cl_Record::GetList(char const* column) const { return GetList(ColumnOf(column)); }
 
 // ---- cl_Table ----
 

@@ -82,6 +82,8 @@ class cl_Record {
   friend class cl_Table;
   friend struct st_TableLoader;
 
+  int ColumnOf(char const* column) const;
+
   cl_Table const* m_pTable = nullptr;
   int32_t m_ID = 0;
   std::vector<cl_Entry> m_Cells;
