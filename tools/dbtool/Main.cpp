@@ -98,7 +98,8 @@ int Dump(fs::path const& input, fs::path const& output) {
   if (!InitFiles(input, output)) return 1;
   std::vector<unsigned char> bytes;
   std::string const name = input.filename().string();
-  if (!cl_FileSystem::GetInstance()->ReadFile(name.c_str(), bytes, cl_FileSystem::EN_LOCATION_DATA)) {
+  if (!cl_FileSystem::GetInstance()->ReadFile(name.c_str(), bytes,
+                                              cl_FileSystem::EN_LOCATION_DATA)) {
     cl_LogSystem::GetInstance()->LogError("@database dbtool: cannot read \"%s\"", input.c_str());
     return 1;
   }
@@ -114,10 +115,12 @@ int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   std::string const command = argv[1];
   int result = 2;
-  if (command == "build" && argc == 4) result = Build(Absolute(argv[2]), Absolute(argv[3]));
+  if (command == "build" && argc == 4)
+    result = Build(Absolute(argv[2]), Absolute(argv[3]));
   else if (command == "dump" && (argc == 3 || argc == 4))
     result = Dump(Absolute(argv[2]), argc == 4 ? Absolute(argv[3]) : fs::path());
-  else return Usage();
+  else
+    return Usage();
   cl_FileSystem::DestroyInstance();
   cl_LogSystem::GetInstance()->Flush();
   return result;

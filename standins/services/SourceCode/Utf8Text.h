@@ -15,8 +15,11 @@ namespace yarvo::services {
 inline int DecodeUtf8(unsigned char const* bytes, std::size_t length, std::size_t i,
                       uint32_t& code) {
   unsigned char lead = bytes[i];
-  int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2
-                              : (lead & 0xF8) == 0xF0 ? 3 : -1;
+  int extra = lead < 0x80             ? 0
+              : (lead & 0xE0) == 0xC0 ? 1
+              : (lead & 0xF0) == 0xE0 ? 2
+              : (lead & 0xF8) == 0xF0 ? 3
+                                      : -1;
   if (extra < 0 || i + static_cast<std::size_t>(extra) >= length) return 0;
   code = extra == 0 ? lead : extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;
   for (int k = 1; k <= extra; ++k) {

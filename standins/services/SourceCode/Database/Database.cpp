@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstring>
 
-#include "AsciiText.h"
 #include "Database/SqliteFile.h"
+#include "kernel/Ascii.h"
 #include "kernel/ClassRegistrar.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
@@ -57,14 +57,16 @@ struct cl_Database::st_Sql {
         // Without a database name the name is a common table expression of the statement.
         if (!database) return SQLITE_OK;
         cl_Table const* table = first ? sql->m_pOwner->GetTable(first) : nullptr;
-        if (table && !table->IsRuntime() && IsGameTableName(first) && std::strcmp(database, "main") == 0) {
+        if (table && !table->IsRuntime() && IsGameTableName(first) &&
+            std::strcmp(database, "main") == 0) {
           return SQLITE_OK;
         }
         sql->m_Denied = std::string("reading \"") + (first ? first : "") + "\"";
         return SQLITE_DENY;
       }
       default:
-        sql->m_Denied = "action " + std::to_string(action) + (first ? std::string(" on \"") + first + "\"" : "") +
+        sql->m_Denied = "action " + std::to_string(action) +
+                        (first ? std::string(" on \"") + first + "\"" : "") +
                         (second ? std::string(" \"") + second + "\"" : "");
         return SQLITE_DENY;
     }
@@ -101,8 +103,8 @@ bool cl_Database::Import(char const* path) {
   cl_LogSystem* log = cl_LogSystem::GetInstance();
   char const* shown = path ? path : "";
   if (m_pSql) {
-    log->LogError("@database cl_Database: \"%s\" not imported: the database holds an import already",
-                  shown);
+    log->LogError(
+        "@database cl_Database: \"%s\" not imported: the database holds an import already", shown);
     return false;
   }
   auto sql = std::make_unique<st_Sql>();
@@ -121,8 +123,10 @@ bool cl_Database::Import(char const* path) {
   }
   for (cl_SmartPointer<cl_Table> const& table : tables) {
     if (GetTable(table->GetName())) {
-      log->LogError("@database cl_Database: import of \"%s\" failed, nothing loaded: table \"%s\" "
-                    "exists already", shown, table->GetName());
+      log->LogError(
+          "@database cl_Database: import of \"%s\" failed, nothing loaded: table \"%s\" "
+          "exists already",
+          shown, table->GetName());
       return false;
     }
   }
@@ -141,16 +145,16 @@ cl_Table* cl_Database::GetTable(char const* name) const {
   if (!name) return nullptr;
   auto it = std::lower_bound(m_Tables.begin(), m_Tables.end(), name,
                              [](cl_SmartPointer<cl_Table> const& table, char const* wanted) {
-                               return CompareNoCaseAscii(table->GetName(), wanted) < 0;
+                               return kernel::CompareNoCase(table->GetName(), wanted) < 0;
                              });
-  if (it == m_Tables.end() || CompareNoCaseAscii((*it)->GetName(), name) != 0) return nullptr;
+  if (it == m_Tables.end() || kernel::CompareNoCase((*it)->GetName(), name) != 0) return nullptr;
   return it->Get();
 }
 
 void cl_Database::AddTable(cl_SmartPointer<cl_Table> const& table) {
   auto it = std::lower_bound(m_Tables.begin(), m_Tables.end(), table->GetName(),
                              [](cl_SmartPointer<cl_Table> const& held, char const* wanted) {
-                               return CompareNoCaseAscii(held->GetName(), wanted) < 0;
+                               return kernel::CompareNoCase(held->GetName(), wanted) < 0;
                              });
   m_Tables.insert(it, table);
 }
@@ -180,9 +184,7 @@ char const* cl_Database::GetRecordString(char const* table, int id, char const* 
   return record ? record->GetString(column) : nullptr;
 }
 
-bool cl_Database::Query(char const* sql, std::vector<cl_Entry>& out) {
-  return Query(sql, {}, out);
-}
+bool cl_Database::Query(char const* sql, std::vector<cl_Entry>& out) { return Query(sql, {}, out); }
 
 bool cl_Database::Query(char const* text, std::vector<cl_Entry> const& params,
                         std::vector<cl_Entry>& out) {
@@ -220,7 +222,8 @@ bool cl_Database::Query(char const* text, std::vector<cl_Entry> const& params,
   }
   sqlite3_set_authorizer(db, nullptr, nullptr);
   if (prepared != SQLITE_OK) {
-    std::string why = m_pSql->m_Denied.empty() ? sqlite3_errmsg(db) : "not allowed: " + m_pSql->m_Denied;
+    std::string why =
+        m_pSql->m_Denied.empty() ? sqlite3_errmsg(db) : "not allowed: " + m_pSql->m_Denied;
     return refuse(why.c_str());
   }
   if (!statement) return refuse("no statement");
@@ -229,19 +232,26 @@ bool cl_Database::Query(char const* text, std::vector<cl_Entry> const& params,
 
   int const wanted = sqlite3_bind_parameter_count(statement.get());
   if (wanted != static_cast<int>(params.size())) {
-    std::string why = std::to_string(params.size()) + " parameters for " + std::to_string(wanted) + " places";
+    std::string why =
+        std::to_string(params.size()) + " parameters for " + std::to_string(wanted) + " places";
     return refuse(why.c_str());
   }
   for (int i = 0; i < wanted; ++i) {
     cl_Entry const& param = params[i];
     int bound = SQLITE_OK;
     switch (param.GetType()) {
-      case cl_Entry::EN_ENTRY_INT: bound = sqlite3_bind_int(statement.get(), i + 1, param.GetInt()); break;
-      case cl_Entry::EN_ENTRY_FLOAT: bound = sqlite3_bind_double(statement.get(), i + 1, param.GetFloat()); break;
+      case cl_Entry::EN_ENTRY_INT:
+        bound = sqlite3_bind_int(statement.get(), i + 1, param.GetInt());
+        break;
+      case cl_Entry::EN_ENTRY_FLOAT:
+        bound = sqlite3_bind_double(statement.get(), i + 1, param.GetFloat());
+        break;
       case cl_Entry::EN_ENTRY_TEXT:
         bound = sqlite3_bind_text(statement.get(), i + 1, param.GetString(), -1, SQLITE_TRANSIENT);
         break;
-      default: bound = sqlite3_bind_null(statement.get(), i + 1); break;
+      default:
+        bound = sqlite3_bind_null(statement.get(), i + 1);
+        break;
     }
     if (bound != SQLITE_OK) return refuse(sqlite3_errmsg(db));
   }
@@ -273,8 +283,9 @@ bool cl_Database::Query(char const* text, std::vector<cl_Entry> const& params,
     }
   }
   if (step != SQLITE_DONE) {
-    std::string why = step == SQLITE_INTERRUPT ? "stopped after " + std::to_string(ms_MaxSqlSteps) + " steps"
-                                               : sqlite3_errmsg(db);
+    std::string why = step == SQLITE_INTERRUPT
+                          ? "stopped after " + std::to_string(ms_MaxSqlSteps) + " steps"
+                          : sqlite3_errmsg(db);
     return refuse(why.c_str());
   }
   out = std::move(rows);
@@ -284,8 +295,9 @@ bool cl_Database::Query(char const* text, std::vector<cl_Entry> const& params,
 cl_Table* cl_Database::CreateTable(char const* name, int runtime, int flags) {
   cl_LogSystem* log = cl_LogSystem::GetInstance();
   if (!IsIdentifier(name) || GetTable(name)) {
-    log->LogError("@database cl_Database: table \"%s\" not made: name taken or not [A-Za-z_][A-Za-z0-9_]*",
-                  name ? name : "");
+    log->LogError(
+        "@database cl_Database: table \"%s\" not made: name taken or not [A-Za-z_][A-Za-z0-9_]*",
+        name ? name : "");
     return nullptr;
   }
   (void)runtime;
@@ -302,11 +314,13 @@ bool cl_Database::DeleteTable(char const* name) {
   cl_Table* table = GetTable(name);
   if (!table || !table->IsRuntime()) {
     cl_LogSystem::GetInstance()->LogError("@database cl_Database: DeleteTable(\"%s\") refused: %s",
-                                          name ? name : "", table ? "an imported table" : "no such table");
+                                          name ? name : "",
+                                          table ? "an imported table" : "no such table");
     return false;
   }
-  m_Tables.erase(std::find_if(m_Tables.begin(), m_Tables.end(),
-                              [table](cl_SmartPointer<cl_Table> const& held) { return held.Get() == table; }));
+  m_Tables.erase(
+      std::find_if(m_Tables.begin(), m_Tables.end(),
+                   [table](cl_SmartPointer<cl_Table> const& held) { return held.Get() == table; }));
   RebuildChildren();
   return true;
 }

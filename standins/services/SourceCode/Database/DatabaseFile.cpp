@@ -91,7 +91,8 @@ tp_Statement PrepareStatement(sqlite3* db, std::string const& sql) {
 
 // The table's CREATE statement, then one INSERT per record in ascending number.
 bool DumpTable(sqlite3* db, std::string const& name, std::string& out) {
-  tp_Statement create = PrepareStatement(db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?");
+  tp_Statement create =
+      PrepareStatement(db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?");
   if (!create) return false;
   sqlite3_bind_text(create.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
   if (sqlite3_step(create.get()) != SQLITE_ROW) return false;
@@ -120,7 +121,8 @@ bool DumpTable(sqlite3* db, std::string const& name, std::string& out) {
 bool BuildDatabaseFile(std::vector<st_SqlScript> const& scripts, std::vector<unsigned char>& file) {
   cl_LogSystem* log = cl_LogSystem::GetInstance();
   sqlite3* raw = nullptr;
-  int opened = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int opened =
+      sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   tp_Db db(raw);
   if (opened != SQLITE_OK) {
     log->LogError("@database dbtool: cannot make a database in memory");
@@ -138,11 +140,13 @@ bool BuildDatabaseFile(std::vector<st_SqlScript> const& scripts, std::vector<uns
   }
   sqlite3_set_authorizer(db.get(), nullptr, nullptr);
   std::string marks = "PRAGMA application_id = " + std::to_string(cl_Database::ms_ApplicationID) +
-                      "; PRAGMA user_version = " + std::to_string(cl_Database::ms_LayoutVersion) + ";";
+                      "; PRAGMA user_version = " + std::to_string(cl_Database::ms_LayoutVersion) +
+                      ";";
   std::vector<cl_SmartPointer<cl_Table>> tables;
   if (!Exec(db.get(), marks.c_str(), error) || !st_TableLoader::Load(db.get(), tables, error) ||
       !Exec(db.get(), "VACUUM", error)) {
-    log->LogError("@database dbtool: the database does not pass the import's checks: %s", error.c_str());
+    log->LogError("@database dbtool: the database does not pass the import's checks: %s",
+                  error.c_str());
     return false;
   }
   sqlite3_int64 size = 0;

@@ -48,8 +48,10 @@ cl_Entry::cl_Entry(char const* text, std::size_t length) {
 }
 
 cl_Entry::cl_Entry(cl_Entry const& other) : m_Type(other.m_Type) {
-  if (m_Type == EN_ENTRY_FLOAT) m_Float = other.m_Float;
-  else m_Int = other.m_Int;
+  if (m_Type == EN_ENTRY_FLOAT)
+    m_Float = other.m_Float;
+  else
+    m_Int = other.m_Int;
   if (other.m_pText) m_pText = CopyText(other.m_pText.get(), std::strlen(other.m_pText.get()));
 }
 
@@ -63,37 +65,46 @@ cl_Entry& cl_Entry::operator=(cl_Entry const& other) {
 
 int cl_Entry::GetInt() const {
   switch (m_Type) {
-    case EN_ENTRY_INT: return m_Int;
-    case EN_ENTRY_FLOAT: return ClampToInt(m_Float);
+    case EN_ENTRY_INT:
+      return m_Int;
+    case EN_ENTRY_FLOAT:
+      return ClampToInt(m_Float);
     case EN_ENTRY_TEXT: {
       double value = 0;
       return TextNumber(m_pText.get(), value) ? ClampToInt(value) : 0;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 float cl_Entry::GetFloat() const {
   switch (m_Type) {
-    case EN_ENTRY_INT: return static_cast<float>(m_Int);
-    case EN_ENTRY_FLOAT: return m_Float;
+    case EN_ENTRY_INT:
+      return static_cast<float>(m_Int);
+    case EN_ENTRY_FLOAT:
+      return m_Float;
     case EN_ENTRY_TEXT: {
       double value = 0;
       return TextNumber(m_pText.get(), value) ? static_cast<float>(value) : 0.0f;
     }
-    default: return 0.0f;
+    default:
+      return 0.0f;
   }
 }
 
 bool cl_Entry::GetBool() const {
   switch (m_Type) {
-    case EN_ENTRY_INT: return m_Int != 0;
-    case EN_ENTRY_FLOAT: return m_Float != 0.0f;
+    case EN_ENTRY_INT:
+      return m_Int != 0;
+    case EN_ENTRY_FLOAT:
+      return m_Float != 0.0f;
     case EN_ENTRY_TEXT: {
       double value = 0;
       return TextNumber(m_pText.get(), value) && value != 0.0;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -126,7 +137,8 @@ struct st_ListReader {
   }
   bool Literal(char const* word) {
     std::size_t length = std::strlen(word);
-    if (static_cast<std::size_t>(end - p) < length || std::memcmp(p, word, length) != 0) return false;
+    if (static_cast<std::size_t>(end - p) < length || std::memcmp(p, word, length) != 0)
+      return false;
     p += length;
     return true;
   }
@@ -178,14 +190,30 @@ struct st_ListReader {
       if (++p == end) break;
       char escape = *p++;
       switch (escape) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           uint32_t code = 0;
           if (!Hex4(code)) return Fail("bad \\u escape");
@@ -202,7 +230,8 @@ struct st_ListReader {
           PutUtf8(out, code);
           break;
         }
-        default: return Fail("bad escape");
+        default:
+          return Fail("bad escape");
       }
     }
     if (p == end) return Fail("unterminated string");

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "AsciiText.h"
 #include "Utf8Text.h"
+#include "kernel/Ascii.h"
 #include "services/Database.h"
 
 namespace yarvo::services {
@@ -25,7 +25,8 @@ using tp_Statement = std::unique_ptr<sqlite3_stmt, st_StatementCloser>;
 
 tp_Statement Prepare(sqlite3* db, std::string const& sql, std::string& error) {
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
+      SQLITE_OK) {
     error = sqlite3_errmsg(db);
     sqlite3_finalize(statement);
     return nullptr;
@@ -35,7 +36,7 @@ tp_Statement Prepare(sqlite3* db, std::string const& sql, std::string& error) {
 
 bool StartsWithNoCase(char const* text, char const* prefix) {
   for (; *prefix; ++text, ++prefix) {
-    if (LowerAscii(*text) != LowerAscii(*prefix)) return false;
+    if (kernel::AsciiLower(*text) != kernel::AsciiLower(*prefix)) return false;
   }
   return true;
 }
@@ -150,10 +151,10 @@ bool st_TableLoader::ListTables(sqlite3* db, std::vector<std::string>& names, st
     return false;
   }
   std::sort(names.begin(), names.end(), [](std::string const& a, std::string const& b) {
-    return CompareNoCaseAscii(a.c_str(), b.c_str()) < 0;
+    return kernel::CompareNoCase(a, b) < 0;
   });
   for (std::size_t i = 1; i < names.size(); ++i) {
-    if (CompareNoCaseAscii(names[i - 1].c_str(), names[i].c_str()) == 0) {
+    if (kernel::CompareNoCase(names[i - 1], names[i]) == 0) {
       error = "table \"" + names[i] + "\" exists twice (names compare without regard to case)";
       return false;
     }
@@ -193,10 +194,14 @@ bool st_TableLoader::LoadTable(sqlite3* db, std::string const& name, cl_Table& t
     cl_RecordDesc::st_Column entry;
     entry.m_Name = column ? column : "";
     if (!declared) declared = "";
-    if (CompareNoCaseAscii(declared, "INTEGER") == 0) entry.m_Type = EN_COLUMN_INT;
-    else if (CompareNoCaseAscii(declared, "REAL") == 0) entry.m_Type = EN_COLUMN_FLOAT;
-    else if (CompareNoCaseAscii(declared, "TEXT") == 0) entry.m_Type = EN_COLUMN_TEXT;
-    else if (CompareNoCaseAscii(declared, "LIST") == 0) entry.m_Type = EN_COLUMN_LIST;
+    if (kernel::CompareNoCase(declared, "INTEGER") == 0)
+      entry.m_Type = EN_COLUMN_INT;
+    else if (kernel::CompareNoCase(declared, "REAL") == 0)
+      entry.m_Type = EN_COLUMN_FLOAT;
+    else if (kernel::CompareNoCase(declared, "TEXT") == 0)
+      entry.m_Type = EN_COLUMN_TEXT;
+    else if (kernel::CompareNoCase(declared, "LIST") == 0)
+      entry.m_Type = EN_COLUMN_LIST;
     else {
       error = Where(name, kNoRecord, entry.m_Name.c_str()) + "unknown column type \"" + declared +
               "\" (INTEGER, REAL, TEXT or LIST)";
@@ -205,10 +210,10 @@ bool st_TableLoader::LoadTable(sqlite3* db, std::string const& name, cl_Table& t
     desc.m_Columns.push_back(std::move(entry));
   }
   int primaryKey = 0;
-  if (columns == 0 || CompareNoCaseAscii(desc.m_Columns[0].m_Name.c_str(), "id") != 0 ||
+  if (columns == 0 || kernel::CompareNoCase(desc.m_Columns[0].m_Name, "id") != 0 ||
       desc.m_Columns[0].m_Type != EN_COLUMN_INT ||
-      sqlite3_table_column_metadata(db, "main", name.c_str(), desc.m_Columns[0].m_Name.c_str(),
-                                    nullptr, nullptr, nullptr, &primaryKey, nullptr) != SQLITE_OK ||
+      sqlite3_table_column_metadata(db, "main", name.c_str(), desc.m_Columns[0].m_Name.c_str(), nullptr,
+                                    nullptr, nullptr, &primaryKey, nullptr) != SQLITE_OK ||
       !primaryKey) {
     error = Where(name, kNoRecord, "id") + "column 0 must be \"id INTEGER PRIMARY KEY\"";
     return false;
@@ -255,7 +260,8 @@ bool st_TableLoader::LoadTable(sqlite3* db, std::string const& name, cl_Table& t
         }
         case EN_COLUMN_FLOAT: {
           double value = sqlite3_column_double(rows, c);
-          if ((stored != SQLITE_FLOAT && stored != SQLITE_INTEGER) || !(value >= -FLT_MAX && value <= FLT_MAX)) {
+          if ((stored != SQLITE_FLOAT && stored != SQLITE_INTEGER) ||
+              !(value >= -FLT_MAX && value <= FLT_MAX)) {
             fault = "not a number within the float range";
             break;
           }

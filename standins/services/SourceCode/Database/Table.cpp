@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "AsciiText.h"
 #include "Utf8Text.h"
+#include "kernel/Ascii.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/UnicodeString.h"
 #include "services/Log.h"
@@ -19,16 +19,17 @@ void cl_RecordDesc::IndexNames() {
   m_ByName.resize(m_Columns.size());
   for (std::size_t i = 0; i < m_Columns.size(); ++i) m_ByName[i] = static_cast<int>(i);
   std::sort(m_ByName.begin(), m_ByName.end(), [this](int a, int b) {
-    return CompareNoCaseAscii(m_Columns[a].m_Name.c_str(), m_Columns[b].m_Name.c_str()) < 0;
+    return kernel::CompareNoCase(m_Columns[a].m_Name, m_Columns[b].m_Name) < 0;
   });
 }
 
 int cl_RecordDesc::GetEntryID(char const* column) const {
   if (!column) return -1;
-  auto it = std::lower_bound(m_ByName.begin(), m_ByName.end(), column, [this](int index, char const* name) {
-    return CompareNoCaseAscii(m_Columns[index].m_Name.c_str(), name) < 0;
-  });
-  if (it == m_ByName.end() || CompareNoCaseAscii(m_Columns[*it].m_Name.c_str(), column) != 0) return -1;
+  auto it = std::lower_bound(m_ByName.begin(), m_ByName.end(), column,
+                             [this](int index, char const* name) {
+                               return kernel::CompareNoCase(m_Columns[index].m_Name, name) < 0;
+                             });
+  if (it == m_ByName.end() || kernel::CompareNoCase(m_Columns[*it].m_Name, column) != 0) return -1;
   return *it;
 }
 
@@ -66,13 +67,17 @@ float cl_Record::GetFloat(int column, float def) const {
   cl_Entry const* entry = GetEntry(column);
   return entry && !entry->IsEmpty() ? entry->GetFloat() : def;
 }
-float cl_Record::GetFloat(char const* column, float def) const { return GetFloat(ColumnOf(column), def); }
+float cl_Record::GetFloat(char const* column, float def) const {
+  return GetFloat(ColumnOf(column), def);
+}
 
 bool cl_Record::GetBool(int column, bool def) const {
   cl_Entry const* entry = GetEntry(column);
   return entry && !entry->IsEmpty() ? entry->GetBool() : def;
 }
-bool cl_Record::GetBool(char const* column, bool def) const { return GetBool(ColumnOf(column), def); }
+bool cl_Record::GetBool(char const* column, bool def) const {
+  return GetBool(ColumnOf(column), def);
+}
 
 char const* cl_Record::GetString(int column) const {
   cl_Entry const* entry = GetEntry(column);
@@ -94,7 +99,9 @@ std::vector<cl_Entry> const* cl_Record::GetList(int column) const {
   if (column < 0 || static_cast<std::size_t>(column) >= m_Lists.size()) return nullptr;
   return m_Lists[column].get();
 }
-std::vector<cl_Entry> const* cl_Record::GetList(char const* column) const { return GetList(ColumnOf(column)); }
+std::vector<cl_Entry> const* cl_Record::GetList(char const* column) const {
+  return GetList(ColumnOf(column));
+}
 
 // ---- cl_Table ----
 
@@ -108,8 +115,9 @@ int cl_Table::FindPosition(int id) const {
   if (m_UseDense) {
     return static_cast<std::size_t>(id) < m_Dense.size() ? m_Dense[id] : -1;
   }
-  auto it = std::lower_bound(m_Records.begin(), m_Records.end(), id,
-                             [](cl_Record const& record, int value) { return record.m_ID < value; });
+  auto it =
+      std::lower_bound(m_Records.begin(), m_Records.end(), id,
+                       [](cl_Record const& record, int value) { return record.m_ID < value; });
   if (it == m_Records.end() || it->m_ID != id) return -1;
   return static_cast<int>(it - m_Records.begin());
 }
@@ -120,7 +128,8 @@ void cl_Table::IndexRecords() {
   m_UseDense = max < ms_DenseLimit;
   if (!m_UseDense) return;
   m_Dense.assign(static_cast<std::size_t>(max + 1), -1);
-  for (std::size_t i = 0; i < m_Records.size(); ++i) m_Dense[m_Records[i].m_ID] = static_cast<int32_t>(i);
+  for (std::size_t i = 0; i < m_Records.size(); ++i)
+    m_Dense[m_Records[i].m_ID] = static_cast<int32_t>(i);
 }
 
 cl_Record* cl_Table::GetRecord(int id) const {
@@ -129,8 +138,9 @@ cl_Record* cl_Table::GetRecord(int id) const {
 }
 
 cl_Record* cl_Table::GetNextRecord(int id) const {
-  auto it = std::upper_bound(m_Records.begin(), m_Records.end(), id,
-                             [](int value, cl_Record const& record) { return value < record.m_ID; });
+  auto it =
+      std::upper_bound(m_Records.begin(), m_Records.end(), id,
+                       [](int value, cl_Record const& record) { return value < record.m_ID; });
   return it == m_Records.end() ? nullptr : const_cast<cl_Record*>(&*it);
 }
 
@@ -146,8 +156,8 @@ namespace {
 
 bool RefuseImported(cl_Table const& table, char const* what) {
   if (table.IsRuntime()) return false;
-  cl_LogSystem::GetInstance()->LogError("@database cl_Table: %s on the imported table \"%s\" refused",
-                                        what, table.GetName(true));
+  cl_LogSystem::GetInstance()->LogError(
+      "@database cl_Table: %s on the imported table \"%s\" refused", what, table.GetName(true));
   return true;
 }
 
@@ -162,8 +172,8 @@ int cl_Table::AddColumn(char const* name, int type, int index, int flags) {
     return -1;
   }
   if (type < EN_COLUMN_INT || type > EN_COLUMN_LIST) {
-    log->LogError("@database cl_Table \"%s\": column \"%s\" has the unknown type %d", GetName(true), name,
-                  type);
+    log->LogError("@database cl_Table \"%s\": column \"%s\" has the unknown type %d", GetName(true),
+                  name, type);
     return -1;
   }
   int const count = m_Desc.GetNumberOfEntries();
@@ -206,8 +216,9 @@ bool cl_Table::SetRecordEntry(cl_Record* record, int column, cl_Entry const& val
   if (RefuseImported(*this, "SetRecordEntry")) return false;
   cl_LogSystem* log = cl_LogSystem::GetInstance();
   if (!record || record->m_pTable != this || column < 0 || column >= m_Desc.GetNumberOfEntries()) {
-    log->LogError("@database cl_Table \"%s\": SetRecordEntry on a record or column that is not here",
-                  GetName(true));
+    log->LogError(
+        "@database cl_Table \"%s\": SetRecordEntry on a record or column that is not here",
+        GetName(true));
     return false;
   }
   cl_RecordDesc::st_Column const& desc = m_Desc.m_Columns[column];
@@ -241,8 +252,9 @@ bool cl_Table::SetRecordEntry(cl_Record* record, int column, cl_Entry const& val
       }
     }
     if (cell.IsEmpty()) {
-      log->LogError("@database cl_Table \"%s\", record %d, column \"%s\": a %s does not fit the column",
-                    GetName(true), record->m_ID, desc.m_Name.c_str(), text ? "text" : "number");
+      log->LogError(
+          "@database cl_Table \"%s\", record %d, column \"%s\": a %s does not fit the column",
+          GetName(true), record->m_ID, desc.m_Name.c_str(), text ? "text" : "number");
       return false;
     }
   }

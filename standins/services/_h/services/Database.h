@@ -77,7 +77,7 @@ class cl_Database : public kernel::cl_CoreNode {
   void RebuildChildren();
 
   std::vector<cl_SmartPointer<cl_Table>> m_Tables;  // ordered by ASCII-folded name
-  st_Sql* m_pSql = nullptr;                          // the open file; null before Import
+  st_Sql* m_pSql = nullptr;                         // the open file; null before Import
 };
 
 }  // namespace yarvo::services

@@ -21,7 +21,12 @@ namespace yarvo::services {
 class cl_Table;
 
 // Column kinds, as AddColumn takes them and GetEntryType gives them.
-enum en_ColumnType { EN_COLUMN_INT = 1, EN_COLUMN_FLOAT = 2, EN_COLUMN_TEXT = 3, EN_COLUMN_LIST = 4 };
+enum en_ColumnType {
+  EN_COLUMN_INT = 1,
+  EN_COLUMN_FLOAT = 2,
+  EN_COLUMN_TEXT = 3,
+  EN_COLUMN_LIST = 4
+};
 
 // The columns of a table. In imported tables column 0 is "id", the record number; run-time
 // tables have only the columns added to them.
