@@ -7,7 +7,7 @@
 #include <new>
 #include <string_view>
 
-#include "AsciiText.h"
+#include "kernel/Ascii.h"
 #include "kernel/CoreNode.h"
 #include "kernel/Property.h"
 #include "kernel/String.h"
@@ -168,9 +168,9 @@ class cl_LoadWarnings {
 cl_Property* FindPropertyCaseBlind(cl_CoreNode& holder, std::string const& key) {
   if (holder.GetPropertyCount() == 0) return nullptr;
   if (cl_Property* exact = holder.GetProperty(key.c_str())) return exact;
-  std::string lower = LowerAscii(key);
+  std::string lower = kernel::LowerAscii(key);
   for (auto it = holder.PropertyMapConstBegin(); it != holder.PropertyMapConstEnd(); ++it) {
-    if (it->first && LowerAscii(it->first->GetName()) == lower) return it->second;
+    if (it->first && kernel::LowerAscii(it->first->GetName()) == lower) return it->second;
   }
   return nullptr;
 }
@@ -260,7 +260,7 @@ bool cl_IniFile::LoadFromMemory(unsigned char const* data, int size, char const*
         continue;
       }
       AddSection(std::string(inner));
-      section = m_Index[LowerAscii(std::string(inner))];
+      section = m_Index[kernel::LowerAscii(std::string(inner))];
       skipping = false;
       continue;
     }
@@ -440,7 +440,7 @@ bool cl_IniFile::Save(char const* name) {
 
 cl_IniFile::st_Section* cl_IniFile::FindSection(char const* name) {
   if (!name) return nullptr;
-  auto it = m_Index.find(LowerAscii(name));
+  auto it = m_Index.find(kernel::LowerAscii(name));
   return it == m_Index.end() ? nullptr : &m_Sections[static_cast<std::size_t>(it->second)];
 }
 
@@ -449,7 +449,7 @@ cl_IniFile::st_Section const* cl_IniFile::FindSection(char const* name) const {
 }
 
 cl_IniFile::st_Section& cl_IniFile::AddSection(std::string const& name) {
-  auto [it, added] = m_Index.emplace(LowerAscii(name), static_cast<int>(m_Sections.size()));
+  auto [it, added] = m_Index.emplace(kernel::LowerAscii(name), static_cast<int>(m_Sections.size()));
   if (added) {
     m_Sections.emplace_back();
     m_Sections.back().m_Name = name;
@@ -460,14 +460,14 @@ cl_IniFile::st_Section& cl_IniFile::AddSection(std::string const& name) {
 cl_IniFile::st_Value const* cl_IniFile::FindValue(char const* sectionName, char const* key) const {
   st_Section const* section = FindSection(sectionName);
   if (!section || !key) return nullptr;
-  auto it = section->m_Index.find(LowerAscii(key));
+  auto it = section->m_Index.find(kernel::LowerAscii(key));
   return it == section->m_Index.end() ? nullptr
                                       : &section->m_Values[static_cast<std::size_t>(it->second)];
 }
 
 cl_IniFile::st_Value* cl_IniFile::SetValue(st_Section& section, std::string const& key) {
   auto [it, added] =
-      section.m_Index.emplace(LowerAscii(key), static_cast<int>(section.m_Values.size()));
+      section.m_Index.emplace(kernel::LowerAscii(key), static_cast<int>(section.m_Values.size()));
   if (added) {
     section.m_Values.emplace_back();
     section.m_Values.back().m_Key = key;
