@@ -249,6 +249,9 @@ TEST_F(IniFiles, SaveWritesAtomicallyAndReadsBackEqualTypedValues) {
   EXPECT_EQ(log.Count(EN_LOG_LEVEL_WARNING), 3);
   EXPECT_EQ(ini.GetType("Texts", "Broken"), cl_IniFile::EN_INI_NONE);
 
+  std::string huge(cl_IniFile::ms_MaxLineBytes, 'x');
+  ini.SetValue("Texts", "Huge", huge.c_str());
+
   WriteFile(m_Top / "user/Saved.ini", "old");
   ASSERT_TRUE(ini.Save("Saved.ini"));
   EXPECT_FALSE(fs::exists(m_Top / "user/Saved.ini.tmp"));
@@ -271,6 +274,8 @@ TEST_F(IniFiles, SaveWritesAtomicallyAndReadsBackEqualTypedValues) {
     EXPECT_EQ(back.GetType("Texts", key.c_str()), cl_IniFile::EN_INI_TEXT) << texts[i];
     EXPECT_EQ(Text(back, "Texts", key.c_str()), texts[i]);
   }
+  EXPECT_EQ(back.GetType("Texts", "Huge"), cl_IniFile::EN_INI_NONE) << "its line was too long";
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_WARNING, "Huge not written"));
   std::string written = ReadText(m_Top / "user/Saved.ini");
   EXPECT_NE(written.find("F0 = 5.0\n"), std::string::npos);
   EXPECT_NE(written.find("F3 = 1.0e+10\n"), std::string::npos);

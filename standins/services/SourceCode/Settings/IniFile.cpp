@@ -400,15 +400,22 @@ std::string cl_IniFile::ToText() const {
     out += section.m_Name;
     out += "]\n";
     for (st_Value const& value : section.m_Values) {
-      out += value.m_Key;
-      out += " = ";
+      std::string line = value.m_Key + " = ";
       if (value.m_Type == EN_INI_INT) {
-        out += std::to_string(value.m_Int);
+        line += std::to_string(value.m_Int);
       } else if (value.m_Type == EN_INI_FLOAT) {
-        out += FormatFloat(value.m_Float);
+        line += FormatFloat(value.m_Float);
       } else {
-        out += NeedsQuotes(value.m_Text) ? Quote(value.m_Text) : value.m_Text;
+        line += NeedsQuotes(value.m_Text) ? Quote(value.m_Text) : value.m_Text;
       }
+      // A line the reader would skip is not written: what is saved reads back whole.
+      if (line.size() > static_cast<std::size_t>(ms_MaxLineBytes)) {
+        cl_LogSystem::GetInstance()->LogWarning(
+            "@settings #W cl_IniFile: [%s] %s not written: its line would be longer than %d bytes",
+            section.m_Name.c_str(), value.m_Key.c_str(), ms_MaxLineBytes);
+        continue;
+      }
+      out += line;
       out += '\n';
     }
   }

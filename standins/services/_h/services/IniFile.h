@@ -39,7 +39,8 @@ class cl_IniFile {
   // Writes every section and key in insertion order into the write root, through a temporary
   // file renamed over the old one.
   bool Save(char const* name);
-  // The text Save writes.
+  // The text Save writes. A value whose line would be longer than the reader takes is left
+  // out with a warning.
   std::string ToText() const;
 
   // The value as text (numbers in their written form); false when absent.
