@@ -329,6 +329,30 @@ TEST_F(IniFiles, PropertiesOntoCoreNodesAndBack) {
   EXPECT_FALSE(saved.GetProperties(unnamed));
 }
 
+TEST(IniDataPack, DefaultSettingsReadWithoutAWarning) {
+  fs::path user = FreshFolder("orvelii-ini-pack");
+  ASSERT_TRUE(cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, user.c_str(),
+                                                 ORVELII_SOURCE_DATA_DIR));
+  cl_LogCapture log;
+  cl_IniFile ini;
+  ASSERT_TRUE(ini.Load("config.ini"));
+  EXPECT_EQ(log.Count(EN_LOG_LEVEL_WARNING), 0);
+  struct {
+    char const* section;
+    char const* key;
+    cl_IniFile::en_ValueType type;
+  } const keys[] = {
+      {"GFX", "ScreenWidth", cl_IniFile::EN_INI_INT},     {"GFX", "Gamma", cl_IniFile::EN_INI_FLOAT},
+      {"GFX", "MipMapLODBias", cl_IniFile::EN_INI_FLOAT}, {"GAME", "Language", cl_IniFile::EN_INI_TEXT},
+      {"SFX", "NoSound", cl_IniFile::EN_INI_INT},         {"DEBUG", "AID", cl_IniFile::EN_INI_INT},
+      {"GUI", "TextResourceSeed", cl_IniFile::EN_INI_INT},
+      {"NETWORK", "AsyncName", cl_IniFile::EN_INI_TEXT},
+  };
+  for (auto const& k : keys) EXPECT_EQ(ini.GetType(k.section, k.key), k.type) << k.key;
+  cl_FileSystem::DestroyInstance();
+  fs::remove_all(user);
+}
+
 TEST(IniUserName, ReducedToSafeCharacters) {
   struct {
     char const* name;
