@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "drawcore/RenderLog.h"
+#include "kernel/FileName.h"
 #include "services/FileSystem.h"
 
 namespace yarvo::platform::renderer {
@@ -53,22 +54,7 @@ bool WriteDataFile(char const* name, std::vector<unsigned char> const& bytes) {
 }
 
 std::string ReplaceExtension(char const* name, char const* ending) {
-  std::string text(name ? name : "");
-  std::size_t slash = text.find_last_of("/\\");
-  std::size_t dot = text.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) text.resize(dot);
-  return text + ending;
-}
-
-std::string ExtensionOf(char const* name) {
-  std::string text(name ? name : "");
-  std::size_t slash = text.find_last_of("/\\");
-  std::size_t dot = text.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ending = text.substr(dot + 1);
-  for (char& c : ending)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ending;
+  return std::string(kernel::StripExtension(name ? name : "")) + ending;
 }
 
 void RecordCall(testing::en_Call kind, std::string name, std::initializer_list<double> args) {

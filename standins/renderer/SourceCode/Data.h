@@ -21,9 +21,6 @@ bool ReadDataFile(char const* name, std::vector<unsigned char>& bytes, std::size
 bool WriteDataFile(char const* name, std::vector<unsigned char> const& bytes);
 // "characters/foo.nif" with the ending replaced: "characters/foo" + ending.
 std::string ReplaceExtension(char const* name, char const* ending);
-// The ending of the name's last part without its dot, in ASCII lower case: "Hud/A.TGA" gives
-// "tga"; "" when there is none.
-std::string ExtensionOf(char const* name);
 
 // Adds an operation that only draws to the record (testing::Calls).
 void RecordCall(testing::en_Call kind, std::string name = {}, std::initializer_list<double> args = {});

@@ -12,6 +12,7 @@
 #include "Texture.h"
 #include "World.h"
 #include "drawcore/RenderLog.h"
+#include "kernel/Ascii.h"
 
 namespace yarvo::platform::renderer {
 
@@ -142,7 +143,7 @@ i_Texture* cl_StandInRenderer::LoadTexture(char const* fileName, int) {
   }
   std::string key(fileName);
   std::replace(key.begin(), key.end(), '\\', '/');
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  key = kernel::LowerAscii(std::move(key));
   auto cached = m_TextureCache.find(key);
   if (cached != m_TextureCache.end()) return cached->second;
 

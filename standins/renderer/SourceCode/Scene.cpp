@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <strings.h>
 
 #include "Camera.h"
 #include "Data.h"
 #include "Effects.h"
 #include "Terrain.h"
 #include "drawcore/RenderLog.h"
+#include "kernel/Ascii.h"
 
 namespace yarvo::platform::renderer {
 
@@ -148,7 +148,7 @@ i_Object3D* cl_StandInScene::FindObject(char const* name) {
   if (!name) return nullptr;
   for (auto& object : m_Objects) {
     char const* objectName = object->GetName();
-    if (objectName && strcasecmp(objectName, name) == 0) return object;
+    if (objectName && kernel::EqualsNoCase(objectName, name)) return object;
   }
   for (auto& object : m_Objects) {
     if (i_Object3D* found = object->FindChild(name)) return found;

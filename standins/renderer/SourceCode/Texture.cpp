@@ -11,6 +11,9 @@
 #include "Data.h"
 #include "drawcore/Image.h"
 #include "drawcore/RenderLog.h"
+#include "kernel/Ascii.h"
+#include "kernel/FileName.h"
+#include "os/ByteOrder.h"
 
 namespace yarvo::platform::renderer {
 
@@ -23,8 +26,9 @@ namespace {
 constexpr std::size_t kMaxImageFileBytes = 64u << 20;
 constexpr unsigned kMaxImageSide = 8192;
 
-void PutLE(std::vector<unsigned char>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+// The name's extension in ASCII lower case, which picks the image format.
+std::string LowerExtension(char const* name) {
+  return kernel::LowerAscii(std::string(kernel::FileExtension(name ? name : "")));
 }
 
 std::vector<unsigned char> EncodeBmp(int width, int height, std::vector<unsigned char> const& rgba) {
@@ -33,18 +37,18 @@ std::vector<unsigned char> EncodeBmp(int width, int height, std::vector<unsigned
   std::vector<unsigned char> out;
   out.reserve(54 + imageBytes);
   out.push_back('B'), out.push_back('M');
-  PutLE(out, 54 + imageBytes, 4);  // file size
-  PutLE(out, 0, 4);                // reserved
-  PutLE(out, 54, 4);               // offset of the pixels
-  PutLE(out, 40, 4);               // info header size
-  PutLE(out, width, 4);
-  PutLE(out, height, 4);           // positive: rows from the bottom
-  PutLE(out, 1, 2);                // planes
-  PutLE(out, 24, 2);               // bits per pixel
-  PutLE(out, 0, 4);                // no compression
-  PutLE(out, imageBytes, 4);
-  PutLE(out, 2835, 4), PutLE(out, 2835, 4);  // 72 dpi
-  PutLE(out, 0, 4), PutLE(out, 0, 4);        // no palette
+  os::AppendLE32(out, 54 + imageBytes);  // file size
+  os::AppendLE32(out, 0);                // reserved
+  os::AppendLE32(out, 54);               // offset of the pixels
+  os::AppendLE32(out, 40);               // info header size
+  os::AppendLE32(out, width);
+  os::AppendLE32(out, height);           // positive: rows from the bottom
+  os::AppendLE16(out, 1);                // planes
+  os::AppendLE16(out, 24);               // bits per pixel
+  os::AppendLE32(out, 0);                // no compression
+  os::AppendLE32(out, imageBytes);
+  os::AppendLE32(out, 2835), os::AppendLE32(out, 2835);  // 72 dpi
+  os::AppendLE32(out, 0), os::AppendLE32(out, 0);        // no palette
   for (int y = height - 1; y >= 0; --y) {
     std::size_t start = out.size();
     for (int x = 0; x < width; ++x) {
@@ -83,7 +87,7 @@ bool DecodeImageFile(char const* fileName, int& width, int& height,
   std::vector<unsigned char> bytes;
   if (!ReadDataFile(fileName, bytes, kMaxImageFileBytes)) return false;
   drawcore::cl_Image image;
-  bool ok = image.Init(ExtensionOf(fileName).c_str(), bytes.data(), static_cast<int>(bytes.size())) &&
+  bool ok = image.Init(LowerExtension(fileName).c_str(), bytes.data(), static_cast<int>(bytes.size())) &&
             image.IsValid() && (!image.GotPalette() || image.PaletteToRaw()) &&
             image.GetWidth() >= 1 && image.GetHeight() >= 1 && image.GetWidth() <= kMaxImageSide &&
             image.GetHeight() <= kMaxImageSide;
@@ -93,8 +97,7 @@ bool DecodeImageFile(char const* fileName, int& width, int& height,
     rgba.resize(static_cast<std::size_t>(width) * height * 4);
     // Pixels are words with red in the low byte: R, G, B, A in memory order.
     unsigned int const* pixels = image.GetPixelBuffer();
-    for (std::size_t i = 0; i < rgba.size() / 4; ++i)
-      for (int c = 0; c < 4; ++c) rgba[i * 4 + c] = static_cast<unsigned char>(pixels[i] >> (8 * c));
+    for (std::size_t i = 0; i < rgba.size() / 4; ++i) os::PutLE32(&rgba[i * 4], pixels[i]);
   } else {
     RenderLog(EN_RENDER_WARNING, "\"%s\" is no usable image", fileName);
   }
@@ -104,7 +107,7 @@ bool DecodeImageFile(char const* fileName, int& width, int& height,
 
 bool WriteImageFile(char const* fileName, int width, int height,
                     std::vector<unsigned char> const& rgba) {
-  std::string ext = ExtensionOf(fileName);
+  std::string ext = LowerExtension(fileName);
   std::vector<unsigned char> bytes;
   bool ok = width > 0 && height > 0;
   if (ok && ext == "bmp") {
