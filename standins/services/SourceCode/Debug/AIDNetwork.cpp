@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "os/ByteOrder.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
 
@@ -86,28 +87,20 @@ bool MakeToken(std::string& token) {
 // Writes the made token where only the user can read it; logs the path, never the token.
 bool StoreToken(std::string const& token) {
   cl_FileSystem* files = cl_FileSystem::GetInstance(true);
-  char const* root = files ? files->GetWriteRootPath() : nullptr;
-  if (root == nullptr || *root == '\0') {
+  if (!files->IsInitialised()) {
     LogAIDError("No write root for the debug network's token; not started");
     return false;
   }
-  std::string path = root;
-  if (path.back() != '/') path += '/';
-  path += "aid.token";
-  unlink(path.c_str());
-  int const fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  std::string path = std::string(files->GetWriteRootPath()) + "/aid.token";
+  if (!files->WriteFile("aid.token", token.data(), token.size(),
+                        cl_FileSystem::EN_WRITE_OWNER_ONLY)) {
     cl_LogSystem::GetInstance()->LogMessage(ms_Channel, EN_LOG_MESSAGE_ERROR,
                                             "Cannot write the debug token to '%s'", path.c_str());
     return false;
   }
-  bool const ok = write(fd, token.data(), token.size()) == static_cast<ssize_t>(token.size());
-  close(fd);
-  if (ok) {
-    cl_LogSystem::GetInstance()->LogMessage(ms_Channel, "Debug network token written to '%s'",
-                                            path.c_str());
-  }
-  return ok;
+  cl_LogSystem::GetInstance()->LogMessage(ms_Channel, "Debug network token written to '%s'",
+                                          path.c_str());
+  return true;
 }
 
 // Bytes of the frame at the start of `data` (header and body), 0 while its header is not
@@ -118,8 +111,7 @@ long AIDFrameLength(const unsigned char* data, size_t size) {
   if (nameLength > st_AIDFrame::ms_MaxChannel) return -1;
   if (size < 3 + nameLength + 4) return 0;
   unsigned char const* sizeBytes = data + 3 + nameLength;
-  uint32_t const bodySize = uint32_t(sizeBytes[0]) | (uint32_t(sizeBytes[1]) << 8) |
-                            (uint32_t(sizeBytes[2]) << 16) | (uint32_t(sizeBytes[3]) << 24);
+  uint32_t const bodySize = platform::os::GetLE32(sizeBytes);
   if (bodySize > st_AIDFrame::ms_MaxBody) return -1;
   return static_cast<long>(3 + nameLength + 4 + bodySize);
 }
@@ -318,7 +310,7 @@ bool cl_TcpAIDNetwork::ReadWaiting(st_Waiting& waiting) {
     if (waiting.m_In.size() >= ms_FrameHeader) {
       auto const* header = reinterpret_cast<unsigned char const*>(waiting.m_In.data());
       long const length = AIDFrameLength(header, waiting.m_In.size());
-      unsigned const kind = header[0] | (header[1] << 8);
+      unsigned const kind = platform::os::GetLE16(header);
       if (kind != ms_KindHandshake || header[2] != 0 || length < 0 ||
           static_cast<size_t>(length) > maxFrame) {
         LogAIDWarning("Debug network: a connection sent something other than a handshake; closed");
@@ -342,7 +334,7 @@ bool cl_TcpAIDNetwork::ReadWaiting(st_Waiting& waiting) {
 bool cl_TcpAIDNetwork::Handshake(st_Waiting& waiting) {
   auto const* body = reinterpret_cast<unsigned char const*>(waiting.m_In.data()) + ms_FrameHeader;
   size_t const size = waiting.m_In.size() - ms_FrameHeader;
-  unsigned const version = size >= 2 ? body[0] | (body[1] << 8) : 0;
+  unsigned const version = size >= 2 ? platform::os::GetLE16(body) : 0;
   std::string const token(reinterpret_cast<char const*>(body) + (size >= 2 ? 2 : size),
                           size >= 2 ? size - 2 : 0);
   if (version != ms_ProtocolVersion || !SameSecret(token, m_Settings.m_Token)) {
@@ -548,7 +540,7 @@ long ReadAIDFrame(const unsigned char* data, size_t size, st_AIDFrame& out) {
   long const whole = AIDFrameLength(data, size);
   if (whole <= 0 || size < static_cast<size_t>(whole)) return whole < 0 ? -1 : 0;
   size_t const nameLength = data[2];
-  out.kind = static_cast<unsigned short>(data[0] | (data[1] << 8));
+  out.kind = static_cast<unsigned short>(platform::os::GetLE16(data));
   out.channel.assign(reinterpret_cast<char const*>(data) + 3, nameLength);
   out.size = static_cast<uint32_t>(static_cast<size_t>(whole) - 3 - nameLength - 4);
   out.body = data + 3 + nameLength + 4;
@@ -559,11 +551,10 @@ bool WriteAIDFrame(std::string& out, unsigned kind, const char* channel, const v
                    size_t size) {
   size_t const nameLength = channel ? strlen(channel) : 0;
   if (nameLength > st_AIDFrame::ms_MaxChannel || size > st_AIDFrame::ms_MaxBody) return false;
-  out.push_back(static_cast<char>(kind & 0xFF));
-  out.push_back(static_cast<char>((kind >> 8) & 0xFF));
+  platform::os::AppendLE16(out, static_cast<uint16_t>(kind));
   out.push_back(static_cast<char>(nameLength));
   out.append(channel ? channel : "", nameLength);
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((size >> shift) & 0xFF));
+  platform::os::AppendLE32(out, static_cast<uint32_t>(size));
   if (size > 0) out.append(static_cast<char const*>(body), size);
   return true;
 }
@@ -626,8 +617,7 @@ bool cl_AIDClient::SendFrame(unsigned kind, const char* channel, const void* bod
 
 bool cl_AIDClient::SendHandshake(const char* token, unsigned version) {
   std::string body;
-  body.push_back(static_cast<char>(version & 0xFF));
-  body.push_back(static_cast<char>((version >> 8) & 0xFF));
+  platform::os::AppendLE16(body, static_cast<uint16_t>(version));
   body += token ? token : "";
   return SendFrame(ms_KindHandshake, "", body.data(), body.size());
 }
