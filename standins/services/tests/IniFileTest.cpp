@@ -168,6 +168,16 @@ TEST(IniSyntax, ALineOfExactly4096BytesIsRead) {
   EXPECT_EQ(Text(ini, "S", "K"), value);
 }
 
+// A carriage return that only quotes can hold (the reader drops one at a line's end) is
+// written in quotes, so the text reads back the same.
+TEST(IniSyntax, AQuotedTrailingCarriageReturnSurvivesWritingAndReading) {
+  cl_IniFile ini = FromText("[S]\r\nK = \"ends in CR\r\"\r\n");
+  ASSERT_EQ(Text(ini, "S", "K"), "ends in CR\r");
+  std::string const text = ini.ToText();
+  EXPECT_EQ(Text(FromText(text), "S", "K"), "ends in CR\r");
+  EXPECT_EQ(FromText(text).ToText(), text);
+}
+
 TEST(IniSyntax, ManyBadLinesAreReportedAFewTimes) {
   cl_LogCapture log;
   FromText("[S]\n" + Join(std::vector<std::string>(1000, "bad line"), "\n"));
