@@ -129,10 +129,9 @@ bool NeedsQuotes(std::string const& text) {
   int i;
   float f;
   if (ParseInt(text, i) || ParseFloat(text, f)) return true;
-  // Blanks at either end, and a carriage return at the end (the reader drops it as part of a
-  // line end), survive only in quotes.
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  return blank(text.front()) || blank(text.back()) || text.back() == '\r' || text.front() == '"';
+  // What the reader trims from an unquoted value (carriage returns too) survives only in quotes.
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  return blank(text.front()) || blank(text.back()) || text.front() == '"';
 }
 
 std::string Quote(std::string const& text) {
