@@ -51,4 +51,10 @@ bool cl_TestGame::RunLoop() {
   return i_Game::RunLoop();
 }
 
+bool cl_TestGame::InitInterface3D() {
+  bool result = i_Game::InitInterface3D();
+  if (g_Hooks.m_After3D) g_Hooks.m_After3D(*this, result);
+  return result;
+}
+
 }  // namespace gametest

@@ -19,6 +19,8 @@
 #include "playcore/GameEvent.h"
 #include "playcore/GameModule.h"
 #include "playcore/Testing.h"
+#include "renderer/Testing.h"
+#include "services/FileSystem.h"
 #include "services/Log.h"
 #include "services/Variant.h"
 #include "shellkit/Application.h"
@@ -63,6 +65,7 @@ class cl_TestGame : public i_Game {
   bool InitGameSpecific() override;
   bool ExitGameSpecific() override;
   bool RunLoop() override;
+  bool InitInterface3D() override;
 
   int m_Turns = 0;
 };
@@ -73,6 +76,7 @@ struct st_Hooks {
   std::function<void(cl_TestGame&)> m_Started;    // InitGameSpecific
   std::function<void(cl_TestGame&, int)> m_Turn;  // before each turn
   std::function<void(cl_TestGame&)> m_Ending;     // ExitGameSpecific
+  std::function<void(cl_TestGame&, bool)> m_After3D;  // after InitInterface3D, with its result
   int m_MaxTurns = 50;
 };
 inline st_Hooks g_Hooks;
@@ -100,6 +104,14 @@ class GameTest : public ::testing::Test {
     setenv("ORVELII_USER_DIR", m_User.c_str(), 1);
     setenv("ORVELII_AUDIO", "null", 1);
     yarvo::shellkit::testing::ResetFrame();
+    yarvo::platform::renderer::testing::ResetDeviceHooks();
+    // The data pack's sources; the database built from them lies in the write root, which
+    // reads search first.
+    fs::create_directories(m_User / "db");
+    fs::copy_file(fs::path(ORVELII_DATA_PACK_DIR) / "db" / "tables.dbt", m_User / "db" / "tables.dbt");
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, m_User.c_str(),
+                                                                   ORVELII_SOURCE_DATA_DIR));
     for (int i = 0; i < yarvo::cl_ClassRegistrar::GetClassCount(); ++i)
       m_Registered.push_back(yarvo::cl_ClassRegistrar::GetCreateStruct(i));
     g_Hooks = st_Hooks();
@@ -109,6 +121,8 @@ class GameTest : public ::testing::Test {
   void TearDown() override {
     yarvo::shellkit::cl_WinApplication::ShutDown();
     yarvo::shellkit::testing::ResetFrame();
+    yarvo::platform::renderer::testing::ResetDeviceHooks();
+    yarvo::services::cl_FileSystem::DestroyInstance();
     trace::EnableTrace(false);
     for (char const* name : {"ORVELII_HEADLESS", "ORVELII_DATA_DIR", "ORVELII_USER_DIR", "ORVELII_AUDIO"}) unsetenv(name);
     // The game's exit empties the class registry; the next test starts a process's life again.

@@ -35,7 +35,7 @@ TEST_F(GameTest, StartsAndEndsInItsOrder) {
   std::vector<std::string> const expected = {
       "InitLib drawcore", "InitLib playcore", "InitLib renderer", "FileSystem", "Register \\Settings",
       "Register \\Application\\Game", "Register \\Console", "ResourceMgr", "Register \\ScriptMgr",
-      "Attach ScriptCtrl", "Enable ScriptCtrl 16", "Attach RenderCtrl", "Enable RenderCtrl 0",
+      "Register \\Database", "Attach ScriptCtrl", "Enable ScriptCtrl 16", "Attach RenderCtrl", "Enable RenderCtrl 0",
       "Attach RenderSetupCtrl", "Enable RenderSetupCtrl 0", "Attach AIDCtrl", "Enable AIDCtrl 1",
       "Register \\DeviceManager", "Register \\Renderer", "Register \\Renderer\\MainCam", "Register \\SoundSystem",
       "Attach SoundCtrl", "Enable SoundCtrl 0", "Attach MusicCtrl", "Enable MusicCtrl 0", "Attach SpeechCtrl",

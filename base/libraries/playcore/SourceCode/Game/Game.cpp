@@ -22,6 +22,7 @@
 #include "services/AIDConsole.h"
 #include "services/AIDNetwork.h"
 #include "services/AIDTreeController.h"
+#include "services/Database.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
 #include "services/Log2Net.h"
@@ -192,7 +193,10 @@ bool i_Game::InitGame(shellkit::i_SimpleWindow* splash) {
 
   m_spSettings = new kernel::cl_CoreNode("Settings");
   RegisterCoreNode(*m_spSettings, "\\Settings", false);
-  if (!InitConfig(false) && !InitConfig(true)) {
+  // The user's file overrides the common one key by key.
+  bool common = InitConfig(false);
+  bool user = InitConfig(true);
+  if (!common && !user) {
     TakeDown();
     return false;
   }
@@ -285,11 +289,15 @@ bool i_Game::StartCoreServices() {
   else
     Log()->LogWarning("#W i_Game : Network");
 
-  if (!seams::CreateDatabase()) {
+  // Everything after this step needs the database: a game without one does not start.
+  services::cl_Database* database = services::cl_Database::Create();
+  if (!database) {
     Log()->LogError("#E i_Game: Database creation failed.");
     TakeDown();
     return false;
   }
+  RegisterCoreNode(*database, "\\Database", true);
+  if (!database->Import("db/tables.dbt")) Log()->LogError("#E i_Game: Database import error.");
   seams::InitGameConstants();
 
   AttachAndEnable("ScriptCtrl", "cl_ScriptGameModule", 16);
@@ -369,10 +377,11 @@ void i_Game::TakeDown() {
   if (auto* scripts = ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr")))
     scripts->Frame(shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, 0.0f);
 
-  seams::RemoveDatabase();
   for (char const* path : {"\\Database", "\\Network", "\\ResourceMgr", "\\ScriptMgr", "\\LogSystem", "\\FileSystem"}) {
     if (core->FindNode(path)) core->UnregisterNode(path);
   }
+  // A database imports once: the next start makes a new one.
+  services::cl_Database::DestroyInstance();
   if (m_pAIDNetwork) {
     m_pAIDNetwork->Shutdown();
     m_pAIDNetwork = nullptr;

@@ -21,11 +21,6 @@ std::vector<std::string> g_Trace;
 
 namespace seams {
 
-bool CreateDatabase() {
-  NotBuilt("the database");
-  return true;
-}
-void RemoveDatabase() {}
 void InitGameConstants() { NotBuilt("the game constant manager"); }
 void CleanUpGameConstants() {}
 void EnableLoadingScreen(bool) { NotBuilt("the loading screen"); }

@@ -1,5 +1,5 @@
 // The places where the game object calls classes that are not part of the library yet (game
-// constants, loading screen, window manager, filter manager, simulation controller, database).
+// constants, loading screen, window manager, filter manager, simulation controller).
 // Each is one function that logs and does nothing until its class exists.
 #pragma once
 
@@ -13,9 +13,6 @@ class i_Game;
 
 namespace seams {
 
-// Makes the database at \Database and imports "db/tables.dbt"; false when it cannot be made.
-bool CreateDatabase();
-void RemoveDatabase();
 void InitGameConstants();
 void CleanUpGameConstants();
 void EnableLoadingScreen(bool enable);
