@@ -16,7 +16,8 @@ TEST(FloatMode, DenormalProductsReadZeroAndRoundingIsToNearest) {
   EXPECT_NE(small * half, 0.0f);  // a denormal without the mode
   yarvo::platform::os::SetSimulationFloatMode();
   EXPECT_EQ(small * half, 0.0f);
-  EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+  EXPECT_EQ(_mm_getcsr() & 0x6000u, 0u);  // SSE rounding: to nearest
   _mm_setcsr(saved);
+  std::fesetround(FE_TONEAREST);
 }
 #endif
