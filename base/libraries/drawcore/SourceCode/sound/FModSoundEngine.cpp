@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "DataReader.h"
 #include "LayerLog.h"
 #include "audio/Audio.h"
 #include "os/Clock.h"
@@ -365,10 +366,8 @@ i_SoundStream* cl_FModSoundEngine::GetStreamCS(kernel::cl_String const& file, ke
     kernel::cl_String full;
     files->AppendSubDirToPath(full, resources->GetRootDir(), name);
     files->ConvertDelimiter(full);
-    // The path as spelled on disk, inside the data directory and never outside it.
-    kernel::cl_String path;
-    if (!files->ResolvePath(full, path)) return nullptr;
-    int const handle = audio::OpenStream(path);
+    // Read through the file system, inside the game's roots and never outside them.
+    int const handle = audio::OpenStream(detail::OpenDataReader(full), file);
     if (handle < 0) return nullptr;
     data = CreateSoundData();
     data->m_Handle = handle;
