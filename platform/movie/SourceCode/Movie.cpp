@@ -13,26 +13,19 @@
 #include <string>
 
 #include "os/Clock.h"
+#include "os/Log.h"
 #include "os/Reader.h"
 
 namespace yarvo::platform::movie {
 
 namespace {
 
-fn_LogSink g_Sink = nullptr;
-
+void Log(char level, char const* format, ...) __attribute__((format(printf, 2, 3)));
 void Log(char level, char const* format, ...) {
-  char text[768];
-  int const head = std::snprintf(text, sizeof text, "@subsystem #%c movie: ", level);
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text + head, sizeof text - static_cast<std::size_t>(head), format, args);
+  os::LogV(os::LevelOfTag(level), "subsystem", "movie: ", format, args);
   va_end(args);
-  if (g_Sink) {
-    g_Sink(text);
-  } else {
-    std::fprintf(stderr, "%s\n", text);
-  }
 }
 
 // Bounds on the header phase: streams announced, and pages read before the first picture.
@@ -556,7 +549,6 @@ struct cl_Movie::st_Impl {
   }
 };
 
-void SetLogSink(fn_LogSink sink) { g_Sink = sink; }
 
 cl_Movie::cl_Movie(std::unique_ptr<st_Impl> impl) : m_Impl(std::move(impl)) {}
 cl_Movie::~cl_Movie() = default;

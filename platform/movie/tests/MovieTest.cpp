@@ -10,6 +10,7 @@
 #include "MovieClip.h"
 #include "movie/Movie.h"
 #include "os/Clock.h"
+#include "os/Log.h"
 #include "os/Reader.h"
 #include "os/Testing.h"
 
@@ -19,18 +20,20 @@ namespace {
 constexpr std::int64_t SECOND = 1000000000;
 
 std::vector<std::string> g_Lines;
-void Collect(char const* line) { g_Lines.emplace_back(line); }
+void Collect(os::en_LogLevel level, char const* channel, char const* text, void*) {
+  g_Lines.push_back(os::TaggedLine(level, channel, text));
+}
 
 class MovieTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_Lines.clear();
-    SetLogSink(Collect);
+    os::SetLogHook(Collect, nullptr);
     os::testing::SetClock(100 * SECOND);
   }
   void TearDown() override {
     os::testing::UseRealClock();
-    SetLogSink(nullptr);
+    os::SetLogHook(nullptr, nullptr);
   }
   // The clip of the tests: 16 x 16, 2 frames per second, 1 second.
   std::unique_ptr<cl_Movie> OpenClip(int fps = 2, int frames = 2, fixtures::st_Tone tone = {}) {

@@ -64,8 +64,11 @@ class cl_MoviePlaybackTest : public ::testing::Test {
     os::testing::SetClock(1000 * MS);
     window::testing::Reset();
     setenv("ORVELII_HEADLESS", "1", 1);
+    // As the application does: the movie and sound layers' lines reach the services log.
+    services::AttachPlatformLog();
   }
   void TearDown() override {
+    services::DetachPlatformLog();
     window::testing::Reset();
     unsetenv("ORVELII_HEADLESS");
     os::testing::UseRealClock();

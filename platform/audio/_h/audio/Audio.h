@@ -62,11 +62,8 @@ enum : unsigned {
 // low bits alone address whatever that voice holds now.
 constexpr int VOICE_INDEX_MASK = 0x7FF;
 
-// Receives each log line, complete with its channel and level tags
-// ("@Soundsystem #I audio: output null (no sound device opened)"). Without a sink lines go to
-// standard error.
-using fn_LogSink = void (*)(char const* line);
-void SetLogSink(fn_LogSink sink);
+// Log lines go through the OS layer's log hook (os/Log.h) on the channel "Soundsystem", each
+// beginning "audio: " ("audio: output null (no sound device opened)").
 
 // --- System
 

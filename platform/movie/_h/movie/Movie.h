@@ -15,9 +15,8 @@
 
 namespace yarvo::platform::movie {
 
-// Where log lines go; stderr while no sink is set.
-using fn_LogSink = void (*)(char const* line);
-void SetLogSink(fn_LogSink sink);
+// Log lines go through the OS layer's log hook (os/Log.h) on the channel "subsystem", each
+// beginning "movie: ".
 
 enum class en_State { STOPPED, PAUSED, RUNNING };
 

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "DataReader.h"
-#include "LayerLog.h"
 #include "audio/Audio.h"
 #include "drawcore/Renderer3D.h"
 #include "movie/Movie.h"
@@ -38,9 +37,7 @@ void WatchForClose(platform::window::st_Message const& message, void* closed) {
 
 }  // namespace
 
-cl_WinMoviePlayback::cl_WinMoviePlayback() {
-  platform::movie::SetLogSink(detail::ForwardLayerLog);
-}
+cl_WinMoviePlayback::cl_WinMoviePlayback() = default;
 
 cl_WinMoviePlayback::~cl_WinMoviePlayback() = default;
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "DataReader.h"
-#include "LayerLog.h"
 #include "audio/Audio.h"
 #include "os/Clock.h"
 #include "services/FileSystem.h"
@@ -121,7 +120,6 @@ bool cl_FModSoundEngine::Init(kernel::cl_String const& /*window*/, kernel::cl_St
   m_InverseDistanceFactor = 1.0f / distanceFactor;
   m_StreamFolder = streamFolder;
   m_SampleFolder = sampleFolder;
-  audio::SetLogSink(detail::ForwardLayerLog);
   m_Initialised = audio::Open(mixingRate, softwareChannels, m_Output.c_str());
   audio::SetDistanceFactor(distanceFactor);
   if (m_Initialised) {
