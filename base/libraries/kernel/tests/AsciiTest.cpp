@@ -23,9 +23,9 @@ TEST(Ascii, ComparesWithoutCaseLikeTheCLibraryInItsDefaultLocale) {
     char const* b;
     int sign;
   } const cases[] = {
-      {"Walk", "wALK", 0},   {"", "", 0},       {"a", "B", -1},  {"b", "A", 1},
-      {"ab", "ABC", -1},     {"abc", "AB", 1},  {"_", "a", -1},  // '_' sorts below 'a'
-      {"\xE4", "a", 1},      // high bytes compare unsigned
+      {"Walk", "wALK", 0}, {"", "", 0},      {"a", "B", -1}, {"b", "A", 1},
+      {"ab", "ABC", -1},   {"abc", "AB", 1}, {"_", "a", -1},  // '_' sorts below 'a'
+      {"\xE4", "a", 1},                                       // high bytes compare unsigned
   };
   for (auto const& c : cases) {
     int const result = kernel::CompareNoCase(c.a, c.b);
