@@ -175,6 +175,15 @@ TEST(IniSyntax, ManyBadLinesAreReportedAFewTimes) {
   EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_WARNING, "more problems not shown"));
 }
 
+// A file may quote what the writer's own setters refuse (a carriage return at either end); a
+// rewrite must still read back the same text.
+TEST(IniSyntax, QuotedValuesWithCarriageReturnsSurviveARewrite) {
+  cl_IniFile ini = FromText("[S]\nK = \"\rreturns\r\"\n");
+  ASSERT_EQ(Text(ini, "S", "K"), "\rreturns\r");
+  cl_IniFile again = FromText(ini.ToText());
+  EXPECT_EQ(Text(again, "S", "K"), "\rreturns\r");
+}
+
 class IniFiles : public ::testing::Test {
  protected:
   void SetUp() override {
