@@ -538,6 +538,11 @@ bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (m_LinkVersion > 2) m_spDataHolder = stream.LinkSerializeable();
   if (m_LinkVersion > 3) m_spMsgRouter = yarvo::DynamicCast<i_SimMsgRouter>(stream.LinkSerializeable());
   MakeDataHolder();
+  // The index keeps nothing in the savegame: the saved child is an empty stand-in, so the world
+  // keeps the grid its constructor made.
+  kernel::cl_CoreNode* savedIndex = FindChild("SpacialObjIndex");
+  if (savedIndex && savedIndex != m_spSpacialObjIndex.Get()) RemoveChild(*savedIndex);
+  if (m_spSpacialObjIndex && m_spSpacialObjIndex->GetParent() != this) AddChild(*m_spSpacialObjIndex);
   m_spAIBase = FindChild("AIBase");
   m_bInitialized = true;
   return true;
