@@ -302,7 +302,12 @@ int WalkStack(st_Context const& context) {
 // holds whatever the process held.
 int CreateCrashFile(char const* name) {
   if (!name || !name[0]) return -1;
-  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // A link planted at the report's name is replaced, never followed: following it would truncate
+  // whatever file it points at.
+  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0 && errno == ELOOP && unlink(name) == 0) {
+    fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  }
   if (fd >= 0) fchmod(fd, 0600);
   return fd;
 }

@@ -197,6 +197,23 @@ TEST_F(CrashReport, ReplacesOlderFilesAndKeepsThemToTheOwner) {
   }
 }
 
+TEST_F(CrashReport, LinksAtTheReportsNamesAreReplacedNotFollowed) {
+  std::string const outside = Path("outside.txt");
+  std::ofstream(outside) << "keep";
+  for (char const* file : {"Callstack.log", "callstack.dmp"}) {
+    ASSERT_EQ(symlink(outside.c_str(), Path(file).c_str()), 0);
+  }
+  ASSERT_EQ(RunCrash(&crashtest::CrashOnNull), SIGSEGV);
+  EXPECT_EQ(ReadFile(outside), "keep");
+  EXPECT_NE(m_Report.find("ACCESS_VIOLATION"), std::string::npos) << m_Report.substr(0, 200);
+  for (char const* file : {"Callstack.log", "callstack.dmp"}) {
+    struct stat info {};
+    ASSERT_EQ(lstat(Path(file).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << file;
+  }
+  unlink(outside.c_str());
+}
+
 TEST_F(CrashReport, FaultOnAWorkerThreadIsReported) {
   ASSERT_EQ(RunCrash(&crashtest::CrashOnThread), SIGSEGV);
   EXPECT_EQ(Line(m_Report, 1), "Exception code: C0000005 ACCESS_VIOLATION\r");
