@@ -204,6 +204,8 @@ class cl_SerializeStream : public cl_PropertyHolder {
   };
 
   void ClearSaveTables();
+  // Collects everything reachable from `root` (see StoreObject).
+  void CollectFrom(cl_Serializeable& root);
   void ClearLoadTables();
   bool ReadMetaDataBlock();
   void ReadClassTable();
@@ -248,6 +250,11 @@ class cl_SerializeStream : public cl_PropertyHolder {
   std::list<cl_Serializeable*> m_Objects;
   std::unordered_map<cl_Serializeable const*, st_Collected> m_Collected;
   int32_t m_NextLinkID = 0;
+  // saving: the walk of CollectFrom; objects whose collection waits, next one last
+  std::vector<cl_Serializeable*> m_CollectLater;
+  cl_Serializeable* m_pCollecting = nullptr;  // the object the walk collects now
+  bool m_CollectingStored = false;            // whether it has stored itself yet
+  bool m_Walking = false;
 
   // loading: the loaded objects in load order (holding a reference while the load runs) and
   // the objects by link ID (an entry stays, emptied, when the object's Load failed)
