@@ -74,6 +74,16 @@ en_StreamingError cl_SerializeStream::GetLastError(cl_String& text) const {
 void cl_SerializeStream::ClearError() {
   m_LastError = EN_STREAMERR_POSITION;
   m_LastErrorText = "";
+  m_ShownReports = 0;
+  m_UnshownReports = 0;
+}
+
+void cl_SerializeStream::ReportUnshown() {
+  if (m_UnshownReports == 0) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "%lld more errors not shown", m_UnshownReports);
+  DebugOutput(text);
+  m_UnshownReports = 0;
 }
 
 bool cl_SerializeStream::ErrorHandler(en_StreamingError code, char const* format, ...) {
@@ -90,7 +100,12 @@ bool cl_SerializeStream::ErrorHandler(en_StreamingError code, char const* format
     m_LastError = code;
     m_LastErrorText = text;
   }
-  DebugOutput(text);
+  if (m_ShownReports < format::kMaxReportLines) {
+    ++m_ShownReports;
+    DebugOutput(text);
+  } else {
+    ++m_UnshownReports;
+  }
   return true;
 }
 
@@ -232,6 +247,7 @@ bool cl_SerializeStream::Save(i_DataStream& stream) {
   ClearError();
   Save();
   m_pStream = nullptr;
+  ReportUnshown();
   return m_LastError == EN_STREAMERR_POSITION;
 }
 
