@@ -390,7 +390,9 @@ static int get_count (RestoreState *S) {
   return n;
 }
 
-/* A string of the record, interned and pushed (so that the collector keeps it). */
+/* A string of the record, interned and pushed (so that the collector keeps it). The scratch
+   buffer is made by the first non-empty text; an empty text read before it is interned from a
+   literal, since the interpreter hands its pointer to memcmp and memcpy, which take no null. */
 static TString *push_text (RestoreState *S) {
   lua_State *L = S->L;
   int n = get_count(S);
@@ -400,7 +402,7 @@ static TString *push_text (RestoreState *S) {
     S->textsize = (size_t)n;
   }
   get_bytes(S, S->text, (size_t)n);
-  ts = luaS_newlstr(L, S->text, (size_t)n);
+  ts = luaS_newlstr(L, n > 0 ? S->text : "", (size_t)n);
   luaD_checkstack(L, 1);
   setsvalue2s(L, L->top, ts);
   L->top++;

@@ -174,6 +174,42 @@ TEST(MalformedRecord, LyingFieldsAreRefused)
   }
 }
 
+// An empty text may be the first one a record holds, before the scratch buffer for texts
+// exists; it is restored like any other. The first record is ten bytes of the older layout: top
+// 1, one Lua function without upvalues whose prototype has no name and no parent, no levels.
+TEST(MalformedRecord, EmptyFirstTextsAreRestored)
+{
+  State world(kScripts);
+  lua_State *co = world.Thread();
+  EXPECT_EQ(Restore(co, {1, 0, 6, 0, 0, 0, 0, 0, 0, 0}), LUA_ORVEL_OK);
+  EXPECT_EQ(lua_gettop(co), 0);  // the nameless prototype is no global: the slot is nil
+
+  co = world.Thread();
+  ASSERT_EQ(Restore(co, WithValue({4, 0, 0})), LUA_ORVEL_OK);
+  ASSERT_EQ(lua_gettop(co), 1);
+  EXPECT_EQ(lua_type(co, 1), LUA_TSTRING);
+  EXPECT_STREQ(lua_tostring(co, 1), "");
+}
+
+// A table key may be any number, however far outside the integers the table's array part
+// uses; it is kept as a hash key like any other.
+TEST(MalformedRecord, HugeNumberKeysAreRestored)
+{
+  std::vector<uint8_t> table = {5, 0, 0, 0, 0, 0, 0, 3};  // no array part, one node, a number key
+  double const key = -3.1e145;
+  uint8_t bits[8];
+  std::memcpy(bits, &key, sizeof bits);
+  table.insert(table.end(), bits, bits + 8);
+  table.insert(table.end(), {1, 1});  // the value true
+  State world(kScripts);
+  lua_State *co = world.Thread();
+  ASSERT_EQ(Restore(co, WithValue(table)), LUA_ORVEL_OK);
+  ASSERT_EQ(lua_type(co, 1), LUA_TTABLE);
+  lua_pushnumber(co, key);
+  lua_rawget(co, 1);
+  EXPECT_TRUE(lua_toboolean(co, -1));
+}
+
 // A record whose functions are not defined in the state it is read into: the values become
 // nil, and since the suspended levels cannot run without their functions, the record is refused.
 TEST(MalformedRecord, LevelsWhoseFunctionsAreMissingAreRefused)

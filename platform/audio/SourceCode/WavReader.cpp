@@ -3,19 +3,11 @@
 #include <cstring>
 
 #include "Decoder.h"
+#include "os/ByteOrder.h"
 
 namespace yarvo::platform::audio {
 
 namespace {
-
-std::uint16_t U16(unsigned char const* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t U32(unsigned char const* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 constexpr std::uint16_t FORMAT_PCM = 1;
 constexpr std::uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
@@ -38,15 +30,15 @@ bool ParseFormat(unsigned char const* fmt, std::uint32_t size, st_WavLayout* lay
     *error = "format chunk too short";
     return false;
   }
-  std::uint16_t const tag = U16(fmt);
-  std::uint16_t const channels = U16(fmt + 2);
-  std::uint32_t const rate = U32(fmt + 4);
-  std::uint16_t const blockAlign = U16(fmt + 12);
-  std::uint16_t const bits = U16(fmt + 14);
+  std::uint16_t const tag = os::GetLE16(fmt);
+  std::uint16_t const channels = os::GetLE16(fmt + 2);
+  std::uint32_t const rate = os::GetLE32(fmt + 4);
+  std::uint16_t const blockAlign = os::GetLE16(fmt + 12);
+  std::uint16_t const bits = os::GetLE16(fmt + 14);
   if (tag == FORMAT_EXTENSIBLE) {
-    if (size < 40 || U16(fmt + 16) < 22 || U16(fmt + 24) != FORMAT_PCM ||
+    if (size < 40 || os::GetLE16(fmt + 16) < 22 || os::GetLE16(fmt + 24) != FORMAT_PCM ||
         std::memcmp(fmt + 26, PCM_GUID_TAIL, sizeof PCM_GUID_TAIL) != 0 ||
-        U16(fmt + 18) != bits) {
+        os::GetLE16(fmt + 18) != bits) {
       *error = "extensible format that is not plain integer PCM";
       return false;
     }
@@ -86,7 +78,7 @@ bool ParseWav(i_ByteSource& source, st_WavLayout* layout, std::string* error) {
   }
   // A RIFF size beyond the file is common in files cut short; the data chunk's own size
   // decides whether the sound is there.
-  std::uint64_t const riffEnd = 8ull + U32(header + 4);
+  std::uint64_t const riffEnd = 8ull + os::GetLE32(header + 4);
   std::uint64_t const end = riffEnd < source.Size() ? riffEnd : source.Size();
   bool haveFormat = false;
   bool haveData = false;
@@ -97,7 +89,7 @@ bool ParseWav(i_ByteSource& source, st_WavLayout* layout, std::string* error) {
       *error = "read failed";
       return false;
     }
-    std::uint32_t const size = U32(chunk + 4);
+    std::uint32_t const size = os::GetLE32(chunk + 4);
     std::uint64_t const payload = position + 8;
     if (size > end - payload) {
       *error = std::string("chunk '") + std::string(reinterpret_cast<char*>(chunk), 4) +
@@ -158,7 +150,7 @@ class cl_WavDecoder : public i_Decoder {
       }
     } else {
       for (std::size_t i = 0; i < count; ++i) {
-        out[i] = static_cast<std::int16_t>(U16(&m_Raw[2 * i]));
+        out[i] = static_cast<std::int16_t>(os::GetLE16(&m_Raw[2 * i]));
       }
     }
     m_Frame += frames;

@@ -3,11 +3,13 @@
 #include <optional>
 
 #include "AudioFixtures.h"
+#include "os/ByteOrder.h"
 #include "AudioTest.h"
 #include "audio/Testing.h"
 
 namespace audio = yarvo::platform::audio;
 namespace fx = yarvo::platform::audio::fixtures;
+namespace os = yarvo::platform::os;
 using audio::testing::st_Decoded;
 
 namespace {
@@ -17,7 +19,7 @@ fx::Bytes Chunk(char const* tag, fx::Bytes const& payload,
                 std::optional<std::uint32_t> declared = {}) {
   fx::Bytes out;
   fx::PutTag(&out, tag);
-  fx::PutU32(&out, declared.value_or(static_cast<std::uint32_t>(payload.size())));
+  os::AppendLE32(out, declared.value_or(static_cast<std::uint32_t>(payload.size())));
   out.insert(out.end(), payload.begin(), payload.end());
   if (payload.size() & 1) out.push_back(0);
   return out;
@@ -29,7 +31,7 @@ fx::Bytes Riff(std::vector<fx::Bytes> const& chunks) {
   for (fx::Bytes const& chunk : chunks) body.insert(body.end(), chunk.begin(), chunk.end());
   fx::Bytes out;
   fx::PutTag(&out, "RIFF");
-  fx::PutU32(&out, static_cast<std::uint32_t>(body.size()));
+  os::AppendLE32(out, static_cast<std::uint32_t>(body.size()));
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }
@@ -38,12 +40,12 @@ fx::Bytes Riff(std::vector<fx::Bytes> const& chunks) {
 fx::Bytes Fmt(unsigned tag, unsigned channels, std::uint32_t rate, unsigned bits,
               unsigned block = 0) {
   fx::Bytes out;
-  fx::PutU16(&out, tag);
-  fx::PutU16(&out, channels);
-  fx::PutU32(&out, rate);
-  fx::PutU32(&out, rate * channels * bits / 8);
-  fx::PutU16(&out, block ? block : channels * bits / 8);
-  fx::PutU16(&out, bits);
+  os::AppendLE16(out, tag);
+  os::AppendLE16(out, channels);
+  os::AppendLE32(out, rate);
+  os::AppendLE32(out, rate * channels * bits / 8);
+  os::AppendLE16(out, block ? block : channels * bits / 8);
+  os::AppendLE16(out, bits);
   return out;
 }
 
@@ -51,10 +53,10 @@ fx::Bytes Fmt(unsigned tag, unsigned channels, std::uint32_t rate, unsigned bits
 fx::Bytes FmtExtensible(unsigned channels, std::uint32_t rate, unsigned bits,
                         unsigned subFormat) {
   fx::Bytes out = Fmt(0xFFFE, channels, rate, bits);
-  fx::PutU16(&out, 22);
-  fx::PutU16(&out, bits);
-  fx::PutU32(&out, channels == 2 ? 3u : 4u);
-  fx::PutU16(&out, subFormat);
+  os::AppendLE16(out, 22);
+  os::AppendLE16(out, bits);
+  os::AppendLE32(out, channels == 2 ? 3u : 4u);
+  os::AppendLE16(out, subFormat);
   unsigned char const tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                   0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
   out.insert(out.end(), tail, tail + 14);
@@ -63,7 +65,7 @@ fx::Bytes FmtExtensible(unsigned channels, std::uint32_t rate, unsigned bits,
 
 fx::Bytes Pcm16(std::vector<std::int16_t> const& values) {
   fx::Bytes out;
-  for (std::int16_t v : values) fx::PutU16(&out, static_cast<std::uint16_t>(v));
+  for (std::int16_t v : values) os::AppendLE16(out, static_cast<std::uint16_t>(v));
   return out;
 }
 

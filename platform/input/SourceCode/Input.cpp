@@ -20,7 +20,14 @@ namespace {
 
 // Records kept at most per device, whatever size is asked: rings stay bounded.
 constexpr int MAX_BUFFER_SIZE = 1024;
-constexpr int AXIS_OFFSETS[MAX_AXES] = {0, 4, 8, 12, 16, 20, 24, 28};
+constexpr int AXIS_OFFSETS[MAX_AXES] = {OFFSET_AXIS,
+                                        OFFSET_AXIS + OFFSET_STEP,
+                                        OFFSET_AXIS + 2 * OFFSET_STEP,
+                                        OFFSET_AXIS + 3 * OFFSET_STEP,
+                                        OFFSET_AXIS + 4 * OFFSET_STEP,
+                                        OFFSET_AXIS + 5 * OFFSET_STEP,
+                                        OFFSET_SLIDER,
+                                        OFFSET_SLIDER + OFFSET_STEP};
 constexpr en_ObjectType AXIS_TYPES[MAX_AXES] = {EN_OBJECT_XAXIS,  EN_OBJECT_YAXIS,  EN_OBJECT_ZAXIS,
                                                 EN_OBJECT_RXAXIS, EN_OBJECT_RYAXIS, EN_OBJECT_RZAXIS,
                                                 EN_OBJECT_SLIDER, EN_OBJECT_SLIDER};
@@ -78,9 +85,11 @@ en_Result ReadableLocked(st_DeviceData const* device) {
 void AddStandardDevicesLocked(st_InputState& state) {
   st_DeviceData mouse;
   mouse.m_Info = {MOUSE_ID, KIND_MOUSE, 0, "Mouse", {}};
-  mouse.m_Info.m_Objects = {{EN_OBJECT_XAXIS, 0, "X-axis"}, {EN_OBJECT_YAXIS, 4, "Y-axis"}, {EN_OBJECT_ZAXIS, 8, "Wheel"}};
+  mouse.m_Info.m_Objects = {{EN_OBJECT_XAXIS, OFFSET_MOUSE_X, "X-axis"},
+                            {EN_OBJECT_YAXIS, OFFSET_MOUSE_Y, "Y-axis"},
+                            {EN_OBJECT_ZAXIS, OFFSET_MOUSE_WHEEL, "Wheel"}};
   char const* buttonNames[MOUSE_BUTTONS] = {"Left Button", "Right Button", "Middle Button", "Button 4", "Button 5"};
-  for (int i = 0; i < MOUSE_BUTTONS; ++i) mouse.m_Info.m_Objects.push_back({EN_OBJECT_BUTTON, 12 + i, buttonNames[i]});
+  for (int i = 0; i < MOUSE_BUTTONS; ++i) mouse.m_Info.m_Objects.push_back({EN_OBJECT_BUTTON, OFFSET_MOUSE_BUTTON + i, buttonNames[i]});
   state.m_Devices.emplace(MOUSE_ID, mouse);
 
   st_DeviceData keyboard;
@@ -370,9 +379,9 @@ uint32_t AddJoystickLocked(st_InputState& state, int kind, std::string const& na
   }
   if (!axisOffsets.empty()) device.m_NumAxes = MAX_AXES;
   for (int i = 0; i < device.m_NumPovs; ++i)
-    device.m_Info.m_Objects.push_back({EN_OBJECT_POV, 32 + 4 * i, "Hat Switch " + std::to_string(i + 1)});
+    device.m_Info.m_Objects.push_back({EN_OBJECT_POV, OFFSET_POV + OFFSET_STEP * i, "Hat Switch " + std::to_string(i + 1)});
   for (int i = 0; i < device.m_NumButtons; ++i)
-    device.m_Info.m_Objects.push_back({EN_OBJECT_BUTTON, 48 + i, "Button " + std::to_string(i + 1)});
+    device.m_Info.m_Objects.push_back({EN_OBJECT_BUTTON, OFFSET_BUTTON + i, "Button " + std::to_string(i + 1)});
   state.m_Devices.emplace(id, std::move(device));
   return id;
 }
@@ -415,8 +424,8 @@ void FeedMouseMove(int dx, int dy, bool absolute, int x, int y) {
     if (!mouse || !mouse->m_Acquired) return;
     mouse->m_MouseDelta[0] += dx;
     mouse->m_MouseDelta[1] += dy;
-    if (dx) ChangeLocked(state, *mouse, 0, static_cast<uint32_t>(dx), pending);
-    if (dy) ChangeLocked(state, *mouse, 4, static_cast<uint32_t>(dy), pending);
+    if (dx) ChangeLocked(state, *mouse, OFFSET_MOUSE_X, static_cast<uint32_t>(dx), pending);
+    if (dy) ChangeLocked(state, *mouse, OFFSET_MOUSE_Y, static_cast<uint32_t>(dy), pending);
   }
   pending.Run();
 }
@@ -430,7 +439,7 @@ void FeedMouseButton(int button, bool down) {
     st_DeviceData* mouse = FindLocked(state, MOUSE_ID);
     if (!mouse || bool(mouse->m_MouseButtons[button] & 0x80) == down) return;
     mouse->m_MouseButtons[button] = down ? 0x80 : 0;
-    ChangeLocked(state, *mouse, 12 + button, down ? 0x80 : 0, pending);
+    ChangeLocked(state, *mouse, OFFSET_MOUSE_BUTTON + button, down ? 0x80 : 0, pending);
     pending.m_Messages.push_back(
         {down ? EN_INPUT_BUTTONDOWN : EN_INPUT_BUTTONUP, button, 0, state.m_PointerX, state.m_PointerY});
   }
@@ -448,7 +457,7 @@ void FeedWheel(int delta) {
     pending.m_Messages.push_back({EN_INPUT_WHEEL, 0, delta, state.m_PointerX, state.m_PointerY});
     if (mouse->m_Acquired) {
       mouse->m_MouseDelta[2] += delta;
-      ChangeLocked(state, *mouse, 8, static_cast<uint32_t>(delta), pending);
+      ChangeLocked(state, *mouse, OFFSET_MOUSE_WHEEL, static_cast<uint32_t>(delta), pending);
     }
   }
   pending.Run();
@@ -488,7 +497,7 @@ void FeedButton(uint32_t id, int button, bool down) {
   ChangeJoystick(id, [&](st_InputState& state, st_DeviceData& device, st_Pending& pending) {
     if (bool(device.m_Buttons[button] & 0x80) == down) return;
     device.m_Buttons[button] = down ? 0x80 : 0;
-    ChangeLocked(state, device, 48 + button, down ? 0x80 : 0, pending);
+    ChangeLocked(state, device, OFFSET_BUTTON + button, down ? 0x80 : 0, pending);
   });
 }
 
@@ -497,7 +506,7 @@ void FeedPov(uint32_t id, int pov, uint32_t value) {
   ChangeJoystick(id, [&](st_InputState& state, st_DeviceData& device, st_Pending& pending) {
     if (device.m_Pov[pov] == value) return;
     device.m_Pov[pov] = value;
-    ChangeLocked(state, device, 32 + 4 * pov, value, pending);
+    ChangeLocked(state, device, OFFSET_POV + OFFSET_STEP * pov, value, pending);
   });
 }
 
@@ -523,7 +532,7 @@ void FeedFocus(bool focus) {
         for (int button = 0; button < 8; ++button) {
           if (!(mouse->m_MouseButtons[button] & 0x80)) continue;
           mouse->m_MouseButtons[button] = 0;
-          ChangeLocked(state, *mouse, 12 + button, 0, pending);
+          ChangeLocked(state, *mouse, OFFSET_MOUSE_BUTTON + button, 0, pending);
           pending.m_Messages.push_back({EN_INPUT_BUTTONUP, button, 0, state.m_PointerX, state.m_PointerY});
         }
       }

@@ -118,8 +118,10 @@ void AddSdlJoystick(int index) {
   char const* name = pad ? SDL_GameControllerName(pad) : SDL_JoystickName(joystick);
   st_InputState& state = State();
   std::lock_guard<std::mutex> lock(state.m_Mutex);
+  // A controller has X and Y (left stick), Z (the triggers), Rx and Ry (right stick).
   uint32_t id = pad ? AddJoystickLocked(state, KIND_GAMEPAD, name ? name : "Gamepad", 0, CONTROLLER_BUTTONS, 1,
-                                        {0, 4, 8, 12, 16})
+                                        {OFFSET_AXIS, OFFSET_AXIS + OFFSET_STEP, OFFSET_AXIS + 2 * OFFSET_STEP,
+                                         OFFSET_AXIS + 3 * OFFSET_STEP, OFFSET_AXIS + 4 * OFFSET_STEP})
                     : AddJoystickLocked(state, KIND_JOYSTICK, name ? name : "Joystick", SDL_JoystickNumAxes(joystick),
                                         SDL_JoystickNumButtons(joystick), SDL_JoystickNumHats(joystick), {});
   st_DeviceData& device = state.m_Devices.at(id);

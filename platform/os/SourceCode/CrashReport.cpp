@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "CrashReportInternal.h"
+#include "os/ByteOrder.h"
 #include "SignalStack.h"
 
 namespace yarvo::platform::os {
@@ -377,18 +378,11 @@ int CreateCrashFile(char const* name) {
   return fd;
 }
 
-void PutU32(unsigned char* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-void PutU64(unsigned char* p, uint64_t value) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
 void WriteRecordHeader(int fd, uint32_t type, uint64_t size) {
   unsigned char header[16];
-  PutU32(header, type);
-  PutU32(header + 4, 0);
-  PutU64(header + 8, size);
+  PutLE32(header, type);
+  PutLE32(header + 4, 0);
+  PutLE64(header + 8, size);
   internal::WriteAll(fd, header, sizeof header);
 }
 
@@ -444,26 +438,26 @@ void WriteDump(int signal, siginfo_t const* info, ucontext_t const* uc, st_Conte
   int fd = CreateCrashFile(kCrashDumpFileName);
   if (fd < 0) return;
   unsigned char header[16] = {'O', 'R', 'V', 'D', 'M', 'P', '1', 0};
-  PutU32(header + 8, 1);
-  PutU32(header + 12, kMachine);
+  PutLE32(header + 8, 1);
+  PutLE32(header + 12, kMachine);
   internal::WriteAll(fd, header, sizeof header);
 
   unsigned char exception[32];
-  PutU32(exception, static_cast<uint32_t>(signal));
-  PutU32(exception + 4, static_cast<uint32_t>(info ? info->si_code : 0));
-  PutU64(exception + 8, info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0);
-  PutU64(exception + 16, context.m_Pc);
-  PutU32(exception + 24, static_cast<uint32_t>(getpid()));
-  PutU32(exception + 28, static_cast<uint32_t>(syscall(SYS_gettid)));
+  PutLE32(exception, static_cast<uint32_t>(signal));
+  PutLE32(exception + 4, static_cast<uint32_t>(info ? info->si_code : 0));
+  PutLE64(exception + 8, info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0);
+  PutLE64(exception + 16, context.m_Pc);
+  PutLE32(exception + 24, static_cast<uint32_t>(getpid()));
+  PutLE32(exception + 28, static_cast<uint32_t>(syscall(SYS_gettid)));
   WriteRecordHeader(fd, 1, sizeof exception);
   internal::WriteAll(fd, exception, sizeof exception);
 
 #if defined(__x86_64__)
   unsigned char registers[8 + 8 * NGREG];
-  PutU32(registers, NGREG);
-  PutU32(registers + 4, 0);
+  PutLE32(registers, NGREG);
+  PutLE32(registers + 4, 0);
   for (int i = 0; i < NGREG; ++i) {
-    PutU64(registers + 8 + 8 * i, uc ? static_cast<uint64_t>(uc->uc_mcontext.gregs[i]) : 0);
+    PutLE64(registers + 8 + 8 * i, uc ? static_cast<uint64_t>(uc->uc_mcontext.gregs[i]) : 0);
   }
   WriteRecordHeader(fd, 2, sizeof registers);
   internal::WriteAll(fd, registers, sizeof registers);
@@ -485,7 +479,7 @@ void WriteDump(int signal, siginfo_t const* info, ucontext_t const* uc, st_Conte
     stackBytes = stackEnd - from < kMaxStackBytes ? stackEnd - from : kMaxStackBytes;
   }
   unsigned char stackStart[8];
-  PutU64(stackStart, from);
+  PutLE64(stackStart, from);
   WriteRecordHeader(fd, 4, 8 + stackBytes);
   internal::WriteAll(fd, stackStart, sizeof stackStart);
   // Straight to the system: a sanitizer's write() would object to the stack's poisoned bytes.
@@ -499,14 +493,14 @@ void WriteDump(int signal, siginfo_t const* info, ucontext_t const* uc, st_Conte
   }
 
   unsigned char count[8];
-  PutU32(count, static_cast<uint32_t>(frameCount));
-  PutU32(count + 4, 0);
+  PutLE32(count, static_cast<uint32_t>(frameCount));
+  PutLE32(count + 4, 0);
   WriteRecordHeader(fd, 5, 8 + 16 * static_cast<uint64_t>(frameCount));
   internal::WriteAll(fd, count, sizeof count);
   for (int i = 0; i < frameCount; ++i) {
     unsigned char frame[16];
-    PutU64(frame, g_Frames[i].m_Pc);
-    PutU64(frame + 8, g_Frames[i].m_Cfa);
+    PutLE64(frame, g_Frames[i].m_Pc);
+    PutLE64(frame + 8, g_Frames[i].m_Cfa);
     internal::WriteAll(fd, frame, sizeof frame);
   }
   close(fd);

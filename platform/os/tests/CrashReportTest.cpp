@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "os/ByteOrder.h"
 #include "os/CrashReport.h"
 #include "os/Thread.h"
 
@@ -227,14 +228,8 @@ TEST(CrashReportName, IsCutTo259Bytes) {
 
 // ---- the dump ----
 
-uint32_t U32(std::string const& bytes, size_t at) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
-uint64_t U64(std::string const& bytes, size_t at) {
-  return U32(bytes, at) | static_cast<uint64_t>(U32(bytes, at + 4)) << 32;
-}
+uint32_t U32(std::string const& bytes, size_t at) { return GetLE32(bytes.data() + at); }
+uint64_t U64(std::string const& bytes, size_t at) { return GetLE64(bytes.data() + at); }
 
 TEST_F(CrashReport, DumpHoldsExceptionRegistersMapStackAndFrames) {
   ASSERT_EQ(RunCrash(&crashtest::CrashOnNull), SIGSEGV);

@@ -5,6 +5,7 @@
 
 #include "StandIn.h"
 #include "drawcore/RenderLog.h"
+#include "kernel/FileName.h"
 #include "kernel/String.h"
 #include "renderer/Testing.h"
 #include "services/FileSystem.h"
@@ -62,11 +63,7 @@ bool ResolveWritePath(char const* name, std::filesystem::path& out) {
 }
 
 std::string ReplaceExtension(char const* name, char const* ending) {
-  std::string text(name ? name : "");
-  std::size_t slash = text.find_last_of("/\\");
-  std::size_t dot = text.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) text.resize(dot);
-  return text + ending;
+  return std::string(kernel::StripExtension(name ? name : "")) + ending;
 }
 
 void RecordCall(std::string line) {

@@ -1,8 +1,8 @@
 // Materials and animation control, both filled from a model's descriptor.
-#include <strings.h>
 
 #include "Effects.h"
 #include "drawcore/RenderLog.h"
+#include "kernel/Ascii.h"
 
 namespace yarvo::platform::renderer {
 
@@ -69,7 +69,7 @@ int cl_StandInAnimation::GetAnimationCount() {
 int cl_StandInAnimation::GetAnimationID(char const* name) {
   if (!name || !m_spModel) return -1;
   for (std::size_t i = 0; i < m_spModel->animations.size(); ++i)
-    if (strcasecmp(m_spModel->animations[i].name.c_str(), name) == 0) return static_cast<int>(i);
+    if (kernel::EqualsNoCase(m_spModel->animations[i].name.c_str(), name)) return static_cast<int>(i);
   return -1;
 }
 

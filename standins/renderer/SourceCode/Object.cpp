@@ -3,10 +3,10 @@
 // timed moves.
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 #include "Effects.h"
 #include "drawcore/RenderLog.h"
+#include "kernel/Ascii.h"
 
 namespace yarvo::platform::renderer {
 
@@ -116,7 +116,7 @@ i_Object3D* tc_StandInObject<Base>::FindChildDepth(char const* name, char const*
       auto* object = ::yarvo::DynamicCast<cl_StandInObject>(child);
       kindMatches = object && object->m_Kind == kind;
     }
-    if (childName && kindMatches && strcasecmp(childName, name) == 0) return child;
+    if (childName && kindMatches && kernel::EqualsNoCase(childName, name)) return child;
   }
   for (int i = 0; i < this->GetChildCnt(); ++i) {
     if (auto* object = ::yarvo::DynamicCast<cl_StandInObject>(this->GetChildAt(i))) {
@@ -373,7 +373,7 @@ i_Material3D* tc_StandInObject<Base>::GetMaterial(char const* name) {
   if (m_Materials.empty()) return nullptr;
   if (!name) return m_Materials.front();
   for (auto& material : m_Materials)
-    if (strcasecmp(material->GetMaterialName(), name) == 0) return material;
+    if (kernel::EqualsNoCase(material->GetMaterialName(), name)) return material;
   return nullptr;
 }
 

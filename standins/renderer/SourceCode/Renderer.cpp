@@ -6,6 +6,9 @@
 #include "Effects.h"
 #include "drawcore/Image.h"
 #include "drawcore/RenderLog.h"
+#include "kernel/Ascii.h"
+#include "kernel/FileName.h"
+#include "os/ByteOrder.h"
 
 namespace yarvo::platform::renderer {
 
@@ -131,13 +134,13 @@ i_Texture* cl_StandInRenderer::LoadTexture(char const* fileName, int) {
   }
   std::string key(fileName);
   std::replace(key.begin(), key.end(), '\\', '/');
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  key = kernel::LowerAscii(std::move(key));
   auto cached = m_TextureCache.find(key);
   if (cached != m_TextureCache.end()) return cached->second;
 
   std::vector<unsigned char> bytes;
   if (!ReadDataFile(fileName, bytes, 64u << 20)) return nullptr;
-  std::string type = key.substr(key.rfind('.') == std::string::npos ? key.size() : key.rfind('.') + 1);
+  std::string const type(kernel::FileExtension(key));
   drawcore::cl_Image image;
   bool ok = image.Init(type.c_str(), bytes.data(), static_cast<int>(bytes.size())) &&
             image.IsValid() && (!image.GotPalette() || image.PaletteToRaw());
@@ -150,7 +153,7 @@ i_Texture* cl_StandInRenderer::LoadTexture(char const* fileName, int) {
   unsigned int const* pixels = image.GetPixelBuffer();
   std::vector<unsigned char>& out = texture->Pixels();
   for (std::size_t i = 0; i < out.size() / 4; ++i)
-    for (int c = 0; c < 4; ++c) out[i * 4 + c] = static_cast<unsigned char>(pixels[i] >> (8 * c));
+    os::PutLE32(&out[i * 4], pixels[i]);
   image.Dispose();
   texture->SetName(fileName);
   m_TextureCache[key] = texture.Get();

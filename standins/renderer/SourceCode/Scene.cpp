@@ -2,10 +2,10 @@
 // against oriented bounding boxes and the terrain.
 #include <algorithm>
 #include <cmath>
-#include <strings.h>
 
 #include "Effects.h"
 #include "drawcore/RenderLog.h"
+#include "kernel/Ascii.h"
 
 namespace yarvo::platform::renderer {
 
@@ -138,7 +138,7 @@ i_Object3D* cl_StandInScene::FindObject(char const* name) {
   if (!name) return nullptr;
   for (auto& object : m_Objects) {
     char const* objectName = object->GetName();
-    if (objectName && strcasecmp(objectName, name) == 0) return object;
+    if (objectName && kernel::EqualsNoCase(objectName, name)) return object;
   }
   for (auto& object : m_Objects) {
     if (i_Object3D* found = object->FindChild(name)) return found;

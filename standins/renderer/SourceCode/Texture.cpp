@@ -7,16 +7,15 @@
 
 #include "Effects.h"
 #include "drawcore/RenderLog.h"
+#include "kernel/Ascii.h"
+#include "kernel/FileName.h"
+#include "os/ByteOrder.h"
 
 namespace yarvo::platform::renderer {
 
 YARVO_IMPLEMENT_CLASS(cl_StandInTexture, i_Texture, 0)
 
 namespace {
-
-void PutLE(std::vector<unsigned char>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
 
 bool WriteBmp(std::filesystem::path const& path, int width, int height,
               std::vector<unsigned char> const& rgba) {
@@ -25,18 +24,18 @@ bool WriteBmp(std::filesystem::path const& path, int width, int height,
   std::vector<unsigned char> out;
   out.reserve(54 + imageBytes);
   out.push_back('B'), out.push_back('M');
-  PutLE(out, 54 + imageBytes, 4);  // file size
-  PutLE(out, 0, 4);                // reserved
-  PutLE(out, 54, 4);               // offset of the pixels
-  PutLE(out, 40, 4);               // info header size
-  PutLE(out, width, 4);
-  PutLE(out, height, 4);           // positive: rows from the bottom
-  PutLE(out, 1, 2);                // planes
-  PutLE(out, 24, 2);               // bits per pixel
-  PutLE(out, 0, 4);                // no compression
-  PutLE(out, imageBytes, 4);
-  PutLE(out, 2835, 4), PutLE(out, 2835, 4);  // 72 dpi
-  PutLE(out, 0, 4), PutLE(out, 0, 4);        // no palette
+  os::AppendLE32(out, 54 + imageBytes);  // file size
+  os::AppendLE32(out, 0);                // reserved
+  os::AppendLE32(out, 54);               // offset of the pixels
+  os::AppendLE32(out, 40);               // info header size
+  os::AppendLE32(out, width);
+  os::AppendLE32(out, height);           // positive: rows from the bottom
+  os::AppendLE16(out, 1);                // planes
+  os::AppendLE16(out, 24);               // bits per pixel
+  os::AppendLE32(out, 0);                // no compression
+  os::AppendLE32(out, imageBytes);
+  os::AppendLE32(out, 2835), os::AppendLE32(out, 2835);  // 72 dpi
+  os::AppendLE32(out, 0), os::AppendLE32(out, 0);        // no palette
   for (int y = height - 1; y >= 0; --y) {
     std::size_t start = out.size();
     for (int x = 0; x < width; ++x) {
@@ -72,13 +71,13 @@ bool WriteImageFile(char const* fileName, int width, int height,
     RenderLog(EN_RENDER_WARNING, "cannot write the image \"%s\"", fileName ? fileName : "(null)");
     return false;
   }
-  std::string ext = path.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string const name = path.string();
+  std::string const ext = kernel::LowerAscii(std::string(kernel::FileExtension(name)));
   bool ok;
-  if (ext == ".bmp") {
+  if (ext == "bmp") {
     ok = WriteBmp(path, width, height, rgba);
   } else {
-    if (ext != ".png") RenderLog(EN_RENDER_WARNING, "\"%s\": written as PNG", fileName);
+    if (ext != "png") RenderLog(EN_RENDER_WARNING, "\"%s\": written as PNG", fileName);
     ok = WritePng(path, width, height, rgba);
   }
   if (!ok) RenderLog(EN_RENDER_WARNING, "writing the image \"%s\" failed", fileName);

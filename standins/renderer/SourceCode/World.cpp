@@ -7,6 +7,8 @@
 #include "Effects.h"
 #include "drawcore/Image.h"
 #include "drawcore/RenderLog.h"
+#include "kernel/Ascii.h"
+#include "kernel/FileName.h"
 
 namespace yarvo::platform::renderer {
 
@@ -31,11 +33,7 @@ bool ReadVector(nlohmann::json const& value, cl_Vector3& out) {
 }
 
 std::string Extension(char const* fileName) {
-  std::string name(fileName);
-  std::size_t dot = name.rfind('.');
-  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
+  return kernel::LowerAscii(std::string(kernel::FileExtension(fileName)));
 }
 
 // The red channel of an image file, row by row from the top.

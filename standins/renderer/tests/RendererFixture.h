@@ -14,6 +14,7 @@
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/World3D.h"
+#include "os/ByteOrder.h"
 #include "kernel/Core.h"
 #include "renderer/Renderer.h"
 #include "renderer/Testing.h"
@@ -36,9 +37,7 @@ inline void WriteRedBmp(std::filesystem::path const& path, int width, int height
                         std::vector<uint8_t> const& red) {
   int row = (width * 3 + 3) & ~3;
   std::vector<uint8_t> out;
-  auto put = [&](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
+  auto put = [&](uint32_t v, int n) { yarvo::platform::os::AppendLE(out, v, n); };
   out.push_back('B'), out.push_back('M');
   put(54 + row * height, 4), put(0, 4), put(54, 4);  // file size, reserved, pixel offset
   put(40, 4), put(width, 4), put(height, 4), put(1, 2), put(24, 2);  // info header

@@ -137,7 +137,7 @@ TEST(BitmapImageHolder, BrokenAndUnsupportedFilesAreRefused) {
   Bytes const good = Bitmap(2, 2, 24, 0, {}, Bytes(16, 0x7F));
   auto with = [&](size_t offset, uint32_t value, int bytes = 4) {
     Bytes b = good;
-    for (int i = 0; i < bytes; ++i) b[offset + i] = uint8_t(value >> (8 * i));
+    yarvo::platform::os::PutLE(&b[offset], value, bytes);
     return b;
   };
   st_BadFile const cases[] = {

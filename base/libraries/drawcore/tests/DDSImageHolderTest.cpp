@@ -11,7 +11,11 @@ namespace {
 
 // A colour block: two 5-6-5 colours and one byte of 2-bit indices per row.
 Bytes ColorBlock(uint16_t c0, uint16_t c1, std::array<uint8_t, 4> rows) {
-  return {uint8_t(c0), uint8_t(c0 >> 8), uint8_t(c1), uint8_t(c1 >> 8), rows[0], rows[1], rows[2], rows[3]};
+  Bytes block;
+  Put16(block, c0);
+  Put16(block, c1);
+  block.insert(block.end(), rows.begin(), rows.end());
+  return block;
 }
 
 uint32_t RGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return cl_Image::CreateColorRGBA(r, g, b, a); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drawcore/Image.h"
+#include "os/ByteOrder.h"
 #include "services/Log.h"
 
 namespace imagetest {
@@ -18,14 +19,8 @@ namespace imagetest {
 using Bytes = std::vector<uint8_t>;
 
 inline void Put8(Bytes& b, uint32_t v) { b.push_back(uint8_t(v)); }
-inline void Put16(Bytes& b, uint32_t v) {
-  Put8(b, v);
-  Put8(b, v >> 8);
-}
-inline void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v);
-  Put16(b, v >> 16);
-}
+inline void Put16(Bytes& b, uint32_t v) { yarvo::platform::os::AppendLE16(b, uint16_t(v)); }
+inline void Put32(Bytes& b, uint32_t v) { yarvo::platform::os::AppendLE32(b, v); }
 inline void PutBytes(Bytes& b, std::initializer_list<uint8_t> bytes) { b.insert(b.end(), bytes); }
 
 // A bitmap with a 40-byte information header; `between` (palette or masks) stands between the

@@ -1,11 +1,10 @@
 #include "kernel/CoreNode.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "kernel/Ascii.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "kernel/Property.h"
@@ -18,8 +17,6 @@ namespace yarvo::kernel {
 YARVO_IMPLEMENT_CLASS(cl_CoreNode, cl_PropertyHolder, 0)
 
 namespace {
-
-bool NamesEqualNoCase(char const* a, char const* b) { return a && b && strcasecmp(a, b) == 0; }
 
 // Keeps the first `count` slots (count is at most the size).
 template <class T>
@@ -288,7 +285,7 @@ bool cl_CoreNode::IsLink(cl_RootRef const& object) const {
 cl_CoreNode* cl_CoreNode::FindChild(char const* name) const {
   if (!name) return nullptr;
   for (cl_SmartPointer<cl_CoreNode> const& child : m_Children) {
-    if (child && NamesEqualNoCase(child->GetName(), name)) return child;
+    if (child && EqualsNoCase(child->GetName(), name)) return child;
   }
   return nullptr;
 }
@@ -307,7 +304,7 @@ cl_CoreNode* cl_CoreNode::FindLink(char const* name) const {
   if (!name) return nullptr;
   for (cl_SmartPointer<cl_RootRef> const& link : m_Links) {
     cl_CoreNode* node = ::yarvo::DynamicCast<cl_CoreNode>(link.Get());
-    if (node && NamesEqualNoCase(node->GetName(), name)) return node;
+    if (node && EqualsNoCase(node->GetName(), name)) return node;
   }
   return nullptr;
 }
@@ -329,7 +326,7 @@ cl_CoreNode* cl_CoreNode::FindNode(char const* path) const {
 int cl_CoreNode::GetChildPos(char const* name) const {
   if (!name) return -1;
   for (int i = 0; i < GetChildCnt(); ++i) {
-    if (m_Children[i] && NamesEqualNoCase(m_Children[i]->GetName(), name)) return i;
+    if (m_Children[i] && EqualsNoCase(m_Children[i]->GetName(), name)) return i;
   }
   return -1;
 }

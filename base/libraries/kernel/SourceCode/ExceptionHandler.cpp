@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "kernel/FileName.h"
 #include "os/CrashReport.h"
 #include "os/Process.h"
 
@@ -18,12 +19,7 @@ namespace os = platform::os;
 std::string DefaultReportFileName() {
   std::string path = os::GetExecutablePath();
   if (path.empty()) return path;
-  size_t nameStart = path.rfind('/');
-  nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
-  size_t dot = path.rfind('.');
-  if (dot != std::string::npos && dot >= nameStart && path.size() - dot - 1 >= 3) {
-    return path.substr(0, dot + 1) + "RPT";
-  }
+  if (FileExtension(path).size() >= 3) return std::string(StripExtension(path)) + ".RPT";
   return path + ".RPT";
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "SerializeStreamFormat.h"
+#include "os/ByteOrder.h"
 #include "kernel/ClassRegistrar.h"
 
 namespace yarvo::kernel {
@@ -366,7 +367,7 @@ bool cl_SerializeStream::Save() {
   if (endPositionAt >= 0) {
     int end = Tell();
     unsigned char bytes[4];
-    format::PutInt32(bytes, end);
+    platform::os::PutLE32(bytes, static_cast<uint32_t>(end));
     Seek(endPositionAt);
     WriteBuffer(bytes, 4);
     Seek(end);

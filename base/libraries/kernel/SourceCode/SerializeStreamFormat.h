@@ -46,9 +46,4 @@ constexpr int kMinObjectHeader = 6;     // link ID, class index
 constexpr int kMinObjectRecord = 4;     // link ID
 constexpr int kMinRoot = 4;             // link ID
 
-inline void PutInt32(unsigned char* out, int32_t value) {
-  uint32_t bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(bits >> (8 * i));
-}
-
 }  // namespace yarvo::kernel::format

@@ -17,7 +17,7 @@ namespace {
 uint32_t ElfHash(char const* text, uint32_t count, bool lowerCase) {
   uint32_t hash = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    char c = lowerCase ? string_detail::Lower(text[i]) : text[i];
+    char c = lowerCase ? AsciiLower(text[i]) : text[i];
     hash = (hash << 4) + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
     uint32_t high = hash & 0xF0000000u;
     if (high != 0) hash = (hash ^ (high >> 24)) & 0x0FFFFFFFu;
@@ -82,7 +82,7 @@ bool cl_String::CompareNoCasePStr(char const* text) const {
   if (IsEmpty() || !text) return false;
   uint32_t i = 0;
   for (; i < m_Length && text[i]; ++i) {
-    if (string_detail::Lower(m_pBuffer[i]) != string_detail::Lower(text[i])) return false;
+    if (AsciiLower(m_pBuffer[i]) != AsciiLower(text[i])) return false;
   }
   return i == m_Length && text[i] == 0;
 }

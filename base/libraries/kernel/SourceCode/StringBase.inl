@@ -7,6 +7,7 @@
 #include <new>
 #include <type_traits>
 
+#include "kernel/Ascii.h"
 #include "kernel/StringBase.h"
 
 namespace yarvo::kernel::string_detail {
@@ -15,16 +16,6 @@ namespace yarvo::kernel::string_detail {
 template <class Unit>
 constexpr uint32_t Value(Unit unit) {
   return static_cast<std::make_unsigned_t<Unit>>(unit);
-}
-
-// ASCII case rules, as the C library applies them in its default locale.
-template <class Unit>
-constexpr Unit Lower(Unit unit) {
-  return (unit >= 'A' && unit <= 'Z') ? static_cast<Unit>(unit + ('a' - 'A')) : unit;
-}
-template <class Unit>
-constexpr Unit Upper(Unit unit) {
-  return (unit >= 'a' && unit <= 'z') ? static_cast<Unit>(unit - ('a' - 'A')) : unit;
 }
 
 // The value of a digit in base 10 or 16 (either case), or -1.
@@ -75,7 +66,7 @@ bool IsFloatText(Unit const* begin, Unit const* end) {
 template <class Unit>
 bool Contains(Unit const* set, Unit unit, bool noCase) {
   for (; *set; ++set) {
-    if (noCase ? Lower(*set) == Lower(unit) : *set == unit) return true;
+    if (noCase ? AsciiLower(*set) == AsciiLower(unit) : *set == unit) return true;
   }
   return false;
 }
@@ -296,7 +287,7 @@ template <class Unit, class Self>
 bool cl_StringBase<Unit, Self>::CompareNoCase(Self const& other) const {
   if (m_Length != other.m_Length) return false;
   for (uint32_t i = 0; i < m_Length; ++i) {
-    if (string_detail::Lower(m_pBuffer[i]) != string_detail::Lower(other.m_pBuffer[i])) return false;
+    if (AsciiLower(m_pBuffer[i]) != AsciiLower(other.m_pBuffer[i])) return false;
   }
   return true;
 }
@@ -343,9 +334,9 @@ int cl_StringBase<Unit, Self>::ReverseFind(int start, Unit unit) const {
 
 template <class Unit, class Self>
 int cl_StringBase<Unit, Self>::FindNoCase(Unit unit) const {
-  Unit lower = string_detail::Lower(unit);
+  Unit lower = AsciiLower(unit);
   for (uint32_t i = 0; i < m_Length; ++i) {
-    if (string_detail::Lower(m_pBuffer[i]) == lower) return static_cast<int>(i);
+    if (AsciiLower(m_pBuffer[i]) == lower) return static_cast<int>(i);
   }
   return -1;
 }
@@ -356,7 +347,7 @@ int cl_StringBase<Unit, Self>::FindNoCase(Unit const* text) const {
   uint32_t n = TextLength(text);
   for (uint32_t i = 0; i + n <= m_Length; ++i) {
     uint32_t k = 0;
-    while (k < n && string_detail::Lower(m_pBuffer[i + k]) == string_detail::Lower(text[k])) ++k;
+    while (k < n && AsciiLower(m_pBuffer[i + k]) == AsciiLower(text[k])) ++k;
     if (k == n) return static_cast<int>(i);
   }
   return -1;
@@ -373,9 +364,9 @@ int cl_StringBase<Unit, Self>::FindOneOfNoCase(Unit const* set) const {
 
 template <class Unit, class Self>
 int cl_StringBase<Unit, Self>::ReverseFindNoCase(Unit unit) const {
-  Unit lower = string_detail::Lower(unit);
+  Unit lower = AsciiLower(unit);
   for (int i = GetLength() - 1; i >= 0; --i) {
-    if (string_detail::Lower(m_pBuffer[i]) == lower) return i;
+    if (AsciiLower(m_pBuffer[i]) == lower) return i;
   }
   return -1;
 }
@@ -462,12 +453,12 @@ void cl_StringBase<Unit, Self>::Trim() {
 
 template <class Unit, class Self>
 void cl_StringBase<Unit, Self>::ToUpper() {
-  for (uint32_t i = 0; i < m_Length; ++i) m_pBuffer[i] = string_detail::Upper(m_pBuffer[i]);
+  for (uint32_t i = 0; i < m_Length; ++i) m_pBuffer[i] = AsciiUpper(m_pBuffer[i]);
 }
 
 template <class Unit, class Self>
 void cl_StringBase<Unit, Self>::ToLower() {
-  for (uint32_t i = 0; i < m_Length; ++i) m_pBuffer[i] = string_detail::Lower(m_pBuffer[i]);
+  for (uint32_t i = 0; i < m_Length; ++i) m_pBuffer[i] = AsciiLower(m_pBuffer[i]);
 }
 
 template <class Unit, class Self>

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "os/ByteOrder.h"
 #include "services/MemStream.h"
 
 namespace sertest {
@@ -140,13 +141,12 @@ int cl_TestPlain::ms_Made = 0;
 // ---- cl_Bytes ----
 
 cl_Bytes& cl_Bytes::Int(int32_t value) {
-  for (int i = 0; i < 4; ++i) m_Bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+  yarvo::platform::os::AppendLE32(m_Bytes, static_cast<uint32_t>(value));
   return *this;
 }
 
 cl_Bytes& cl_Bytes::Short(int16_t value) {
-  m_Bytes.push_back(static_cast<uint8_t>(value));
-  m_Bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8));
+  yarvo::platform::os::AppendLE16(m_Bytes, static_cast<uint16_t>(value));
   return *this;
 }
 
@@ -174,9 +174,7 @@ cl_Bytes& cl_Bytes::Raw(std::vector<uint8_t> const& bytes) {
 }
 
 void cl_Bytes::PatchInt(int at, int32_t value) {
-  for (int i = 0; i < 4; ++i) {
-    m_Bytes[static_cast<std::size_t>(at + i)] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
-  }
+  yarvo::platform::os::PutLE32(&m_Bytes[static_cast<std::size_t>(at)], static_cast<uint32_t>(value));
 }
 
 namespace build {

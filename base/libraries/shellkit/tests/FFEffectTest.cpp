@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "InputFixture.h"
+#include "os/ByteOrder.h"
 #include "services/FileSystem.h"
 #include "services/MemStream.h"
 #include "shellkit/input/FFEffect.h"
@@ -139,7 +140,7 @@ TEST_F(FFEffectTest, BadFilesAreRefused) {
 
   auto withInt = [&](size_t at, int value) {
     std::vector<unsigned char> changed = bytes;
-    for (int i = 0; i < 4; ++i) changed[at + i] = static_cast<unsigned char>(uint32_t(value) >> (8 * i));
+    yarvo::platform::os::PutLE32(&changed[at], static_cast<uint32_t>(value));
     return changed;
   };
   struct st_Case {

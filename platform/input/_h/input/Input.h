@@ -36,10 +36,10 @@ enum en_ObjectType {
   EN_OBJECT_POV,
 };
 
-// One input of a device. The offset is where the input lies in the device's state and the value
-// that names it in records: mouse X 0, Y 4, wheel 8, buttons 12 + i; joystick axes 0, 4, ... 20
-// (X, Y, Z, Rx, Ry, Rz), sliders 24 and 28, points of view 32 + 4i, buttons 48 + i; keyboard
-// keys are their scan codes (Keys.h) and are not listed.
+// One input of a device. The offset (OFFSET_* below) is where the input lies in the device's state
+// and the value that names it in records: mouse X 0, Y 4, wheel 8, buttons 12 + i; joystick axes
+// 0, 4, ... 20 (X, Y, Z, Rx, Ry, Rz), sliders 24 and 28, points of view 32 + 4i, buttons 48 + i;
+// keyboard keys are their scan codes (Keys.h) and are not listed.
 struct st_ObjectInfo {
   en_ObjectType m_Type;
   int m_Offset;
@@ -89,6 +89,26 @@ struct st_JoystickState {
 };
 static_assert(sizeof(st_MouseState) == 20 && sizeof(st_JoystickState) == 80);
 constexpr size_t KEYBOARD_STATE_SIZE = 256;
+
+// Data offsets: where an input lies in its device's state block, and the number that names it in
+// records and object lists. Key offsets are the keys' scan codes (Keys.h).
+constexpr int OFFSET_MOUSE_X = 0;
+constexpr int OFFSET_MOUSE_Y = 4;
+constexpr int OFFSET_MOUSE_WHEEL = 8;
+constexpr int OFFSET_MOUSE_BUTTON = 12;  // + button number, 0 to 7
+constexpr int OFFSET_AXIS = 0;           // + 4 * axis (X, Y, Z, Rx, Ry, Rz)
+constexpr int OFFSET_SLIDER = 24;        // + 4 * slider, 0 or 1
+constexpr int OFFSET_POV = 32;           // + 4 * point of view, 0 to 3
+constexpr int OFFSET_BUTTON = 48;        // + button number, 0 to 31
+constexpr int OFFSET_STEP = 4;           // bytes between axes, sliders and points of view
+static_assert(OFFSET_MOUSE_X == offsetof(st_MouseState, m_X) &&
+              OFFSET_MOUSE_Y == offsetof(st_MouseState, m_Y) &&
+              OFFSET_MOUSE_WHEEL == offsetof(st_MouseState, m_Z) &&
+              OFFSET_MOUSE_BUTTON == offsetof(st_MouseState, m_Buttons));
+static_assert(OFFSET_AXIS == offsetof(st_JoystickState, m_Axes) &&
+              OFFSET_SLIDER == offsetof(st_JoystickState, m_Sliders) &&
+              OFFSET_POV == offsetof(st_JoystickState, m_Pov) &&
+              OFFSET_BUTTON == offsetof(st_JoystickState, m_Buttons));
 
 struct st_Cooperation {
   bool m_Foreground = true;  // readable only while the main window has the focus

@@ -1,15 +1,17 @@
 #include "services/AIDConsole.h"
-#include "AsciiText.h"
 
 #include <charconv>
 #include <cstring>
 
+#include "kernel/Ascii.h"
 #include "kernel/Property.h"
 #include "kernel/SmartPointer.h"
 #include "services/AIDNetwork.h"
 #include "services/Log.h"
 
 namespace yarvo::services {
+
+using kernel::LowerAscii;
 
 YARVO_IMPLEMENT_CLASS(cl_AIDConsole, kernel::cl_CoreNode, 0)
 

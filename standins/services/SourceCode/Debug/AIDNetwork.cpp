@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "os/ByteOrder.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
 
@@ -259,7 +260,7 @@ void cl_TcpAIDNetwork::Accept() {
 bool cl_TcpAIDNetwork::HandleFrame(st_AIDFrame const& frame) {
   if (!m_Handshaken) {
     if (frame.kind != ms_KindHandshake || !frame.channel.empty() || frame.size < 2) return false;
-    unsigned const version = frame.body[0] | (frame.body[1] << 8);
+    unsigned const version = platform::os::GetLE16(frame.body);
     std::string const token(reinterpret_cast<char const*>(frame.body) + 2, frame.size - 2);
     if (version != ms_ProtocolVersion || !SameSecret(token, m_Settings.m_Token)) {
       LogAIDWarning("Debug network: a tool presented a wrong token or version; closed");
@@ -422,13 +423,12 @@ std::unique_ptr<cl_TcpAIDNetwork> s_Network;
 
 long ReadAIDFrame(const unsigned char* data, size_t size, st_AIDFrame& out) {
   if (size < 3) return 0;
-  unsigned const kind = data[0] | (data[1] << 8);
+  unsigned const kind = platform::os::GetLE16(data);
   size_t const nameLength = data[2];
   if (nameLength > st_AIDFrame::ms_MaxChannel) return -1;
   if (size < 3 + nameLength + 4) return 0;
   unsigned char const* sizeBytes = data + 3 + nameLength;
-  uint32_t const bodySize = uint32_t(sizeBytes[0]) | (uint32_t(sizeBytes[1]) << 8) |
-                            (uint32_t(sizeBytes[2]) << 16) | (uint32_t(sizeBytes[3]) << 24);
+  uint32_t const bodySize = platform::os::GetLE32(sizeBytes);
   if (bodySize > st_AIDFrame::ms_MaxBody) return -1;
   size_t const whole = 3 + nameLength + 4 + bodySize;
   if (size < whole) return 0;
@@ -443,11 +443,10 @@ bool WriteAIDFrame(std::string& out, unsigned kind, const char* channel, const v
                    size_t size) {
   size_t const nameLength = channel ? strlen(channel) : 0;
   if (nameLength > st_AIDFrame::ms_MaxChannel || size > st_AIDFrame::ms_MaxBody) return false;
-  out.push_back(static_cast<char>(kind & 0xFF));
-  out.push_back(static_cast<char>((kind >> 8) & 0xFF));
+  platform::os::AppendLE16(out, static_cast<uint16_t>(kind));
   out.push_back(static_cast<char>(nameLength));
   out.append(channel ? channel : "", nameLength);
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((size >> shift) & 0xFF));
+  platform::os::AppendLE32(out, static_cast<uint32_t>(size));
   if (size > 0) out.append(static_cast<char const*>(body), size);
   return true;
 }
@@ -510,8 +509,7 @@ bool cl_AIDClient::SendFrame(unsigned kind, const char* channel, const void* bod
 
 bool cl_AIDClient::SendHandshake(const char* token, unsigned version) {
   std::string body;
-  body.push_back(static_cast<char>(version & 0xFF));
-  body.push_back(static_cast<char>((version >> 8) & 0xFF));
+  platform::os::AppendLE16(body, static_cast<uint16_t>(version));
   body += token ? token : "";
   return SendFrame(ms_KindHandshake, "", body.data(), body.size());
 }

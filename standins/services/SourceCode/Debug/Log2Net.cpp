@@ -1,10 +1,12 @@
 #include "services/Log2Net.h"
-#include "AsciiText.h"
 
+#include "kernel/Ascii.h"
 #include "services/AIDNetwork.h"
 #include "services/MemStream.h"
 
 namespace yarvo::services {
+
+using kernel::LowerAscii;
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "services/FileSystem.h"
-#include "AsciiText.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,11 +20,14 @@
 #include <string>
 #include <unordered_map>
 
+#include "kernel/Ascii.h"
 #include "FileSystem/FileAccess.h"
 #include "kernel/String.h"
 #include "services/Log.h"
 
 namespace yarvo::services {
+
+using kernel::LowerAscii;
 
 YARVO_IMPLEMENT_INTERFACE(cl_FileSystem, cl_RootRef, 0)
 

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "FileSystem/FileAccess.h"
+#include "kernel/FileName.h"
 #include "services/Log.h"
 
 namespace yarvo::services {
@@ -12,9 +13,8 @@ namespace {
 
 // "logfile.log" turns over into "logfile.1.log"; a name without extension gets ".1".
 std::string RotatedName(std::string const& leaf) {
-  std::size_t dot = leaf.rfind('.');
-  if (dot == std::string::npos || dot == 0) return leaf + ".1";
-  return leaf.substr(0, dot) + ".1" + leaf.substr(dot);
+  std::string_view const stem = kernel::StripExtension(leaf);
+  return std::string(stem) + ".1" + leaf.substr(stem.size());
 }
 
 }  // namespace

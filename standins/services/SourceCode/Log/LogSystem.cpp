@@ -3,10 +3,12 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "kernel/Ascii.h"
 #include "services/Log.h"
-#include "AsciiText.h"
 
 namespace yarvo::services {
+
+using kernel::LowerAscii;
 
 YARVO_IMPLEMENT_INTERFACE(cl_LogSystem, cl_RootRef, 0)
 

@@ -1,13 +1,15 @@
 #include "services/ResourceManager.h"
-#include "AsciiText.h"
 
 #include <vector>
 
+#include "kernel/Ascii.h"
 #include "kernel/ClassRegistrar.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
 
 namespace yarvo::services {
+
+using kernel::LowerAscii;
 
 YARVO_IMPLEMENT_CLASS(cl_ResourceManager, cl_RootRef, 0)
 

@@ -5,23 +5,13 @@
 
 #include "kernel/String.h"
 #include "kernel/UnicodeString.h"
+#include "os/ByteOrder.h"
 #include "services/Log.h"
 
 namespace yarvo::services {
 
-namespace {
-
-void PutLE(unsigned char* out, uint64_t value, int size) {
-  for (int i = 0; i < size; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-uint64_t GetLE(unsigned char const* in, int size) {
-  uint64_t value = 0;
-  for (int i = 0; i < size; ++i) value |= static_cast<uint64_t>(in[i]) << (8 * i);
-  return value;
-}
-
-}  // namespace
+using platform::os::GetLE;
+using platform::os::PutLE;
 
 void cl_ByteStream::Fail(char const* what) {
   m_Failed = true;

@@ -3,12 +3,16 @@
 #include <cstring>
 
 #include "kernel/DataStream.h"
+#include "kernel/FileName.h"
 #include "kernel/String.h"
+#include "os/ByteOrder.h"
 #include "services/FileDataStream.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
 
 namespace yarvo::services {
+
+namespace os = platform::os;
 
 bool cl_SyncLogger::ms_Active = false;
 
@@ -28,30 +32,13 @@ uint32_t Fnv32(char const* text) {
 
 // Feeds two 32-bit words as 8 little-endian bytes.
 void Fnv64(uint64_t& hash, uint32_t a, uint32_t b) {
-  uint32_t const words[2] = {a, b};
-  for (uint32_t word : words) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      hash ^= (word >> shift) & 0xFF;
-      hash *= kFnv64Prime;
-    }
+  unsigned char bytes[8];
+  os::PutLE32(bytes, a);
+  os::PutLE32(bytes + 4, b);
+  for (unsigned char byte : bytes) {
+    hash ^= byte;
+    hash *= kFnv64Prime;
   }
-}
-
-char const* BaseName(char const* file) {
-  char const* base = file;
-  for (char const* c = file; *c; ++c) {
-    if (*c == '/' || *c == '\\') base = c + 1;
-  }
-  return base;
-}
-
-void PutWord(unsigned char* out, uint32_t word) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(word >> (8 * i));
-}
-
-uint32_t GetWord(unsigned char const* in) {
-  return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 |
-         static_cast<uint32_t>(in[2]) << 16 | static_cast<uint32_t>(in[3]) << 24;
 }
 
 // Reads one int, true when the stream moved by its 4 bytes.
@@ -77,7 +64,7 @@ int cl_SyncLogger::GetFirstHeldID() const {
 }
 
 int cl_SyncLogger::InternFile(char const* file) {
-  std::string name = BaseName(file ? file : "");
+  std::string name(kernel::FileLeaf(file ? file : ""));
   auto found = m_FileIndex.find(name);
   if (found != m_FileIndex.end()) return found->second;
   int index = static_cast<int>(m_Files.size());
@@ -108,22 +95,20 @@ void cl_SyncLogger::WriteCheckSum(kernel::i_DataStream& stream, int fromID) cons
   int last = first + count - 1;
   st_Sums sums = Sum(first, last);
   unsigned char block[ms_CheckSumBytes];
-  PutWord(block, static_cast<uint32_t>(first));
-  PutWord(block + 4, static_cast<uint32_t>(last));
-  PutWord(block + 8, static_cast<uint32_t>(count));
-  PutWord(block + 12, 0);
-  PutWord(block + 16, static_cast<uint32_t>(sums.m_Values));
-  PutWord(block + 20, static_cast<uint32_t>(sums.m_Values >> 32));
-  PutWord(block + 24, static_cast<uint32_t>(sums.m_Places));
-  PutWord(block + 28, static_cast<uint32_t>(sums.m_Places >> 32));
+  os::PutLE32(block, static_cast<uint32_t>(first));
+  os::PutLE32(block + 4, static_cast<uint32_t>(last));
+  os::PutLE32(block + 8, static_cast<uint32_t>(count));
+  os::PutLE32(block + 12, 0);
+  os::PutLE64(block + 16, sums.m_Values);
+  os::PutLE64(block + 24, sums.m_Places);
   stream.WriteBuffer(block, ms_CheckSumBytes);
 }
 
 bool cl_SyncLogger::CompareCheckSum(unsigned char const block[ms_CheckSumBytes], int& firstID,
                                     int& lastID) const {
-  int first = static_cast<int>(GetWord(block));
-  int last = static_cast<int>(GetWord(block + 4));
-  int count = static_cast<int>(GetWord(block + 8));
+  int first = static_cast<int>(os::GetLE32(block));
+  int last = static_cast<int>(os::GetLE32(block + 4));
+  int count = static_cast<int>(os::GetLE32(block + 8));
   firstID = lastID = 0;
   if (first < 1 || count < 0 || static_cast<int64_t>(last) - first + 1 != count) {
     cl_LogSystem::GetInstance()->LogWarning(
@@ -140,8 +125,8 @@ bool cl_SyncLogger::CompareCheckSum(unsigned char const block[ms_CheckSumBytes],
   firstID = first;
   lastID = last;
   st_Sums sums = Sum(first, last);
-  uint64_t values = GetWord(block + 16) | static_cast<uint64_t>(GetWord(block + 20)) << 32;
-  uint64_t places = GetWord(block + 24) | static_cast<uint64_t>(GetWord(block + 28)) << 32;
+  uint64_t values = os::GetLE64(block + 16);
+  uint64_t places = os::GetLE64(block + 24);
   return sums.m_Values == values && sums.m_Places == places;
 }
 
@@ -183,7 +168,7 @@ int cl_SyncLogger::CompareLog(kernel::i_DataStream& stream) const {
     if (!IsHeld(id)) continue;
     st_Entry const& entry = EntryAt(id);
     bool same = entry.m_Type == type && entry.m_Value == value && entry.m_Line == line &&
-                m_Files[entry.m_File].m_Name == BaseName(file);
+                m_Files[entry.m_File].m_Name == kernel::FileLeaf(file.GetBuffer() ? file.GetBuffer() : "");
     if (!same && (firstDiffering == 0 || id < firstDiffering)) firstDiffering = id;
   }
   return firstDiffering;

@@ -5,12 +5,13 @@
 #include <new>
 
 #include "image/ImageBytes.h"
+#include "os/ByteOrder.h"
 
 namespace yarvo::drawcore {
 
+namespace os = platform::os;
+
 using image::cl_ByteCursor;
-using image::GetU16;
-using image::GetU32;
 using image::LogImageError;
 
 namespace {
@@ -46,7 +47,7 @@ i_ImageHolder* cl_BitmapImageHolder::Create() { return new (std::nothrow) cl_Bit
 
 bool cl_BitmapImageHolder::Decode(unsigned char const* buffer, size_t size) {
   cl_ByteCursor file(buffer, size);
-  if (!file.HasAt(0, 2) || GetU16(file.At(0)) != kSignature) {
+  if (!file.HasAt(0, 2) || os::GetLE16(file.At(0)) != kSignature) {
     LogImageError("This is not a Bitmap !!");
     return false;
   }
@@ -55,12 +56,12 @@ bool cl_BitmapImageHolder::Decode(unsigned char const* buffer, size_t size) {
     return false;
   }
   st_Header header;
-  header.m_PixelOffset = GetU32(file.At(10));
-  header.m_PaletteOffset = 14 + uint64_t(GetU32(file.At(14)));
-  header.m_Width = static_cast<int32_t>(GetU32(file.At(18)));
-  header.m_Height = static_cast<int32_t>(GetU32(file.At(22)));
-  header.m_Bits = GetU16(file.At(28));
-  header.m_Compression = GetU32(file.At(30));
+  header.m_PixelOffset = os::GetLE32(file.At(10));
+  header.m_PaletteOffset = 14 + uint64_t(os::GetLE32(file.At(14)));
+  header.m_Width = static_cast<int32_t>(os::GetLE32(file.At(18)));
+  header.m_Height = static_cast<int32_t>(os::GetLE32(file.At(22)));
+  header.m_Bits = os::GetLE16(file.At(28));
+  header.m_Compression = os::GetLE32(file.At(30));
 
   bool const topDown = header.m_Height <= 0;
   uint32_t const bits = header.m_Bits;
@@ -170,13 +171,13 @@ bool cl_BitmapImageHolder::DecodeRGB(cl_ByteCursor& file, st_Header const& heade
         case 8: indexRow[x] = src[x]; break;
         case 16: {
           // Five bits per channel; this depth keeps blue in the low byte and red in the third.
-          uint32_t v = GetU16(src + 2 * x);
+          uint32_t v = os::GetLE16(src + 2 * x);
           uint32_t red = ((v >> 10) & 31) << 3, green = ((v >> 5) & 31) << 3, blue = (v & 31) << 3;
           pixelRow[x] = blue | green << 8 | red << 16;
           break;
         }
         case 24: pixelRow[x] = cl_Image::CreateColorRGB(src[3 * x + 2], src[3 * x + 1], src[3 * x]); break;
-        default: pixelRow[x] = GetU32(src + 4 * x); break;  // 32 bits, as stored
+        default: pixelRow[x] = os::GetLE32(src + 4 * x); break;  // 32 bits, as stored
       }
     }
   }
@@ -189,9 +190,9 @@ bool cl_BitmapImageHolder::DecodeBitFields(cl_ByteCursor& file, st_Header const&
     LogImageError("cl_BitmapImageHolder: the file ends inside its colour masks");
     return false;
   }
-  uint32_t const red = GetU32(file.At(header.m_PaletteOffset));
-  uint32_t const green = GetU32(file.At(header.m_PaletteOffset + 4));
-  uint32_t const blue = GetU32(file.At(header.m_PaletteOffset + 8));
+  uint32_t const red = os::GetLE32(file.At(header.m_PaletteOffset));
+  uint32_t const green = os::GetLE32(file.At(header.m_PaletteOffset + 4));
+  uint32_t const blue = os::GetLE32(file.At(header.m_PaletteOffset + 8));
   if (red == 0 || green == 0 || blue == 0) {
     LogImageError("cl_BitmapImageHolder: a colour mask is empty");
     return false;
@@ -207,7 +208,7 @@ bool cl_BitmapImageHolder::DecodeBitFields(cl_ByteCursor& file, st_Header const&
     uint8_t const* src = file.At(header.m_PixelOffset + r * rowBytes);
     uint32_t* out = Pixels() + uint64_t(m_Height - 1 - r) * m_Width;
     for (uint32_t x = 0; x < m_Width; ++x) {
-      uint32_t v = bytes == 2 ? GetU16(src + 2 * x) : GetU32(src + 4 * x);
+      uint32_t v = bytes == 2 ? os::GetLE16(src + 2 * x) : os::GetLE32(src + 4 * x);
       out[x] = BitFieldChannel(v, red) | BitFieldChannel(v, green) << 8 | BitFieldChannel(v, blue) << 16;
     }
   }

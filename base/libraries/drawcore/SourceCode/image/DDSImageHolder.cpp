@@ -3,12 +3,13 @@
 #include <new>
 
 #include "image/ImageBytes.h"
+#include "os/ByteOrder.h"
 
 namespace yarvo::drawcore {
 
+namespace os = platform::os;
+
 using image::cl_ByteCursor;
-using image::GetU16;
-using image::GetU32;
 using image::LogImageError;
 
 namespace {
@@ -26,7 +27,7 @@ constexpr uint32_t FourCC(char a, char b, char c, char d) {
 // The four colours of a colour block (8 bytes): two 5-6-5 end points and the colours between
 // them, or, when the first is not above the second, their middle and a transparent colour.
 void ColorTable(uint8_t const* block, uint32_t table[4]) {
-  uint32_t const c0 = GetU16(block), c1 = GetU16(block + 2);
+  uint32_t const c0 = os::GetLE16(block), c1 = os::GetLE16(block + 2);
   uint32_t rgb[2][3];
   for (int i = 0; i < 2; ++i) {
     uint32_t v = i == 0 ? c0 : c1;
@@ -68,7 +69,7 @@ void AlphaTable(uint32_t a0, uint32_t a1, uint32_t table[8]) {
 i_ImageHolder* cl_DDSImageHolder::Create() { return new (std::nothrow) cl_DDSImageHolder(); }
 
 void cl_DDSImageHolder::DecodePixelFormat(unsigned char const* record, PixFormat& format, bool& alpha) {
-  switch (GetU32(record + 8)) {
+  switch (os::GetLE32(record + 8)) {
     case FourCC('D', 'X', 'T', '1'): format = EN_DXT1; break;
     case FourCC('D', 'X', 'T', '2'): format = EN_DXT2; alpha = true; break;
     case FourCC('D', 'X', 'T', '3'): format = EN_DXT3; alpha = true; break;
@@ -81,7 +82,7 @@ void cl_DDSImageHolder::DecodePixelFormat(unsigned char const* record, PixFormat
 
 bool cl_DDSImageHolder::Decode(unsigned char const* buffer, size_t size) {
   cl_ByteCursor file(buffer, size);
-  if (!file.HasAt(0, kDataOffset) || GetU32(file.At(0)) != kMagic) {
+  if (!file.HasAt(0, kDataOffset) || os::GetLE32(file.At(0)) != kMagic) {
     LogImageError("cl_DDSImageHolder: this is not a DDS file");
     return false;
   }
@@ -92,8 +93,8 @@ bool cl_DDSImageHolder::Decode(unsigned char const* buffer, size_t size) {
     LogImageError("cl_DDSImageHolder: only the formats DXT1 to DXT5 are decoded");
     return false;
   }
-  m_Height = GetU32(file.At(12));
-  m_Width = GetU32(file.At(16));
+  m_Height = os::GetLE32(file.At(12));
+  m_Width = os::GetLE32(file.At(16));
   if (!image::CheckImageSize(NameOfClass(), m_Width, m_Height)) return false;
   // Edge blocks of sizes that are not multiples of four are stored whole.
   uint64_t const blocks = (uint64_t(m_Width) + 3) / 4 * ((uint64_t(m_Height) + 3) / 4);
@@ -169,7 +170,7 @@ void cl_DDSImageHolder::DecompressDXT3(unsigned char const* data) {
   ForEachBlock(Pixels(), m_Width, m_Height, data, 16, [](uint8_t const* in, uint32_t block[16]) {
     FillColors(in + 8, block);
     for (int y = 0; y < 4; ++y) {
-      uint32_t const row = GetU16(in + 2 * y);
+      uint32_t const row = os::GetLE16(in + 2 * y);
       for (int x = 0; x < 4; ++x) SetAlpha(block[4 * y + x], ((row >> (4 * x)) & 15) * 17);
     }
   });
@@ -181,8 +182,7 @@ void cl_DDSImageHolder::DecompressDXT5(unsigned char const* data) {
     FillColors(in + 8, block);
     uint32_t table[8];
     AlphaTable(in[0], in[1], table);
-    uint64_t indices = 0;
-    for (int i = 0; i < 6; ++i) indices |= uint64_t(in[2 + i]) << (8 * i);
+    uint64_t const indices = os::GetLE(in + 2, 6);
     for (int i = 0; i < 16; ++i) SetAlpha(block[i], table[(indices >> (3 * i)) & 7]);
   });
 }

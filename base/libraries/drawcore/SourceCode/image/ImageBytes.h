@@ -31,11 +31,6 @@ ImageWordBuffer AllocateImage(char const* holder, uint32_t width, uint32_t heigh
 // A zeroed array of `count` words, or null when the memory is not there.
 ImageWordBuffer AllocateWords(uint64_t count);
 
-inline uint16_t GetU16(uint8_t const* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t GetU32(uint8_t const* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // A view of the file's bytes with a read position that never passes the end.
 class cl_ByteCursor {
  public:

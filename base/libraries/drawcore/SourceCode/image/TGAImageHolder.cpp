@@ -4,11 +4,13 @@
 #include <new>
 
 #include "image/ImageBytes.h"
+#include "os/ByteOrder.h"
 
 namespace yarvo::drawcore {
 
+namespace os = platform::os;
+
 using image::cl_ByteCursor;
-using image::GetU16;
 using image::LogImageError;
 
 namespace {
@@ -25,7 +27,7 @@ bool const s_Registered = (cl_Image::RegisterImageHolder("tga", &cl_TGAImageHold
 uint32_t StoredColor(uint8_t const* p, uint32_t bytes) {
   switch (bytes) {
     case 2: {
-      uint32_t v = GetU16(p);
+      uint32_t v = os::GetLE16(p);
       return cl_Image::CreateColorRGB(uint8_t((v >> 7) & 0xF8), uint8_t((v >> 2) & 0xF8), uint8_t((v & 31) << 3));
     }
     case 3: return cl_Image::CreateColorRGB(p[2], p[1], p[0]);
@@ -80,12 +82,12 @@ bool cl_TGAImageHolder::Decode(unsigned char const* buffer, size_t size) {
   uint8_t const idLength = header[0];
   bool const colorMapped = header[1] == 1;
   uint8_t const imageType = header[2];
-  uint32_t const mapEntries = GetU16(header + 5);
+  uint32_t const mapEntries = os::GetLE16(header + 5);
   uint32_t const mapEntryBits = header[7];
   uint32_t const pixelBits = header[16];
   uint8_t const descriptor = header[17];
-  m_Width = GetU16(header + 12);
-  m_Height = GetU16(header + 14);
+  m_Width = os::GetLE16(header + 12);
+  m_Height = os::GetLE16(header + 14);
 
   if ((imageType & 7) == kGreyscale) {
     LogImageError("cl_TGAImageHolder: greyscale images are not supported");

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "kernel/Ascii.h"
+
 namespace yarvo::shellkit::chunk {
 
 namespace {
@@ -52,8 +54,7 @@ std::string ShortName(std::string_view file) {
     name = file.substr(begin);
   else if (separator == std::string_view::npos || dot > separator)
     name = file.substr(begin, dot - begin);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
+  return kernel::LowerAscii(std::move(name));
 }
 
 std::string RewriteFunctions(std::string_view s, std::string_view shortName) {

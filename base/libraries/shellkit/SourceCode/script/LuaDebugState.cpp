@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
+#include "kernel/Ascii.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/CoreNode.h"
 #include "kernel/Thread.h"
@@ -359,7 +359,7 @@ bool cl_LuaDebugState::Continue() {
 int cl_LuaDebugState::FindBreakpoint(char const* file, int line, int object) const {
   for (size_t i = 0; i < m_Breakpoints.size(); ++i) {
     st_LuaBreakpoint const& breakpoint = m_Breakpoints[i];
-    if (strcasecmp(breakpoint.m_File.c_str(), file ? file : "") != 0) continue;
+    if (!kernel::EqualsNoCase(breakpoint.m_File, file ? file : "")) continue;
     if (breakpoint.m_Line != -1 && breakpoint.m_Line != line) continue;
     if (breakpoint.m_Object != -1 && breakpoint.m_Object != object) continue;
     return static_cast<int>(i);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "kernel/Ascii.h"
 #include "kernel/SerializeStream.h"
 #include "kernel/SingletonManager.h"
 #include "script/ChunkSource.h"
@@ -187,10 +188,7 @@ void cl_LuaScriptMgr::UnifyFilename(char const* file, cl_String const& prefix, c
   if (std::strncmp(file, prefix.GetBuffer() ? prefix.GetBuffer() : "", prefixLength) != 0)
     name = prefix.GetBuffer() ? prefix.GetBuffer() : "";
   name += file;
-  for (char& c : name) {
-    if (c == '\\') c = '/';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : name) c = c == '\\' ? '/' : kernel::AsciiLower(c);
   if (name.size() > static_cast<std::size_t>(ms_MaxFileName)) name.resize(ms_MaxFileName);
   out = name.c_str();
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "os/ByteOrder.h"
+
 namespace yarvo::shellkit {
 
 CMessage::CMessage(int size) { Resize(size); }
@@ -9,8 +11,7 @@ CMessage::CMessage(int size) { Resize(size); }
 void CMessage::Resize(int size) { m_Bytes.resize(size > 0 ? static_cast<size_t>(size) : 0); }
 
 void CMessage::WriteInt(int value) {
-  uint32_t const word = static_cast<uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8) m_Bytes.push_back(uint8_t(word >> shift));
+  platform::os::AppendLE32(m_Bytes, static_cast<uint32_t>(value));
 }
 
 void CMessage::WriteFloat(float value) {
@@ -27,8 +28,7 @@ void CMessage::WriteString(char const* text) {
 bool CMessage::ReadWord(uint32_t& word) {
   if (m_ReadPos < 0 || m_Bytes.size() < static_cast<size_t>(m_ReadPos) + 4) return false;
   uint8_t const* at = m_Bytes.data() + m_ReadPos;
-  word = uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) |
-         (uint32_t(at[3]) << 24);
+  word = platform::os::GetLE32(at);
   m_ReadPos += 4;
   return true;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 
 #include "../InputInternal.h"
@@ -52,28 +53,42 @@ int DeadZone(int value) {
   return value > -zone && value < zone ? 0 : value;
 }
 
+// The axis classes in the order of their offsets (X, Y, Z, Rx, Ry, Rz); the mouse's X, Y and
+// wheel lie at the same offsets as a joystick's X, Y and Z.
+constexpr int kAxisClasses[] = {C::DEVICEINPUT_XAXIS,        C::DEVICEINPUT_YAXIS,
+                                C::DEVICEINPUT_ZAXIS,        C::DEVICEINPUT_XAXIS_ROTATE,
+                                C::DEVICEINPUT_YAXIS_ROTATE, C::DEVICEINPUT_ZAXIS_ROTATE};
+constexpr int kAxisCount = static_cast<int>(std::size(kAxisClasses));
+static_assert(layer::OFFSET_MOUSE_X == layer::OFFSET_AXIS &&
+              layer::OFFSET_MOUSE_WHEEL == layer::OFFSET_AXIS + 2 * layer::OFFSET_STEP);
+
+bool IsAxisOffset(int offset) {
+  return offset >= layer::OFFSET_AXIS && offset < layer::OFFSET_AXIS + kAxisCount * layer::OFFSET_STEP &&
+         (offset - layer::OFFSET_AXIS) % layer::OFFSET_STEP == 0;
+}
+
 int AxisClassOfOffset(int offset) {
-  switch (offset) {
-    case 0: return C::DEVICEINPUT_XAXIS;
-    case 4: return C::DEVICEINPUT_YAXIS;
-    case 8: return C::DEVICEINPUT_ZAXIS;
-    case 12: return C::DEVICEINPUT_XAXIS_ROTATE;
-    case 16: return C::DEVICEINPUT_YAXIS_ROTATE;
-    case 20: return C::DEVICEINPUT_ZAXIS_ROTATE;
-    default: return 0;
-  }
+  return IsAxisOffset(offset) ? kAxisClasses[(offset - layer::OFFSET_AXIS) / layer::OFFSET_STEP] : 0;
 }
 
 int OffsetOfAxisClass(int inputClass) {
-  switch (inputClass) {
-    case C::DEVICEINPUT_XAXIS: return 0;
-    case C::DEVICEINPUT_YAXIS: return 4;
-    case C::DEVICEINPUT_ZAXIS: return 8;
-    case C::DEVICEINPUT_XAXIS_ROTATE: return 12;
-    case C::DEVICEINPUT_YAXIS_ROTATE: return 16;
-    case C::DEVICEINPUT_ZAXIS_ROTATE: return 20;
-    default: return -1;
-  }
+  for (int i = 0; i < kAxisCount; ++i)
+    if (kAxisClasses[i] == inputClass) return layer::OFFSET_AXIS + i * layer::OFFSET_STEP;
+  return -1;
+}
+
+// The mouse buttons the library names, in the order of their offsets from OFFSET_MOUSE_BUTTON.
+constexpr int kMouseButtons[] = {C::DEVICEINPUT_LEFT_MOUSEBUTTON, C::DEVICEINPUT_RIGHT_MOUSEBUTTON,
+                                 C::DEVICEINPUT_MIDDLE_MOUSEBUTTON};
+constexpr int kMouseButtonCount = static_cast<int>(std::size(kMouseButtons));
+// What a joystick's state block holds.
+constexpr int kJoystickButtons = static_cast<int>(sizeof(layer::st_JoystickState::m_Buttons));
+constexpr int kJoystickSliders = static_cast<int>(sizeof(layer::st_JoystickState::m_Sliders) / sizeof(int32_t));
+constexpr int kJoystickPovs = static_cast<int>(sizeof(layer::st_JoystickState::m_Pov) / sizeof(uint32_t));
+
+// Whether `offset` lies in the run of `count` inputs that starts at `first`, `step` bytes apart.
+bool InRun(int offset, int first, int count, int step) {
+  return offset >= first && offset < first + count * step && (offset - first) % step == 0;
 }
 
 cl_DeviceInput* Nth(cl_Device* device, int inputClass, int n) {
@@ -331,9 +346,8 @@ bool cl_DInput81::EnumerateInputs(cl_Device* device) {
       case layer::EN_OBJECT_BUTTON:
         classes = {C::DEVICEINPUT_BUTTON, C::DEVICEINPUT_BUTTON};
         if (device->GetDeviceClass() == C::DEVICEMOUSE) {
-          if (object.m_Offset == 12) classes.m_InputClass = C::DEVICEINPUT_LEFT_MOUSEBUTTON;
-          if (object.m_Offset == 13) classes.m_InputClass = C::DEVICEINPUT_RIGHT_MOUSEBUTTON;
-          if (object.m_Offset == 14) classes.m_InputClass = C::DEVICEINPUT_MIDDLE_MOUSEBUTTON;
+          if (InRun(object.m_Offset, layer::OFFSET_MOUSE_BUTTON, kMouseButtonCount, 1))
+            classes.m_InputClass = kMouseButtons[object.m_Offset - layer::OFFSET_MOUSE_BUTTON];
         }
         break;
       case layer::EN_OBJECT_POV:
@@ -403,14 +417,11 @@ bool cl_DInput81::Deactivate(cl_Device* device) {
 bool cl_DInput81::PollDevice(cl_Device* device) {
   layer::cl_Device* handle = LayerDevice(device);
   if (!handle) return false;
-  kernel::i_SimpleSyncObject* lock = device->GetCriticalSection();
-  if (lock) lock->Lock();
+  // Held until the poll returns, whichever way it leaves.
+  kernel::cl_SingleLock lock(device->GetCriticalSection(), true);
   device->StorePreviousData();
   bool applied = false;
-  if (handle->Poll() != layer::EN_OK && !Activate(device)) {
-    if (lock) lock->Unlock();
-    return false;
-  }
+  if (handle->Poll() != layer::EN_OK && !Activate(device)) return false;
   int deviceClass = device->GetDeviceClass();
   if (device->HasBufferedMode()) {
     layer::st_Record records[kRecordsPerPoll];
@@ -428,22 +439,23 @@ bool cl_DInput81::PollDevice(cl_Device* device) {
       float seconds = static_cast<float>(record.m_TimeMs) * 0.001f;
       cl_DeviceInput* input = nullptr;
       if (deviceClass == C::DEVICEMOUSE) {
-        if (offset == 0 || offset == 4 || offset == 8) {
+        if (InRun(offset, layer::OFFSET_MOUSE_X, 3, layer::OFFSET_STEP)) {
           if ((input = device->GetAxisByClass(AxisClassOfOffset(offset)))) input->SetAxisData(data);
-        } else if (offset >= 12 && offset <= 14) {
-          static constexpr int kButtons[] = {C::DEVICEINPUT_LEFT_MOUSEBUTTON, C::DEVICEINPUT_RIGHT_MOUSEBUTTON,
-                                             C::DEVICEINPUT_MIDDLE_MOUSEBUTTON};
-          if ((input = device->GetButtonByClass(kButtons[offset - 12]))) input->SetButtonState(data & 0x80, false, -1, -1);
+        } else if (InRun(offset, layer::OFFSET_MOUSE_BUTTON, kMouseButtonCount, 1)) {
+          if ((input = device->GetButtonByClass(kMouseButtons[offset - layer::OFFSET_MOUSE_BUTTON])))
+            input->SetButtonState(data & 0x80, false, -1, -1);
         }
       } else if (deviceClass == C::DEVICEGAMEPAD) {
-        if (offset >= 48 && offset < 80) {
-          if ((input = Nth(device, C::DEVICEINPUT_BUTTON, offset - 48))) input->SetButtonState(data & 0x80, false, -1, -1);
-        } else if (offset == 24 || offset == 28) {
-          if ((input = Nth(device, C::DEVICEINPUT_SLIDER, (offset - 24) / 4))) input->SetAxisData(DeadZone(data));
-        } else if (offset >= 32 && offset < 48) {
-          if ((input = Nth(device, C::DEVICEINPUT_POV, (offset - 32) / 4)))
+        if (InRun(offset, layer::OFFSET_BUTTON, kJoystickButtons, 1)) {
+          if ((input = Nth(device, C::DEVICEINPUT_BUTTON, offset - layer::OFFSET_BUTTON)))
+            input->SetButtonState(data & 0x80, false, -1, -1);
+        } else if (InRun(offset, layer::OFFSET_SLIDER, kJoystickSliders, layer::OFFSET_STEP)) {
+          if ((input = Nth(device, C::DEVICEINPUT_SLIDER, (offset - layer::OFFSET_SLIDER) / layer::OFFSET_STEP)))
+            input->SetAxisData(DeadZone(data));
+        } else if (InRun(offset, layer::OFFSET_POV, kJoystickPovs, layer::OFFSET_STEP)) {
+          if ((input = Nth(device, C::DEVICEINPUT_POV, (offset - layer::OFFSET_POV) / layer::OFFSET_STEP)))
             input->SetAxisData(PovValue(record.m_Data));
-        } else if (offset <= 20 && offset % 4 == 0) {
+        } else if (IsAxisOffset(offset)) {
           if ((input = device->GetAxisByClass(AxisClassOfOffset(offset)))) input->SetAxisData(DeadZone(data));
         }
       }
@@ -459,7 +471,7 @@ bool cl_DInput81::PollDevice(cl_Device* device) {
       if (cl_DeviceInput* z = device->GetAxisByClass(C::DEVICEINPUT_ZAXIS)) z->SetAxisData(state.m_Z);
       std::vector<cl_SmartPointer<cl_DeviceInput>> buttons;
       device->GetInputsByClass(C::DEVICEINPUT_BUTTON, buttons);
-      for (size_t i = 0; i < buttons.size() && i < 8; ++i)
+      for (size_t i = 0; i < buttons.size() && i < std::size(state.m_Buttons); ++i)
         buttons[i]->SetButtonState(state.m_Buttons[i] & 0x80, true, state.m_X, state.m_Y);
       applied = true;
     } else if (result != layer::EN_INPUT_LOST && result != layer::EN_NOT_ACQUIRED) {
@@ -481,13 +493,13 @@ bool cl_DInput81::PollDevice(cl_Device* device) {
     if (result == layer::EN_OK) {
       std::vector<cl_SmartPointer<cl_DeviceInput>> list;
       device->GetInputsBySpecialClass(C::DEVICEINPUT_BUTTON, list);
-      for (size_t i = 0; i < list.size() && i < 32; ++i) list[i]->SetButtonState(state.m_Buttons[i] & 0x80, false, -1, -1);
+      for (size_t i = 0; i < list.size() && i < std::size(state.m_Buttons); ++i) list[i]->SetButtonState(state.m_Buttons[i] & 0x80, false, -1, -1);
       list.clear();
       device->GetInputsBySpecialClass(C::DEVICEINPUT_SLIDER, list);
-      for (size_t i = 0; i < list.size() && i < 2; ++i) list[i]->SetAxisData(state.m_Sliders[i]);
+      for (size_t i = 0; i < list.size() && i < std::size(state.m_Sliders); ++i) list[i]->SetAxisData(state.m_Sliders[i]);
       list.clear();
       device->GetInputsBySpecialClass(C::DEVICEINPUT_POV, list);
-      for (size_t i = 0; i < list.size() && i < 4; ++i) list[i]->SetAxisData(PovValue(state.m_Pov[i]));
+      for (size_t i = 0; i < list.size() && i < std::size(state.m_Pov); ++i) list[i]->SetAxisData(PovValue(state.m_Pov[i]));
       static constexpr int kAxes[] = {C::DEVICEINPUT_XAXIS, C::DEVICEINPUT_YAXIS, -1, C::DEVICEINPUT_XAXIS_ROTATE,
                                       C::DEVICEINPUT_YAXIS_ROTATE, C::DEVICEINPUT_ZAXIS_ROTATE};
       for (int i = 0; i < 6; ++i)
@@ -504,7 +516,6 @@ bool cl_DInput81::PollDevice(cl_Device* device) {
   } else {
     Error(553, "invalid device handle");
   }
-  if (lock) lock->Unlock();
   return applied;
 }
 

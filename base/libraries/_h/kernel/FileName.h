@@ -1,0 +1,31 @@
+// Pieces of a file name: the leaf after the last separator ('/' or '\\', both accepted since
+// game data names use either) and its extension after the leaf's last full stop. A full stop
+// that begins the leaf (".profile") starts no extension.
+#pragma once
+
+#include <string_view>
+
+namespace yarvo::kernel {
+
+// The part after the last separator; the whole name when it has none.
+constexpr std::string_view FileLeaf(std::string_view path) {
+  std::size_t const separator = path.find_last_of("/\\");
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+// The extension without its full stop ("png" of "Maps/a.b/Sky.png"); empty when there is none.
+constexpr std::string_view FileExtension(std::string_view path) {
+  std::string_view const leaf = FileLeaf(path);
+  std::size_t const dot = leaf.rfind('.');
+  return dot == std::string_view::npos || dot == 0 ? std::string_view() : leaf.substr(dot + 1);
+}
+
+// The name without its extension and that extension's full stop.
+constexpr std::string_view StripExtension(std::string_view path) {
+  std::string_view const leaf = FileLeaf(path);
+  std::size_t const dot = leaf.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return path;
+  return path.substr(0, path.size() - leaf.size() + dot);
+}
+
+}  // namespace yarvo::kernel

@@ -1,0 +1,158 @@
+// The generic part of the declarative script bindings: argument checks and errors as tolua
+// has them, the closures that carry a method's table entry, and the reading and pushing of
+// values for the thunks.
+#include "shellkit/ScriptBinding.h"
+
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
+#include "script/LuaInternal.h"
+
+extern "C" {
+#include "tolua++.h"
+}
+
+namespace yarvo::shellkit {
+
+namespace {
+
+static_assert(sizeof(binding_detail::st_ArgError) == sizeof(tolua_Error) &&
+                  offsetof(binding_detail::st_ArgError, m_Index) == offsetof(tolua_Error, index) &&
+                  offsetof(binding_detail::st_ArgError, m_Array) == offsetof(tolua_Error, array) &&
+                  offsetof(binding_detail::st_ArgError, m_Type) == offsetof(tolua_Error, type),
+              "st_ArgError mirrors tolua_Error");
+
+tolua_Error* AsTolua(binding_detail::st_ArgError& error) { return reinterpret_cast<tolua_Error*>(&error); }
+
+bool ArgumentFits(lua_State* state, int index, st_ScriptArg const& arg, tolua_Error* error) {
+  switch (arg.m_Kind) {
+    case EN_ARG_STRING: return tolua_isstring(state, index, 0, error) != 0;
+    case EN_ARG_NUMBER: return tolua_isnumber(state, index, 0, error) != 0;
+    case EN_ARG_BOOLEAN: return tolua_isboolean(state, index, 0, error) != 0;
+    case EN_ARG_OBJECT: return tolua_isusertype(state, index, arg.m_Type, 0, error) != 0;
+    case EN_ARG_NONE: break;
+  }
+  return false;
+}
+
+}  // namespace
+
+void OpenScriptBinding(lua_State* state) {
+  tolua_open(state);
+  lua_pushnil(state);
+  lua_setglobal(state, "tolua");
+}
+
+void DeclareScriptClasses(lua_State* state, std::span<st_ScriptClass const> classes) {
+  for (st_ScriptClass const& bound : classes) tolua_usertype(state, bound.m_Name);
+  tolua_module(state, nullptr, 0);
+  tolua_beginmodule(state, nullptr);
+  for (st_ScriptClass const& bound : classes) tolua_cclass(state, bound.m_Name, bound.m_Name, bound.m_Base, nullptr);
+  tolua_endmodule(state);
+}
+
+// ---- values for the thunks
+
+char const* cl_ScriptCall::GetString(int index) const { return tolua_tostring(m_State, index + 1, nullptr); }
+
+double cl_ScriptCall::GetNumber(int index) const { return tolua_tonumber(m_State, index + 1, 0); }
+
+int cl_ScriptCall::GetInt(int index) const {
+  double n = GetNumber(index);
+  if (!(n == n)) return 0;
+  if (n >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (n <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(n);
+}
+
+float cl_ScriptCall::GetFloat(int index) const { return static_cast<float>(GetNumber(index)); }
+
+bool cl_ScriptCall::GetBoolean(int index) const { return tolua_toboolean(m_State, index + 1, 0) != 0; }
+
+cl_Root* cl_ScriptCall::GetObject(int index) const {
+  return static_cast<cl_Root*>(tolua_tousertype(m_State, index + 1, nullptr));
+}
+
+void cl_ScriptCall::PushNumber(double value) {
+  tolua_pushnumber(m_State, value);
+  ++m_Results;
+}
+
+void cl_ScriptCall::PushString(char const* value) {
+  tolua_pushstring(m_State, value);
+  ++m_Results;
+}
+
+void cl_ScriptCall::PushBoolean(bool value) {
+  lua_pushboolean(m_State, value);
+  ++m_Results;
+}
+
+void cl_ScriptCall::PushObject(cl_Root* object, char const* type) {
+  ::yarvo::shellkit::PushObject(m_State, object, type);
+  ++m_Results;
+}
+
+void cl_ScriptCall::PushNil() {
+  lua_pushnil(m_State);
+  ++m_Results;
+}
+
+// ---- the wrapper's helpers
+
+namespace binding_detail {
+
+st_Upvalues GetUpvalues(lua_State* state) {
+  return {lua_touserdata(state, lua_upvalueindex(1)), static_cast<int>(lua_tointeger(state, lua_upvalueindex(2))),
+          lua_tostring(state, lua_upvalueindex(3))};
+}
+
+bool ArgumentsFit(lua_State* state, char const* type, st_ScriptArg const* args, st_ArgError& error) {
+  tolua_Error* toluaError = AsTolua(error);
+  // tolua takes nil for any user type; as self it does not fit.
+  if (lua_isnil(state, 1)) {
+    error.m_Index = 1;
+    error.m_Array = 0;
+    error.m_Type = type;
+    return false;
+  }
+  if (!tolua_isusertype(state, 1, type, 0, toluaError)) return false;
+  int index = 2;
+  for (int i = 0; i < kMaxScriptArgs && args[i].m_Kind != EN_ARG_NONE; ++i, ++index)
+    if (!ArgumentFits(state, index, args[i], toluaError)) return false;
+  return tolua_isnoobj(state, index, toluaError) != 0;
+}
+
+cl_Root* GetSelf(lua_State* state) { return static_cast<cl_Root*>(tolua_tousertype(state, 1, nullptr)); }
+
+void RaiseArgumentError(lua_State* state, char const* method, st_ArgError& error) {
+  lua_pushfstring(state, "#ferror in function '%s'.", method);
+  tolua_error(state, lua_tostring(state, -1), AsTolua(error));
+  for (;;) {}  // tolua_error does not return
+}
+
+void RaiseInvalidSelf(lua_State* state, char const* method) {
+  lua_pushfstring(state, "invalid 'self' in function '%s'", method);
+  tolua_error(state, lua_tostring(state, -1), nullptr);
+  for (;;) {}  // tolua_error does not return
+}
+
+bool SameName(char const* a, char const* b) { return std::strcmp(a, b) == 0; }
+
+void Register(lua_State* state, char const* type, char const* name, void const* table, int index, fn_Wrapper wrapper) {
+  tolua_beginmodule(state, nullptr);
+  tolua_beginmodule(state, type);
+  lua_pushstring(state, name);
+  lua_pushlightuserdata(state, const_cast<void*>(table));
+  lua_pushinteger(state, index);
+  lua_pushstring(state, type);
+  lua_pushcclosure(state, wrapper, 3);
+  lua_rawset(state, -3);
+  tolua_endmodule(state);
+  tolua_endmodule(state);
+}
+
+}  // namespace binding_detail
+
+}  // namespace yarvo::shellkit

@@ -1,0 +1,119 @@
+// The declarative binding helper: argument kinds, overloads handed on to their earlier forms,
+// and tolua's errors, on a few test methods bound into the kernel's "cl_CoreNode" table.
+#include "ScriptFixture.h"
+#include "kernel/Core.h"
+#include "kernel/CoreNode.h"
+#include "shellkit/ScriptBinding.h"
+
+using namespace scripttest;
+using yarvo::cl_SmartPointer;
+using yarvo::kernel::cl_Core;
+using yarvo::kernel::cl_CoreNode;
+using yarvo::kernel::cl_PropertyHolder;
+using yarvo::shellkit::cl_ScriptCall;
+using yarvo::shellkit::kScriptBoolean;
+using yarvo::shellkit::kScriptNumber;
+using yarvo::shellkit::kScriptString;
+using yarvo::shellkit::ScriptObject;
+using yarvo::shellkit::tc_ScriptMethod;
+using yarvo::services::EN_LOG_LEVEL_ERROR;
+
+namespace {
+
+cl_PropertyHolder* g_Stranger = nullptr;
+
+void PickText(cl_CoreNode&, cl_ScriptCall& call) { call.PushString((std::string("text ") + call.GetString(1)).c_str()); }
+void PickPair(cl_CoreNode&, cl_ScriptCall& call) { call.PushNumber(call.GetInt(1) + call.GetInt(2)); }
+void PickNone(cl_CoreNode&, cl_ScriptCall& call) { call.PushString("none"); }
+
+// The other node's name, and the boolean turned round.
+void Pair(cl_CoreNode&, cl_ScriptCall& call) {
+  auto* other = yarvo::DynamicCast<cl_CoreNode>(call.GetObject(2));
+  call.PushString(other ? other->GetName(false) : "nobody");
+  call.PushBoolean(!call.GetBoolean(1));
+  call.PushNil();
+}
+
+// A property holder handed out under the node's script type.
+void Disguise(cl_CoreNode&, cl_ScriptCall& call) { call.PushObject(g_Stranger, "cl_CoreNode"); }
+
+constexpr tc_ScriptMethod<cl_CoreNode> kTestMethods[] = {
+    {"Pick", {kScriptString}, PickText},
+    {"Pick", {kScriptNumber, kScriptNumber}, PickPair},
+    {"Pick", {}, PickNone},
+    {"Pair", {kScriptBoolean, ScriptObject("cl_CoreNode")}, Pair},
+    {"Disguise", {}, Disguise},
+};
+
+bool TestBinding(void* state) {
+  yarvo::shellkit::BindScriptMethods(static_cast<lua_State*>(state), "cl_CoreNode", kTestMethods);
+  return true;
+}
+
+class ScriptBinding : public ScriptWorld {
+ protected:
+  void SetUp() override {
+    ScriptWorld::SetUp();
+    m_World = new cl_CoreNode("World");
+    m_Town = new cl_CoreNode("Town");
+    ASSERT_TRUE(cl_Core::GetInstance()->RegisterNode(*m_World, "\\World"));
+    m_World->AddChild(*m_Town);
+    m_Stranger = new cl_PropertyHolder();
+    g_Stranger = m_Stranger;
+    m_Mgr->RegisterBinding("Test", TestBinding);
+  }
+  void TearDown() override {
+    cl_Core::GetInstance()->UnregisterNode(*m_World);
+    g_Stranger = nullptr;
+    ScriptWorld::TearDown();
+  }
+  // Runs `body` with w bound to \World and `this` the stranger; gives the logged errors.
+  std::string Errors(std::string const& body) {
+    m_Log.Clear();
+    m_Mgr->StartStringScript(("function test_fails() local w = FindNode('\\\\World') " + body + " end").c_str(),
+                             "test_fails", m_Stranger, nullptr);
+    std::string all;
+    for (auto const& record : m_Log.GetRecords())
+      if (record.m_Level == EN_LOG_LEVEL_ERROR) all += record.m_Text + "\n";
+    return all;
+  }
+  cl_SmartPointer<cl_CoreNode> m_World, m_Town;
+  cl_SmartPointer<cl_PropertyHolder> m_Stranger;
+};
+
+}  // namespace
+
+TEST_F(ScriptBinding, OverloadsHandUnfittingCallsToTheirEarlierForms) {
+  EXPECT_EQ(Text(Call("local w = FindNode('\\\\World') "
+                      "return w:Pick() .. ' ' .. w:Pick('a') .. ' ' .. w:Pick(2, 3.9) .. ' ' .. w:Pick(7)")),
+            "none text a 5 text 7");
+  // Nothing fits: the error is the first form's, as tolua reports it.
+  std::string errors = Errors("w:Pick({})");
+  EXPECT_NE(errors.find("error in function 'Pick'"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("'string' expected"), std::string::npos) << errors;
+}
+
+TEST_F(ScriptBinding, BooleanAndObjectArguments) {
+  EXPECT_EQ(Text(Call("local w = FindNode('\\\\World') "
+                      "local name, flipped, none = w:Pair(false, w:GetChildAt(0)) "
+                      "local nobody = w:Pair(true, nil) "
+                      "return name .. ' ' .. (flipped and 'true' or 'false') .. ' ' .. LuaType(none) .. ' ' .. nobody")),
+            "Town true nil nobody");
+  struct {
+    char const* body;
+    char const* expected;
+  } const cases[] = {
+      {"w:Pair(1, w)", "'boolean' expected"},
+      {"w:Pair(true, this)", "'cl_CoreNode' expected"},
+      {"w:Pair(true, w, 3)", "error in function 'Pair'"},
+  };
+  for (auto const& c : cases) {
+    std::string errors = Errors(c.body);
+    EXPECT_NE(errors.find(c.expected), std::string::npos) << c.body << ": " << errors;
+  }
+}
+
+TEST_F(ScriptBinding, SelfOfAnotherEngineClassIsInvalid) {
+  std::string errors = Errors("w:Disguise():GetName()");
+  EXPECT_NE(errors.find("invalid 'self' in function 'GetName'"), std::string::npos) << errors;
+}

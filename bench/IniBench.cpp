@@ -1,0 +1,99 @@
+// Reading a settings file of 1,000 keys (20 sections of ints, floats and texts) with cl_IniFile,
+// beside the anchor a user would write by hand: the same lines split at "=" into a
+// std::unordered_map of strings, untyped and case-sensitive. The counter "vs_map" is our time
+// over the anchor's, measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "services/IniFile.h"
+
+using yarvo::services::cl_IniFile;
+
+namespace {
+
+std::string const& SettingsText() {
+  static std::string const text = [] {
+    std::string out = "; generated settings\n";
+    for (int section = 0; section < 20; ++section) {
+      out += "[Section" + std::to_string(section) + "]\n";
+      for (int key = 0; key < 50; ++key) {
+        out += "Key" + std::to_string(key) + " = ";
+        switch (key % 3) {
+          case 0: out += std::to_string(key * 37); break;
+          case 1: out += std::to_string(key) + ".25"; break;
+          default: out += "\"text value " + std::to_string(key) + "\""; break;
+        }
+        out += '\n';
+      }
+    }
+    return out;
+  }();
+  return text;
+}
+
+void LoadOurs(std::string const& text) {
+  cl_IniFile ini;
+  ini.LoadFromMemory(reinterpret_cast<unsigned char const*>(text.data()),
+                     static_cast<int>(text.size()), "bench.ini");
+  benchmark::DoNotOptimize(ini.GetSectionCount());
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+void LoadAnchor(std::string const& text) {
+  std::unordered_map<std::string, std::string> values;
+  std::string section;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    std::string_view line = Trim(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      section.assign(line.substr(1, line.size() - 2));
+      continue;
+    }
+    std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string key = section;
+    key += '\n';
+    key += Trim(line.substr(0, equals));
+    values[std::move(key)] = std::string(Trim(line.substr(equals + 1)));
+  }
+  benchmark::DoNotOptimize(values.size());
+}
+
+template <class F>
+double SecondsFor(F&& load, int runs) {
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < runs; ++i) load(SettingsText());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_IniLoad_1000Keys(benchmark::State& state) {
+  std::string const& text = SettingsText();
+  for (auto _ : state) LoadOurs(text);
+  state.SetItemsProcessed(state.iterations() * 1000);
+  int const runs = 200;
+  double anchor = SecondsFor(LoadAnchor, runs);
+  double ours = SecondsFor(LoadOurs, runs);
+  state.counters["vs_map"] = anchor > 0 ? ours / anchor : 0;
+}
+BENCHMARK(BM_IniLoad_1000Keys);
+
+void BM_IniAnchor_UnorderedMap_1000Keys(benchmark::State& state) {
+  std::string const& text = SettingsText();
+  for (auto _ : state) LoadAnchor(text);
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_IniAnchor_UnorderedMap_1000Keys);
+
+}  // namespace
