@@ -23,9 +23,15 @@ std::string const& SettingsText() {
       for (int key = 0; key < 50; ++key) {
         out += "Key" + std::to_string(key) + " = ";
         switch (key % 3) {
-          case 0: out += std::to_string(key * 37); break;
-          case 1: out += std::to_string(key) + ".25"; break;
-          default: out += "\"text value " + std::to_string(key) + "\""; break;
+          case 0:
+            out += std::to_string(key * 37);
+            break;
+          case 1:
+            out += std::to_string(key) + ".25";
+            break;
+          default:
+            out += "\"text value " + std::to_string(key) + "\"";
+            break;
         }
         out += '\n';
       }
@@ -43,8 +49,10 @@ void LoadOurs(std::string const& text) {
 }
 
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 

@@ -57,7 +57,8 @@ bool WriteAll(char const* name, std::vector<unsigned char> const& bytes) {
   std::string temp = std::string(name) + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<char const*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
       std::remove(temp.c_str());
@@ -89,7 +90,8 @@ bool Encode(std::vector<unsigned char> const& plain, uint32_t seed,
 
 bool Decode(std::vector<unsigned char> const& file, uint32_t seed,
             std::vector<unsigned char>& out) {
-  if (file.size() <= static_cast<std::size_t>(kHeaderBytes) || os::GetLE32(file.data()) != kMarker) {
+  if (file.size() <= static_cast<std::size_t>(kHeaderBytes) ||
+      os::GetLE32(file.data()) != kMarker) {
     std::fprintf(stderr, "textcrypt: the input is not an enciphered text\n");
     return false;
   }

@@ -2,12 +2,23 @@
 // distances, a viewport in pixels; projection of world points onto the screen and pick rays
 // back into the world. Headless, RenderFrame draws only the 2D layers (or marks a render
 // target) and records the frame.
+#include "Camera.h"
+
 #include <cmath>
 
+#include "Data.h"
 #include "Effects.h"
+#include "Renderer.h"
+#include "Scene.h"
+#include "Texture.h"
 #include "drawcore/RenderLog.h"
 
 namespace yarvo::platform::renderer {
+
+using namespace drawcore;
+using services::cl_Matrix3x4;
+using services::cl_RGBA;
+using services::cl_Vector3;
 
 YARVO_IMPLEMENT_CLASS(cl_StandInCamera, i_Camera3D, 0)
 
@@ -35,8 +46,7 @@ void cl_StandInCamera::GetViewport(int& x, int& y, int& width, int& height) {
 }
 
 void cl_StandInCamera::SetupFrame(float time, float elapsed, bool flag) {
-  RecordCall("SetupFrame " + std::string(GetName(true)) + " " + std::to_string(time) + " " +
-             std::to_string(elapsed) + " " + std::to_string(flag));
+  RecordCall(testing::EN_CALL_SETUP_FRAME, GetName(true), {time, elapsed, double(flag)});
   m_pPreparedScene = GetScene();
   if (auto* scene = ::yarvo::DynamicCast<cl_StandInScene>(m_pPreparedScene)) {
     scene->UpdateObjects(time, elapsed);  // timed moves and animations advance with the frames
@@ -46,8 +56,7 @@ void cl_StandInCamera::SetupFrame(float time, float elapsed, bool flag) {
 }
 
 void cl_StandInCamera::RenderFrame(float time, float elapsed, int flags) {
-  RecordCall("RenderFrame " + std::string(GetName(true)) + " " + std::to_string(time) + " " +
-             std::to_string(elapsed) + " " + std::to_string(flags));
+  RecordCall(testing::EN_CALL_RENDER_FRAME, GetName(true), {time, elapsed, double(flags)});
   UpdateAxes();
   if (auto* target = ::yarvo::DynamicCast<cl_StandInTexture>(m_spTarget.Get())) {
     // A colour made from what the camera shows, so that a cache sees a redraw.

@@ -1,16 +1,19 @@
 // Reading and writing the renderer's data files through the services file system (names found
 // case-blind, never outside its roots), and the record of drawing calls.
-#include <filesystem>
+#include "Data.h"
+
+#include <algorithm>
 #include <mutex>
 
-#include "StandIn.h"
 #include "drawcore/RenderLog.h"
 #include "kernel/FileName.h"
-#include "kernel/String.h"
-#include "renderer/Testing.h"
 #include "services/FileSystem.h"
 
 namespace yarvo::platform::renderer {
+
+using drawcore::EN_RENDER_INFO;
+using drawcore::EN_RENDER_WARNING;
+using drawcore::RenderLog;
 
 namespace {
 
@@ -39,47 +42,30 @@ bool ReadDataFile(char const* name, std::vector<unsigned char>& bytes, std::size
   return true;
 }
 
-bool ResolveWritePath(char const* name, std::filesystem::path& out) {
+bool WriteDataFile(char const* name, std::vector<unsigned char> const& bytes) {
   services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
-  if (!name) return false;
-  std::string text(name);
-  for (char& c : text)
-    if (c == '\\') c = '/';
-  // Missing folders are made one by one, each resolved (and so confined) by the file system.
-  for (std::size_t slash = text.find('/', 1); slash != std::string::npos;
-       slash = text.find('/', slash + 1)) {
-    kernel::cl_String folder;
-    if (!files->ResolvePath(text.substr(0, slash).c_str(), folder,
-                            services::cl_FileSystem::EN_LOCATION_WRITE, true))
-      return false;
-    std::error_code error;
-    std::filesystem::create_directory(static_cast<char const*>(folder), error);
-  }
-  kernel::cl_String absolute;
-  if (!files->ResolvePath(name, absolute, services::cl_FileSystem::EN_LOCATION_WRITE, true))
-    return false;
-  out = static_cast<char const*>(absolute);
-  return true;
+  std::string folder(name ? name : "");
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  std::size_t slash = folder.rfind('/');
+  folder.resize(slash == std::string::npos ? 0 : slash);
+  // Missing folders are made by the file system, which confines them as it does every name.
+  if (!folder.empty() && !files->CreateDirectory(folder.c_str())) return false;
+  return files->WriteFile(name, bytes.data(), bytes.size());
 }
 
 std::string ReplaceExtension(char const* name, char const* ending) {
   return std::string(kernel::StripExtension(name ? name : "")) + ending;
 }
 
-void RecordCall(std::string line) {
+void RecordCall(testing::en_Call kind, std::string name, std::initializer_list<double> args) {
   std::lock_guard<std::mutex> lock(CallsLock());
-  testing::Calls().push_back(std::move(line));
-}
-
-void RecordRect(char const* what, int x0, int y0, int x1, int y1) {
-  RecordCall(std::string(what) + " " + std::to_string(x0) + " " + std::to_string(y0) + " " +
-             std::to_string(x1) + " " + std::to_string(y1));
+  testing::Calls().push_back({kind, std::move(name), std::vector<double>(args)});
 }
 
 namespace testing {
 
-std::vector<std::string>& Calls() {
-  static std::vector<std::string> calls;
+std::vector<st_Call>& Calls() {
+  static std::vector<st_Call> calls;
   return calls;
 }
 

@@ -1,8 +1,15 @@
 #include "Effects.h"
 
+
+#include "Data.h"
 #include "drawcore/RenderLog.h"
 
 namespace yarvo::platform::renderer {
+
+using namespace drawcore;
+using services::cl_Matrix3x4;
+using services::cl_RGBA;
+using services::cl_Vector3;
 
 YARVO_IMPLEMENT_CLASS(cl_StandInParticle, i_Particle3D, 0)
 YARVO_IMPLEMENT_CLASS(cl_StandInLight, i_Light, 0)
@@ -46,7 +53,7 @@ void cl_StandInLight::Init(int type, cl_RGBA const& colour, cl_Vector3 const* ve
 
 void cl_StandInTree::SetSeasonTexture(char const* fileName) {
   m_Texture = fileName ? fileName : "";
-  RecordCall("SetSeasonTexture " + m_Texture);
+  RecordCall(testing::EN_CALL_SET_SEASON_TEXTURE, m_Texture);
 }
 
 }  // namespace yarvo::platform::renderer

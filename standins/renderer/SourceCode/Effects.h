@@ -3,18 +3,27 @@
 // are given so that tests and a later drawing back end can read it.
 #pragma once
 
-#include "StandIn.h"
+#include <string>
+
+#include "Material.h"
+#include "Object.h"
 #include "drawcore/Collider.h"
+#include "drawcore/Effect3D.h"
+#include "drawcore/MaterialTranslator.h"
 #include "drawcore/Mesh3D.h"
+#include "drawcore/Particle3D.h"
+#include "drawcore/ScreenText.h"
+#include "drawcore/Tree3D.h"
+#include "services/Maths.h"
 
 namespace yarvo::platform::renderer {
 
-class cl_StandInParticle : public i_Particle3D {
+class cl_StandInParticle : public drawcore::i_Particle3D {
   YARVO_DECLARE_CLASS()
 
  public:
-  void Init(char const* fileName, cl_Vector3 const& position);
-  i_Object3D* GetParticleObject() override { return m_spNode; }
+  void Init(char const* fileName, services::cl_Vector3 const& position);
+  drawcore::i_Object3D* GetParticleObject() override { return m_spNode; }
   char const* GetFileName() override { return m_FileName.c_str(); }
   void DetachAllObjects() override;
 
@@ -23,21 +32,21 @@ class cl_StandInParticle : public i_Particle3D {
   cl_SmartPointer<cl_StandInObject> m_spNode;
 };
 
-class cl_StandInLight : public i_Light {
+class cl_StandInLight : public drawcore::i_Light {
   YARVO_DECLARE_CLASS()
 
  public:
-  void Init(int type, cl_RGBA const& colour, cl_Vector3 const* vector);
+  void Init(int type, services::cl_RGBA const& colour, services::cl_Vector3 const* vector);
 
-  i_Object3D* GetLightObject() override { return m_spNode; }
+  drawcore::i_Object3D* GetLightObject() override { return m_spNode; }
   int GetLightType() override { return m_Type; }
   void LightReserved03() override {}
-  void SetDiffuseColor(cl_RGBA const& colour) override { m_Diffuse = colour; }
-  cl_RGBA GetDiffuseColor() override { return m_Diffuse; }
+  void SetDiffuseColor(services::cl_RGBA const& colour) override { m_Diffuse = colour; }
+  services::cl_RGBA GetDiffuseColor() override { return m_Diffuse; }
   void LightReserved06() override {}
   void LightReserved07() override {}
-  void SetAmbientColor(cl_RGBA const& colour) override { m_Ambient = colour; }
-  cl_RGBA GetAmbientColor() override { return m_Ambient; }
+  void SetAmbientColor(services::cl_RGBA const& colour) override { m_Ambient = colour; }
+  services::cl_RGBA GetAmbientColor() override { return m_Ambient; }
   void LightReserved10() override {}
   void EffectReserved01() override {}
   void EffectReserved02() override {}
@@ -45,7 +54,7 @@ class cl_StandInLight : public i_Light {
 
  private:
   int m_Type = 0;
-  cl_RGBA m_Diffuse, m_Ambient;
+  services::cl_RGBA m_Diffuse, m_Ambient;
   cl_SmartPointer<cl_StandInObject> m_spNode;
 };
 
@@ -54,7 +63,7 @@ class cl_StandInLight : public i_Light {
   void EffectReserved02() override {} \
   void EffectReserved03() override {}
 
-class cl_StandInWaterPlane : public i_ProjectedWaterPlane {
+class cl_StandInWaterPlane : public drawcore::i_ProjectedWaterPlane {
   YARVO_DECLARE_CLASS()
  public:
   STANDIN_EFFECT_BASE()
@@ -62,7 +71,7 @@ class cl_StandInWaterPlane : public i_ProjectedWaterPlane {
   void WaterPlaneReserved02() override {}
 };
 
-class cl_StandInShadowMap : public i_ProjectedShadowMap {
+class cl_StandInShadowMap : public drawcore::i_ProjectedShadowMap {
   YARVO_DECLARE_CLASS()
  public:
   STANDIN_EFFECT_BASE()
@@ -71,7 +80,7 @@ class cl_StandInShadowMap : public i_ProjectedShadowMap {
   void ShadowMapReserved03() override {}
 };
 
-class cl_StandInStencilShadow : public i_StencilShadow {
+class cl_StandInStencilShadow : public drawcore::i_StencilShadow {
   YARVO_DECLARE_CLASS()
  public:
   STANDIN_EFFECT_BASE()
@@ -80,7 +89,7 @@ class cl_StandInStencilShadow : public i_StencilShadow {
 };
 
 // A post effect: its parameters are its properties; it records what it is asked.
-class cl_StandInPostEffect : public i_PostEffect {
+class cl_StandInPostEffect : public drawcore::i_PostEffect {
   YARVO_DECLARE_CLASS()
  public:
   void Reserved01() override {}
@@ -88,7 +97,7 @@ class cl_StandInPostEffect : public i_PostEffect {
   void Reserved03() override {}
 };
 
-class cl_StandInTree : public i_Tree3D {
+class cl_StandInTree : public drawcore::i_Tree3D {
   YARVO_DECLARE_CLASS()
  public:
   void SetSeasonTexture(char const* fileName) override;
@@ -98,7 +107,7 @@ class cl_StandInTree : public i_Tree3D {
   std::string m_Texture;
 };
 
-class cl_StandInScreenText : public i_ScreenText {
+class cl_StandInScreenText : public drawcore::i_ScreenText {
   YARVO_DECLARE_CLASS()
  public:
   void SetText(char const* text) override { m_Text = text ? text : ""; }
@@ -118,7 +127,7 @@ class cl_StandInScreenText : public i_ScreenText {
 };
 
 // What a translator callback receives: the material's name and its three switches.
-class cl_StandInTranslatedMaterial : public i_TranslatedMaterial {
+class cl_StandInTranslatedMaterial : public drawcore::i_TranslatedMaterial {
   YARVO_DECLARE_CLASS()
  public:
   void SetMaterial(cl_StandInMaterial* material) { m_spMaterial = material; }
@@ -131,7 +140,7 @@ class cl_StandInTranslatedMaterial : public i_TranslatedMaterial {
   cl_SmartPointer<cl_StandInMaterial> m_spMaterial;
 };
 
-class cl_StandInTranslator : public i_MaterialTranslator {
+class cl_StandInTranslator : public drawcore::i_MaterialTranslator {
   YARVO_DECLARE_CLASS()
  public:
   STANDIN_R(01) STANDIN_R(02) STANDIN_R(03) STANDIN_R(04) STANDIN_R(05) STANDIN_R(06)
@@ -139,7 +148,7 @@ class cl_StandInTranslator : public i_MaterialTranslator {
   STANDIN_R(13) STANDIN_R(14) STANDIN_R(15) STANDIN_R(16) STANDIN_R(17) STANDIN_R(18)
 };
 
-class cl_StandInMesh : public i_Mesh3D {
+class cl_StandInMesh : public drawcore::i_Mesh3D {
   YARVO_DECLARE_CLASS()
  public:
   int GetVertexCount() override { return 0; }
@@ -150,7 +159,7 @@ class cl_StandInMesh : public i_Mesh3D {
   STANDIN_R(11) STANDIN_R(12)
 };
 
-class cl_StandInCollider : public i_Collider {
+class cl_StandInCollider : public drawcore::i_Collider {
   YARVO_DECLARE_CLASS()
  public:
   STANDIN_R(01) STANDIN_R(02) STANDIN_R(03) STANDIN_R(04) STANDIN_R(05) STANDIN_R(06)
@@ -159,7 +168,7 @@ class cl_StandInCollider : public i_Collider {
 
 // Particle systems are saved as nodes of a serialise stream file; the stand-in keeps whether
 // they are attached to the world.
-class cl_StandInParticleSystem : public i_ParticleSystem {
+class cl_StandInParticleSystem : public drawcore::i_ParticleSystem {
   YARVO_DECLARE_CLASS()
  public:
   bool IsAttached() const { return m_Attached; }
@@ -172,7 +181,7 @@ class cl_StandInParticleSystem : public i_ParticleSystem {
   bool m_Attached = false;
 };
 
-class cl_StandInParticleFX : public i_ParticleFX {
+class cl_StandInParticleFX : public drawcore::i_ParticleFX {
   YARVO_DECLARE_CLASS()
  public:
   void Detach() override { m_Attached = false; }
@@ -184,7 +193,7 @@ class cl_StandInParticleFX : public i_ParticleFX {
   bool m_Attached = false;
 };
 
-class cl_StandInParticleCtlr : public i_ParticleCtlr {
+class cl_StandInParticleCtlr : public drawcore::i_ParticleCtlr {
   YARVO_DECLARE_CLASS()
  public:
   void Detach() override { m_Attached = false; }

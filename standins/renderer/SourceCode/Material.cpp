@@ -1,10 +1,18 @@
 // Materials and animation control, both filled from a model's descriptor.
+#include "Material.h"
 
-#include "Effects.h"
+#include "Data.h"
+#include "Texture.h"
 #include "drawcore/RenderLog.h"
+#include "drawcore/Renderer3D.h"
 #include "kernel/Ascii.h"
 
 namespace yarvo::platform::renderer {
+
+using namespace drawcore;
+using services::cl_Matrix3x4;
+using services::cl_RGBA;
+using services::cl_Vector3;
 
 YARVO_IMPLEMENT_CLASS(cl_StandInMaterial, i_Material3D, 0)
 YARVO_IMPLEMENT_CLASS(cl_StandInAnimation, i_AnimatedObject3D, 0)

@@ -1,14 +1,24 @@
 // Objects of a scene: local transform (position, rotation, uniform scale), the object tree, the
 // world transform through every parent, bounds from the model data, materials, animation and
 // timed moves.
+#include "Object.h"
+
 #include <cmath>
 #include <cstring>
 
+#include "Camera.h"
+#include "Data.h"
 #include "Effects.h"
+#include "Scene.h"
 #include "drawcore/RenderLog.h"
 #include "kernel/Ascii.h"
 
 namespace yarvo::platform::renderer {
+
+using namespace drawcore;
+using services::cl_Matrix3x4;
+using services::cl_RGBA;
+using services::cl_Vector3;
 
 YARVO_IMPLEMENT_CLASS(cl_StandInObject, i_Object3D, 0)
 
@@ -356,16 +366,14 @@ void tc_StandInObject<Base>::GetBoundingBox(cl_Vector3& min, cl_Vector3& max) {
 
 template <class Base>
 void tc_StandInObject<Base>::SetRenderPosition(cl_Vector3 const& position, float time) {
-  RecordCall("SetRenderPosition " + std::string(this->GetName(true)) + " " +
-             std::to_string(position.x) + " " + std::to_string(position.y) + " " +
-             std::to_string(position.z) + " " + std::to_string(time));
+  RecordCall(testing::EN_CALL_SET_RENDER_POSITION, this->GetName(true),
+             {position.x, position.y, position.z, time});
 }
 
 template <class Base>
 void tc_StandInObject<Base>::SetRenderRotation(cl_Vector3 const& angles, float time) {
-  RecordCall("SetRenderRotation " + std::string(this->GetName(true)) + " " +
-             std::to_string(angles.x) + " " + std::to_string(angles.y) + " " +
-             std::to_string(angles.z) + " " + std::to_string(time));
+  RecordCall(testing::EN_CALL_SET_RENDER_ROTATION, this->GetName(true),
+             {angles.x, angles.y, angles.z, time});
 }
 
 template <class Base>

@@ -1,16 +1,25 @@
 // The stand-in renderer: a headless device of the size Init asks for, its properties, layers,
 // textures, global shader values and the composed 2D frame that screenshots read.
+#include "Renderer.h"
+
 #include <algorithm>
 #include <cstring>
 
+#include "Camera.h"
+#include "Data.h"
 #include "Effects.h"
-#include "drawcore/Image.h"
+#include "Screen.h"
+#include "Texture.h"
+#include "World.h"
 #include "drawcore/RenderLog.h"
 #include "kernel/Ascii.h"
-#include "kernel/FileName.h"
-#include "os/ByteOrder.h"
 
 namespace yarvo::platform::renderer {
+
+using namespace drawcore;
+using services::cl_Matrix3x4;
+using services::cl_RGBA;
+using services::cl_Vector3;
 
 YARVO_IMPLEMENT_CLASS(cl_StandInRenderer, i_Renderer3D, 0)
 
@@ -79,11 +88,11 @@ void cl_StandInRenderer::GetDisplayModes(std::vector<st_DisplayMode>& modes) {
 }
 
 void cl_StandInRenderer::RestoreAfterVideo(int flags) {
-  RecordCall("RestoreAfterVideo " + std::to_string(flags));
+  RecordCall(testing::EN_CALL_RESTORE_AFTER_VIDEO, {}, {double(flags)});
   m_Video = testing::st_KeptVideo{};
 }
 
-void cl_StandInRenderer::PrepareForVideo() { RecordCall("PrepareForVideo"); }
+void cl_StandInRenderer::PrepareForVideo() { RecordCall(testing::EN_CALL_PREPARE_FOR_VIDEO); }
 
 namespace testing {
 
@@ -138,23 +147,13 @@ i_Texture* cl_StandInRenderer::LoadTexture(char const* fileName, int) {
   auto cached = m_TextureCache.find(key);
   if (cached != m_TextureCache.end()) return cached->second;
 
-  std::vector<unsigned char> bytes;
-  if (!ReadDataFile(fileName, bytes, 64u << 20)) return nullptr;
-  std::string const type(kernel::FileExtension(key));
-  drawcore::cl_Image image;
-  bool ok = image.Init(type.c_str(), bytes.data(), static_cast<int>(bytes.size())) &&
-            image.IsValid() && (!image.GotPalette() || image.PaletteToRaw());
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;
   cl_SmartPointer<cl_StandInTexture> texture = new cl_StandInTexture();
-  if (!ok || !texture->Create(static_cast<int>(image.GetWidth()), static_cast<int>(image.GetHeight()), 2)) {
-    RenderLog(EN_RENDER_WARNING, "LoadTexture: \"%s\" is no usable image", fileName);
-    image.Dispose();
+  if (!DecodeImageFile(fileName, width, height, rgba) || !texture->Create(width, height, 2)) {
     return nullptr;
   }
-  unsigned int const* pixels = image.GetPixelBuffer();
-  std::vector<unsigned char>& out = texture->Pixels();
-  for (std::size_t i = 0; i < out.size() / 4; ++i)
-    os::PutLE32(&out[i * 4], pixels[i]);
-  image.Dispose();
+  texture->Pixels() = std::move(rgba);
   texture->SetName(fileName);
   m_TextureCache[key] = texture.Get();
   return texture;
@@ -247,8 +246,8 @@ bool cl_StandInRenderer::SaveScreenShot(char const* fileName) {
 
 void cl_StandInRenderer::SetCursorTexture(i_Texture* texture, int hotX, int hotY) {
   m_spCursor = texture;
-  RecordCall("SetCursorTexture " + std::string(texture ? texture->GetName(true) : "(none)") + " " +
-             std::to_string(hotX) + " " + std::to_string(hotY));
+  RecordCall(testing::EN_CALL_SET_CURSOR_TEXTURE, texture ? texture->GetName(true) : "",
+             {double(hotX), double(hotY)});
 }
 
 }  // namespace yarvo::platform::renderer

@@ -1,13 +1,23 @@
 // Scenes: the objects drawn together, their lights, effects and particles, and picking by ray
 // against oriented bounding boxes and the terrain.
+#include "Scene.h"
+
 #include <algorithm>
 #include <cmath>
 
+#include "Camera.h"
+#include "Data.h"
 #include "Effects.h"
+#include "Terrain.h"
 #include "drawcore/RenderLog.h"
 #include "kernel/Ascii.h"
 
 namespace yarvo::platform::renderer {
+
+using namespace drawcore;
+using services::cl_Matrix3x4;
+using services::cl_RGBA;
+using services::cl_Vector3;
 
 YARVO_IMPLEMENT_CLASS(cl_StandInScene, i_Scene3D, 0)
 
@@ -127,7 +137,7 @@ bool cl_StandInScene::RemoveObject(i_Object3D* object) {
 bool cl_StandInScene::StopParticle(i_Particle3D* particle) {
   cl_SmartPointer<i_Particle3D> hold(particle);  // the scene may hold the last reference
   if (EraseHeld(m_Particles, particle)) {
-    RecordCall(std::string("StopParticle ") + particle->GetFileName());
+    RecordCall(testing::EN_CALL_STOP_PARTICLE, particle->GetFileName());
     return true;
   }
   RenderLog(EN_RENDER_WARNING, "StopParticle: the effect does not run in this scene");
@@ -217,10 +227,8 @@ i_Particle3D* cl_StandInScene::StartParticle(char const* fileName, cl_Vector3 co
     RenderLog(EN_RENDER_WARNING, "StartParticle: no effect file");
     return nullptr;
   }
-  RecordCall(std::string("StartParticle ") + fileName + " " + std::to_string(position.x) + " " +
-             std::to_string(position.y) + " " + std::to_string(position.z) + " " +
-             std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
-             std::to_string(d));
+  RecordCall(testing::EN_CALL_START_PARTICLE, fileName,
+             {position.x, position.y, position.z, a, b, double(c), double(d)});
   cl_SmartPointer<cl_StandInParticle> particle = new cl_StandInParticle();
   particle->Init(fileName, position);
   m_Particles.push_back(particle.Get());
@@ -232,9 +240,7 @@ void cl_StandInScene::SetFog(bool enable, float const colour[3], float start, fl
   m_Fog = enable;
   float c[3] = {0, 0, 0};
   if (colour) c[0] = colour[0], c[1] = colour[1], c[2] = colour[2];
-  RecordCall("SetFog " + std::to_string(enable) + " " + std::to_string(c[0]) + " " +
-             std::to_string(c[1]) + " " + std::to_string(c[2]) + " " + std::to_string(start) +
-             " " + std::to_string(end) + " " + std::to_string(density));
+  RecordCall(testing::EN_CALL_SET_FOG, {}, {double(enable), c[0], c[1], c[2], start, end, density});
 }
 
 void cl_StandInScene::SetBoneLODDistances(int count, float const* distances) {

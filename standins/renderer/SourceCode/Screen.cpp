@@ -1,12 +1,21 @@
 // 2D layers and their screen elements, and the software compositor that draws them into the
 // renderer's RGBA frame: nearest sampling, alpha blending, the higher depth drawn first.
+#include "Screen.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "Effects.h"
+#include "Data.h"
+#include "Material.h"
+#include "Texture.h"
 #include "drawcore/RenderLog.h"
 
 namespace yarvo::platform::renderer {
+
+using namespace drawcore;
+using services::cl_Matrix3x4;
+using services::cl_RGBA;
+using services::cl_Vector3;
 
 YARVO_IMPLEMENT_CLASS(cl_StandInScreenTexture, i_ScreenTexture, 0)
 YARVO_IMPLEMENT_CLASS(cl_StandInScreenElementTexture, i_ScreenElementTexture, 0)

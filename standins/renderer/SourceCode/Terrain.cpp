@@ -2,12 +2,19 @@
 // quad for the material, terrain-type, grass, water and wood layers. Grid point (i, j) lies at
 // world ((i - (w - 1) / 2) q, (j - (h - 1) / 2) q) on the ground plane: x and the second ground
 // coordinate, which is z in the world.
+#include "Terrain.h"
+
 #include <cmath>
 
-#include "Effects.h"
+#include "Data.h"
 #include "drawcore/RenderLog.h"
 
 namespace yarvo::platform::renderer {
+
+using namespace drawcore;
+using services::cl_Matrix3x4;
+using services::cl_RGBA;
+using services::cl_Vector3;
 
 YARVO_IMPLEMENT_CLASS(cl_StandInTerrain, i_Terrain3D, 0)
 
@@ -82,7 +89,7 @@ void cl_StandInTerrain::SetGridHeight(int x, int y, float height) {
 }
 
 void cl_StandInTerrain::UpdateHeights(int x0, int y0, int x1, int y1) {
-  RecordRect("UpdateHeights", x0, y0, x1, y1);
+  RecordCall(testing::EN_CALL_UPDATE_HEIGHTS, {}, {double(x0), double(y0), double(x1), double(y1)});
 }
 
 int cl_StandInTerrain::GetHeightMapWidth() { return m_Width; }
@@ -115,11 +122,11 @@ void cl_StandInTerrain::SetMaterialAt(int x, int y, int material) {
 }
 
 void cl_StandInTerrain::UpdateMaterials(int x0, int y0, int x1, int y1) {
-  RecordRect("UpdateMaterials", x0, y0, x1, y1);
+  RecordCall(testing::EN_CALL_UPDATE_MATERIALS, {}, {double(x0), double(y0), double(x1), double(y1)});
 }
 
 void cl_StandInTerrain::SelectSeasonMaterials(int season, int, int) {
-  RecordCall("SelectSeasonMaterials " + std::to_string(season));
+  RecordCall(testing::EN_CALL_SELECT_SEASON_MATERIALS, {}, {double(season)});
 }
 void cl_StandInTerrain::SetDrawMode(int) {}
 void cl_StandInTerrain::SetDrawValue(int) {}
@@ -148,7 +155,7 @@ void cl_StandInTerrain::SetTerrainType(int x, int y, unsigned char type) {
 }
 
 void cl_StandInTerrain::UpdateTerrainTypes(int x0, int y0, int x1, int y1) {
-  RecordRect("UpdateTerrainTypes", x0, y0, x1, y1);
+  RecordCall(testing::EN_CALL_UPDATE_TERRAIN_TYPES, {}, {double(x0), double(y0), double(x1), double(y1)});
 }
 
 int cl_StandInTerrain::WorldToGrassMapX(float x) { return WorldToMaterialMapX(x); }
@@ -163,7 +170,7 @@ unsigned short cl_StandInTerrain::GetGrassAt(int x, int y) {
 }
 
 void cl_StandInTerrain::UpdateGrass(int x0, int y0, int x1, int y1) {
-  RecordRect("UpdateGrass", x0, y0, x1, y1);
+  RecordCall(testing::EN_CALL_UPDATE_GRASS, {}, {double(x0), double(y0), double(x1), double(y1)});
 }
 int cl_StandInTerrain::GetGrassMapWidth() { return m_CellsX; }
 int cl_StandInTerrain::GetGrassMapHeight() { return m_CellsY; }
@@ -210,7 +217,7 @@ unsigned char cl_StandInTerrain::GetWoodAt(int x, int y) {
 }
 
 void cl_StandInTerrain::UpdateWood(int x0, int y0, int x1, int y1) {
-  RecordRect("UpdateWood", x0, y0, x1, y1);
+  RecordCall(testing::EN_CALL_UPDATE_WOOD, {}, {double(x0), double(y0), double(x1), double(y1)});
 }
 void cl_StandInTerrain::AddTreeType(char const* fileName) { m_TreeTypes.push_back(fileName ? fileName : ""); }
 int cl_StandInTerrain::GetWoodMapWidth() { return m_CellsX; }

@@ -1,11 +1,15 @@
-// Textures as CPU pixel rows, and writing pictures to BMP (our writer) or PNG (libpng).
+// Textures as CPU pixel rows, and image files: decoded by drawcore's image readers, written as
+// BMP (our writer) or PNG (libpng) through the services file system.
+#include "Texture.h"
+
 #include <png.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <utility>
 
-#include "Effects.h"
+#include "Data.h"
+#include "drawcore/Image.h"
 #include "drawcore/RenderLog.h"
 #include "kernel/Ascii.h"
 #include "kernel/FileName.h"
@@ -13,12 +17,21 @@
 
 namespace yarvo::platform::renderer {
 
+using namespace drawcore;
+
 YARVO_IMPLEMENT_CLASS(cl_StandInTexture, i_Texture, 0)
 
 namespace {
 
-bool WriteBmp(std::filesystem::path const& path, int width, int height,
-              std::vector<unsigned char> const& rgba) {
+constexpr std::size_t kMaxImageFileBytes = 64u << 20;
+constexpr unsigned kMaxImageSide = 8192;
+
+// The name's extension in ASCII lower case, which picks the image format.
+std::string LowerExtension(char const* name) {
+  return kernel::LowerAscii(std::string(kernel::FileExtension(name ? name : "")));
+}
+
+std::vector<unsigned char> EncodeBmp(int width, int height, std::vector<unsigned char> const& rgba) {
   int rowBytes = (width * 3 + 3) & ~3;
   uint32_t imageBytes = static_cast<uint32_t>(rowBytes) * height;
   std::vector<unsigned char> out;
@@ -44,44 +57,70 @@ bool WriteBmp(std::filesystem::path const& path, int width, int height,
     }
     while (out.size() - start < static_cast<std::size_t>(rowBytes)) out.push_back(0);
   }
-  std::ofstream file(path, std::ios::binary);
-  return file.write(reinterpret_cast<char const*>(out.data()), static_cast<std::streamsize>(out.size()))
-      .good();
+  return out;
 }
 
-bool WritePng(std::filesystem::path const& path, int width, int height,
-              std::vector<unsigned char> const& rgba) {
+// False when libpng refuses the picture.
+bool EncodePng(int width, int height, std::vector<unsigned char> const& rgba,
+               std::vector<unsigned char>& out) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGBA;
-  bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+  png_alloc_size_t size = 0;  // first the size the encoding needs, then the encoding
+  bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr) != 0;
+  if (ok) {
+    out.resize(size);
+    ok = png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr) != 0;
+    out.resize(ok ? size : 0);
+  }
   png_image_free(&image);
   return ok;
 }
 
 }  // namespace
 
+bool DecodeImageFile(char const* fileName, int& width, int& height,
+                     std::vector<unsigned char>& rgba) {
+  std::vector<unsigned char> bytes;
+  if (!ReadDataFile(fileName, bytes, kMaxImageFileBytes)) return false;
+  drawcore::cl_Image image;
+  bool ok = image.Init(LowerExtension(fileName).c_str(), bytes.data(), static_cast<int>(bytes.size())) &&
+            image.IsValid() && (!image.GotPalette() || image.PaletteToRaw()) &&
+            image.GetWidth() >= 1 && image.GetHeight() >= 1 && image.GetWidth() <= kMaxImageSide &&
+            image.GetHeight() <= kMaxImageSide;
+  if (ok) {
+    width = static_cast<int>(image.GetWidth());
+    height = static_cast<int>(image.GetHeight());
+    rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    // Pixels are words with red in the low byte: R, G, B, A in memory order.
+    unsigned int const* pixels = image.GetPixelBuffer();
+    for (std::size_t i = 0; i < rgba.size() / 4; ++i) os::PutLE32(&rgba[i * 4], pixels[i]);
+  } else {
+    RenderLog(EN_RENDER_WARNING, "\"%s\" is no usable image", fileName);
+  }
+  image.Dispose();
+  return ok;
+}
+
 bool WriteImageFile(char const* fileName, int width, int height,
                     std::vector<unsigned char> const& rgba) {
-  std::filesystem::path path;
-  if (width <= 0 || height <= 0 || !ResolveWritePath(fileName, path)) {
+  std::string ext = LowerExtension(fileName);
+  std::vector<unsigned char> bytes;
+  bool ok = width > 0 && height > 0;
+  if (ok && ext == "bmp") {
+    bytes = EncodeBmp(width, height, rgba);
+  } else if (ok) {
+    if (ext != "png") RenderLog(EN_RENDER_WARNING, "\"%s\": written as PNG", fileName);
+    ok = EncodePng(width, height, rgba, bytes);
+  }
+  if (!ok || !WriteDataFile(fileName, bytes)) {
     RenderLog(EN_RENDER_WARNING, "cannot write the image \"%s\"", fileName ? fileName : "(null)");
     return false;
   }
-  std::string const name = path.string();
-  std::string const ext = kernel::LowerAscii(std::string(kernel::FileExtension(name)));
-  bool ok;
-  if (ext == "bmp") {
-    ok = WriteBmp(path, width, height, rgba);
-  } else {
-    if (ext != "png") RenderLog(EN_RENDER_WARNING, "\"%s\": written as PNG", fileName);
-    ok = WritePng(path, width, height, rgba);
-  }
-  if (!ok) RenderLog(EN_RENDER_WARNING, "writing the image \"%s\" failed", fileName);
-  return ok;
+  return true;
 }
 
 bool cl_StandInTexture::Create(int width, int height, int format) {

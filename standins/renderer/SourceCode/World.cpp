@@ -1,24 +1,31 @@
 // Worlds: the model data read from descriptors, and the scenes made from descriptions, scene
 // files or the terrain's height map.
+#include "World.h"
+
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
-#include "Effects.h"
-#include "drawcore/Image.h"
+#include "Data.h"
+#include "Model.h"
+#include "Object.h"
+#include "Scene.h"
+#include "Terrain.h"
+#include "Texture.h"
 #include "drawcore/RenderLog.h"
-#include "kernel/Ascii.h"
-#include "kernel/FileName.h"
 
 namespace yarvo::platform::renderer {
+
+using namespace drawcore;
+using services::cl_Matrix3x4;
+using services::cl_RGBA;
+using services::cl_Vector3;
 
 YARVO_IMPLEMENT_CLASS(cl_StandInWorld, i_World3D, 0)
 
 namespace {
 
 constexpr std::size_t kMaxDescriptorBytes = 1 << 20;
-constexpr std::size_t kMaxImageBytes = 64 << 20;
-constexpr int kMaxImageSide = 8192;
 
 bool ReadVector(nlohmann::json const& value, cl_Vector3& out) {
   if (!value.is_array() || value.size() != 3) return false;
@@ -32,29 +39,12 @@ bool ReadVector(nlohmann::json const& value, cl_Vector3& out) {
   return true;
 }
 
-std::string Extension(char const* fileName) {
-  return kernel::LowerAscii(std::string(kernel::FileExtension(fileName)));
-}
-
 // The red channel of an image file, row by row from the top.
 bool ReadRedChannel(char const* fileName, int& width, int& height, std::vector<unsigned char>& red) {
-  std::vector<unsigned char> bytes;
-  if (!ReadDataFile(fileName, bytes, kMaxImageBytes)) return false;
-  drawcore::cl_Image image;
-  bool ok = image.Init(Extension(fileName).c_str(), bytes.data(), static_cast<int>(bytes.size())) &&
-            image.IsValid() && (!image.GotPalette() || image.PaletteToRaw());
-  if (!ok || image.GetWidth() < 1 || image.GetHeight() < 1 ||
-      image.GetWidth() > kMaxImageSide || image.GetHeight() > kMaxImageSide) {
-    RenderLog(EN_RENDER_WARNING, "\"%s\" is no usable image", fileName);
-    image.Dispose();
-    return false;
-  }
-  width = static_cast<int>(image.GetWidth());
-  height = static_cast<int>(image.GetHeight());
-  red.resize(static_cast<std::size_t>(width) * height);
-  unsigned int const* pixels = image.GetPixelBuffer();
-  for (std::size_t i = 0; i < red.size(); ++i) red[i] = static_cast<unsigned char>(pixels[i] & 0xFF);
-  image.Dispose();
+  std::vector<unsigned char> rgba;
+  if (!DecodeImageFile(fileName, width, height, rgba)) return false;
+  red.resize(rgba.size() / 4);
+  for (std::size_t i = 0; i < red.size(); ++i) red[i] = rgba[i * 4];
   return true;
 }
 

@@ -1,5 +1,6 @@
 // The roads the game takes through the render interfaces, on the stand-in renderer.
 #include <cmath>
+#include <iterator>
 
 #include "RendererFixture.h"
 #include "drawcore/AnimatedObject3D.h"
@@ -352,7 +353,34 @@ TEST_F(RendererFixture, TheGuiLayerIsComposedIntoTheFrame) {
   EXPECT_FALSE(m_spRenderer->RemoveLayer2D(gui));
   auto const& calls = yarvo::platform::renderer::testing::Calls();
   ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[calls.size() - 1].rfind("RenderFrame MainCam", 0), 0u);
+  EXPECT_EQ(calls.back().m_Kind, yarvo::platform::renderer::testing::EN_CALL_RENDER_FRAME);
+  EXPECT_EQ(calls.back().m_Name, "MainCam");
+}
+
+// A link planted in the write root under a picture's name is replaced by the picture; the file
+// it pointed to outside the root stays as it was.
+TEST_F(RendererFixture, PicturesNeverWriteThroughALink) {
+  std::filesystem::path const outside = m_Root.string() + "-outside.txt";
+  WriteFile(outside, "kept");
+  char const* const names[] = {"Shot.bmp", "Shot.png", "Texture.bmp", "Texture.png"};
+  std::filesystem::create_directories(m_Root / "shots");
+  for (char const* name : names) std::filesystem::create_symlink(outside, m_Root / "shots" / name);
+
+  EXPECT_TRUE(m_spRenderer->SaveScreenShot("shots/Shot.bmp"));
+  EXPECT_TRUE(m_spRenderer->SaveScreenShot("SHOTS/shot.png"));
+  cl_SmartPointer<i_Texture> texture = m_spRenderer->CreateTexture(3, 2, 3, nullptr, 0);
+  EXPECT_TRUE(texture->SaveToFile("shots/Texture.bmp", 0));
+  EXPECT_TRUE(texture->SaveToFile("shots/Texture.png", 0));
+
+  std::ifstream in(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+  std::filesystem::remove(outside);
+  for (char const* name : names) {
+    EXPECT_FALSE(std::filesystem::is_symlink(m_Root / "shots" / name)) << name;
+    cl_SmartPointer<i_Texture> reread = m_spRenderer->LoadTexture((std::string("shots/") + name).c_str(), 0);
+    ASSERT_TRUE(reread) << name;
+    EXPECT_EQ(reread->GetWidth(), name[0] == 'S' ? 800 : 3) << name;
+  }
 }
 
 TEST_F(RendererFixture, RenderTargetsAndPostEffects) {

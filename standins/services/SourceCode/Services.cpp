@@ -5,6 +5,7 @@
 #include "kernel/Core.h"
 #include "services/AIDNetwork.h"
 #include "services/AIDTreeController.h"
+#include "services/Database.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
 #include "services/PerfLog.h"
@@ -31,6 +32,7 @@ bool ExitLib() {
   cl_LogSystem::GetInstance()->Flush();
   cl_AIDTreeController::Shutdown();
   cl_AIDNetworkFactory::Destroy();
+  cl_Database::DestroyInstance();
   cl_ResourceManager::DestroyInstance();
   cl_FileSystem::DestroyInstance();
   g_Initialised = false;

@@ -12,7 +12,7 @@ using namespace yarvo::services;
 namespace {
 
 std::vector<unsigned char> Cipher(std::string const& text, uint32_t seed, bool encode,
-                               uint32_t* checkSum = nullptr) {
+                                  uint32_t* checkSum = nullptr) {
   cl_Crypt crypt(reinterpret_cast<unsigned char const*>(text.data()),
                  static_cast<int>(text.size()));
   crypt.SetRandomSeed(seed);

@@ -44,10 +44,10 @@ TEST_F(SystemDate, FieldsFollowTheStructTmConvention) {
     std::time_t now;
     int year, month, day, hour, minute, second;
   } const cases[] = {
-      {1797145531, 126, 11, 13, 7, 5, 31},  // 2026-12-13 07:05:31
-      {1709251199, 124, 1, 29, 23, 59, 59}, // 2024-02-29 23:59:59, a leap day
-      {946684800, 100, 0, 1, 0, 0, 0},      // 2000-01-01
-      {0, 70, 0, 1, 0, 0, 0},               // the epoch
+      {1797145531, 126, 11, 13, 7, 5, 31},   // 2026-12-13 07:05:31
+      {1709251199, 124, 1, 29, 23, 59, 59},  // 2024-02-29 23:59:59, a leap day
+      {946684800, 100, 0, 1, 0, 0, 0},       // 2000-01-01
+      {0, 70, 0, 1, 0, 0, 0},                // the epoch
   };
   for (auto const& c : cases) {
     cl_SystemDate::SetNowForTests([&] { return c.now; });

@@ -36,7 +36,10 @@ class FileSystem : public ::testing::Test {
     WriteFile(m_Top / "outside/secret.txt", "secret");
     fs::create_directory_symlink(m_Top / "outside", m_Data / "Escape");
     fs::create_directory_symlink("Hud", m_Data / "Inside");  // relative, inside the root
+    fs::create_symlink(m_Top / "outside/secret.txt", m_Data / "Leak.txt");
+    fs::create_symlink("Items/Item_Missing.tga", m_Data / "Hud/Alias.tga");
     WriteFile(m_User / "Savegames/Game1.wld", "game");
+    fs::create_symlink("../../outside/secret.txt", m_User / "Savegames/Leak.wld");
     WriteFile(m_User / "Hud/Items/Item_Missing.tga", "user");
     m_Files = cl_FileSystem::GetInstance();
     ASSERT_TRUE(m_Files->Init(m_Data.c_str(), m_User.c_str(), m_Data.c_str()));
@@ -70,6 +73,10 @@ TEST_F(FileSystem, NamesResolveInsideTheRootsOnly) {
       {"Hud/../Hud/Items", -1, false, ""},
       {"Escape/secret.txt", -1, false, ""},
       {"Inside/Items/Item_Missing.tga", 1, false, "data/Inside/Items/Item_Missing.tga"},
+      {"leak.TXT", -1, false, ""},
+      {"hud/alias.tga", 1, false, "data/Hud/Alias.tga"},
+      {"Savegames/Leak.wld", -1, true, ""},
+      {"Savegames/Leak.wld", -1, false, ""},
       {"Twins/TWIN.TXT", -1, false, "data/Twins/Twin.txt"},
       {"a\x01" "b", -1, false, ""},
       {"", -1, false, ""},
@@ -144,6 +151,30 @@ TEST_F(FileSystem, FileStreamWritesThroughATemporaryFile) {
   EXPECT_TRUE(flag);
   EXPECT_EQ(in.GetBytesLeft(), 0);
   EXPECT_FALSE(cl_FileDataStream().Open("Hud/x.dat", 2, 0, 1)) << "data root is never written";
+}
+
+// A link planted in the write root is replaced by the written file, never written through; a
+// stale temporary file (or a link in its place) does not stop the write.
+TEST_F(FileSystem, WriteFileNeverFollowsALink) {
+  fs::create_symlink(m_Top / "outside/secret.txt", m_User / "Savegames/Game2.wld.tmp");
+  std::string const text = "written";
+  EXPECT_TRUE(m_Files->WriteFile("SAVEGAMES/leak.wld", text.data(), text.size()));
+  EXPECT_TRUE(m_Files->WriteFile("Savegames/Game2.wld", text.data(), text.size()));
+  EXPECT_EQ(ReadText(m_Top / "outside/secret.txt"), "secret");
+  EXPECT_FALSE(fs::is_symlink(m_User / "Savegames/Leak.wld"));
+  EXPECT_EQ(ReadText(m_User / "Savegames/Leak.wld"), "written");
+  EXPECT_EQ(ReadText(m_User / "Savegames/Game2.wld"), "written");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(m_User / "Savegames/Game2.wld.tmp")));
+
+  EXPECT_TRUE(m_Files->WriteFile("token.txt", "x", 1, cl_FileSystem::EN_WRITE_OWNER_ONLY));
+  EXPECT_EQ(fs::status(m_User / "token.txt").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(m_Files->WriteFile("Empty.txt", nullptr, 0));
+  EXPECT_EQ(fs::file_size(m_User / "Empty.txt"), 0u);
+
+  EXPECT_FALSE(m_Files->WriteFile("NoFolder/x.txt", "x", 1));
+  EXPECT_FALSE(m_Files->WriteFile("../outside/secret.txt", "x", 1));
+  EXPECT_FALSE(m_Files->WriteFile((m_Data.string() + "/Hud/x.tga").c_str(), "x", 1));
+  EXPECT_FALSE(fs::exists(m_Data / "Hud/x.tga"));
 }
 
 // The file system refuses a write past the size limit: the old file stays whole.

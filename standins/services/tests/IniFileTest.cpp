@@ -181,9 +181,8 @@ class IniFiles : public ::testing::Test {
     m_Top = FreshFolder("orvelii-ini");
     fs::create_directories(m_Top / "data");
     fs::create_directories(m_Top / "user");
-    ASSERT_TRUE(cl_FileSystem::GetInstance()->Init((m_Top / "data").c_str(),
-                                                   (m_Top / "user").c_str(),
-                                                   (m_Top / "data").c_str()));
+    ASSERT_TRUE(cl_FileSystem::GetInstance()->Init(
+        (m_Top / "data").c_str(), (m_Top / "user").c_str(), (m_Top / "data").c_str()));
   }
   void TearDown() override {
     cl_FileSystem::DestroyInstance();
@@ -193,7 +192,8 @@ class IniFiles : public ::testing::Test {
 };
 
 TEST_F(IniFiles, SecondLoadMergesAndTheWriteRootComesFirst) {
-  WriteFile(m_Top / "data/Config.ini", "[GFX]\nScreenWidth = 640\nBPP = 3\n[GAME]\nLanguage = english\n");
+  WriteFile(m_Top / "data/Config.ini",
+            "[GFX]\nScreenWidth = 640\nBPP = 3\n[GAME]\nLanguage = english\n");
   WriteFile(m_Top / "data/configBob.ini", "[gfx]\nscreenwidth = 1.5\n[Sound]\nVolume = 7\n");
   cl_IniFile ini;
   EXPECT_TRUE(ini.Load("config.ini"));
@@ -203,8 +203,9 @@ TEST_F(IniFiles, SecondLoadMergesAndTheWriteRootComesFirst) {
   EXPECT_EQ(Text(ini, "GFX", "BPP"), "3");
   EXPECT_EQ(Text(ini, "Game", "Language"), "english");
   EXPECT_EQ(Text(ini, "SOUND", "Volume"), "7");
-  EXPECT_EQ(ini.ToText(),
-            "[GFX]\nScreenWidth = 1.5\nBPP = 3\n\n[GAME]\nLanguage = english\n\n[Sound]\nVolume = 7\n")
+  EXPECT_EQ(
+      ini.ToText(),
+      "[GFX]\nScreenWidth = 1.5\nBPP = 3\n\n[GAME]\nLanguage = english\n\n[Sound]\nVolume = 7\n")
       << "first spellings and insertion order are kept";
 
   WriteFile(m_Top / "user/config.ini", "[GAME]\nLanguage = german\n");
@@ -234,13 +235,23 @@ TEST_F(IniFiles, NamesStayInsideTheRootsAndLargeFilesAreRefused) {
 TEST_F(IniFiles, SaveWritesAtomicallyAndReadsBackEqualTypedValues) {
   cl_IniFile ini;
   int const ints[] = {0, -1, 7, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
-  float const floats[] = {5.0f, -0.0f, 0.1f, 1e10f, -2.5e-7f, 3.40282347e38f,
-                          std::numeric_limits<float>::denorm_min(), 16777216.0f};
-  char const* const texts[] = {"007", "1.5", "-3", " edge ", "\"quoted", "a;b", "back\\slash \"q\"",
-                               "", "plain words", "1e5", ".", "+", "2147483648"};
-  for (std::size_t i = 0; i < std::size(ints); ++i) ini.SetValue("Ints", ("I" + std::to_string(i)).c_str(), ints[i]);
-  for (std::size_t i = 0; i < std::size(floats); ++i) ini.SetValue("Floats", ("F" + std::to_string(i)).c_str(), floats[i]);
-  for (std::size_t i = 0; i < std::size(texts); ++i) ini.SetValue("Texts", ("T" + std::to_string(i)).c_str(), texts[i]);
+  float const floats[] = {5.0f,
+                          -0.0f,
+                          0.1f,
+                          1e10f,
+                          -2.5e-7f,
+                          3.40282347e38f,
+                          std::numeric_limits<float>::denorm_min(),
+                          16777216.0f};
+  char const* const texts[] = {
+      "007", "1.5",         "-3",  " edge ", "\"quoted", "a;b",       "back\\slash \"q\"",
+      "",    "plain words", "1e5", ".",      "+",        "2147483648"};
+  for (std::size_t i = 0; i < std::size(ints); ++i)
+    ini.SetValue("Ints", ("I" + std::to_string(i)).c_str(), ints[i]);
+  for (std::size_t i = 0; i < std::size(floats); ++i)
+    ini.SetValue("Floats", ("F" + std::to_string(i)).c_str(), floats[i]);
+  for (std::size_t i = 0; i < std::size(texts); ++i)
+    ini.SetValue("Texts", ("T" + std::to_string(i)).c_str(), texts[i]);
 
   cl_LogCapture log;
   ini.SetValue("Texts", "Broken", "two\nlines");
@@ -342,9 +353,12 @@ TEST(IniDataPack, DefaultSettingsReadWithoutAWarning) {
     char const* key;
     cl_IniFile::en_ValueType type;
   } const keys[] = {
-      {"GFX", "ScreenWidth", cl_IniFile::EN_INI_INT},     {"GFX", "Gamma", cl_IniFile::EN_INI_FLOAT},
-      {"GFX", "MipMapLODBias", cl_IniFile::EN_INI_FLOAT}, {"GAME", "Language", cl_IniFile::EN_INI_TEXT},
-      {"SFX", "NoSound", cl_IniFile::EN_INI_INT},         {"DEBUG", "AID", cl_IniFile::EN_INI_INT},
+      {"GFX", "ScreenWidth", cl_IniFile::EN_INI_INT},
+      {"GFX", "Gamma", cl_IniFile::EN_INI_FLOAT},
+      {"GFX", "MipMapLODBias", cl_IniFile::EN_INI_FLOAT},
+      {"GAME", "Language", cl_IniFile::EN_INI_TEXT},
+      {"SFX", "NoSound", cl_IniFile::EN_INI_INT},
+      {"DEBUG", "AID", cl_IniFile::EN_INI_INT},
       {"GUI", "TextResourceSeed", cl_IniFile::EN_INI_INT},
       {"NETWORK", "AsyncName", cl_IniFile::EN_INI_TEXT},
   };

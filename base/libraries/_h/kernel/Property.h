@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "kernel/PropertyID.h"
@@ -16,6 +19,7 @@
 namespace yarvo::kernel {
 
 class cl_PropertyMap;
+class cl_SerializeStream;
 
 class cl_Property : public cl_Serializeable {
   YARVO_DECLARE_CLASS()
@@ -74,157 +78,150 @@ class cl_Property : public cl_Serializeable {
   cl_PropertyID const* m_pPropertyID = nullptr;
 };
 
-class cl_IntProperty : public cl_Property {
+// The stream forms of the values that the property templates hold: the value alone, as the
+// serialise stream writes it; a vector as its element count and then the elements. Read answers
+// false when a count does not fit in what the stream still holds (the vector is then empty).
+namespace value_stream {
+void Write(cl_SerializeStream& stream, int32_t value);
+void Write(cl_SerializeStream& stream, float value);
+void Write(cl_SerializeStream& stream, bool value);
+void Write(cl_SerializeStream& stream, cl_String const& value);
+void Write(cl_SerializeStream& stream, cl_UnicodeString const& value);
+void Write(cl_SerializeStream& stream, std::vector<float> const& value);
+void Write(cl_SerializeStream& stream, std::vector<cl_String> const& value);
+bool Read(cl_SerializeStream& stream, int32_t& value);
+bool Read(cl_SerializeStream& stream, float& value);
+bool Read(cl_SerializeStream& stream, bool& value);
+bool Read(cl_SerializeStream& stream, cl_String& value);
+bool Read(cl_SerializeStream& stream, cl_UnicodeString& value);
+bool Read(cl_SerializeStream& stream, std::vector<float>& value);
+bool Read(cl_SerializeStream& stream, std::vector<cl_String>& value);
+}  // namespace value_stream
+
+// The body shared by the property classes that hold one value in m_Value: its accessors, taking
+// the value of another property of exactly the same class, the clone, equality of the values
+// and the stream form (the value alone). `Derived` is the named class: its create struct is the
+// kind (so registry names, versions and slots stay the named classes'), and a clone is one of
+// it. The named classes add the conversions and text forms that differ.
+template <class Derived, class T>
+class tc_ValueProperty : public cl_Property {
+ public:
+  // Numbers and bools are handed out by value, texts and vectors by reference.
+  using t_Get = std::conditional_t<std::is_scalar_v<T>, T, T const&>;
+
+  tc_ValueProperty() = default;
+  tc_ValueProperty(char const* name, T value) : cl_Property(name), m_Value(std::move(value)) {}
+  tc_ValueProperty(cl_PropertyID const* id, T value) : cl_Property(id), m_Value(std::move(value)) {}
+
+  t_Get GetValue() const { return m_Value; }
+  bool SetValue(T value) {
+    m_Value = std::move(value);
+    return true;
+  }
+
+  // Only from a property of exactly this class; the named classes add their conversions.
+  bool Set(cl_Property const& source) override {
+    if (!source.IsExactly<Derived>()) return false;
+    m_Value = static_cast<Derived const&>(source).m_Value;
+    return true;
+  }
+  cl_Property* CloneProperty() const override {
+    return new (std::nothrow) Derived(m_pPropertyID, m_Value);
+  }
+  using cl_Property::operator==;
+  // Exactly this class with an equal value (floats compare as floats: NaN equals nothing).
+  bool operator==(cl_Property const* other) const override {
+    return other && other->IsExactly<Derived>() &&
+           static_cast<Derived const*>(other)->m_Value == m_Value;
+  }
+
+  bool Save(cl_SerializeStream& stream) override {
+    value_stream::Write(stream, m_Value);
+    return true;
+  }
+  bool Load(cl_SerializeStream& stream) override { return value_stream::Read(stream, m_Value); }
+
+ protected:
+  T m_Value{};
+};
+
+class cl_IntProperty : public tc_ValueProperty<cl_IntProperty, int32_t> {
   YARVO_DECLARE_CLASS()
 
  public:
-  cl_IntProperty() = default;
-  cl_IntProperty(char const* name, int value) : cl_Property(name), m_Value(value) {}
-  cl_IntProperty(cl_PropertyID const* id, int value) : cl_Property(id), m_Value(value) {}
-
-  int GetValue() const { return m_Value; }
-  bool SetValue(int value) {
-    m_Value = value;
-    return true;
-  }
+  using tc_ValueProperty::GetValue;
+  using tc_ValueProperty::tc_ValueProperty;
   static int GetValue(cl_Property const& property);
 
+  // A float source is truncated toward zero; any other kind answers through its GetValueInt.
   bool Set(cl_Property const& source) override;
   bool Value2String(cl_String& text) const override;
   bool String2Value(cl_String const& text) override;
-  cl_Property* CloneProperty() const override;
-  using cl_Property::operator==;
-  bool operator==(cl_Property const* other) const override;
-
-  bool Save(cl_SerializeStream& stream) override;
-  bool Load(cl_SerializeStream& stream) override;
-
- protected:
-  int32_t m_Value = 0;
 };
 
-class cl_FloatProperty : public cl_Property {
+class cl_FloatProperty : public tc_ValueProperty<cl_FloatProperty, float> {
   YARVO_DECLARE_CLASS()
 
  public:
-  cl_FloatProperty() = default;
-  cl_FloatProperty(char const* name, float value) : cl_Property(name), m_Value(value) {}
-  cl_FloatProperty(cl_PropertyID const* id, float value) : cl_Property(id), m_Value(value) {}
-
-  float GetValue() const { return m_Value; }
-  bool SetValue(float value) {
-    m_Value = value;
-    return true;
-  }
+  using tc_ValueProperty::GetValue;
+  using tc_ValueProperty::tc_ValueProperty;
   static float GetValue(cl_Property const& property);
 
+  // An int source converts; any other kind answers through its GetValueFloat.
   bool Set(cl_Property const& source) override;
   bool Value2String(cl_String& text) const override;
   bool String2Value(cl_String const& text) override;
-  cl_Property* CloneProperty() const override;
-  using cl_Property::operator==;
-  bool operator==(cl_Property const* other) const override;
-
-  bool Save(cl_SerializeStream& stream) override;
-  bool Load(cl_SerializeStream& stream) override;
-
- protected:
-  float m_Value = 0.0f;
 };
 
-class cl_BoolProperty : public cl_Property {
+class cl_BoolProperty : public tc_ValueProperty<cl_BoolProperty, bool> {
   YARVO_DECLARE_CLASS()
 
  public:
-  cl_BoolProperty() = default;
-  cl_BoolProperty(char const* name, bool value) : cl_Property(name), m_Value(value) {}
-  cl_BoolProperty(cl_PropertyID const* id, bool value) : cl_Property(id), m_Value(value) {}
-
-  bool GetValue() const { return m_Value; }
-  bool SetValue(bool value) {
-    m_Value = value;
-    return true;
-  }
+  using tc_ValueProperty::GetValue;
+  using tc_ValueProperty::tc_ValueProperty;
   static bool GetValue(cl_Property const& property);
 
+  // An int source is true when not 0; any other kind answers through its GetValueInt.
   bool Set(cl_Property const& source) override;
   bool Value2String(cl_String& text) const override;
   bool String2Value(cl_String const& text) override;
-  cl_Property* CloneProperty() const override;
   using cl_Property::operator==;
   // Equal only to an int property whose value is above 0 exactly when this one is true.
   bool operator==(cl_Property const* other) const override;
-
-  bool Save(cl_SerializeStream& stream) override;
-  bool Load(cl_SerializeStream& stream) override;
-
- protected:
-  bool m_Value = false;
 };
 
-class cl_StringProperty : public cl_Property {
+class cl_StringProperty : public tc_ValueProperty<cl_StringProperty, cl_String> {
   YARVO_DECLARE_CLASS()
 
  public:
-  cl_StringProperty() = default;
-  cl_StringProperty(char const* name, char const* value) : cl_Property(name), m_Value(value) {}
-  cl_StringProperty(cl_PropertyID const* id, char const* value) : cl_Property(id), m_Value(value) {}
-
-  cl_String const& GetValue() const { return m_Value; }
-  bool SetValue(cl_String const& value) {
-    m_Value = value;
-    return true;
-  }
+  using tc_ValueProperty::GetValue;
+  using tc_ValueProperty::tc_ValueProperty;
   static cl_String const* GetValue(cl_Property const& property);
 
+  // Text is taken as it is; a number becomes its decimal text, a float its "%f" text.
   bool Set(cl_Property const& source) override;
   bool GetValueString(cl_String& value) const override;
   char const* GetValueString() const override;
   bool Value2String(cl_String& text) const override;
   bool String2Value(cl_String const& text) override;
-  cl_Property* CloneProperty() const override;
-  using cl_Property::operator==;
-  bool operator==(cl_Property const* other) const override;
-
-  bool Save(cl_SerializeStream& stream) override;
-  bool Load(cl_SerializeStream& stream) override;
-
- protected:
-  cl_String m_Value;
 };
 
-class cl_UnicodeStringProperty : public cl_Property {
+class cl_UnicodeStringProperty
+    : public tc_ValueProperty<cl_UnicodeStringProperty, cl_UnicodeString> {
   YARVO_DECLARE_CLASS()
 
  public:
-  cl_UnicodeStringProperty() = default;
-  cl_UnicodeStringProperty(char const* name, char16_t const* value)
-      : cl_Property(name), m_Value(value) {}
-  cl_UnicodeStringProperty(cl_PropertyID const* id, char16_t const* value)
-      : cl_Property(id), m_Value(value) {}
-
-  cl_UnicodeString const& GetValue() const { return m_Value; }
-  bool SetValue(cl_UnicodeString const& value) {
-    m_Value = value;
-    return true;
-  }
+  using tc_ValueProperty::GetValue;
+  using tc_ValueProperty::tc_ValueProperty;
   static cl_UnicodeString const* GetValue(cl_Property const& property);
   virtual void GetUnicodeString(cl_UnicodeString& out) const { out = m_Value; }
 
+  // 16-bit text is taken as it is; 8-bit text only through a number.
   bool Set(cl_Property const& source) override;
   bool GetValueUnicodeString(cl_UnicodeString& value) const override;
   char16_t const* GetValueUnicodeString() const override;
   bool Value2UnicodeString(cl_UnicodeString& text) const override;
   bool UnicodeString2Value(cl_UnicodeString const& text) override;
-  cl_Property* CloneProperty() const override;
-  using cl_Property::operator==;
-  bool operator==(cl_Property const* other) const override;
-
-  bool Save(cl_SerializeStream& stream) override;
-  bool Load(cl_SerializeStream& stream) override;
-
- protected:
-  cl_UnicodeString m_Value;
 };
 
 // Raw bytes, copied in and owned.
@@ -292,62 +289,23 @@ class cl_PropMapProperty : public cl_Property {
   cl_PropertyMap const* m_Value = nullptr;
 };
 
-class cl_FloatArrayProperty : public cl_Property {
+class cl_FloatArrayProperty : public tc_ValueProperty<cl_FloatArrayProperty, std::vector<float>> {
   YARVO_DECLARE_CLASS()
 
  public:
-  cl_FloatArrayProperty() = default;
-  cl_FloatArrayProperty(char const* name, std::vector<float> value)
-      : cl_Property(name), m_Value(std::move(value)) {}
-  cl_FloatArrayProperty(cl_PropertyID const* id, std::vector<float> value)
-      : cl_Property(id), m_Value(std::move(value)) {}
+  using tc_ValueProperty::tc_ValueProperty;
 
-  std::vector<float> const& GetValue() const { return m_Value; }
-  bool SetValue(std::vector<float> value) {
-    m_Value = std::move(value);
-    return true;
-  }
-
-  bool Set(cl_Property const& source) override;
   bool Value2String(cl_String& text) const override;
-  cl_Property* CloneProperty() const override;
-  using cl_Property::operator==;
-  bool operator==(cl_Property const* other) const override;
-
-  bool Save(cl_SerializeStream& stream) override;
-  bool Load(cl_SerializeStream& stream) override;
-
- protected:
-  std::vector<float> m_Value;
 };
 
-class cl_StringArrayProperty : public cl_Property {
+class cl_StringArrayProperty
+    : public tc_ValueProperty<cl_StringArrayProperty, std::vector<cl_String>> {
   YARVO_DECLARE_CLASS()
 
  public:
-  cl_StringArrayProperty() = default;
-  cl_StringArrayProperty(char const* name, std::vector<cl_String> value)
-      : cl_Property(name), m_Value(std::move(value)) {}
-  cl_StringArrayProperty(cl_PropertyID const* id, std::vector<cl_String> value)
-      : cl_Property(id), m_Value(std::move(value)) {}
+  using tc_ValueProperty::tc_ValueProperty;
 
-  std::vector<cl_String> const& GetValue() const { return m_Value; }
-  bool SetValue(std::vector<cl_String> value) {
-    m_Value = std::move(value);
-    return true;
-  }
-
-  bool Set(cl_Property const& source) override;
   bool Value2String(cl_String& text) const override;
-  cl_Property* CloneProperty() const override;
-  using cl_Property::operator==;
-  bool operator==(cl_Property const* other) const override;
-
-  bool Save(cl_SerializeStream& stream) override;
-  bool Load(cl_SerializeStream& stream) override;
-
- protected:
-  std::vector<cl_String> m_Value;
 };
 
 }  // namespace yarvo::kernel

@@ -92,8 +92,7 @@ bool cl_GraphProperty::Save(cl_SerializeStream& stream) {
   stream << GetAxisYCount();
   for (t_AxisDesc const& axis : m_AxisY) {
     stream << axis.m_AxisName;
-    stream << static_cast<int>(axis.m_Values.size());
-    for (float value : axis.m_Values) stream << value;
+    value_stream::Write(stream, axis.m_Values);
   }
   stream << GetConstantYCount();
   for (t_ConstDesc const& constant : m_ConstantY) {
@@ -111,10 +110,7 @@ bool cl_GraphProperty::Load(cl_SerializeStream& stream) {
   m_AxisY.assign(static_cast<size_t>(curves), t_AxisDesc());
   for (t_AxisDesc& axis : m_AxisY) {
     stream >> axis.m_AxisName;
-    int values = 0;
-    if (!ReadCount(stream, 4, values)) return false;
-    axis.m_Values.assign(static_cast<size_t>(values), 0.0f);
-    for (float& value : axis.m_Values) stream >> value;
+    if (!value_stream::Read(stream, axis.m_Values)) return false;
   }
   int constants = 0;
   if (!ReadCount(stream, 8, constants)) return false;

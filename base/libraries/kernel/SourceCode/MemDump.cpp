@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "kernel/SingletonManager.h"
 #include "kernel/String.h"
+#include "os/File.h"
 #include "os/Memory.h"
 
 namespace yarvo {
@@ -84,12 +86,10 @@ void cl_MemDump::EnableDumpOnExit(bool enable) { m_DumpOnExit = enable; }
 // ---- reports ----
 
 void cl_MemDump::DumpString(char const* text) {
-  // Appended, never truncated: the reports of successive runs accumulate.
-  FILE* file = std::fopen(m_FileName, "ab");
-  if (!file) return;
-  std::fputs(text ? text : "", file);
-  std::fputs("\r\n", file);
-  std::fclose(file);
+  // Appended, never truncated: the reports of successive runs accumulate. A link planted at
+  // the report's name is not followed (the line is lost instead).
+  std::string line = std::string(text ? text : "") + "\r\n";
+  platform::os::AppendToFile(m_FileName, line.data(), line.size());
 }
 
 void cl_MemDump::DumpLine(char const* format, ...) {

@@ -196,10 +196,7 @@ int cl_IntProperty::GetValue(cl_Property const& property) {
 }
 
 bool cl_IntProperty::Set(cl_Property const& source) {
-  if (source.IsExactly<cl_IntProperty>()) {
-    m_Value = static_cast<cl_IntProperty const&>(source).m_Value;
-    return true;
-  }
+  if (tc_ValueProperty::Set(source)) return true;
   if (source.IsExactly<cl_FloatProperty>()) {
     m_Value = FloatToInt(static_cast<cl_FloatProperty const&>(source).GetValue());
     return true;
@@ -220,15 +217,6 @@ bool cl_IntProperty::String2Value(cl_String const& text) {
   return true;
 }
 
-cl_Property* cl_IntProperty::CloneProperty() const {
-  return new (std::nothrow) cl_IntProperty(m_pPropertyID, m_Value);
-}
-
-bool cl_IntProperty::operator==(cl_Property const* other) const {
-  return other && other->IsExactly<cl_IntProperty>() &&
-         static_cast<cl_IntProperty const*>(other)->m_Value == m_Value;
-}
-
 // ---- cl_FloatProperty ----
 
 float cl_FloatProperty::GetValue(cl_Property const& property) {
@@ -238,10 +226,7 @@ float cl_FloatProperty::GetValue(cl_Property const& property) {
 }
 
 bool cl_FloatProperty::Set(cl_Property const& source) {
-  if (source.IsExactly<cl_FloatProperty>()) {
-    m_Value = static_cast<cl_FloatProperty const&>(source).m_Value;
-    return true;
-  }
+  if (tc_ValueProperty::Set(source)) return true;
   if (source.IsExactly<cl_IntProperty>()) {
     m_Value = static_cast<float>(static_cast<cl_IntProperty const&>(source).GetValue());
     return true;
@@ -262,15 +247,6 @@ bool cl_FloatProperty::String2Value(cl_String const& text) {
   return true;
 }
 
-cl_Property* cl_FloatProperty::CloneProperty() const {
-  return new (std::nothrow) cl_FloatProperty(m_pPropertyID, m_Value);
-}
-
-bool cl_FloatProperty::operator==(cl_Property const* other) const {
-  return other && other->IsExactly<cl_FloatProperty>() &&
-         static_cast<cl_FloatProperty const*>(other)->m_Value == m_Value;
-}
-
 // ---- cl_BoolProperty ----
 
 bool cl_BoolProperty::GetValue(cl_Property const& property) {
@@ -279,10 +255,7 @@ bool cl_BoolProperty::GetValue(cl_Property const& property) {
 }
 
 bool cl_BoolProperty::Set(cl_Property const& source) {
-  if (source.IsExactly<cl_BoolProperty>()) {
-    m_Value = static_cast<cl_BoolProperty const&>(source).m_Value;
-    return true;
-  }
+  if (tc_ValueProperty::Set(source)) return true;
   if (source.IsExactly<cl_IntProperty>()) {
     m_Value = static_cast<cl_IntProperty const&>(source).GetValue() != 0;
     return true;
@@ -303,10 +276,6 @@ bool cl_BoolProperty::String2Value(cl_String const& text) {
   return true;
 }
 
-cl_Property* cl_BoolProperty::CloneProperty() const {
-  return new (std::nothrow) cl_BoolProperty(m_pPropertyID, m_Value);
-}
-
 bool cl_BoolProperty::operator==(cl_Property const* other) const {
   return other && other->IsExactly<cl_IntProperty>() &&
          (static_cast<cl_IntProperty const*>(other)->GetValue() > 0) == m_Value;
@@ -322,10 +291,7 @@ cl_String const* cl_StringProperty::GetValue(cl_Property const& property) {
 
 // Text is taken as it is; a number becomes its decimal text, a float its "%f" text.
 bool cl_StringProperty::Set(cl_Property const& source) {
-  if (source.IsExactly<cl_StringProperty>()) {
-    m_Value = static_cast<cl_StringProperty const&>(source).m_Value;
-    return true;
-  }
+  if (tc_ValueProperty::Set(source)) return true;
   if (char const* text = source.GetValueString()) {
     m_Value = text;
     return true;
@@ -361,15 +327,6 @@ bool cl_StringProperty::String2Value(cl_String const& text) {
   return true;
 }
 
-cl_Property* cl_StringProperty::CloneProperty() const {
-  return new (std::nothrow) cl_StringProperty(m_pPropertyID, m_Value);
-}
-
-bool cl_StringProperty::operator==(cl_Property const* other) const {
-  return other && other->IsExactly<cl_StringProperty>() &&
-         static_cast<cl_StringProperty const*>(other)->m_Value == m_Value;
-}
-
 // ---- cl_UnicodeStringProperty ----
 
 cl_UnicodeString const* cl_UnicodeStringProperty::GetValue(cl_Property const& property) {
@@ -380,10 +337,7 @@ cl_UnicodeString const* cl_UnicodeStringProperty::GetValue(cl_Property const& pr
 
 // 8-bit text is not widened here: only a number becomes wide text.
 bool cl_UnicodeStringProperty::Set(cl_Property const& source) {
-  if (source.IsExactly<cl_UnicodeStringProperty>()) {
-    m_Value = static_cast<cl_UnicodeStringProperty const&>(source).m_Value;
-    return true;
-  }
+  if (tc_ValueProperty::Set(source)) return true;
   if (char16_t const* text = source.GetValueUnicodeString()) {
     m_Value = text;
     return true;
@@ -420,15 +374,6 @@ bool cl_UnicodeStringProperty::Value2UnicodeString(cl_UnicodeString& text) const
 bool cl_UnicodeStringProperty::UnicodeString2Value(cl_UnicodeString const& text) {
   m_Value = text;
   return true;
-}
-
-cl_Property* cl_UnicodeStringProperty::CloneProperty() const {
-  return new (std::nothrow) cl_UnicodeStringProperty(m_pPropertyID, m_Value);
-}
-
-bool cl_UnicodeStringProperty::operator==(cl_Property const* other) const {
-  return other && other->IsExactly<cl_UnicodeStringProperty>() &&
-         static_cast<cl_UnicodeStringProperty const*>(other)->m_Value == m_Value;
 }
 
 // ---- cl_BlobProperty ----
@@ -503,104 +448,77 @@ bool cl_PropMapProperty::Set(cl_Property const& source) {
 
 // ---- cl_FloatArrayProperty ----
 
-bool cl_FloatArrayProperty::Set(cl_Property const& source) {
-  if (!source.IsExactly<cl_FloatArrayProperty>()) return false;
-  m_Value = static_cast<cl_FloatArrayProperty const&>(source).m_Value;
-  return true;
-}
-
 bool cl_FloatArrayProperty::Value2String(cl_String& text) const {
   text.Format(48, "std::vector<float> [ 1 ... %d ]", static_cast<int>(m_Value.size()));
   return true;
 }
 
-cl_Property* cl_FloatArrayProperty::CloneProperty() const {
-  return new (std::nothrow) cl_FloatArrayProperty(m_pPropertyID, m_Value);
-}
-
-bool cl_FloatArrayProperty::operator==(cl_Property const* other) const {
-  return other && other->IsExactly<cl_FloatArrayProperty>() &&
-         static_cast<cl_FloatArrayProperty const*>(other)->m_Value == m_Value;
-}
-
 // ---- cl_StringArrayProperty ----
-
-bool cl_StringArrayProperty::Set(cl_Property const& source) {
-  if (!source.IsExactly<cl_StringArrayProperty>()) return false;
-  m_Value = static_cast<cl_StringArrayProperty const&>(source).m_Value;
-  return true;
-}
 
 bool cl_StringArrayProperty::Value2String(cl_String& text) const {
   text.Format(48, "std::vector<cl_String> [ 1 ... %d ]", static_cast<int>(m_Value.size()));
   return true;
 }
 
-cl_Property* cl_StringArrayProperty::CloneProperty() const {
-  return new (std::nothrow) cl_StringArrayProperty(m_pPropertyID, m_Value);
-}
-
-bool cl_StringArrayProperty::operator==(cl_Property const* other) const {
-  if (!other || !other->IsExactly<cl_StringArrayProperty>()) return false;
-  std::vector<cl_String> const& theirs = static_cast<cl_StringArrayProperty const*>(other)->m_Value;
-  if (theirs.size() != m_Value.size()) return false;
-  for (size_t i = 0; i < m_Value.size(); ++i) {
-    if (theirs[i] != m_Value[i]) return false;
-  }
-  return true;
-}
-
 // ---- stream forms: the value alone; the map writes the identifier ----
 
-bool cl_IntProperty::Save(cl_SerializeStream& stream) {
-  stream << m_Value;
+namespace value_stream {
+
+void Write(cl_SerializeStream& stream, int32_t value) { stream << value; }
+void Write(cl_SerializeStream& stream, float value) { stream << value; }
+void Write(cl_SerializeStream& stream, bool value) { stream << value; }
+void Write(cl_SerializeStream& stream, cl_String const& value) { stream << value; }
+void Write(cl_SerializeStream& stream, cl_UnicodeString const& value) { stream << value; }
+
+void Write(cl_SerializeStream& stream, std::vector<float> const& value) {
+  stream << static_cast<int>(value.size());
+  for (float element : value) stream << element;
+}
+
+void Write(cl_SerializeStream& stream, std::vector<cl_String> const& value) {
+  stream << static_cast<int>(value.size());
+  for (cl_String const& element : value) stream << element;
+}
+
+bool Read(cl_SerializeStream& stream, int32_t& value) {
+  stream >> value;
+  return true;
+}
+bool Read(cl_SerializeStream& stream, float& value) {
+  stream >> value;
+  return true;
+}
+bool Read(cl_SerializeStream& stream, bool& value) {
+  stream >> value;
+  return true;
+}
+bool Read(cl_SerializeStream& stream, cl_String& value) {
+  stream >> value;
+  return true;
+}
+bool Read(cl_SerializeStream& stream, cl_UnicodeString& value) {
+  stream >> value;
   return true;
 }
 
-bool cl_IntProperty::Load(cl_SerializeStream& stream) {
-  stream >> m_Value;
-  return true;
+// Each element takes at least 4 bytes (a float, or a text's length).
+bool Read(cl_SerializeStream& stream, std::vector<float>& value) {
+  int count = 0;
+  bool fits = ReadCount(stream, 4, count);
+  value.assign(static_cast<size_t>(count), 0.0f);
+  for (float& element : value) stream >> element;
+  return fits;
 }
 
-bool cl_FloatProperty::Save(cl_SerializeStream& stream) {
-  stream << m_Value;
-  return true;
+bool Read(cl_SerializeStream& stream, std::vector<cl_String>& value) {
+  int count = 0;
+  bool fits = ReadCount(stream, 4, count);
+  value.assign(static_cast<size_t>(count), cl_String());
+  for (cl_String& element : value) stream >> element;
+  return fits;
 }
 
-bool cl_FloatProperty::Load(cl_SerializeStream& stream) {
-  stream >> m_Value;
-  return true;
-}
-
-bool cl_BoolProperty::Save(cl_SerializeStream& stream) {
-  stream << m_Value;
-  return true;
-}
-
-bool cl_BoolProperty::Load(cl_SerializeStream& stream) {
-  stream >> m_Value;
-  return true;
-}
-
-bool cl_StringProperty::Save(cl_SerializeStream& stream) {
-  stream << m_Value;
-  return true;
-}
-
-bool cl_StringProperty::Load(cl_SerializeStream& stream) {
-  stream >> m_Value;
-  return true;
-}
-
-bool cl_UnicodeStringProperty::Save(cl_SerializeStream& stream) {
-  stream << m_Value;
-  return true;
-}
-
-bool cl_UnicodeStringProperty::Load(cl_SerializeStream& stream) {
-  stream >> m_Value;
-  return true;
-}
+}  // namespace value_stream
 
 bool cl_BlobProperty::Save(cl_SerializeStream& stream) {
   if (!cl_Property::Save(stream)) return false;
@@ -632,33 +550,5 @@ bool cl_BlobProperty::Load(cl_SerializeStream& stream) {
 
 bool cl_PropMapProperty::Save(cl_SerializeStream&) { return true; }
 bool cl_PropMapProperty::Load(cl_SerializeStream&) { return true; }
-
-bool cl_FloatArrayProperty::Save(cl_SerializeStream& stream) {
-  stream << static_cast<int>(m_Value.size());
-  for (float value : m_Value) stream << value;
-  return true;
-}
-
-bool cl_FloatArrayProperty::Load(cl_SerializeStream& stream) {
-  int count = 0;
-  bool fits = ReadCount(stream, 4, count);
-  m_Value.assign(static_cast<size_t>(count), 0.0f);
-  for (float& value : m_Value) stream >> value;
-  return fits;
-}
-
-bool cl_StringArrayProperty::Save(cl_SerializeStream& stream) {
-  stream << static_cast<int>(m_Value.size());
-  for (cl_String const& value : m_Value) stream << value;
-  return true;
-}
-
-bool cl_StringArrayProperty::Load(cl_SerializeStream& stream) {
-  int count = 0;
-  bool fits = ReadCount(stream, 4, count);
-  m_Value.assign(static_cast<size_t>(count), cl_String());
-  for (cl_String& value : m_Value) stream >> value;
-  return fits;
-}
 
 }  // namespace yarvo::kernel

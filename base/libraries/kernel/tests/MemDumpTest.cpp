@@ -81,6 +81,18 @@ TEST_F(MemDumpTest, NothingWrittenWithoutNameOrFlag) {
   EXPECT_FALSE(std::filesystem::exists(m_Dir / "missing"));
 }
 
+TEST_F(MemDumpTest, ALinkAtTheReportsNameIsNotFollowed) {
+  std::filesystem::path const elsewhere = m_Dir / "elsewhere.txt";
+  std::ofstream(elsewhere) << "kept";
+  std::filesystem::create_symlink(elsewhere, m_File);
+  {
+    cl_TestDump dump;
+    dump.SetMemDumpFilename(m_File.c_str());
+    dump.EnableDumpOnExit(true);
+  }
+  EXPECT_EQ(Report(), "kept");  // read through the link
+}
+
 TEST_F(MemDumpTest, ReportsPerSourceFileAndLine) {
   // Two files with live allocations and one without; line 10 allocated first, then 20, then
   // 10 again, so line 20 is listed first.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cfenv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -558,4 +559,34 @@ TEST_F(LuaDebugger, ScriptInformationOfOtherObjectsAndSleepingScripts) {
   std::snprintf(expected, sizeof(expected), "unknown script: %08" PRIXPTR,
                 reinterpret_cast<uintptr_t>(script->GetLuaState()));
   EXPECT_STREQ(reply.ReadString(), expected);
+}
+
+TEST_F(LuaDebugger, SecondAttachAnswersFalseAndKeepsTheDebugger) {
+  EXPECT_FALSE(m_Mgr->AttachDebugger());
+  EXPECT_EQ(m_Mgr->GetDebugState(), m_Debugger);
+  EXPECT_TRUE(m_Mgr->DetachDebugger());
+  EXPECT_FALSE(m_Mgr->DetachDebugger());
+  EXPECT_TRUE(m_Mgr->AttachDebugger());
+}
+
+// A frame fixes the script arithmetic before the debugger's requests run: a reload runs the
+// chunk's code, which must compute as every peer does even when other code left the rounding
+// mode changed.
+TEST_F(LuaDebugger, FrameSetsTheArithmeticBeforeRequestsRunCode) {
+  Tool tool;
+  ASSERT_TRUE(ConnectTool(tool, kToken));
+  Write("Scripts/Dbg/Third.lua", "third = 1 / 3\n");
+  CMessage reload;
+  reload.WriteInt(34);
+  reload.WriteString("Dbg/Third.lua");
+  tool.Request(reload);
+  for (int i = 0; i < 400 && Text(Call("return LuaType(third)")) == "nil"; ++i) {
+    m_Network->ServeMessages();
+    std::fesetround(FE_UPWARD);
+    m_Mgr->Frame(scripttest::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::fesetround(FE_TONEAREST);
+  ASSERT_EQ(Text(Call("return LuaType(third)")), "number");
+  EXPECT_EQ(Text(Call("return third == 1 / 3 and 'nearest' or 'other'")), "nearest");
 }

@@ -159,3 +159,36 @@ TEST_F(ScriptWorld, OlderHeaderlessCoroutineLayoutLoads) {
   ASSERT_TRUE(script->GetReturnValue(result));
   EXPECT_EQ(Float(result), 42.0f);
 }
+
+// Loading a game runs every chunk of the table again in table order, those loaded before the
+// load included; a chunk that fails unloads itself and ends the pass.
+TEST_F(ScriptWorld, LoadingRunsEveryChunkOfTheTableInTableOrder) {
+  Write("Scripts/B.lua", "order = (order or '') .. 'b'\n");
+  Write("Scripts/A.lua", "order = (order or '') .. 'a'\n");
+  Write("Scripts/C.lua", "order = (order or '') .. 'c'\n");
+  ASSERT_NE(m_Mgr->LoadChunk("B.lua"), nullptr);
+  std::vector<unsigned char> bytes;
+  {
+    cl_SmartPointer<cl_TestSavegame> game = new cl_TestSavegame();
+    bytes = SaveGame(*game);
+  }
+  Fresh();
+  ASSERT_NE(m_Mgr->LoadChunk("A.lua"), nullptr);
+  ASSERT_NE(m_Mgr->LoadChunk("C.lua"), nullptr);
+  ASSERT_TRUE(LoadGame(bytes));
+  EXPECT_EQ(Text(Call("return order")), "acabc");
+
+  // A chunk of the table that no longer runs is unloaded; the ones after it are not run.
+  m_Mgr->GetScriptVersion("scripts/a.lua")->m_Source = "no_such_function()";
+  Call("order = ''");
+  m_Log.Clear();
+  cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
+  cl_SerializeStream in;
+  EXPECT_FALSE(in.Load(source));
+  EXPECT_EQ(Text(Call("return order")), "");
+  EXPECT_EQ(m_Mgr->GetScriptVersion("scripts/a.lua"), nullptr);
+  bool reported = false;
+  for (auto const& record : m_Log.GetRecords())
+    reported |= record.m_Text.rfind("Error checking loaded script: scripts/a.lua", 0) == 0;
+  EXPECT_TRUE(reported);
+}

@@ -1,6 +1,7 @@
 // Scripts as coroutines: the four schedule types, running order, sleeping, waiting for
 // messages, stopping, results, errors and the pool of Lua threads.
 #include "ScriptFixture.h"
+#include "kernel/SerializeStream.h"
 
 using namespace scripttest;
 using yarvo::cl_SmartPointer;
@@ -266,4 +267,44 @@ TEST_F(Schedule, FlushKeepsChunksStillInUse) {
   EXPECT_TRUE(m_Mgr->GetAllScripts().empty());
   EXPECT_NE(m_Mgr->GetScriptVersion("scripts/tasks/t.lua"), nullptr);
   EXPECT_EQ(m_Mgr->GetScriptVersion("scripts/unused.lua"), nullptr);
+}
+
+// The world's end detaches its simulation scripts without stopping them; other types stay.
+TEST_F(Schedule, StopRunningScriptsDetachesOnlyItsTypeWithoutStoppingThem) {
+  cl_SmartPointer<cl_LuaScript> first = m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "a");
+  cl_SmartPointer<cl_LuaScript> render = m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kRender, "s", "r");
+  cl_SmartPointer<cl_LuaScript> second = m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "b");
+  m_Mgr->Frame(kPhysics, 0.1f);
+  m_Mgr->StopRunningScripts(kPhysics);
+  ASSERT_EQ(m_Mgr->GetAllScripts().size(), 1u);
+  EXPECT_EQ(m_Mgr->GetAllScripts().front().Get(), render.Get());
+  EXPECT_EQ(first->GetState(), i_Script::EN_SCRIPT_SLEEPING);
+  EXPECT_EQ(second->GetState(), i_Script::EN_SCRIPT_SLEEPING);
+  // Detached scripts are no longer resumed; the other type still is.
+  m_Mgr->Frame(kPhysics, 5.0f);
+  m_Mgr->Frame(kRender, 0.1f);
+  EXPECT_EQ(Runs(), "a;b;r;");
+  EXPECT_EQ(first->GetState(), i_Script::EN_SCRIPT_SLEEPING);
+}
+
+// Only listed scripts of the type that have stopped are collected here.
+TEST_F(Schedule, CollectRunningScriptsTakesStoppedScriptsOfItsType) {
+  cl_SmartPointer<cl_LuaScript> sleeping = m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "s");
+  cl_SmartPointer<cl_LuaScript> stopped = m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kPhysics, "s", "t");
+  cl_SmartPointer<cl_LuaScript> render = m_Mgr->StartScript("Tasks/T.lua", "Mark", nullptr, kRender, "s", "r");
+  m_Mgr->Frame(kPhysics, 0.1f);
+  // Stopped scripts stay listed until the next frame.
+  stopped->Stop();
+  render->Stop();
+  cl_SmartPointer<cl_LuaScript> helper = m_Mgr->CreateScript("Tasks/T.lua");  // stopped, simulation frame
+  ASSERT_EQ(m_Mgr->GetAllScripts().size(), 4u);
+  // The stream's StoreObject answers false for an object it has collected already.
+  struct : yarvo::kernel::cl_SerializeStream {
+    using cl_SerializeStream::StoreObject;
+  } stream;
+  m_Mgr->CollectRunningScripts(stream, kPhysics);
+  EXPECT_FALSE(stream.StoreObject(*stopped));
+  EXPECT_FALSE(stream.StoreObject(*helper));
+  EXPECT_TRUE(stream.StoreObject(*sleeping));
+  EXPECT_TRUE(stream.StoreObject(*render));
 }

@@ -12,8 +12,38 @@ inline constexpr char const* kRendererClassName = "cl_StandInRenderer";
 
 namespace testing {
 
-// One line per drawing operation, in call order ("RenderFrame MainCam 0 0.1 0").
-std::vector<std::string>& Calls();
+// The operations that only draw, as the record names them. The comment says what the record
+// keeps of each: its name (empty when there is none), then its numbers in the call's order.
+enum en_Call {
+  EN_CALL_SETUP_FRAME,              // camera; time, elapsed, flag
+  EN_CALL_RENDER_FRAME,             // camera; time, elapsed, flags
+  EN_CALL_SET_RENDER_POSITION,      // object; x, y, z, time
+  EN_CALL_SET_RENDER_ROTATION,      // object; angles x, y, z, time
+  EN_CALL_UPDATE_HEIGHTS,           // cells x0, y0, x1, y1
+  EN_CALL_UPDATE_MATERIALS,         // cells x0, y0, x1, y1
+  EN_CALL_UPDATE_TERRAIN_TYPES,     // cells x0, y0, x1, y1
+  EN_CALL_UPDATE_GRASS,             // cells x0, y0, x1, y1
+  EN_CALL_UPDATE_WOOD,              // cells x0, y0, x1, y1
+  EN_CALL_SELECT_SEASON_MATERIALS,  // season
+  EN_CALL_RESTORE_AFTER_VIDEO,      // flags
+  EN_CALL_PREPARE_FOR_VIDEO,        // -
+  EN_CALL_SET_CURSOR_TEXTURE,       // texture (empty for none); hot x, hot y
+  EN_CALL_START_PARTICLE,           // effect file; x, y, z, then the four further arguments
+  EN_CALL_STOP_PARTICLE,            // effect file
+  EN_CALL_SET_FOG,                  // enable, red, green, blue, start, end, density
+  EN_CALL_SET_SEASON_TEXTURE,       // texture file
+};
+
+// One drawing operation. Every number the call took (ints, flags and floats alike) is held
+// exactly as a double.
+struct st_Call {
+  en_Call m_Kind;
+  std::string m_Name;
+  std::vector<double> m_Args;
+};
+
+// The drawing operations in call order.
+std::vector<st_Call>& Calls();
 void ClearCalls();
 
 // The movie picture the current stand-in renderer keeps: the whole picture, the part of it shown

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../../SourceCode/StandIn.h"
+#include "../../SourceCode/Model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   std::vector<unsigned char> bytes(data, data + size);

@@ -77,28 +77,20 @@ bool MakeToken(std::string& token) {
 // Writes the made token where only the user can read it; logs the path, never the token.
 bool StoreToken(std::string const& token) {
   cl_FileSystem* files = cl_FileSystem::GetInstance(true);
-  char const* root = files ? files->GetWriteRootPath() : nullptr;
-  if (root == nullptr || *root == '\0') {
+  if (!files->IsInitialised()) {
     LogAIDError("No write root for the debug network's token; not started");
     return false;
   }
-  std::string path = root;
-  if (path.back() != '/') path += '/';
-  path += "aid.token";
-  unlink(path.c_str());
-  int const fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  std::string path = std::string(files->GetWriteRootPath()) + "/aid.token";
+  if (!files->WriteFile("aid.token", token.data(), token.size(),
+                        cl_FileSystem::EN_WRITE_OWNER_ONLY)) {
     cl_LogSystem::GetInstance()->LogMessage(ms_Channel, EN_LOG_MESSAGE_ERROR,
                                             "Cannot write the debug token to '%s'", path.c_str());
     return false;
   }
-  bool const ok = write(fd, token.data(), token.size()) == static_cast<ssize_t>(token.size());
-  close(fd);
-  if (ok) {
-    cl_LogSystem::GetInstance()->LogMessage(ms_Channel, "Debug network token written to '%s'",
-                                            path.c_str());
-  }
-  return ok;
+  cl_LogSystem::GetInstance()->LogMessage(ms_Channel, "Debug network token written to '%s'",
+                                          path.c_str());
+  return true;
 }
 
 struct st_Handler {

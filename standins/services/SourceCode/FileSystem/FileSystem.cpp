@@ -66,6 +66,18 @@ bool MakeFolders(std::string const& path) {
   return true;
 }
 
+// Writes every byte to `fd`, through interruptions and short writes.
+bool WriteAll(int fd, void const* data, std::size_t size) {
+  auto const* bytes = static_cast<unsigned char const*>(data);
+  for (std::size_t done = 0; done < size;) {
+    ssize_t put = write(fd, bytes + done, size - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
 struct st_Folder {
   struct timespec m_Time;
   std::map<std::string, std::string> m_Names;  // lower-case name -> spelling on disk
@@ -357,6 +369,41 @@ struct cl_FileSystem::st_Impl {
     return true;
   }
 
+  // Whether the entry `rel` of a root leads to something beneath that root. A symbolic link
+  // that leads out of it (or nowhere) does not; for writing, a name not yet there does.
+  bool LeadsBeneath(int root, std::string const& rel, bool forWrite) {
+    int fd = OpenBeneath(root, rel, O_PATH);
+    if (fd >= 0) {
+      close(fd);
+      return true;
+    }
+    struct stat info;
+    return forWrite && !rel.empty() &&
+           fstatat(m_Roots[root].m_Fd, rel.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 &&
+           errno == ENOENT;
+  }
+
+  // Replaces the file of `target` by what `fill` writes: a temporary file beside it is made
+  // afresh (a stale one, or a link planted in its place, is removed first, never followed) and
+  // renamed over the target when complete, so a failed write never leaves half a file and a
+  // link at the target is replaced rather than written through.
+  template <class F>
+  bool ReplaceFile(cl_FileAccess::st_WriteTarget const& target, mode_t mode, F&& fill) {
+    std::string temp = target.m_Leaf + ".tmp";
+    unlinkat(target.m_DirFd, temp.c_str(), 0);
+    int out = openat(target.m_DirFd, temp.c_str(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    bool ok = out >= 0 && fill(out);
+    if (out >= 0) {
+      ok = fsync(out) == 0 && ok;
+      ok = close(out) == 0 && ok;
+    }
+    ok = ok && renameat(target.m_DirFd, temp.c_str(), target.m_DirFd, target.m_Leaf.c_str()) == 0;
+    if (!ok && out >= 0) unlinkat(target.m_DirFd, temp.c_str(), 0);
+    Changed(target.m_FolderKey);
+    return ok;
+  }
+
   void Changed(std::string const& folderKey) {
     std::unique_lock<std::shared_mutex> guard(m_CacheLock);
     m_Cache.erase(folderKey);
@@ -562,6 +609,11 @@ bool cl_FileSystem::ResolvePath(char const* path, kernel::cl_String& absolute, i
     std::string rel;
     if (!m_pImpl->Walk(root, parts, forWrite, rel)) continue;
     std::string full = m_pImpl->m_Roots[root].m_Path + (rel.empty() ? "" : "/" + rel);
+    if (!m_pImpl->LeadsBeneath(root, rel, forWrite)) {
+      cl_LogSystem::GetInstance()->LogWarning(
+          "@files cl_FileSystem: \"%s\" is a link that leads out of its root", full.c_str());
+      continue;
+    }
     absolute = full.c_str();
     return true;
   }
@@ -702,38 +754,38 @@ bool cl_FileSystem::Copy(char const* from, char const* to) {
                                             to ? to : "");
     return false;
   }
-  std::string temp = target.m_Leaf + ".copy.tmp";
-  int out = openat(target.m_DirFd, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                   0644);
-  bool ok = out >= 0;
-  std::vector<unsigned char> block(ok ? kBlock : 0);
-  while (ok) {
-    ssize_t got = read(in, block.data(), block.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
+  std::vector<unsigned char> block(kBlock);
+  bool ok = m_pImpl->ReplaceFile(target, 0644, [&](int out) {
+    for (;;) {
+      ssize_t got = read(in, block.data(), block.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return got == 0;
+      if (!WriteAll(out, block.data(), static_cast<std::size_t>(got))) return false;
     }
-    for (ssize_t done = 0; ok && done < got;) {
-      ssize_t put = write(out, block.data() + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      ok = put > 0;
-      if (ok) done += put;
-    }
-  }
-  if (out >= 0) {
-    ok = fsync(out) == 0 && ok;
-    ok = close(out) == 0 && ok;
-  }
-  ok = ok && renameat(target.m_DirFd, temp.c_str(), target.m_DirFd, target.m_Leaf.c_str()) == 0;
+  });
   if (!ok) {
-    if (out >= 0) unlinkat(target.m_DirFd, temp.c_str(), 0);
     cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: copying \"%s\" to \"%s\" failed",
                                             from, target.m_Absolute.c_str());
   }
-  m_pImpl->Changed(target.m_FolderKey);
   close(target.m_DirFd);
   close(in);
+  return ok;
+}
+
+bool cl_FileSystem::WriteFile(char const* path, void const* data, std::size_t size, int flags) {
+  cl_FileAccess::st_WriteTarget target;
+  if ((size > 0 && !data) || !m_pImpl->OpenParent(path, false, target)) {
+    cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: cannot write \"%s\"",
+                                            path ? path : "");
+    return false;
+  }
+  mode_t mode = (flags & EN_WRITE_OWNER_ONLY) ? 0600 : 0644;
+  bool ok = m_pImpl->ReplaceFile(target, mode, [&](int out) { return WriteAll(out, data, size); });
+  if (!ok) {
+    cl_LogSystem::GetInstance()->LogWarning("@files cl_FileSystem: writing \"%s\" failed",
+                                            target.m_Absolute.c_str());
+  }
+  close(target.m_DirFd);
   return ok;
 }
 

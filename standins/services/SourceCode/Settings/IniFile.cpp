@@ -149,8 +149,8 @@ class cl_LoadWarnings {
   explicit cl_LoadWarnings(char const* name) : m_Name(name ? name : "(memory)") {}
   ~cl_LoadWarnings() {
     if (m_Count > kMaxWarningsPerLoad) {
-      cl_LogSystem::GetInstance()->LogWarning("@settings #W %s: %d more problems not shown",
-                                              m_Name, m_Count - kMaxWarningsPerLoad);
+      cl_LogSystem::GetInstance()->LogWarning("@settings #W %s: %d more problems not shown", m_Name,
+                                              m_Count - kMaxWarningsPerLoad);
     }
   }
   void Line(int line, char const* what) {
@@ -177,9 +177,12 @@ cl_Property* FindPropertyCaseBlind(cl_CoreNode& holder, std::string const& key) 
 
 bool SameKind(cl_Property const& property, cl_IniFile::en_ValueType type) {
   switch (type) {
-    case cl_IniFile::EN_INI_INT: return property.IsExactly<kernel::cl_IntProperty>();
-    case cl_IniFile::EN_INI_FLOAT: return property.IsExactly<kernel::cl_FloatProperty>();
-    default: return property.IsExactly<kernel::cl_StringProperty>();
+    case cl_IniFile::EN_INI_INT:
+      return property.IsExactly<kernel::cl_IntProperty>();
+    case cl_IniFile::EN_INI_FLOAT:
+      return property.IsExactly<kernel::cl_FloatProperty>();
+    default:
+      return property.IsExactly<kernel::cl_StringProperty>();
   }
 }
 
@@ -223,17 +226,18 @@ bool cl_IniFile::Load(char const* name) {
 bool cl_IniFile::LoadFromMemory(unsigned char const* data, int size, char const* name) {
   if (size < 0 || (size > 0 && !data)) return false;
   if (size > ms_MaxFileBytes) {
-    cl_LogSystem::GetInstance()->LogWarning("@settings #W cl_IniFile: %s refused: more than %d bytes",
-                                            name ? name : "(memory)", ms_MaxFileBytes);
+    cl_LogSystem::GetInstance()->LogWarning(
+        "@settings #W cl_IniFile: %s refused: more than %d bytes", name ? name : "(memory)",
+        ms_MaxFileBytes);
     return false;
   }
   std::string_view text(reinterpret_cast<char const*>(data), static_cast<std::size_t>(size));
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
 
   cl_LoadWarnings warnings(name);
-  int section = -1;          // the section keys go into; -1 none
-  bool skipping = false;     // keys of a refused section: warned once at its header
-  bool warnedOrphan = false; // keys before the first section: warned once
+  int section = -1;           // the section keys go into; -1 none
+  bool skipping = false;      // keys of a refused section: warned once at its header
+  bool warnedOrphan = false;  // keys before the first section: warned once
   int lineNumber = 0;
   std::string quoted;
   while (!text.empty()) {
@@ -520,8 +524,7 @@ void cl_IniFile::SetValue(char const* section, char const* key, char const* valu
   std::string text = value ? value : "";
   if (text.find_first_of("\r\n") != std::string::npos) {
     cl_LogSystem::GetInstance()->LogWarning(
-        "@settings #W cl_IniFile: [%s] %s refused: a value cannot hold a line break", section,
-        key);
+        "@settings #W cl_IniFile: [%s] %s refused: a value cannot hold a line break", section, key);
     return;
   }
   st_Value* stored = SetValue(AddSection(section), key);

@@ -16,7 +16,9 @@ uint64_t cl_MiniPerf::PerfVal() {
   return now > 0 ? static_cast<uint64_t>(now) : 0;
 }
 
-void cl_MiniPerf::StartCalibration() { g_CalibrationStart.store(PerfVal(), std::memory_order_relaxed); }
+void cl_MiniPerf::StartCalibration() {
+  g_CalibrationStart.store(PerfVal(), std::memory_order_relaxed);
+}
 
 void cl_MiniPerf::StopCalibration() {
   uint64_t start = g_CalibrationStart.load(std::memory_order_relaxed);

@@ -2,49 +2,12 @@
 
 #include <string>
 
+#include "Utf8Text.h"
 #include "kernel/DataStream.h"
 
 namespace yarvo::services {
 
 namespace {
-
-// UTF-8 to UTF-16: a byte that starts no valid sequence, an overlong form, a surrogate or a
-// value above U+10FFFF becomes U+FFFD.
-kernel::cl_UnicodeString WidenUtf8(kernel::cl_String const& text) {
-  std::u16string units;
-  unsigned char const* bytes = reinterpret_cast<unsigned char const*>(text.GetBuffer());
-  int const length = text.GetLength();
-  for (int i = 0; i < length;) {
-    unsigned char lead = bytes[i];
-    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2
-                                : (lead & 0xF8) == 0xF0 ? 3 : -1;
-    uint32_t code = extra == 0 ? lead : extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F
-                                                                               : lead & 0x07;
-    bool valid = extra >= 0 && i + extra < length;
-    for (int k = 1; valid && k <= extra; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) valid = false;
-      else code = (code << 6) | (bytes[i + k] & 0x3F);
-    }
-    static uint32_t const kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (valid && (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) {
-      valid = false;
-    }
-    if (!valid) {
-      units += u'\uFFFD';
-      ++i;
-      continue;
-    }
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      units += static_cast<char16_t>(0xD800 + (code >> 10));
-      units += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-    } else {
-      units += static_cast<char16_t>(code);
-    }
-    i += extra + 1;
-  }
-  return kernel::cl_UnicodeString(units.c_str());
-}
 
 bool IsKnownType(int32_t code) {
   switch (code) {
@@ -149,7 +112,7 @@ bool cl_Variant::GetString(kernel::cl_String& out) const {
 
 bool cl_Variant::GetUnicodeString(kernel::cl_UnicodeString& out) const {
   if (m_Type == EN_VT_USTRING) out = m_UString;
-  else if (m_Type == EN_VT_STRING) out = WidenUtf8(m_String);
+  else if (m_Type == EN_VT_STRING) out = WidenUtf8(m_String.GetBuffer(), static_cast<std::size_t>(m_String.GetLength()));
   else return false;
   return true;
 }

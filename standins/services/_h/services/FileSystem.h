@@ -3,6 +3,7 @@
 // directory and the user's write directory, and nothing outside those roots can be reached.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +52,12 @@ class cl_FileSystem : public cl_RootRef {
   int GetFileSize(char const* path, int location = EN_LOCATION_ANY);
   // The whole file, at most ms_MaxReadSize bytes.
   bool ReadFile(char const* path, std::vector<unsigned char>& out, int location = EN_LOCATION_ANY);
+  // Writes the whole file in the write root. The bytes go to a temporary file beside it, made
+  // afresh, which then replaces the file: a failed write leaves the old file whole, and a
+  // symbolic link planted at the name is replaced, never followed. EN_WRITE_OWNER_ONLY makes a
+  // file only its owner may read (secrets). The folder must exist.
+  enum { EN_WRITE_OWNER_ONLY = 1 };
+  bool WriteFile(char const* path, void const* data, std::size_t size, int flags = 0);
   // Makes the folder and any missing folders above it in the write root; true when it exists.
   bool CreateDirectory(char const* path);
 
@@ -88,7 +95,8 @@ class cl_FileSystem : public cl_RootRef {
 
   // The absolute name of `path` as it is spelled on disk (for writing: in the write root, a new
   // last component keeps the caller's spelling); false and a warning for a refused or missing
-  // path.
+  // path, and false for a name whose symbolic link leads out of the roots, as reading refuses it.
+  // Whoever opens the answer should not follow a link there: writes go through WriteFile.
   bool ResolvePath(char const* path, kernel::cl_String& absolute, int location = EN_LOCATION_ANY,
                    bool forWrite = false);
 

@@ -64,7 +64,7 @@ class cl_IniFile {
 
  private:
   struct st_Value {
-    std::string m_Key;   // first spelling
+    std::string m_Key;  // first spelling
     en_ValueType m_Type = EN_INI_TEXT;
     std::string m_Text;  // the text, or the number as written
     int m_Int = 0;

@@ -20,8 +20,6 @@
 namespace yarvo::services {
 
 class i_Peer;
-class i_Session;
-class cl_MemStream;
 
 // A peer event (1..5) for `receiver`; the result is the handler's own.
 typedef bool (*tf_PeerEvent)(cl_RootRef& receiver, int event, i_Peer& peer);

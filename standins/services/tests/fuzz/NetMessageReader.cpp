@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         unsigned char bytes[16];
         int length = 0;
         msg >> length;
-        if (length > 0 && length <= 16 && length <= msg.GetBytesLeft()) msg.ReadBuffer(bytes, length);
+        if (length > 0 && length <= 16 && length <= msg.GetBytesLeft())
+          msg.ReadBuffer(bytes, length);
         break;
       }
       default: {

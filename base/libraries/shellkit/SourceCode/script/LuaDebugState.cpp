@@ -29,6 +29,13 @@ constexpr size_t ms_MaxValueText = 512;
 constexpr size_t ms_MaxWatchChunk = 64 * 1024;
 constexpr int ms_StopPollMs = 25;
 
+// The kinds the debug network gives the channel's messages.
+enum en_ChannelKind : unsigned short {
+  EN_CHANNEL_TOOL_LEFT = 0,     // the tool disconnected
+  EN_CHANNEL_TOOL_ARRIVED = 1,  // a tool connected
+  EN_CHANNEL_DATA = 2,          // a request's body
+};
+
 // Process-wide: set while a watch expression runs.
 bool s_Evaluating = false;
 
@@ -110,18 +117,18 @@ bool cl_LuaDebugState::Reconnect() {
 bool cl_LuaDebugState::ChannelHandler(void* context, services::cl_Message const& msg) {
   auto* self = static_cast<cl_LuaDebugState*>(context);
   switch (msg.kind) {
-    case 0:
+    case EN_CHANNEL_TOOL_LEFT:
       self->m_Connected = false;
       if (self->m_pHookedState) self->m_Resume = true;
       break;
-    case 1:
+    case EN_CHANNEL_TOOL_ARRIVED:
       if (self->m_Connected) {
         self->m_Connected = false;
         kernel::cl_Thread::Sleep(500);
       }
       self->m_Connected = true;
       break;
-    case 2:
+    case EN_CHANNEL_DATA:
       if (msg.size >= 4 && msg.body) {
         auto message = std::make_unique<CMessage>(static_cast<int>(msg.size));
         std::memcpy(message->GetBuffer(), msg.body, msg.size);
@@ -143,7 +150,7 @@ void cl_LuaDebugState::Send(CMessage const& message) {
 
 void cl_LuaDebugState::SendError(char const* text) {
   CMessage message;
-  message.WriteInt(41);
+  message.WriteInt(EN_DBGMSG_ERROR);
   message.WriteString(text);
   Send(message);
 }
@@ -152,7 +159,7 @@ void cl_LuaDebugState::SendScriptInformation() {
   std::string text;
   ScriptInformation(text);
   CMessage information;
-  information.WriteInt(36);
+  information.WriteInt(EN_DBGMSG_SCRIPT_INFO);
   information.WriteString(text.c_str());
   Send(information);
 }
@@ -164,7 +171,13 @@ void cl_LuaDebugState::ProcessMessages() {
   HandleMessage(*message);
 }
 
-void cl_LuaDebugState::SendStopPosition(int type, bool withHooked) {
+void cl_LuaDebugState::SendType(en_DebugMessage type) {
+  CMessage message;
+  message.WriteInt(type);
+  Send(message);
+}
+
+void cl_LuaDebugState::SendStopPosition(en_DebugMessage type, bool withHooked) {
   CMessage reply;
   reply.WriteInt(type);
   reply.WriteString(m_CurrentSource.c_str());
@@ -175,148 +188,192 @@ void cl_LuaDebugState::SendStopPosition(int type, bool withHooked) {
   Send(reply);
 }
 
+// The tool's requests. The first group is handled at any time; the second only while the
+// debugger is bound to a script. A request whose string field is missing is ignored.
+class cl_DebugRequests {
+ public:
+  using fn_Handle = void (*)(cl_LuaDebugState& debugger, CMessage& request);
+  struct st_Request {
+    en_DebugMessage m_Type;
+    bool m_OnlyBound;
+    fn_Handle m_Handle;
+  };
+
+  static void GetSource(cl_LuaDebugState& debugger, CMessage& request) {
+    char const* name = request.ReadString();
+    if (!name) return;
+    std::string const wanted = name;
+    CMessage reply;
+    reply.WriteInt(EN_DBGMSG_GET_SOURCE);
+    reply.WriteString(wanted.c_str());
+    cl_ScriptVersion* version = nullptr;
+    cl_LuaScriptMgr* manager = debugger.m_pManager;
+    if (manager && cl_LuaScriptMgr::IsConfinedName(wanted.c_str())) {
+      kernel::cl_String key;
+      cl_LuaScriptMgr::UnifyFilename(wanted.c_str(), manager->GetMountPoint(), key);
+      version = manager->GetScriptVersion(key);
+    }
+    reply.WriteString(version && version->m_Source.GetBuffer() ? version->m_Source.GetBuffer() : "");
+    cl_LuaDebugState::Send(reply);
+  }
+
+  static void ListBreakpoints(cl_LuaDebugState& debugger, CMessage&) {
+    CMessage reply;
+    reply.WriteInt(EN_DBGMSG_BREAKPOINTS);
+    reply.WriteInt(debugger.GetBreakpointCount());
+    for (st_LuaBreakpoint const& breakpoint : debugger.m_Breakpoints) {
+      reply.WriteString(breakpoint.m_File.c_str());
+      reply.WriteInt(breakpoint.m_Line);
+      reply.WriteInt(breakpoint.m_Object);
+    }
+    cl_LuaDebugState::Send(reply);
+  }
+
+  // File, line and object of requests 31 and 33; false when the file is missing.
+  static bool ReadBreakpoint(CMessage& request, std::string& file, int& line, int& object) {
+    char const* read = request.ReadString();
+    if (!read) return false;
+    file = read;
+    line = request.ReadInt();
+    object = request.ReadInt();
+    return true;
+  }
+
+  static void AddBreakpoint(cl_LuaDebugState& debugger, CMessage& request) {
+    std::string file;
+    int line = 0, object = 0;
+    if (ReadBreakpoint(request, file, line, object)) debugger.AddBreakpoint(file.c_str(), line, object);
+  }
+
+  static void RemoveBreakpoint(cl_LuaDebugState& debugger, CMessage& request) {
+    std::string file;
+    int line = 0, object = 0;
+    if (ReadBreakpoint(request, file, line, object)) debugger.RemoveBreakpoint(file.c_str(), line, object);
+  }
+
+  static void ClearBreakpoints(cl_LuaDebugState& debugger, CMessage&) { debugger.m_Breakpoints.clear(); }
+
+  static void Reload(cl_LuaDebugState& debugger, CMessage& request) {
+    char const* name = request.ReadString();
+    if (!name || !debugger.m_pManager) return;
+    std::string const file = name;
+    // The name comes from outside: it may only name a script under the scripts folder.
+    if (!cl_LuaScriptMgr::IsConfinedName(file.c_str())) return;
+    debugger.m_pManager->FlushScript(file.c_str());
+    debugger.m_pManager->LoadChunk(file.c_str());
+  }
+
+  static void Release(cl_LuaDebugState& debugger, CMessage&) {
+    if (debugger.ScriptFinished(nullptr)) debugger.Continue();
+  }
+
+  static void ScriptInfo(cl_LuaDebugState& debugger, CMessage&) { debugger.SendScriptInformation(); }
+
+  static void ScriptList(cl_LuaDebugState& debugger, CMessage&) {
+    CMessage reply;
+    reply.WriteInt(EN_DBGMSG_SCRIPT_LIST);
+    int count = 0;
+    cl_LuaScriptMgr* manager = debugger.m_pManager;
+    if (manager) {
+      for (auto const& script : manager->GetAllScripts()) count += script ? 1 : 0;
+    }
+    reply.WriteInt(count);
+    if (manager) {
+      for (auto const& entry : manager->GetAllScripts()) {
+        cl_LuaScript* script = entry.Get();
+        if (!script) continue;
+        reply.WriteString(script->GetFile().GetBuffer() ? script->GetFile().GetBuffer() : "");
+        reply.WriteInt(script->GetScheduleType());
+        reply.WriteInt(script->GetState());
+        reply.WriteFloat(script->GetSleep());
+        kernel::cl_String text("unknown");
+        int number = -1;
+        if (kernel::cl_CoreNode* node = ObjectNode(script)) {
+          node->ProcessCustomCommand(EN_DBGCMD_CONTEXT_TEXT, &text);
+          number = node->ProcessCustomCommand(EN_DBGCMD_OBJECT_NUMBER, nullptr);
+        }
+        reply.WriteString(text.GetBuffer() ? text.GetBuffer() : "");
+        reply.WriteInt(number);
+      }
+    }
+    cl_LuaDebugState::Send(reply);
+  }
+
+  static void Position(cl_LuaDebugState& debugger, CMessage&) { debugger.SendStopPosition(EN_DBGMSG_POSITION, true); }
+
+  static void Unbind(cl_LuaDebugState& debugger, CMessage&) { debugger.Unbind(); }
+
+  static void Evaluate(cl_LuaDebugState& debugger, CMessage& request) {
+    char const* read = request.ReadString();
+    if (!read) return;
+    std::string const expression = read;
+    s_Evaluating = true;
+    char const* result = debugger.Evaluate(expression.c_str());
+    s_Evaluating = false;
+    if (!result) return;
+    CMessage reply;
+    reply.WriteInt(EN_DBGMSG_EVALUATE);
+    reply.WriteString(expression.c_str());
+    reply.WriteString(result);
+    cl_LuaDebugState::Send(reply);
+  }
+
+  static void SetVariable(cl_LuaDebugState& debugger, CMessage& request) {
+    char const* name = request.ReadString();
+    if (!name) return;
+    std::string const variable = name;
+    char const* value = request.ReadString();
+    if (!value) return;
+    debugger.SetVariable(variable.c_str(), value);
+  }
+
+  static void Break(cl_LuaDebugState& debugger, CMessage&) { debugger.Break(); }
+  static void StepOver(cl_LuaDebugState& debugger, CMessage&) { debugger.StepOver(); }
+  static void StepOut(cl_LuaDebugState& debugger, CMessage&) { debugger.StepOut(); }
+  static void Continue(cl_LuaDebugState& debugger, CMessage&) { debugger.Continue(); }
+
+  static void Abort(cl_LuaDebugState& debugger, CMessage&) {
+    debugger.m_Stop = true;
+    debugger.Continue();
+  }
+
+  static void ObjectInfo(cl_LuaDebugState& debugger, CMessage&) {
+    kernel::cl_CoreNode* node = ObjectNode(debugger.m_pBoundScript);
+    CMessage reply;
+    reply.WriteInt(EN_DBGMSG_OBJECT_INFO);
+    if (node && node->ProcessCustomCommand(EN_DBGCMD_OBJECT_DATA, &reply) != 0) cl_LuaDebugState::Send(reply);
+  }
+
+  static constexpr st_Request ms_Table[] = {
+      {EN_DBGMSG_GET_SOURCE, false, GetSource},
+      {EN_DBGMSG_BREAKPOINTS, false, ListBreakpoints},
+      {EN_DBGMSG_ADD_BREAKPOINT, false, AddBreakpoint},
+      {EN_DBGMSG_CLEAR_BREAKPOINTS, false, ClearBreakpoints},
+      {EN_DBGMSG_REMOVE_BREAKPOINT, false, RemoveBreakpoint},
+      {EN_DBGMSG_RELOAD, false, Reload},
+      {EN_DBGMSG_RELEASE, false, Release},
+      {EN_DBGMSG_SCRIPT_INFO, false, ScriptInfo},
+      {EN_DBGMSG_SCRIPT_LIST, false, ScriptList},
+      {EN_DBGMSG_POSITION, true, Position},
+      {EN_DBGMSG_UNBIND, true, Unbind},
+      {EN_DBGMSG_EVALUATE, true, Evaluate},
+      {EN_DBGMSG_SET_VARIABLE, true, SetVariable},
+      {EN_DBGMSG_BREAK, true, Break},
+      {EN_DBGMSG_STEP_OVER, true, StepOver},
+      {EN_DBGMSG_STEP_OUT, true, StepOut},
+      {EN_DBGMSG_CONTINUE, true, Continue},
+      {EN_DBGMSG_ABORT, true, Abort},
+      {EN_DBGMSG_OBJECT_INFO, true, ObjectInfo},
+  };
+};
+
+// Other types, and bound-only ones while unbound, are ignored.
 void cl_LuaDebugState::HandleMessage(CMessage& message) {
   int const type = message.ReadInt();
-  CMessage reply;
-  switch (type) {
-    case 12: {
-      char const* name = message.ReadString();
-      if (!name) return;
-      std::string const wanted = name;
-      reply.WriteInt(12);
-      reply.WriteString(wanted.c_str());
-      cl_ScriptVersion* version = nullptr;
-      if (m_pManager && cl_LuaScriptMgr::IsConfinedName(wanted.c_str())) {
-        kernel::cl_String key;
-        cl_LuaScriptMgr::UnifyFilename(wanted.c_str(), m_pManager->GetMountPoint(), key);
-        version = m_pManager->GetScriptVersion(key);
-      }
-      reply.WriteString(version && version->m_Source.GetBuffer() ? version->m_Source.GetBuffer()
-                                                                  : "");
-      Send(reply);
-      return;
-    }
-    case 30:
-      reply.WriteInt(30);
-      reply.WriteInt(GetBreakpointCount());
-      for (st_LuaBreakpoint const& breakpoint : m_Breakpoints) {
-        reply.WriteString(breakpoint.m_File.c_str());
-        reply.WriteInt(breakpoint.m_Line);
-        reply.WriteInt(breakpoint.m_Object);
-      }
-      Send(reply);
-      return;
-    case 31:
-    case 33: {
-      char const* file = message.ReadString();
-      if (!file) return;
-      std::string const name = file;
-      int const line = message.ReadInt();
-      int const object = message.ReadInt();
-      if (type == 31) {
-        AddBreakpoint(name.c_str(), line, object);
-      } else {
-        RemoveBreakpoint(name.c_str(), line, object);
-      }
-      return;
-    }
-    case 32:
-      m_Breakpoints.clear();
-      return;
-    case 34: {
-      char const* name = message.ReadString();
-      if (!name || !m_pManager) return;
-      std::string const file = name;
-      // The name comes from outside: it may only name a script under the scripts folder.
-      if (!cl_LuaScriptMgr::IsConfinedName(file.c_str())) return;
-      m_pManager->FlushScript(file.c_str());
-      m_pManager->LoadChunk(file.c_str());
-      return;
-    }
-    case 35:
-      if (ScriptFinished(nullptr)) Continue();
-      return;
-    case 36:
-      SendScriptInformation();
-      return;
-    case 37: {
-      reply.WriteInt(37);
-      int count = 0;
-      if (m_pManager) {
-        for (auto const& script : m_pManager->GetAllScripts()) count += script ? 1 : 0;
-      }
-      reply.WriteInt(count);
-      if (m_pManager) {
-        for (auto const& entry : m_pManager->GetAllScripts()) {
-          cl_LuaScript* script = entry.Get();
-          if (!script) continue;
-          reply.WriteString(script->GetFile().GetBuffer() ? script->GetFile().GetBuffer() : "");
-          reply.WriteInt(script->GetScheduleType());
-          reply.WriteInt(script->GetState());
-          reply.WriteFloat(script->GetSleep());
-          kernel::cl_String text("unknown");
-          int number = -1;
-          if (kernel::cl_CoreNode* node = ObjectNode(script)) {
-            node->ProcessCustomCommand(100, &text);
-            number = node->ProcessCustomCommand(101, nullptr);
-          }
-          reply.WriteString(text.GetBuffer() ? text.GetBuffer() : "");
-          reply.WriteInt(number);
-        }
-      }
-      Send(reply);
-      return;
-    }
-    default:
-      break;
-  }
-  if (!m_Bound) return;
-  switch (type) {
-    case 1:
-      SendStopPosition(1, true);
-      return;
-    case 7:
-      Unbind();
-      return;
-    case 10: {
-      char const* read = message.ReadString();
-      if (!read) return;
-      std::string const expression = read;
-      s_Evaluating = true;
-      char const* result = Evaluate(expression.c_str());
-      s_Evaluating = false;
-      if (!result) return;
-      reply.WriteInt(10);
-      reply.WriteString(expression.c_str());
-      reply.WriteString(result);
-      Send(reply);
-      return;
-    }
-    case 11: {
-      char const* name = message.ReadString();
-      if (!name) return;
-      std::string const variable = name;
-      char const* value = message.ReadString();
-      if (!value) return;
-      SetVariable(variable.c_str(), value);
-      return;
-    }
-    case 20: Break(); return;
-    case 21: StepOver(); return;
-    case 22: StepOut(); return;
-    case 23: Continue(); return;
-    case 24:
-      m_Stop = true;
-      Continue();
-      return;
-    case 38: {
-      kernel::cl_CoreNode* node = ObjectNode(m_pBoundScript);
-      reply.WriteInt(38);
-      if (node && node->ProcessCustomCommand(102, &reply) != 0) Send(reply);
-      return;
-    }
-    default:
-      return;
+  for (cl_DebugRequests::st_Request const& request : cl_DebugRequests::ms_Table) {
+    if (request.m_Type != type) continue;
+    if (!request.m_OnlyBound || m_Bound) request.m_Handle(*this, message);
+    return;
   }
 }
 
@@ -450,9 +507,7 @@ void cl_LuaDebugState::Unbind() {
 bool cl_LuaDebugState::ScriptFinished(cl_LuaScript* script) {
   if (!m_Bound) return false;
   if (script && (script->GetLuaState() != m_pBoundState || script != m_pBoundScript)) return false;
-  CMessage finished;
-  finished.WriteInt(5);
-  Send(finished);
+  SendType(EN_DBGMSG_FINISHED);
   Unbind();
   SendScriptInformation();
   return true;
@@ -461,7 +516,7 @@ bool cl_LuaDebugState::ScriptFinished(cl_LuaScript* script) {
 int cl_LuaDebugState::ObjectNumber() const {
   cl_LuaScript* running = m_pManager ? m_pManager->GetRunningLuaScript() : nullptr;
   kernel::cl_CoreNode* node = ObjectNode(running);
-  return node ? node->ProcessCustomCommand(101, nullptr) : -1;
+  return node ? node->ProcessCustomCommand(EN_DBGCMD_OBJECT_NUMBER, nullptr) : -1;
 }
 
 void cl_LuaDebugState::ScriptInformation(std::string& out) const {
@@ -488,9 +543,9 @@ void cl_LuaDebugState::ScriptInformation(std::string& out) const {
   if (cl_RootRef* object = running->GetThis()) {
     if (auto* node = DynamicCast<kernel::cl_CoreNode>(object)) {
       kernel::cl_String text(node->GetName(false));
-      node->ProcessCustomCommand(100, &text);
+      node->ProcessCustomCommand(EN_DBGCMD_CONTEXT_TEXT, &text);
       std::snprintf(line, sizeof(line), "\r\nthis : %s (%d)", text.GetBuffer() ? text.GetBuffer() : "",
-                    node->ProcessCustomCommand(101, nullptr));
+                    node->ProcessCustomCommand(EN_DBGCMD_OBJECT_NUMBER, nullptr));
     } else {
       std::snprintf(line, sizeof(line), "\r\nthis  : %08" PRIxPTR " (%d)",
                     reinterpret_cast<uintptr_t>(object), static_cast<int>(object->GetOID()));
@@ -600,9 +655,7 @@ void cl_LuaDebugState::Stop() {
     m_pBoundState = m_pHookedState;
     m_Bound = true;
     m_pBoundScript = running;
-    CMessage bound;
-    bound.WriteInt(6);
-    Send(bound);
+    SendType(EN_DBGMSG_BOUND);
     if (!running) return;
     m_ObjectPath.clear();
     if (kernel::cl_CoreNode* node = ObjectNode(running)) {
@@ -613,10 +666,10 @@ void cl_LuaDebugState::Stop() {
   services::i_AIDNetwork* network = Network();
   if (!network || !network->IsConnected()) return;
   if (m_pActivation) SendScriptInformation();
-  SendStopPosition(3, false);
+  SendStopPosition(EN_DBGMSG_STOPPED, false);
   lua_State* hooked = m_pHookedState;
   lua_Debug* activation = m_pActivation;
-  // Ends when the tool lets the script go on or goes away (the network reports that as kind 0,
+  // Ends when the tool lets the script go on or goes away (the network reports that as EN_CHANNEL_TOOL_LEFT,
   // and a dropped connection also clears IsConnected), so a lost tool never freezes the game.
   while (!m_Resume && m_Connected && network->IsConnected()) {
     network->ServeMessages();
@@ -627,9 +680,7 @@ void cl_LuaDebugState::Stop() {
     if (m_Resume || !m_Connected) break;
     kernel::cl_Thread::Sleep(ms_StopPollMs);
   }
-  CMessage goingOn;
-  goingOn.WriteInt(4);
-  Send(goingOn);
+  SendType(EN_DBGMSG_GOING_ON);
   network->ServeMessages();
   if (m_Stop) {
     m_Stop = false;

@@ -339,9 +339,10 @@ bool cl_LuaScriptMgr::FunctionExists(char const* file, char const* function) {
 
 // ---------------------------------------------------------------- debugger hooks
 
-// Attaching hooks the main state; script threads made later are hooked as they are made.
+// Attaching hooks the main state; script threads made later are hooked as they are made. A
+// second attach keeps the debugger there is and answers false.
 bool cl_LuaScriptMgr::AttachDebugger() {
-  if (m_pDebugState) return true;
+  if (m_pDebugState) return false;
   m_pDebugState = new cl_LuaDebugState(this);
   cl_LuaDebugState::InstallHooks(m_pLuaState);
   return true;
@@ -420,7 +421,6 @@ bool cl_LuaScriptMgr::Load(cl_SerializeStream& stream) {
 bool cl_LuaScriptMgr::LinkObjects(cl_SerializeStream& stream) {
   std::vector<cl_String> keys = std::move(m_LoadedKeys);
   m_LoadedKeys.clear();
-  std::vector<cl_SmartPointer<cl_ScriptVersion>> records;
   for (cl_String const& key : keys) {
     auto* record = yarvo::DynamicCast<cl_ScriptVersion>(stream.LinkSerializeable());
     // A key that would leave the scripts folder is dropped with its record.
@@ -430,8 +430,14 @@ bool cl_LuaScriptMgr::LinkObjects(cl_SerializeStream& stream) {
       continue;
     }
     m_Chunks[key] = record;
-    records.push_back(record);
   }
+  // Every chunk of the table runs again, in table order, those loaded before this game included:
+  // where two chunks define the same global, the later one in the table wins on every peer,
+  // whatever each had loaded before. Running a chunk may load others (Include), so the records
+  // are taken first.
+  std::vector<cl_SmartPointer<cl_ScriptVersion>> records;
+  for (auto& [key, record] : m_Chunks)
+    if (record) records.push_back(record);
   for (cl_ScriptVersion* record : records) {
     cl_String error;
     if (!SyntaxCheck(record->m_File, record->m_Source, error)) {

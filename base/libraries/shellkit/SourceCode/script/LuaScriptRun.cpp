@@ -397,8 +397,9 @@ void cl_LuaScriptMgr::SetThisPointer(cl_LuaScript& script) {
 
 void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
   PERFORMACELOGGER("LuaScript_Frame");
-  if (m_pDebugState) m_pDebugState->ProcessMessages();
+  // Before anything runs script code: a debugger request may run a chunk too (a reload).
   SetScriptArithmetic();
+  if (m_pDebugState) m_pDebugState->ProcessMessages();
   ++m_WalkDepth;
   for (auto it = m_Scripts.begin(); it != m_Scripts.end();) {
     cl_SmartPointer<cl_LuaScript> script = *it;

@@ -1,0 +1,90 @@
+// Materials of a model (technique, shader constants, a texture per stage) and the animations
+// its descriptor lists.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Model.h"
+#include "drawcore/AnimatedObject3D.h"
+#include "drawcore/Material3D.h"
+#include "drawcore/Texture.h"
+#include "services/Maths.h"
+
+namespace yarvo::platform::renderer {
+
+class cl_StandInMaterial : public drawcore::i_Material3D {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  void InitFrom(st_MaterialData const& data);
+  bool GetFeature(int index) const { return m_Features[index] != 0; }
+  void SetFeature(int index, int on) { m_Features[index] = on; }
+
+  void SetDiffuseColor(services::cl_RGBA const& colour) override { m_Diffuse = colour; }
+  char const* GetMaterialName() override { return m_Name.c_str(); }
+  void SetSpecularColor(services::cl_RGBA const& colour) override { m_Specular = colour; }
+  drawcore::i_Texture* GetTexture(int stage) override;
+  void SetFlagColor(services::cl_Vector3 const& colour) override { m_FlagColour = colour; }
+  void Reserved06() override {}
+  void Reserved07() override {}
+  void Reserved08() override {}
+  bool SetTexture(int stage, drawcore::i_Texture* texture) override;
+  bool SetTextureFile(int stage, char const* fileName) override;
+  void SetTechnique(char const* name) override;
+  char const* GetTechnique() override { return m_HasTechnique ? m_Technique.c_str() : nullptr; }
+  void SetShaderConstant(char const* name, int count, float const* values) override;
+  bool GetShaderConstant(char const* name, int count, float* values) override;
+
+ private:
+  std::string m_Name, m_Technique;
+  bool m_HasTechnique = false;
+  services::cl_RGBA m_Diffuse, m_Specular;
+  services::cl_Vector3 m_FlagColour;
+  std::map<int, cl_SmartPointer<drawcore::i_Texture>> m_Textures;
+  std::map<std::string, std::vector<float>> m_Constants;
+  int m_Features[3] = {0, 0, 0};
+};
+
+class cl_StandInAnimation : public drawcore::i_AnimatedObject3D {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  void SetModel(std::shared_ptr<st_ModelData const> model) { m_spModel = std::move(model); }
+
+  int GetAnimationCount() override;
+  int GetAnimationID(char const* name) override;
+  char const* GetAnimationName(int id) override;
+  bool StopAnimation(int id, float blendTime) override;
+  void StopAllAnimations() override { m_Current = -1; }
+  bool PlayAnimation(int id, int layer, int mode, float blendTime) override;
+  int GetCurrentAnimation() override { return m_Current; }
+  int GetLoopCount() override { return m_LoopCount; }
+  void SetLayerSpeed(int layer, float speed) override;
+  void Advance(float elapsed) override;
+  void SetLoop(int count, float speed) override;
+  int GetEventCount(int id) override;
+  bool GetEvent(int id, int index, float& time, char const*& text) override;
+  bool GetBoneMatrix(char const* bone, services::cl_Matrix3x4& matrix) override;
+  float GetAnimationLength(int id) override;
+  float GetPlaybackTime() override { return m_Time; }
+  void ReturnToLibrary(int, int) override { StopAllAnimations(); }
+#define STANDIN_RESERVED(n) void Reserved##n() override {}
+  STANDIN_RESERVED(17) STANDIN_RESERVED(18) STANDIN_RESERVED(19) STANDIN_RESERVED(20)
+  STANDIN_RESERVED(21) STANDIN_RESERVED(22) STANDIN_RESERVED(24) STANDIN_RESERVED(25)
+  STANDIN_RESERVED(26) STANDIN_RESERVED(27) STANDIN_RESERVED(28) STANDIN_RESERVED(29)
+  STANDIN_RESERVED(30) STANDIN_RESERVED(31) STANDIN_RESERVED(32) STANDIN_RESERVED(33)
+  STANDIN_RESERVED(34)
+
+ private:
+  st_AnimationData const* Find(int id) const;
+  std::shared_ptr<st_ModelData const> m_spModel;
+  int m_Current = -1;
+  int m_LoopCount = 0;
+  float m_Speed = 1.0f;
+  float m_Time = 0.0f;
+};
+
+}  // namespace yarvo::platform::renderer
