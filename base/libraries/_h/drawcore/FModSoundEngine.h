@@ -241,6 +241,8 @@ class cl_FModStream : public i_SoundStream {
   bool m_ReleaseWhenDone = false;
 };
 
+// Registered by name only: it adds no operations of its own, so it stays abstract like its
+// interface, and the registry's create function for it makes a plain root object.
 class cl_FModSampleGroup : public i_SampleGroup {
  public:
   static st_ObjectCreateStruct m_cs;

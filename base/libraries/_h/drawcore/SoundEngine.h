@@ -73,9 +73,14 @@ class i_3DSample : public i_Sample {
   virtual bool SetMinMaxDistance(float minimum, float maximum) = 0;
 };
 
-// Reserved for groups of samples; nothing makes or calls them.
+// Reserved for groups of samples played as one; nothing makes or calls them. Its two further
+// operations hold the interface's slots after those of i_Sample; no class implements them.
 class i_SampleGroup : public i_Sample {
   YARVO_DECLARE_INTERFACE()
+
+ public:
+  virtual bool AddSample(i_Sample* sample) = 0;
+  virtual bool RemoveSample(i_Sample* sample) = 0;
 };
 
 class i_SoundStream : public i_Sound {
