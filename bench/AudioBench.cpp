@@ -6,19 +6,20 @@
 #include "AudioFixtures.h"
 #include "audio/Audio.h"
 #include "audio/Testing.h"
+#include "os/Log.h"
 
 namespace audio = yarvo::platform::audio;
 namespace fx = yarvo::platform::audio::fixtures;
 
 namespace {
 
-void Quiet(char const*) {}
+void Quiet(yarvo::platform::os::en_LogLevel, char const*, char const*, void*) {}
 
 // 64 looping 3D voices move every frame, then the frame's Update: the work the engine's 3D
 // samples hand the layer each frame. On the null output only the layer's bookkeeping counts;
 // through OpenAL (its wave writer, into nothing) its calls count too.
 void Move64VoicesPerFrame(benchmark::State& state, char const* output) {
-  audio::SetLogSink(Quiet);
+  yarvo::platform::os::SetLogHook(Quiet, nullptr);
   if (!audio::Open(44100, 64, output)) {
     state.SkipWithError("the sound layer did not open");
     return;

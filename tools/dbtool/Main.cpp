@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "kernel/Ascii.h"
 #include "kernel/String.h"
 #include "services/DatabaseFile.h"
 #include "services/FileDataStream.h"
@@ -58,10 +59,8 @@ bool WriteOut(fs::path const& output, void const* bytes, std::size_t size) {
 }
 
 bool EndsWithSql(std::string const& name) {
-  if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return tail == ".sql";
+  return name.size() >= 4 &&
+         kernel::EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".sql");
 }
 
 int Build(fs::path const& folder, fs::path const& output) {

@@ -11,7 +11,6 @@ namespace yarvo::platform::audio {
 
 using namespace detail;
 
-void SetLogSink(fn_LogSink sink) { g.sink = sink; }
 
 // --- System
 

@@ -1,58 +1,11 @@
 #include "Decoder.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 
 namespace yarvo::platform::audio {
 
-cl_MemorySource::cl_MemorySource(void const* bytes, std::size_t size)
-    : m_pBytes(static_cast<unsigned char const*>(bytes)), m_Size(bytes ? size : 0) {}
-
-std::size_t cl_MemorySource::Read(void* out, std::size_t size) {
-  std::uint64_t const left = m_Size - m_Position;
-  std::size_t const count = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
-  if (count) std::memcpy(out, m_pBytes + m_Position, count);
-  m_Position += count;
-  return count;
-}
-
-bool cl_MemorySource::Seek(std::uint64_t position) {
-  if (position > m_Size) return false;
-  m_Position = position;
-  return true;
-}
-
-std::unique_ptr<cl_FileSource> cl_FileSource::Open(char const* path) {
-  if (!path || !*path) return nullptr;
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return nullptr;
-  struct stat info {};
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::fclose(file);
-    return nullptr;
-  }
-  return std::unique_ptr<cl_FileSource>(
-      new cl_FileSource(file, static_cast<std::uint64_t>(info.st_size)));
-}
-
-cl_FileSource::~cl_FileSource() { std::fclose(m_pFile); }
-
-std::size_t cl_FileSource::Read(void* out, std::size_t size) {
-  std::size_t const count = std::fread(out, 1, size, m_pFile);
-  m_Position += count;
-  return count;
-}
-
-bool cl_FileSource::Seek(std::uint64_t position) {
-  if (position > m_Size) return false;
-  if (fseeko(m_pFile, static_cast<off_t>(position), SEEK_SET) != 0) return false;
-  m_Position = position;
-  return true;
-}
-
-std::unique_ptr<i_Decoder> OpenDecoder(std::unique_ptr<i_ByteSource> source,
+std::unique_ptr<i_Decoder> OpenDecoder(std::unique_ptr<os::i_Reader> source,
                                        std::string* error) {
   unsigned char magic[12] = {};
   if (!source->Seek(0) || source->Read(magic, sizeof magic) != sizeof magic ||
@@ -70,7 +23,7 @@ std::unique_ptr<i_Decoder> OpenDecoder(std::unique_ptr<i_ByteSource> source,
 
 en_DecodeResult DecodeAll(void const* bytes, std::size_t size, bool mono, st_DecodedSound* out,
                           std::string* error) {
-  auto decoder = OpenDecoder(std::make_unique<cl_MemorySource>(bytes, size), error);
+  auto decoder = OpenDecoder(std::make_unique<os::cl_MemoryReader>(bytes, size), error);
   if (!decoder) return en_DecodeResult::BAD_DATA;
   st_SoundFormat const format = decoder->GetFormat();
   int const channels = mono ? 1 : format.channels;

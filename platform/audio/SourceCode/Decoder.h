@@ -1,14 +1,15 @@
-// Decoders of the sound files the layer plays (WAV and Ogg Vorbis) over a source of bytes
-// (memory or a file). Every size and count in a file is outside input: it is checked against
-// the bytes that are really there before anything is read or allocated.
+// Decoders of the sound files the layer plays (WAV and Ogg Vorbis) over a reader of bytes
+// (memory or the caller's file). Every size and count in a file is outside input: it is checked
+// against the bytes that are really there before anything is read or allocated.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "os/Reader.h"
 
 namespace yarvo::platform::audio {
 
@@ -17,48 +18,6 @@ namespace yarvo::platform::audio {
 constexpr std::uint64_t MAX_DECODED_BYTES = 64ull * 1024 * 1024;
 constexpr int MIN_RATE = 8000;
 constexpr int MAX_RATE = 96000;
-
-class i_ByteSource {
- public:
-  virtual ~i_ByteSource() = default;
-  // Reads up to size bytes at the current position; fewer at the end (or on an error).
-  virtual std::size_t Read(void* out, std::size_t size) = 0;
-  virtual bool Seek(std::uint64_t position) = 0;
-  virtual std::uint64_t Tell() const = 0;
-  virtual std::uint64_t Size() const = 0;
-};
-
-// Bytes the caller keeps alive while the source lives.
-class cl_MemorySource : public i_ByteSource {
- public:
-  cl_MemorySource(void const* bytes, std::size_t size);
-  std::size_t Read(void* out, std::size_t size) override;
-  bool Seek(std::uint64_t position) override;
-  std::uint64_t Tell() const override { return m_Position; }
-  std::uint64_t Size() const override { return m_Size; }
-
- private:
-  unsigned char const* m_pBytes;
-  std::uint64_t m_Size;
-  std::uint64_t m_Position = 0;
-};
-
-class cl_FileSource : public i_ByteSource {
- public:
-  // Null when the file cannot be opened or is no regular file.
-  static std::unique_ptr<cl_FileSource> Open(char const* path);
-  ~cl_FileSource() override;
-  std::size_t Read(void* out, std::size_t size) override;
-  bool Seek(std::uint64_t position) override;
-  std::uint64_t Tell() const override { return m_Position; }
-  std::uint64_t Size() const override { return m_Size; }
-
- private:
-  cl_FileSource(std::FILE* file, std::uint64_t size) : m_pFile(file), m_Size(size) {}
-  std::FILE* m_pFile;
-  std::uint64_t m_Size;
-  std::uint64_t m_Position = 0;
-};
 
 struct st_SoundFormat {
   int channels = 0;
@@ -110,11 +69,11 @@ class cl_PcmQueue : public i_Decoder {
 
 // Recognises the file by its first bytes. Null with the reason in error when the bytes are no
 // sound this layer plays or their header is damaged.
-std::unique_ptr<i_Decoder> OpenDecoder(std::unique_ptr<i_ByteSource> source, std::string* error);
+std::unique_ptr<i_Decoder> OpenDecoder(std::unique_ptr<os::i_Reader> source, std::string* error);
 
-std::unique_ptr<i_Decoder> OpenWavDecoder(std::unique_ptr<i_ByteSource> source,
+std::unique_ptr<i_Decoder> OpenWavDecoder(std::unique_ptr<os::i_Reader> source,
                                           std::string* error);
-std::unique_ptr<i_Decoder> OpenVorbisDecoder(std::unique_ptr<i_ByteSource> source,
+std::unique_ptr<i_Decoder> OpenVorbisDecoder(std::unique_ptr<os::i_Reader> source,
                                              std::string* error);
 
 struct st_DecodedSound {

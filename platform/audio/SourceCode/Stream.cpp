@@ -64,26 +64,26 @@ st_Stream* FindPcmStream(int id) {
 
 }  // namespace
 
-int OpenStream(char const* path) {
+int OpenStream(std::unique_ptr<os::i_Reader> reader, char const* name) {
+  std::string const label = name ? name : "";
   if (!IsOpen()) {
     Log('E', "stream not opened: the layer is not open");
     return Fail(en_Error::NOT_OPEN), -1;
   }
-  auto file = cl_FileSource::Open(path);
-  if (!file) {
-    Log('E', "stream not opened: cannot read '%s'", path ? path : "");
+  if (!reader) {
+    Log('E', "stream not opened: cannot read '%s'", label.c_str());
     return Fail(en_Error::BAD_FILE), -1;
   }
   st_Stream stream;
-  stream.fileBytes = file->Size();
+  stream.fileBytes = reader->Size();
   std::string error;
-  stream.decoder = OpenDecoder(std::move(file), &error);
+  stream.decoder = OpenDecoder(std::move(reader), &error);
   if (stream.decoder && stream.decoder->GetFormat().frames == 0) error = "holds no sound";
   if (!stream.decoder || !error.empty()) {
-    Log('E', "stream '%s' not opened: %s", path, error.c_str());
+    Log('E', "stream '%s' not opened: %s", label.c_str(), error.c_str());
     return Fail(en_Error::BAD_DATA), -1;
   }
-  return AddStream(std::move(stream), ("'" + std::string(path) + "'").c_str());
+  return AddStream(std::move(stream), ("'" + label + "'").c_str());
 }
 
 int OpenPcmStream(int rate, int channels) {

@@ -12,6 +12,7 @@
 #include "System.h"
 #include "audio/Testing.h"
 #include "os/Clock.h"
+#include "os/Log.h"
 
 namespace yarvo::platform::audio::detail {
 
@@ -22,17 +23,10 @@ bool UsesAl() { return g.al.context != nullptr; }
 std::int64_t NowNs() { return os::MonotonicNs(); }
 
 void Log(char level, char const* format, ...) {
-  char text[768];
-  int const head = std::snprintf(text, sizeof text, "@Soundsystem #%c audio: ", level);
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text + head, sizeof text - static_cast<std::size_t>(head), format, args);
+  os::LogV(os::LevelOfTag(level), "Soundsystem", "audio: ", format, args);
   va_end(args);
-  if (g.sink) {
-    g.sink(text);
-  } else {
-    std::fprintf(stderr, "%s\n", text);
-  }
 }
 
 bool Fail(en_Error error) {

@@ -97,7 +97,6 @@ struct st_System {
   st_Vec3 listenerUp{0.0f, 1.0f, 0.0f};
   int streamBufferMs = 500;
   en_Error lastError = en_Error::NONE;
-  fn_LogSink sink = nullptr;
   std::int64_t lastSyncNs = 0;
   bool simulateLoss = false;
   std::vector<std::int16_t> scratch;

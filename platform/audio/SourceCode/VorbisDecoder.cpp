@@ -14,11 +14,11 @@ namespace {
 std::size_t ReadCallback(void* out, std::size_t size, std::size_t count, void* source) {
   if (size == 0 || count == 0) return 0;
   if (count > SIZE_MAX / size) count = SIZE_MAX / size;
-  return static_cast<i_ByteSource*>(source)->Read(out, size * count) / size;
+  return static_cast<os::i_Reader*>(source)->Read(out, size * count) / size;
 }
 
 int SeekCallback(void* data, ogg_int64_t offset, int whence) {
-  auto* source = static_cast<i_ByteSource*>(data);
+  auto* source = static_cast<os::i_Reader*>(data);
   std::int64_t base = 0;
   switch (whence) {
     case SEEK_SET: base = 0; break;
@@ -34,13 +34,13 @@ int SeekCallback(void* data, ogg_int64_t offset, int whence) {
 }
 
 long TellCallback(void* source) {
-  std::uint64_t const position = static_cast<i_ByteSource*>(source)->Tell();
+  std::uint64_t const position = static_cast<os::i_Reader*>(source)->Tell();
   return position > static_cast<std::uint64_t>(LONG_MAX) ? -1 : static_cast<long>(position);
 }
 
 class cl_VorbisDecoder : public i_Decoder {
  public:
-  explicit cl_VorbisDecoder(std::unique_ptr<i_ByteSource> source)
+  explicit cl_VorbisDecoder(std::unique_ptr<os::i_Reader> source)
       : m_pSource(std::move(source)) {}
 
   ~cl_VorbisDecoder() override {
@@ -109,7 +109,7 @@ class cl_VorbisDecoder : public i_Decoder {
   }
 
  private:
-  std::unique_ptr<i_ByteSource> m_pSource;
+  std::unique_ptr<os::i_Reader> m_pSource;
   OggVorbis_File m_File{};
   bool m_Opened = false;
   bool m_Ended = false;
@@ -118,7 +118,7 @@ class cl_VorbisDecoder : public i_Decoder {
 
 }  // namespace
 
-std::unique_ptr<i_Decoder> OpenVorbisDecoder(std::unique_ptr<i_ByteSource> source,
+std::unique_ptr<i_Decoder> OpenVorbisDecoder(std::unique_ptr<os::i_Reader> source,
                                              std::string* error) {
   auto decoder = std::make_unique<cl_VorbisDecoder>(std::move(source));
   if (!decoder->Open(error)) return nullptr;

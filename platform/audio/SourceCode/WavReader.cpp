@@ -70,7 +70,7 @@ bool ParseFormat(unsigned char const* fmt, std::uint32_t size, st_WavLayout* lay
 }
 
 // Walks the chunks; every size is checked against the bytes the file really has.
-bool ParseWav(i_ByteSource& source, st_WavLayout* layout, std::string* error) {
+bool ParseWav(os::i_Reader& source, st_WavLayout* layout, std::string* error) {
   unsigned char header[12];
   if (!source.Seek(0) || source.Read(header, sizeof header) != sizeof header) {
     *error = "too short for a WAV file";
@@ -125,7 +125,7 @@ bool ParseWav(i_ByteSource& source, st_WavLayout* layout, std::string* error) {
 
 class cl_WavDecoder : public i_Decoder {
  public:
-  cl_WavDecoder(std::unique_ptr<i_ByteSource> source, st_WavLayout const& layout)
+  cl_WavDecoder(std::unique_ptr<os::i_Reader> source, st_WavLayout const& layout)
       : m_pSource(std::move(source)), m_Layout(layout) {
     m_Format.channels = layout.channels;
     m_Format.rate = layout.rate;
@@ -164,7 +164,7 @@ class cl_WavDecoder : public i_Decoder {
   }
 
  private:
-  std::unique_ptr<i_ByteSource> m_pSource;
+  std::unique_ptr<os::i_Reader> m_pSource;
   st_WavLayout m_Layout;
   std::uint64_t m_Frame = 0;
   std::vector<unsigned char> m_Raw;
@@ -172,7 +172,7 @@ class cl_WavDecoder : public i_Decoder {
 
 }  // namespace
 
-std::unique_ptr<i_Decoder> OpenWavDecoder(std::unique_ptr<i_ByteSource> source,
+std::unique_ptr<i_Decoder> OpenWavDecoder(std::unique_ptr<os::i_Reader> source,
                                           std::string* error) {
   st_WavLayout layout;
   if (!ParseWav(*source, &layout, error)) return nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/Audio.h"
+#include "os/Log.h"
 
 namespace audio_test {
 
@@ -16,12 +17,16 @@ inline std::vector<std::string>& Lines() {
   return lines;
 }
 
-inline void Capture(char const* line) { Lines().emplace_back(line); }
+// Lines as the services log would read them: "@Soundsystem #E audio: ...".
+inline void Capture(yarvo::platform::os::en_LogLevel level, char const* channel, char const* text,
+                    void*) {
+  Lines().push_back(yarvo::platform::os::TaggedLine(level, channel, text));
+}
 
 // Starts collecting afresh.
 inline void CaptureLog() {
   Lines().clear();
-  yarvo::platform::audio::SetLogSink(Capture);
+  yarvo::platform::os::SetLogHook(Capture, nullptr);
 }
 
 inline bool Logged(std::string const& part) {

@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "AudioFixtures.h"
 #include "AudioTest.h"
 #include "audio/Testing.h"
+#include "os/Reader.h"
 #include "os/Testing.h"
 
 namespace audio = yarvo::platform::audio;
@@ -218,28 +220,16 @@ TEST_F(NullOutput, ListenerKeepsAnOrientationItCanUse) {
 
 namespace {
 
-// A stream fixture: a WAV file of one second in a folder of its own.
+// A stream fixture: a WAV file of one second, handed to the layer as a reader of its bytes.
 class NullStream : public NullOutput {
  protected:
   void SetUp() override {
     NullOutput::SetUp();
-    char folder[] = "/tmp/orvelii-audio-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    m_Folder = folder;
-    m_Path = m_Folder + "/music.wav";
     m_File = fx::MakeWav(2, 44100, 16, fx::Sine(2, 44100, 1.0, 220.0, 0.5));
-    ASSERT_TRUE(fx::WriteFile(m_Path, m_File));
-    m_Stream = audio::OpenStream(m_Path.c_str());
+    m_Stream = audio::OpenStream(std::make_unique<os::cl_MemoryReader>(m_File), "music.wav");
     ASSERT_GE(m_Stream, 0);
   }
-  void TearDown() override {
-    NullOutput::TearDown();
-    std::string const command = "rm -rf '" + m_Folder + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-  }
 
-  std::string m_Folder;
-  std::string m_Path;
   fx::Bytes m_File;
   int m_Stream = -1;
 };
@@ -292,28 +282,24 @@ TEST_F(NullStream, PlaysItsRunsThenStartsOverWhenPlayedAgain) {
 }
 
 TEST_F(NullStream, FilesItCannotPlayAreRefusedWithALogLine) {
-  std::string const text = m_Folder + "/notes.txt";
-  std::string const empty = m_Folder + "/empty.ogg";
-  std::string const cut = m_Folder + "/cut.wav";
-  ASSERT_TRUE(fx::WriteFile(text, fx::Bytes(100, 'a')));
-  ASSERT_TRUE(fx::WriteFile(empty, {}));
-  ASSERT_TRUE(fx::WriteFile(cut, fx::Bytes(m_File.begin(), m_File.begin() + 1000)));
   struct st_Case {
-    std::string path;
+    char const* name;
+    bool hasReader;
+    fx::Bytes bytes;
     audio::en_Error error;
   };
-  st_Case const cases[] = {{m_Folder + "/missing.ogg", audio::en_Error::BAD_FILE},
-                           {m_Folder, audio::en_Error::BAD_FILE},
-                           {"", audio::en_Error::BAD_FILE},
-                           {text, audio::en_Error::BAD_DATA},
-                           {empty, audio::en_Error::BAD_DATA},
-                           {cut, audio::en_Error::BAD_DATA}};
+  st_Case const cases[] = {{"no reader", false, {}, audio::en_Error::BAD_FILE},
+                           {"notes.txt", true, fx::Bytes(100, 'a'), audio::en_Error::BAD_DATA},
+                           {"empty.ogg", true, {}, audio::en_Error::BAD_DATA},
+                           {"cut.wav", true, fx::Bytes(m_File.begin(), m_File.begin() + 1000),
+                            audio::en_Error::BAD_DATA}};
   for (st_Case const& c : cases) {
-    SCOPED_TRACE(c.path);
+    SCOPED_TRACE(c.name);
     audio_test::Lines().clear();
-    EXPECT_EQ(audio::OpenStream(c.path.c_str()), -1);
+    auto reader = c.hasReader ? std::make_unique<os::cl_MemoryReader>(c.bytes) : nullptr;
+    EXPECT_EQ(audio::OpenStream(std::move(reader), c.name), -1);
     EXPECT_EQ(audio::GetLastError(), c.error);
     EXPECT_TRUE(audio_test::Logged("#E audio: stream"));
   }
-  EXPECT_EQ(audio::OpenStream(nullptr), -1);
+  EXPECT_EQ(audio::OpenStream(nullptr, nullptr), -1);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -13,9 +14,11 @@
 #include "AudioFixtures.h"
 #include "AudioTest.h"
 #include "audio/Testing.h"
+#include "os/Reader.h"
 
 namespace audio = yarvo::platform::audio;
 namespace fx = yarvo::platform::audio::fixtures;
+namespace os = yarvo::platform::os;
 using namespace std::chrono_literals;
 
 namespace {
@@ -143,10 +146,9 @@ TEST_F(WaveOutput, PanAndPlaceChooseTheSideAndDistance) {
 }
 
 TEST_F(WaveOutput, StreamsDecodeAsTheyPlayAndOutlastAStarvedFrame) {
-  std::string const path = Wave().folder + "/stream.ogg";
-  ASSERT_TRUE(fx::WriteFile(
-      path, fx::EncodeOgg(2, RATE, fx::Sine(2, RATE, 0.8, 440.0, 0.5))));
-  int const stream = audio::OpenStream(path.c_str());
+  int const stream = audio::OpenStream(
+      std::make_unique<os::cl_MemoryReader>(fx::EncodeOgg(2, RATE, fx::Sine(2, RATE, 0.8, 440.0, 0.5))),
+      "stream.ogg");
   ASSERT_GE(stream, 0);
   EXPECT_EQ(audio::GetStreamLengthMs(stream), 800);
   int const voice = audio::PlayStream(stream, true);

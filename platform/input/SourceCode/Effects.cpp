@@ -7,12 +7,10 @@
 
 #include "InputInternal.h"
 #include "input/Effect.h"
-#include "window/Log.h"
+#include "os/Log.h"
 
 namespace yarvo::platform::input {
 
-using window::EN_LOG_WARNING;
-using window::Log;
 
 // Makes and reaches effect handles, whose constructor only the layer may call.
 struct st_EffectAccess {
@@ -174,7 +172,7 @@ en_Result DownloadLocked(st_DeviceData& device, st_EffectData& effect) {
     SDL_HapticEffect sdl = ToSdl(effect.m_Effect);
     int id = SDL_HapticNewEffect(device.m_pHaptic, &sdl);
     if (id < 0) {
-      Log(EN_LOG_WARNING, "input: effect could not be downloaded to %s: %s", device.m_Info.m_Name.c_str(),
+      os::Log(os::EN_LOG_WARNING, "subsystem", "input: effect could not be downloaded to %s: %s", device.m_Info.m_Name.c_str(),
           SDL_GetError());
       return EN_FAILED;
     }
@@ -202,7 +200,7 @@ en_Result StartLocked(st_InputState& state, st_DeviceData& device, st_EffectData
   if (device.m_pHaptic) {
     Uint32 times = iterations == cl_Effect::ITERATIONS_INFINITE ? SDL_HAPTIC_INFINITY : iterations;
     if (SDL_HapticRunEffect(device.m_pHaptic, effect.m_HapticId, times) != 0) {
-      Log(EN_LOG_WARNING, "input: effect could not be started on %s: %s", device.m_Info.m_Name.c_str(), SDL_GetError());
+      os::Log(os::EN_LOG_WARNING, "subsystem", "input: effect could not be started on %s: %s", device.m_Info.m_Name.c_str(), SDL_GetError());
       return EN_FAILED;
     }
   }
@@ -218,23 +216,23 @@ cl_Effect* cl_Device::CreateEffect(st_Effect const& description) {
   std::lock_guard<std::mutex> lock(state.m_Mutex);
   auto it = state.m_Devices.find(m_Id);
   if (it == state.m_Devices.end() || !it->second.m_Present) {
-    Log(EN_LOG_WARNING, "input: effect refused: device %u is gone", m_Id);
+    os::Log(os::EN_LOG_WARNING, "subsystem", "input: effect refused: device %u is gone", m_Id);
     return nullptr;
   }
   st_DeviceData& device = it->second;
   if (char const* why = CheckEffect(device, description)) {
-    Log(EN_LOG_WARNING, "input: effect refused for %s: %s", device.m_Info.m_Name.c_str(), why);
+    os::Log(os::EN_LOG_WARNING, "subsystem", "input: effect refused for %s: %s", device.m_Info.m_Name.c_str(), why);
     return nullptr;
   }
   if (device.m_pHaptic) {
     SDL_HapticEffect sdl = ToSdl(description);
     if (SDL_HapticEffectSupported(device.m_pHaptic, &sdl) != SDL_TRUE) {
-      Log(EN_LOG_WARNING, "input: effect refused for %s: not supported by the device", device.m_Info.m_Name.c_str());
+      os::Log(os::EN_LOG_WARNING, "subsystem", "input: effect refused for %s: not supported by the device", device.m_Info.m_Name.c_str());
       return nullptr;
     }
   }
   if (description.m_Type == EN_EFFECT_SQUARE)
-    Log(EN_LOG_WARNING, "input: square wave played as a sine on %s", device.m_Info.m_Name.c_str());
+    os::Log(os::EN_LOG_WARNING, "subsystem", "input: square wave played as a sine on %s", device.m_Info.m_Name.c_str());
 
   uint32_t key = state.m_NextEffectKey++;
   st_EffectData& effect = state.m_Effects[key];
@@ -278,7 +276,7 @@ en_Result cl_Effect::Stop() {
   if (!effect) return EN_INPUT_LOST;
   if (device->m_RecordsEffects) RecordLocked(state, *effect, "stop");
   if (device->m_pHaptic && effect->m_Downloaded && SDL_HapticStopEffect(device->m_pHaptic, effect->m_HapticId) != 0) {
-    Log(EN_LOG_WARNING, "input: effect could not be stopped on %s: %s", device->m_Info.m_Name.c_str(), SDL_GetError());
+    os::Log(os::EN_LOG_WARNING, "subsystem", "input: effect could not be stopped on %s: %s", device->m_Info.m_Name.c_str(), SDL_GetError());
     return EN_FAILED;
   }
   effect->m_Playing = false;
@@ -303,11 +301,11 @@ en_Result cl_Effect::Update(st_Effect const& description, bool noRestart) {
   st_EffectData* effect = FindEffectLocked(state, this, &device);
   if (!effect) return EN_INPUT_LOST;
   if (char const* why = CheckEffect(*device, description)) {
-    Log(EN_LOG_WARNING, "input: effect change refused for %s: %s", device->m_Info.m_Name.c_str(), why);
+    os::Log(os::EN_LOG_WARNING, "subsystem", "input: effect change refused for %s: %s", device->m_Info.m_Name.c_str(), why);
     return EN_INVALID_PARAM;
   }
   if (description.m_Type != effect->m_Effect.m_Type) {
-    Log(EN_LOG_WARNING, "input: effect change refused for %s: the type cannot change", device->m_Info.m_Name.c_str());
+    os::Log(os::EN_LOG_WARNING, "subsystem", "input: effect change refused for %s: the type cannot change", device->m_Info.m_Name.c_str());
     return EN_INVALID_PARAM;
   }
   effect->m_Effect = description;
@@ -315,7 +313,7 @@ en_Result cl_Effect::Update(st_Effect const& description, bool noRestart) {
   if (device->m_pHaptic && effect->m_Downloaded) {
     SDL_HapticEffect sdl = ToSdl(description);
     if (SDL_HapticUpdateEffect(device->m_pHaptic, effect->m_HapticId, &sdl) != 0) {
-      Log(EN_LOG_WARNING, "input: effect could not be changed on %s: %s", device->m_Info.m_Name.c_str(), SDL_GetError());
+      os::Log(os::EN_LOG_WARNING, "subsystem", "input: effect could not be changed on %s: %s", device->m_Info.m_Name.c_str(), SDL_GetError());
       return EN_FAILED;
     }
   }

@@ -7,14 +7,11 @@
 #include "input/Keys.h"
 #include "input/Testing.h"
 #include "os/Clock.h"
-#include "window/Log.h"
+#include "os/Log.h"
 #include "window/Window.h"
 
 namespace yarvo::platform::input {
 
-using window::EN_LOG_ERROR;
-using window::EN_LOG_WARNING;
-using window::Log;
 
 namespace {
 
@@ -165,7 +162,7 @@ bool Enumerate(std::vector<st_DeviceInfo>& devices) {
   st_InputState& state = State();
   std::lock_guard<std::mutex> lock(state.m_Mutex);
   if (!state.m_Open) {
-    Log(EN_LOG_ERROR, "input: devices enumerated before the layer was opened");
+    os::Log(os::EN_LOG_ERROR, "subsystem", "input: devices enumerated before the layer was opened");
     return false;
   }
   for (auto const& [id, device] : state.m_Devices)
@@ -178,7 +175,7 @@ cl_Device* OpenDevice(uint32_t id) {
   std::lock_guard<std::mutex> lock(state.m_Mutex);
   st_DeviceData* device = FindLocked(state, id);
   if (!device || !device->m_Present) {
-    Log(EN_LOG_WARNING, "input: no device %u", id);
+    os::Log(os::EN_LOG_WARNING, "subsystem", "input: no device %u", id);
     return nullptr;
   }
   ++device->m_OpenHandles;
@@ -215,7 +212,7 @@ en_Result cl_Device::SetCooperation(st_Cooperation const& cooperation) {
   if (!device) return EN_INPUT_LOST;
   // The desktop keeps the keyboard and the pointer for itself while we are in the background.
   if (!IsJoystick(*device) && !cooperation.m_Foreground && cooperation.m_Exclusive) {
-    Log(EN_LOG_WARNING, "input: background exclusive access refused for %s", device->m_Info.m_Name.c_str());
+    os::Log(os::EN_LOG_WARNING, "subsystem", "input: background exclusive access refused for %s", device->m_Info.m_Name.c_str());
     return EN_INVALID_PARAM;
   }
   device->m_Cooperation = cooperation;
@@ -228,7 +225,7 @@ en_Result cl_Device::SetBufferSize(int records) {
   st_DeviceData* device = FindLocked(state, m_Id);
   if (!device) return EN_INPUT_LOST;
   if (records < 0 || records > MAX_BUFFER_SIZE) {
-    Log(EN_LOG_WARNING, "input: buffer size %d refused for %s", records, device->m_Info.m_Name.c_str());
+    os::Log(os::EN_LOG_WARNING, "subsystem", "input: buffer size %d refused for %s", records, device->m_Info.m_Name.c_str());
     return EN_INVALID_PARAM;
   }
   device->m_BufferSize = static_cast<size_t>(records);
@@ -243,7 +240,7 @@ en_Result cl_Device::SetAxisRange(int offset, int minimum, int maximum) {
   if (!device) return EN_INPUT_LOST;
   int axis = offset == -1 ? -1 : AxisIndexOfOffset(*device, offset);
   if (!IsJoystick(*device) || minimum >= maximum || (offset != -1 && axis < 0)) {
-    Log(EN_LOG_WARNING, "input: range %d .. %d of axis %d refused for %s", minimum, maximum, offset,
+    os::Log(os::EN_LOG_WARNING, "subsystem", "input: range %d .. %d of axis %d refused for %s", minimum, maximum, offset,
         device->m_Info.m_Name.c_str());
     return EN_INVALID_PARAM;
   }

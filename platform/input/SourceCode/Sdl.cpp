@@ -6,14 +6,12 @@
 #include <cmath>
 
 #include "InputInternal.h"
-#include "window/Log.h"
+#include "os/Log.h"
 #include "window/Native.h"
 #include "window/Window.h"
 
 namespace yarvo::platform::input {
 
-using window::EN_LOG_WARNING;
-using window::Log;
 
 namespace {
 
@@ -109,7 +107,7 @@ void AddSdlJoystick(int index) {
     joystick = SDL_JoystickOpen(index);
   }
   if (!joystick) {
-    Log(EN_LOG_WARNING, "input: joystick %d could not be opened: %s", index, SDL_GetError());
+    os::Log(os::EN_LOG_WARNING, "subsystem", "input: joystick %d could not be opened: %s", index, SDL_GetError());
     return;
   }
   SDL_Haptic* haptic = nullptr;
@@ -270,9 +268,9 @@ bool OpenBackend() {
     window::AddNativeTap(&Tap, nullptr);
     window::AddPumpHook(&PumpHook, nullptr);
     g_SdlJoysticks = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (!g_SdlJoysticks) Log(EN_LOG_WARNING, "input: game controllers unavailable: %s", SDL_GetError());
+    if (!g_SdlJoysticks) os::Log(os::EN_LOG_WARNING, "subsystem", "input: game controllers unavailable: %s", SDL_GetError());
     g_SdlHaptics = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
-    if (!g_SdlHaptics) Log(EN_LOG_WARNING, "input: force feedback unavailable: %s", SDL_GetError());
+    if (!g_SdlHaptics) os::Log(os::EN_LOG_WARNING, "subsystem", "input: force feedback unavailable: %s", SDL_GetError());
     // Devices attached now are there for the first enumeration; later ones come as events.
     if (g_SdlJoysticks)
       for (int i = 0; i < SDL_NumJoysticks(); ++i) AddSdlJoystick(i);

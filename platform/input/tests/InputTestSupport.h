@@ -12,7 +12,7 @@
 #include "input/Keys.h"
 #include "input/Testing.h"
 #include "os/Testing.h"
-#include "window/Log.h"
+#include "os/Log.h"
 #include "window/Testing.h"
 #include "window/Window.h"
 
@@ -25,7 +25,7 @@ class InputTest : public ::testing::Test {
     input::testing::Reset();
     window::testing::Reset();
     setenv("ORVELII_HEADLESS", "1", 1);
-    window::SetLogHook(&InputTest::Hook, this);
+    yarvo::platform::os::SetLogHook(&InputTest::Hook, this);
     window::Start();
     ASSERT_TRUE(input::Open());
   }
@@ -33,10 +33,10 @@ class InputTest : public ::testing::Test {
     yarvo::platform::os::testing::UseRealClock();
     input::testing::Reset();
     window::testing::Reset();
-    window::SetLogHook(nullptr, nullptr);
+    yarvo::platform::os::SetLogHook(nullptr, nullptr);
     unsetenv("ORVELII_HEADLESS");
   }
-  static void Hook(window::en_LogLevel, char const* text, void* context) {
+  static void Hook(yarvo::platform::os::en_LogLevel, char const*, char const* text, void* context) {
     static_cast<InputTest*>(context)->m_Log.push_back(text);
   }
   bool Logged(std::string const& part) const {

@@ -13,25 +13,19 @@
 #include <string>
 
 #include "os/Clock.h"
+#include "os/Log.h"
+#include "os/Reader.h"
 
 namespace yarvo::platform::movie {
 
 namespace {
 
-fn_LogSink g_Sink = nullptr;
-
+void Log(char level, char const* format, ...) __attribute__((format(printf, 2, 3)));
 void Log(char level, char const* format, ...) {
-  char text[768];
-  int const head = std::snprintf(text, sizeof text, "@subsystem #%c movie: ", level);
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text + head, sizeof text - static_cast<std::size_t>(head), format, args);
+  os::LogV(os::LevelOfTag(level), "subsystem", "movie: ", format, args);
   va_end(args);
-  if (g_Sink) {
-    g_Sink(text);
-  } else {
-    std::fprintf(stderr, "%s\n", text);
-  }
 }
 
 // Bounds on the header phase: streams announced, and pages read before the first picture.
@@ -44,24 +38,12 @@ constexpr long MAX_BUFFERED_BYTES = 16L * 1024 * 1024;
 
 enum class en_Packet { PACKET, WAIT, END };
 
-// Bytes of a movie: a file on disk or a block in memory.
+// Bytes of a movie: the caller's reader of its file, or a block in memory.
 struct st_Source {
-  std::FILE* file = nullptr;
-  std::uint8_t const* data = nullptr;
-  std::size_t size = 0;
-  std::size_t offset = 0;
+  std::unique_ptr<os::i_Reader> reader;
 
-  std::size_t Read(char* into, std::size_t wanted) {
-    if (file) return std::fread(into, 1, wanted, file);
-    std::size_t const count = std::min(wanted, size - offset);
-    if (count) std::memcpy(into, data + offset, count);
-    offset += count;
-    return count;
-  }
-  bool Rewind() {
-    offset = 0;
-    return !file || std::fseek(file, 0, SEEK_SET) == 0;
-  }
+  std::size_t Read(char* into, std::size_t wanted) { return reader ? reader->Read(into, wanted) : 0; }
+  bool Rewind() { return reader && reader->Seek(0); }
 };
 
 // The Vorbis track: its Ogg stream, its decoder, and the sound decoded but not yet taken.
@@ -159,7 +141,6 @@ struct cl_Movie::st_Impl {
     ogg_sync_clear(&sync);
     th_info_clear(&info);
     th_comment_clear(&comment);
-    if (source.file) std::fclose(source.file);
   }
 
   void Reset() {
@@ -568,7 +549,6 @@ struct cl_Movie::st_Impl {
   }
 };
 
-void SetLogSink(fn_LogSink sink) { g_Sink = sink; }
 
 cl_Movie::cl_Movie(std::unique_ptr<st_Impl> impl) : m_Impl(std::move(impl)) {}
 cl_Movie::~cl_Movie() = default;
@@ -660,21 +640,18 @@ bool Prepare(cl_Movie::st_Impl& m, std::string& why) {
 
 }  // namespace
 
-std::unique_ptr<cl_Movie> Open(char const* path) {
-  if (!path || !*path) {
-    Log('E', "no movie file named");
+std::unique_ptr<cl_Movie> Open(std::unique_ptr<os::i_Reader> reader, char const* name) {
+  std::string const label = name ? name : "";
+  if (!reader) {
+    Log('E', "'%s': cannot open the movie file", label.c_str());
     return nullptr;
   }
   auto impl = std::make_unique<cl_Movie::st_Impl>();
-  impl->name = path;
-  impl->source.file = std::fopen(path, "rb");
-  if (!impl->source.file) {
-    Log('E', "'%s': cannot open the movie file", path);
-    return nullptr;
-  }
+  impl->name = label;
+  impl->source.reader = std::move(reader);
   std::string why;
   if (!Prepare(*impl, why)) {
-    Log('E', "'%s': not a playable movie: %s", path, why.c_str());
+    Log('E', "'%s': not a playable movie: %s", label.c_str(), why.c_str());
     return nullptr;
   }
   return std::unique_ptr<cl_Movie>(new cl_Movie(std::move(impl)));
@@ -682,8 +659,7 @@ std::unique_ptr<cl_Movie> Open(char const* path) {
 
 bool CheckMovie(std::uint8_t const* data, std::size_t size) {
   cl_Movie::st_Impl m;
-  m.source.data = data;
-  m.source.size = data ? size : 0;
+  m.source.reader = std::make_unique<os::cl_MemoryReader>(data, data ? size : 0);
   std::string why;
   if (!Prepare(m, why)) return false;
   bool picture = false;

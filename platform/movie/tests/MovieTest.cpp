@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "MovieClip.h"
 #include "movie/Movie.h"
 #include "os/Clock.h"
+#include "os/Log.h"
+#include "os/Reader.h"
 #include "os/Testing.h"
 
 namespace yarvo::platform::movie {
@@ -17,26 +20,24 @@ namespace {
 constexpr std::int64_t SECOND = 1000000000;
 
 std::vector<std::string> g_Lines;
-void Collect(char const* line) { g_Lines.emplace_back(line); }
+void Collect(os::en_LogLevel level, char const* channel, char const* text, void*) {
+  g_Lines.push_back(os::TaggedLine(level, channel, text));
+}
 
 class MovieTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_Lines.clear();
-    SetLogSink(Collect);
+    os::SetLogHook(Collect, nullptr);
     os::testing::SetClock(100 * SECOND);
-    m_Path = ::testing::TempDir() + "movie_test_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ogv";
   }
   void TearDown() override {
-    std::remove(m_Path.c_str());
     os::testing::UseRealClock();
-    SetLogSink(nullptr);
+    os::SetLogHook(nullptr, nullptr);
   }
   // The clip of the tests: 16 x 16, 2 frames per second, 1 second.
   std::unique_ptr<cl_Movie> OpenClip(int fps = 2, int frames = 2, fixtures::st_Tone tone = {}) {
-    EXPECT_TRUE(fixtures::WriteClip(m_Path, 16, 16, fps, frames, tone));
-    auto movie = Open(m_Path.c_str());
+    auto movie = OpenBytes(fixtures::EncodeClip(16, 16, fps, frames, tone));
     for (std::string const& line : g_Lines) ADD_FAILURE() << line;
     return movie;
   }
@@ -47,7 +48,10 @@ class MovieTest : public ::testing::Test {
   static int Level(cl_Movie const& movie) {
     return movie.CurrentFrame().rgba.empty() ? -1 : movie.CurrentFrame().rgba[0];
   }
-  std::string m_Path;
+  // The layer reads what the caller's reader gives: here bytes in memory.
+  static std::unique_ptr<cl_Movie> OpenBytes(std::vector<std::uint8_t> bytes) {
+    return Open(std::make_unique<os::cl_MemoryReader>(std::move(bytes)), "clip.ogv");
+  }
 };
 
 TEST_F(MovieTest, PlaysToItsEndInItsDurationAndReportsCompletionOnce) {
@@ -223,11 +227,7 @@ TEST_F(MovieTest, ASoundTrackItCannotPlayLeavesTheMovieSilent) {
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.what);
     g_Lines.clear();
-    std::FILE* file = std::fopen(m_Path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(c.bytes.data(), 1, c.bytes.size(), file);
-    std::fclose(file);
-    auto movie = Open(m_Path.c_str());
+    auto movie = OpenBytes(c.bytes);
     ASSERT_NE(movie, nullptr);
     EXPECT_FALSE(movie->HasSound());
     ASSERT_EQ(g_Lines.size(), 1u);
@@ -303,17 +303,13 @@ TEST_F(MovieTest, MissingOrDamagedFilesFailWithALogLine) {
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.what);
     g_Lines.clear();
-    std::FILE* file = std::fopen(m_Path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    if (!c.bytes.empty()) std::fwrite(c.bytes.data(), 1, c.bytes.size(), file);
-    std::fclose(file);
-    EXPECT_EQ(Open(m_Path.c_str()), nullptr);
+    EXPECT_EQ(OpenBytes(c.bytes), nullptr);
     ASSERT_EQ(g_Lines.size(), 1u);
     EXPECT_NE(g_Lines[0].find("#E movie:"), std::string::npos);
     EXPECT_FALSE(CheckMovie(c.bytes.data(), c.bytes.size()));
   }
   g_Lines.clear();
-  EXPECT_EQ(Open((m_Path + ".missing").c_str()), nullptr);
+  EXPECT_EQ(Open(nullptr, "missing.ogv"), nullptr);
   EXPECT_EQ(g_Lines.size(), 1u);
   EXPECT_TRUE(CheckMovie(good.data(), good.size()));
   std::vector<std::uint8_t> const sound = fixtures::EncodeClip(16, 16, 2, 2, {22050, 2, 440.0});

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "window/Log.h"
+#include "os/Log.h"
 #include "window/Splash.h"
 #include "window/Window.h"
 #include "WindowInternal.h"
@@ -36,7 +36,7 @@ constexpr int EMPTY_SIZE = 100;
 XImage* LoadImage(Display* display, char const* path, int& width, int& height) {
   SDL_Surface* loaded = SDL_LoadBMP(path);
   if (!loaded) {
-    Log(EN_LOG_WARNING, "platform: splash bitmap \"%s\" could not be read: %s", path, SDL_GetError());
+    os::Log(os::EN_LOG_WARNING, "subsystem", "platform: splash bitmap \"%s\" could not be read: %s", path, SDL_GetError());
     return nullptr;
   }
   SDL_Surface* pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_XRGB8888, 0);
@@ -60,7 +60,7 @@ XImage* LoadImage(Display* display, char const* path, int& width, int& height) {
       if (!image) std::free(data);
     }
   } else {
-    Log(EN_LOG_WARNING, "platform: splash needs a 24-bit TrueColor display; shown without image");
+    os::Log(os::EN_LOG_WARNING, "subsystem", "platform: splash needs a 24-bit TrueColor display; shown without image");
   }
   if (image) {
     width = pixels->w;
@@ -87,7 +87,7 @@ bool cl_SplashWindow::Create(char const* title, char const* bitmapPath) {
   }
   if (pipe2(m_WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     m_WakePipe[0] = m_WakePipe[1] = -1;
-    Log(EN_LOG_ERROR, "platform: splash window: no wake-up pipe");
+    os::Log(os::EN_LOG_ERROR, "subsystem", "platform: splash window: no wake-up pipe");
     return false;
   }
   // Headless shows nothing, and neither does a desktop without X11; both still run the loop.
@@ -96,7 +96,7 @@ bool cl_SplashWindow::Create(char const* title, char const* bitmapPath) {
 
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
-    Log(EN_LOG_WARNING, "platform: splash window: no X11 display, nothing shown");
+    os::Log(os::EN_LOG_WARNING, "subsystem", "platform: splash window: no X11 display, nothing shown");
     return true;
   }
   m_pX11 = new st_X11;
@@ -116,7 +116,7 @@ bool cl_SplashWindow::Create(char const* title, char const* bitmapPath) {
                                    CopyFromParent, InputOutput, CopyFromParent,
                                    CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
   if (!m_pX11->m_Window) {
-    Log(EN_LOG_ERROR, "platform: splash window could not be created");
+    os::Log(os::EN_LOG_ERROR, "subsystem", "platform: splash window could not be created");
     Destroy();
     return false;
   }
@@ -169,14 +169,14 @@ void cl_SplashWindow::RequestClose() {
     [[maybe_unused]] ssize_t written = write(m_WakePipe[1], &wake, 1);
   }
   if (!m_Ended.wait_for(lock, std::chrono::seconds(2), [this] { return !m_Looping; }))
-    Log(EN_LOG_WARNING, "platform: splash window did not close within 2 s");
+    os::Log(os::EN_LOG_WARNING, "subsystem", "platform: splash window did not close within 2 s");
 }
 
 void cl_SplashWindow::Destroy() {
   std::lock_guard<std::mutex> lock(m_Mutex);
   if (m_Looping) {
     // Only after a close that timed out: the loop still uses the connection.
-    Log(EN_LOG_WARNING, "platform: splash window still running, not destroyed");
+    os::Log(os::EN_LOG_WARNING, "subsystem", "platform: splash window still running, not destroyed");
     return;
   }
   if (m_pX11) {

@@ -4,7 +4,7 @@
 #include <SDL.h>
 
 #include "WindowInternal.h"
-#include "window/Log.h"
+#include "os/Log.h"
 #include "window/Native.h"
 #include "window/Testing.h"
 #include "window/Video.h"
@@ -25,7 +25,7 @@ st_VideoState g_Video;
 bool IsValid(st_VideoFrame const& frame) {
   if (!frame.m_pRgba || frame.m_Width <= 0 || frame.m_Height <= 0 || frame.m_Width > MAX_VIDEO_SIDE ||
       frame.m_Height > MAX_VIDEO_SIDE) {
-    Log(EN_LOG_ERROR, "platform: video picture of %d x %d refused", frame.m_Width, frame.m_Height);
+    os::Log(os::EN_LOG_ERROR, "subsystem", "platform: video picture of %d x %d refused", frame.m_Width, frame.m_Height);
     return false;
   }
   st_VideoRect const& source = frame.m_Source;
@@ -35,7 +35,7 @@ bool IsValid(st_VideoFrame const& frame) {
                             source.m_Y < frame.m_Height && source.m_X + source.m_Width > 0 &&
                             source.m_Y + source.m_Height > 0;
   if (!sourceInside || dest.m_Width <= 0 || dest.m_Height <= 0) {
-    Log(EN_LOG_ERROR, "platform: video rectangles refused (source %d,%d %dx%d, destination %d,%d %dx%d)",
+    os::Log(os::EN_LOG_ERROR, "subsystem", "platform: video rectangles refused (source %d,%d %dx%d, destination %d,%d %dx%d)",
         source.m_X, source.m_Y, source.m_Width, source.m_Height, dest.m_X, dest.m_Y, dest.m_Width,
         dest.m_Height);
     return false;
@@ -49,7 +49,7 @@ bool Blit(st_VideoFrame const& frame, SDL_Surface* target) {
       const_cast<std::uint8_t*>(frame.m_pRgba), frame.m_Width, frame.m_Height, 32, frame.m_Width * 4,
       SDL_PIXELFORMAT_RGBA32);
   if (!picture) {
-    Log(EN_LOG_ERROR, "platform: video picture could not be wrapped: %s", SDL_GetError());
+    os::Log(os::EN_LOG_ERROR, "subsystem", "platform: video picture could not be wrapped: %s", SDL_GetError());
     return false;
   }
   // A movie picture is opaque: copied, never blended over what was there.
@@ -58,7 +58,7 @@ bool Blit(st_VideoFrame const& frame, SDL_Surface* target) {
   SDL_Rect source{frame.m_Source.m_X, frame.m_Source.m_Y, frame.m_Source.m_Width, frame.m_Source.m_Height};
   SDL_Rect dest{frame.m_Dest.m_X, frame.m_Dest.m_Y, frame.m_Dest.m_Width, frame.m_Dest.m_Height};
   bool const blitted = SDL_BlitScaled(picture, &source, target, &dest) == 0;
-  if (!blitted) Log(EN_LOG_ERROR, "platform: video picture could not be drawn: %s", SDL_GetError());
+  if (!blitted) os::Log(os::EN_LOG_ERROR, "subsystem", "platform: video picture could not be drawn: %s", SDL_GetError());
   SDL_FreeSurface(picture);
   return blitted;
 }
@@ -75,7 +75,7 @@ bool PresentVideoFrame(st_VideoFrame const& frame) {
   if (!sdlWindow) return true;  // headless: nothing to show it in
   SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
   if (!surface) {
-    Log(EN_LOG_ERROR, "platform: the main window has no surface for video: %s", SDL_GetError());
+    os::Log(os::EN_LOG_ERROR, "subsystem", "platform: the main window has no surface for video: %s", SDL_GetError());
     return false;
   }
   if (!Blit(frame, surface)) return false;

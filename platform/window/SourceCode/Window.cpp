@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "window/Log.h"
+#include "os/Log.h"
 #include "window/Native.h"
 #include "window/Testing.h"
 #include "window/Window.h"
@@ -197,7 +197,7 @@ en_RunMode Start(st_StartOptions const& options) {
   if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0)
     s.m_SdlEvents = true;
   else
-    Log(EN_LOG_WARNING, "platform: SDL events could not start: %s", SDL_GetError());
+    os::Log(os::EN_LOG_WARNING, "subsystem", "platform: SDL events could not start: %s", SDL_GetError());
 
   if (why.empty()) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
@@ -218,7 +218,7 @@ en_RunMode Start(st_StartOptions const& options) {
     s.m_ModeText = "headless, " + why;
   }
   g_DecidedMode = static_cast<int>(s.m_Mode);
-  Log(EN_LOG_INFO, "platform: %s", s.m_ModeText.c_str());
+  os::Log(os::EN_LOG_INFO, "subsystem", "platform: %s", s.m_ModeText.c_str());
   return s.m_Mode;
 }
 
@@ -307,18 +307,18 @@ bool CreateMainWindow(char const* title, int width, int height, bool fullScreen,
   EnsureStarted();
   st_State& s = g_State;
   if (s.m_WindowMade) {
-    Log(EN_LOG_ERROR, "platform: the main window exists already");
+    os::Log(os::EN_LOG_ERROR, "subsystem", "platform: the main window exists already");
     return false;
   }
   if (width <= 0 || height <= 0) {
-    Log(EN_LOG_ERROR, "platform: main window size %d x %d refused", width, height);
+    os::Log(os::EN_LOG_ERROR, "subsystem", "platform: main window size %d x %d refused", width, height);
     return false;
   }
   if (s.m_Mode == en_RunMode::Windowed) {
     Uint32 flags = fullScreen ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP : 0;
     SDL_Window* window = SDL_CreateWindow(title ? title : "", 0, 0, width, height, flags);
     if (!window) {
-      Log(EN_LOG_ERROR, "platform: the main window could not be created: %s", SDL_GetError());
+      os::Log(os::EN_LOG_ERROR, "subsystem", "platform: the main window could not be created: %s", SDL_GetError());
       return false;
     }
     s.m_pSdlWindow = window;
@@ -345,11 +345,11 @@ bool AdoptWindow(uint64_t nativeId, uint32_t& handle) {
   st_State& s = g_State;
   if (nativeId == 0) return false;
   if (s.m_Mode != en_RunMode::Windowed || std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {
-    Log(EN_LOG_ERROR, "platform: adopting a host window needs X11");
+    os::Log(os::EN_LOG_ERROR, "subsystem", "platform: adopting a host window needs X11");
     return false;
   }
   if (s.m_WindowMade) {
-    Log(EN_LOG_ERROR, "platform: the main window exists already");
+    os::Log(os::EN_LOG_ERROR, "subsystem", "platform: the main window exists already");
     return false;
   }
   // A host may point at its real drawing window through the property "MainWindow".
@@ -375,7 +375,7 @@ bool AdoptWindow(uint64_t nativeId, uint32_t& handle) {
   }
   SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(target)));
   if (!window) {
-    Log(EN_LOG_ERROR, "platform: the host window could not be adopted: %s", SDL_GetError());
+    os::Log(os::EN_LOG_ERROR, "subsystem", "platform: the host window could not be adopted: %s", SDL_GetError());
     return false;
   }
   s.m_pSdlWindow = window;
@@ -413,9 +413,9 @@ void ShowMessageBox(char const* caption, char const* text) {
   if (g_State.m_Mode == en_RunMode::Windowed && g_State.m_ShowsOnScreen) {
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, g_State.m_pSdlWindow) == 0)
       return;
-    Log(EN_LOG_WARNING, "platform: the message box could not be shown: %s", SDL_GetError());
+    os::Log(os::EN_LOG_WARNING, "subsystem", "platform: the message box could not be shown: %s", SDL_GetError());
   }
-  Log(EN_LOG_ERROR, "%s: %s", caption, text);
+  os::Log(os::EN_LOG_ERROR, "subsystem", "%s: %s", caption, text);
   std::fprintf(stderr, "%s: %s\n", caption, text);
 }
 

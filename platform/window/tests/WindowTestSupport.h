@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "window/Log.h"
+#include "os/Log.h"
 #include "window/Testing.h"
 #include "window/Window.h"
 
@@ -16,7 +16,7 @@ namespace window = yarvo::platform::window;
 // Keeps the log lines of one test.
 struct st_LogCapture {
   std::vector<std::string> m_Lines;
-  static void Hook(window::en_LogLevel, char const* text, void* context) {
+  static void Hook(yarvo::platform::os::en_LogLevel, char const*, char const* text, void* context) {
     static_cast<st_LogCapture*>(context)->m_Lines.push_back(text);
   }
   bool Contains(std::string const& part) const {
@@ -32,11 +32,11 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     window::testing::Reset();
     setenv("ORVELII_HEADLESS", "1", 1);
-    window::SetLogHook(&st_LogCapture::Hook, &m_Log);
+    yarvo::platform::os::SetLogHook(&st_LogCapture::Hook, &m_Log);
   }
   void TearDown() override {
     window::testing::Reset();
-    window::SetLogHook(nullptr, nullptr);
+    yarvo::platform::os::SetLogHook(nullptr, nullptr);
     unsetenv("ORVELII_HEADLESS");
   }
   st_LogCapture m_Log;

@@ -25,12 +25,33 @@ YARVO_IMPLEMENT_CLASS(cl_StandInRenderer, i_Renderer3D, 0)
 
 namespace {
 constexpr int kMaxSide = 8192;
+
+// What tests make the devices report and refuse (testing::SetShaderVersions, RefuseDeviceSize).
+float g_VertexShader = 2.0f;
+float g_PixelShader = 2.0f;
+std::vector<std::pair<int, int>> g_RefusedSizes;
+}  // namespace
+
+namespace testing {
+
+void SetShaderVersions(float vertexShader, float pixelShader) {
+  g_VertexShader = vertexShader;
+  g_PixelShader = pixelShader;
 }
+
+void RefuseDeviceSize(int width, int height) { g_RefusedSizes.emplace_back(width, height); }
+
+void ResetDeviceHooks() {
+  g_VertexShader = g_PixelShader = 2.0f;
+  g_RefusedSizes.clear();
+}
+
+}  // namespace testing
 
 cl_StandInRenderer::cl_StandInRenderer() {
   // The device's shader versions, which the game reads to switch its shader settings.
-  kernel::cl_CoreNode::ChangeProperty(kernel::cl_FloatProperty("VertexShader", 2.0f));
-  kernel::cl_CoreNode::ChangeProperty(kernel::cl_FloatProperty("PixelShader", 2.0f));
+  kernel::cl_CoreNode::ChangeProperty(kernel::cl_FloatProperty("VertexShader", g_VertexShader));
+  kernel::cl_CoreNode::ChangeProperty(kernel::cl_FloatProperty("PixelShader", g_PixelShader));
 }
 
 cl_StandInRenderer::~cl_StandInRenderer() { platform::window::RemoveVideoPresenter(&PresentVideo, this); }
@@ -61,7 +82,9 @@ bool cl_StandInRenderer::ChangeProperty(kernel::cl_Property const& property) {
 
 bool cl_StandInRenderer::Init(int width, int height, int colourFormat, bool fullscreen,
                               kernel::cl_String const&, int) {
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+  bool refused = std::find(g_RefusedSizes.begin(), g_RefusedSizes.end(), std::make_pair(width, height)) !=
+                 g_RefusedSizes.end();
+  if (refused || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
     RenderLog(EN_RENDER_ERROR, "Init: no device of %d x %d", width, height);
     return false;
   }

@@ -8,6 +8,7 @@
 #include <regex>
 #include <thread>
 
+#include "os/Log.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
 
@@ -51,6 +52,33 @@ TEST(Log, RecordsCarryLevelChannelAndText) {
   }
   EXPECT_EQ(capture.Count(EN_LOG_LEVEL_ERROR), 2);
   EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_INFO, "EventManager"));
+}
+
+// Lines from below the log (platform layers, kernel) reach it once attached, on their channel and
+// at their level, their text never taken as a format; detached, they go back to stderr.
+TEST(Log, PlatformLinesArriveOnceAttached) {
+  namespace os = yarvo::platform::os;
+  cl_LogCapture capture;
+  AttachPlatformLog();
+  os::Log(os::EN_LOG_WARNING, "subsystem", "platform: %s", "splash window: no X11 display");
+  os::Log(os::EN_LOG_ERROR, "Soundsystem", "%s", "audio: 100%s%n");
+  os::Log(os::EN_LOG_INFO, "kernel", "plain");
+  DetachPlatformLog();
+  ::testing::internal::CaptureStderr();
+  os::Log(os::EN_LOG_ERROR, "kernel", "after detaching");
+  std::string const stderrText = ::testing::internal::GetCapturedStderr();
+
+  std::vector<st_LogRecord> const records = capture.GetRecords();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].m_Level, EN_LOG_LEVEL_WARNING);
+  EXPECT_EQ(records[0].m_Channel, "subsystem");
+  EXPECT_EQ(records[0].m_Text, "@subsystem #W platform: splash window: no X11 display");
+  EXPECT_EQ(records[1].m_Level, EN_LOG_LEVEL_ERROR);
+  EXPECT_EQ(records[1].m_Channel, "soundsystem");
+  EXPECT_EQ(records[1].m_Text, "@Soundsystem #E audio: 100%s%n");
+  EXPECT_EQ(records[2].m_Level, EN_LOG_LEVEL_INFO);
+  EXPECT_EQ(records[2].m_Channel, "kernel");
+  EXPECT_EQ(stderrText, "@kernel #E after detaching\n");
 }
 
 TEST(Log, TextIsNeverAFormat) {

@@ -165,8 +165,9 @@ class cl_SerializeStream : public cl_PropertyHolder {
 
  protected:
   // Records the first error with a non-zero code (a code-0 record is replaced by any later
-  // one) and writes the report to stderr, up to a bound of lines per save or load (the rest
-  // are counted); always true, so the save or load goes on.
+  // one) and logs the report (the OS layer's log: the services log once attached, else
+  // stderr), up to a bound of lines per save or load (the rest are counted); always true, so
+  // the save or load goes on.
   bool ErrorHandler(en_StreamingError code, char const* format, ...)
       __attribute__((format(printf, 3, 4)));
   // Forgets the recorded error, as a save or load does when it starts.
@@ -228,7 +229,7 @@ class cl_SerializeStream : public cl_PropertyHolder {
   // Makes a passing object of a class whose descriptor list is still empty, so that the list
   // gets filled; only classes of the serialisable kind are ever made.
   static void FillDescriptors(st_ObjectCreateStruct* cs);
-  // The debugger output: stderr, one line per report.
+  // The debugger output: one log line per report, control bytes escaped.
   static void DebugOutput(char const* text);
   st_ObjectCreateStruct* LoadedClass(int index);
   // Reads a record's link ID and size; false for no stream or the null object.

@@ -64,8 +64,11 @@ class cl_MoviePlaybackTest : public ::testing::Test {
     os::testing::SetClock(1000 * MS);
     window::testing::Reset();
     setenv("ORVELII_HEADLESS", "1", 1);
+    // As the application does: the movie and sound layers' lines reach the services log.
+    services::AttachPlatformLog();
   }
   void TearDown() override {
+    services::DetachPlatformLog();
     window::testing::Reset();
     unsetenv("ORVELII_HEADLESS");
     os::testing::UseRealClock();
@@ -324,6 +327,32 @@ TEST_F(cl_MoviePlaybackTest, MissingOrDamagedMoviesFailWithALogLine) {
   ASSERT_TRUE(player->Init("Movies/Intro.ogv", "0"));
   EXPECT_TRUE(player->Playback(2));
   cl_VideoPlaybackFactory::FreePlaybackInstance(nullptr);
+}
+
+// Movies are read through the file system only: a playable clip outside the data folder cannot be
+// reached by climbing out or by naming it absolutely, and ".." is refused even inside.
+TEST_F(cl_MoviePlaybackTest, NamesThatLeaveTheDataFolderAreRefused) {
+  char folder[] = "/tmp/orvelii-outside-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string const outside = folder;
+  std::string const leaf = outside.substr(outside.rfind('/') + 1);
+  ASSERT_TRUE(fx::WriteClip(outside + "/Outside.ogv", 16, 16, 2, 2));
+  std::string const names[] = {"../" + leaf + "/Outside.ogv", outside + "/Outside.ogv",
+                               "Movies/../Movies/Intro.ogv", "Movies\\..\\Movies\\Intro.ogv"};
+  for (std::string const& name : names) {
+    SCOPED_TRACE(name);
+    auto player = Create("cl_StdWinMoviePlayback");
+    m_Log.Clear();
+    ASSERT_TRUE(player->Init(name.c_str(), "0"));
+    EXPECT_FALSE(player->Playback(2));
+    EXPECT_FALSE(player->IsPlaybackRunning());
+    EXPECT_TRUE(m_Log.Contains(services::EN_LOG_LEVEL_ERROR, "not found"));
+  }
+  auto player = Create("cl_StdWinMoviePlayback");
+  ASSERT_TRUE(player->Init("MOVIES\\INTRO.OGV", "0"));
+  EXPECT_TRUE(player->Playback(2));
+  std::error_code error;
+  std::filesystem::remove_all(outside, error);
 }
 
 // The standard player with its sound stream in view.

@@ -10,6 +10,28 @@ namespace {
 
 class SoundStream : public cl_SoundEngineTest {};
 
+// A stream is read through the file system only: a playable file outside the data folder cannot
+// be reached by climbing out of the stream folder or by naming it absolutely, and ".." is refused
+// even where it would stay inside.
+TEST_F(SoundStream, NamesThatLeaveTheDataFolderAreRefused) {
+  char folder[] = "/tmp/orvelii-outside-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string const outside = folder;
+  std::string const leaf = outside.substr(outside.rfind('/') + 1);
+  ASSERT_TRUE(fx::WriteFile(outside + "/outside.ogg", fx::EncodeOgg(1, RATE, fx::Sine(1, RATE, 0.2, 440.0, 0.5))));
+  std::string const names[] = {"../../" + leaf + "/outside.ogg", outside + "/outside.ogg",
+                               "../msx/theme.ogg"};
+  for (std::string const& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(m_pEngine->GetStreamCS(name.c_str(), "c1"), nullptr);
+    EXPECT_FALSE(m_pEngine->DoSingleShotStream(name.c_str(), 1.0f, "c1"));
+  }
+  EXPECT_EQ(m_pEngine->GetStreamCount(), 0);
+  EXPECT_NE(m_pEngine->GetStreamCS("THEME.ogg", "c1"), nullptr);
+  std::error_code error;
+  std::filesystem::remove_all(outside, error);
+}
+
 TEST_F(SoundStream, PlaysCountedAndEndlessly) {
   auto* counted = static_cast<cl_FModStream*>(m_pEngine->GetStreamCS("theme.ogg", "c1"));
   ASSERT_NE(counted, nullptr);

@@ -70,6 +70,8 @@ class cl_SoundEngineTest : public ::testing::Test {
     ASSERT_TRUE(Data().Write("msx/theme.ogg", fx::EncodeOgg(2, RATE, fx::Sine(2, RATE, 0.6, 440.0, 0.5))));
     ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(Data().root.c_str(), nullptr,
                                                                     Data().root.c_str()));
+    // As the application does: the sound layer's lines reach the services log.
+    yarvo::services::AttachPlatformLog();
     m_pEngine = cl_FModSoundEngine::GetInstance();
     m_pEngine->SetOutput(Output());
     ASSERT_TRUE(m_pEngine->Init("0", "/sfx", "/msx", RATE, 32, 100.0f));
@@ -79,6 +81,7 @@ class cl_SoundEngineTest : public ::testing::Test {
   }
   void TearDown() override {
     m_pEngine->Close();
+    yarvo::services::DetachPlatformLog();
     os::testing::UseRealClock();
   }
   virtual char const* Output() const { return "null"; }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "kernel/AutoSerialize.h"
+#include "os/Log.h"
 
 namespace yarvo {
 
@@ -68,8 +69,9 @@ void cl_ClassRegistrar::Register(st_ObjectCreateStruct* cs) {
   if (!fresh) {
     // Two names with one handle would confuse every table keyed by class handle; renaming one
     // class is the only cure, so say so loudly.
-    std::fprintf(stderr, "cl_ClassRegistrar Error: class handle %08x of \"%s\" is taken by \"%s\"\n",
-                 cs->GetClassHandle(), cs->m_ClassName, it->second->m_ClassName);
+    platform::os::Log(platform::os::EN_LOG_ERROR, "kernel",
+                      "cl_ClassRegistrar Error: class handle %08x of \"%s\" is taken by \"%s\"",
+                      cs->GetClassHandle(), cs->m_ClassName, it->second->m_ClassName);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "kernel/SingletonManager.h"
 #include "kernel/StringTokenizer.h"
+#include "os/Log.h"
 
 namespace yarvo::kernel {
 
@@ -18,9 +19,8 @@ cl_Core* g_pInstance = nullptr;
 // A mandatory service that does not exist is a programming error: the process must not go on.
 // The abort leaves a crash report with the call stack that asked for it.
 [[noreturn]] void FailMandatoryLookup(char const* path, char const* component) {
-  std::fprintf(stderr, "cl_Core Error: mandatory node \"%s\" does not exist (no \"%s\")\n", path,
-               component);
-  std::fflush(stderr);
+  platform::os::Log(platform::os::EN_LOG_ERROR, "kernel",
+                    "cl_Core Error: mandatory node \"%s\" does not exist (no \"%s\")", path, component);
   std::abort();
 }
 

@@ -12,6 +12,7 @@
 
 #include "SerializeStreamFormat.h"
 #include "os/ByteOrder.h"
+#include "os/Log.h"
 #include "kernel/ClassRegistrar.h"
 
 namespace yarvo::kernel {
@@ -112,7 +113,7 @@ bool cl_SerializeStream::ErrorHandler(en_StreamingError code, char const* format
 
 void cl_SerializeStream::DebugOutput(char const* text) {
   static char const hex[] = "0123456789ABCDEF";
-  std::string line = "\ncl_SerializeStream Error: ";
+  std::string line;
   for (unsigned char const* p = reinterpret_cast<unsigned char const*>(text); *p; ++p) {
     if (*p < 0x20 || *p == 0x7F) {
       line += "\\x";
@@ -122,8 +123,7 @@ void cl_SerializeStream::DebugOutput(char const* text) {
       line += static_cast<char>(*p);
     }
   }
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  platform::os::Log(platform::os::EN_LOG_ERROR, "kernel", "cl_SerializeStream Error: %s", line.c_str());
 }
 
 // ---- typed transfer ----

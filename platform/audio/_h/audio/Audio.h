@@ -10,6 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "os/Reader.h"
 
 namespace yarvo::platform::audio {
 
@@ -28,7 +31,7 @@ enum class en_Error : int {
   BAD_HANDLE = 2,     // no such sample, stream or voice (or it is gone)
   BAD_ARGUMENT = 3,   // a value out of range, not a number, or an unknown output
   NO_FREE_VOICE = 4,  // every voice is reserved or playing
-  BAD_FILE = 5,       // a file that cannot be opened or read
+  BAD_FILE = 5,       // no file to read (no reader)
   BAD_DATA = 6,       // bytes that are no sound this layer plays, or that are damaged
   TOO_LARGE = 7,      // a sample longer than the layer decodes at once (stream it instead)
   DEVICE = 8          // OpenAL refused a device, a context or a buffer
@@ -59,11 +62,8 @@ enum : unsigned {
 // low bits alone address whatever that voice holds now.
 constexpr int VOICE_INDEX_MASK = 0x7FF;
 
-// Receives each log line, complete with its channel and level tags
-// ("@Soundsystem #I audio: output null (no sound device opened)"). Without a sink lines go to
-// standard error.
-using fn_LogSink = void (*)(char const* line);
-void SetLogSink(fn_LogSink sink);
+// Log lines go through the OS layer's log hook (os/Log.h) on the channel "Soundsystem", each
+// beginning "audio: " ("audio: output null (no sound device opened)").
 
 // --- System
 
@@ -138,7 +138,10 @@ bool Set3D(int voice, st_Vec3 const& position, st_Vec3 const& velocity);
 
 // --- Streams: a WAV or Ogg Vorbis file decoded while it plays.
 
-int OpenStream(char const* path);  // stream or -1; the caller resolves the path
+// Opens a stream over the caller's reader of the file (found and opened through the file
+// system; the layer opens no file itself) and keeps the reader while the stream lives. `name`
+// only labels log lines. Stream or -1 (a null reader fails with BAD_FILE).
+int OpenStream(std::unique_ptr<os::i_Reader> reader, char const* name);
 void CloseStream(int stream);
 // Plays the stream on a free voice (a stream plays on one voice at a time: a voice it had is
 // stopped). It starts where the stream stands, or at its start once it has played to its end.

@@ -4,15 +4,16 @@
 #include <cstdint>
 
 #include "audio/Audio.h"
+#include "os/Log.h"
 
 namespace audio = yarvo::platform::audio;
 
 namespace {
 
-void Quiet(char const*) {}
+void Quiet(yarvo::platform::os::en_LogLevel, char const*, char const*, void*) {}
 
 bool OpenOnce() {
-  audio::SetLogSink(Quiet);
+  yarvo::platform::os::SetLogHook(Quiet, nullptr);
   return audio::Open(44100, 4, "null");
 }
 

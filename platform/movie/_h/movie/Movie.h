@@ -11,11 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include "os/Reader.h"
+
 namespace yarvo::platform::movie {
 
-// Where log lines go; stderr while no sink is set.
-using fn_LogSink = void (*)(char const* line);
-void SetLogSink(fn_LogSink sink);
+// Log lines go through the OS layer's log hook (os/Log.h) on the channel "subsystem", each
+// beginning "movie: ".
 
 enum class en_State { STOPPED, PAUSED, RUNNING };
 
@@ -93,13 +94,15 @@ class cl_Movie {
   struct st_Impl;
 
  private:
-  friend std::unique_ptr<cl_Movie> Open(char const* path);
+  friend std::unique_ptr<cl_Movie> Open(std::unique_ptr<os::i_Reader> reader, char const* name);
   explicit cl_Movie(std::unique_ptr<st_Impl> impl);
   std::unique_ptr<st_Impl> m_Impl;
 };
 
-// Opens a movie file: null (and a log line) when it is missing, damaged or has no Theora track.
-std::unique_ptr<cl_Movie> Open(char const* path);
+// Opens a movie over the caller's reader of its file (found and opened through the file system;
+// the layer opens no file itself), kept while the movie lives; `name` only labels log lines.
+// Null (and a log line) when there is no reader or the movie is damaged or has no Theora track.
+std::unique_ptr<cl_Movie> Open(std::unique_ptr<os::i_Reader> reader, char const* name);
 
 // Reads an Ogg/Theora movie held in memory as Open and playing it would (headers, length, every
 // frame, the sound track); false when it is damaged. Used by the fuzz target.

@@ -4,13 +4,14 @@
 #include <cstdint>
 
 #include "movie/Movie.h"
+#include "os/Log.h"
 
 namespace {
-void Quiet(char const*) {}
+void Quiet(yarvo::platform::os::en_LogLevel, char const*, char const*, void*) {}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
-  yarvo::platform::movie::SetLogSink(Quiet);
+  yarvo::platform::os::SetLogHook(Quiet, nullptr);
   yarvo::platform::movie::CheckMovie(data, size);
   return 0;
 }

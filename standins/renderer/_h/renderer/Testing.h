@@ -58,6 +58,13 @@ struct st_KeptVideo {
 // False when there is no stand-in renderer or it keeps no picture.
 bool GetKeptVideo(st_KeptVideo& video);
 
+// The shader versions that renderers made from now on report (2.0 each until set).
+void SetShaderVersions(float vertexShader, float pixelShader);
+// A device size that Init refuses from now on, as a device without that mode would.
+void RefuseDeviceSize(int width, int height);
+// Shader versions 2.0 and no refused sizes again.
+void ResetDeviceHooks();
+
 }  // namespace testing
 
 }  // namespace yarvo::platform::renderer

@@ -5,6 +5,7 @@
 
 #include "kernel/Ascii.h"
 #include "services/Log.h"
+#include "os/Log.h"
 
 namespace yarvo::services {
 
@@ -216,5 +217,22 @@ void cl_LogCapture::Clear() {
   std::lock_guard<std::mutex> guard(m_Lock);
   m_Records.clear();
 }
+
+namespace {
+
+// A line of a platform layer or the kernel, tagged as the services log reads tags.
+void PlatformLogHook(platform::os::en_LogLevel level, char const* channel, char const* text, void*) {
+  uint32_t const colour = level == platform::os::EN_LOG_ERROR     ? uint32_t(EN_LOG_MESSAGE_ERROR)
+                          : level == platform::os::EN_LOG_WARNING ? uint32_t(EN_LOG_MESSAGE_WARNING)
+                                                                  : 0u;
+  cl_LogSystem::GetInstance()->LogText(nullptr, colour,
+                                       platform::os::TaggedLine(level, channel, text).c_str());
+}
+
+}  // namespace
+
+void AttachPlatformLog() { platform::os::SetLogHook(&PlatformLogHook, nullptr); }
+
+void DetachPlatformLog() { platform::os::SetLogHook(nullptr, nullptr); }
 
 }  // namespace yarvo::services

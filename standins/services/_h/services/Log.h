@@ -88,6 +88,13 @@ class cl_LogSystem : public cl_RootRef {
   std::atomic<bool> m_DebugEnabled{false};
 };
 
+// Makes this log the log of everything below it too: the platform layers' and the kernel's lines
+// (os/Log.h) arrive here on their channel and at their level ("@subsystem #W platform: ...").
+// The application attaches it as it starts; until then, and after DetachPlatformLog, those
+// lines go to stderr.
+void AttachPlatformLog();
+void DetachPlatformLog();
+
 // Writes whole lines "<seconds> <level> [<channel>] <text>": control bytes and invalid UTF-8
 // escaped as \xNN so a record is always one line, and a run of equal records collapsed into a
 // "repeated N times" line.

@@ -1,11 +1,12 @@
 #include "drawcore/MoviePlayback.h"
 
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
-#include "LayerLog.h"
+#include "DataReader.h"
 #include "audio/Audio.h"
 #include "drawcore/Renderer3D.h"
 #include "movie/Movie.h"
@@ -36,9 +37,7 @@ void WatchForClose(platform::window::st_Message const& message, void* closed) {
 
 }  // namespace
 
-cl_WinMoviePlayback::cl_WinMoviePlayback() {
-  platform::movie::SetLogSink(detail::ForwardLayerLog);
-}
+cl_WinMoviePlayback::cl_WinMoviePlayback() = default;
 
 cl_WinMoviePlayback::~cl_WinMoviePlayback() = default;
 
@@ -179,16 +178,16 @@ bool cl_WinMoviePlayback::RenderFile() {
   for (char& c : name) {
     if (c == '/') c = '\\';
   }
-  services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
   cl_String spelled(name.c_str());
-  files->ConvertDelimiter(spelled);
-  cl_String path;
-  if (!files->ResolvePath(spelled, path)) {
+  services::cl_FileSystem::GetInstance()->ConvertDelimiter(spelled);
+  // Read through the file system, inside the game's roots and never outside them.
+  std::unique_ptr<platform::os::i_Reader> reader = detail::OpenDataReader(spelled);
+  if (!reader) {
     services::cl_LogSystem::GetInstance()->LogMessage(
         "subsystem", services::EN_LOG_MESSAGE_ERROR, "movie '%s' not found", name.c_str());
     return false;
   }
-  m_pMovie = platform::movie::Open(path);
+  m_pMovie = platform::movie::Open(std::move(reader), name.c_str());
   if (m_pMovie) OpenSound();
   return m_pMovie != nullptr;
 }

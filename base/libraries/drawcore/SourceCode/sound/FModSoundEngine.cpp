@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "LayerLog.h"
+#include "DataReader.h"
 #include "audio/Audio.h"
 #include "os/Clock.h"
 #include "services/FileSystem.h"
@@ -120,7 +120,6 @@ bool cl_FModSoundEngine::Init(kernel::cl_String const& /*window*/, kernel::cl_St
   m_InverseDistanceFactor = 1.0f / distanceFactor;
   m_StreamFolder = streamFolder;
   m_SampleFolder = sampleFolder;
-  audio::SetLogSink(detail::ForwardLayerLog);
   m_Initialised = audio::Open(mixingRate, softwareChannels, m_Output.c_str());
   audio::SetDistanceFactor(distanceFactor);
   if (m_Initialised) {
@@ -365,10 +364,8 @@ i_SoundStream* cl_FModSoundEngine::GetStreamCS(kernel::cl_String const& file, ke
     kernel::cl_String full;
     files->AppendSubDirToPath(full, resources->GetRootDir(), name);
     files->ConvertDelimiter(full);
-    // The path as spelled on disk, inside the data directory and never outside it.
-    kernel::cl_String path;
-    if (!files->ResolvePath(full, path)) return nullptr;
-    int const handle = audio::OpenStream(path);
+    // Read through the file system, inside the game's roots and never outside them.
+    int const handle = audio::OpenStream(detail::OpenDataReader(full), file);
     if (handle < 0) return nullptr;
     data = CreateSoundData();
     data->m_Handle = handle;

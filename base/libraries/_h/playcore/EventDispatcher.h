@@ -1,0 +1,59 @@
+// The event queue of the game: events are queued through the game and delivered once per
+// main-loop turn to the modules registered for their exact class or for all events, highest
+// priority first, until one consumes the event. Queuing never calls a module. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+
+#include "kernel/CoreNode.h"
+#include "kernel/SmartPointer.h"
+
+namespace yarvo::playcore {
+
+class cl_GameModule;
+class i_GameEvent;
+
+class cl_EventDispatcher : public kernel::cl_CoreNode {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  struct t_EventReceiver {
+    int m_Priority;
+    cl_SmartPointer<cl_GameModule> m_spReceiver;
+    uint32_t m_VisitStamp;  // the pass of the last event this record was served
+  };
+
+  cl_EventDispatcher();
+  ~cl_EventDispatcher() override;
+  char const* NameOfClass() const override { return "cl_EventDispatcher"; }
+  char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
+
+  bool Init();
+  bool Exit();
+  // False when the module has a record for exactly this type already (its priority stays).
+  virtual bool RegisterEventReceiver(cl_GameModule& module, int eventType, int priority);
+  // Type 0 removes every record of the module and is always true; other types remove the one
+  // record under that type, false when there is none.
+  virtual bool UnregisterEventReceiver(cl_GameModule& module, int eventType);
+  virtual bool DispatchEvent(i_GameEvent& event);
+  // Delivers the queue, including events queued meanwhile.
+  virtual bool DispatchEvents();
+  virtual void RemovePendingEvents(int eventType);
+
+  int GetQueueSize() const { return static_cast<int>(m_Queue.size()); }
+
+ protected:
+  // The unserved record of the type or of all events whose priority lies closest below `limit`.
+  t_EventReceiver* GetNextReceiver(int eventType, int limit);
+  void DispatchSpecificEvent(int eventType, i_GameEvent* event);
+
+ private:
+  bool m_Initialised = false;
+  uint32_t m_Pass = 0;
+  std::multimap<int, t_EventReceiver> m_Receivers;
+  std::deque<cl_SmartPointer<i_GameEvent>> m_Queue;
+};
+
+}  // namespace yarvo::playcore

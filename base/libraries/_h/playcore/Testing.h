@@ -1,0 +1,15 @@
+// Test hooks of the game framework: a trace of the start-up and shut-down steps (library
+// entries and endings, core nodes registered, modules attached and enabled), off unless a test
+// switches it on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace yarvo::playcore::testing {
+
+void EnableTrace(bool on);
+std::vector<std::string> const& Trace();
+void ClearTrace();
+
+}  // namespace yarvo::playcore::testing

@@ -1,0 +1,50 @@
+#include "Seams.h"
+
+#include <string>
+#include <vector>
+
+#include "playcore/Testing.h"
+#include "services/Log.h"
+
+namespace yarvo::playcore {
+
+namespace {
+
+void NotBuilt(char const* what) {
+  services::cl_LogSystem::GetInstance()->LogInfo("@subsystem #I i_Game: %s is not part of this build", what);
+}
+
+bool g_TraceOn = false;
+std::vector<std::string> g_Trace;
+
+}  // namespace
+
+namespace seams {
+
+void InitGameConstants() { NotBuilt("the game constant manager"); }
+void CleanUpGameConstants() {}
+void EnableLoadingScreen(bool) { NotBuilt("the loading screen"); }
+void DestroyLoadingScreen() {}
+void InitWindowManager(int, int, drawcore::i_Renderer3D*, bool) { NotBuilt("the window manager"); }
+void ShutdownWindowManager() {}
+void InitFilterManager() { NotBuilt("the filter manager"); }
+bool ApplySimulationSpeed(i_Game&, float) { return false; }
+
+}  // namespace seams
+
+void TraceStep(char const* what, char const* detail) {
+  if (!g_TraceOn) return;
+  std::string line = what ? what : "";
+  if (detail) line += std::string(" ") + detail;
+  g_Trace.push_back(line);
+}
+
+namespace testing {
+
+void EnableTrace(bool on) { g_TraceOn = on; }
+std::vector<std::string> const& Trace() { return g_Trace; }
+void ClearTrace() { g_Trace.clear(); }
+
+}  // namespace testing
+
+}  // namespace yarvo::playcore

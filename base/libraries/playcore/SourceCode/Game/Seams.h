@@ -1,0 +1,31 @@
+// The places where the game object calls classes that are not part of the library yet (game
+// constants, loading screen, window manager, filter manager, simulation controller).
+// Each is one function that logs and does nothing until its class exists.
+#pragma once
+
+namespace yarvo::drawcore {
+class i_Renderer3D;
+}
+
+namespace yarvo::playcore {
+
+class i_Game;
+
+namespace seams {
+
+void InitGameConstants();
+void CleanUpGameConstants();
+void EnableLoadingScreen(bool enable);
+void DestroyLoadingScreen();
+void InitWindowManager(int width, int height, drawcore::i_Renderer3D* renderer, bool hardwareMouse);
+void ShutdownWindowManager();
+void InitFilterManager();
+// False when the game has no simulation controller to take the speed.
+bool ApplySimulationSpeed(i_Game& game, float speed);
+
+}  // namespace seams
+
+// The trace the tests read (playcore/Testing.h); nothing is kept unless a test enables it.
+void TraceStep(char const* what, char const* detail = nullptr);
+
+}  // namespace yarvo::playcore

@@ -1,0 +1,33 @@
+#include "playcore/PlaycoreLib.h"
+
+#include "kernel/Core.h"
+#include "playcore/Physics.h"
+
+namespace yarvo::playcore {
+
+YARVO_IMPLEMENT_INTERFACE(i_ColMesh, cl_Root, 0)
+YARVO_IMPLEMENT_INTERFACE(i_PhysicsScene, cl_Root, 0)
+YARVO_IMPLEMENT_INTERFACE(i_PhysicsUserData, cl_Root, 0)
+YARVO_IMPLEMENT_INTERFACE(i_PhysicsObject, cl_Root, 0)
+YARVO_IMPLEMENT_INTERFACE(i_Physics3DConverter, cl_Root, 0)
+YARVO_IMPLEMENT_INTERFACE(i_PhysicsManager, cl_Root, 0)
+YARVO_IMPLEMENT_INTERFACE(cl_PhysicsFactory, cl_Root, 0)
+
+namespace {
+// A second InitLib would fill the library's tables a second time.
+bool g_Initialised = false;
+}  // namespace
+
+bool InitLib(kernel::cl_Core& core) {
+  if (g_Initialised) return true;
+  kernel::cl_Core::SetInstance(core);
+  g_Initialised = true;
+  return true;
+}
+
+bool ExitLib() {
+  g_Initialised = false;
+  return true;
+}
+
+}  // namespace yarvo::playcore

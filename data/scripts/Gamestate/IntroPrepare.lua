@@ -1,0 +1,4 @@
+-- Clean-up of what the intro prepared.
+function CleanUp()
+  trace = (trace or "") .. "IntroPrepare.CleanUp;"
+end
