@@ -1,5 +1,6 @@
 // Saving and restoring the suspended coroutines of a savegame: 1,000 scripts asleep inside a
-// nested call, each with a few locals (a string, a table, a closure).
+// nested call, each with a few locals (a string, a table, a closure). Restoring 200,000 records
+// in a loop reports the interpreter's heap, which must stay bounded while the collector runs.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -93,5 +94,35 @@ void BM_RestoreSuspendedCoroutines(benchmark::State &state)
   }
 }
 BENCHMARK(BM_RestoreSuspendedCoroutines)->Unit(benchmark::kMillisecond);
+
+// Every restore replaces the thread's values, so the earlier ones are garbage at once; the
+// heap the collector keeps must not grow with the number of restores.
+void BM_Restore200000RecordsHeap(benchmark::State &state)
+{
+  World world;
+  world.SuspendAll();
+  std::vector<std::vector<uint8_t>> records(world.threads.size());
+  for (size_t i = 0; i < world.threads.size(); ++i)
+    lua_orvel_savethread(world.threads[i], Append, &records[i]);
+  lua_gc(world.L, LUA_GCCOLLECT, 0);
+  int const before = lua_gc(world.L, LUA_GCCOUNT, 0);
+  int peak = before, after = before;
+  for (auto _ : state)
+  {
+    for (int round = 0; round < 200; ++round)
+    {
+      for (size_t i = 0; i < world.threads.size(); ++i)
+        lua_orvel_restorebuffer(world.threads[i], records[i].data(), records[i].size(), nullptr);
+      int const now = lua_gc(world.L, LUA_GCCOUNT, 0);
+      if (now > peak) peak = now;
+    }
+    after = lua_gc(world.L, LUA_GCCOUNT, 0);
+  }
+  state.counters["heap_kb_before"] = before;
+  state.counters["heap_kb_peak"] = peak;
+  state.counters["heap_kb_after"] = after;
+  state.counters["peak_over_before"] = static_cast<double>(peak) / before;
+}
+BENCHMARK(BM_Restore200000RecordsHeap)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

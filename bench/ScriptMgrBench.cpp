@@ -1,9 +1,12 @@
 // The script manager under a simulation's load: 10,000 short scheduled scripts started and
 // finished in one frame (threads come from the pool), and a savegame of 1,000 scripts asleep
-// inside a nested call saved and loaded back through the serialise stream.
+// inside a nested call saved and loaded back through the serialise stream. Beside them, one
+// script call through the manager (a started unscheduled script, and a kept script's call)
+// against the plain Lua C API call of the same function on the same Lua state.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,15 +17,23 @@
 #include "services/MemStream.h"
 #include "shellkit/LuaScriptMgr.h"
 
+extern "C" {
+#include "lua.h"
+}
+
 namespace {
 
 namespace fs = std::filesystem;
 using yarvo::cl_SmartPointer;
+using yarvo::shellkit::cl_LuaScript;
 using yarvo::shellkit::cl_LuaScriptMgr;
 using yarvo::shellkit::i_Script;
 
 char const* const kScripts = R"(
 function Quick(a) return 0, a end
+function Add(a) return a + 1 end
+counter = 0
+function Count() counter = counter + 1 return counter end
 function Inner(a)
   local name = "walker" .. a
   local t = { a, a + 1, a + 2, home = "market", busy = true }
@@ -92,5 +103,87 @@ void BM_SaveAndRestore1000SuspendedScripts(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_SaveAndRestore1000SuspendedScripts)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- one call, against the C API
+
+constexpr int kCallsPerPass = 10000;
+
+double NanosecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What a user of plain Lua writes: fetch the global, push the argument, call, take the result.
+double PassCApi(lua_State* L, char const* function, bool withArgument) {
+  auto const start = std::chrono::steady_clock::now();
+  double sum = 0;
+  for (int i = 0; i < kCallsPerPass; ++i) {
+    lua_getglobal(L, function);
+    if (withArgument) lua_pushnumber(L, i);
+    lua_pcall(L, withArgument ? 1 : 0, 1, 0);
+    sum += lua_tonumber(L, -1);
+    lua_pop(L, 1);
+  }
+  benchmark::DoNotOptimize(sum);
+  return NanosecondsSince(start) / kCallsPerPass;
+}
+
+// Started unscheduled scripts; the frame that detaches them belongs to the cost.
+double PassStartScript(cl_LuaScriptMgr* mgr) {
+  auto const start = std::chrono::steady_clock::now();
+  double sum = 0;
+  for (int i = 0; i < kCallsPerPass; ++i) {
+    cl_LuaScript* script =
+        mgr->StartScript("Bench.lua", "Add", nullptr, i_Script::EN_SCHEDULE_UNSCHEDULED, "i", i);
+    float result = 0;
+    script->GetResult().GetFloat(result);
+    sum += result;
+    if (i % 1000 == 999) mgr->Frame(i_Script::EN_SCHEDULE_IDLE, 0);
+  }
+  benchmark::DoNotOptimize(sum);
+  return NanosecondsSince(start) / kCallsPerPass;
+}
+
+double PassKeptScript(cl_LuaScriptMgr* mgr, cl_LuaScript* kept) {
+  auto const start = std::chrono::steady_clock::now();
+  double sum = 0;
+  for (int i = 0; i < kCallsPerPass; ++i) {
+    mgr->RunScript(kept, "Count", nullptr);
+    float result = 0;
+    kept->GetResult().GetFloat(result);
+    sum += result;
+  }
+  benchmark::DoNotOptimize(sum);
+  return NanosecondsSince(start) / kCallsPerPass;
+}
+
+// Interleaved passes, so both sides see the same machine load; the counters are per call.
+void BM_ScriptCallAgainstCApi(benchmark::State& state) {
+  st_ScriptData data;
+  lua_State* L = data.m_Mgr->GetLuaState();
+  double ours = 0, anchor = 0;
+  for (auto _ : state) {
+    ours += PassStartScript(data.m_Mgr);
+    anchor += PassCApi(L, "bench_Add", true);
+  }
+  state.counters["ns_start_script"] = ours / static_cast<double>(state.iterations());
+  state.counters["ns_c_api"] = anchor / static_cast<double>(state.iterations());
+  state.counters["ratio"] = ours / anchor;
+}
+BENCHMARK(BM_ScriptCallAgainstCApi)->Unit(benchmark::kMillisecond);
+
+void BM_KeptScriptCallAgainstCApi(benchmark::State& state) {
+  st_ScriptData data;
+  lua_State* L = data.m_Mgr->GetLuaState();
+  cl_SmartPointer<cl_LuaScript> kept = data.m_Mgr->CreateScript("Bench.lua");
+  double ours = 0, anchor = 0;
+  for (auto _ : state) {
+    ours += PassKeptScript(data.m_Mgr, kept);
+    anchor += PassCApi(L, "bench_Count", false);
+  }
+  state.counters["ns_kept_script"] = ours / static_cast<double>(state.iterations());
+  state.counters["ns_c_api"] = anchor / static_cast<double>(state.iterations());
+  state.counters["ratio"] = ours / anchor;
+}
+BENCHMARK(BM_KeptScriptCallAgainstCApi)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,22 +1,33 @@
-// Saving and loading a graph of 100,000 small objects (three members each: an int, a float and a
-// link to another object), plain and compressed. Counters: objects per second and megabytes of
-// the stream per second (of the compressed bytes for the compressed form). Then linking a
-// chain of core nodes whose records arrive root first, at four lengths.
+// Saving and loading a graph of small objects (three members each: an int, a float and a link to
+// another object), plain and compressed. Counters: objects per second, megabytes of the stream
+// per second (of the compressed bytes for the compressed form), and our time over the anchors'
+// (AnchorRatio.h): cereal's binary archive (plus zlib for the compressed form) and
+// Boost.Serialization's binary archive, on the same graph held by shared pointers.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
-#include <cstdint>
-#include <string>
+#include <boost/archive/binary_iarchive.hpp>
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/vector.hpp>
+#include <cereal/archives/binary.hpp>
+#include <cereal/types/memory.hpp>
+#include <cereal/types/vector.hpp>
+#include <memory>
+#include <sstream>
+#include <streambuf>
 #include <vector>
 
-#include "kernel/Core.h"
-#include "kernel/CoreNode.h"
+#include "AnchorRatio.h"
+
 #include "kernel/SerializeStream.h"
 #include "services/MemStream.h"
 
 using yarvo::cl_SmartPointer;
-using yarvo::kernel::cl_Core;
 using yarvo::kernel::cl_Serializeable;
 using yarvo::kernel::cl_SerializeStream;
+using yarvo::bench::MedianRatio;
+using yarvo::bench::SecondsFor;
 using yarvo::services::cl_MemStream;
 
 namespace {
@@ -74,17 +85,51 @@ class cl_BenchWorld : public cl_Serializeable {
 
 YARVO_IMPLEMENT_CLASS(cl_BenchWorld, cl_Serializeable, 0)
 
-constexpr int kObjects = 100000;
+// ---- the anchors' graph ----
 
-cl_SmartPointer<cl_BenchWorld> MakeWorld() {
+struct st_AnchorItem {
+  int m_Count = 0;
+  float m_Weight = 0;
+  std::shared_ptr<st_AnchorItem> m_spParent;
+
+  template <class Archive>
+  void serialize(Archive& archive) {
+    archive(m_Count, m_Weight, m_spParent);
+  }
+};
+
+using t_AnchorWorld = std::vector<std::shared_ptr<st_AnchorItem>>;
+
+// A read-only stream over bytes in memory, so neither anchor pays for a copy.
+struct st_MemoryBuffer : std::streambuf {
+  st_MemoryBuffer(unsigned char const* data, std::size_t size) {
+    char* begin = const_cast<char*>(reinterpret_cast<char const*>(data));
+    setg(begin, begin, begin + size);
+  }
+};
+
+cl_SmartPointer<cl_BenchWorld> MakeWorld(int objects) {
   cl_SmartPointer<cl_BenchWorld> world(new cl_BenchWorld());
-  world->m_Items.reserve(kObjects);
-  for (int i = 0; i < kObjects; ++i) {
+  world->m_Items.reserve(static_cast<std::size_t>(objects));
+  for (int i = 0; i < objects; ++i) {
     cl_SmartPointer<cl_BenchItem> item(new cl_BenchItem());
     item->m_Count = i;
     item->m_Weight = static_cast<float>(i) * 0.25f;
     if (i > 0) item->m_spParent = world->m_Items[static_cast<std::size_t>((i - 1) / 2)];
     world->m_Items.push_back(item);
+  }
+  return world;
+}
+
+t_AnchorWorld MakeAnchorWorld(int objects) {
+  t_AnchorWorld world;
+  world.reserve(static_cast<std::size_t>(objects));
+  for (int i = 0; i < objects; ++i) {
+    auto item = std::make_shared<st_AnchorItem>();
+    item->m_Count = i;
+    item->m_Weight = static_cast<float>(i) * 0.25f;
+    if (i > 0) item->m_spParent = world[static_cast<std::size_t>((i - 1) / 2)];
+    world.push_back(item);
   }
   return world;
 }
@@ -98,30 +143,115 @@ std::vector<unsigned char> SaveWorld(cl_BenchWorld& world, unsigned options) {
   return std::vector<unsigned char>(memory.GetData(), memory.GetData() + memory.GetSize());
 }
 
-void Report(benchmark::State& state, std::size_t bytes) {
-  state.counters["objects"] =
-      benchmark::Counter(static_cast<double>(kObjects), benchmark::Counter::kIsIterationInvariantRate);
+bool LoadWorld(std::vector<unsigned char> const& bytes, double& seconds) {
+  cl_MemStream memory(const_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
+                      false);
+  cl_SerializeStream in;
+  bool loaded = false;
+  seconds = SecondsFor([&] { loaded = in.Load(memory); }, 1);
+  if (in.GetSerializeable(0)) in.RemoveSerializeable(*in.GetSerializeable(0));
+  return loaded;
+}
+
+std::vector<unsigned char> Deflate(std::string const& plain) {
+  uLongf size = compressBound(static_cast<uLong>(plain.size()));
+  std::vector<unsigned char> packed(size);
+  compress2(packed.data(), &size, reinterpret_cast<Bytef const*>(plain.data()),
+            static_cast<uLong>(plain.size()), Z_DEFAULT_COMPRESSION);
+  packed.resize(size);
+  return packed;
+}
+
+std::string CerealSave(t_AnchorWorld const& world) {
+  std::ostringstream out;
+  {
+    cereal::BinaryOutputArchive archive(out);
+    archive(world);
+  }
+  return std::move(out).str();
+}
+
+t_AnchorWorld CerealLoad(unsigned char const* data, std::size_t size) {
+  st_MemoryBuffer buffer(data, size);
+  std::istream in(&buffer);
+  t_AnchorWorld world;
+  cereal::BinaryInputArchive archive(in);
+  archive(world);
+  return world;
+}
+
+std::string BoostSave(t_AnchorWorld const& world) {
+  std::ostringstream out;
+  {
+    boost::archive::binary_oarchive archive(out);
+    archive << world;
+  }
+  return std::move(out).str();
+}
+
+t_AnchorWorld BoostLoad(std::string const& bytes) {
+  st_MemoryBuffer buffer(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size());
+  std::istream in(&buffer);
+  t_AnchorWorld world;
+  boost::archive::binary_iarchive archive(in);
+  archive >> world;
+  return world;
+}
+
+void Report(benchmark::State& state, int objects, std::size_t bytes) {
+  state.counters["objects"] = benchmark::Counter(static_cast<double>(objects),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
   state.counters["MB"] = benchmark::Counter(static_cast<double>(bytes) / 1e6,
-                                              benchmark::Counter::kIsIterationInvariantRate);
+                                            benchmark::Counter::kIsIterationInvariantRate);
   state.counters["stream MB"] = static_cast<double>(bytes) / 1e6;
 }
 
+bool Compressed(unsigned options) { return (options & 0x20) != 0; }
+
+int RoundsFor(int objects) { return objects >= 1000000 ? 3 : 5; }
+
 // Arguments: the save options (3 plain with member tables and sizes, 39 the savegame form
-// compressed, 8 the clone form).
+// compressed, 8 the clone form) and the number of objects.
 void BM_SerializeSave(benchmark::State& state) {
-  cl_SmartPointer<cl_BenchWorld> world = MakeWorld();
-  auto options = static_cast<unsigned>(state.range(0));
+  auto const options = static_cast<unsigned>(state.range(0));
+  int const objects = static_cast<int>(state.range(1));
+  cl_SmartPointer<cl_BenchWorld> world = MakeWorld(objects);
   std::size_t bytes = 0;
   for (auto _ : state) bytes = SaveWorld(*world, options).size();
-  Report(state, bytes);
+  Report(state, objects, bytes);
+
+  t_AnchorWorld anchor = MakeAnchorWorld(objects);
+  auto ours = [&] { return SecondsFor([&] { SaveWorld(*world, options); }, 1); };
+  auto cereal = [&] {
+    return SecondsFor(
+        [&] {
+          std::string plain = CerealSave(anchor);
+          if (Compressed(options)) benchmark::DoNotOptimize(Deflate(plain).size());
+          benchmark::DoNotOptimize(plain.size());
+        },
+        1);
+  };
+  state.counters["vs_cereal"] = MedianRatio(ours, cereal, RoundsFor(objects));
+  if (!Compressed(options)) {
+    auto boost = [&] {
+      return SecondsFor([&] { benchmark::DoNotOptimize(BoostSave(anchor).size()); }, 1);
+    };
+    state.counters["vs_boost"] = MedianRatio(ours, boost, RoundsFor(objects));
+  }
 }
-BENCHMARK(BM_SerializeSave)->Arg(3)->Arg(39)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerializeSave)
+    ->Args({3, 100000})
+    ->Args({39, 100000})
+    ->Args({8, 100000})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SerializeLoad(benchmark::State& state) {
+  auto const options = static_cast<unsigned>(state.range(0));
+  int const objects = static_cast<int>(state.range(1));
   std::vector<unsigned char> bytes;
   {
-    cl_SmartPointer<cl_BenchWorld> world = MakeWorld();
-    bytes = SaveWorld(*world, static_cast<unsigned>(state.range(0)));
+    cl_SmartPointer<cl_BenchWorld> world = MakeWorld(objects);
+    bytes = SaveWorld(*world, options);
   }
   for (auto _ : state) {
     cl_MemStream memory(bytes.data(), static_cast<int>(bytes.size()), false);
@@ -132,80 +262,62 @@ void BM_SerializeLoad(benchmark::State& state) {
     in.RemoveSerializeable(*in.GetSerializeable(0));  // the graph goes here, untimed
     state.ResumeTiming();
   }
-  Report(state, bytes.size());
-}
-BENCHMARK(BM_SerializeLoad)->Arg(3)->Arg(39)->Arg(8)->Unit(benchmark::kMillisecond);
+  Report(state, objects, bytes.size());
 
-// Loading a chain of core nodes, each the child of the one before. Root first (a crafted stream
-// can put the records so), each node is put below a parent that already hangs at the chain's
-// end; leaf first, as the writer puts them, below a parent that has none yet. The time per node
-// must stay flat as the chain grows: the argument is the number of nodes, and the reported
-// complexity should be linear in both orders.
-std::vector<unsigned char> Chain(int count, bool rootFirst) {
-  std::vector<unsigned char> bytes;
-  auto put32 = [&](uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+  std::string cerealBytes;
+  std::vector<unsigned char> cerealPacked;
+  std::string boostBytes;
+  {
+    t_AnchorWorld anchor = MakeAnchorWorld(objects);
+    cerealBytes = CerealSave(anchor);
+    cerealPacked = Deflate(cerealBytes);
+    boostBytes = BoostSave(anchor);
+  }
+  auto ours = [&] {
+    double seconds = 0;
+    LoadWorld(bytes, seconds);
+    return seconds;
   };
-  auto put16 = [&](uint16_t value) {
-    bytes.push_back(static_cast<unsigned char>(value));
-    bytes.push_back(static_cast<unsigned char>(value >> 8));
+  auto cereal = [&] {
+    t_AnchorWorld world;
+    double seconds = SecondsFor(
+        [&] {
+          if (Compressed(options)) {
+            std::vector<unsigned char> plain(cerealBytes.size());
+            uLongf size = static_cast<uLongf>(plain.size());
+            uncompress(plain.data(), &size, cerealPacked.data(),
+                       static_cast<uLong>(cerealPacked.size()));
+            world = CerealLoad(plain.data(), size);
+          } else {
+            world = CerealLoad(reinterpret_cast<unsigned char const*>(cerealBytes.data()),
+                               cerealBytes.size());
+          }
+        },
+        1);
+    return seconds;  // the graph goes with `world`, untimed
   };
-  put32(0xE0000000u);  // header: no member tables, no sizes
-  put32(1);            // version
-  put16(1);            // one class, index 0, by name
-  put16(0);
-  put32(11);
-  for (char c : std::string("cl_CoreNode")) bytes.push_back(static_cast<unsigned char>(c));
-  put32(static_cast<uint32_t>(count));
-  for (int id = 1; id <= count; ++id) {
-    put32(static_cast<uint32_t>(id));
-    put16(0);
+  state.counters["vs_cereal"] = MedianRatio(ours, cereal, RoundsFor(objects));
+  if (!Compressed(options)) {
+    auto boost = [&] {
+      t_AnchorWorld world;
+      return SecondsFor([&] { world = BoostLoad(boostBytes); }, 1);
+    };
+    state.counters["vs_boost"] = MedianRatio(ours, boost, RoundsFor(objects));
   }
-  put32(static_cast<uint32_t>(count));
-  for (int i = 0; i < count; ++i) {
-    int id = rootFirst ? i + 1 : count - i;
-    put32(static_cast<uint32_t>(id));
-    put32(0);  // no property map
-    put32(0);  // no name
-    put32(id < count ? 1 : 0);
-    if (id < count) put32(static_cast<uint32_t>(id + 1));
-    put32(0);  // no links
-  }
-  put16(1);  // the root
-  put32(1);
-  return bytes;
 }
-
-void BM_LinkChain(benchmark::State& state, bool rootFirst) {
-  cl_Core core;
-  auto const count = static_cast<int>(state.range(0));
-  std::vector<unsigned char> bytes = Chain(count, rootFirst);
-  for (auto _ : state) {
-    cl_MemStream memory(bytes.data(), static_cast<int>(bytes.size()), false);
-    cl_SerializeStream in;
-    bool loaded = in.Load(memory);
-    benchmark::DoNotOptimize(loaded);
-    state.PauseTiming();
-    in.RemoveSerializeable(*in.GetSerializeable(0));  // the chain goes here, untimed
-    state.ResumeTiming();
-  }
-  state.counters["nodes"] = benchmark::Counter(static_cast<double>(count),
-                                               benchmark::Counter::kIsIterationInvariantRate);
-  state.SetComplexityN(count);
-}
-BENCHMARK_CAPTURE(BM_LinkChain, root_first, true)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Arg(200000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LinkChain, leaf_first, false)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Arg(200000)
-    ->Complexity(benchmark::oN)
+BENCHMARK(BM_SerializeLoad)
+    ->Args({8, 10000})
+    ->Args({8, 100000})
+    ->Args({8, 1000000})
+    ->Args({3, 100000})
+    ->Args({39, 100000})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace boost::serialization {
+template <class Archive>
+void serialize(Archive& archive, st_AnchorItem& item, unsigned int) {
+  archive & item.m_Count & item.m_Weight & item.m_spParent;
+}
+}  // namespace boost::serialization

@@ -58,12 +58,18 @@ endfunction()
 # for a short while before the unit tests.
 option(ORVELII_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 if(ORVELII_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # Undefined behaviour stops the run like any other finding, so that it fails the gate. The OS
+  # layer leaves fatal signals to libFuzzer and the sanitizers there: their report and the
+  # reproducer file are what the runner shows.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+  add_compile_definitions(ORVELII_FUZZ_BUILD)
 endif()
 
 # orvelii_fuzzers(DIR <dir> LINKS <targets>...)
-# One target per .cpp in DIR, named fuzz_<file stem>; seeds, if any, in DIR/corpus/<stem>/.
+# One target per .cpp in DIR, named fuzz_<file stem>; seeds, if any, in DIR/corpus/<stem>/;
+# libFuzzer flags of its own (one a line, e.g. -max_len=...), if any, in DIR/corpus/<stem>.options.
 function(orvelii_fuzzers)
   cmake_parse_arguments(ARG "" "DIR" "LINKS" ${ARGN})
   if(NOT ORVELII_FUZZ)
@@ -79,6 +85,20 @@ function(orvelii_fuzzers)
     set_target_properties(fuzz_${stem} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
     set_property(GLOBAL APPEND PROPERTY ORVELII_FUZZ_TARGETS "fuzz_${stem}|${ARG_DIR}/corpus/${stem}")
   endforeach()
+endfunction()
+
+# orvelii_fuzz_gate(SOURCE <file> LINKS <targets>...)
+# The runner's own check: a target that faults on purpose, so that the runner can make sure a
+# crash ends in libFuzzer's report and a reproducer. Not in the list of targets to run.
+function(orvelii_fuzz_gate)
+  cmake_parse_arguments(ARG "" "SOURCE" "LINKS" ${ARGN})
+  if(NOT ORVELII_FUZZ)
+    return()
+  endif()
+  add_executable(fuzz_gate_check ${ARG_SOURCE})
+  target_link_libraries(fuzz_gate_check PRIVATE ${ARG_LINKS})
+  target_link_options(fuzz_gate_check PRIVATE -fsanitize=fuzzer)
+  set_target_properties(fuzz_gate_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
 
 # Writes the list of fuzz targets and their seed folders for the runner script.

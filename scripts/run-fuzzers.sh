@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in their own folder and runs each for a short while
-# (ORVELII_FUZZ_SECONDS, 30 by default), several at once. Fails when a target finds a crash.
+# (ORVELII_FUZZ_SECONDS, 30 by default), several at once. Fails when a target finds a crash,
+# and then shows the sanitizer's report with its stack and the reproducer file's name.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +23,40 @@ fi
 rm -f "$log"
 build=$(cd "$build" && pwd)  # each target runs in a folder of its own
 
+# What a failed run left: the sanitizer's or libFuzzer's report with the stack, and the
+# reproducer that replays it (`<target> <file>`).
+show_finding() {
+  local work=$1
+  local report
+  report=$(sed -n '/==[0-9]*==\(ERROR\|WARNING\)\|runtime error:\|deadly signal\|ERROR: libFuzzer/,$p' \
+             "$work/run.log" | grep -v '^MS:\|^base64:\|^0x' | head -n 80)
+  if [ -n "$report" ]; then
+    printf '%s\n' "$report"
+  else
+    tail -n 40 "$work/run.log"
+  fi
+  local unit
+  unit=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$work/run.log" | tail -n 1)
+  if [ -n "$unit" ]; then
+    (cd "$work" && echo "fuzz: reproducer: $(realpath "$unit")")
+  else
+    echo "fuzz: no reproducer was written"
+  fi
+}
+export -f show_finding
+
+# The gate itself: a target that faults on purpose must end in libFuzzer's report, a stack and
+# a reproducer, not in some other crash handler's quiet exit.
+gate="$build/fuzz-work/gate"
+rm -rf "$gate" && mkdir -p "$gate/seeds"
+printf 'fault' >"$gate/seeds/fault"
+(cd "$gate" && "$build/fuzz_gate_check" -runs=100 seeds >run.log 2>&1) || true
+if ! grep -q 'Test unit written to' "$gate/run.log" || ! grep -q '#0 ' "$gate/run.log"; then
+  echo "fuzz: a crash in a fuzz target is not reported with its stack and reproducer:"
+  tail -n 40 "$gate/run.log"
+  exit 1
+fi
+
 targets=$(grep -v '^$' "$build/fuzz-targets.txt" || true)
 [ -n "$targets" ] || { echo "fuzz: no targets"; exit 0; }
 
@@ -32,18 +67,23 @@ run_one() {
   local work="$build/fuzz-work/$target"
   mkdir -p "$work/corpus"
   work=$(cd "$work" && pwd)  # the target runs inside it
-  local args=("$work/corpus")
+  local args=()
+  # Flags of the target's own, such as a larger -max_len where its format needs big inputs.
+  [ -f "$seeds.options" ] && mapfile -t args < <(grep -v '^\s*\(#\|$\)' "$seeds.options")
+  args+=("$work/corpus")
   [ -d "$seeds" ] && args+=("$seeds")
   if (cd "$work" && "../../$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
         -print_final_stats=0 "${args[@]}" >"run.log" 2>&1); then
     echo "fuzz: $target ok ($seconds s)"
   else
-    echo "fuzz: $target FAILED; last lines of $work/run.log:"
-    tail -n 40 "$work/run.log"
+    echo "fuzz: $target FAILED ($work/run.log):"
+    show_finding "$work"
     return 1
   fi
 }
 export -f run_one
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
+# Undefined behaviour comes with its stack, like every other finding.
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 printf '%s\n' "$targets" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ "$build" "$seconds" {}

@@ -564,6 +564,11 @@ static void get_value (RestoreState *S) {
     case TAG_FUNCTION: get_function(S); break;
     default: fail(S, LUA_ORVEL_EFORMAT);
   }
+  /* Give the collector its step, as every allocating API call does, so that restoring many
+     records does not grow the heap until a full collection. Safe here: everything made so far
+     is on the stack, no stack slot is held across this point, and the thread is still at its
+     base level (the call levels are built after the last value). */
+  luaC_checkGC(L);
 }
 
 static const Proto *lua_proto_at (lua_State *L, int slot, int top) {

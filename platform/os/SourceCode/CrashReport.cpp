@@ -1,7 +1,9 @@
-// The fatal-signal handler. Everything up to the end of the raw report runs on async-signal-safe
-// calls only (open, write, read, close, fchmod, sigaction, alarm, the unwinder primed at install
-// and dladdr, which backtrace_symbols_fd uses as well), so that the report reaches the disk
-// even when the faulting code held the heap's or the loader's locks.
+// The fatal-signal handler. It runs on async-signal-safe calls only (open, write, read, close,
+// fchmod, pipe2, sigaction, alarm, raw clone, dup2, execve and wait4 system calls, the unwinder
+// primed at install and dladdr, which backtrace_symbols_fd uses as well), so that the report
+// reaches the disk even when the faulting code held the heap's or the loader's locks. The
+// symbolised sections come from a program of its own, started by the handler, which reads the
+// crashed process through /proc while the handler waits for it.
 #include "os/CrashReport.h"
 
 #include <dlfcn.h>
@@ -10,6 +12,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -28,66 +31,6 @@
 namespace yarvo::platform::os {
 
 namespace internal {
-
-// ---- line writer ----
-
-bool WriteAll(int fd, void const* data, size_t size) {
-  char const* p = static_cast<char const*>(data);
-  while (size > 0) {
-    ssize_t written = write(fd, p, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-cl_LineWriter& cl_LineWriter::Text(char const* text) {
-  return text ? Text(text, std::strlen(text)) : *this;
-}
-
-cl_LineWriter& cl_LineWriter::Text(char const* text, size_t length) {
-  while (length > 0) {
-    if (m_Used == sizeof m_Buffer) Flush();
-    size_t take = sizeof m_Buffer - m_Used;
-    if (take > length) take = length;
-    std::memcpy(m_Buffer + m_Used, text, take);
-    m_Used += take;
-    text += take;
-    length -= take;
-  }
-  return *this;
-}
-
-cl_LineWriter& cl_LineWriter::Hex(uint64_t value, int digits) {
-  static char const kDigits[] = "0123456789ABCDEF";
-  char text[16];
-  int count = 0;
-  do {
-    text[15 - count++] = kDigits[value & 15];
-    value >>= 4;
-  } while (value != 0 && count < 16);
-  while (count < digits && count < 16) text[15 - count++] = '0';
-  return Text(text + 16 - count, static_cast<size_t>(count));
-}
-
-cl_LineWriter& cl_LineWriter::Dec(uint64_t value) {
-  char text[20];
-  int count = 0;
-  do {
-    text[19 - count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return Text(text + 20 - count, static_cast<size_t>(count));
-}
-
-void cl_LineWriter::Flush() {
-  if (m_Used > 0) WriteAll(m_Fd, m_Buffer, m_Used);
-  m_Used = 0;
-}
 
 // ---- code locations ----
 
@@ -133,11 +76,6 @@ void LocateCode(uintptr_t address, st_CodeLocation& location) {
   }
 }
 
-void WriteLogicalAddress(cl_LineWriter& out, st_CodeLocation const& location) {
-  out.Hex(location.m_Segment, 4).Text(":").Hex(location.m_SegmentOffset, 16).Text(" ");
-  out.Text(location.m_Module);
-}
-
 // ---- alternate signal stacks ----
 
 namespace {
@@ -178,7 +116,7 @@ using internal::st_CrashFrame;
 
 int const kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
 constexpr unsigned int kReportSeconds = 30;
-constexpr int kMaxFrames = 128;
+constexpr int kMaxFrames = static_cast<int>(internal::kMaxCrashFrames);
 constexpr size_t kMaxStackBytes = 64 * 1024;
 constexpr size_t kRedZone = 128;
 #if defined(__x86_64__)
@@ -196,17 +134,8 @@ std::atomic<long> g_CrashingThread{0};
 st_CrashFrame g_Frames[kMaxFrames];
 char g_Maps[512 * 1024];
 
-// The symbol pass runs on a stack of its own: a thread's alternate signal stack may be small
-// (or a sanitizer's), and the debug-information reader needs room.
-alignas(64) char g_SymbolStack[1024 * 1024];
-ucontext_t g_HandlerContext;
-ucontext_t g_SymbolContext;
-struct st_SymbolJob {
-  int m_Fd;
-  int m_FrameCount;
-  uintptr_t m_FaultPc;
-  bool m_Globals;
-} g_SymbolJob;
+// The symbol program beside the OS layer's library, found at installation; empty when missing.
+char g_SymbolsProgram[4096];
 
 // ---- exception codes ----
 
@@ -541,19 +470,39 @@ void WriteRawReport(int fd, int signal, siginfo_t const* info, ucontext_t const*
   out.Flush();
 }
 
-void RunSymbolJob() {
-  internal::WriteSymbolisedSections(g_SymbolJob.m_Fd, g_Frames, g_SymbolJob.m_FrameCount,
-                                    g_SymbolJob.m_FaultPc, g_SymbolJob.m_Globals);
-}  // returns to g_HandlerContext through uc_link
-
-void WriteSymbolPassOnItsOwnStack(int fd, int frameCount, uintptr_t faultPc) {
-  g_SymbolJob = {fd, frameCount, faultPc, g_Globals.load(std::memory_order_relaxed)};
-  if (getcontext(&g_SymbolContext) != 0) return;
-  g_SymbolContext.uc_stack.ss_sp = g_SymbolStack;
-  g_SymbolContext.uc_stack.ss_size = sizeof g_SymbolStack;
-  g_SymbolContext.uc_link = &g_HandlerContext;
-  makecontext(&g_SymbolContext, &RunSymbolJob, 0);
-  swapcontext(&g_HandlerContext, &g_SymbolContext);
+// Starts the symbol program with the request on a pipe and the report as its output, and waits
+// for it. Only system calls: the child is a bare copy of this thread that runs nothing of the
+// C library (whose locks the fault may hold) before it replaces itself with the program.
+void RunSymbolProgram(int reportFd, int frameCount, uintptr_t faultPc) {
+  if (!g_SymbolsProgram[0]) return;
+  int request[2];
+  if (pipe2(request, O_CLOEXEC) != 0) return;
+  // The request fits in the pipe's buffer, so it is written whole before the child starts.
+  internal::st_SymbolRequest header{internal::kSymbolRequestMagic, static_cast<uint32_t>(getpid()),
+                                    faultPc, static_cast<uint32_t>(frameCount),
+                                    g_Globals.load(std::memory_order_relaxed) ? 1u : 0u};
+  bool written = internal::WriteAll(request[1], &header, sizeof header) &&
+                 internal::WriteAll(request[1], g_Frames, sizeof(st_CrashFrame) * frameCount);
+  close(request[1]);
+  if (!written) {
+    close(request[0]);
+    return;
+  }
+  long child = syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
+  if (child == 0) {
+    char* const argv[] = {g_SymbolsProgram, nullptr};
+    if (syscall(SYS_dup2, request[0], 0) >= 0 && syscall(SYS_dup2, reportFd, 1) >= 0) {
+      syscall(SYS_execve, g_SymbolsProgram, argv, environ);
+    }
+    syscall(SYS_exit_group, 127);
+  }
+  close(request[0]);
+  if (child < 0) return;
+  // Where the system lets only ancestors read a process's memory, the child may read ours.
+  syscall(SYS_prctl, PR_SET_PTRACER, child, 0, 0, 0);
+  int status = 0;
+  while (syscall(SYS_wait4, child, &status, 0, nullptr) < 0 && errno == EINTR) {
+  }
 }
 
 void EndProcess(int signal) {
@@ -600,16 +549,35 @@ void OnFatalSignal(int signal, siginfo_t* info, void* rawContext) {
   int fd = CreateCrashFile(g_ReportFileName);
   if (fd >= 0) {
     WriteRawReport(fd, signal, info, uc, context, frameCount);
-    WriteSymbolPassOnItsOwnStack(fd, frameCount, context.m_Pc);
+    RunSymbolProgram(fd, frameCount, context.m_Pc);
     internal::WriteAll(fd, "\r\n", 2);
     close(fd);
   }
   EndProcess(signal);
 }
 
+// The symbol program lives in the folder of this library.
+void FindSymbolsProgram() {
+  g_SymbolsProgram[0] = 0;
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&InstallCrashHandler), &info) || !info.dli_fname) return;
+  char const* slash = std::strrchr(info.dli_fname, '/');
+  size_t folder = slash ? static_cast<size_t>(slash - info.dli_fname) + 1 : 0;
+  size_t const name = sizeof internal::kCrashSymbolsProgram;  // with its terminating zero
+  if (folder + name > sizeof g_SymbolsProgram) return;
+  std::memcpy(g_SymbolsProgram, info.dli_fname, folder);
+  std::memcpy(g_SymbolsProgram + folder, internal::kCrashSymbolsProgram, name);
+  if (access(g_SymbolsProgram, X_OK) != 0) g_SymbolsProgram[0] = 0;
+}
+
 }  // namespace
 
 bool InstallCrashHandler() {
+#if defined(ORVELII_FUZZ_BUILD)
+  // Under libFuzzer a fault belongs to libFuzzer and the sanitizers: their report names the
+  // input, and they write it out as a reproducer.
+  return false;
+#endif
   if (g_Installed.exchange(true)) return true;
   ssize_t length = readlink("/proc/self/exe", internal::g_ExecutablePath,
                             sizeof internal::g_ExecutablePath - 1);
@@ -619,6 +587,7 @@ bool InstallCrashHandler() {
   _Unwind_Backtrace(&IgnoreFrame, nullptr);
   st_CodeLocation location;
   internal::LocateCode(reinterpret_cast<uintptr_t>(&InstallCrashHandler), location);
+  FindSymbolsProgram();
   internal::InstallSignalStack();
 
   struct sigaction action{};

@@ -1,5 +1,5 @@
 // Pieces shared by the two passes of the crash report: the async-signal-safe line writer and
-// address lookup, and the best-effort pass over the debug information.
+// address lookup, and the request that hands the frames to the symbol pass.
 #pragma once
 
 #include <cstddef>
@@ -54,9 +54,18 @@ void LocateCode(uintptr_t address, st_CodeLocation& location);
 // The logical address as the report writes it: "SSSS:OOOOOOOOOOOOOOOO module".
 void WriteLogicalAddress(cl_LineWriter& out, st_CodeLocation const& location);
 
-// The best-effort pass (may allocate and take locks; the alarm guards it): the call stack with
-// symbols, source lines and variable names, then the globals section when asked for.
-void WriteSymbolisedSections(int fd, st_CrashFrame const* frames, int count, uintptr_t faultPc,
-                             bool globals);
+// The symbol pass runs in a program of its own beside the OS layer's library; the handler
+// starts it with the report file as its standard output and writes it this request, followed
+// by `m_Count` st_CrashFrame records, on its standard input (both sides are one build).
+inline constexpr char kCrashSymbolsProgram[] = "orvelii-crash-symbols";
+inline constexpr uint32_t kSymbolRequestMagic = 0x4D59534Fu;  // "OSYM"
+inline constexpr uint32_t kMaxCrashFrames = 128;
+struct st_SymbolRequest {
+  uint32_t m_Magic;
+  uint32_t m_Process;  // the crashed process, read through /proc while it waits
+  uint64_t m_FaultPc;
+  uint32_t m_Count;
+  uint32_t m_Globals;  // 1: the globals section too
+};
 
 }  // namespace yarvo::platform::os::internal

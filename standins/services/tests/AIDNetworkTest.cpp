@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,6 +174,74 @@ TEST_F(AIDNetwork, SilentToolIsClosedAfterTwoSecondsAndOnlyOneToolAtATime) {
   ASSERT_TRUE(second.Connect("127.0.0.1", m_Network->GetPort()));
   EXPECT_TRUE(ServedUntilClosed(second));
   EXPECT_TRUE(m_Network->IsConnected());
+}
+
+// Strangers that connect again and again, sending nothing or half a frame, never hold the tool's
+// place: the tool with the token gets in among them.
+TEST_F(AIDNetwork, ToolGetsInWhileStrangersKeepConnecting) {
+  std::vector<std::unique_ptr<cl_AIDClient>> strangers;
+  auto stranger = [&](int i) {
+    auto client = std::make_unique<cl_AIDClient>();
+    if (!client->Connect("127.0.0.1", m_Network->GetPort())) return;
+    if (i % 2 == 1) client->SendRaw("\x03\x00\x00\x40\x00", 5);  // a handshake header, cut
+    strangers.push_back(std::move(client));
+  };
+  for (int i = 0; i < 4; ++i) stranger(i);
+  m_Network->ServeMessages();
+  cl_AIDClient tool;
+  ASSERT_TRUE(tool.Connect("127.0.0.1", m_Network->GetPort()));
+  ASSERT_TRUE(tool.SendHandshake(ms_Token));
+  unsigned kind = 0;
+  std::string channel, body;
+  for (int round = 0; round < 50 && !m_Network->IsConnected(); ++round) {
+    // Each round four new strangers come, and the four oldest give up.
+    for (int i = 0; i < 4; ++i) stranger(i);
+    m_Network->ServeMessages();
+    strangers.erase(strangers.begin(), strangers.begin() + 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(m_Network->IsConnected());
+  ASSERT_TRUE(Receive(tool, kind, channel, body));
+  EXPECT_EQ(kind, 3u);
+  EXPECT_EQ(body, "TestProgram");
+  // Once the tool is in, every stranger has been sent away.
+  for (auto& client : strangers) EXPECT_TRUE(client->WaitClosed(500));
+}
+
+// Before the token is shown a frame may be no larger than a handshake: the header of a larger
+// one closes the connection at once, without waiting for its body or the handshake's time.
+TEST_F(AIDNetwork, BeforeTheHandshakeOnlyAHandshakeSizedFrameIsRead) {
+  std::string header = std::string("\x03\x00\x00", 3) + std::string("\x00\x00\x10\x00", 4);
+  cl_AIDClient stranger;
+  ASSERT_TRUE(stranger.Connect("127.0.0.1", m_Network->GetPort()));
+  ASSERT_TRUE(stranger.SendRaw(header.data(), header.size()));
+  bool closed = false;
+  for (int i = 0; i < 40 && !closed; ++i) {
+    m_Network->ServeMessages();
+    closed = stranger.WaitClosed(10);
+  }
+  EXPECT_TRUE(closed);
+  // A tool's frames sent right behind its handshake reach the handler, however large.
+  cl_AIDClient tool;
+  ASSERT_TRUE(tool.Connect("127.0.0.1", m_Network->GetPort()));
+  std::string stream, big(3u * 1024u * 1024u, 'b');
+  big[0] = 'B';
+  big.back() = 'E';
+  std::string handshake = std::string("\x01\x00", 2) + ms_Token;
+  WriteAIDFrame(stream, 3, "", handshake.data(), handshake.size());
+  WriteAIDFrame(stream, 2, "LuaDebugger", "first", 5);
+  WriteAIDFrame(stream, 2, "LuaDebugger", big.data(), big.size());
+  WriteAIDFrame(stream, 2, "LuaDebugger", "last", 4);
+  std::thread sender([&] { tool.SendRaw(stream.data(), stream.size()); });
+  for (int i = 0; i < 2000 && m_Seen.kinds.size() < 4; ++i) {
+    m_Network->ServeMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  sender.join();
+  ASSERT_EQ(m_Seen.kinds, (std::vector<unsigned>{1, 2, 2, 2}));
+  EXPECT_EQ(m_Seen.bodies[1], "first");
+  EXPECT_TRUE(m_Seen.bodies[2] == big);
+  EXPECT_EQ(m_Seen.bodies[3], "last");
 }
 
 TEST_F(AIDNetwork, RemovedHandlerGetsNothingAndReplacementTakesOver) {

@@ -168,6 +168,18 @@ TEST(IniSyntax, ALineOfExactly4096BytesIsRead) {
   EXPECT_EQ(Text(ini, "S", "K"), value);
 }
 
+// Carriage returns that only quotes can hold (the reader trims them from a value's ends) are
+// written in quotes, so the text reads back the same.
+TEST(IniSyntax, QuotedCarriageReturnsAtTheEndsSurviveWritingAndReading) {
+  for (char const* value : {"ends in CR\r", "\r 1"}) {
+    cl_IniFile ini = FromText(std::string("[S]\r\nK = \"") + value + "\"\r\n");
+    ASSERT_EQ(Text(ini, "S", "K"), value);
+    std::string const text = ini.ToText();
+    EXPECT_EQ(Text(FromText(text), "S", "K"), value);
+    EXPECT_EQ(FromText(text).ToText(), text);
+  }
+}
+
 TEST(IniSyntax, ManyBadLinesAreReportedAFewTimes) {
   cl_LogCapture log;
   FromText("[S]\n" + Join(std::vector<std::string>(1000, "bad line"), "\n"));

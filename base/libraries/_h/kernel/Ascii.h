@@ -46,6 +46,17 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CompareNoCase(a, b) == 0;
 }
 
+// A hash that ignores ASCII case (FNV-1a over the folded bytes): names that are EqualsNoCase
+// hash alike.
+inline uint32_t HashNoCase(std::string_view text) {
+  uint32_t hash = 2166136261u;
+  for (char c : text) {
+    hash ^= static_cast<unsigned char>(AsciiLower(c));
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
 // Null-safe forms for C strings: a null text equals nothing, not even another null.
 inline bool EqualsNoCase(char const* a, char const* b) {
   return a && b && EqualsNoCase(std::string_view(a), std::string_view(b));

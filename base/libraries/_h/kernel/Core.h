@@ -4,7 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "kernel/CoreNode.h"
 #include "kernel/Root.h"
@@ -58,7 +63,7 @@ class cl_Core : public cl_Root {
 
   int GetNextUniqueID() { return m_NextUniqueID++; }
   cl_CoreNode* GetNodeByID(int id) const;
-  int GetFastPathCount() const { return static_cast<int>(m_FastPaths.size()); }
+  int GetFastPathCount() const { return m_FastPathCount; }
 
   // Appends the text dump of the whole tree.
   void OutputHierarchy(cl_String& out) const;
@@ -73,16 +78,30 @@ class cl_Core : public cl_Root {
   bool UnRegisterNodeID(int id, cl_CoreNode& node);
 
  private:
-  // The path text is kept beside its hash: two paths with one hash must not find each other.
+  // One registration. Lookups go by the exact path text, so two paths with one hash never find
+  // each other; the path's hash and a running number keep the table's order (by hash, equal
+  // hashes in registration order), which decides the entry UnregisterFastPath drops.
   struct st_FastPath {
-    cl_String m_Path;
+    int32_t m_Hash = 0;
+    uint64_t m_Sequence = 0;
     cl_SmartPointer<cl_CoreNode> m_spNode;
   };
+  struct st_TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>()(text);
+    }
+  };
+  // Registrations by path text, oldest first; the newest answers a lookup.
+  using t_FastPaths =
+      std::unordered_map<std::string, std::vector<st_FastPath>, st_TextHash, std::equal_to<>>;
 
   cl_SmartPointer<cl_CoreNode> m_spRoot;
   int32_t m_NextUniqueID = 1;
-  std::multimap<int32_t, st_FastPath> m_FastPaths;  // equal hashes in registration order
-  std::map<int32_t, cl_CoreNode*> m_NodeIDs;        // not counted
+  t_FastPaths m_FastPaths;
+  int m_FastPathCount = 0;
+  uint64_t m_NextFastPathSequence = 0;
+  std::map<int32_t, cl_CoreNode*> m_NodeIDs;  // not counted
 };
 
 }  // namespace yarvo::kernel

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "kernel/Array.h"
 #include "kernel/PropertyHolder.h"
@@ -16,6 +18,7 @@ class cl_String;
 
 class cl_CoreNode : public cl_PropertyHolder {
   YARVO_DECLARE_CLASS()
+  friend class cl_Core;
 
  public:
   // Both take the next unique ID from the core and enter it in the core's ID table.
@@ -121,6 +124,29 @@ class cl_CoreNode : public cl_PropertyHolder {
   cl_Array<cl_SmartPointer<cl_RootRef>> m_Links;
   std::unique_ptr<char[]> m_pName;  // null when unnamed
   int32_t m_UniqueID = 0;
+
+ private:
+  struct st_NameIndex;
+
+  // The first slot whose child has this name (ignoring ASCII case), -1 when none.
+  int FindChildSlot(std::string_view name) const;
+  // The node at a path of components below this node; on a missing component, null, with that
+  // component in `missing` when given.
+  cl_CoreNode* WalkPath(std::string_view path, std::string_view* missing) const;
+  // Bookkeeping of the child slots, so that lookups by name and the search for a free slot do
+  // not scan every child: one slot changed from `before` to `after`, or the slots were reshaped
+  // as a whole (both helpers then start afresh when next needed).
+  void ChildSlotChanged(int index, cl_CoreNode const* before, cl_CoreNode const* after);
+  void ChildSlotsReshaped();
+  // The first empty slot, -1 when none.
+  int TakeFreeChildSlot();
+
+  // Built when a lookup by name first meets many children, then kept up to date; null until then.
+  mutable std::unique_ptr<st_NameIndex> m_pNameIndex;
+  // Empty child slots as a min-heap, possibly with stale entries (checked when taken); when not
+  // known, the next search rebuilds it with one pass over the slots.
+  std::vector<int> m_FreeChildSlots;
+  bool m_bFreeChildSlotsKnown = true;
 };
 
 }  // namespace yarvo::kernel

@@ -87,6 +87,7 @@ class cl_LuaScript : public i_Script {
   void SetSleep(float seconds) { m_Sleep = seconds; }
   // function = the version's short name + "_" + name.
   void SetFunction(kernel::cl_String const& name);
+  void SetFunction(char const* name);
   static void GetFunctionName(kernel::cl_String const& function, kernel::cl_String const& shortName,
                               kernel::cl_String& out);
   kernel::cl_String const& GetFunction() const { return m_Function; }

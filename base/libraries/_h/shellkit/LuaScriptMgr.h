@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -164,7 +166,10 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   size_t GetPooledThreadCount() const { return m_ThreadPool.size(); }
 
   kernel::cl_String const& GetMountPoint() const { return m_MountPoint; }
-  void SetMountPoint(char const* prefix) { m_MountPoint = prefix ? prefix : ""; }
+  void SetMountPoint(char const* prefix) {
+    m_MountPoint = prefix ? prefix : "";
+    ForgetChunkNames();
+  }
 
   // ---- savegame: the chunk table
   bool CollectObjects(kernel::cl_SerializeStream& stream) override;
@@ -191,6 +196,8 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   void RunStoredChunks();
   void ReleaseThread(lua_State* thread);
   bool StopScript(cl_LuaScript&) { return true; }
+  void ForgetChunkNames() { m_ChunksByName.clear(); }
+  void SetGlobal(int keyRef, char const* key);
 
   bool m_Initialised = false;
   kernel::cl_String m_MountPoint;
@@ -210,6 +217,14 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // Scripts that run on a thread of this state: told when the state closes before them.
   std::unordered_set<cl_LuaScript*> m_ThreadOwners;
   std::vector<kernel::cl_String> m_LoadedKeys;  // chunk table keys read by Load, bound by LinkObjects
+  // Loaded chunks by the very name a caller passed, so that starting a script of a loaded file
+  // neither checks nor unifies the name again; emptied whenever the chunk table loses or
+  // replaces a record or the mount point changes.
+  std::unordered_map<std::string, cl_ScriptVersion*> m_ChunksByName;
+  std::string m_NameScratch;
+  // Registry references of the interned names "this" and "this_type" (0 before the state).
+  int m_ThisKeyRef = 0;
+  int m_ThisTypeKeyRef = 0;
 
   static cl_LuaScriptMgr* ms_pInstance;
   static bool ms_ChunkLoading;

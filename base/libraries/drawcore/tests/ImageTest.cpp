@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <fstream>
 
 #include "ImageFixtures.h"
 
@@ -102,3 +108,68 @@ TEST(Image, HolderReuseDisposesEarlierData) {
   EXPECT_FALSE(holder->PaletteToRaw());  // not valid
   delete holder;
 }
+
+// ---- memory ----
+
+namespace {
+
+// The PNG `file` with the height in its header changed to `height` (and the header's CRC
+// made right again), so that its data holds fewer rows than it declares.
+Bytes WithPngHeight(Bytes file, uint32_t height) {
+  size_t const ihdr = 8 + 4;  // signature, then the header chunk's length; its type is next
+  for (int i = 0; i < 4; ++i) file[ihdr + 8 + i] = uint8_t(height >> (24 - 8 * i));
+  uint32_t const crc = uint32_t(crc32(0, file.data() + ihdr, 4 + 13));
+  for (int i = 0; i < 4; ++i) file[ihdr + 4 + 13 + i] = uint8_t(crc >> (24 - 8 * i));
+  return file;
+}
+
+// A small file that declares an 8192-by-8192 picture and holds a few rows of it is refused for
+// its missing data, without memory for the whole picture being taken first: the decode runs
+// in a child whose address space could not hold that picture.
+TEST(ImageMemory, SmallFilesThatDeclareHugePicturesAreRefusedWithoutTheirMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers reserve address space of their own";
+#endif
+  uint32_t const side = 8192;
+  std::vector<Bytes> rows(4, Bytes(size_t(side) * 4, 0x40));
+  struct st_Case {
+    char const* name;
+    char const* type;
+    Bytes file;
+  };
+  Bytes const rle8 = {200, 1, 0, 0, 200, 2};  // two rows of runs, then the data ends
+  Bytes const rle4 = {200, 0x12, 0, 0, 200, 0x34};
+  st_Case const cases[] = {
+      {"PNG", "png", WithPngHeight(PNG(side, 4, PNG_COLOR_TYPE_RGB_ALPHA, 8, rows), side)},
+      {"interlaced PNG", "png",
+       WithPngHeight(PNG(side, 4, PNG_COLOR_TYPE_RGB_ALPHA, 8, rows, {}, true), side)},
+      {"RLE8 bitmap", "bmp", Bitmap(side, side, 8, 1, BitmapPalette({0}), rle8)},
+      {"RLE4 bitmap", "bmp", Bitmap(side, side, 4, 2, BitmapPalette({0}), rle4)},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(c.file.size(), 4096u);
+    pid_t const child = fork();
+    if (child == 0) {
+      // Room for the decoder's own work, well below the 64 MiB of indices or 256 MiB of pixels.
+      long pages = 0;
+      std::ifstream("/proc/self/statm") >> pages;
+      rlim_t const limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (48u << 20);
+      rlimit const space{limit, limit};
+      if (setrlimit(RLIMIT_AS, &space) != 0) _exit(3);
+      yarvo::services::cl_LogCapture capture;
+      bool const valid = Decoded(c.type, c.file)->IsValid();
+      bool outOfMemory = false;
+      for (auto const& record : capture.GetRecords()) {
+        outOfMemory = outOfMemory || record.m_Text.find("out of memory") != std::string::npos;
+      }
+      _exit(valid ? 1 : outOfMemory ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: decoded, 2: ran out of memory before the data ended";
+  }
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "kernel/SingletonManager.h"
 #include "kernel/StringTokenizer.h"
@@ -64,30 +66,18 @@ cl_CoreNode* cl_Core::FindNode(char const* path, bool mustExist) {
   if (path[0] != '\\') return nullptr;
   if (!m_spRoot) return nullptr;
 
-  cl_String rest(path + 1);
-  cl_StringTokenizer<cl_String> tokens("\\", &rest);
-  cl_CoreNode* at = m_spRoot;
-  cl_String component;
-  for (bool more = tokens.FirstToken(component); more; more = tokens.NextToken(component)) {
-    at = at->FindChild(component);
-    if (!at) {
-      if (mustExist) FailMandatoryLookup(path, component);
-      return nullptr;
-    }
-  }
-  return at;
+  std::string_view missing;
+  cl_CoreNode* found = m_spRoot->WalkPath(path + 1, &missing);
+  if (!found && mustExist) FailMandatoryLookup(path, std::string(missing).c_str());
+  return found;
 }
 
 cl_CoreNode* cl_Core::FindNodeFastPath(char const* path) const {
   if (!path || m_FastPaths.empty()) return nullptr;
-  int32_t hash = static_cast<int32_t>(cl_String::CalcHashCode(path));
-  auto [first, last] = m_FastPaths.equal_range(hash);
   // The latest registration of this very text wins; other texts of the same hash never match.
-  for (auto it = last; it != first;) {
-    --it;
-    if (it->second.m_Path == path) return it->second.m_spNode;
-  }
-  return nullptr;
+  auto it = m_FastPaths.find(std::string_view(path));
+  if (it == m_FastPaths.end() || it->second.empty()) return nullptr;
+  return it->second.back().m_spNode;
 }
 
 // ---- registration ----
@@ -135,21 +125,44 @@ bool cl_Core::DoRegisterNode(cl_CoreNode& start, cl_CoreNode& node, char const* 
 }
 
 bool cl_Core::RegisterFastPath(cl_CoreNode& node) {
+  cl_String path;
+  node.GetPath(path);
   st_FastPath entry;
-  node.GetPath(entry.m_Path);
+  entry.m_Hash = static_cast<int32_t>(path.GetHashCode());
+  entry.m_Sequence = m_NextFastPathSequence++;
   entry.m_spNode = &node;
-  int32_t hash = static_cast<int32_t>(entry.m_Path.GetHashCode());
-  m_FastPaths.emplace(hash, std::move(entry));
+  m_FastPaths[std::string(path.GetBuffer(), static_cast<std::size_t>(path.GetLength()))]
+      .push_back(std::move(entry));
+  ++m_FastPathCount;
   return true;
 }
 
 bool cl_Core::UnregisterFastPath(cl_CoreNode& node) {
+  // The first entry in the table's order that holds the node: lowest hash, then oldest.
+  t_FastPaths::iterator bestText = m_FastPaths.end();
+  std::size_t bestIndex = 0;
   for (auto it = m_FastPaths.begin(); it != m_FastPaths.end(); ++it) {
-    if (it->second.m_spNode.Get() != &node) continue;
-    m_FastPaths.erase(it);
-    return true;
+    for (std::size_t i = 0; i < it->second.size(); ++i) {
+      st_FastPath const& entry = it->second[i];
+      if (entry.m_spNode.Get() != &node) continue;
+      if (bestText != m_FastPaths.end()) {
+        st_FastPath const& best = bestText->second[bestIndex];
+        if (best.m_Hash < entry.m_Hash ||
+            (best.m_Hash == entry.m_Hash && best.m_Sequence < entry.m_Sequence)) {
+          continue;
+        }
+      }
+      bestText = it;
+      bestIndex = i;
+    }
   }
-  return false;
+  if (bestText == m_FastPaths.end()) return false;
+  // Held until the table is consistent again: the entry may hold the node's last reference.
+  cl_SmartPointer<cl_CoreNode> hold(bestText->second[bestIndex].m_spNode);
+  bestText->second.erase(bestText->second.begin() + static_cast<std::ptrdiff_t>(bestIndex));
+  if (bestText->second.empty()) m_FastPaths.erase(bestText);
+  --m_FastPathCount;
+  return true;
 }
 
 bool cl_Core::UnregisterNode(cl_CoreNode& node) {
@@ -192,8 +205,9 @@ void cl_Core::OutputHierarchy(cl_String& out) const {
 
 void cl_Core::CleanUpHierarchy() {
   if (m_spRoot) m_spRoot->CleanUpHierarchy();
-  std::multimap<int32_t, st_FastPath> gone;
+  t_FastPaths gone;
   gone.swap(m_FastPaths);
+  m_FastPathCount = 0;
 }
 
 }  // namespace yarvo::kernel

@@ -1,7 +1,10 @@
 #include "kernel/CoreNode.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/Ascii.h"
@@ -43,7 +46,80 @@ void DropEmptySlots(cl_Array<T>& slots) {
   slots.Swap(kept);
 }
 
+// Below this many child slots a plain scan finds a name quickest; from it on the name index pays.
+constexpr int kNameIndexFrom = 8;
+
+// The components of a backslash path, split exactly as the string tokenizer splits it (runs of
+// backslashes separate components, a trailing backslash gives one final empty component), but
+// as views into the path: a lookup makes no strings.
+class cl_PathComponents {
+ public:
+  explicit cl_PathComponents(std::string_view path) : m_Path(path) {}
+
+  bool Next(std::string_view& out) {
+    std::size_t const length = m_Path.size();
+    std::size_t start = 0;
+    if (!m_bStarted) {
+      m_bStarted = true;
+      start = SkipDelimiters(0);
+      if (start >= length) {
+        m_Position = length;
+        return false;
+      }
+    } else {
+      if (m_Position >= length) return false;
+      start = SkipDelimiters(m_Position + 1);
+      if (start >= length) {
+        out = std::string_view();
+        m_Position = length;
+        return true;
+      }
+    }
+    std::size_t end = m_Path.find('\\', start);
+    if (end == std::string_view::npos) end = length;
+    out = m_Path.substr(start, end - start);
+    m_Position = end;  // the delimiter that ended the component, or the end
+    return true;
+  }
+
+ private:
+  std::size_t SkipDelimiters(std::size_t at) const {
+    while (at < m_Path.size() && m_Path[at] == '\\') ++at;
+    return at;
+  }
+
+  std::string_view m_Path;
+  std::size_t m_Position = 0;
+  bool m_bStarted = false;
+};
+
+bool NameEquals(cl_CoreNode const* node, std::string_view name) {
+  char const* own = node->GetName();
+  return own && EqualsNoCase(std::string_view(own), name);
+}
+
 }  // namespace
+
+// Child slots by the case-folded hash of the child's name. Equal hashes (equal names or a
+// collision) share a key; the lookup compares the names and takes the lowest slot.
+struct cl_CoreNode::st_NameIndex {
+  std::unordered_multimap<uint32_t, int> m_Slots;
+
+  void Add(cl_CoreNode const* child, int index) {
+    if (char const* name = child->GetName()) m_Slots.emplace(HashNoCase(name), index);
+  }
+  void Drop(cl_CoreNode const* child, int index) {
+    char const* name = child->GetName();
+    if (!name) return;
+    auto [first, last] = m_Slots.equal_range(HashNoCase(name));
+    for (auto it = first; it != last; ++it) {
+      if (it->second == index) {
+        m_Slots.erase(it);
+        return;
+      }
+    }
+  }
+};
 
 cl_CoreNode::cl_CoreNode() { RegisterID(); }
 
@@ -78,6 +154,7 @@ cl_CoreNode::~cl_CoreNode() {
     for (cl_SmartPointer<cl_CoreNode>& slot : m_pParent->m_Children) {
       if (slot.Get() == this) slot.Detach();
     }
+    m_pParent->ChildSlotsReshaped();
     m_pParent = nullptr;
   }
   m_Links.Clear();
@@ -97,6 +174,8 @@ char const* cl_CoreNode::GetName(bool printable) const {
 
 void cl_CoreNode::SetName(char const* name) {
   if (name == m_pName.get()) return;
+  // The parent's name index files this child under its old name.
+  if (m_pParent) m_pParent->m_pNameIndex.reset();
   if (!name) {
     m_pName.reset();
     return;
@@ -155,13 +234,14 @@ bool cl_CoreNode::AddChild(cl_CoreNode& child) {
   cl_SmartPointer<cl_CoreNode> hold(&child);
   if (child.m_pParent) child.m_pParent->RemoveChild(child);
   child.m_pParent = this;
-  for (cl_SmartPointer<cl_CoreNode>& slot : m_Children) {
-    if (!slot) {
-      slot = &child;
-      return true;
-    }
+  int index = TakeFreeChildSlot();
+  if (index >= 0) {
+    m_Children[index] = &child;
+  } else {
+    index = m_Children.GetSize();
+    m_Children.Add(hold);
   }
-  m_Children.Add(hold);
+  ChildSlotChanged(index, nullptr, &child);
   return true;
 }
 
@@ -171,7 +251,10 @@ bool cl_CoreNode::SetChildAt(cl_CoreNode* child, int index) {
   cl_SmartPointer<cl_CoreNode> hold(child);
   if (child) {
     if (child->m_pParent == this) {
-      if (int old = ChildSlotNear(child, index); old >= 0) m_Children[old] = nullptr;
+      if (int old = ChildSlotNear(child, index); old >= 0) {
+        ChildSlotChanged(old, child, nullptr);
+        m_Children[old] = nullptr;
+      }
     } else if (child->m_pParent) {
       child->m_pParent->RemoveChild(*child);
     }
@@ -180,9 +263,14 @@ bool cl_CoreNode::SetChildAt(cl_CoreNode* child, int index) {
   if (index < GetChildCnt()) {
     if (cl_CoreNode* old = m_Children[index]; old && old != child) old->m_pParent = nullptr;
   } else {
+    int const grownFrom = GetChildCnt();
     GrowTo(m_Children, index + 1);
+    for (int i = grownFrom; i <= index; ++i) ChildSlotChanged(i, nullptr, nullptr);
   }
-  if (m_Children[index].Get() != child) m_Children[index] = child;
+  if (cl_CoreNode* old = m_Children[index]; old != child) {
+    ChildSlotChanged(index, old, child);
+    m_Children[index] = child;
+  }
   // A null child in the last slot cuts the empty slots before it; slot 0 is never looked at,
   // so one slot stays unless the index itself is 0.
   if (!child && index == GetChildCnt() - 1) {
@@ -197,6 +285,7 @@ bool cl_CoreNode::RemoveChild(cl_CoreNode& child) {
   int slot = GetChildPos(&child);
   if (slot < 0) return false;
   child.m_pParent = nullptr;
+  ChildSlotChanged(slot, &child, nullptr);
   m_Children[slot] = nullptr;  // may destroy the child
   return true;
 }
@@ -207,6 +296,7 @@ void cl_CoreNode::RemoveAllChilds() {
   }
   cl_Array<cl_SmartPointer<cl_CoreNode>> gone;
   gone.Swap(m_Children);
+  ChildSlotsReshaped();
 }
 
 void cl_CoreNode::Remove() {
@@ -284,10 +374,90 @@ bool cl_CoreNode::IsLink(cl_RootRef const& object) const {
 
 cl_CoreNode* cl_CoreNode::FindChild(char const* name) const {
   if (!name) return nullptr;
-  for (cl_SmartPointer<cl_CoreNode> const& child : m_Children) {
-    if (child && EqualsNoCase(child->GetName(), name)) return child;
+  int const slot = FindChildSlot(name);
+  return slot < 0 ? nullptr : m_Children[slot].Get();
+}
+
+int cl_CoreNode::FindChildSlot(std::string_view name) const {
+  int const count = GetChildCnt();
+  if (count < kNameIndexFrom) {
+    for (int i = 0; i < count; ++i) {
+      if (m_Children[i] && NameEquals(m_Children[i], name)) return i;
+    }
+    return -1;
   }
-  return nullptr;
+  if (!m_pNameIndex) {
+    m_pNameIndex.reset(new (std::nothrow) st_NameIndex());
+    if (!m_pNameIndex) return -1;
+    m_pNameIndex->m_Slots.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      if (m_Children[i]) m_pNameIndex->Add(m_Children[i], i);
+    }
+  }
+  int found = -1;
+  auto [first, last] = m_pNameIndex->m_Slots.equal_range(HashNoCase(name));
+  for (auto it = first; it != last; ++it) {
+    int const i = it->second;
+    if ((found < 0 || i < found) && NameEquals(m_Children[i], name)) found = i;
+  }
+  return found;
+}
+
+cl_CoreNode* cl_CoreNode::WalkPath(std::string_view path, std::string_view* missing) const {
+  cl_PathComponents components(path);
+  cl_CoreNode const* at = this;
+  std::string_view component;
+  while (components.Next(component)) {
+    int const slot = at->FindChildSlot(component);
+    if (slot < 0) {
+      if (missing) *missing = component;
+      return nullptr;
+    }
+    at = at->m_Children[slot];
+  }
+  return const_cast<cl_CoreNode*>(at);
+}
+
+void cl_CoreNode::ChildSlotChanged(int index, cl_CoreNode const* before, cl_CoreNode const* after) {
+  if (m_pNameIndex) {
+    if (before) m_pNameIndex->Drop(before, index);
+    if (after) m_pNameIndex->Add(after, index);
+  }
+  if (!after && m_bFreeChildSlotsKnown) {
+    // Entries are checked when taken, so a slot emptied and filled again may stay listed; past
+    // a bound the list starts afresh rather than grow.
+    if (m_FreeChildSlots.size() > 2 * static_cast<std::size_t>(GetChildCnt()) + 16) {
+      m_FreeChildSlots.clear();
+      m_bFreeChildSlotsKnown = false;
+      return;
+    }
+    m_FreeChildSlots.push_back(index);
+    std::push_heap(m_FreeChildSlots.begin(), m_FreeChildSlots.end(), std::greater<int>());
+  }
+}
+
+void cl_CoreNode::ChildSlotsReshaped() {
+  m_pNameIndex.reset();
+  m_FreeChildSlots.clear();
+  m_bFreeChildSlotsKnown = false;
+}
+
+int cl_CoreNode::TakeFreeChildSlot() {
+  int const count = GetChildCnt();
+  if (!m_bFreeChildSlotsKnown) {
+    m_FreeChildSlots.clear();
+    for (int i = 0; i < count; ++i) {
+      if (!m_Children[i]) m_FreeChildSlots.push_back(i);  // ascending: already a min-heap
+    }
+    m_bFreeChildSlotsKnown = true;
+  }
+  while (!m_FreeChildSlots.empty()) {
+    int const index = m_FreeChildSlots.front();
+    std::pop_heap(m_FreeChildSlots.begin(), m_FreeChildSlots.end(), std::greater<int>());
+    m_FreeChildSlots.pop_back();
+    if (index < count && !m_Children[index]) return index;
+  }
+  return -1;
 }
 
 cl_CoreNode* cl_CoreNode::FindChildDepth(char const* name) const {
@@ -312,23 +482,12 @@ cl_CoreNode* cl_CoreNode::FindLink(char const* name) const {
 cl_CoreNode* cl_CoreNode::FindNode(char const* path) const {
   if (!path) return nullptr;
   if (path[0] == '\\') ++path;
-  cl_String rest(path);
-  cl_StringTokenizer<cl_String> tokens("\\", &rest);
-  cl_CoreNode const* at = this;
-  cl_String component;
-  for (bool more = tokens.FirstToken(component); more; more = tokens.NextToken(component)) {
-    at = at->FindChild(component);
-    if (!at) return nullptr;
-  }
-  return const_cast<cl_CoreNode*>(at);
+  return WalkPath(path, nullptr);
 }
 
 int cl_CoreNode::GetChildPos(char const* name) const {
   if (!name) return -1;
-  for (int i = 0; i < GetChildCnt(); ++i) {
-    if (m_Children[i] && EqualsNoCase(m_Children[i]->GetName(), name)) return i;
-  }
-  return -1;
+  return FindChildSlot(name);
 }
 
 int cl_CoreNode::GetChildPos(cl_CoreNode const* child) const {
@@ -388,6 +547,7 @@ bool cl_CoreNode::RegisterNode(cl_CoreNode& node, char const* path, bool fastPat
 void cl_CoreNode::Resize() {
   DropEmptySlots(m_Children);
   DropEmptySlots(m_Links);
+  ChildSlotsReshaped();
 }
 
 // A work list instead of recursion: a tree may be as deep as a savegame made it. Each node
@@ -403,6 +563,7 @@ void cl_CoreNode::CleanUpHierarchy() {
       pending.push_back(slot);
       slot = nullptr;
     }
+    node->ChildSlotsReshaped();
     for (cl_SmartPointer<cl_RootRef>& link : node->m_Links) link = nullptr;
     if (pending.empty()) break;
     held = pending.back();
@@ -494,6 +655,7 @@ bool cl_CoreNode::Load(cl_SerializeStream& stream) {
     stream.ReadLinkID();
     m_Children.Add(nullptr);
   }
+  ChildSlotsReshaped();
   if (!fits) return false;
 
   int links = 0;

@@ -8,8 +8,30 @@
 namespace yarvo {
 
 namespace {
-// Objects are made on the input, splash and worker threads too: the counter is atomic.
+
+// Objects are made on the input, splash and worker threads too: the counter is atomic. Each
+// thread takes IDs from a block of its own, so making an object (every string is one) costs no
+// shared atomic; the next block follows on while no other thread took one since, so one thread's
+// run of objects carries consecutive IDs.
 std::atomic<uint32_t> g_NextOID{1};
+constexpr uint32_t kOIDBlock = 4096;
+
+struct st_OIDBlock {
+  uint32_t m_Next = 0;
+  uint32_t m_End = 0;  // equal to m_Next: the block is used up (or none was taken yet)
+};
+thread_local st_OIDBlock t_OIDBlock;
+
+uint32_t TakeOID() {
+  st_OIDBlock& block = t_OIDBlock;
+  if (block.m_Next == block.m_End) {
+    // Follows on from the used-up block unless another thread took IDs in between.
+    block.m_Next = g_NextOID.fetch_add(kOIDBlock, std::memory_order_relaxed);
+    block.m_End = block.m_Next + kOIDBlock;  // wraps with the counter after 2^32 IDs
+  }
+  return block.m_Next++;
+}
+
 }  // namespace
 
 // ---- st_ObjectCreateStruct ----
@@ -87,7 +109,7 @@ st_ObjectCreateStruct cl_Root::m_cs("cl_Root", &cl_Root::CreateInstance, nullptr
 
 cl_Root* cl_Root::CreateInstance() { return new (std::nothrow) cl_Root(); }
 
-cl_Root::cl_Root() : m_OID(g_NextOID.fetch_add(1, std::memory_order_relaxed)) {}
+cl_Root::cl_Root() : m_OID(TakeOID()) {}
 
 cl_Root::~cl_Root() = default;
 
@@ -98,7 +120,7 @@ char const* cl_Root::NameOfClass() const { return "cl_Root"; }
 char const* cl_Root::NameOfBaseClass() const { return "Null"; }
 st_ObjectCreateStruct* cl_Root::GetCreateStruct() const { return &m_cs; }
 
-uint32_t cl_Root::CreateOID() { return g_NextOID.fetch_add(1, std::memory_order_relaxed); }
+uint32_t cl_Root::CreateOID() { return TakeOID(); }
 
 bool cl_Root::IsKindOf(st_ObjectCreateStruct const* cs, st_ObjectCreateStruct const* base) {
   for (; cs; cs = cs->m_pBaseCS) {

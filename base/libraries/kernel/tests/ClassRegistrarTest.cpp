@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
+#include <vector>
 #include <string>
 
 #include "kernel/ClassRegistrar.h"
@@ -161,6 +163,34 @@ TEST(Root, KindOfAndCasts) {
   EXPECT_EQ(cl_Root::DynamicCast(nullptr, &cl_Root::m_cs), nullptr);
   EXPECT_EQ(DynamicCast<i_Round>(static_cast<cl_Root*>(&circle)), &circle);
   EXPECT_EQ(DynamicCast<cl_Square>(static_cast<cl_Root const*>(&circle)), nullptr);
+}
+
+// Threads take IDs side by side: none is handed out twice, each thread's IDs rise, and a thread
+// alone runs on consecutively past the size of any block it takes.
+TEST(Root, ObjectIDsAreUniqueAcrossThreadsAndConsecutiveWithinOne) {
+  constexpr int kThreads = 4;
+  constexpr int kEach = 20000;
+  std::vector<std::vector<uint32_t>> ids(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&ids, t] {
+      for (int i = 0; i < kEach; ++i) ids[t].push_back(i % 2 ? cl_Root().GetOID() : cl_Root::CreateOID());
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::set<uint32_t> all;
+  for (auto const& one : ids) {
+    for (std::size_t i = 1; i < one.size(); ++i) ASSERT_GT(one[i], one[i - 1]);
+    all.insert(one.begin(), one.end());
+  }
+  EXPECT_EQ(all.size(), static_cast<std::size_t>(kThreads * kEach));
+
+  std::vector<uint32_t> alone;
+  std::thread([&alone] {
+    for (int i = 0; i < 3 * kEach; ++i) alone.push_back(cl_Root().GetOID());
+  }).join();
+  for (std::size_t i = 1; i < alone.size(); ++i) ASSERT_EQ(alone[i], alone[i - 1] + 1) << i;
+  for (uint32_t id : alone) EXPECT_EQ(all.count(id), 0u);
 }
 
 TEST(Root, DefaultNamesAndIdentity) {

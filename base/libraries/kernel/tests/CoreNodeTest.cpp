@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kernel/Ascii.h"
 #include "kernel/Core.h"
 #include "kernel/CoreNode.h"
 #include "kernel/Property.h"
@@ -224,6 +225,33 @@ TEST_F(CoreTest, FastPathsCompareTheirTextNotOnlyTheHash) {
   EXPECT_EQ(m_Core.GetFastPathCount(), 1);
 }
 
+// A node filed under two paths (it moved in between): unregistering drops the entry first in the
+// table's order, the lower hash (as a signed int), then the older; the latest of one text wins.
+TEST_F(CoreTest, UnregisteringAFastPathDropsTheEntryOfTheLowerHashFirst) {
+  cl_CoreNode* x = Add("\\X");
+  cl_CoreNode* y = Add("\\Y");
+  cl_CoreNode* node = Add("\\X\\Node", true);
+  y->AddChild(*node);
+  m_Core.RegisterFastPath(*node);
+  auto hashOf = [](char const* path) { return static_cast<int32_t>(cl_String::CalcHashCode(path)); };
+  char const* lower = hashOf("\\X\\Node") < hashOf("\\Y\\Node") ? "\\X\\Node" : "\\Y\\Node";
+  char const* higher = lower[1] == 'X' ? "\\Y\\Node" : "\\X\\Node";
+  EXPECT_TRUE(m_Core.UnregisterFastPath(*node));
+  EXPECT_EQ(m_Core.FindNodeFastPath(lower), nullptr);
+  EXPECT_EQ(m_Core.FindNodeFastPath(higher), node);
+
+  cl_CoreNode* other = Add("\\Other");
+  x->AddChild(*other);  // now \X\Other, filed twice: the later registration answers
+  cl_CoreNode* second = new cl_CoreNode("Other");
+  x->AddChild(*second);
+  m_Core.RegisterFastPath(*other);
+  m_Core.RegisterFastPath(*second);
+  EXPECT_EQ(m_Core.FindNodeFastPath("\\X\\Other"), second);
+  EXPECT_TRUE(m_Core.UnregisterFastPath(*second));
+  EXPECT_EQ(m_Core.FindNodeFastPath("\\X\\Other"), other);
+  EXPECT_EQ(m_Core.GetFastPathCount(), 2);
+}
+
 TEST_F(CoreTest, UniqueIDsCountFromTheRootAndAreNeverReused) {
   EXPECT_EQ(m_Core.GetRoot()->GetUniqueID(), 1);
   cl_SmartPointer<cl_CoreNode> first(new cl_CoreNode());
@@ -275,6 +303,82 @@ TEST_F(CoreTest, ChildSlotsStayUntilResized) {
   EXPECT_FALSE(b->AddChild(*b));
   EXPECT_FALSE(b->SetChildAt(other, 0));
   EXPECT_EQ(other->GetParent(), nullptr);
+}
+
+// A wide node finds children by name and free slots without scanning; whatever the slots go
+// through, the answers must stay those of a plain scan in slot order.
+TEST_F(CoreTest, WideNodesAnswerAsAScanInSlotOrderWould) {
+  char const* const names[] = {"Mill", "MILL", "Well", "Farm", "Inn", "Smithy", "Church", ""};
+  auto scanFor = [](cl_CoreNode const& node, char const* name) {
+    for (int i = 0; i < node.GetChildCnt(); ++i) {
+      cl_CoreNode* child = node.GetChildAt(i);
+      if (child && child->GetName() && EqualsNoCase(child->GetName(), name)) return i;
+    }
+    return -1;
+  };
+  auto firstEmpty = [](cl_CoreNode const& node) {
+    for (int i = 0; i < node.GetChildCnt(); ++i) {
+      if (!node.GetChildAt(i)) return i;
+    }
+    return node.GetChildCnt();
+  };
+  cl_SmartPointer<cl_CoreNode> parent(new cl_CoreNode("Parent"));
+  cl_SmartPointer<cl_CoreNode> elsewhere(new cl_CoreNode("Elsewhere"));
+  uint32_t seed = 12345;
+  auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(below));
+  };
+  for (int step = 0; step < 3000; ++step) {
+    int const count = parent->GetChildCnt();
+    cl_CoreNode* some = count ? parent->GetChildAt(next(count)) : nullptr;
+    switch (next(count < 40 ? 4 : 8)) {
+      case 0:
+      case 1: {
+        int const expected = firstEmpty(*parent);
+        cl_CoreNode* child = new cl_CoreNode(names[next(8)]);
+        parent->AddChild(*child);
+        ASSERT_EQ(parent->GetChildPos(child), expected) << "step " << step;
+        break;
+      }
+      case 2:
+        if (some) some->SetName(names[next(8)]);
+        break;
+      case 3:
+        if (some) {  // a child moved away and back lands in the first free slot
+          elsewhere->AddChild(*some);
+          int const expected = firstEmpty(*parent);
+          parent->AddChild(*some);
+          ASSERT_EQ(parent->GetChildPos(some), expected) << "step " << step;
+        }
+        break;
+      case 4:
+      case 5:
+        if (some) parent->RemoveChild(*some);
+        break;
+      case 6:
+        parent->SetChildAt(next(2) ? new cl_CoreNode(names[next(8)]) : nullptr, next(count + 3));
+        break;
+      default:
+        if (next(10) == 0) parent->Resize();
+        break;
+    }
+    for (char const* name : names) {
+      int const expected = scanFor(*parent, name);
+      ASSERT_EQ(parent->GetChildPos(name), expected) << name << " at step " << step;
+      ASSERT_EQ(parent->FindChild(name), expected < 0 ? nullptr : parent->GetChildAt(expected));
+    }
+  }
+  // A trailing backslash looks for a child with the empty name; an unnamed child is never it.
+  cl_SmartPointer<cl_CoreNode> top(new cl_CoreNode());
+  cl_CoreNode* inner = new cl_CoreNode("Inner");
+  top->AddChild(*inner);
+  inner->AddChild(*new cl_CoreNode());
+  cl_CoreNode* empty = new cl_CoreNode("");
+  inner->AddChild(*empty);
+  EXPECT_EQ(top->FindNode("Inner\\"), empty);
+  EXPECT_EQ(top->FindNode("\\\\inner\\\\"), empty);
+  EXPECT_EQ(top->FindNode("Inner"), inner);
 }
 
 TEST_F(CoreTest, SettingANullChildLastCutsTrailingEmptySlots) {

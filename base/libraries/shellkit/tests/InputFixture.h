@@ -88,6 +88,12 @@ class cl_Recorder : public sk::cl_DeviceInputEvent {
   void OnButtonReleased(sk::cl_DeviceInput* input, sk::cl_Device*, bool valid, int x, int y) override {
     Add('r', input, valid, x, y);
   }
+  // How many reports have come in; safe while an event thread may still be adding one.
+  size_t CountReports() {
+    std::lock_guard<std::mutex> guard(m_Mutex);
+    return m_Reports.size();
+  }
+  // Read the lists below only once the threads that report have stopped (or through the count).
   std::vector<st_Report> m_Reports;
   // Set by a test: whether the library's lock was held (seen from another thread) at a report.
   kernel::i_SimpleSyncObject* m_pProbe = nullptr;
@@ -96,9 +102,13 @@ class cl_Recorder : public sk::cl_DeviceInputEvent {
 
  private:
   void Add(char what, sk::cl_DeviceInput* input, bool valid, int x, int y) {
+    // The probe runs before the lists are locked: it may wait for the library's lock.
+    bool held = m_pProbe && m_Probe.IsHeld(m_pProbe);
+    std::lock_guard<std::mutex> guard(m_Mutex);
     m_Reports.push_back({what, input->GetInputClass(), input->GetAxisData(), valid, x, y});
-    if (m_pProbe) m_ProbeHeld.push_back(m_Probe.IsHeld(m_pProbe));
+    if (m_pProbe) m_ProbeHeld.push_back(held);
   }
+  std::mutex m_Mutex;  // event threads add reports while a test waits for them
 };
 
 class cl_LogCapture : public yarvo::services::i_LogModule {

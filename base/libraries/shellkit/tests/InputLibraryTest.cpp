@@ -129,7 +129,7 @@ TEST_F(InputLibraryTest, ImmediateDeliveryHoldsDeviceThenLibraryLock) {
   sk::cl_DeviceInput* key = keyboard->GetKeyByClass(C::DEVICEINPUT_KEYBOARD_Q);
   ASSERT_TRUE(keyboard->SetEvent(key, &recorder));
   layer::testing::Key(C::DEVICEINPUT_KEYBOARD_Q, true);
-  for (int i = 0; i < 2000 && recorder.m_ProbeHeld.empty(); ++i) yarvo::platform::os::SleepMs(1);
+  for (int i = 0; i < 2000 && recorder.CountReports() == 0; ++i) yarvo::platform::os::SleepMs(1);
   manager->SuspendEventHandling();
   recorder.m_Probe.Join();
   ASSERT_EQ(recorder.m_Reports.size(), 1u);

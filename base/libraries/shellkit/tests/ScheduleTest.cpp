@@ -308,3 +308,77 @@ TEST_F(Schedule, CollectRunningScriptsTakesStoppedScriptsOfItsType) {
   EXPECT_TRUE(stream.StoreObject(*sleeping));
   EXPECT_TRUE(stream.StoreObject(*render));
 }
+
+// A kept script takes one call after another on its own thread, whatever the last use of that
+// thread left behind: a failed call, a coroutine asleep, a coroutine that failed.
+TEST_F(Schedule, KeptScriptTakesACallAfterAnyEarlierUse) {
+  Write("Scripts/Tasks/Kept.lua",
+        "function Count() calls = (calls or 0) + 1 return calls end\n"
+        "function Broken() local t = nil return t.x end\n"
+        "function Nap() Sleep(1) end\n");
+  struct Case {
+    char const* name;
+    char const* before;  // a function run on the script's thread first
+    i_Script::en_ScheduleType type;
+  };
+  Case const cases[] = {
+      {"after a failed call", "Broken", kNow},
+      {"after a coroutine asleep", "Nap", kPhysics},
+      {"after a coroutine that failed", "Broken", kPhysics},
+  };
+  for (Case const& c : cases) {
+    cl_SmartPointer<cl_LuaScript> script = m_Mgr->StartScript("Tasks/Kept.lua", c.before, nullptr, c.type, "");
+    ASSERT_TRUE(script) << c.name;
+    if (c.type != kNow) m_Mgr->Frame(c.type, 0.1f);
+    EXPECT_EQ(script->GetState(), c.before == std::string("Nap") ? i_Script::EN_SCRIPT_SLEEPING
+                                                                 : i_Script::EN_SCRIPT_STOPPED)
+        << c.name;
+    Call("calls = 0");
+    for (float expected : {1.0f, 2.0f}) {
+      script->SetError(false);
+      ASSERT_TRUE(m_Mgr->RunScript(script, "Count", nullptr));
+      EXPECT_FALSE(script->GetError()) << c.name;
+      EXPECT_EQ(script->GetState(), i_Script::EN_SCRIPT_STOPPED) << c.name;
+      EXPECT_EQ(Float(script->GetResult()), expected) << c.name;
+    }
+  }
+  // A kept script from CreateScript, calling functions of its file in turn.
+  cl_SmartPointer<cl_LuaScript> kept = m_Mgr->CreateScript("Tasks/Kept.lua");
+  Call("calls = 0");
+  m_Mgr->RunScript(kept, "Count", nullptr);
+  m_Mgr->RunScript(kept, "Broken", nullptr);
+  EXPECT_TRUE(kept->GetError());
+  m_Mgr->RunScript(kept, "Count", nullptr);
+  EXPECT_EQ(Float(kept->GetResult()), 2.0f);
+  EXPECT_STREQ(kept->GetFunction(), "kept_Count");
+}
+
+// "this" and "this_type" are set for every run: the object and its script type, or 0 and 0,
+// whatever a script assigned to them before.
+TEST_F(Schedule, EveryRunSeesItsOwnThis) {
+  Write("Scripts/Tasks/This.lua",
+        "function Type() return this_type end\n"
+        "function Zero() return this == 0 and this_type == 0 end\n"
+        "function Spoil() this = 5 this_type = 'spoilt' end\n");
+  yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode> node = new yarvo::kernel::cl_CoreNode("Mill");
+  auto Run = [&](char const* function, yarvo::cl_RootRef* object) {
+    cl_SmartPointer<cl_LuaScript> script = m_Mgr->StartScript("Tasks/This.lua", function, object, kNow, "");
+    return script ? script->GetResult() : cl_ScriptValue();
+  };
+  EXPECT_EQ(Text(Run("Type", node)), "cl_CoreNode");
+  bool zero = false;
+  EXPECT_TRUE(Run("Zero", nullptr).GetBool(zero));
+  EXPECT_TRUE(zero);
+  Run("Spoil", nullptr);
+  zero = false;
+  EXPECT_TRUE(Run("Zero", nullptr).GetBool(zero));
+  EXPECT_TRUE(zero);
+  cl_SmartPointer<cl_LuaScript> kept = m_Mgr->CreateScript("Tasks/This.lua");
+  m_Mgr->RunScript(kept, "Spoil", node);
+  m_Mgr->RunScript(kept, "Zero", nullptr);
+  zero = false;
+  EXPECT_TRUE(kept->GetResult().GetBool(zero));
+  EXPECT_TRUE(zero);
+  m_Mgr->RunScript(kept, "Type", node);
+  EXPECT_EQ(Text(kept->GetResult()), "cl_CoreNode");
+}

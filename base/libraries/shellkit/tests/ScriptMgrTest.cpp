@@ -28,6 +28,40 @@ TEST_F(ScriptWorld, ChunkLoadsOnceUnderItsUnifiedName) {
   EXPECT_TRUE(m_Mgr->FunctionExists("measures/walk.lua", "Other"));
 }
 
+// A name that found a chunk before is looked up afresh once the table or the mount point changed:
+// the file is read again, under the mount point of the moment.
+TEST_F(ScriptWorld, ChunkNamesFollowTheTableAndTheMountPoint) {
+  struct Case {
+    char const* name;
+    void (*change)(cl_LuaScriptMgr&);
+    char const* write;  // where the second version is written
+    char const* file;   // and the name it is found under
+  };
+  Case const cases[] = {
+      {"unloaded by another spelling", [](cl_LuaScriptMgr& m) { m.UnloadChunk("jobs\\DIG.lua"); },
+       "Scripts/Jobs/Dig.lua", "scripts/jobs/dig.lua"},
+      {"flushed", [](cl_LuaScriptMgr& m) { m.FlushScripts(); }, "Scripts/Jobs/Dig.lua",
+       "scripts/jobs/dig.lua"},
+      {"mount point moved", [](cl_LuaScriptMgr& m) { m.SetMountPoint("mods/"); }, "Mods/Jobs/Dig.lua",
+       "mods/jobs/dig.lua"},
+  };
+  for (Case const& c : cases) {
+    m_Mgr->SetMountPoint("scripts/");
+    m_Mgr->FlushScripts();
+    Write("Scripts/Jobs/Dig.lua", "function Run() return 1 end\n");
+    auto* first = m_Mgr->LoadChunk("Jobs/Dig.lua");
+    ASSERT_NE(first, nullptr) << c.name;
+    EXPECT_EQ(m_Mgr->LoadChunk("Jobs/Dig.lua"), first) << c.name;
+    Write(c.write, "function Run() return 2 end\n");
+    c.change(*m_Mgr);
+    auto* second = m_Mgr->LoadChunk("Jobs/Dig.lua");
+    ASSERT_NE(second, nullptr) << c.name;
+    EXPECT_STREQ(second->m_File, c.file) << c.name;
+    EXPECT_EQ(std::string(second->m_Source.GetBuffer()), "function dig_Run() return 2 end\n") << c.name;
+  }
+  m_Mgr->SetMountPoint("scripts/");
+}
+
 struct RewriteCase {
   char const* source;
   char const* expected;

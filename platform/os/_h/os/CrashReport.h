@@ -35,7 +35,8 @@ inline constexpr char kCrashDumpFileName[] = "callstack.dmp";
 inline constexpr int kCrashReportNameSize = 260;
 
 // Installs the handler for the fatal signals (and an alternate signal stack for the calling
-// thread, so that a stack overflow is reported too). A second call does nothing.
+// thread, so that a stack overflow is reported too). A second call does nothing. The fuzz build
+// installs nothing (false): libFuzzer reports its crashes itself.
 bool InstallCrashHandler();
 bool IsCrashHandlerInstalled();
 

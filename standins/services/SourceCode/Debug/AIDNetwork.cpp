@@ -33,7 +33,17 @@ constexpr unsigned ms_KindData = 2;
 constexpr unsigned ms_KindHandshake = 3;
 constexpr unsigned ms_ProtocolVersion = 1;
 constexpr int ms_HandshakeTimeoutMs = 2000;
+// Connections that have not shown the token yet wait beside the tool's slot, never in it; when
+// more arrive, the oldest waiting one is closed, so strangers cannot keep the tool out.
+constexpr size_t ms_MaxWaiting = 8;
+// Before the handshake only a frame of the handshake's size is taken: the version and a token
+// of this length (or of the configured token's, when longer).
+constexpr size_t ms_MaxHandshakeToken = 256;
+constexpr size_t ms_FrameHeader = 7;  // u16 kind, u8 channel length 0, u32 body size
+// What one ServeMessages reads from the tool; a larger frame arrives over several calls.
 constexpr size_t ms_MaxReadPerServe = 1024 * 1024;
+// Bodies above this are handed over in the receive buffer itself rather than copied out.
+constexpr size_t ms_MaxCopiedBody = 64 * 1024;
 // A tool that stops reading must not let queued sends grow without end.
 constexpr size_t ms_MaxQueuedSend = 64u * 1024u * 1024u;
 constexpr char const* ms_Channel = "AID";
@@ -93,6 +103,27 @@ bool StoreToken(std::string const& token) {
   return true;
 }
 
+// Bytes of the frame at the start of `data` (header and body), 0 while its header is not
+// complete, -1 when the header can never start a valid frame.
+long AIDFrameLength(const unsigned char* data, size_t size) {
+  if (size < 3) return 0;
+  size_t const nameLength = data[2];
+  if (nameLength > st_AIDFrame::ms_MaxChannel) return -1;
+  if (size < 3 + nameLength + 4) return 0;
+  unsigned char const* sizeBytes = data + 3 + nameLength;
+  uint32_t const bodySize = platform::os::GetLE32(sizeBytes);
+  if (bodySize > st_AIDFrame::ms_MaxBody) return -1;
+  return static_cast<long>(3 + nameLength + 4 + bodySize);
+}
+
+// A connection that has not passed the handshake yet: it holds nothing but its own bytes, at
+// most one handshake frame.
+struct st_Waiting {
+  int m_Fd = -1;
+  int64_t m_AcceptedAt = 0;
+  std::string m_In;
+};
+
 struct st_Handler {
   tf_AIDHandler m_Handler = nullptr;
   void* m_Context = nullptr;
@@ -120,11 +151,18 @@ class cl_TcpAIDNetwork final : public i_AIDNetwork {
   bool RemoveServeHook(tf_AIDServeHook hook, void* context) override;
   bool Send(int kind, const char* command, const char* target, int, int,
             const unsigned char* body, int size) override;
-  bool IsConnected() override { return m_Client >= 0 && m_Handshaken; }
+  bool IsConnected() override { return m_Client >= 0; }
   int GetPort() const override { return m_Port; }
 
  private:
   void Accept();
+  // Reads what a waiting connection sent; false when it is to be closed. Reads no byte past
+  // the handshake frame: what follows belongs to the tool's connection.
+  bool ReadWaiting(st_Waiting& waiting);
+  // Checks the handshake frame; on the right token and version the connection becomes the tool.
+  bool Handshake(st_Waiting& waiting);
+  void ServeWaiting();
+  void CloseWaiting();
   // Reads and handles what has arrived; false when the connection is to be closed.
   bool ReadClient();
   bool HandleFrame(st_AIDFrame const& frame);
@@ -136,9 +174,8 @@ class cl_TcpAIDNetwork final : public i_AIDNetwork {
   st_AIDSettings m_Settings;
   int m_Listener = -1;
   int m_Port = 0;
-  int m_Client = -1;
-  bool m_Handshaken = false;
-  int64_t m_AcceptedAt = 0;
+  int m_Client = -1;  // the tool: a connection that passed the handshake
+  std::vector<st_Waiting> m_Waiting;
   std::string m_In;
   size_t m_InOffset = 0;  // bytes of m_In already handled
   int m_Depth = 0;        // nesting of ReadClient through handlers
@@ -181,7 +218,8 @@ bool cl_TcpAIDNetwork::Start() {
   where.sin_family = AF_INET;
   where.sin_addr = address;
   where.sin_port = htons(static_cast<uint16_t>(m_Settings.m_Port));
-  if (bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof(where)) != 0 || listen(fd, 2) != 0) {
+  if (bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof(where)) != 0 ||
+      listen(fd, static_cast<int>(ms_MaxWaiting)) != 0) {
     cl_LogSystem::GetInstance()->LogMessage(ms_Channel, EN_LOG_MESSAGE_ERROR,
                                             "Debug network: cannot listen on %s:%d (%s)",
                                             m_Settings.m_Bind.c_str(), m_Settings.m_Port,
@@ -198,6 +236,7 @@ bool cl_TcpAIDNetwork::Start() {
 }
 
 void cl_TcpAIDNetwork::Shutdown() {
+  CloseWaiting();
   if (m_Client >= 0) DropClient(nullptr);
   if (m_Listener >= 0) close(m_Listener);
   m_Listener = -1;
@@ -211,10 +250,14 @@ void cl_TcpAIDNetwork::DropClient(char const* why) {
   m_In.clear();
   m_InOffset = 0;
   m_Out.clear();
-  if (m_Handshaken) {
-    m_Handshaken = false;
-    Notify(ms_KindDisconnected);
+  Notify(ms_KindDisconnected);
+}
+
+void cl_TcpAIDNetwork::CloseWaiting() {
+  for (st_Waiting const& waiting : m_Waiting) {
+    if (waiting.m_Fd >= 0) close(waiting.m_Fd);
   }
+  m_Waiting.clear();
 }
 
 void cl_TcpAIDNetwork::Notify(unsigned kind) {
@@ -243,27 +286,93 @@ void cl_TcpAIDNetwork::Accept() {
     }
     int const yes = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
-    m_Client = fd;
-    m_Handshaken = false;
-    m_AcceptedAt = NowMs();
+    if (m_Waiting.size() >= ms_MaxWaiting) {
+      close(m_Waiting.front().m_Fd);
+      m_Waiting.erase(m_Waiting.begin());
+    }
+    m_Waiting.push_back(st_Waiting{fd, NowMs(), std::string()});
+    // A tool sends its handshake with the connection: take it now, before later arrivals
+    // could push this one out.
+    if (!ReadWaiting(m_Waiting.back())) {
+      close(fd);
+      m_Waiting.pop_back();
+    } else if (m_Client >= 0) {
+      CloseWaiting();
+    }
   }
 }
 
-bool cl_TcpAIDNetwork::HandleFrame(st_AIDFrame const& frame) {
-  if (!m_Handshaken) {
-    if (frame.kind != ms_KindHandshake || !frame.channel.empty() || frame.size < 2) return false;
-    unsigned const version = platform::os::GetLE16(frame.body);
-    std::string const token(reinterpret_cast<char const*>(frame.body) + 2, frame.size - 2);
-    if (version != ms_ProtocolVersion || !SameSecret(token, m_Settings.m_Token)) {
-      LogAIDWarning("Debug network: a tool presented a wrong token or version; closed");
-      return false;
+bool cl_TcpAIDNetwork::ReadWaiting(st_Waiting& waiting) {
+  size_t const maxFrame =
+      ms_FrameHeader + 2 + std::max<size_t>(ms_MaxHandshakeToken, m_Settings.m_Token.size());
+  for (;;) {
+    size_t want = ms_FrameHeader;
+    if (waiting.m_In.size() >= ms_FrameHeader) {
+      auto const* header = reinterpret_cast<unsigned char const*>(waiting.m_In.data());
+      long const length = AIDFrameLength(header, waiting.m_In.size());
+      unsigned const kind = platform::os::GetLE16(header);
+      if (kind != ms_KindHandshake || header[2] != 0 || length < 0 ||
+          static_cast<size_t>(length) > maxFrame) {
+        LogAIDWarning("Debug network: a connection sent something other than a handshake; closed");
+        return false;
+      }
+      want = static_cast<size_t>(length);
+      if (waiting.m_In.size() == want) return Handshake(waiting);
     }
-    m_Handshaken = true;
-    WriteAIDFrame(m_Out, ms_KindHandshake, "", m_Settings.m_ProgramName.data(),
-                  m_Settings.m_ProgramName.size());
-    Notify(ms_KindConnected);
-    return true;
+    char chunk[512];
+    ssize_t const got =
+        recv(waiting.m_Fd, chunk, std::min(sizeof(chunk), want - waiting.m_In.size()), 0);
+    if (got > 0) {
+      waiting.m_In.append(chunk, static_cast<size_t>(got));
+      continue;
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
+    return false;
   }
+}
+
+bool cl_TcpAIDNetwork::Handshake(st_Waiting& waiting) {
+  auto const* body = reinterpret_cast<unsigned char const*>(waiting.m_In.data()) + ms_FrameHeader;
+  size_t const size = waiting.m_In.size() - ms_FrameHeader;
+  unsigned const version = size >= 2 ? platform::os::GetLE16(body) : 0;
+  std::string const token(reinterpret_cast<char const*>(body) + (size >= 2 ? 2 : size),
+                          size >= 2 ? size - 2 : 0);
+  if (version != ms_ProtocolVersion || !SameSecret(token, m_Settings.m_Token)) {
+    LogAIDWarning("Debug network: a tool presented a wrong token or version; closed");
+    return false;
+  }
+  m_Client = waiting.m_Fd;
+  waiting.m_Fd = -1;
+  m_In.clear();
+  m_InOffset = 0;
+  m_Out.clear();
+  WriteAIDFrame(m_Out, ms_KindHandshake, "", m_Settings.m_ProgramName.data(),
+                m_Settings.m_ProgramName.size());
+  Notify(ms_KindConnected);
+  return true;
+}
+
+void cl_TcpAIDNetwork::ServeWaiting() {
+  int64_t const now = NowMs();
+  for (size_t i = 0; i < m_Waiting.size() && m_Client < 0;) {
+    st_Waiting& waiting = m_Waiting[i];
+    bool keep = ReadWaiting(waiting);
+    if (keep && m_Client < 0 && now - waiting.m_AcceptedAt > ms_HandshakeTimeoutMs) {
+      LogAIDWarning("Debug network: no handshake in time; connection closed");
+      keep = false;
+    }
+    if (!keep && waiting.m_Fd >= 0) close(waiting.m_Fd);
+    if (!keep || waiting.m_Fd < 0) {
+      m_Waiting.erase(m_Waiting.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+  // One tool at a time: the rest wait no longer once it is in.
+  if (m_Client >= 0) CloseWaiting();
+}
+
+bool cl_TcpAIDNetwork::HandleFrame(st_AIDFrame const& frame) {
   if (frame.kind != ms_KindData) return false;
   auto const found = m_Handlers.find(frame.channel);
   if (found == m_Handlers.end()) return true;
@@ -297,17 +406,34 @@ bool cl_TcpAIDNetwork::ReadClient() {
   ++m_Depth;
   while (m_Client >= 0) {
     st_AIDFrame frame;
-    long const used =
-        ReadAIDFrame(reinterpret_cast<unsigned char const*>(m_In.data()) + m_InOffset,
-                     m_In.size() - m_InOffset, frame);
-    if (used == 0) break;
+    auto const* at = reinterpret_cast<unsigned char const*>(m_In.data()) + m_InOffset;
+    size_t const available = m_In.size() - m_InOffset;
+    long const used = ReadAIDFrame(at, available, frame);
+    if (used == 0) {
+      // Room for the whole frame now, so that its later parts are appended without the
+      // buffer being copied again on each serve.
+      long const length = AIDFrameLength(at, available);
+      if (length > 0) m_In.reserve(m_InOffset + static_cast<size_t>(length));
+      break;
+    }
     if (used < 0) {
       DropClient("Debug network: a bad frame; connection closed");
       break;
     }
-    std::string const body(reinterpret_cast<char const*>(frame.body), frame.size);
-    frame.body = reinterpret_cast<unsigned char const*>(body.data());
-    m_InOffset += static_cast<size_t>(used);
+    std::string body;
+    if (frame.size > ms_MaxCopiedBody) {
+      // A large body stays where it is: the buffer itself is handed over, and only what came
+      // after the frame (at most one serve's reading) moves to a fresh one.
+      size_t const bodyAt = m_InOffset + static_cast<size_t>(used) - frame.size;
+      body.swap(m_In);
+      m_In.assign(body, m_InOffset + static_cast<size_t>(used), std::string::npos);
+      m_InOffset = 0;
+      frame.body = reinterpret_cast<unsigned char const*>(body.data()) + bodyAt;
+    } else {
+      body.assign(reinterpret_cast<char const*>(frame.body), frame.size);
+      frame.body = reinterpret_cast<unsigned char const*>(body.data());
+      m_InOffset += static_cast<size_t>(used);
+    }
     if (!HandleFrame(frame)) {
       DropClient("Debug network: an unexpected frame; connection closed");
       break;
@@ -341,11 +467,8 @@ void cl_TcpAIDNetwork::Flush() {
 bool cl_TcpAIDNetwork::ServeMessages() {
   if (m_Listener < 0) return false;
   Accept();
-  if (m_Client >= 0) {
-    if (ReadClient() && !m_Handshaken && NowMs() - m_AcceptedAt > ms_HandshakeTimeoutMs) {
-      DropClient("Debug network: no handshake in time; connection closed");
-    }
-  }
+  ServeWaiting();
+  if (m_Client >= 0) ReadClient();
   RunServeHooks();
   Flush();
   return true;
@@ -414,21 +537,14 @@ std::unique_ptr<cl_TcpAIDNetwork> s_Network;
 }  // namespace
 
 long ReadAIDFrame(const unsigned char* data, size_t size, st_AIDFrame& out) {
-  if (size < 3) return 0;
-  unsigned const kind = platform::os::GetLE16(data);
+  long const whole = AIDFrameLength(data, size);
+  if (whole <= 0 || size < static_cast<size_t>(whole)) return whole < 0 ? -1 : 0;
   size_t const nameLength = data[2];
-  if (nameLength > st_AIDFrame::ms_MaxChannel) return -1;
-  if (size < 3 + nameLength + 4) return 0;
-  unsigned char const* sizeBytes = data + 3 + nameLength;
-  uint32_t const bodySize = platform::os::GetLE32(sizeBytes);
-  if (bodySize > st_AIDFrame::ms_MaxBody) return -1;
-  size_t const whole = 3 + nameLength + 4 + bodySize;
-  if (size < whole) return 0;
-  out.kind = static_cast<unsigned short>(kind);
+  out.kind = static_cast<unsigned short>(platform::os::GetLE16(data));
   out.channel.assign(reinterpret_cast<char const*>(data) + 3, nameLength);
-  out.size = bodySize;
-  out.body = sizeBytes + 4;
-  return static_cast<long>(whole);
+  out.size = static_cast<uint32_t>(static_cast<size_t>(whole) - 3 - nameLength - 4);
+  out.body = data + 3 + nameLength + 4;
+  return whole;
 }
 
 bool WriteAIDFrame(std::string& out, unsigned kind, const char* channel, const void* body,

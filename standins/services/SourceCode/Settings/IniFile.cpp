@@ -129,7 +129,8 @@ bool NeedsQuotes(std::string const& text) {
   int i;
   float f;
   if (ParseInt(text, i) || ParseFloat(text, f)) return true;
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  // What the reader trims from an unquoted value (carriage returns too) survives only in quotes.
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   return blank(text.front()) || blank(text.back()) || text.front() == '"';
 }
 

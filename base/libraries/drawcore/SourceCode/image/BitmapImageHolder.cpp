@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "image/ImageBytes.h"
@@ -216,17 +218,85 @@ bool cl_BitmapImageHolder::DecodeBitFields(cl_ByteCursor& file, st_Header const&
   return true;
 }
 
+namespace {
+
+// The rows a run-length bitmap has written so far, in the order the codes reach them (bottom
+// up): the store grows with the pixels the file really holds, so a small file that declares a
+// huge picture, or skips far with deltas, gets memory only for the rows it writes.
+class cl_RowStore {
+ public:
+  explicit cl_RowStore(uint32_t width, uint32_t height) : m_Width(width), m_Height(height) {}
+  ~cl_RowStore() {
+    std::free(m_pRows);
+    std::free(m_pNumbers);
+  }
+  cl_RowStore(cl_RowStore const&) = delete;
+  cl_RowStore& operator=(cl_RowStore const&) = delete;
+
+  // The row `fromBottom` (0 is the bottom row); rows are reached in rising order. Null when the
+  // memory is not there.
+  uint8_t* Row(uint64_t fromBottom) {
+    if (m_Count > 0 && m_pNumbers[m_Count - 1] == fromBottom) return m_pRows + (m_Count - 1) * m_Width;
+    if (m_Count == m_Capacity) {
+      uint64_t capacity = std::min<uint64_t>(m_Capacity == 0 ? 16 : m_Capacity * 2, m_Height);
+      auto* rows = static_cast<uint8_t*>(std::realloc(m_pRows, capacity * m_Width));
+      if (rows) m_pRows = rows;
+      auto* numbers = static_cast<uint64_t*>(std::realloc(m_pNumbers, capacity * sizeof(uint64_t)));
+      if (numbers) m_pNumbers = numbers;
+      if (!rows || !numbers) return nullptr;
+      m_Capacity = capacity;
+    }
+    uint8_t* row = m_pRows + m_Count * m_Width;
+    std::memset(row, 0, m_Width);
+    m_pNumbers[m_Count++] = fromBottom;
+    return row;
+  }
+  // Copies the rows written into `indices`, top row first; the others stay as they are.
+  void CopyTo(uint8_t* indices) const {
+    for (uint64_t i = 0; i < m_Count; ++i) {
+      std::memcpy(indices + (m_Height - 1 - m_pNumbers[i]) * m_Width, m_pRows + i * m_Width, m_Width);
+    }
+  }
+
+ private:
+  uint64_t m_Width, m_Height;
+  uint8_t* m_pRows = nullptr;
+  uint64_t* m_pNumbers = nullptr;
+  uint64_t m_Count = 0, m_Capacity = 0;
+};
+
+}  // namespace
+
 // Runs start at the bottom output row. A run that passes the row's end goes on at column 0 of
-// the same row; a delta that leaves the image at the top ends the image.
+// the same row; a delta that leaves the image at the top ends the image. Rows the codes never
+// reach stay at index 0.
 bool cl_BitmapImageHolder::DecodeRLE(cl_ByteCursor& file, st_Header const& header, bool rle4) {
-  if (!AllocateIndices() || !ReadPalette(file, header, rle4 ? 4 : 8)) return false;
+  if (!ReadPalette(file, header, rle4 ? 4 : 8)) return false;
   file.Seek(header.m_PixelOffset);
+  cl_RowStore store(m_Width, m_Height);
   int64_t row = int64_t(m_Height) - 1;
   uint64_t column = 0;
+  uint8_t* current = nullptr;  // the store's row `row`, fetched again whenever the row moves
+  bool outOfMemory = false;
   auto put = [&](uint8_t index) {
     if (column >= m_Width) column = 0;
-    Indices()[uint64_t(row) * m_Width + column] = index;
+    if (!current) current = store.Row(uint64_t(int64_t(m_Height) - 1 - row));
+    if (!current) {
+      outOfMemory = true;
+      return;
+    }
+    current[column] = index;
     ++column;
+  };
+  auto finish = [&] {
+    if (outOfMemory) {
+      LogImageError("cl_BitmapImageHolder: out of memory for the decoded rows");
+      return false;
+    }
+    if (!AllocateIndices()) return false;
+    store.CopyTo(Indices());
+    m_Valid = true;
+    return true;
   };
   auto truncated = [] {
     LogImageError("cl_BitmapImageHolder: the run-length data ends before the image");
@@ -244,15 +314,16 @@ bool cl_BitmapImageHolder::DecodeRLE(cl_ByteCursor& file, st_Header const& heade
       case 0:  // end of row
         --row;
         column = 0;
+        current = nullptr;
         break;
       case 1:  // end of image
-        m_Valid = true;
-        return true;
+        return finish();
       case 2: {  // delta
         uint8_t const* delta = file.Take(2);
         if (!delta) return truncated();
         column += delta[0];
         row -= delta[1];
+        if (delta[1] != 0) current = nullptr;
         break;
       }
       default: {  // literal pixels, padded to an even offset from the start of the pixel data
@@ -266,9 +337,9 @@ bool cl_BitmapImageHolder::DecodeRLE(cl_ByteCursor& file, st_Header const& heade
         break;
       }
     }
+    if (outOfMemory) break;
   }
-  m_Valid = true;
-  return true;
+  return finish();
 }
 
 }  // namespace yarvo::drawcore

@@ -52,6 +52,10 @@ struct st_PngDecode {
   png_uint_32 m_Height = 0;
   int m_BitDepth = 0;
   int m_ColorType = 0;
+  // An interlaced image fills its rows pass by pass, so they cannot grow as they arrive: a
+  // first read only proves that the data holds every row, a second one keeps them.
+  bool m_Proven = false;
+  bool m_ReadAgain = false;
 
   ~st_PngDecode() {
     std::free(m_pRows);
@@ -59,6 +63,41 @@ struct st_PngDecode {
     if (m_Png) png_destroy_read_struct(&m_Png, m_Info ? &m_Info : nullptr, nullptr);
   }
 };
+
+bool MakeReadStructs(st_PngDecode& decode) {
+  decode.m_Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &PNGErrorFunction, &PNGWarningFunction);
+  if (decode.m_Png) decode.m_Info = png_create_info_struct(decode.m_Png);
+  if (!decode.m_Info) {
+    LogImageError("cl_PNGImageHolder: libpng's read structures cannot be made");
+    return false;
+  }
+  return true;
+}
+
+// Rows of a plain image, top to bottom: the store grows as rows decode, so a file that
+// declares a huge picture and holds little data never gets memory for the picture.
+void ReadGrowingRows(st_PngDecode& decode, size_t rowBytes) {
+  size_t capacity = 0;
+  for (png_uint_32 y = 0; y < decode.m_Height; ++y) {
+    if (y == capacity) {
+      capacity = capacity == 0 ? 16 : capacity * 2;
+      if (capacity > decode.m_Height) capacity = decode.m_Height;
+      auto* grown = static_cast<png_bytep>(std::realloc(decode.m_pRowData, rowBytes * capacity));
+      if (!grown) png_error(decode.m_Png, "out of memory for the rows");
+      decode.m_pRowData = grown;
+    }
+    png_read_row(decode.m_Png, decode.m_pRowData + y * rowBytes, nullptr);
+  }
+}
+
+// Every row of every pass into one scratch row: fails, like any read, where the data ends.
+void ProveInterlacedRows(st_PngDecode& decode, size_t rowBytes, int passes) {
+  decode.m_pRowData = static_cast<png_bytep>(std::malloc(rowBytes));
+  if (!decode.m_pRowData) png_error(decode.m_Png, "out of memory for a row");
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < decode.m_Height; ++y) png_read_row(decode.m_Png, decode.m_pRowData, nullptr);
+  }
+}
 
 // Reads the header and the whole image, 8 bits per channel or index, into rows. Only plain
 // data crosses the jump point: libpng's structures and buffers live in `decode`.
@@ -89,7 +128,7 @@ bool ReadRows(st_PngDecode& decode, st_ReadState& state) {
   // low byte, packed indices of 1, 2 or 4 bits get a byte each.
   if (decode.m_BitDepth == 16) png_set_strip_16(png);
   if (decode.m_BitDepth < 8) png_set_packing(png);
-  png_set_interlace_handling(png);
+  int const passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
 
   size_t const rowBytes = png_get_rowbytes(png, info);
@@ -97,14 +136,28 @@ bool ReadRows(st_PngDecode& decode, st_ReadState& state) {
     LogImageError("cl_PNGImageHolder: unexpected row size %zu", rowBytes);
     return false;
   }
-  decode.m_pRowData = static_cast<png_bytep>(std::malloc(rowBytes * decode.m_Height));
+  if (passes > 1 && !decode.m_Proven) {
+    ProveInterlacedRows(decode, rowBytes, passes);
+    decode.m_ReadAgain = true;
+    return true;
+  }
   decode.m_pRows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * decode.m_Height));
-  if (!decode.m_pRowData || !decode.m_pRows) {
+  if (!decode.m_pRows) {
     LogImageError("cl_PNGImageHolder: out of memory for %u by %u pixels", decode.m_Width, decode.m_Height);
     return false;
   }
-  for (png_uint_32 y = 0; y < decode.m_Height; ++y) decode.m_pRows[y] = decode.m_pRowData + y * rowBytes;
-  png_read_image(png, decode.m_pRows);
+  if (passes > 1) {
+    decode.m_pRowData = static_cast<png_bytep>(std::malloc(rowBytes * decode.m_Height));
+    if (!decode.m_pRowData) {
+      LogImageError("cl_PNGImageHolder: out of memory for %u by %u pixels", decode.m_Width, decode.m_Height);
+      return false;
+    }
+    for (png_uint_32 y = 0; y < decode.m_Height; ++y) decode.m_pRows[y] = decode.m_pRowData + y * rowBytes;
+    png_read_image(png, decode.m_pRows);
+  } else {
+    ReadGrowingRows(decode, rowBytes);
+    for (png_uint_32 y = 0; y < decode.m_Height; ++y) decode.m_pRows[y] = decode.m_pRowData + y * rowBytes;
+  }
   return true;
 }
 
@@ -117,15 +170,16 @@ bool cl_PNGImageHolder::Decode(unsigned char const* buffer, size_t size) {
     LogImageError("cl_PNGImageHolder: this is not a PNG file");
     return false;
   }
-  st_PngDecode decode;
-  decode.m_Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &PNGErrorFunction, &PNGWarningFunction);
-  if (decode.m_Png) decode.m_Info = png_create_info_struct(decode.m_Png);
-  if (!decode.m_Info) {
-    LogImageError("cl_PNGImageHolder: libpng's read structures cannot be made");
-    return false;
-  }
+  st_PngDecode first;
   st_ReadState state{buffer, size, 0};
-  if (!ReadRows(decode, state)) return false;
+  if (!MakeReadStructs(first) || !ReadRows(first, state)) return false;
+  st_PngDecode second;
+  if (first.m_ReadAgain) {
+    second.m_Proven = true;
+    state.m_Offset = 0;
+    if (!MakeReadStructs(second) || !ReadRows(second, state)) return false;
+  }
+  st_PngDecode const& decode = first.m_ReadAgain ? second : first;
 
   m_Width = decode.m_Width;
   m_Height = decode.m_Height;

@@ -97,6 +97,10 @@ void cl_LuaScriptMgr::CreateLuaState() {
   lua_pushlightuserdata(state, const_cast<char*>(&kManagerKey));
   lua_pushlightuserdata(state, this);
   lua_rawset(state, LUA_REGISTRYINDEX);
+  lua_pushliteral(state, "this");
+  m_ThisKeyRef = luaL_ref(state, LUA_REGISTRYINDEX);
+  lua_pushliteral(state, "this_type");
+  m_ThisTypeKeyRef = luaL_ref(state, LUA_REGISTRYINDEX);
   lua_settop(state, 0);
 
   RegisterBinding("Base", KernelBinding);
@@ -118,6 +122,7 @@ void cl_LuaScriptMgr::ReleaseLuaState() {
   m_ThreadPool.clear();
   lua_close(m_pLuaState);
   m_pLuaState = nullptr;
+  m_ThisKeyRef = m_ThisTypeKeyRef = 0;
 }
 
 void cl_LuaScriptMgr::RunStoredChunks() {
@@ -214,6 +219,13 @@ cl_ScriptVersion* cl_LuaScriptMgr::LoadChunk(char const* file) {
     if (!queued) m_PendingIncludes.push_back(name);
     return nullptr;
   }
+  // A name that gave a loaded chunk before gives it again: the record is still in the table
+  // (the cache is emptied when that changes), and with no parent to set nothing else happens.
+  if (file) {
+    m_NameScratch.assign(file);
+    auto known = m_ChunksByName.find(m_NameScratch);
+    if (known != m_ChunksByName.end()) return known->second;
+  }
   ms_ChunkLoading = true;
   cl_ScriptVersion* result = _LoadChunk(file, nullptr, false);
   // Includes queued while a chunk ran; more may be queued while these run.
@@ -223,6 +235,7 @@ cl_ScriptVersion* cl_LuaScriptMgr::LoadChunk(char const* file) {
   }
   m_PendingIncludes.clear();
   ms_ChunkLoading = false;
+  if (result && file) m_ChunksByName.emplace(file, result);
   return result;
 }
 
@@ -307,6 +320,7 @@ bool cl_LuaScriptMgr::UnloadChunk(char const* file) {
   cl_String key;
   UnifyFilename(file, m_MountPoint, key);
   m_Chunks.erase(key);
+  ForgetChunkNames();
   return true;
 }
 
@@ -317,6 +331,7 @@ cl_ScriptVersion* cl_LuaScriptMgr::GetScriptVersion(char const* file, bool creat
   if (!create) return nullptr;
   cl_ScriptVersion* record = new cl_ScriptVersion();
   m_Chunks[key] = record;
+  ForgetChunkNames();
   return record;
 }
 
@@ -431,6 +446,7 @@ bool cl_LuaScriptMgr::LinkObjects(cl_SerializeStream& stream) {
     }
     m_Chunks[key] = record;
   }
+  ForgetChunkNames();
   // Every chunk of the table runs again, in table order, those loaded before this game included:
   // where two chunks define the same global, the later one in the table wins on every peer,
   // whatever each had loaded before. Running a chunk may load others (Include), so the records

@@ -239,8 +239,10 @@ bool cl_LuaScriptMgr::RunScript(cl_LuaScript* script, char const* function, cl_R
   script->SetThis(object);
   script->SetUserType(GetLuaUserType(object));
   if (lua_State* state = script->GetLuaState()) {
-    // A coroutine that ended or failed cannot take another call: start it afresh.
-    if (script->IsOwnState()) lua_orvel_resetthread(state);
+    // A coroutine that is suspended, failed or left values behind cannot take another call:
+    // start it afresh. One that returned (or whose last call did) is at its base already.
+    if (script->IsOwnState() && (lua_status(state) != 0 || lua_gettop(state) != 0))
+      lua_orvel_resetthread(state);
     lua_getglobal(state, script->GetFunction());
   }
   script->SetArgNum(0);
@@ -249,9 +251,9 @@ bool cl_LuaScriptMgr::RunScript(cl_LuaScript* script, char const* function, cl_R
   return true;
 }
 
+// Every caller holds the script for the call, so that a script detached while it runs lives on.
 bool cl_LuaScriptMgr::RunScript(cl_LuaScript& script) {
   PERFORMACELOGGER("LuaScript_RunScript");
-  cl_SmartPointer<cl_LuaScript> hold = &script;
   cl_LuaScript* previous = m_pRunningScript;
   script.SetState(i_Script::EN_SCRIPT_READY);
   SetThisPointer(script);
@@ -377,20 +379,33 @@ bool cl_LuaScriptMgr::Interrupt(cl_LuaScript& script, char const* function) {
   return true;
 }
 
+// Sets the global `key` to the value on top of the main state and pops it, as lua_setglobal
+// does, with the key's string kept in the registry instead of interned again on every call.
+void cl_LuaScriptMgr::SetGlobal(int keyRef, char const* key) {
+  lua_State* state = m_pLuaState;
+  if (keyRef <= 0) {
+    lua_setglobal(state, key);
+    return;
+  }
+  lua_rawgeti(state, LUA_REGISTRYINDEX, keyRef);
+  lua_insert(state, -2);
+  lua_settable(state, LUA_GLOBALSINDEX);
+}
+
 void cl_LuaScriptMgr::SetThisPointer(cl_LuaScript& script) {
   lua_State* state = m_pLuaState;
   if (!state) return;
   if (char const* type = script.GetUserType()) {
     PushObject(state, script.GetThis(), type);
-    lua_setglobal(state, "this");
+    SetGlobal(m_ThisKeyRef, "this");
     lua_pushstring(state, type);
-    lua_setglobal(state, "this_type");
-  } else {
-    lua_pushnumber(state, 0);
-    lua_setglobal(state, "this");
-    lua_pushnumber(state, 0);
-    lua_setglobal(state, "this_type");
+    SetGlobal(m_ThisTypeKeyRef, "this_type");
+    return;
   }
+  lua_pushnumber(state, 0);
+  SetGlobal(m_ThisKeyRef, "this");
+  lua_pushnumber(state, 0);
+  SetGlobal(m_ThisTypeKeyRef, "this_type");
 }
 
 // ---------------------------------------------------------------- the scheduler
@@ -402,21 +417,23 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
   if (m_pDebugState) m_pDebugState->ProcessMessages();
   ++m_WalkDepth;
   for (auto it = m_Scripts.begin(); it != m_Scripts.end();) {
-    cl_SmartPointer<cl_LuaScript> script = *it;
-    if (!script) {
+    cl_LuaScript* listed = it->Get();
+    if (!listed) {
       ++it;
       continue;
     }
-    if (script->GetScheduleType() == i_Script::EN_SCHEDULE_UNSCHEDULED ||
-        script->GetState() == i_Script::EN_SCRIPT_STOPPED) {
-      ScriptFinished(script);
+    if (listed->GetScheduleType() == i_Script::EN_SCHEDULE_UNSCHEDULED ||
+        listed->GetState() == i_Script::EN_SCRIPT_STOPPED) {
+      ScriptFinished(listed);
       it = Detach(it);
       continue;
     }
-    if (script->GetScheduleType() != type) {
+    if (listed->GetScheduleType() != type) {
       ++it;
       continue;
     }
+    // Held while it runs: the script may be detached from inside its own run.
+    cl_SmartPointer<cl_LuaScript> script = listed;
     if (script->GetState() == i_Script::EN_SCRIPT_READY ||
         script->GetState() == i_Script::EN_SCRIPT_SIGNALED)
       RunScript(*script);
@@ -506,6 +523,7 @@ void cl_LuaScriptMgr::FlushScripts() {
     else
       ++it;
   }
+  ForgetChunkNames();
   for (lua_State* thread : m_ThreadPool) ReleaseThread(thread);
   m_ThreadPool.clear();
 }

@@ -1,22 +1,30 @@
-// The second pass of the crash report: symbols, source lines and variable names from the debug
-// information (elfutils' libdw). It runs after the raw report is on disk and may allocate or
-// take locks; if it faults or hangs, the raw report stands and the handler's alarm ends the
-// process.
+// The second pass of the crash report, a program of its own: the crashed process starts it
+// once the raw report is on disk and waits for it. It reads the request (the crashed process's
+// id, the fault and the frames) from its standard input and appends the call stack with symbols,
+// source lines and variable names from the debug information (elfutils' libdw), and the globals
+// section, to its standard output, the report file. Everything that may allocate or take locks
+// happens here, outside the signal handler; if this program fails or hangs, the raw report
+// stands.
 #include <cxxabi.h>
 #include <dwarf.h>
 #include <elfutils/libdw.h>
 #include <elfutils/libdwfl.h>
+#include <errno.h>
+#include <gelf.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "CrashReportInternal.h"
 
 namespace yarvo::platform::os::internal {
 
 namespace {
+
+constexpr unsigned int kHelperSeconds = 25;  // within the crashed process's own alarm
 
 // Separate debug files only from this machine: a crashing process must not go looking on the
 // network (libdw would ask a debuginfod server when DEBUGINFOD_URLS names one).
@@ -70,6 +78,35 @@ void WriteVariables(cl_LineWriter& out, Dwfl_Module* module, Dwarf_Addr address)
   std::free(scopes);
 }
 
+// The logical address of a code address in the crashed process: its module's path, the
+// loadable segment that holds it (counting from 1) and the offset in it; zeros where unknown.
+void WriteModuleLocation(cl_LineWriter& out, Dwfl_Module* module, Dwarf_Addr address) {
+  st_CodeLocation location;
+  GElf_Addr bias = 0;
+  Elf* elf = module ? dwfl_module_getelf(module, &bias) : nullptr;
+  if (module) {
+    char const* path = dwfl_module_info(module, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    location.m_Module = path ? path : "";
+  }
+  size_t count = 0;
+  if (elf && elf_getphdrnum(elf, &count) == 0) {
+    uint64_t const offset = address - bias;
+    unsigned int number = 0;
+    for (size_t i = 0; i < count; ++i) {
+      GElf_Phdr header;
+      if (!gelf_getphdr(elf, static_cast<int>(i), &header) || header.p_type != PT_LOAD) continue;
+      ++number;
+      uint64_t const size = header.p_memsz > header.p_filesz ? header.p_memsz : header.p_filesz;
+      if (offset >= header.p_vaddr && offset <= header.p_vaddr + size) {
+        location.m_Segment = number;
+        location.m_SegmentOffset = offset - header.p_vaddr;
+        break;
+      }
+    }
+  }
+  WriteLogicalAddress(out, location);
+}
+
 void WriteFrame(cl_LineWriter& out, Dwfl* dwfl, st_CrashFrame const& frame) {
   uintptr_t back = frame.m_Exact || frame.m_Pc == 0 ? 0 : 1;
   Dwarf_Addr lookup = frame.m_Pc - back;
@@ -84,10 +121,7 @@ void WriteFrame(cl_LineWriter& out, Dwfl* dwfl, st_CrashFrame const& frame) {
     st_Name readable(name);
     out.Text(readable.m_pText).Text("+").Hex(offset + back, 1);
   } else {
-    st_CodeLocation location;
-    LocateCode(lookup, location);
-    location.m_SegmentOffset += back;
-    WriteLogicalAddress(out, location);
+    WriteModuleLocation(out, module, lookup + back);
   }
   Dwfl_Line* line = module ? dwfl_module_getsrc(module, lookup) : nullptr;
   int lineNumber = 0;
@@ -119,16 +153,26 @@ void WriteGlobals(cl_LineWriter& out, Dwfl* dwfl, uintptr_t faultPc) {
   }
 }
 
-}  // namespace
+bool ReadAll(int fd, void* data, size_t size) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    ssize_t got = read(fd, p, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
 
-void WriteSymbolisedSections(int fd, st_CrashFrame const* frames, int count, uintptr_t faultPc,
-                             bool globals) {
+void WriteSymbolisedSections(int fd, pid_t process, st_CrashFrame const* frames, int count,
+                             uintptr_t faultPc, bool globals) {
   static char* debugInfoPath = nullptr;
   static Dwfl_Callbacks const callbacks = {dwfl_linux_proc_find_elf, &FindLocalDebugInfo, nullptr,
                                            &debugInfoPath};
   Dwfl* dwfl = dwfl_begin(&callbacks);
   if (!dwfl) return;
-  if (dwfl_linux_proc_report(dwfl, getpid()) != 0 || dwfl_report_end(dwfl, nullptr, nullptr) != 0) {
+  if (dwfl_linux_proc_report(dwfl, process) != 0 || dwfl_report_end(dwfl, nullptr, nullptr) != 0) {
     dwfl_end(dwfl);
     return;
   }
@@ -142,4 +186,22 @@ void WriteSymbolisedSections(int fd, st_CrashFrame const* frames, int count, uin
   dwfl_end(dwfl);
 }
 
+}  // namespace
+
 }  // namespace yarvo::platform::os::internal
+
+int main() {
+  using namespace yarvo::platform::os::internal;
+  alarm(kHelperSeconds);
+  st_SymbolRequest request;
+  if (!ReadAll(0, &request, sizeof request) || request.m_Magic != kSymbolRequestMagic ||
+      request.m_Count > kMaxCrashFrames) {
+    return 1;
+  }
+  std::vector<st_CrashFrame> frames(request.m_Count);
+  if (!ReadAll(0, frames.data(), sizeof(st_CrashFrame) * frames.size())) return 1;
+  WriteSymbolisedSections(1, static_cast<pid_t>(request.m_Process), frames.data(),
+                          static_cast<int>(frames.size()), static_cast<uintptr_t>(request.m_FaultPc),
+                          request.m_Globals != 0);
+  return 0;
+}
