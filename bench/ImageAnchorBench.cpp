@@ -137,6 +137,6 @@ void BM_PNG4096AgainstLibpng(benchmark::State& state) {
   static Bytes const file = MakePNG(4096);
   Compare(state, "png", file, DecodeLibpng, "ms_libpng");
 }
-BENCHMARK(BM_PNG4096AgainstLibpng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PNG4096AgainstLibpng)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
