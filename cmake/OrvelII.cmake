@@ -45,9 +45,15 @@ function(orvelii_tests name)
   target_include_directories(${name} PRIVATE ${ARG_DIR})
   set(test_environment)
   if(ORVELII_SANITIZE)
-    # Leaks inside outside libraries are not ours to mend; the list says which.
-    set(test_environment PROPERTIES ENVIRONMENT
-        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-suppressions.txt:print_suppressions=0")
+    # Leaks and races inside outside libraries are not ours to mend; the lists say which.
+    # (The thread sanitizer cannot be combined with the leak checker: one list at a time.)
+    if(ORVELII_SANITIZE MATCHES "thread")
+      set(test_environment PROPERTIES ENVIRONMENT
+          "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/tsan-suppressions.txt")
+    else()
+      set(test_environment PROPERTIES ENVIRONMENT
+          "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-suppressions.txt:print_suppressions=0")
+    endif()
   endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
                        ${test_environment})

@@ -17,7 +17,7 @@ using namespace detail;
 bool Open(int rate, int voices, char const* output) {
   if (IsOpen()) Close();
   g.lastError = en_Error::NONE;
-  if (rate < MIN_RATE || rate > MAX_RATE || voices < 1 || voices > MAX_VOICES) {
+  if (rate < kMinRate || rate > kMaxRate || voices < 1 || voices > kMaxVoices) {
     Log('E', "cannot open with %d Hz and %d voices", rate, voices);
     return Fail(en_Error::BAD_ARGUMENT);
   }
@@ -256,7 +256,7 @@ bool GetSampleDefaults(int id, st_SampleDefaults* defaults) {
 bool SetSampleDefaults(int id, st_SampleDefaults const& defaults) {
   st_Sample* sample = FindSample(id);
   if (!sample) return Fail(en_Error::BAD_HANDLE);
-  if (defaults.frequency < 1 || defaults.frequency > MAX_FREQUENCY) {
+  if (defaults.frequency < 1 || defaults.frequency > kMaxFrequency) {
     return Fail(en_Error::BAD_ARGUMENT);
   }
   sample->defaults.frequency = defaults.frequency;
@@ -352,7 +352,7 @@ bool SetPan(int handle, float pan) {
 bool SetFrequency(int handle, int hertz) {
   st_Voice* voice = FindVoice(handle);
   if (!voice) return Fail(en_Error::BAD_HANDLE);
-  if (hertz < 1 || hertz > MAX_FREQUENCY) return Fail(en_Error::BAD_ARGUMENT);
+  if (hertz < 1 || hertz > kMaxFrequency) return Fail(en_Error::BAD_ARGUMENT);
   SyncNull();  // the time so far ran at the old rate
   voice->frequency = hertz;
   ApplyPitch(*voice);

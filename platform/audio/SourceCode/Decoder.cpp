@@ -28,7 +28,7 @@ en_DecodeResult DecodeAll(void const* bytes, std::size_t size, bool mono, st_Dec
   st_SoundFormat const format = decoder->GetFormat();
   int const channels = mono ? 1 : format.channels;
   std::uint64_t const frameBytes = 2u * static_cast<unsigned>(channels);
-  if (format.frames > MAX_DECODED_BYTES / frameBytes) {
+  if (format.frames > kMaxDecodedBytes / frameBytes) {
     *error = "longer than a sample may be";
     return en_DecodeResult::TOO_LARGE;
   }
@@ -37,10 +37,10 @@ en_DecodeResult DecodeAll(void const* bytes, std::size_t size, bool mono, st_Dec
   out->pcm.clear();
   out->pcm.reserve(static_cast<std::size_t>(format.frames) * static_cast<std::size_t>(channels));
 
-  constexpr std::size_t CHUNK_FRAMES = 4096;
-  std::vector<std::int16_t> chunk(CHUNK_FRAMES * static_cast<std::size_t>(format.channels));
+  constexpr std::size_t kChunkFrames = 4096;
+  std::vector<std::int16_t> chunk(kChunkFrames * static_cast<std::size_t>(format.channels));
   for (;;) {
-    long const got = decoder->Read(chunk.data(), CHUNK_FRAMES);
+    long const got = decoder->Read(chunk.data(), kChunkFrames);
     if (got < 0) {
       *error = decoder->GetError();
       return en_DecodeResult::BAD_DATA;
@@ -48,7 +48,7 @@ en_DecodeResult DecodeAll(void const* bytes, std::size_t size, bool mono, st_Dec
     if (got == 0) break;
     std::size_t const frames = static_cast<std::size_t>(got);
     if ((out->pcm.size() / static_cast<std::size_t>(channels) + frames) * frameBytes >
-        MAX_DECODED_BYTES) {
+        kMaxDecodedBytes) {
       *error = "longer than a sample may be";
       return en_DecodeResult::TOO_LARGE;
     }

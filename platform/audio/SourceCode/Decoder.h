@@ -15,9 +15,9 @@ namespace yarvo::platform::audio {
 
 // A sample decoded at once may hold at most this many bytes of 16-bit sound; longer sounds
 // must stream.
-constexpr std::uint64_t MAX_DECODED_BYTES = 64ull * 1024 * 1024;
-constexpr int MIN_RATE = 8000;
-constexpr int MAX_RATE = 96000;
+constexpr std::uint64_t kMaxDecodedBytes = 64ull * 1024 * 1024;
+constexpr int kMinRate = 8000;
+constexpr int kMaxRate = 96000;
 
 struct st_SoundFormat {
   int channels = 0;

@@ -34,12 +34,12 @@ int AddStream(st_Stream&& stream, char const* what) {
   stream.format = stream.decoder->GetFormat();
   std::uint64_t const frames =
       static_cast<std::uint64_t>(stream.format.rate) * static_cast<unsigned>(g.streamBufferMs) /
-      (1000u * STREAM_BUFFERS);
+      (1000u * kStreamBuffers);
   stream.bufferFrames = static_cast<std::uint32_t>(frames > 0 ? frames : 1);
   if (UsesAl()) {
-    stream.buffers.resize(STREAM_BUFFERS);
+    stream.buffers.resize(kStreamBuffers);
     alGetError();
-    alGenBuffers(STREAM_BUFFERS, stream.buffers.data());
+    alGenBuffers(kStreamBuffers, stream.buffers.data());
     if (alGetError() != AL_NO_ERROR) {
       Log('E', "stream %s not opened: OpenAL refused its buffers", what);
       return Fail(en_Error::DEVICE), -1;
@@ -91,7 +91,7 @@ int OpenPcmStream(int rate, int channels) {
     Log('E', "sound stream not opened: the layer is not open");
     return Fail(en_Error::NOT_OPEN), -1;
   }
-  if (rate < MIN_RATE || rate > MAX_RATE || channels < 1 || channels > 2) {
+  if (rate < kMinRate || rate > kMaxRate || channels < 1 || channels > 2) {
     Log('E', "sound stream not opened: %d Hz and %d channels", rate, channels);
     return Fail(en_Error::BAD_ARGUMENT), -1;
   }

@@ -45,15 +45,15 @@ float Clamp01(float value, float ifNan) {
 
 int VoiceHandle(int index) {
   return index | static_cast<int>(g.voices[static_cast<std::size_t>(index)].generation
-                                   << VOICE_INDEX_BITS);
+                                   << kVoiceIndexBits);
 }
 
 st_Voice* FindVoice(int handle) {
   if (handle < 0) return nullptr;
-  std::size_t const index = static_cast<std::size_t>(handle & VOICE_INDEX_MASK);
+  std::size_t const index = static_cast<std::size_t>(handle & kVoiceIndexMask);
   if (index >= g.voices.size()) return nullptr;
   st_Voice& voice = g.voices[index];
-  std::uint32_t const generation = static_cast<std::uint32_t>(handle) >> VOICE_INDEX_BITS;
+  std::uint32_t const generation = static_cast<std::uint32_t>(handle) >> kVoiceIndexBits;
   if (generation != 0 && generation != voice.generation) return nullptr;
   return &voice;
 }
@@ -392,7 +392,7 @@ st_Voice* TakeFreeVoice() {
   for (st_Voice& voice : g.voices) {
     if (voice.reserved || VoiceBusy(voice)) continue;
     StopVoice(voice);
-    voice.generation = voice.generation >= MAX_GENERATION ? 1 : voice.generation + 1;
+    voice.generation = voice.generation >= kMaxGeneration ? 1 : voice.generation + 1;
     voice.loop = false;
     voice.position = st_Vec3{};
     voice.velocity = st_Vec3{};

@@ -16,11 +16,11 @@
 namespace yarvo::platform::audio::detail {
 
 
-constexpr int MAX_VOICES = 256;
-constexpr int VOICE_INDEX_BITS = 11;
-constexpr std::uint32_t MAX_GENERATION = 0x7FFFFFFF >> VOICE_INDEX_BITS;
-constexpr int STREAM_BUFFERS = 4;
-constexpr int MAX_FREQUENCY = 705600;
+constexpr int kMaxVoices = 256;
+constexpr int kVoiceIndexBits = 11;
+constexpr std::uint32_t kMaxGeneration = 0x7FFFFFFF >> kVoiceIndexBits;
+constexpr int kStreamBuffers = 4;
+constexpr int kMaxFrequency = 705600;
 
 struct st_Sample {
   int channels = 0;

@@ -59,7 +59,7 @@ class cl_VorbisDecoder : public i_Decoder {
       *error = "Vorbis with other than 1 or 2 channels";
       return false;
     }
-    if (info->rate < MIN_RATE || info->rate > MAX_RATE) {
+    if (info->rate < kMinRate || info->rate > kMaxRate) {
       *error = "Vorbis rate " + std::to_string(info->rate) + " Hz out of range";
       return false;
     }

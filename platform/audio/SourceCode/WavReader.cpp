@@ -9,10 +9,10 @@ namespace yarvo::platform::audio {
 
 namespace {
 
-constexpr std::uint16_t FORMAT_PCM = 1;
-constexpr std::uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
+constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 // Bytes 2 to 15 of the PCM sub-format GUID; its first two bytes hold the format tag (1).
-constexpr unsigned char PCM_GUID_TAIL[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+constexpr unsigned char kPcmGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                              0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 struct st_WavLayout {
@@ -35,14 +35,14 @@ bool ParseFormat(unsigned char const* fmt, std::uint32_t size, st_WavLayout* lay
   std::uint32_t const rate = os::GetLE32(fmt + 4);
   std::uint16_t const blockAlign = os::GetLE16(fmt + 12);
   std::uint16_t const bits = os::GetLE16(fmt + 14);
-  if (tag == FORMAT_EXTENSIBLE) {
-    if (size < 40 || os::GetLE16(fmt + 16) < 22 || os::GetLE16(fmt + 24) != FORMAT_PCM ||
-        std::memcmp(fmt + 26, PCM_GUID_TAIL, sizeof PCM_GUID_TAIL) != 0 ||
+  if (tag == kFormatExtensible) {
+    if (size < 40 || os::GetLE16(fmt + 16) < 22 || os::GetLE16(fmt + 24) != kFormatPcm ||
+        std::memcmp(fmt + 26, kPcmGuidTail, sizeof kPcmGuidTail) != 0 ||
         os::GetLE16(fmt + 18) != bits) {
       *error = "extensible format that is not plain integer PCM";
       return false;
     }
-  } else if (tag != FORMAT_PCM) {
+  } else if (tag != kFormatPcm) {
     *error = "format " + std::to_string(tag) + " is not integer PCM";
     return false;
   }
@@ -54,7 +54,7 @@ bool ParseFormat(unsigned char const* fmt, std::uint32_t size, st_WavLayout* lay
     *error = std::to_string(bits) + " bits per sample (8 or 16 are played)";
     return false;
   }
-  if (rate < static_cast<std::uint32_t>(MIN_RATE) || rate > static_cast<std::uint32_t>(MAX_RATE)) {
+  if (rate < static_cast<std::uint32_t>(kMinRate) || rate > static_cast<std::uint32_t>(kMaxRate)) {
     *error = "rate " + std::to_string(rate) + " Hz out of range";
     return false;
   }

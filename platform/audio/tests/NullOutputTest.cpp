@@ -20,7 +20,7 @@ namespace os = yarvo::platform::os;
 
 namespace {
 
-constexpr std::int64_t MS = 1'000'000;
+constexpr std::int64_t kMs = 1'000'000;
 
 class NullOutput : public audio_test::cl_NullLayerTest {
  protected:
@@ -79,33 +79,33 @@ TEST_F(NullOutput, OpensAsAskedAndSaysSo) {
 TEST_F(NullOutput, VoicesRunTheirLengthOnTheClock) {
   int const voice = audio::Play(m_Sample, false);
   ASSERT_GE(voice, 0);
-  os::testing::StepClock(400 * MS);
+  os::testing::StepClock(400 * kMs);
   EXPECT_TRUE(audio::IsPlaying(voice));
-  os::testing::StepClock(110 * MS);
+  os::testing::StepClock(110 * kMs);
   EXPECT_FALSE(audio::IsPlaying(voice));
 
   // Twice the frequency, half the time.
   int const fast = audio::Play(m_Sample, false);
   ASSERT_TRUE(audio::SetFrequency(fast, 88200));
   EXPECT_EQ(audio::GetFrequency(fast), 88200);
-  os::testing::StepClock(240 * MS);
+  os::testing::StepClock(240 * kMs);
   EXPECT_TRUE(audio::IsPlaying(fast));
-  os::testing::StepClock(20 * MS);
+  os::testing::StepClock(20 * kMs);
   EXPECT_FALSE(audio::IsPlaying(fast));
 
   // Paused, it waits where it is and still counts as playing.
   int const paused = audio::Play(m_Sample, true);
-  os::testing::StepClock(2000 * MS);
+  os::testing::StepClock(2000 * kMs);
   EXPECT_TRUE(audio::IsPlaying(paused));
   EXPECT_TRUE(audio::GetPaused(paused));
   ASSERT_TRUE(audio::SetPaused(paused, false));
-  os::testing::StepClock(300 * MS);
+  os::testing::StepClock(300 * kMs);
   ASSERT_TRUE(audio::SetPaused(paused, true));
-  os::testing::StepClock(2000 * MS);
+  os::testing::StepClock(2000 * kMs);
   ASSERT_TRUE(audio::SetPaused(paused, false));
-  os::testing::StepClock(190 * MS);
+  os::testing::StepClock(190 * kMs);
   EXPECT_TRUE(audio::IsPlaying(paused));
-  os::testing::StepClock(20 * MS);
+  os::testing::StepClock(20 * kMs);
   EXPECT_FALSE(audio::IsPlaying(paused));
 
   // Resuming a sound that ended does not start it again.
@@ -116,16 +116,16 @@ TEST_F(NullOutput, VoicesRunTheirLengthOnTheClock) {
   // A looping voice plays until it is told otherwise, then to the end of its round.
   int const looping = audio::Play(m_Sample, false);
   ASSERT_TRUE(audio::SetLoop(looping, true));
-  os::testing::StepClock(5100 * MS);
+  os::testing::StepClock(5100 * kMs);
   EXPECT_TRUE(audio::IsPlaying(looping));
   ASSERT_TRUE(audio::SetLoop(looping, false));
-  os::testing::StepClock(410 * MS);
+  os::testing::StepClock(410 * kMs);
   EXPECT_FALSE(audio::IsPlaying(looping));
 
   // A position moves the play on.
   int const moved = audio::Play(m_Sample, false);
   ASSERT_TRUE(audio::SetPosition(moved, 22050 - 441));
-  os::testing::StepClock(11 * MS);
+  os::testing::StepClock(11 * kMs);
   EXPECT_FALSE(audio::IsPlaying(moved));
   EXPECT_FALSE(audio::SetPosition(moved, 22050));
 }
@@ -142,7 +142,7 @@ TEST_F(NullOutput, ReservedVoicesAndStaleNumbers) {
   EXPECT_EQ(audio::GetLastError(), audio::en_Error::NO_FREE_VOICE);
 
   // A reserved voice stays out of reach even after its sound ended.
-  os::testing::StepClock(600 * MS);
+  os::testing::StepClock(600 * kMs);
   EXPECT_FALSE(audio::IsPlaying(voices[0]));
   EXPECT_EQ(audio::Play(m_Sample, false), -1);
 
@@ -153,12 +153,12 @@ TEST_F(NullOutput, ReservedVoicesAndStaleNumbers) {
   int const next = audio::Play(m_Sample, false);
   ASSERT_GE(next, 0);
   EXPECT_NE(next, voices[2]);
-  EXPECT_EQ(next & audio::VOICE_INDEX_MASK, voices[2] & audio::VOICE_INDEX_MASK);
+  EXPECT_EQ(next & audio::kVoiceIndexMask, voices[2] & audio::kVoiceIndexMask);
   EXPECT_FALSE(audio::SetVolume(voices[2], 0.5f));
   EXPECT_EQ(audio::GetLastError(), audio::en_Error::BAD_HANDLE);
   EXPECT_FALSE(audio::IsPlaying(voices[2]));
-  EXPECT_TRUE(audio::IsPlaying(next & audio::VOICE_INDEX_MASK));
-  EXPECT_TRUE(audio::Stop(next & audio::VOICE_INDEX_MASK));
+  EXPECT_TRUE(audio::IsPlaying(next & audio::kVoiceIndexMask));
+  EXPECT_TRUE(audio::Stop(next & audio::kVoiceIndexMask));
   EXPECT_FALSE(audio::IsPlaying(next));
 
   for (int bad : {-1, 4, 0x7FFFFFFF}) {
@@ -242,12 +242,12 @@ TEST_F(NullStream, PlaysItsRunsThenStartsOverWhenPlayedAgain) {
   int voice = audio::PlayStream(m_Stream, false);
   ASSERT_GE(voice, 0);
   ASSERT_TRUE(audio::SetStreamPlayCount(m_Stream, 2));
-  os::testing::StepClock(300 * MS);
+  os::testing::StepClock(300 * kMs);
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 300);
-  os::testing::StepClock(1200 * MS);
+  os::testing::StepClock(1200 * kMs);
   EXPECT_TRUE(audio::IsPlaying(voice));
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 500);
-  os::testing::StepClock(510 * MS);
+  os::testing::StepClock(510 * kMs);
   audio::Update();
   EXPECT_FALSE(audio::IsPlaying(voice));
 
@@ -256,7 +256,7 @@ TEST_F(NullStream, PlaysItsRunsThenStartsOverWhenPlayedAgain) {
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 0);
   ASSERT_TRUE(audio::SetStreamPlayCount(m_Stream, 0));
   ASSERT_TRUE(audio::SetPaused(voice, false));
-  os::testing::StepClock(10'250 * MS);
+  os::testing::StepClock(10'250 * kMs);
   EXPECT_TRUE(audio::IsPlaying(voice));
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 250);
   int const moved = audio::PlayStream(m_Stream, false);
@@ -271,9 +271,9 @@ TEST_F(NullStream, PlaysItsRunsThenStartsOverWhenPlayedAgain) {
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 0);
 
   // Stopped, it stays where it was heard.
-  os::testing::StepClock(100 * MS);
+  os::testing::StepClock(100 * kMs);
   ASSERT_TRUE(audio::Stop(moved));
-  os::testing::StepClock(100 * MS);
+  os::testing::StepClock(100 * kMs);
   EXPECT_EQ(audio::GetStreamTimeMs(m_Stream), 100);
 
   audio::CloseStream(m_Stream);

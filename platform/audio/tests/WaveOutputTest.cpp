@@ -46,14 +46,14 @@ st_WaveFolder const& Wave() {
 
 using fx::st_Burst;
 
-constexpr int RATE = 44100;
+constexpr int kRate = 44100;
 
 class WaveOutput : public ::testing::Test {
  protected:
   void SetUp() override {
     audio_test::CaptureLog();
     ASSERT_FALSE(Wave().folder.empty());
-    ASSERT_TRUE(audio::Open(RATE, 8, ("wave:" + Wave().file).c_str()));
+    ASSERT_TRUE(audio::Open(kRate, 8, ("wave:" + Wave().file).c_str()));
     ASSERT_EQ(audio::GetOutput(), audio::en_Output::WAVE) << audio_test::Lines().back();
     ASSERT_TRUE(audio_test::Logged("@Soundsystem #I audio: output wave (file '"));
   }
@@ -90,15 +90,15 @@ class WaveOutput : public ::testing::Test {
     audio::testing::st_Decoded mix;
     EXPECT_TRUE(audio::testing::Decode(bytes.data(), bytes.size(), audio::LOAD_2D, &mix));
     EXPECT_EQ(mix.channels, 2);
-    EXPECT_EQ(mix.rate, RATE);
-    return fx::FindBursts(mix.pcm, RATE);
+    EXPECT_EQ(mix.rate, kRate);
+    return fx::FindBursts(mix.pcm, kRate);
   }
 };
 
 }  // namespace
 
 TEST_F(WaveOutput, VolumesScaleTheLevelWritten) {
-  fx::Bytes const wav = fx::MakeWav(1, RATE, 16, fx::Sine(1, RATE, 0.3, 1000.0, 0.5));
+  fx::Bytes const wav = fx::MakeWav(1, kRate, 16, fx::Sine(1, kRate, 0.3, 1000.0, 0.5));
   int const sample = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_2D);
   ASSERT_GE(sample, 0);
   PlayOnce(sample, 1.0f);
@@ -117,7 +117,7 @@ TEST_F(WaveOutput, VolumesScaleTheLevelWritten) {
 }
 
 TEST_F(WaveOutput, PanAndPlaceChooseTheSideAndDistance) {
-  fx::Bytes const wav = fx::MakeWav(1, RATE, 16, fx::Sine(1, RATE, 0.2, 1000.0, 0.5));
+  fx::Bytes const wav = fx::MakeWav(1, kRate, 16, fx::Sine(1, kRate, 0.2, 1000.0, 0.5));
   int const flat = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_2D);
   int const placed = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_3D);
   ASSERT_GE(flat, 0);
@@ -147,7 +147,7 @@ TEST_F(WaveOutput, PanAndPlaceChooseTheSideAndDistance) {
 
 TEST_F(WaveOutput, StreamsDecodeAsTheyPlayAndOutlastAStarvedFrame) {
   int const stream = audio::OpenStream(
-      std::make_unique<os::cl_MemoryReader>(fx::EncodeOgg(2, RATE, fx::Sine(2, RATE, 0.8, 440.0, 0.5))),
+      std::make_unique<os::cl_MemoryReader>(fx::EncodeOgg(2, kRate, fx::Sine(2, kRate, 0.8, 440.0, 0.5))),
       "stream.ogg");
   ASSERT_GE(stream, 0);
   EXPECT_EQ(audio::GetStreamLengthMs(stream), 800);
@@ -186,7 +186,7 @@ TEST_F(WaveOutput, StreamsDecodeAsTheyPlayAndOutlastAStarvedFrame) {
 }
 
 TEST_F(WaveOutput, LostDeviceLeavesEveryHandleWorking) {
-  fx::Bytes const wav = fx::MakeWav(1, RATE, 16, fx::Sine(1, RATE, 0.2, 1000.0, 0.5));
+  fx::Bytes const wav = fx::MakeWav(1, kRate, 16, fx::Sine(1, kRate, 0.2, 1000.0, 0.5));
   int const sample = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_3D);
   ASSERT_GE(sample, 0);
   int const voice = audio::Play(sample, false);
@@ -201,7 +201,7 @@ TEST_F(WaveOutput, LostDeviceLeavesEveryHandleWorking) {
   EXPECT_TRUE(audio::GetReserved(voice));
   EXPECT_TRUE(audio::SetVolume(voice, 0.5f));
   EXPECT_TRUE(audio::Set3D(voice, {1.0f, 2.0f, 3.0f}, {}));
-  EXPECT_EQ(audio::GetSampleLength(sample), RATE / 5);
+  EXPECT_EQ(audio::GetSampleLength(sample), kRate / 5);
   EXPECT_TRUE(audio::SetLoop(voice, false));
   std::this_thread::sleep_for(250ms);
   EXPECT_FALSE(audio::IsPlaying(voice));
@@ -212,10 +212,10 @@ TEST_F(WaveOutput, OneOpenAlOutputPerProcess) {
   audio::Close();
   audio_test::Lines().clear();
   std::string const other = "wave:" + Wave().folder + "/other.wav";
-  ASSERT_TRUE(audio::Open(RATE, 8, other.c_str()));
+  ASSERT_TRUE(audio::Open(kRate, 8, other.c_str()));
   EXPECT_EQ(audio::GetOutput(), audio::en_Output::NULLOUT);
   EXPECT_TRUE(audio_test::Logged("#E audio: output null (OpenAL was set up for another output"));
-  ASSERT_TRUE(audio::Open(RATE, 8, "wave:/tmp/$HOME.wav"));
+  ASSERT_TRUE(audio::Open(kRate, 8, "wave:/tmp/$HOME.wav"));
   EXPECT_EQ(audio::GetOutput(), audio::en_Output::NULLOUT);
 }
 
@@ -225,7 +225,7 @@ TEST(DeviceOutput, FallsBackToNullWithoutADevice) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        bool const open = audio::Open(RATE, 8, "openal");
+        bool const open = audio::Open(kRate, 8, "openal");
         bool const known = audio::GetOutput() == audio::en_Output::DEVICE ||
                            audio::GetOutput() == audio::en_Output::NULLOUT;
         audio::Close();
@@ -238,20 +238,20 @@ TEST(DeviceOutput, FallsBackToNullWithoutADevice) {
 // Pushed sound, fed a little at a time as a movie does, comes out whole and at the level of
 // the same tone played as a sample.
 TEST_F(WaveOutput, PushedSoundPlaysWholeAtItsLevel) {
-  std::vector<std::int16_t> const tone = fx::Sine(1, RATE, 0.6, 1000.0, 0.5);
-  fx::Bytes const wav = fx::MakeWav(1, RATE, 16, tone);
+  std::vector<std::int16_t> const tone = fx::Sine(1, kRate, 0.6, 1000.0, 0.5);
+  fx::Bytes const wav = fx::MakeWav(1, kRate, 16, tone);
   int const sample = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_2D);
   ASSERT_GE(sample, 0);
   PlayOnce(sample, 1.0f);
 
-  int const stream = audio::OpenPcmStream(RATE, 1);
+  int const stream = audio::OpenPcmStream(kRate, 1);
   ASSERT_GE(stream, 0);
   int const voice = audio::PlayStream(stream, false);
   ASSERT_GE(voice, 0);
   std::size_t pushed = 0;
   auto const limit = std::chrono::steady_clock::now() + 5s;
   while (pushed < tone.size() && std::chrono::steady_clock::now() < limit) {
-    std::size_t const chunk = std::min<std::size_t>(RATE / 50, tone.size() - pushed);
+    std::size_t const chunk = std::min<std::size_t>(kRate / 50, tone.size() - pushed);
     long const taken = audio::PushPcm(stream, tone.data() + pushed, chunk);
     ASSERT_GE(taken, 0);
     pushed += static_cast<std::size_t>(taken);

@@ -25,8 +25,8 @@ struct st_EffectAccess {
 
 namespace {
 
-constexpr int64_t MAX_SHORT_TIME_US = 65535000;  // the backend keeps delays, envelopes, periods in 16-bit ms
-constexpr int64_t MAX_DURATION_US = int64_t(0xFFFFFFFE) * 1000;
+constexpr int64_t kMaxShortTimeUs = 65535000;  // the backend keeps delays, envelopes, periods in 16-bit ms
+constexpr int64_t kMaxDurationUs = int64_t(0xFFFFFFFE) * 1000;
 
 bool InRange(int64_t value, int64_t minimum, int64_t maximum) { return value >= minimum && value <= maximum; }
 
@@ -35,7 +35,7 @@ bool IsCondition(en_EffectType type) { return type >= EN_EFFECT_DAMPER && type <
 
 // Why an effect cannot be played on the device, or null when it can.
 char const* CheckEffect(st_DeviceData const& device, st_Effect const& e) {
-  if (!(device.m_Info.m_Caps & CAPS_FORCEFEEDBACK)) return "the device has no force feedback";
+  if (!(device.m_Info.m_Caps & kCapsForcefeedback)) return "the device has no force feedback";
   if (!InRange(e.m_Type, EN_EFFECT_CONSTANT, EN_EFFECT_SPRING)) return "unknown effect type";
   if (e.m_AxisOffsets.empty() || e.m_AxisOffsets.size() != e.m_Directions.size()) return "axes and directions differ";
   if (static_cast<int>(e.m_AxisOffsets.size()) > device.m_HapticAxes) return "more axes than the device has";
@@ -47,19 +47,19 @@ char const* CheckEffect(st_DeviceData const& device, st_Effect const& e) {
   }
   for (int direction : e.m_Directions)
     if (!InRange(direction, 0, 35999)) return "direction out of range";
-  if (e.m_DurationUs != EFFECT_INFINITE && !InRange(e.m_DurationUs, 0, MAX_DURATION_US)) return "duration out of range";
-  if (!InRange(e.m_StartDelayUs, 0, MAX_SHORT_TIME_US) || !InRange(e.m_TriggerRepeatUs, 0, MAX_SHORT_TIME_US))
+  if (e.m_DurationUs != kEffectInfinite && !InRange(e.m_DurationUs, 0, kMaxDurationUs)) return "duration out of range";
+  if (!InRange(e.m_StartDelayUs, 0, kMaxShortTimeUs) || !InRange(e.m_TriggerRepeatUs, 0, kMaxShortTimeUs))
     return "start delay or trigger repeat out of range";
   if (!InRange(e.m_Gain, 0, 10000)) return "gain out of range";
-  if (!InRange(e.m_TriggerButton, EFFECT_NO_TRIGGER, MAX_BUTTONS - 1)) return "trigger button out of range";
+  if (!InRange(e.m_TriggerButton, kEffectNoTrigger, kMaxButtons - 1)) return "trigger button out of range";
   if (e.m_HasEnvelope && (!InRange(e.m_AttackLevel, 0, 10000) || !InRange(e.m_FadeLevel, 0, 10000) ||
-                          !InRange(e.m_AttackTimeUs, 0, MAX_SHORT_TIME_US) || !InRange(e.m_FadeTimeUs, 0, MAX_SHORT_TIME_US)))
+                          !InRange(e.m_AttackTimeUs, 0, kMaxShortTimeUs) || !InRange(e.m_FadeTimeUs, 0, kMaxShortTimeUs)))
     return "envelope out of range";
   if (e.m_Type == EN_EFFECT_CONSTANT && !InRange(e.m_Magnitude, -10000, 10000)) return "magnitude out of range";
   if (e.m_Type == EN_EFFECT_RAMP && (!InRange(e.m_RampStart, -10000, 10000) || !InRange(e.m_RampEnd, -10000, 10000)))
     return "ramp out of range";
   if (IsPeriodic(e.m_Type) && (!InRange(e.m_Magnitude, 0, 10000) || !InRange(e.m_Offset, -10000, 10000) ||
-                               !InRange(e.m_Phase, 0, 35999) || !InRange(e.m_PeriodUs, 0, MAX_SHORT_TIME_US)))
+                               !InRange(e.m_Phase, 0, 35999) || !InRange(e.m_PeriodUs, 0, kMaxShortTimeUs)))
     return "periodic values out of range";
   if (IsCondition(e.m_Type) &&
       (!InRange(e.m_Offset, -10000, 10000) || !InRange(e.m_PositiveCoefficient, -10000, 10000) ||
@@ -79,7 +79,7 @@ SDL_HapticEffect ToSdl(st_Effect const& e) {
   SDL_HapticDirection direction{};
   direction.type = SDL_HAPTIC_POLAR;
   direction.dir[0] = e.m_Directions.empty() ? 0 : e.m_Directions[0];
-  Uint32 length = e.m_DurationUs == EFFECT_INFINITE ? SDL_HAPTIC_INFINITY : static_cast<Uint32>(e.m_DurationUs / 1000);
+  Uint32 length = e.m_DurationUs == kEffectInfinite ? SDL_HAPTIC_INFINITY : static_cast<Uint32>(e.m_DurationUs / 1000);
   Uint16 delay = Ms16(e.m_StartDelayUs);
   Uint16 button = static_cast<Uint16>(e.m_TriggerButton + 1);  // SDL: 0 none, n the button n - 1
   Uint16 interval = Ms16(e.m_TriggerRepeatUs);
@@ -198,7 +198,7 @@ en_Result StartLocked(st_InputState& state, st_DeviceData& device, st_EffectData
       if (other.m_Device == effect.m_Device) other.m_Playing = false;
   if (en_Result result = DownloadLocked(device, effect); result != EN_OK) return result;
   if (device.m_pHaptic) {
-    Uint32 times = iterations == cl_Effect::ITERATIONS_INFINITE ? SDL_HAPTIC_INFINITY : iterations;
+    Uint32 times = iterations == cl_Effect::ms_IterationsInfinite ? SDL_HAPTIC_INFINITY : iterations;
     if (SDL_HapticRunEffect(device.m_pHaptic, effect.m_HapticId, times) != 0) {
       os::Log(os::EN_LOG_WARNING, "subsystem", "input: effect could not be started on %s: %s", device.m_Info.m_Name.c_str(), SDL_GetError());
       return EN_FAILED;

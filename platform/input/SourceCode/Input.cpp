@@ -16,28 +16,28 @@ namespace yarvo::platform::input {
 namespace {
 
 // Records kept at most per device, whatever size is asked: rings stay bounded.
-constexpr int MAX_BUFFER_SIZE = 1024;
-constexpr int AXIS_OFFSETS[MAX_AXES] = {OFFSET_AXIS,
-                                        OFFSET_AXIS + OFFSET_STEP,
-                                        OFFSET_AXIS + 2 * OFFSET_STEP,
-                                        OFFSET_AXIS + 3 * OFFSET_STEP,
-                                        OFFSET_AXIS + 4 * OFFSET_STEP,
-                                        OFFSET_AXIS + 5 * OFFSET_STEP,
-                                        OFFSET_SLIDER,
-                                        OFFSET_SLIDER + OFFSET_STEP};
-constexpr en_ObjectType AXIS_TYPES[MAX_AXES] = {EN_OBJECT_XAXIS,  EN_OBJECT_YAXIS,  EN_OBJECT_ZAXIS,
+constexpr int kMaxBufferSize = 1024;
+constexpr int kAxisOffsets[kMaxAxes] = {kOffsetAxis,
+                                        kOffsetAxis + kOffsetStep,
+                                        kOffsetAxis + 2 * kOffsetStep,
+                                        kOffsetAxis + 3 * kOffsetStep,
+                                        kOffsetAxis + 4 * kOffsetStep,
+                                        kOffsetAxis + 5 * kOffsetStep,
+                                        kOffsetSlider,
+                                        kOffsetSlider + kOffsetStep};
+constexpr en_ObjectType kAxisTypes[kMaxAxes] = {EN_OBJECT_XAXIS,  EN_OBJECT_YAXIS,  EN_OBJECT_ZAXIS,
                                                 EN_OBJECT_RXAXIS, EN_OBJECT_RYAXIS, EN_OBJECT_RZAXIS,
                                                 EN_OBJECT_SLIDER, EN_OBJECT_SLIDER};
-constexpr char const* AXIS_NAMES[MAX_AXES] = {"X Axis",     "Y Axis",     "Z Axis",   "X Rotation",
+constexpr char const* kAxisNames[kMaxAxes] = {"X Axis",     "Y Axis",     "Z Axis",   "X Rotation",
                                               "Y Rotation", "Z Rotation", "Slider 1", "Slider 2"};
 
 bool IsJoystick(st_DeviceData const& device) {
-  return device.m_Info.m_Kind == KIND_JOYSTICK || device.m_Info.m_Kind == KIND_GAMEPAD;
+  return device.m_Info.m_Kind == kKindJoystick || device.m_Info.m_Kind == kKindGamepad;
 }
 
 int AxisIndexOfOffset(st_DeviceData const& device, int offset) {
-  for (int i = 0; i < MAX_AXES; ++i)
-    if (AXIS_OFFSETS[i] == offset) {
+  for (int i = 0; i < kMaxAxes; ++i)
+    if (kAxisOffsets[i] == offset) {
       for (st_ObjectInfo const& object : device.m_Info.m_Objects)
         if (object.m_Offset == offset && object.m_Type != EN_OBJECT_BUTTON && object.m_Type != EN_OBJECT_POV)
           return i;
@@ -81,17 +81,17 @@ en_Result ReadableLocked(st_DeviceData const* device) {
 
 void AddStandardDevicesLocked(st_InputState& state) {
   st_DeviceData mouse;
-  mouse.m_Info = {MOUSE_ID, KIND_MOUSE, 0, "Mouse", {}};
-  mouse.m_Info.m_Objects = {{EN_OBJECT_XAXIS, OFFSET_MOUSE_X, "X-axis"},
-                            {EN_OBJECT_YAXIS, OFFSET_MOUSE_Y, "Y-axis"},
-                            {EN_OBJECT_ZAXIS, OFFSET_MOUSE_WHEEL, "Wheel"}};
-  char const* buttonNames[MOUSE_BUTTONS] = {"Left Button", "Right Button", "Middle Button", "Button 4", "Button 5"};
-  for (int i = 0; i < MOUSE_BUTTONS; ++i) mouse.m_Info.m_Objects.push_back({EN_OBJECT_BUTTON, OFFSET_MOUSE_BUTTON + i, buttonNames[i]});
-  state.m_Devices.emplace(MOUSE_ID, mouse);
+  mouse.m_Info = {kMouseId, kKindMouse, 0, "Mouse", {}};
+  mouse.m_Info.m_Objects = {{EN_OBJECT_XAXIS, kOffsetMouseX, "X-axis"},
+                            {EN_OBJECT_YAXIS, kOffsetMouseY, "Y-axis"},
+                            {EN_OBJECT_ZAXIS, kOffsetMouseWheel, "Wheel"}};
+  char const* buttonNames[kMouseButtons] = {"Left Button", "Right Button", "Middle Button", "Button 4", "Button 5"};
+  for (int i = 0; i < kMouseButtons; ++i) mouse.m_Info.m_Objects.push_back({EN_OBJECT_BUTTON, kOffsetMouseButton + i, buttonNames[i]});
+  state.m_Devices.emplace(kMouseId, mouse);
 
   st_DeviceData keyboard;
-  keyboard.m_Info = {KEYBOARD_ID, KIND_KEYBOARD, 0, "Keyboard", {}};
-  state.m_Devices.emplace(KEYBOARD_ID, keyboard);
+  keyboard.m_Info = {kKeyboardId, kKindKeyboard, 0, "Keyboard", {}};
+  state.m_Devices.emplace(kKeyboardId, keyboard);
 }
 
 void WindowListener(window::st_Message const& message, void*) {
@@ -224,7 +224,7 @@ en_Result cl_Device::SetBufferSize(int records) {
   std::lock_guard<std::mutex> lock(state.m_Mutex);
   st_DeviceData* device = FindLocked(state, m_Id);
   if (!device) return EN_INPUT_LOST;
-  if (records < 0 || records > MAX_BUFFER_SIZE) {
+  if (records < 0 || records > kMaxBufferSize) {
     os::Log(os::EN_LOG_WARNING, "subsystem", "input: buffer size %d refused for %s", records, device->m_Info.m_Name.c_str());
     return EN_INVALID_PARAM;
   }
@@ -244,7 +244,7 @@ en_Result cl_Device::SetAxisRange(int offset, int minimum, int maximum) {
         device->m_Info.m_Name.c_str());
     return EN_INVALID_PARAM;
   }
-  for (int i = 0; i < MAX_AXES; ++i) {
+  for (int i = 0; i < kMaxAxes; ++i) {
     if (axis == -1 || axis == i) {
       device->m_RangeMin[i] = minimum;
       device->m_RangeMax[i] = maximum;
@@ -292,7 +292,7 @@ en_Result cl_Device::GetState(void* out, size_t size) {
   if (en_Result result = ReadableLocked(device); result != EN_OK) return result;
   if (!out) return EN_INVALID_PARAM;
   switch (device->m_Info.m_Kind) {
-    case KIND_MOUSE: {
+    case kKindMouse: {
       if (size != sizeof(st_MouseState)) return EN_INVALID_PARAM;
       st_MouseState mouse{};
       mouse.m_X = device->m_MouseDelta[0];
@@ -303,17 +303,17 @@ en_Result cl_Device::GetState(void* out, size_t size) {
       std::memcpy(out, &mouse, sizeof mouse);
       return EN_OK;
     }
-    case KIND_KEYBOARD:
-      if (size != KEYBOARD_STATE_SIZE) return EN_INVALID_PARAM;
-      std::memcpy(out, device->m_Keys.data(), KEYBOARD_STATE_SIZE);
+    case kKindKeyboard:
+      if (size != kKeyboardStateSize) return EN_INVALID_PARAM;
+      std::memcpy(out, device->m_Keys.data(), kKeyboardStateSize);
       return EN_OK;
     default: {
       if (size != sizeof(st_JoystickState)) return EN_INVALID_PARAM;
       st_JoystickState joystick{};
-      int32_t values[MAX_AXES] = {};
-      for (int i = 0; i < MAX_AXES; ++i)
+      int32_t values[kMaxAxes] = {};
+      for (int i = 0; i < kMaxAxes; ++i)
         values[i] = Scale(device->m_RawAxes[i], device->m_RangeMin[i], device->m_RangeMax[i]);
-      for (int i = 0; i < device->m_NumAxes && i < MAX_AXES; ++i) {
+      for (int i = 0; i < device->m_NumAxes && i < kMaxAxes; ++i) {
         if (i < 6)
           joystick.m_Axes[i] = values[i];
         else
@@ -361,24 +361,24 @@ uint32_t AddJoystickLocked(st_InputState& state, int kind, std::string const& na
   st_DeviceData device;
   uint32_t id = state.m_NextId++;
   device.m_Info = {id, kind, 0, name, {}};
-  device.m_NumAxes = std::clamp(axes, 0, MAX_AXES);
-  device.m_NumButtons = std::clamp(buttons, 0, MAX_BUTTONS);
-  device.m_NumPovs = std::clamp(povs, 0, MAX_POVS);
-  for (int i = 0; i < MAX_AXES; ++i) {
+  device.m_NumAxes = std::clamp(axes, 0, kMaxAxes);
+  device.m_NumButtons = std::clamp(buttons, 0, kMaxButtons);
+  device.m_NumPovs = std::clamp(povs, 0, kMaxPovs);
+  for (int i = 0; i < kMaxAxes; ++i) {
     device.m_RangeMin[i] = -32768;
     device.m_RangeMax[i] = 32767;
   }
   // Axes are listed by their place in the state; a controller names which ones it has.
-  for (int i = 0; i < MAX_AXES; ++i) {
+  for (int i = 0; i < kMaxAxes; ++i) {
     bool has = axisOffsets.empty() ? i < device.m_NumAxes
-                                   : std::find(axisOffsets.begin(), axisOffsets.end(), AXIS_OFFSETS[i]) != axisOffsets.end();
-    if (has) device.m_Info.m_Objects.push_back({AXIS_TYPES[i], AXIS_OFFSETS[i], AXIS_NAMES[i]});
+                                   : std::find(axisOffsets.begin(), axisOffsets.end(), kAxisOffsets[i]) != axisOffsets.end();
+    if (has) device.m_Info.m_Objects.push_back({kAxisTypes[i], kAxisOffsets[i], kAxisNames[i]});
   }
-  if (!axisOffsets.empty()) device.m_NumAxes = MAX_AXES;
+  if (!axisOffsets.empty()) device.m_NumAxes = kMaxAxes;
   for (int i = 0; i < device.m_NumPovs; ++i)
-    device.m_Info.m_Objects.push_back({EN_OBJECT_POV, OFFSET_POV + OFFSET_STEP * i, "Hat Switch " + std::to_string(i + 1)});
+    device.m_Info.m_Objects.push_back({EN_OBJECT_POV, kOffsetPov + kOffsetStep * i, "Hat Switch " + std::to_string(i + 1)});
   for (int i = 0; i < device.m_NumButtons; ++i)
-    device.m_Info.m_Objects.push_back({EN_OBJECT_BUTTON, OFFSET_BUTTON + i, "Button " + std::to_string(i + 1)});
+    device.m_Info.m_Objects.push_back({EN_OBJECT_BUTTON, kOffsetButton + i, "Button " + std::to_string(i + 1)});
   state.m_Devices.emplace(id, std::move(device));
   return id;
 }
@@ -391,7 +391,7 @@ void FeedKey(int scanCode, bool down, bool repeat) {
   st_Pending pending;
   {
     std::lock_guard<std::mutex> lock(state.m_Mutex);
-    st_DeviceData* keyboard = FindLocked(state, KEYBOARD_ID);
+    st_DeviceData* keyboard = FindLocked(state, kKeyboardId);
     if (!keyboard) return;
     bool was = keyboard->m_Keys[scanCode] & 0x80;
     if (was == down) {
@@ -417,12 +417,12 @@ void FeedMouseMove(int dx, int dy, bool absolute, int x, int y) {
       state.m_PointerX += dx;
       state.m_PointerY += dy;
     }
-    st_DeviceData* mouse = FindLocked(state, MOUSE_ID);
+    st_DeviceData* mouse = FindLocked(state, kMouseId);
     if (!mouse || !mouse->m_Acquired) return;
     mouse->m_MouseDelta[0] += dx;
     mouse->m_MouseDelta[1] += dy;
-    if (dx) ChangeLocked(state, *mouse, OFFSET_MOUSE_X, static_cast<uint32_t>(dx), pending);
-    if (dy) ChangeLocked(state, *mouse, OFFSET_MOUSE_Y, static_cast<uint32_t>(dy), pending);
+    if (dx) ChangeLocked(state, *mouse, kOffsetMouseX, static_cast<uint32_t>(dx), pending);
+    if (dy) ChangeLocked(state, *mouse, kOffsetMouseY, static_cast<uint32_t>(dy), pending);
   }
   pending.Run();
 }
@@ -433,10 +433,10 @@ void FeedMouseButton(int button, bool down) {
   st_Pending pending;
   {
     std::lock_guard<std::mutex> lock(state.m_Mutex);
-    st_DeviceData* mouse = FindLocked(state, MOUSE_ID);
+    st_DeviceData* mouse = FindLocked(state, kMouseId);
     if (!mouse || bool(mouse->m_MouseButtons[button] & 0x80) == down) return;
     mouse->m_MouseButtons[button] = down ? 0x80 : 0;
-    ChangeLocked(state, *mouse, OFFSET_MOUSE_BUTTON + button, down ? 0x80 : 0, pending);
+    ChangeLocked(state, *mouse, kOffsetMouseButton + button, down ? 0x80 : 0, pending);
     pending.m_Messages.push_back(
         {down ? EN_INPUT_BUTTONDOWN : EN_INPUT_BUTTONUP, button, 0, state.m_PointerX, state.m_PointerY});
   }
@@ -449,12 +449,12 @@ void FeedWheel(int delta) {
   st_Pending pending;
   {
     std::lock_guard<std::mutex> lock(state.m_Mutex);
-    st_DeviceData* mouse = FindLocked(state, MOUSE_ID);
+    st_DeviceData* mouse = FindLocked(state, kMouseId);
     if (!mouse) return;
     pending.m_Messages.push_back({EN_INPUT_WHEEL, 0, delta, state.m_PointerX, state.m_PointerY});
     if (mouse->m_Acquired) {
       mouse->m_MouseDelta[2] += delta;
-      ChangeLocked(state, *mouse, OFFSET_MOUSE_WHEEL, static_cast<uint32_t>(delta), pending);
+      ChangeLocked(state, *mouse, kOffsetMouseWheel, static_cast<uint32_t>(delta), pending);
     }
   }
   pending.Run();
@@ -479,31 +479,31 @@ void ChangeJoystick(uint32_t id, Fn change) {
 }  // namespace
 
 void FeedAxis(uint32_t id, int axis, int32_t raw) {
-  if (axis < 0 || axis >= MAX_AXES) return;
+  if (axis < 0 || axis >= kMaxAxes) return;
   raw = std::clamp(raw, -32768, 32767);
   ChangeJoystick(id, [&](st_InputState& state, st_DeviceData& device, st_Pending& pending) {
     if (device.m_RawAxes[axis] == raw) return;
     device.m_RawAxes[axis] = raw;
     int32_t value = Scale(raw, device.m_RangeMin[axis], device.m_RangeMax[axis]);
-    ChangeLocked(state, device, AXIS_OFFSETS[axis], static_cast<uint32_t>(value), pending);
+    ChangeLocked(state, device, kAxisOffsets[axis], static_cast<uint32_t>(value), pending);
   });
 }
 
 void FeedButton(uint32_t id, int button, bool down) {
-  if (button < 0 || button >= MAX_BUTTONS) return;
+  if (button < 0 || button >= kMaxButtons) return;
   ChangeJoystick(id, [&](st_InputState& state, st_DeviceData& device, st_Pending& pending) {
     if (bool(device.m_Buttons[button] & 0x80) == down) return;
     device.m_Buttons[button] = down ? 0x80 : 0;
-    ChangeLocked(state, device, OFFSET_BUTTON + button, down ? 0x80 : 0, pending);
+    ChangeLocked(state, device, kOffsetButton + button, down ? 0x80 : 0, pending);
   });
 }
 
 void FeedPov(uint32_t id, int pov, uint32_t value) {
-  if (pov < 0 || pov >= MAX_POVS || (value != POV_CENTRED && value >= 36000)) return;
+  if (pov < 0 || pov >= kMaxPovs || (value != kPovCentred && value >= 36000)) return;
   ChangeJoystick(id, [&](st_InputState& state, st_DeviceData& device, st_Pending& pending) {
     if (device.m_Pov[pov] == value) return;
     device.m_Pov[pov] = value;
-    ChangeLocked(state, device, OFFSET_POV + OFFSET_STEP * pov, value, pending);
+    ChangeLocked(state, device, kOffsetPov + kOffsetStep * pov, value, pending);
   });
 }
 
@@ -517,7 +517,7 @@ void FeedFocus(bool focus) {
     if (state.m_Focus == focus) return;
     state.m_Focus = focus;
     if (!focus) {
-      if (st_DeviceData* keyboard = FindLocked(state, KEYBOARD_ID)) {
+      if (st_DeviceData* keyboard = FindLocked(state, kKeyboardId)) {
         for (int key = 0; key < 256; ++key) {
           if (!(keyboard->m_Keys[key] & 0x80)) continue;
           keyboard->m_Keys[key] = 0;
@@ -525,11 +525,11 @@ void FeedFocus(bool focus) {
           pending.m_Messages.push_back({EN_INPUT_KEYUP, key, 0});
         }
       }
-      if (st_DeviceData* mouse = FindLocked(state, MOUSE_ID)) {
+      if (st_DeviceData* mouse = FindLocked(state, kMouseId)) {
         for (int button = 0; button < 8; ++button) {
           if (!(mouse->m_MouseButtons[button] & 0x80)) continue;
           mouse->m_MouseButtons[button] = 0;
-          ChangeLocked(state, *mouse, OFFSET_MOUSE_BUTTON + button, 0, pending);
+          ChangeLocked(state, *mouse, kOffsetMouseButton + button, 0, pending);
           pending.m_Messages.push_back({EN_INPUT_BUTTONUP, button, 0, state.m_PointerX, state.m_PointerY});
         }
       }
@@ -599,7 +599,7 @@ bool IsKeyDown(int scanCode) {
   if (scanCode < 0 || scanCode > 255) return false;
   st_InputState& state = State();
   std::lock_guard<std::mutex> lock(state.m_Mutex);
-  st_DeviceData* keyboard = FindLocked(state, KEYBOARD_ID);
+  st_DeviceData* keyboard = FindLocked(state, kKeyboardId);
   return keyboard && (keyboard->m_Keys[scanCode] & 0x80);
 }
 
@@ -615,10 +615,10 @@ void Wheel(int notches) { FeedWheel(notches * 120); }
 uint32_t AddGamepad(int axes, int buttons, int hats, bool forceFeedback) {
   st_InputState& state = State();
   std::lock_guard<std::mutex> lock(state.m_Mutex);
-  uint32_t id = AddJoystickLocked(state, KIND_GAMEPAD, "Test Gamepad", axes, buttons, hats, {});
+  uint32_t id = AddJoystickLocked(state, kKindGamepad, "Test Gamepad", axes, buttons, hats, {});
   st_DeviceData& device = state.m_Devices.at(id);
   if (forceFeedback) {
-    device.m_Info.m_Caps |= CAPS_FORCEFEEDBACK;
+    device.m_Info.m_Caps |= kCapsForcefeedback;
     device.m_RecordsEffects = true;
     device.m_HapticAxes = std::min(device.m_NumAxes, 2);
   }

@@ -22,13 +22,13 @@ namespace yarvo::platform::input {
 
 int ScanCodeOfScancode(int sdlScancode);
 
-constexpr uint32_t MOUSE_ID = 1;
-constexpr uint32_t KEYBOARD_ID = 2;
-constexpr int MAX_AXES = 8;  // X, Y, Z, Rx, Ry, Rz, two sliders
-constexpr int MAX_POVS = 4;
-constexpr int MAX_BUTTONS = 32;
-constexpr int MOUSE_BUTTONS = 5;
-constexpr uint32_t POV_CENTRED = 0xFFFFFFFFu;
+constexpr uint32_t kMouseId = 1;
+constexpr uint32_t kKeyboardId = 2;
+constexpr int kMaxAxes = 8;  // X, Y, Z, Rx, Ry, Rz, two sliders
+constexpr int kMaxPovs = 4;
+constexpr int kMaxButtons = 32;
+constexpr int kMouseButtons = 5;
+constexpr uint32_t kPovCentred = 0xFFFFFFFFu;
 
 struct st_EffectData {
   uint32_t m_Device = 0;
@@ -60,11 +60,11 @@ struct st_DeviceData {
   std::array<uint8_t, 256> m_Keys{};
   // Joysticks: raw axes (-32768 .. 32767), their ranges, points of view, buttons.
   int m_NumAxes = 0, m_NumPovs = 0, m_NumButtons = 0;
-  int32_t m_RawAxes[MAX_AXES] = {};
-  int32_t m_RangeMin[MAX_AXES];
-  int32_t m_RangeMax[MAX_AXES];
-  uint32_t m_Pov[MAX_POVS] = {POV_CENTRED, POV_CENTRED, POV_CENTRED, POV_CENTRED};
-  uint8_t m_Buttons[MAX_BUTTONS] = {};
+  int32_t m_RawAxes[kMaxAxes] = {};
+  int32_t m_RangeMin[kMaxAxes];
+  int32_t m_RangeMax[kMaxAxes];
+  uint32_t m_Pov[kMaxPovs] = {kPovCentred, kPovCentred, kPovCentred, kPovCentred};
+  uint8_t m_Buttons[kMaxButtons] = {};
   uint8_t m_DpadBits = 0;  // controllers: up 1, right 2, down 4, left 8
   int32_t m_Triggers[2] = {0, 0};  // controllers: left and right trigger, 0 .. 32767
 

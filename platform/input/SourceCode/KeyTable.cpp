@@ -20,7 +20,7 @@ struct st_KeyEntry {
 
 // Keypad keys keep their set-1 positions (7 8 9 - / 4 5 6 + / 1 2 3 0 .); the system's own key
 // constants number them in keypad order and translate through their key-offset table.
-constexpr st_KeyEntry KEYS[] = {
+constexpr st_KeyEntry kKeys[] = {
     {SDL_SCANCODE_ESCAPE, 1, "Esc"},
     {SDL_SCANCODE_1, 2, "1"},
     {SDL_SCANCODE_2, 3, "2"},
@@ -170,7 +170,7 @@ struct st_Tables {
   st_Tables() {
     m_ScanCodeOf.fill(-1);
     m_NameOf.fill(nullptr);
-    for (st_KeyEntry const& key : KEYS) {
+    for (st_KeyEntry const& key : kKeys) {
       m_ScanCodeOf[key.m_Scancode] = static_cast<int16_t>(key.m_ScanCode);
       if (!m_NameOf[key.m_ScanCode]) m_NameOf[key.m_ScanCode] = key.m_Name;
     }
@@ -195,7 +195,7 @@ struct st_Tables {
     for (st_Row const& row : rows) {
       for (int i = 0; row.m_Plain[i]; ++i) {
         Set(static_cast<unsigned char>(row.m_Plain[i]), row.m_First + i);
-        Set(static_cast<unsigned char>(row.m_Shifted[i]), row.m_First + i + SHIFT);
+        Set(static_cast<unsigned char>(row.m_Shifted[i]), row.m_First + i + kShift);
       }
     }
     Set(' ', 57);
@@ -203,20 +203,20 @@ struct st_Tables {
     Set(0x09, 15);  // tab
     Set(0x0D, 28);  // enter
     Set(0x1B, 1);   // escape
-    Set(0x0A, 28 + CONTROL);
-    Set(0x7F, 14 + CONTROL);
+    Set(0x0A, 28 + kControl);
+    Set(0x7F, 14 + kControl);
     for (int letter = 'a'; letter <= 'z'; ++letter)  // Control with a letter types 1 .. 26
-      Set(letter - 'a' + 1, m_KeyOfCharacter[letter] + CONTROL);
-    Set(0x1C, 43 + CONTROL);
-    Set(0x1D, 27 + CONTROL);
+      Set(letter - 'a' + 1, m_KeyOfCharacter[letter] + kControl);
+    Set(0x1C, 43 + kControl);
+    Set(0x1D, 27 + kControl);
   }
   void Set(int character, int key) {
     if (m_KeyOfCharacter[character] < 0) m_KeyOfCharacter[character] = static_cast<int16_t>(key);
   }
 
-  static constexpr int SHIFT = 256;
-  static constexpr int CONTROL = 512;
-  static constexpr int ALT = 1024;
+  static constexpr int kShift = 256;
+  static constexpr int kControl = 512;
+  static constexpr int kAlt = 1024;
 };
 
 st_Tables const& Tables() {
@@ -243,8 +243,8 @@ int CharacterScanCode(int character) {
 
 int KeyToCharacter(bool shift, bool control, bool alt, int scanCode) {
   if (scanCode < 0 || scanCode > 255) return -1;
-  int wanted = scanCode + (shift ? st_Tables::SHIFT : 0) + (control ? st_Tables::CONTROL : 0) +
-               (alt ? st_Tables::ALT : 0);
+  int wanted = scanCode + (shift ? st_Tables::kShift : 0) + (control ? st_Tables::kControl : 0) +
+               (alt ? st_Tables::kAlt : 0);
   auto const& table = Tables().m_KeyOfCharacter;
   for (int character = 0; character < 256; ++character)
     if (table[character] == wanted) return character;

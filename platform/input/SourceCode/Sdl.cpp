@@ -42,7 +42,7 @@ int ButtonOfControllerButton(int button) {
     default: return -1;
   }
 }
-constexpr int CONTROLLER_BUTTONS = 17;
+constexpr int kControllerButtons = 17;
 
 uint8_t DpadBitOf(int button) {
   switch (button) {
@@ -65,7 +65,7 @@ uint32_t PovOfHat(unsigned bits) {
     case SDL_HAT_LEFTDOWN: return 22500;
     case SDL_HAT_LEFT: return 27000;
     case SDL_HAT_LEFTUP: return 31500;
-    default: return POV_CENTRED;  // centred, or opposite directions at once
+    default: return kPovCentred;  // centred, or opposite directions at once
   }
 }
 
@@ -117,10 +117,10 @@ void AddSdlJoystick(int index) {
   st_InputState& state = State();
   std::lock_guard<std::mutex> lock(state.m_Mutex);
   // A controller has X and Y (left stick), Z (the triggers), Rx and Ry (right stick).
-  uint32_t id = pad ? AddJoystickLocked(state, KIND_GAMEPAD, name ? name : "Gamepad", 0, CONTROLLER_BUTTONS, 1,
-                                        {OFFSET_AXIS, OFFSET_AXIS + OFFSET_STEP, OFFSET_AXIS + 2 * OFFSET_STEP,
-                                         OFFSET_AXIS + 3 * OFFSET_STEP, OFFSET_AXIS + 4 * OFFSET_STEP})
-                    : AddJoystickLocked(state, KIND_JOYSTICK, name ? name : "Joystick", SDL_JoystickNumAxes(joystick),
+  uint32_t id = pad ? AddJoystickLocked(state, kKindGamepad, name ? name : "Gamepad", 0, kControllerButtons, 1,
+                                        {kOffsetAxis, kOffsetAxis + kOffsetStep, kOffsetAxis + 2 * kOffsetStep,
+                                         kOffsetAxis + 3 * kOffsetStep, kOffsetAxis + 4 * kOffsetStep})
+                    : AddJoystickLocked(state, kKindJoystick, name ? name : "Joystick", SDL_JoystickNumAxes(joystick),
                                         SDL_JoystickNumButtons(joystick), SDL_JoystickNumHats(joystick), {});
   st_DeviceData& device = state.m_Devices.at(id);
   device.m_pController = pad;
@@ -129,7 +129,7 @@ void AddSdlJoystick(int index) {
   if (haptic) {
     device.m_pHaptic = haptic;
     device.m_HapticAxes = SDL_HapticNumAxes(haptic);
-    device.m_Info.m_Caps |= CAPS_FORCEFEEDBACK;
+    device.m_Info.m_Caps |= kCapsForcefeedback;
   }
 }
 
@@ -322,7 +322,7 @@ void ApplyPointerModes() {
   {
     std::lock_guard<std::mutex> lock(state.m_Mutex);
     bool exclusiveMouse = false;
-    if (auto it = state.m_Devices.find(MOUSE_ID); it != state.m_Devices.end())
+    if (auto it = state.m_Devices.find(kMouseId); it != state.m_Devices.end())
       exclusiveMouse = it->second.m_Acquired && it->second.m_Cooperation.m_Exclusive;
     relative = state.m_Focus && (state.m_WantRelative || exclusiveMouse);
     grab = state.m_Focus && state.m_WantGrab;

@@ -23,11 +23,11 @@ TEST_F(InputTest, EnumerationListsDevicesAndTheirInputs) {
   std::vector<input::st_DeviceInfo> devices;
   ASSERT_TRUE(input::Enumerate(devices));
   ASSERT_EQ(devices.size(), 3u);
-  EXPECT_EQ(devices[0].m_Kind, input::KIND_MOUSE);
-  EXPECT_EQ(devices[1].m_Kind, input::KIND_KEYBOARD);
+  EXPECT_EQ(devices[0].m_Kind, input::kKindMouse);
+  EXPECT_EQ(devices[1].m_Kind, input::kKindKeyboard);
   EXPECT_EQ(devices[2].m_Id, pad);
-  EXPECT_EQ(devices[2].m_Kind, input::KIND_GAMEPAD);
-  EXPECT_EQ(devices[2].m_Caps, input::CAPS_FORCEFEEDBACK);
+  EXPECT_EQ(devices[2].m_Kind, input::kKindGamepad);
+  EXPECT_EQ(devices[2].m_Caps, input::kCapsForcefeedback);
   std::vector<int> offsets;
   for (auto const& object : devices[2].m_Objects) offsets.push_back(object.m_Offset);
   EXPECT_EQ(offsets, (std::vector<int>{0, 4, 8, 12, 32, 48, 49, 50}));
@@ -38,7 +38,7 @@ TEST_F(InputTest, EnumerationListsDevicesAndTheirInputs) {
 }
 
 TEST_F(InputTest, KeyboardFollowsFocusAndLetsGoOfKeysWhenItGoes) {
-  input::cl_Device* keyboard = input::OpenDevice(KEYBOARD);
+  input::cl_Device* keyboard = input::OpenDevice(kKeyboard);
   ASSERT_NE(keyboard, nullptr);
   EXPECT_EQ(keyboard->Acquire(), input::EN_NOT_ACQUIRED);  // foreground, no focus yet
   Focus(true);
@@ -81,7 +81,7 @@ TEST_F(InputTest, OpeningWhileTheWindowHasTheFocusAcquiresAtOnce) {
   input::Close();
   Focus(true);
   ASSERT_TRUE(input::Open());
-  input::cl_Device* keyboard = input::OpenDevice(KEYBOARD);
+  input::cl_Device* keyboard = input::OpenDevice(kKeyboard);
   ASSERT_NE(keyboard, nullptr);
   EXPECT_EQ(keyboard->Acquire(), input::EN_OK);
   input::CloseDevice(keyboard);
@@ -90,7 +90,7 @@ TEST_F(InputTest, OpeningWhileTheWindowHasTheFocusAcquiresAtOnce) {
 TEST_F(InputTest, MouseRecordsCarryTimeAndSequenceAndOverflowDropsTheOldest) {
   os::testing::SetClock(1000000000);
   Focus(true);
-  input::cl_Device* mouse = OpenAcquired(MOUSE, 16);
+  input::cl_Device* mouse = OpenAcquired(kMouse, 16);
   ASSERT_NE(mouse, nullptr);
   st_Messages messages;
   input::AddMessageListener(&st_Messages::Listener, &messages);
@@ -189,7 +189,7 @@ TEST_F(InputTest, GamepadAxesScaleToTheirRangeAndPovsAndButtonsFollow) {
 }
 
 TEST_F(InputTest, BackgroundExclusiveKeyboardIsRefused) {
-  input::cl_Device* keyboard = input::OpenDevice(KEYBOARD);
+  input::cl_Device* keyboard = input::OpenDevice(kKeyboard);
   input::st_Cooperation cooperation;
   cooperation.m_Foreground = false;
   cooperation.m_Exclusive = true;
@@ -202,7 +202,7 @@ TEST_F(InputTest, BackgroundExclusiveKeyboardIsRefused) {
 // delivers input: every record arrives once and in order.
 TEST_F(InputTest, ReaderThreadSeesEveryRecordInOrder) {
   Focus(true);
-  input::cl_Device* keyboard = OpenAcquired(KEYBOARD, 1024);
+  input::cl_Device* keyboard = OpenAcquired(kKeyboard, 1024);
   ASSERT_NE(keyboard, nullptr);
   struct st_Signal {
     std::mutex m_Mutex;
@@ -216,13 +216,13 @@ TEST_F(InputTest, ReaderThreadSeesEveryRecordInOrder) {
     }
   } signal;
   keyboard->SetNotify(&st_Signal::Notify, &signal);
-  constexpr int CHANGES = 2000;
+  constexpr int kChanges = 2000;
   std::vector<input::st_Record> seen;
   std::atomic<int> seenCount{0};
   bool overflow = false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   std::thread reader([&] {
-    while (seenCount < CHANGES && std::chrono::steady_clock::now() < deadline) {
+    while (seenCount < kChanges && std::chrono::steady_clock::now() < deadline) {
       {
         std::unique_lock<std::mutex> lock(signal.m_Mutex);
         signal.m_Cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return signal.m_Set; });
@@ -239,15 +239,15 @@ TEST_F(InputTest, ReaderThreadSeesEveryRecordInOrder) {
       }
     }
   });
-  for (int i = 0; i < CHANGES; ++i) {
+  for (int i = 0; i < kChanges; ++i) {
     input::testing::Key(16 + (i / 2) % 10, i % 2 == 0);
     // Keep within the ring: wait for the reader now and then (bounded).
     while (i - seenCount > 900 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   }
   reader.join();
   EXPECT_FALSE(overflow);
-  ASSERT_EQ(seen.size(), size_t(CHANGES));
-  for (int i = 1; i < CHANGES; ++i) ASSERT_GT(seen[i].m_Sequence, seen[i - 1].m_Sequence);
+  ASSERT_EQ(seen.size(), size_t(kChanges));
+  for (int i = 1; i < kChanges; ++i) ASSERT_GT(seen[i].m_Sequence, seen[i - 1].m_Sequence);
   EXPECT_EQ(seen[1].m_Data, 0u);
   input::CloseDevice(keyboard);
 }

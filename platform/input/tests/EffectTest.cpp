@@ -5,7 +5,7 @@ namespace {
 input::st_Effect Sine() {
   input::st_Effect effect;
   effect.m_Type = input::EN_EFFECT_SINE;
-  effect.m_DurationUs = input::EFFECT_INFINITE;
+  effect.m_DurationUs = input::kEffectInfinite;
   effect.m_Gain = 5000;
   effect.m_AxisOffsets = {0, 4};
   effect.m_Directions = {9000, 0};
@@ -83,7 +83,7 @@ TEST_F(InputTest, EffectsOutOfRangeAreRefusedWithALogLine) {
   EXPECT_EQ(effect->Update(other, false), input::EN_INVALID_PARAM);
   effect->Destroy();
 
-  input::cl_Device* keyboard = input::OpenDevice(KEYBOARD);
+  input::cl_Device* keyboard = input::OpenDevice(kKeyboard);
   EXPECT_EQ(keyboard->CreateEffect(Sine()), nullptr);
   EXPECT_TRUE(Logged("no force feedback"));
   input::CloseDevice(keyboard);

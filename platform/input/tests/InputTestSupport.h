@@ -67,5 +67,5 @@ struct st_Messages {
   }
 };
 
-constexpr uint32_t MOUSE = 1;
-constexpr uint32_t KEYBOARD = 2;
+constexpr uint32_t kMouse = 1;
+constexpr uint32_t kKeyboard = 2;

@@ -8,8 +8,8 @@
 TEST_F(InputTest, SdlKeysAndMouseReachTheDevices) {
   ASSERT_TRUE(window::HasNativeEvents());
   Focus(true);
-  input::cl_Device* keyboard = OpenAcquired(KEYBOARD, 0);
-  input::cl_Device* mouse = OpenAcquired(MOUSE, 16);
+  input::cl_Device* keyboard = OpenAcquired(kKeyboard, 0);
+  input::cl_Device* mouse = OpenAcquired(kMouse, 16);
   st_Messages messages;
   input::AddMessageListener(&st_Messages::Listener, &messages);
 
@@ -54,7 +54,7 @@ TEST_F(InputTest, SdlControllerAxesPovAndUnplugging) {
   std::vector<input::st_DeviceInfo> devices;
   input::Enumerate(devices);
   ASSERT_EQ(devices.size(), 3u);
-  ASSERT_EQ(devices[2].m_Kind, input::KIND_GAMEPAD);
+  ASSERT_EQ(devices[2].m_Kind, input::kKindGamepad);
   input::cl_Device* pad = input::OpenDevice(devices[2].m_Id);
   input::st_Cooperation background;
   background.m_Foreground = false;

@@ -29,12 +29,12 @@ void Log(char level, char const* format, ...) {
 }
 
 // Bounds on the header phase: streams announced, and pages read before the first picture.
-constexpr int MAX_STREAMS = 16;
-constexpr int MAX_HEADER_PAGES = 256;
-constexpr std::size_t READ_CHUNK = 4096;
+constexpr int kMaxStreams = 16;
+constexpr int kMaxHeaderPages = 256;
+constexpr std::size_t kReadChunk = 4096;
 // Bytes one track may hold back while the other is read ahead; a file whose tracks lie
 // further apart than this plays without its sound.
-constexpr long MAX_BUFFERED_BYTES = 16L * 1024 * 1024;
+constexpr long kMaxBufferedBytes = 16L * 1024 * 1024;
 
 enum class en_Packet { PACKET, WAIT, END };
 
@@ -165,9 +165,9 @@ struct cl_Movie::st_Impl {
   // Next page of any stream; false at the end of the bytes. libogg checks each page's CRC.
   bool NextPage(ogg_page& page) {
     while (ogg_sync_pageout(&sync, &page) != 1) {
-      char* buffer = ogg_sync_buffer(&sync, static_cast<long>(READ_CHUNK));
+      char* buffer = ogg_sync_buffer(&sync, static_cast<long>(kReadChunk));
       if (!buffer) return false;
-      std::size_t const got = source.Read(buffer, READ_CHUNK);
+      std::size_t const got = source.Read(buffer, kReadChunk);
       if (got == 0) return false;
       ogg_sync_wrote(&sync, static_cast<long>(got));
     }
@@ -199,8 +199,8 @@ struct cl_Movie::st_Impl {
       ++sound.headers;
     }
     if (sound.headers < 3) return;
-    if (sound.info.channels < 1 || sound.info.channels > MAX_SOUND_CHANNELS ||
-        sound.info.rate < MIN_SOUND_RATE || sound.info.rate > MAX_SOUND_RATE) {
+    if (sound.info.channels < 1 || sound.info.channels > kMaxSoundChannels ||
+        sound.info.rate < kMinSoundRate || sound.info.rate > kMaxSoundRate) {
       char why[80];
       std::snprintf(why, sizeof why, "%d channels at %ld Hz", sound.info.channels,
                     sound.info.rate);
@@ -223,7 +223,7 @@ struct cl_Movie::st_Impl {
     if (haveStream && pageSerial == serial && !endOfData) {
       ogg_stream_pagein(&stream, &page);
     } else if (sound.ready && pageSerial == sound.serial && !sound.endOfData) {
-      if (sound.stream.body_fill > MAX_BUFFERED_BYTES) {
+      if (sound.stream.body_fill > kMaxBufferedBytes) {
         DropSound("it lies too far from the picture in the file");
       } else {
         ogg_stream_pagein(&sound.stream, &page);
@@ -244,7 +244,7 @@ struct cl_Movie::st_Impl {
     int pages = 0;
     ogg_page page;
     while (!havePending || (sound.found && !sound.ready)) {
-      if (++pages > MAX_HEADER_PAGES || !NextPage(page)) {
+      if (++pages > kMaxHeaderPages || !NextPage(page)) {
         if (havePending) {
           DropSound("headers incomplete");
           break;
@@ -253,7 +253,7 @@ struct cl_Movie::st_Impl {
         return false;
       }
       if (ogg_page_bos(&page)) {
-        if (++streams > MAX_STREAMS) {
+        if (++streams > kMaxStreams) {
           why = "too many tracks";
           return false;
         }
@@ -304,16 +304,16 @@ struct cl_Movie::st_Impl {
         }
       }
     }
-    if (info.frame_width == 0 || info.frame_height == 0 || info.frame_width > MAX_FRAME_SIDE ||
-        info.frame_height > MAX_FRAME_SIDE || info.pic_width == 0 || info.pic_height == 0 ||
+    if (info.frame_width == 0 || info.frame_height == 0 || info.frame_width > kMaxFrameSide ||
+        info.frame_height > kMaxFrameSide || info.pic_width == 0 || info.pic_height == 0 ||
         info.pic_x + info.pic_width > info.frame_width ||
         info.pic_y + info.pic_height > info.frame_height) {
       why = "picture size out of range";
       return false;
     }
     if (info.fps_numerator == 0 || info.fps_denominator == 0 ||
-        info.fps_numerator > static_cast<ogg_uint32_t>(MAX_FRAMES_PER_SECOND) * info.fps_denominator ||
-        info.fps_denominator > static_cast<ogg_uint32_t>(MAX_FRAMES_PER_SECOND) * info.fps_numerator) {
+        info.fps_numerator > static_cast<ogg_uint32_t>(kMaxFramesPerSecond) * info.fps_denominator ||
+        info.fps_denominator > static_cast<ogg_uint32_t>(kMaxFramesPerSecond) * info.fps_numerator) {
       why = "frame rate out of range";
       return false;
     }
@@ -333,7 +333,7 @@ struct cl_Movie::st_Impl {
     }
     ogg_int64_t const last = lastGranule < 0 ? -1 : th_granule_frame(decoder, lastGranule);
     // Frames up to a day at the highest rate; more counts as damaged.
-    if (last < 0 || last >= 86400LL * MAX_FRAMES_PER_SECOND) {
+    if (last < 0 || last >= 86400LL * kMaxFramesPerSecond) {
       why = "no frames";
       return false;
     }
@@ -361,7 +361,7 @@ struct cl_Movie::st_Impl {
       if (got == 1) return en_Packet::PACKET;
       if (got < 0) continue;
       // The picture is far behind in the file: the sound waits for it to catch up.
-      if (haveStream && !endOfData && stream.body_fill > MAX_BUFFERED_BYTES) {
+      if (haveStream && !endOfData && stream.body_fill > kMaxBufferedBytes) {
         return en_Packet::WAIT;
       }
       if (!PumpPage() || !sound.ready) return en_Packet::END;
@@ -503,7 +503,7 @@ struct cl_Movie::st_Impl {
     // them, and at most so many per call.
     std::int64_t const wanted = std::min(position / frameNs, frameCount - 1);
     bool picture = false;
-    for (int budget = MAX_DECODE_PER_UPDATE; budget > 0 && nextFrame <= wanted; --budget) {
+    for (int budget = kMaxDecodePerUpdate; budget > 0 && nextFrame <= wanted; --budget) {
       if (!DecodeOne(picture)) break;
     }
     if (picture) {
@@ -511,8 +511,8 @@ struct cl_Movie::st_Impl {
       frame.index = nextFrame - 1;
     }
     if (sound.ready) {
-      double const ahead = static_cast<double>(std::min(position + SOUND_LEAD_NS, StopNs()));
-      DecodeSound(SoundFrameAt(ahead), MAX_SOUND_PACKETS_PER_UPDATE);
+      double const ahead = static_cast<double>(std::min(position + kSoundLeadNs, StopNs()));
+      DecodeSound(SoundFrameAt(ahead), kMaxSoundPacketsPerUpdate);
       DropLateSound(SoundFrameAt(static_cast<double>(position)));
     }
     if (state == en_State::RUNNING) {
@@ -667,9 +667,9 @@ bool CheckMovie(std::uint8_t const* data, std::size_t size) {
   for (;;) {
     bool const more = m.DecodeOne(picture);
     double const ahead = static_cast<double>(m.nextFrame) * static_cast<double>(m.frameNs) +
-                         static_cast<double>(SOUND_LEAD_NS);
+                         static_cast<double>(kSoundLeadNs);
     m.DecodeSound(more ? m.SoundFrameAt(ahead) : INT64_MAX,
-                  more ? MAX_SOUND_PACKETS_PER_UPDATE : INT_MAX);
+                  more ? kMaxSoundPacketsPerUpdate : INT_MAX);
     m.sound.pending.clear();
     if (!more) break;
   }

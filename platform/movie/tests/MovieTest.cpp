@@ -17,7 +17,7 @@
 namespace yarvo::platform::movie {
 namespace {
 
-constexpr std::int64_t SECOND = 1000000000;
+constexpr std::int64_t kSecond = 1000000000;
 
 std::vector<std::string> g_Lines;
 void Collect(os::en_LogLevel level, char const* channel, char const* text, void*) {
@@ -29,7 +29,7 @@ class MovieTest : public ::testing::Test {
   void SetUp() override {
     g_Lines.clear();
     os::SetLogHook(Collect, nullptr);
-    os::testing::SetClock(100 * SECOND);
+    os::testing::SetClock(100 * kSecond);
   }
   void TearDown() override {
     os::testing::UseRealClock();
@@ -69,14 +69,14 @@ TEST_F(MovieTest, PlaysToItsEndInItsDurationAndReportsCompletionOnce) {
   // Grey of luma level L in video range shows as (L - 16) * 255 / 219.
   EXPECT_NEAR(Level(*movie), (fixtures::FrameLevel(0) - 16) * 255 / 219, 3);
 
-  EXPECT_TRUE(Step(*movie, SECOND / 2).empty());
+  EXPECT_TRUE(Step(*movie, kSecond / 2).empty());
   EXPECT_EQ(movie->CurrentFrame().index, 1);
   EXPECT_NEAR(Level(*movie), (fixtures::FrameLevel(1) - 16) * 255 / 219, 3);
 
-  EXPECT_TRUE(Step(*movie, SECOND / 2 - 1).empty());
+  EXPECT_TRUE(Step(*movie, kSecond / 2 - 1).empty());
   EXPECT_EQ(Step(*movie, 1), std::vector<int>{EVENT_COMPLETE});
   EXPECT_DOUBLE_EQ(movie->Position(), 1.0);
-  EXPECT_TRUE(Step(*movie, SECOND).empty());
+  EXPECT_TRUE(Step(*movie, kSecond).empty());
   EXPECT_DOUBLE_EQ(movie->Position(), 1.0);
 
   // Played again, it starts over from the beginning.
@@ -84,7 +84,7 @@ TEST_F(MovieTest, PlaysToItsEndInItsDurationAndReportsCompletionOnce) {
   EXPECT_DOUBLE_EQ(movie->Position(), 0.0);
   EXPECT_TRUE(Step(*movie, 0).empty());
   EXPECT_EQ(movie->CurrentFrame().index, 0);
-  EXPECT_EQ(Step(*movie, SECOND), std::vector<int>{EVENT_COMPLETE});
+  EXPECT_EQ(Step(*movie, kSecond), std::vector<int>{EVENT_COMPLETE});
   EXPECT_TRUE(g_Lines.empty());
 
   // Without a sound track there is no sound to take.
@@ -110,7 +110,7 @@ struct st_Taken {
 st_Taken TakeWhilePlaying(cl_Movie& movie, int updates) {
   st_Taken taken;
   for (int step = 0; step < updates; ++step) {
-    os::testing::StepClock(step == 0 ? 0 : SECOND / 20);
+    os::testing::StepClock(step == 0 ? 0 : kSecond / 20);
     movie.Update(os::MonotonicNs());
     taken.From(movie);
   }
@@ -148,7 +148,7 @@ TEST_F(MovieTest, SoundTrackDecodesInStepWithThePicture) {
     // Frames of 50 ms: never more than half a second (and a packet) ahead of the picture.
     bool complete = false;
     for (int step = 0; step <= 20; ++step) {
-      complete = Step(*movie, step == 0 ? 0 : SECOND / 20) == std::vector<int>{EVENT_COMPLETE};
+      complete = Step(*movie, step == 0 ? 0 : kSecond / 20) == std::vector<int>{EVENT_COMPLETE};
       taken.From(*movie);
       std::int64_t const now = static_cast<std::int64_t>(movie->Position() * tone.rate);
       EXPECT_LE(static_cast<std::int64_t>(taken.frames), now + tone.rate / 2 + packet) << step;
@@ -177,10 +177,10 @@ TEST_F(MovieTest, SeekPauseAndReplayKeepTheSoundWithThePicture) {
   std::uint32_t const first = movie->SoundGeneration();
 
   // Paused, the sound stops half a second ahead of the picture.
-  Step(*movie, SECOND / 4);
+  Step(*movie, kSecond / 4);
   ASSERT_TRUE(movie->Pause());
   for (int i = 0; i < 10; ++i) {
-    Step(*movie, SECOND);
+    Step(*movie, kSecond);
     taken.From(*movie);
   }
   EXPECT_NEAR(static_cast<double>(taken.frames), 0.75 * rate, 2048);
@@ -203,7 +203,7 @@ TEST_F(MovieTest, SeekPauseAndReplayKeepTheSoundWithThePicture) {
   // Sound not taken in time is dropped rather than handed out late.
   ASSERT_TRUE(movie->Seek(0.0));
   Step(*movie, 0);
-  Step(*movie, SECOND);
+  Step(*movie, kSecond);
   st_Taken late;
   late.From(*movie);
   EXPECT_NEAR(static_cast<double>(late.frames), 0.5 * rate, 2048);
@@ -233,7 +233,7 @@ TEST_F(MovieTest, ASoundTrackItCannotPlayLeavesTheMovieSilent) {
     ASSERT_EQ(g_Lines.size(), 1u);
     EXPECT_NE(g_Lines[0].find(c.line), std::string::npos) << g_Lines[0];
     ASSERT_TRUE(movie->Play());
-    EXPECT_EQ(Step(*movie, SECOND), std::vector<int>{EVENT_COMPLETE});
+    EXPECT_EQ(Step(*movie, kSecond), std::vector<int>{EVENT_COMPLETE});
     EXPECT_EQ(movie->CurrentFrame().index, 1);
     EXPECT_TRUE(CheckMovie(c.bytes.data(), c.bytes.size()));
   }
@@ -243,17 +243,17 @@ TEST_F(MovieTest, StopAndPauseHoldThePositionAndSeekGoesBack) {
   auto movie = OpenClip();
   ASSERT_NE(movie, nullptr);
   ASSERT_TRUE(movie->Play());
-  Step(*movie, SECOND / 4);
+  Step(*movie, kSecond / 4);
   ASSERT_TRUE(movie->Stop());
   EXPECT_EQ(movie->GetState(), en_State::STOPPED);
-  EXPECT_TRUE(Step(*movie, 10 * SECOND).empty());
+  EXPECT_TRUE(Step(*movie, 10 * kSecond).empty());
   EXPECT_DOUBLE_EQ(movie->Position(), 0.25);
 
   ASSERT_TRUE(movie->Play());
-  Step(*movie, SECOND / 2);
+  Step(*movie, kSecond / 2);
   EXPECT_EQ(movie->CurrentFrame().index, 1);
   ASSERT_TRUE(movie->Pause());
-  EXPECT_TRUE(Step(*movie, 10 * SECOND).empty());
+  EXPECT_TRUE(Step(*movie, 10 * kSecond).empty());
   EXPECT_DOUBLE_EQ(movie->Position(), 0.75);
 
   // Back to the start: the decoder restarts and the first frame shows again.
@@ -268,7 +268,7 @@ TEST_F(MovieTest, AStopPositionEndsThePlayEarly) {
   ASSERT_NE(movie, nullptr);
   ASSERT_TRUE(movie->SetStopPosition(0.5));
   ASSERT_TRUE(movie->Play());
-  EXPECT_TRUE(Step(*movie, SECOND / 2 - 1).empty());
+  EXPECT_TRUE(Step(*movie, kSecond / 2 - 1).empty());
   EXPECT_EQ(Step(*movie, 1), std::vector<int>{EVENT_COMPLETE});
   EXPECT_EQ(movie->CurrentFrame().index, 2);
   ASSERT_TRUE(movie->SetStopPosition(-1.0));
@@ -279,8 +279,8 @@ TEST_F(MovieTest, DecodingPerUpdateIsBoundedAndCatchesUp) {
   auto movie = OpenClip(20, 60);  // 3 seconds
   ASSERT_NE(movie, nullptr);
   ASSERT_TRUE(movie->Play());
-  Step(*movie, 2 * SECOND);  // 40 frames late
-  EXPECT_EQ(movie->CurrentFrame().index, MAX_DECODE_PER_UPDATE - 1);
+  Step(*movie, 2 * kSecond);  // 40 frames late
+  EXPECT_EQ(movie->CurrentFrame().index, kMaxDecodePerUpdate - 1);
   Step(*movie, 0);
   Step(*movie, 0);
   EXPECT_EQ(movie->CurrentFrame().index, 40);

@@ -30,7 +30,7 @@ struct cl_SplashWindow::st_X11 {
 namespace {
 
 // The window stays this size when the bitmap cannot be read, as an empty picture control would.
-constexpr int EMPTY_SIZE = 100;
+constexpr int kEmptySize = 100;
 
 // Reads a BMP into 32-bit pixels for a 24- or 32-bit TrueColor visual; null on any failure.
 XImage* LoadImage(Display* display, char const* path, int& width, int& height) {
@@ -102,7 +102,7 @@ bool cl_SplashWindow::Create(char const* title, char const* bitmapPath) {
   m_pX11 = new st_X11;
   m_pX11->m_pDisplay = display;
 
-  int width = EMPTY_SIZE, height = EMPTY_SIZE;
+  int width = kEmptySize, height = kEmptySize;
   if (bitmapPath) m_pX11->m_pImage = LoadImage(display, bitmapPath, width, height);
 
   int screen = DefaultScreen(display);

@@ -23,8 +23,8 @@ struct st_VideoState {
 st_VideoState g_Video;
 
 bool IsValid(st_VideoFrame const& frame) {
-  if (!frame.m_pRgba || frame.m_Width <= 0 || frame.m_Height <= 0 || frame.m_Width > MAX_VIDEO_SIDE ||
-      frame.m_Height > MAX_VIDEO_SIDE) {
+  if (!frame.m_pRgba || frame.m_Width <= 0 || frame.m_Height <= 0 || frame.m_Width > kMaxVideoSide ||
+      frame.m_Height > kMaxVideoSide) {
     os::Log(os::EN_LOG_ERROR, "subsystem", "platform: video picture of %d x %d refused", frame.m_Width, frame.m_Height);
     return false;
   }

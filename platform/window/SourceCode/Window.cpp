@@ -73,7 +73,7 @@ class cl_CallbackList {
 };
 
 // The one virtual window of a headless run.
-constexpr uint32_t HEADLESS_WINDOW = 1;
+constexpr uint32_t kHeadlessWindow = 1;
 
 struct st_State {
   bool m_Started = false;
@@ -325,7 +325,7 @@ bool CreateMainWindow(char const* title, int width, int height, bool fullScreen,
     s.m_MainWindow = SDL_GetWindowID(window);
     SDL_ShowCursor(s.m_CursorShown ? SDL_ENABLE : SDL_DISABLE);
   } else {
-    s.m_MainWindow = HEADLESS_WINDOW;
+    s.m_MainWindow = kHeadlessWindow;
   }
   s.m_WindowMade = true;
   s.m_Width = width;

@@ -20,15 +20,15 @@
 namespace {
 
 using Pixel = std::array<std::uint8_t, 4>;
-constexpr Pixel RED{255, 0, 0, 255}, GREEN{0, 255, 0, 255}, BLUE{0, 0, 255, 255}, WHITE{255, 255, 255, 255},
-    BLACK{0, 0, 0, 255};
+constexpr Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255},
+    kBlack{0, 0, 0, 255};
 
 // A 4 x 4 picture of four 2 x 2 quarters: red, green above; blue, white below.
 std::vector<std::uint8_t> Quarters() {
   std::vector<std::uint8_t> rgba(4 * 4 * 4);
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 4; ++x) {
-      Pixel const& colour = y < 2 ? (x < 2 ? RED : GREEN) : (x < 2 ? BLUE : WHITE);
+      Pixel const& colour = y < 2 ? (x < 2 ? kRed : kGreen) : (x < 2 ? kBlue : kWhite);
       std::copy(colour.begin(), colour.end(), rgba.begin() + (y * 4 + x) * 4);
     }
   }
@@ -69,13 +69,13 @@ TEST_F(WindowTest, VideoBlitShowsTheSourcePartInTheDestination) {
   };
   st_Case const cases[] = {
       {"whole picture doubled", {0, 0, 4, 4}, {0, 0, 8, 8},
-       [](int x, int y) { return y < 4 ? (x < 4 ? RED : GREEN) : (x < 4 ? BLUE : WHITE); }},
+       [](int x, int y) { return y < 4 ? (x < 4 ? kRed : kGreen) : (x < 4 ? kBlue : kWhite); }},
       {"green quarter into the middle", {2, 0, 2, 2}, {2, 2, 4, 4},
-       [](int x, int y) { return x >= 2 && x < 6 && y >= 2 && y < 6 ? GREEN : BLACK; }},
+       [](int x, int y) { return x >= 2 && x < 6 && y >= 2 && y < 6 ? kGreen : kBlack; }},
       {"lower half squeezed into a strip", {0, 2, 4, 2}, {0, 7, 8, 1},
-       [](int x, int y) { return y == 7 ? (x < 4 ? BLUE : WHITE) : BLACK; }},
+       [](int x, int y) { return y == 7 ? (x < 4 ? kBlue : kWhite) : kBlack; }},
       {"destination partly off the window", {0, 0, 4, 4}, {6, 6, 4, 4},
-       [](int x, int y) { return x >= 6 && y >= 6 ? RED : BLACK; }},
+       [](int x, int y) { return x >= 6 && y >= 6 ? kRed : kBlack; }},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_Name);
@@ -126,7 +126,7 @@ TEST_F(WindowTest, BadVideoPicturesAreRefusedWithALogLine) {
   st_Case const cases[] = {
       {"no pixels", [](window::st_VideoFrame& f) { f.m_pRgba = nullptr; }},
       {"no width", [](window::st_VideoFrame& f) { f.m_Width = 0; }},
-      {"too tall", [](window::st_VideoFrame& f) { f.m_Height = window::MAX_VIDEO_SIDE + 1; }},
+      {"too tall", [](window::st_VideoFrame& f) { f.m_Height = window::kMaxVideoSide + 1; }},
       {"empty source", [](window::st_VideoFrame& f) { f.m_Source.m_Width = 0; }},
       {"source beside the picture", [](window::st_VideoFrame& f) { f.m_Source.m_X = 4; }},
       {"source above the picture", [](window::st_VideoFrame& f) { f.m_Source.m_Y = -4; }},
@@ -165,10 +165,10 @@ TEST_F(WindowTest, VideoIsDrawnIntoTheMainWindowSurface) {
     SDL_GetRGB(value, surface->format, &r, &g, &b);
     return Pixel{r, g, b, 255};
   };
-  EXPECT_EQ(read(1, 1), RED);
-  EXPECT_EQ(read(6, 1), GREEN);
-  EXPECT_EQ(read(1, 6), BLUE);
-  EXPECT_EQ(read(6, 6), WHITE);
+  EXPECT_EQ(read(1, 1), kRed);
+  EXPECT_EQ(read(6, 1), kGreen);
+  EXPECT_EQ(read(1, 6), kBlue);
+  EXPECT_EQ(read(6, 6), kWhite);
 }
 
 // A real X server shows the picture in the window.

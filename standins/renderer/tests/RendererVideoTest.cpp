@@ -17,7 +17,7 @@ namespace window = yarvo::platform::window;
 namespace os = yarvo::platform::os;
 using yarvo::platform::renderer::testing::GetKeptVideo;
 using yarvo::platform::renderer::testing::st_KeptVideo;
-constexpr std::int64_t MS = 1'000'000;
+constexpr std::int64_t kMs = 1'000'000;
 
 class RendererVideoTest : public RendererFixture {
  protected:
@@ -25,7 +25,7 @@ class RendererVideoTest : public RendererFixture {
     window::testing::Reset();
     setenv("ORVELII_HEADLESS", "1", 1);
     RendererFixture::SetUp();
-    os::testing::SetClock(1000 * MS);
+    os::testing::SetClock(1000 * kMs);
   }
   void TearDown() override {
     RendererFixture::TearDown();
@@ -45,7 +45,7 @@ TEST_F(RendererVideoTest, TheRendererKeepsTheMoviePictureUntilRestored) {
   ASSERT_TRUE(player->Playback(i_Playback::EN_PLAYBACK_NO_WAIT));
   st_KeptVideo video;
   for (int frame = 0; frame < 6; ++frame) {
-    os::testing::StepClock(100 * MS);
+    os::testing::StepClock(100 * kMs);
     player->PaintFrame(0.1f);
   }
   ASSERT_TRUE(GetKeptVideo(video));

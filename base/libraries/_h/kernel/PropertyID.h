@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "kernel/Serializeable.h"
 #include "kernel/String.h"
@@ -79,6 +81,9 @@ class cl_PropertyIDFactory : public cl_Root {
  private:
   // Several identifiers may share a key; equal keys keep the order of interning.
   std::multimap<int32_t, cl_PropertyID*> m_IDs;
+  // The same identifiers by their name's text (views into the names, which never change): the
+  // lookup that every access by name makes.
+  std::unordered_map<std::string_view, cl_PropertyID*> m_ByName;
 };
 
 }  // namespace yarvo::kernel

@@ -22,7 +22,7 @@ namespace {
 namespace fx = platform::movie::fixtures;
 namespace os = platform::os;
 namespace window = platform::window;
-constexpr std::int64_t MS = 1'000'000;
+constexpr std::int64_t kMs = 1'000'000;
 
 // The pictures handed to the window layer, as a renderer's presenter receives them.
 struct st_Shown {
@@ -61,7 +61,7 @@ class cl_MoviePlaybackTest : public ::testing::Test {
     std::filesystem::create_directories(m_Root + "/Movies");
     ASSERT_TRUE(fx::WriteClip(m_Root + "/Movies/Intro.ogv", 16, 16, 2, 2));
     ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), nullptr, m_Root.c_str()));
-    os::testing::SetClock(1000 * MS);
+    os::testing::SetClock(1000 * kMs);
     window::testing::Reset();
     setenv("ORVELII_HEADLESS", "1", 1);
     // As the application does: the movie and sound layers' lines reach the services log.
@@ -82,7 +82,7 @@ class cl_MoviePlaybackTest : public ::testing::Test {
   }
   // One render frame: time passes, the controller repaints and asks whether it still runs.
   static bool Frame(i_VideoPlayback& player, std::int64_t ms) {
-    os::testing::StepClock(ms * MS);
+    os::testing::StepClock(ms * kMs);
     player.PaintFrame(static_cast<float>(ms) / 1000.0f);
     return player.IsPlaybackRunning();
   }
@@ -366,10 +366,10 @@ class cl_SoundProbe : public cl_StdWinMoviePlayback {
 // stepped clock.
 class cl_MovieSoundTest : public cl_MoviePlaybackTest {
  protected:
-  static constexpr int RATE = 22050;
+  static constexpr int kRate = 22050;
   void SetUp() override {
     cl_MoviePlaybackTest::SetUp();
-    ASSERT_TRUE(fx::WriteClip(m_Root + "/Movies/Tone.ogv", 16, 16, 2, 2, {RATE, 2, 440.0}));
+    ASSERT_TRUE(fx::WriteClip(m_Root + "/Movies/Tone.ogv", 16, 16, 2, 2, {kRate, 2, 440.0}));
     ASSERT_TRUE(platform::audio::Open(44100, 4, "null"));
   }
   void TearDown() override {
@@ -392,15 +392,15 @@ TEST_F(cl_MovieSoundTest, SoundPlaysPausesAndStopsWithTheMovie) {
   EXPECT_TRUE(Frame(player, 100));
   EXPECT_EQ(Played(player), 0);
   EXPECT_TRUE(Frame(player, 200));
-  EXPECT_EQ(Played(player), RATE / 5);
+  EXPECT_EQ(Played(player), kRate / 5);
 
   // Paused with the movie, resumed with it.
   ASSERT_TRUE(player.Pause());
   EXPECT_FALSE(Frame(player, 3000));
-  EXPECT_EQ(Played(player), RATE / 5);
+  EXPECT_EQ(Played(player), kRate / 5);
   ASSERT_TRUE(player.Resume());
   for (int frame = 0; frame < 6; ++frame) EXPECT_TRUE(Frame(player, 100));
-  EXPECT_EQ(Played(player), RATE * 8 / 10);
+  EXPECT_EQ(Played(player), kRate * 8 / 10);
   EXPECT_TRUE(platform::audio::IsPlaying(player.Voice()));
 
   // The movie's end is the sound's: all of it was handed over, and stopping closes the stream.
@@ -423,7 +423,7 @@ TEST_F(cl_MovieSoundTest, ALoopStartsTheSoundOver) {
   EXPECT_NE(player.Stream(), first);
   EXPECT_EQ(platform::audio::GetPcmFramesPlayed(first), -1);
   EXPECT_TRUE(Frame(player, 300));
-  EXPECT_EQ(Played(player), RATE * 3 / 10);
+  EXPECT_EQ(Played(player), kRate * 3 / 10);
   EXPECT_TRUE(player.Stop(i_Playback::EN_STOP_PLAYBACK));
 }
 

@@ -194,8 +194,8 @@ TEST_F(SoundEngine, AnUninitialisedEngineRefusesQuietly) {
   EXPECT_FALSE(m_pEngine->DoSingleShotSampleCS("click.wav", 1.0f, 1, "c1"));
   m_pEngine->Update();
   // Init after Close starts again.
-  ASSERT_TRUE(m_pEngine->Init("0", "/sfx", "/msx", RATE, 32, 100.0f));
-  EXPECT_EQ(m_pEngine->GetMixingRate(), RATE);
+  ASSERT_TRUE(m_pEngine->Init("0", "/sfx", "/msx", kRate, 32, 100.0f));
+  EXPECT_EQ(m_pEngine->GetMixingRate(), kRate);
   EXPECT_TRUE(m_pEngine->DoSingleShotSampleCS("click.wav", 1.0f, 1, "c1"));
 }
 

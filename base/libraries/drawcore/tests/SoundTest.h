@@ -28,8 +28,8 @@ using yarvo::drawcore::i_Object3D;
 using yarvo::kernel::cl_String;
 using yarvo::services::cl_Vector3;
 
-constexpr std::int64_t MS = 1'000'000;
-constexpr int RATE = 44100;
+constexpr std::int64_t kMs = 1'000'000;
+constexpr int kRate = 44100;
 
 // A data folder of its own per test process: sfx/ for samples, msx/ for streams.
 struct st_DataFolder {
@@ -56,25 +56,25 @@ inline st_DataFolder const& Data() {
 
 // A mono tone of the given length as a WAV file.
 inline fx::Bytes Tone(double seconds, double hertz = 440.0) {
-  return fx::MakeWav(1, RATE, 16, fx::Sine(1, RATE, seconds, hertz, 0.5));
+  return fx::MakeWav(1, kRate, 16, fx::Sine(1, kRate, seconds, hertz, 0.5));
 }
 
 // The engine on the given output with the game's settings and channels, over a stepped clock.
 class cl_SoundEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::string(Output()) == "null") os::testing::SetClock(1000'000 * MS);
+    if (std::string(Output()) == "null") os::testing::SetClock(1000'000 * kMs);
     ASSERT_FALSE(Data().root.empty());
     ASSERT_TRUE(Data().Write("sfx/click.wav", Tone(0.2)));
     ASSERT_TRUE(Data().Write("sfx/bell.wav", Tone(0.5, 880.0)));
-    ASSERT_TRUE(Data().Write("msx/theme.ogg", fx::EncodeOgg(2, RATE, fx::Sine(2, RATE, 0.6, 440.0, 0.5))));
+    ASSERT_TRUE(Data().Write("msx/theme.ogg", fx::EncodeOgg(2, kRate, fx::Sine(2, kRate, 0.6, 440.0, 0.5))));
     ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(Data().root.c_str(), nullptr,
                                                                     Data().root.c_str()));
     // As the application does: the sound layer's lines reach the services log.
     yarvo::services::AttachPlatformLog();
     m_pEngine = cl_FModSoundEngine::GetInstance();
     m_pEngine->SetOutput(Output());
-    ASSERT_TRUE(m_pEngine->Init("0", "/sfx", "/msx", RATE, 32, 100.0f));
+    ASSERT_TRUE(m_pEngine->Init("0", "/sfx", "/msx", kRate, 32, 100.0f));
     m_pEngine->SetRolloffFactor(1.0f);
     m_pEngine->SetStandardMinMaxDistance(200.0f, 1000000000.0f);
     for (char const* channel : {"c1", "c2", "gui_sfx"}) m_pEngine->CreateSoundChannelCS(channel);
@@ -88,7 +88,7 @@ class cl_SoundEngineTest : public ::testing::Test {
 
   // Time passes, then the engine runs one frame.
   void Frame(std::int64_t milliseconds) {
-    os::testing::StepClock(milliseconds * MS);
+    os::testing::StepClock(milliseconds * kMs);
     m_pEngine->Update();
   }
 

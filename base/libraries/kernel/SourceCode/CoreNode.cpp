@@ -398,7 +398,9 @@ int cl_CoreNode::FindChildSlot(std::string_view name) const {
   auto [first, last] = m_pNameIndex->m_Slots.equal_range(HashNoCase(name));
   for (auto it = first; it != last; ++it) {
     int const i = it->second;
-    if ((found < 0 || i < found) && NameEquals(m_Children[i], name)) found = i;
+    if ((found < 0 || i < found) && i < count && m_Children[i] && NameEquals(m_Children[i], name)) {
+      found = i;
+    }
   }
   return found;
 }

@@ -77,6 +77,7 @@ cl_PropertyID const* cl_PropertyIDFactory::Intern(char const* name) {
 // still holds lives on until that property lets it go, so nothing destroyed later at exit (a
 // singleton's properties, say) is left pointing at a freed name.
 cl_PropertyIDFactory::~cl_PropertyIDFactory() {
+  m_ByName.clear();
   for (auto& [key, id] : m_IDs) id->Release();
   m_IDs.clear();
   g_pFactory = nullptr;
@@ -85,16 +86,18 @@ cl_PropertyIDFactory::~cl_PropertyIDFactory() {
 
 cl_PropertyID const* cl_PropertyIDFactory::GetPropertyID(char const* name) {
   if (!name) return nullptr;
-  int32_t key = cl_PropertyID::GenerateHashKey(name);
-  auto [first, last] = m_IDs.equal_range(key);
-  for (auto it = first; it != last; ++it) {
-    cl_PropertyID const* id = it->second;
-    if (id && std::strcmp(id->m_Name, name) == 0) return id;
+  if (auto found = m_ByName.find(std::string_view(name)); found != m_ByName.end()) {
+    return found->second;
   }
+  int32_t key = cl_PropertyID::GenerateHashKey(name);
+  auto last = m_IDs.upper_bound(key);  // equal keys keep the order of interning
   cl_PropertyID* id = new (std::nothrow) cl_PropertyID(name, key);
   if (!id) return nullptr;
   id->AddRef();
   m_IDs.emplace_hint(last, key, id);
+  m_ByName.emplace(std::string_view(id->m_Name.GetBuffer(),
+                                    static_cast<std::size_t>(id->m_Name.GetLength())),
+                   id);
   return id;
 }
 

@@ -332,7 +332,7 @@ TEST_F(CoreTest, WideNodesAnswerAsAScanInSlotOrderWould) {
   for (int step = 0; step < 3000; ++step) {
     int const count = parent->GetChildCnt();
     cl_CoreNode* some = count ? parent->GetChildAt(next(count)) : nullptr;
-    switch (next(count < 40 ? 4 : 8)) {
+    switch (next(count < 40 ? 4 : 9)) {
       case 0:
       case 1: {
         int const expected = firstEmpty(*parent);
@@ -359,8 +359,12 @@ TEST_F(CoreTest, WideNodesAnswerAsAScanInSlotOrderWould) {
       case 6:
         parent->SetChildAt(next(2) ? new cl_CoreNode(names[next(8)]) : nullptr, next(count + 3));
         break;
+      case 7:  // a child moved to another slot of the same parent, as a load links it
+        if (some) parent->SetChildAt(some, next(count + 3));
+        break;
       default:
-        if (next(10) == 0) parent->Resize();
+        if (next(40) == 0) parent->Resize();
+        if (next(400) == 0) parent->CleanUpHierarchy();
         break;
     }
     for (char const* name : names) {

@@ -293,3 +293,29 @@ TEST(PropertyMap, StoresOnePropertyPerIdentifier) {
   EXPECT_EQ(other.GetValue(), &map);
   EXPECT_FALSE(other.Set(cl_IntProperty("i", 1)));
 }
+
+// An identifier of the same name at another address (as a stream makes one) reaches the same
+// entry as the interned one, for lookup and removal alike; a removed entry is found no more.
+TEST(PropertyMap, AnyIdentifierOfTheNameReachesTheEntry) {
+  cl_PropertyMap map;
+  cl_PropertyID const* interned = cl_PropertyIDFactory::Intern("Speed");
+  cl_SmartPointer<cl_PropertyID> twin(new cl_PropertyID(*interned));
+  ASSERT_NE(twin.Get(), interned);
+  cl_SmartPointer<cl_IntProperty> first(new cl_IntProperty(interned, 3));
+  map.AddProperty(*first);
+  EXPECT_EQ(map.GetProperty(twin.Get()), first.Get());
+  EXPECT_TRUE(map.RemoveProperty(twin.Get()));
+  EXPECT_EQ(map.GetProperty(interned), nullptr);
+  EXPECT_EQ(map.GetProperty("Speed"), nullptr);
+
+  cl_SmartPointer<cl_IntProperty> second(new cl_IntProperty(twin.Get(), 4));
+  map.AddProperty(*second);
+  EXPECT_EQ(map.GetProperty(interned), second.Get());
+  EXPECT_EQ(map.GetProperty(twin.Get()), second.Get());
+  EXPECT_TRUE(map.RemoveProperty(interned));
+  EXPECT_EQ(map.GetProperty(twin.Get()), nullptr);
+  map.AddProperty(*first);
+  map.ClearProperties();
+  EXPECT_EQ(map.GetProperty(interned), nullptr);
+  EXPECT_EQ(first->GetRefCnt(), 1);
+}

@@ -60,7 +60,7 @@ enum : unsigned {
 // The low bits of a voice number say which voice; the rest count the plays started on it, so a
 // number kept after its sound ended and the voice went to another sound no longer works. The
 // low bits alone address whatever that voice holds now.
-constexpr int VOICE_INDEX_MASK = 0x7FF;
+constexpr int kVoiceIndexMask = 0x7FF;
 
 // Log lines go through the OS layer's log hook (os/Log.h) on the channel "Soundsystem", each
 // beginning "audio: " ("audio: output null (no sound device opened)").

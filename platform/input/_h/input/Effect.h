@@ -24,15 +24,15 @@ enum en_EffectType : int {
   EN_EFFECT_SPRING,
 };
 
-constexpr int64_t EFFECT_INFINITE = -1;
-constexpr int EFFECT_NO_TRIGGER = -1;
+constexpr int64_t kEffectInfinite = -1;
+constexpr int kEffectNoTrigger = -1;
 
 struct st_Effect {
   en_EffectType m_Type = EN_EFFECT_CONSTANT;
-  int64_t m_DurationUs = 0;  // EFFECT_INFINITE: until stopped
+  int64_t m_DurationUs = 0;  // kEffectInfinite: until stopped
   int64_t m_StartDelayUs = 0;
   int m_Gain = 10000;
-  int m_TriggerButton = EFFECT_NO_TRIGGER;  // button index 0 .. 31
+  int m_TriggerButton = kEffectNoTrigger;  // button index 0 .. 31
   int64_t m_TriggerRepeatUs = 0;
   std::vector<int> m_AxisOffsets;  // the axes the effect acts on, e.g. 0 (X) and 4 (Y)
   std::vector<int> m_Directions;   // one per axis; the first carries the polar direction
@@ -61,7 +61,7 @@ struct st_Effect {
 class cl_Effect {
  public:
   en_Result Download();
-  // iterations: how often to play; ITERATIONS_INFINITE repeats until stopped. Solo stops every
+  // iterations: how often to play; ms_IterationsInfinite repeats until stopped. Solo stops every
   // other effect of the device first.
   en_Result Start(uint32_t iterations, bool solo);
   en_Result Stop();
@@ -72,7 +72,7 @@ class cl_Effect {
   // Unloads and deletes the effect.
   void Destroy();
 
-  static constexpr uint32_t ITERATIONS_INFINITE = 0xFFFFFFFFu;
+  static constexpr uint32_t ms_IterationsInfinite = 0xFFFFFFFFu;
 
  private:
   friend class cl_Device;

@@ -17,12 +17,12 @@
 namespace yarvo::platform::input {
 
 // Device kinds, as the system's enumeration tells them apart.
-constexpr int KIND_MOUSE = 0x12;
-constexpr int KIND_KEYBOARD = 0x13;
-constexpr int KIND_JOYSTICK = 0x14;
-constexpr int KIND_GAMEPAD = 0x15;
+constexpr int kKindMouse = 0x12;
+constexpr int kKindKeyboard = 0x13;
+constexpr int kKindJoystick = 0x14;
+constexpr int kKindGamepad = 0x15;
 // Capability flag of a device that plays force-feedback effects.
-constexpr uint32_t CAPS_FORCEFEEDBACK = 0x100;
+constexpr uint32_t kCapsForcefeedback = 0x100;
 
 enum en_ObjectType {
   EN_OBJECT_BUTTON,
@@ -88,27 +88,27 @@ struct st_JoystickState {
   uint8_t m_Buttons[32];  // top bit: pressed
 };
 static_assert(sizeof(st_MouseState) == 20 && sizeof(st_JoystickState) == 80);
-constexpr size_t KEYBOARD_STATE_SIZE = 256;
+constexpr size_t kKeyboardStateSize = 256;
 
 // Data offsets: where an input lies in its device's state block, and the number that names it in
 // records and object lists. Key offsets are the keys' scan codes (Keys.h).
-constexpr int OFFSET_MOUSE_X = 0;
-constexpr int OFFSET_MOUSE_Y = 4;
-constexpr int OFFSET_MOUSE_WHEEL = 8;
-constexpr int OFFSET_MOUSE_BUTTON = 12;  // + button number, 0 to 7
-constexpr int OFFSET_AXIS = 0;           // + 4 * axis (X, Y, Z, Rx, Ry, Rz)
-constexpr int OFFSET_SLIDER = 24;        // + 4 * slider, 0 or 1
-constexpr int OFFSET_POV = 32;           // + 4 * point of view, 0 to 3
-constexpr int OFFSET_BUTTON = 48;        // + button number, 0 to 31
-constexpr int OFFSET_STEP = 4;           // bytes between axes, sliders and points of view
-static_assert(OFFSET_MOUSE_X == offsetof(st_MouseState, m_X) &&
-              OFFSET_MOUSE_Y == offsetof(st_MouseState, m_Y) &&
-              OFFSET_MOUSE_WHEEL == offsetof(st_MouseState, m_Z) &&
-              OFFSET_MOUSE_BUTTON == offsetof(st_MouseState, m_Buttons));
-static_assert(OFFSET_AXIS == offsetof(st_JoystickState, m_Axes) &&
-              OFFSET_SLIDER == offsetof(st_JoystickState, m_Sliders) &&
-              OFFSET_POV == offsetof(st_JoystickState, m_Pov) &&
-              OFFSET_BUTTON == offsetof(st_JoystickState, m_Buttons));
+constexpr int kOffsetMouseX = 0;
+constexpr int kOffsetMouseY = 4;
+constexpr int kOffsetMouseWheel = 8;
+constexpr int kOffsetMouseButton = 12;  // + button number, 0 to 7
+constexpr int kOffsetAxis = 0;           // + 4 * axis (X, Y, Z, Rx, Ry, Rz)
+constexpr int kOffsetSlider = 24;        // + 4 * slider, 0 or 1
+constexpr int kOffsetPov = 32;           // + 4 * point of view, 0 to 3
+constexpr int kOffsetButton = 48;        // + button number, 0 to 31
+constexpr int kOffsetStep = 4;           // bytes between axes, sliders and points of view
+static_assert(kOffsetMouseX == offsetof(st_MouseState, m_X) &&
+              kOffsetMouseY == offsetof(st_MouseState, m_Y) &&
+              kOffsetMouseWheel == offsetof(st_MouseState, m_Z) &&
+              kOffsetMouseButton == offsetof(st_MouseState, m_Buttons));
+static_assert(kOffsetAxis == offsetof(st_JoystickState, m_Axes) &&
+              kOffsetSlider == offsetof(st_JoystickState, m_Sliders) &&
+              kOffsetPov == offsetof(st_JoystickState, m_Pov) &&
+              kOffsetButton == offsetof(st_JoystickState, m_Buttons));
 
 struct st_Cooperation {
   bool m_Foreground = true;  // readable only while the main window has the focus

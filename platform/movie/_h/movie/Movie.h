@@ -27,19 +27,19 @@ enum : int {
 };
 
 // Limits on what a file may claim: larger pictures or rates count as damaged.
-constexpr int MAX_FRAME_SIDE = 4096;
-constexpr int MAX_FRAMES_PER_SECOND = 1000;
+constexpr int kMaxFrameSide = 4096;
+constexpr int kMaxFramesPerSecond = 1000;
 // Packets decoded by one Update at most; a play further behind catches up over several.
-constexpr int MAX_DECODE_PER_UPDATE = 16;
+constexpr int kMaxDecodePerUpdate = 16;
 // A sound track the layer plays: 1 or 2 channels at 8 to 192 kHz; others leave the movie
 // silent (with a log line).
-constexpr int MAX_SOUND_CHANNELS = 2;
-constexpr long MIN_SOUND_RATE = 8000;
-constexpr long MAX_SOUND_RATE = 192000;
+constexpr int kMaxSoundChannels = 2;
+constexpr long kMinSoundRate = 8000;
+constexpr long kMaxSoundRate = 192000;
 // How far ahead of the picture sound is decoded, and the sound packets one Update decodes at
 // most.
-constexpr std::int64_t SOUND_LEAD_NS = 500'000'000;
-constexpr int MAX_SOUND_PACKETS_PER_UPDATE = 64;
+constexpr std::int64_t kSoundLeadNs = 500'000'000;
+constexpr int kMaxSoundPacketsPerUpdate = 64;
 
 struct st_Frame {
   int width = 0;

@@ -26,7 +26,7 @@ struct st_VideoFrame {
 };
 
 // Larger pictures are refused.
-constexpr int MAX_VIDEO_SIDE = 4096;
+constexpr int kMaxVideoSide = 4096;
 
 // Shows a picture: through the presenter when one is installed, else into the main window.
 // The pixels are only read during the call. False (and a log line) for a picture without

@@ -38,10 +38,13 @@ bool IsValidName(std::string_view name) {
   return true;
 }
 
+// What the reader trims from names and unquoted values; a written value that starts or ends
+// with one of these must be quoted to read back the same.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 std::string_view Trim(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -129,9 +132,7 @@ bool NeedsQuotes(std::string const& text) {
   int i;
   float f;
   if (ParseInt(text, i) || ParseFloat(text, f)) return true;
-  // What the reader trims from an unquoted value (carriage returns too) survives only in quotes.
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  return blank(text.front()) || blank(text.back()) || text.front() == '"';
+  return IsBlank(text.front()) || IsBlank(text.back()) || text.front() == '"';
 }
 
 std::string Quote(std::string const& text) {

@@ -12,7 +12,7 @@ inline bool HoldsVoice(int voice) {
 
 inline void ReleaseVoice(int& voice) {
   if (voice == -1) return;
-  int const index = voice & platform::audio::VOICE_INDEX_MASK;
+  int const index = voice & platform::audio::kVoiceIndexMask;
   platform::audio::Stop(index);
   platform::audio::SetReserved(index, false);
   voice = -1;

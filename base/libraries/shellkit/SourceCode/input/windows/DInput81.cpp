@@ -59,25 +59,25 @@ constexpr int kAxisClasses[] = {C::DEVICEINPUT_XAXIS,        C::DEVICEINPUT_YAXI
                                 C::DEVICEINPUT_ZAXIS,        C::DEVICEINPUT_XAXIS_ROTATE,
                                 C::DEVICEINPUT_YAXIS_ROTATE, C::DEVICEINPUT_ZAXIS_ROTATE};
 constexpr int kAxisCount = static_cast<int>(std::size(kAxisClasses));
-static_assert(layer::OFFSET_MOUSE_X == layer::OFFSET_AXIS &&
-              layer::OFFSET_MOUSE_WHEEL == layer::OFFSET_AXIS + 2 * layer::OFFSET_STEP);
+static_assert(layer::kOffsetMouseX == layer::kOffsetAxis &&
+              layer::kOffsetMouseWheel == layer::kOffsetAxis + 2 * layer::kOffsetStep);
 
 bool IsAxisOffset(int offset) {
-  return offset >= layer::OFFSET_AXIS && offset < layer::OFFSET_AXIS + kAxisCount * layer::OFFSET_STEP &&
-         (offset - layer::OFFSET_AXIS) % layer::OFFSET_STEP == 0;
+  return offset >= layer::kOffsetAxis && offset < layer::kOffsetAxis + kAxisCount * layer::kOffsetStep &&
+         (offset - layer::kOffsetAxis) % layer::kOffsetStep == 0;
 }
 
 int AxisClassOfOffset(int offset) {
-  return IsAxisOffset(offset) ? kAxisClasses[(offset - layer::OFFSET_AXIS) / layer::OFFSET_STEP] : 0;
+  return IsAxisOffset(offset) ? kAxisClasses[(offset - layer::kOffsetAxis) / layer::kOffsetStep] : 0;
 }
 
 int OffsetOfAxisClass(int inputClass) {
   for (int i = 0; i < kAxisCount; ++i)
-    if (kAxisClasses[i] == inputClass) return layer::OFFSET_AXIS + i * layer::OFFSET_STEP;
+    if (kAxisClasses[i] == inputClass) return layer::kOffsetAxis + i * layer::kOffsetStep;
   return -1;
 }
 
-// The mouse buttons the library names, in the order of their offsets from OFFSET_MOUSE_BUTTON.
+// The mouse buttons the library names, in the order of their offsets from kOffsetMouseButton.
 constexpr int kMouseButtons[] = {C::DEVICEINPUT_LEFT_MOUSEBUTTON, C::DEVICEINPUT_RIGHT_MOUSEBUTTON,
                                  C::DEVICEINPUT_MIDDLE_MOUSEBUTTON};
 constexpr int kMouseButtonCount = static_cast<int>(std::size(kMouseButtons));
@@ -302,13 +302,13 @@ bool cl_DInput81::CreateDeviceFromLayer(uint32_t id, int kind, uint32_t caps, ke
   m_OpenedDevices.push_back(handle);
   cl_DeviceManager* manager = cl_DeviceManager::GetInstance();
   int deviceClass = 0;
-  if (kind == layer::KIND_MOUSE) {
+  if (kind == layer::kKindMouse) {
     deviceClass = C::DEVICEMOUSE;
     manager->SetMouseAvailable(true);
-  } else if (kind == layer::KIND_KEYBOARD) {
+  } else if (kind == layer::kKindKeyboard) {
     deviceClass = C::DEVICEKEYBOARD;
     manager->SetKeyAvailable(true);
-  } else if (kind == layer::KIND_JOYSTICK || kind == layer::KIND_GAMEPAD) {
+  } else if (kind == layer::kKindJoystick || kind == layer::kKindGamepad) {
     deviceClass = C::DEVICEGAMEPAD;
     manager->SetPadAvailable(true);
   } else {
@@ -318,7 +318,7 @@ bool cl_DInput81::CreateDeviceFromLayer(uint32_t id, int kind, uint32_t caps, ke
   cl_Device* device = manager->AddDevice(handle, deviceClass, name);
   if (!device) return false;
   if (deviceClass == C::DEVICEKEYBOARD) m_pKeyboard = device;
-  if (caps & layer::CAPS_FORCEFEEDBACK) device->SetFFAble(true);
+  if (caps & layer::kCapsForcefeedback) device->SetFFAble(true);
   if (deviceClass != C::DEVICEKEYBOARD) {
     EnumerateInputs(device);
     handle->SetBufferSize(kRecordsPerPoll);
@@ -346,8 +346,8 @@ bool cl_DInput81::EnumerateInputs(cl_Device* device) {
       case layer::EN_OBJECT_BUTTON:
         classes = {C::DEVICEINPUT_BUTTON, C::DEVICEINPUT_BUTTON};
         if (device->GetDeviceClass() == C::DEVICEMOUSE) {
-          if (InRun(object.m_Offset, layer::OFFSET_MOUSE_BUTTON, kMouseButtonCount, 1))
-            classes.m_InputClass = kMouseButtons[object.m_Offset - layer::OFFSET_MOUSE_BUTTON];
+          if (InRun(object.m_Offset, layer::kOffsetMouseButton, kMouseButtonCount, 1))
+            classes.m_InputClass = kMouseButtons[object.m_Offset - layer::kOffsetMouseButton];
         }
         break;
       case layer::EN_OBJECT_POV:
@@ -439,21 +439,21 @@ bool cl_DInput81::PollDevice(cl_Device* device) {
       float seconds = static_cast<float>(record.m_TimeMs) * 0.001f;
       cl_DeviceInput* input = nullptr;
       if (deviceClass == C::DEVICEMOUSE) {
-        if (InRun(offset, layer::OFFSET_MOUSE_X, 3, layer::OFFSET_STEP)) {
+        if (InRun(offset, layer::kOffsetMouseX, 3, layer::kOffsetStep)) {
           if ((input = device->GetAxisByClass(AxisClassOfOffset(offset)))) input->SetAxisData(data);
-        } else if (InRun(offset, layer::OFFSET_MOUSE_BUTTON, kMouseButtonCount, 1)) {
-          if ((input = device->GetButtonByClass(kMouseButtons[offset - layer::OFFSET_MOUSE_BUTTON])))
+        } else if (InRun(offset, layer::kOffsetMouseButton, kMouseButtonCount, 1)) {
+          if ((input = device->GetButtonByClass(kMouseButtons[offset - layer::kOffsetMouseButton])))
             input->SetButtonState(data & 0x80, false, -1, -1);
         }
       } else if (deviceClass == C::DEVICEGAMEPAD) {
-        if (InRun(offset, layer::OFFSET_BUTTON, kJoystickButtons, 1)) {
-          if ((input = Nth(device, C::DEVICEINPUT_BUTTON, offset - layer::OFFSET_BUTTON)))
+        if (InRun(offset, layer::kOffsetButton, kJoystickButtons, 1)) {
+          if ((input = Nth(device, C::DEVICEINPUT_BUTTON, offset - layer::kOffsetButton)))
             input->SetButtonState(data & 0x80, false, -1, -1);
-        } else if (InRun(offset, layer::OFFSET_SLIDER, kJoystickSliders, layer::OFFSET_STEP)) {
-          if ((input = Nth(device, C::DEVICEINPUT_SLIDER, (offset - layer::OFFSET_SLIDER) / layer::OFFSET_STEP)))
+        } else if (InRun(offset, layer::kOffsetSlider, kJoystickSliders, layer::kOffsetStep)) {
+          if ((input = Nth(device, C::DEVICEINPUT_SLIDER, (offset - layer::kOffsetSlider) / layer::kOffsetStep)))
             input->SetAxisData(DeadZone(data));
-        } else if (InRun(offset, layer::OFFSET_POV, kJoystickPovs, layer::OFFSET_STEP)) {
-          if ((input = Nth(device, C::DEVICEINPUT_POV, (offset - layer::OFFSET_POV) / layer::OFFSET_STEP)))
+        } else if (InRun(offset, layer::kOffsetPov, kJoystickPovs, layer::kOffsetStep)) {
+          if ((input = Nth(device, C::DEVICEINPUT_POV, (offset - layer::kOffsetPov) / layer::kOffsetStep)))
             input->SetAxisData(PovValue(record.m_Data));
         } else if (IsAxisOffset(offset)) {
           if ((input = device->GetAxisByClass(AxisClassOfOffset(offset)))) input->SetAxisData(DeadZone(data));
@@ -478,7 +478,7 @@ bool cl_DInput81::PollDevice(cl_Device* device) {
       Warn(509, "Couldn`t get the device state for the mouse");
     }
   } else if (deviceClass == C::DEVICEKEYBOARD) {
-    unsigned char keys[layer::KEYBOARD_STATE_SIZE];
+    unsigned char keys[layer::kKeyboardStateSize];
     layer::en_Result result = handle->GetState(keys, sizeof keys);
     if (result == layer::EN_OK) {
       InputLog(EN_INPUTLOG_INFO, kSourceFile, __LINE__, "Set Keyboard Input");
@@ -702,12 +702,12 @@ bool ToLayerEffect(cl_FFEffect const& effect, layer::st_Effect& out) {
       return false;
   }
   out.m_DurationUs = effect.GetDuration() == static_cast<float>(C::FF_INFINITE)
-                         ? layer::EFFECT_INFINITE
+                         ? layer::kEffectInfinite
                          : static_cast<int64_t>(effect.GetDuration());
   out.m_StartDelayUs = static_cast<int64_t>(effect.GetStartDelay());
   out.m_Gain = effect.GetGain();
   cl_DeviceInput* trigger = effect.GetTriggerButton();
-  out.m_TriggerButton = trigger ? trigger->GetButtonNr() : layer::EFFECT_NO_TRIGGER;
+  out.m_TriggerButton = trigger ? trigger->GetButtonNr() : layer::kEffectNoTrigger;
   out.m_TriggerRepeatUs = static_cast<int64_t>(effect.GetTriggerRepeat() * 1000000.0);
   for (int i = 0; i < effect.GetNumOfAxes(); ++i) {
     cl_DeviceInput* axis = effect.GetAxis(i);
@@ -778,7 +778,7 @@ bool cl_DInput81::StartFFEffectOne(cl_FFEffect* effect, int iterations, bool sol
   if (backend->Update(description, true) != layer::EN_OK)
     InputLog(EN_INPUTLOG_WARNING, kSourceFile, __LINE__, "could not set the gain");
   if (backend->Download() != layer::EN_OK) InputLog(EN_INPUTLOG_WARNING, kSourceFile, __LINE__, "could not download the effect");
-  uint32_t count = iterations < 0 ? layer::cl_Effect::ITERATIONS_INFINITE : static_cast<uint32_t>(iterations);
+  uint32_t count = iterations < 0 ? layer::cl_Effect::ms_IterationsInfinite : static_cast<uint32_t>(iterations);
   return backend->Start(count, solo) == layer::EN_OK;
 }
 

@@ -1,0 +1,174 @@
+// The simulated world: everything the lockstep simulation changes. It holds the simulated objects
+// by identifier, hands the identifiers out, owns the spatial index, the event manager and the
+// seeded generator, and is the one door through which simulation commands reach objects. Every
+// peer runs the same commands in the same order on identical worlds, so all it does inside
+// ProcessCommand and ProcessUpdate is deterministic.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "kernel/CoreNode.h"
+#include "services/Maths.h"
+#include "services/Random.h"
+
+namespace yarvo::playcore {
+
+class cl_SimCommand;
+class cl_SimEventManager;
+class cl_SimObject;
+class cl_SimWorld;
+class cl_SimulationController;
+class cl_SpacialObjectIndex;
+class i_SimEvent;
+
+// What the world asks of its path finder (made by class name "cl_PathFinder").
+class i_SimPathFinder : public kernel::cl_CoreNode {
+  YARVO_DECLARE_INTERFACE()
+
+ public:
+  virtual bool Init() { return true; }
+  virtual bool CleanUp() { return true; }
+  virtual void Update() {}
+  // Whether terrain position types are known at that level.
+  virtual bool GetTerrainTypeInfo(int level) = 0;
+  virtual int GetPositionType(services::cl_Vector3 const& position) = 0;
+};
+
+// What the world asks of its state-machine message router (made by class name
+// "cl_StateMachineMsgRouter").
+class i_SimMsgRouter : public kernel::cl_CoreNode {
+  YARVO_DECLARE_INTERFACE()
+
+ public:
+  virtual bool Init(cl_SimWorld* world) {
+    (void)world;
+    return true;
+  }
+  virtual void DeliverDelayedMessages() {}
+};
+
+class cl_SimWorld : public kernel::cl_CoreNode {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  struct t_SearchPoint {
+    services::cl_Vector3 m_Center;
+    float m_fRadius = -1.0f;  // negative: an unused second point
+    int m_PosType = 0;
+    float m_fClearance = 0.0f;  // below 1: no clearance test
+    int m_Mode = 0;             // 0 find a point of the type, 1 every ring point is of it
+    services::cl_Vector3 m_Result;
+    float m_fAngle = 0.0f;  // degrees
+  };
+
+  cl_SimWorld();
+  ~cl_SimWorld() override;
+  char const* NameOfClass() const override { return "cl_SimWorld"; }
+  char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
+
+  virtual bool Init();
+  virtual bool Exit();
+  virtual cl_SimObject* GetObjectByID(int id);
+  virtual bool ProcessCommand(cl_SimCommand& command);
+  virtual bool ProcessUpdate(float time, float length);
+  virtual bool SetupRenderData(float time, float length);
+  virtual bool InitRenderData();
+  virtual bool InitPhysicsData();
+
+  // Makes only the alias data holder; the name is not used.
+  bool Init(char const* name);
+  int GetNextObjectID() { return ++m_NextObjectID; }
+  int PeekNextObjectID() const { return m_NextObjectID; }
+  // Refused with a log line when the identifier is present already.
+  void AttachObject(cl_SimObject& object);
+  // Null for a class that is not a sim object, or a failing Init.
+  cl_SimObject* CreateNewObject(char const* className, kernel::cl_PropertyHolder* properties);
+  // Queued for removal at the end of the frame.
+  void DetachObject(cl_SimObject& object);
+  void RemoveObjects();
+  cl_SimObject* GetObjectByName(char const* name);
+  int GetObjectCount() const { return static_cast<int>(m_Objects.size()); }
+  std::map<int, cl_SmartPointer<cl_SimObject>> const& GetObjects() const { return m_Objects; }
+
+  int WorldRand(int max, char const* file, unsigned line);
+  int WorldRand(int min, int max, char const* file, unsigned line);
+  float WorldRandf(float max, char const* file, unsigned line);
+  void SetRandomSeed(unsigned seed) { m_Random.Seed(seed); }
+  unsigned GetRandomSeed() const { return m_Random.GetSeed(); }
+  services::cl_Random& GetRandom() { return m_Random; }
+
+  float GetTimeIndex() const { return m_TimeIndex; }
+  void SetTimeIndex(float time) { m_TimeIndex = time; }
+  void SetRenderable(bool renderable) { m_bRenderable = renderable; }
+  bool GetRenderable() const { return m_bRenderable; }
+  void SetSimCtrl(cl_SimulationController* controller) { m_pSimCtrl = controller; }
+  cl_SimulationController* GetSimCtrl() const { return m_pSimCtrl; }
+  bool Shutdown() const { return m_bShutdown; }
+  bool IsInitialized() const { return m_bInitialized; }
+
+  cl_SpacialObjectIndex* GetSpacialObjIndex() const { return m_spSpacialObjIndex; }
+  cl_SimEventManager* GetEventManager() const { return m_spEventManager; }
+  i_SimPathFinder* GetPathFinder() const { return m_spPathFinder; }
+  kernel::cl_CoreNode* GetAIBase() const { return m_spAIBase; }
+  kernel::cl_Serializeable* GetDataHolder() const { return m_spDataHolder; }
+  cl_SmartPointer<i_SimMsgRouter> GetStateMachineMsgRouter();
+
+  bool RegisterPhysicsEventReceiver(cl_SimObject* object);
+  bool UnregisterPhysicsEventReceiver(cl_SimObject* object);
+  bool RegisterTimerEventReceiver(cl_SimObject* object, float interval, bool once);
+  bool UnregisterTimerEventReceiver(cl_SimObject* object);
+  bool RegisterSimEventReceiver(cl_SimObject* object, int eventKey, int priority);
+  bool UnregisterSimEventReceiver(cl_SimObject* object, int eventKey);
+  bool DispatchSimEvent(i_SimEvent* event);
+
+  // A point of a terrain position type on rings around the first point's centre.
+  bool FindPosition(t_SearchPoint* first, t_SearchPoint* second);
+  bool CleanUpRenderData();
+  bool ChangeProperty(kernel::cl_Property const& property) override;
+  using cl_PropertyHolder::ChangeProperty;
+
+  static bool IsEditor() { return m_bIsEditor; }
+  static void SetEditor(bool editor) { m_bIsEditor = editor; }
+
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+
+  static kernel::cl_PropertyID const* ms_pName;
+  static kernel::cl_PropertyID const* ms_pPath;
+  static kernel::cl_PropertyID const* ms_pClassName;
+  static kernel::cl_PropertyID const* ms_pRenderable;
+
+ private:
+  // A helper made by class name; null, with one log line, while its class is not registered.
+  template <class T>
+  T* MakeHelper(char const* className);
+  void MakeDataHolder();
+
+  bool m_bInitialized = false;
+  bool m_bRenderDataInit = false;
+  bool m_bPhysicsDataInit = false;
+  int32_t m_NextObjectID = 1;
+  float m_TimeIndex = 0.0f;
+  bool m_bRenderable = true;
+  bool m_bShutdown = false;
+  cl_SmartPointer<cl_SpacialObjectIndex> m_spSpacialObjIndex;
+  std::map<int, cl_SmartPointer<cl_SimObject>> m_Objects;
+  std::vector<cl_SmartPointer<cl_SimObject>> m_RemoveList;
+  cl_SimulationController* m_pSimCtrl = nullptr;
+  services::cl_Random m_Random;
+  cl_SmartPointer<cl_SimEventManager> m_spEventManager;
+  cl_SmartPointer<kernel::cl_Serializeable> m_spDataHolder;
+  cl_SmartPointer<i_SimPathFinder> m_spPathFinder;
+  cl_SmartPointer<kernel::cl_CoreNode> m_spAIBase;
+  cl_SmartPointer<i_SimMsgRouter> m_spMsgRouter;
+  cl_SmartPointer<kernel::cl_CoreNode> m_spWorld3D;
+  bool m_bNoRendererLogged = false;
+  unsigned m_LinkVersion = 0;  // the class version Load found, for LinkObjects
+
+  static bool m_bIsEditor;
+};
+
+}  // namespace yarvo::playcore

@@ -1,0 +1,92 @@
+// Which simulated objects are near a point, without walking the whole world: the ground plane
+// (x and z) is cut into square cells of 5000 units, each listing the objects positioned in it.
+// The world owns one index as its child "SpacialObjIndex"; the game files objects with UpdatePos
+// as it moves them. Answers depend only on positions and on the order objects entered their
+// cells, so every peer gets the same ones.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "kernel/CoreNode.h"
+#include "services/Maths.h"
+
+namespace yarvo::playcore {
+
+class cl_SimObject;
+
+struct st_CellEntry {
+  cl_SimObject* m_pObject = nullptr;  // not counted: an object leaves its cell before it goes
+};
+
+class i_Cell {
+ public:
+  virtual ~i_Cell() = default;
+  // Appends the object and stores its place in it; false for null.
+  virtual bool AddEntry(cl_SimObject* object);
+  // Swap-removal: the last entry takes the place (and learns its new index).
+  virtual bool RemoveEntry(int index);
+
+  std::vector<st_CellEntry> const& GetEntryVector() const { return m_Entries; }
+  int GetEntryCount() const { return static_cast<int>(m_Entries.size()); }
+  st_CellEntry const& GetEntry(int index) const { return m_Entries[index]; }
+  st_CellEntry const& GetFirstEntry() const { return m_Entries.front(); }
+  st_CellEntry const& GetLastEntry() const { return m_Entries.back(); }
+
+ private:
+  std::vector<st_CellEntry> m_Entries;
+};
+
+class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  static constexpr int ms_CellSize = 5000;
+
+  cl_SpacialObjectIndex() = default;
+  cl_SpacialObjectIndex(int minX, int minZ, int maxX, int maxZ);
+  char const* NameOfClass() const override { return "cl_SpacialObjectIndex"; }
+  char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
+
+  void GetDimensions(int& minX, int& minZ, int& maxX, int& maxZ) const;
+  // Files the object into the cell of its position; an object outside the grid is in no cell.
+  void UpdatePos(cl_SimObject* object);
+  void Remove(cl_SimObject* object);
+  // -1 for a position outside the grid.
+  int GetCellIndexByPosition(services::cl_Vector3 const& position) const;
+  bool IsLegalCellCoord(int cx, int cz) const {
+    return cx >= 0 && cx < m_CellsX && cz >= 0 && cz < m_CellsZ;
+  }
+  // Copies of the cells in the square of half-width `range` around the centre, x outer, z inner.
+  int GetCellsInRange(std::vector<i_Cell>& out, services::cl_Vector3 const& centre, int range) const;
+  // The squared distance, or -1 when the object does not qualify.
+  static float CheckObject(cl_SimObject* object, services::cl_Vector3 const& centre,
+                           int64_t maxSquared, int typeMask, st_ObjectCreateStruct const* cls);
+  // Appends the qualifying objects in scan order (at most `maxCount`); returns the nearest.
+  cl_SimObject* Find(std::vector<cl_SimObject*>& out, services::cl_Vector3 const& centre, int range,
+                     int maxCount, int typeMask, st_ObjectCreateStruct const* cls);
+  // Searches rings of cells outwards; appends up to `maxCount` objects by distance (all for 0 or
+  // less) and returns the first of the output.
+  cl_SimObject* FindNearest(std::vector<cl_SimObject*>& out, services::cl_Vector3 const& centre,
+                            int range, int maxCount, int typeMask, st_ObjectCreateStruct const* cls);
+  // Reports and unfiles every object still in a cell.
+  void ExitCheck();
+  void SetAreaID(int id) { m_AreaID = id; }
+  int GetAreaID() const { return m_AreaID; }
+
+  int GetCellCount() const { return m_CellsX * m_CellsZ; }
+  i_Cell const* GetCell(int index) const;
+
+ private:
+  // The cell coordinate of a ground offset from the minimum, truncated toward zero.
+  static int CellCoord(double offset);
+  void Unfile(cl_SimObject* object);
+
+  std::unique_ptr<i_Cell[]> m_pCells;
+  std::vector<i_Cell> m_FoundCells;
+  int m_MinX = 0, m_MaxX = 0, m_MinZ = 0, m_MaxZ = 0;
+  int m_CellsX = 0, m_CellsZ = 0;
+  int m_AreaID = -1;
+};
+
+}  // namespace yarvo::playcore

@@ -1,0 +1,219 @@
+#include "playcore/SpacialObjectIndex.h"
+
+#include <algorithm>
+#include <map>
+
+#include "playcore/SimObject.h"
+#include "services/Log.h"
+
+namespace yarvo::playcore {
+
+YARVO_IMPLEMENT_CLASS(cl_SpacialObjectIndex, kernel::cl_CoreNode, 0)
+
+namespace {
+// The single-precision 0.0002 (1 / cell size) as the index has always used it; the products are
+// formed in double, so a position at an exact multiple of 5000 may fall into the lower cell.
+constexpr double kCellScale = static_cast<double>(0.0002f);
+// Far beyond any grid, and small enough for an int.
+constexpr double kCoordLimit = 1.0e9;
+}  // namespace
+
+bool i_Cell::AddEntry(cl_SimObject* object) {
+  if (!object) return false;
+  m_Entries.push_back({object});
+  object->SetCellEntryIndex(static_cast<int>(m_Entries.size()) - 1);
+  return true;
+}
+
+bool i_Cell::RemoveEntry(int index) {
+  if (index < 0 || index >= static_cast<int>(m_Entries.size())) return false;
+  m_Entries[index] = m_Entries.back();
+  if (m_Entries[index].m_pObject) m_Entries[index].m_pObject->SetCellEntryIndex(index);
+  m_Entries.pop_back();
+  return true;
+}
+
+cl_SpacialObjectIndex::cl_SpacialObjectIndex(int minX, int minZ, int maxX, int maxZ)
+    : m_MinX(minX), m_MaxX(maxX), m_MinZ(minZ), m_MaxZ(maxZ) {
+  int const width = maxX - minX;
+  int const depth = maxZ - minZ;
+  m_CellsX = std::max(0, width / ms_CellSize + (ms_CellSize * (width / ms_CellSize) < width ? 1 : 0));
+  m_CellsZ = std::max(0, depth / ms_CellSize + (ms_CellSize * (depth / ms_CellSize) < depth ? 1 : 0));
+  m_pCells.reset(new (std::nothrow) i_Cell[static_cast<size_t>(m_CellsX) * m_CellsZ]);
+  if (!m_pCells) m_CellsX = m_CellsZ = 0;
+}
+
+void cl_SpacialObjectIndex::GetDimensions(int& minX, int& minZ, int& maxX, int& maxZ) const {
+  minX = m_MinX;
+  minZ = m_MinZ;
+  maxX = m_MaxX;
+  maxZ = m_MaxZ;
+}
+
+int cl_SpacialObjectIndex::CellCoord(double offset) {
+  double const scaled = offset * kCellScale;
+  // NaN and far-off positions are outside every grid.
+  if (!(scaled > -kCoordLimit && scaled < kCoordLimit)) return scaled > 0 ? 1000000000 : -1000000000;
+  return static_cast<int>(scaled);  // truncates toward zero
+}
+
+int cl_SpacialObjectIndex::GetCellIndexByPosition(services::cl_Vector3 const& position) const {
+  int const cx = CellCoord(static_cast<double>(position.x) - m_MinX);
+  int const cz = CellCoord(static_cast<double>(position.z) - m_MinZ);
+  if (!IsLegalCellCoord(cx, cz)) return -1;
+  return cx + cz * m_CellsX;
+}
+
+i_Cell const* cl_SpacialObjectIndex::GetCell(int index) const {
+  if (index < 0 || index >= GetCellCount()) return nullptr;
+  return &m_pCells[index];
+}
+
+void cl_SpacialObjectIndex::Unfile(cl_SimObject* object) {
+  int const old = object->GetCellIndex();
+  if (old >= 0 && old < GetCellCount()) m_pCells[old].RemoveEntry(object->GetCellEntryIndex());
+  object->SetCellIndex(-1);
+  object->SetCellEntryIndex(-1);
+}
+
+void cl_SpacialObjectIndex::UpdatePos(cl_SimObject* object) {
+  if (!object) return;
+  int const old = object->GetCellIndex();
+  if (!object->UseSpacialObjectIndex()) {
+    if (old != -1) Unfile(object);
+    return;
+  }
+  int const now = GetCellIndexByPosition(object->GetPosition());
+  if (now == old) return;
+  if (old != -1) Unfile(object);
+  if (now == -1) {
+    // A cell index formed from an outside coordinate would name another cell or none.
+    services::cl_LogSystem::GetInstance()->LogWarning(
+        "@subsystem object (%s/%d) is outside the spatial index and not filed",
+        object->GetName(true), object->GetID());
+    return;
+  }
+  if (m_pCells[now].AddEntry(object)) object->SetCellIndex(now);
+}
+
+void cl_SpacialObjectIndex::Remove(cl_SimObject* object) {
+  if (object) Unfile(object);
+}
+
+int cl_SpacialObjectIndex::GetCellsInRange(std::vector<i_Cell>& out,
+                                           services::cl_Vector3 const& centre, int range) const {
+  out.clear();
+  double const dx = static_cast<double>(centre.x) - m_MinX;
+  double const dz = static_cast<double>(centre.z) - m_MinZ;
+  int const x0 = std::max(CellCoord(dx - range), 0);
+  int const x1 = std::min(CellCoord(dx + range), m_CellsX - 1);
+  int const z0 = std::max(CellCoord(dz - range), 0);
+  int const z1 = std::min(CellCoord(dz + range), m_CellsZ - 1);
+  for (int x = x0; x <= x1; ++x) {
+    for (int z = z0; z <= z1; ++z) out.push_back(m_pCells[x + z * m_CellsX]);
+  }
+  return static_cast<int>(out.size());
+}
+
+float cl_SpacialObjectIndex::CheckObject(cl_SimObject* object, services::cl_Vector3 const& centre,
+                                         int64_t maxSquared, int typeMask,
+                                         st_ObjectCreateStruct const* cls) {
+  if (!object) return -1.0f;
+  if ((object->GetTypeFlags() & typeMask) != typeMask) return -1.0f;
+  if (cls && !cl_Root::IsKindOf(object->GetCreateStruct(), cls)) return -1.0f;
+  float const squared = (object->GetPosition() - centre).ScalarSquared();
+  if (!(static_cast<double>(squared) <= static_cast<double>(maxSquared))) return -1.0f;
+  return squared;
+}
+
+cl_SimObject* cl_SpacialObjectIndex::Find(std::vector<cl_SimObject*>& out,
+                                          services::cl_Vector3 const& centre, int range,
+                                          int maxCount, int typeMask,
+                                          st_ObjectCreateStruct const* cls) {
+  if (maxCount == 0) return nullptr;
+  GetCellsInRange(m_FoundCells, centre, range);
+  int64_t const maxSquared = static_cast<int64_t>(range) * range;
+  int64_t best = maxSquared;
+  cl_SimObject* nearest = nullptr;
+  int count = 0;
+  for (i_Cell const& cell : m_FoundCells) {
+    for (st_CellEntry const& entry : cell.GetEntryVector()) {
+      float const distance = CheckObject(entry.m_pObject, centre, maxSquared, typeMask, cls);
+      if (distance < 0.0f) continue;
+      out.push_back(entry.m_pObject);
+      ++count;
+      if (static_cast<double>(distance) < static_cast<double>(best)) {
+        nearest = entry.m_pObject;
+        best = static_cast<int64_t>(distance);
+      }
+      if (count == maxCount) return nearest;
+    }
+  }
+  return nearest;
+}
+
+cl_SimObject* cl_SpacialObjectIndex::FindNearest(std::vector<cl_SimObject*>& out,
+                                                 services::cl_Vector3 const& centre, int range,
+                                                 int maxCount, int typeMask,
+                                                 st_ObjectCreateStruct const* cls) {
+  int const cx = CellCoord(static_cast<double>(centre.x) - m_MinX);
+  int const cz = CellCoord(static_cast<double>(centre.z) - m_MinZ);
+  if (!IsLegalCellCoord(cx, cz)) return nullptr;
+  int rings = range / ms_CellSize;
+  // Rings beyond this one lie wholly outside the grid: a huge range walks no empty rings.
+  int const lastInside =
+      std::max(std::max(cx, m_CellsX - 1 - cx), std::max(cz, m_CellsZ - 1 - cz));
+  rings = std::min(rings, lastInside);
+  int64_t const maxSquared = static_cast<int64_t>(range) * range;
+  // Equal keys keep the order of discovery (a multimap inserts after its equals).
+  std::multimap<int64_t, cl_SimObject*> found;
+  auto visit = [&](int x, int z) {
+    if (!IsLegalCellCoord(x, z)) return;
+    for (st_CellEntry const& entry : m_pCells[x + z * m_CellsX].GetEntryVector()) {
+      float const distance = CheckObject(entry.m_pObject, centre, maxSquared, typeMask, cls);
+      if (distance >= 0.0f) found.emplace(static_cast<int64_t>(distance), entry.m_pObject);
+    }
+  };
+  static constexpr int kSteps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  for (int k = 0; k <= rings; ++k) {
+    if (k == 0) {
+      visit(cx, cz);
+    } else {
+      int x = cx - k, z = cz - k;
+      for (auto const& step : kSteps) {
+        for (int i = 0; i < 2 * k; ++i) {
+          visit(x, z);
+          x += step[0];
+          z += step[1];
+        }
+      }
+    }
+    if (static_cast<int64_t>(found.size()) > maxCount) rings = std::min(rings, k + 1);
+  }
+  if (found.empty()) return nullptr;
+  size_t const take = maxCount <= 0 ? found.size() : std::min<size_t>(found.size(), maxCount);
+  auto it = found.begin();
+  for (size_t i = 0; i < take; ++i, ++it) out.push_back(it->second);
+  return out.empty() ? nullptr : out.front();
+}
+
+void cl_SpacialObjectIndex::ExitCheck() {
+  for (int i = 0; i < GetCellCount(); ++i) {
+    i_Cell& cell = m_pCells[i];
+    while (cell.GetEntryCount() > 0) {
+      cl_SimObject* object = cell.GetLastEntry().m_pObject;
+      services::cl_LogSystem::GetInstance()->LogError(
+          "@subsystem object (%s/%s/%d) is not properly deleted - please check references on this "
+          "object",
+          object ? object->GetName(true) : "(null)", object ? object->NameOfClass() : "(null)",
+          object ? object->GetID() : 0);
+      cell.RemoveEntry(cell.GetEntryCount() - 1);
+      if (object) {
+        object->SetCellIndex(-1);
+        object->SetCellEntryIndex(-1);
+      }
+    }
+  }
+}
+
+}  // namespace yarvo::playcore

@@ -1,0 +1,106 @@
+#include "playcore/SimEvent.h"
+#include "services/Log.h"
+#include "SimFixture.h"
+
+namespace simtest {
+namespace {
+
+struct EventFixture : ::testing::Test {
+  cl_SmartPointer<cl_SimEventManager> manager = new cl_SimEventManager();
+  void SetUp() override {
+    Calls().clear();
+    manager->Init(0.0f);
+  }
+  void TearDown() override { manager->CleanUp(); }
+};
+
+TEST_F(EventFixture, TimersFireInDueOrder) {
+  auto a = MakeSim("A");
+  auto b = MakeSim("B");
+  auto r = MakeSim("R");
+  auto once = MakeSim("O");
+  ASSERT_TRUE(manager->RegisterTimerEventReceiver(a, 1.0f, true));
+  ASSERT_TRUE(manager->RegisterTimerEventReceiver(b, 1.0f, true));
+  ASSERT_TRUE(manager->RegisterTimerEventReceiver(r, 0.25f, false));
+  EXPECT_FALSE(manager->RegisterTimerEventReceiver(a, 0.0f, true));
+  EXPECT_FALSE(manager->RegisterTimerEventReceiver(nullptr, 1.0f, true));
+  ASSERT_TRUE(manager->RegisterTimerEventReceiver(once, 0.5f, true));
+
+  EXPECT_TRUE(manager->ProcessUpdate(0.0f, 1.0f));
+  // The repeating timer fires four times in one long frame, each with the frame's remaining
+  // length; equal due times keep the order of registration (R's 0.5 came after O's).
+  EXPECT_EQ(Calls(), (std::vector<std::string>{
+                         "R timer 0.250000 0.750000", "O timer 0.500000 0.500000",
+                         "R timer 0.500000 0.500000", "R timer 0.750000 0.250000",
+                         "A timer 1.000000 0.000000", "B timer 1.000000 0.000000",
+                         "R timer 1.000000 0.000000"}));
+  EXPECT_FLOAT_EQ(manager->GetTime(), 1.0f);
+
+  Calls().clear();
+  ASSERT_TRUE(manager->UnregisterTimerEventReceiver(r));
+  EXPECT_TRUE(manager->UnregisterTimerEventReceiver(r));  // harmless
+  EXPECT_TRUE(manager->ProcessUpdate(1.0f, 1.0f));
+  EXPECT_TRUE(Calls().empty());  // once-timers are gone
+}
+
+TEST_F(EventFixture, FalseStopsTheFrame) {
+  auto a = MakeSim("A");
+  auto r = MakeSim("R");
+  r->m_TimerResult = false;
+  manager->RegisterTimerEventReceiver(r, 0.25f, false);
+  manager->RegisterSimEventReceiver(a, 0, 0);
+  cl_SmartPointer<i_SimEvent> event = new cl_SimException();
+  manager->DispatchSimEvent(event);
+  EXPECT_FALSE(manager->ProcessUpdate(0.0f, 1.0f));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"R timer 0.250000 0.750000"}));
+  EXPECT_TRUE(manager->GetTimers().empty());  // not registered again
+  EXPECT_EQ(manager->GetQueuedEventCount(), 1);
+}
+
+TEST_F(EventFixture, ReceiversByPriorityAndQueuedEvents) {
+  auto p1 = MakeSim("p1"), p5 = MakeSim("p5"), p9 = MakeSim("p9"), n5 = MakeSim("n5");
+  auto all = MakeSim("all");
+  int const key = cl_SimException::m_cs;
+  cl_SmartPointer<i_SimEvent> event = new cl_SimException();
+  manager->DispatchSimEvent(event);
+  EXPECT_TRUE(manager->ProcessUpdate(0.0f, 0.1f));
+  EXPECT_EQ(manager->GetQueuedEventCount(), 1);  // nobody listens yet: it stays queued
+
+  manager->RegisterSimEventReceiver(p1, key, 1);
+  manager->RegisterSimEventReceiver(p9, key, 9);
+  manager->RegisterSimEventReceiver(p5, key, 5);
+  manager->RegisterSimEventReceiver(n5, key, 5);  // after the existing 5, before 9
+  manager->RegisterSimEventReceiver(all, 0, 100);
+  manager->RegisterSimEventReceiver(p9, cl_PhysicsEvent::m_cs, 0);
+  EXPECT_TRUE(manager->ProcessUpdate(0.1f, 0.1f));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"all event cl_SimException", "p1 event cl_SimException",
+                                               "p5 event cl_SimException", "n5 event cl_SimException",
+                                               "p9 event cl_SimException"}));
+  EXPECT_EQ(manager->GetQueuedEventCount(), 0);
+
+  Calls().clear();
+  manager->UnregisterSimEventReceiver(p5, key);
+  manager->DispatchSimEvent(event);
+  EXPECT_TRUE(manager->ProcessUpdate(0.2f, 0.1f));
+  EXPECT_EQ(Calls().size(), 4u);
+  EXPECT_EQ(manager->GetReceivers().at(key)->size(), 3u);  // the inactive entry went
+}
+
+TEST_F(EventFixture, PhysicsReceiverSlots) {
+  yarvo::services::cl_LogCapture capture;
+  auto a = MakeSim("A"), b = MakeSim("B");
+  manager->RegisterPhysicsEventReceiver(a);
+  manager->RegisterPhysicsEventReceiver(a);
+  manager->RegisterPhysicsEventReceiver(b);
+  EXPECT_TRUE(manager->UnregisterPhysicsEventReceiver(a));
+  EXPECT_TRUE(capture.Contains(yarvo::services::EN_LOG_LEVEL_WARNING, "registered multiple times 2"));
+  EXPECT_EQ(manager->GetPhysicsReceiver(0), nullptr);
+  EXPECT_EQ(manager->GetPhysicsReceiver(1), nullptr);
+  EXPECT_FALSE(manager->UnregisterPhysicsEventReceiver(a));
+  manager->RegisterPhysicsEventReceiver(a);  // the free slot with the highest index
+  EXPECT_EQ(manager->GetPhysicsReceiver(1), a.Get());
+  EXPECT_EQ(manager->GetPhysicsSlotCount(), 3);
+}
+
+}  // namespace
+}  // namespace simtest

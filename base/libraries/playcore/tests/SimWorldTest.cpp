@@ -1,0 +1,360 @@
+#include <cstring>
+#include <functional>
+
+#include "kernel/SerializeStream.h"
+#include "playcore/GameModule.h"
+#include "playcore/SimCommand.h"
+#include "playcore/SpacialObjectIndex.h"
+#include "services/Log.h"
+#include "services/MemStream.h"
+#include "services/SyncLogger.h"
+#include "SimFixture.h"
+
+namespace simtest {
+
+// The path finder's terrain types, as FindPosition reads them; a test sets the rule.
+class cl_PathFinder : public i_SimPathFinder {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_PathFinder"; }
+  bool GetTerrainTypeInfo(int level) override { return level == 4 && ms_HasTypes; }
+  int GetPositionType(cl_Vector3 const& position) override {
+    ms_Queried.push_back(position);
+    return ms_Type ? ms_Type(position) : 0;
+  }
+  static inline bool ms_HasTypes = true;
+  static inline std::function<int(cl_Vector3 const&)> ms_Type;
+  static inline std::vector<cl_Vector3> ms_Queried;
+};
+YARVO_IMPLEMENT_CLASS(cl_PathFinder, i_SimPathFinder, 0)
+
+class cl_ResultModule : public cl_GameModule {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  CommandReturnType ProcessCommand(cl_Command& command) override {
+    Calls().push_back(std::string("module ") + command.NameOfClass());
+    return COMMAND_CONSUMED;
+  }
+};
+YARVO_IMPLEMENT_CLASS(cl_ResultModule, cl_GameModule, 0)
+
+namespace {
+
+using yarvo::kernel::cl_SerializeStream;
+using yarvo::services::cl_LogCapture;
+using yarvo::services::cl_MemStream;
+using yarvo::services::EN_LOG_LEVEL_ERROR;
+
+struct WorldFixture : ::testing::Test {
+  cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
+  void SetUp() override {
+    Calls().clear();
+    world->SetRenderable(false);
+    ASSERT_TRUE(world->Init());
+  }
+  void TearDown() override { world->Exit(); }
+
+  cl_SmartPointer<cl_SimCommand> WorldCommand(char const* type) {
+    cl_SmartPointer<cl_SimCommand> command = new cl_SimCommand();
+    if (type) command->SetValueString("Type", type);
+    return command;
+  }
+};
+
+TEST_F(WorldFixture, IdentifiersAndAttaching) {
+  EXPECT_FALSE(world->Init());
+  for (int expected = 1; expected <= 3; ++expected) {
+    cl_SimObject* sim = world->CreateNewObject("cl_RecordingSim", nullptr);
+    ASSERT_NE(sim, nullptr);
+    EXPECT_EQ(sim->GetID(), expected);
+    EXPECT_EQ(sim->GetWorld(), world.Get());
+    EXPECT_EQ(sim->GetParent(), world.Get());
+  }
+  auto own = MakeSim("own");
+  own->SetID(50);
+  world->AttachObject(*own);
+  EXPECT_EQ(own->GetID(), 50);
+  EXPECT_EQ(world->PeekNextObjectID(), 3);
+  EXPECT_EQ(world->GetObjectByID(50), own.Get());
+  EXPECT_EQ(world->GetObjectByName("own"), own.Get());
+
+  cl_LogCapture capture;
+  auto twin = MakeSim("twin");
+  twin->SetID(50);
+  world->AttachObject(*twin);  // refused: the map keeps its first object
+  EXPECT_EQ(world->GetObjectByID(50), own.Get());
+  EXPECT_EQ(twin->GetWorld(), nullptr);
+  EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "ID 50 is taken"));
+}
+
+TEST_F(WorldFixture, DetachingTwiceRemovesOnceAtTheFrameEnd) {
+  cl_SmartPointer<cl_SimObject> sim = world->CreateNewObject("cl_RecordingSim", nullptr);
+  world->DetachObject(*sim);
+  world->DetachObject(*sim);
+  EXPECT_EQ(world->GetObjectByID(sim->GetID()), sim.Get());  // valid until the frame ends
+  EXPECT_TRUE(world->ProcessUpdate(0.0f, 0.1f));
+  EXPECT_EQ(world->GetObjectByID(sim->GetID()), nullptr);
+  EXPECT_EQ(sim->GetWorld(), nullptr);
+  EXPECT_TRUE(sim->IsDestroyed());
+  EXPECT_EQ(sim->GetParent(), nullptr);
+  EXPECT_EQ(world->GetObjectCount(), 0);
+  EXPECT_FLOAT_EQ(world->GetTimeIndex(), 0.1f);
+}
+
+TEST_F(WorldFixture, WorldCommands) {
+  cl_LogCapture capture;
+  struct {
+    char const* type;
+    char const* className;
+    bool result;
+    int objects;
+  } const cases[] = {
+      {"createobj", "cl_RecordingSim", true, 1},  // any case
+      {"CREATEOBJ", "cl_SimObject", true, 2},
+      {"CreateObj", "cl_CoreNode", false, 2},  // not a sim object: never constructed
+      {"CreateObj", "cl_NoSuchClass", false, 2},
+      {"CreateObj", nullptr, false, 2},
+      {nullptr, "cl_RecordingSim", true, 2},
+      {"Unknown", "cl_RecordingSim", true, 2},
+      {"DelObj", nullptr, true, 2},  // no ID
+  };
+  for (auto const& c : cases) {
+    auto command = WorldCommand(c.type);
+    if (c.className) command->SetValueString("ClassName", c.className);
+    EXPECT_EQ(world->ProcessCommand(*command), c.result) << (c.type ? c.type : "-");
+    EXPECT_EQ(world->GetObjectCount(), c.objects) << (c.type ? c.type : "-");
+  }
+  auto missing = WorldCommand("DelObj");
+  missing->SetValueInt("ID", 999);
+  EXPECT_TRUE(world->ProcessCommand(*missing));
+  auto del = WorldCommand("delobj");
+  del->SetValueInt("ID", 1);
+  EXPECT_TRUE(world->ProcessCommand(*del));
+  world->ProcessUpdate(0.0f, 0.1f);
+  EXPECT_EQ(world->GetObjectByID(1), nullptr);
+  EXPECT_NE(world->GetObjectByID(2), nullptr);
+
+  // A path stays beneath the world.
+  auto placed = WorldCommand("CreateObj");
+  placed->SetValueString("ClassName", "cl_RecordingSim");
+  placed->SetValueString("Name", "Hans");
+  placed->SetValueString("Path", "Town\\Hans");
+  ASSERT_TRUE(world->ProcessCommand(*placed));
+  cl_SimObject* hans = world->GetObjectByName("Hans");
+  ASSERT_NE(hans, nullptr);
+  EXPECT_EQ(world->FindNode("Town\\Hans"), hans);
+  for (char const* path : {"..\\..\\Escaped", "\\Escaped"}) {
+    auto outside = WorldCommand("CreateObj");
+    outside->SetValueString("ClassName", "cl_RecordingSim");
+    outside->SetValueString("Name", "Escaped");
+    outside->SetValueString("Path", path);
+    ASSERT_TRUE(world->ProcessCommand(*outside));
+    ASSERT_NE(world->GetObjectByName("Escaped"), nullptr);
+    EXPECT_EQ(world->GetObjectByName("Escaped")->GetParent(), world.Get()) << path;
+    world->DetachObject(*world->GetObjectByName("Escaped"));
+    world->ProcessUpdate(0.0f, 0.0f);
+  }
+}
+
+TEST_F(WorldFixture, CommandsForObjects) {
+  cl_LogCapture capture;
+  cl_SimObject* sim = world->CreateNewObject("cl_RecordingSim", nullptr);
+  cl_SmartPointer<cl_SimCommand> stale = new cl_SimCommand();
+  stale->SetTarget(77);
+  EXPECT_TRUE(world->ProcessCommand(*stale));  // one stale command does not stop the frame
+  EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "Object not found during Frame Command"));
+
+  cl_SmartPointer<cl_ResultModule> module = new cl_ResultModule();
+  cl_SmartPointer<cl_SimResultCommand> result = new cl_SimResultCommand();
+  result->SetTarget(sim->GetID());
+  EXPECT_FALSE(world->ProcessCommand(*result));  // the base object handles no command
+  EXPECT_TRUE(Calls().empty());                   // source -1: nobody
+  result->SetSourceCoreID(module->GetUniqueID());
+  EXPECT_FALSE(world->ProcessCommand(*result));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"module cl_SimResultCommand"}));
+}
+
+TEST_F(WorldFixture, DrawsAreLoggedWhileTheSyncLoggerRecords) {
+  auto* logger = yarvo::services::cl_SyncLogger::GetInstance();
+  logger->Reset();
+  world->SetRandomSeed(42);
+  world->WorldRand(10, "a.cpp", 1);  // not recording
+  EXPECT_EQ(logger->GetLastID(), 0);
+
+  yarvo::services::cl_SyncLogger::SetGlobalActive(true);
+  logger->SetActive(true);
+  float const f = world->WorldRandf(2.0f, "dir/b.cpp", 7);
+  int const n = world->WorldRand(5, 5, "c.cpp", 9);
+  yarvo::services::cl_SyncLogger::SetGlobalActive(false);
+  logger->SetActive(false);
+  EXPECT_EQ(n, 5);  // min = max draws Rand(0)
+
+  int type = 0, value = 0, line = 0;
+  char const* file = nullptr;
+  ASSERT_TRUE(logger->GetLog(1, type, value, file, line));
+  EXPECT_EQ(type, 1);
+  EXPECT_EQ(value, static_cast<int>(f * 1000.0f));
+  EXPECT_STREQ(file, "b.cpp");
+  EXPECT_EQ(line, 7);
+  ASSERT_TRUE(logger->GetLog(2, type, value, file, line));
+  EXPECT_EQ(value, 5);
+  logger->Reset();
+
+  yarvo::services::cl_Random same(42);
+  same.Rand(10);
+  same.Randf(2.0f);
+  same.Rand(0);
+  EXPECT_EQ(world->WorldRand(1000, "d.cpp", 1), same.Rand(1000));
+}
+
+TEST_F(WorldFixture, FindPositionRings) {
+  cl_PathFinder::ms_Queried.clear();
+  cl_PathFinder::ms_Type = [](cl_Vector3 const&) { return 3; };
+  cl_SimWorld::t_SearchPoint point;
+  point.m_Center = {1000, 0, 2000};
+  point.m_PosType = 3;
+  point.m_fRadius = 150;
+  point.m_Mode = 1;
+  point.m_fAngle = 90;
+  EXPECT_TRUE(world->FindPosition(&point, nullptr));
+  ASSERT_EQ(cl_PathFinder::ms_Queried.size(), 6u);  // ring 100 has 6 points
+  cl_Vector3 const first = cl_PathFinder::ms_Queried[0];  // (100, 0, 0) turned by 90 degrees
+  EXPECT_NEAR(first.x, 1000, 0.01);
+  EXPECT_NEAR(first.z, 1900, 0.01);
+
+  cl_PathFinder::ms_Queried.clear();  // below 100: no ring at all
+  point.m_fRadius = 99;
+  EXPECT_TRUE(world->FindPosition(&point, nullptr));
+  point.m_Mode = 0;
+  EXPECT_FALSE(world->FindPosition(&point, nullptr));
+  EXPECT_TRUE(cl_PathFinder::ms_Queried.empty());
+
+  // Only the east half is of the type: the clearance rejects points near its edge.
+  cl_PathFinder::ms_Type = [](cl_Vector3 const& p) { return p.x >= 1000 ? 3 : 1; };
+  point.m_fRadius = 300;
+  point.m_fAngle = 0;
+  ASSERT_TRUE(world->FindPosition(&point, nullptr));
+  EXPECT_NEAR(point.m_Result.x, 1100, 0.01);
+  point.m_fClearance = 250;  // rings 100 and 200 around each hit must be of the type too
+  ASSERT_TRUE(world->FindPosition(&point, nullptr));
+  EXPECT_NEAR(point.m_Result.x, 1200, 0.01);
+
+  // A second point searched around the hit.
+  cl_SimWorld::t_SearchPoint second;
+  second.m_fRadius = 100;
+  second.m_PosType = 1;
+  point.m_fClearance = 0;
+  cl_PathFinder::ms_Queried.clear();
+  ASSERT_TRUE(world->FindPosition(&point, &second));
+  EXPECT_EQ(second.m_Center, point.m_Result);
+  EXPECT_LT(second.m_Result.x, 1000);
+  point.m_fClearance = -1;
+  EXPECT_FALSE(world->FindPosition(&point, nullptr));
+  cl_PathFinder::ms_Type = nullptr;
+}
+
+// ---- save and load ----
+
+std::vector<unsigned char> SaveWorld(cl_SimWorld& world) {
+  cl_SerializeStream out;
+  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME);
+  out.AddSerializeable(world);
+  cl_MemStream memory;
+  EXPECT_TRUE(out.Save(memory));
+  return {memory.GetData(), memory.GetData() + memory.GetSize()};
+}
+
+cl_SmartPointer<cl_SimWorld> LoadWorld(std::vector<unsigned char> const& bytes, bool* ok = nullptr) {
+  cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()));
+  cl_SerializeStream in;
+  bool const loaded = in.Load(source);
+  if (ok) *ok = loaded;
+  for (int i = 0; i < in.GetSerializeableCnt(); ++i) {
+    if (auto* world = yarvo::DynamicCast<cl_SimWorld>(in.GetSerializeable(i))) return world;
+  }
+  return nullptr;
+}
+
+TEST_F(WorldFixture, SaveAndLoadReproduceTheWorld) {
+  world->SetRandomSeed(7);
+  world->WorldRand(100, "x", 1);
+  cl_SimObject* house = world->CreateNewObject("cl_SimObject", nullptr);
+  house->SetName("house");
+  auto* a = static_cast<cl_RecordingSim*>(world->CreateNewObject("cl_RecordingSim", nullptr));
+  a->SetName("a");
+  a->SetPosition({10, 0, 20});
+  a->SetTypeFlags(3);
+  a->SetValueInt("Gold", 12);
+  a->SetAssignedArea(house);
+  auto* b = static_cast<cl_RecordingSim*>(world->CreateNewObject("cl_RecordingSim", nullptr));
+  b->SetName("b");
+  a->RegisterForTimerEvent(0.5f, false);
+  a->RegisterForSimEvent(cl_SimException::m_cs, 2);
+  world->ProcessUpdate(0.0f, 0.1f);  // a's receiver leaves the pending list
+  b->RegisterForSimEvent(0, 1);       // pending when saved
+  cl_SmartPointer<i_SimEvent> queued = new cl_SimException();
+  queued->SetValueInt("Code", 9);
+  world->DispatchSimEvent(queued);
+
+  auto const bytes = SaveWorld(*world);
+  auto loaded = LoadWorld(bytes);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->PeekNextObjectID(), world->PeekNextObjectID());
+  EXPECT_FLOAT_EQ(loaded->GetTimeIndex(), world->GetTimeIndex());
+  ASSERT_EQ(loaded->GetObjectCount(), 3);
+  for (auto const& [id, original] : world->GetObjects()) {
+    cl_SimObject* copy = loaded->GetObjectByID(id);
+    ASSERT_NE(copy, nullptr) << id;
+    EXPECT_NE(copy, original.Get());
+    EXPECT_STREQ(copy->NameOfClass(), original->NameOfClass());
+    EXPECT_STREQ(copy->GetName(), original->GetName());
+    EXPECT_EQ(copy->GetTypeFlags(), original->GetTypeFlags());
+    EXPECT_EQ(copy->GetPosition(), original->GetPosition());
+    EXPECT_EQ(copy->GetAssignedAreaID(), original->GetAssignedAreaID());
+    EXPECT_EQ(copy->GetWorld(), loaded.Get());
+  }
+  EXPECT_EQ(loaded->GetObjectByID(2)->GetValueInt("Gold"), 12);
+  ASSERT_NE(loaded->GetEventManager(), nullptr);
+  EXPECT_EQ(loaded->GetEventManager()->GetTimers().size(), 1u);
+  EXPECT_EQ(loaded->GetEventManager()->GetPendingReceivers().size(), 1u);
+  EXPECT_EQ(loaded->GetEventManager()->GetQueuedEventCount(), 1);
+  EXPECT_EQ(loaded->GetEventManager()->GetPhysicsSlotCount(), 3);
+
+  // Saving again gives the same bytes, and both generators go on alike.
+  EXPECT_EQ(SaveWorld(*loaded), bytes);
+  EXPECT_EQ(loaded->WorldRand(1 << 30, "x", 1), world->WorldRand(1 << 30, "x", 1));
+
+  // The loaded receivers get their events and timers.
+  Calls().clear();
+  EXPECT_TRUE(loaded->ProcessUpdate(0.1f, 0.5f));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"a timer 0.500000 0.100000", "b event cl_SimException",
+                                               "a event cl_SimException"}));
+  EXPECT_EQ(loaded->GetSpacialObjIndex()->GetCellCount(), 1600);
+  loaded->Exit();
+}
+
+TEST_F(WorldFixture, OlderAndDamagedStreams) {
+  world->CreateNewObject("cl_RecordingSim", nullptr);
+  uint32_t const current = cl_SimWorld::m_cs.m_ClassVersion;
+  cl_SimWorld::m_cs.m_ClassVersion = 1;  // as a build without path finder, holder and router links
+  auto const old = SaveWorld(*world);
+  cl_SimWorld::m_cs.m_ClassVersion = current;
+  auto loaded = LoadWorld(old);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->GetObjectCount(), 1);
+  EXPECT_EQ(loaded->GetPathFinder(), nullptr);
+  loaded->Exit();
+
+  cl_LogCapture capture;
+  auto negative = MakeSim("negative");
+  negative->SetID(-5);
+  world->AttachObject(*negative);
+  bool ok = true;
+  LoadWorld(SaveWorld(*world), &ok);
+  EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "retrieved negative Object ID"));
+}
+
+}  // namespace
+}  // namespace simtest
