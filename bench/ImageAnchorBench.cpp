@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
+#include "AnchorRatio.h"
 #include "ImageFixtures.h"
 #include "drawcore/Image.h"
 #include "stb_image.h"
@@ -104,39 +106,39 @@ double DecodeLibpng(Bytes const& file, uint32_t& check) {
   return MillisecondsSince(start);
 }
 
-// Interleaved decodes, so both sides see the same machine load.
+// Interleaved decodes, so both sides see the same machine load: the times are per image, the
+// ratio is the median of the rounds' ratios.
 template <typename Anchor>
 void Compare(benchmark::State& state, char const* type, Bytes const& file, Anchor anchor,
-             char const* anchorName) {
-  double ours = 0, theirs = 0;
+             char const* anchorName, int rounds) {
+  std::vector<double> ours, theirs;
   uint32_t check = 0;
   for (auto _ : state) {
-    ours += DecodeOurs(type, file, check);
-    theirs += anchor(file, check);
+    state.counters["ratio"] = yarvo::bench::MedianRatio(
+        [&] { return ours.emplace_back(DecodeOurs(type, file, check)); },
+        [&] { return theirs.emplace_back(anchor(file, check)); }, rounds);
   }
   benchmark::DoNotOptimize(check);
-  double const n = static_cast<double>(state.iterations());
-  state.counters["ms_ours"] = ours / n;
-  state.counters[anchorName] = theirs / n;
-  state.counters["ratio"] = ours / theirs;
+  state.counters["ms_ours"] = std::accumulate(ours.begin(), ours.end(), 0.0) / double(ours.size());
+  state.counters[anchorName] = std::accumulate(theirs.begin(), theirs.end(), 0.0) / double(theirs.size());
 }
 
 void BM_TGA32Bit1024AgainstStbImage(benchmark::State& state) {
   static Bytes const bottomUp = MakeTGA(1024, 0x08);
-  Compare(state, "tga", bottomUp, DecodeStb, "ms_stb_image");
+  Compare(state, "tga", bottomUp, DecodeStb, "ms_stb_image", 51);
 }
-BENCHMARK(BM_TGA32Bit1024AgainstStbImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TGA32Bit1024AgainstStbImage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_TGA32Bit1024TopDownAgainstStbImage(benchmark::State& state) {
   static Bytes const topDown = MakeTGA(1024, 0x28);
-  Compare(state, "tga", topDown, DecodeStb, "ms_stb_image");
+  Compare(state, "tga", topDown, DecodeStb, "ms_stb_image", 51);
 }
-BENCHMARK(BM_TGA32Bit1024TopDownAgainstStbImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TGA32Bit1024TopDownAgainstStbImage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PNG4096AgainstLibpng(benchmark::State& state) {
   static Bytes const file = MakePNG(4096);
-  Compare(state, "png", file, DecodeLibpng, "ms_libpng");
+  Compare(state, "png", file, DecodeLibpng, "ms_libpng", 5);
 }
-BENCHMARK(BM_PNG4096AgainstLibpng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PNG4096AgainstLibpng)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -9,8 +9,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <string>
+#include <vector>
 
+#include "AnchorRatio.h"
 #include "SavegameRoot.h"
 #include "kernel/SerializeStream.h"
 #include "services/FileSystem.h"
@@ -156,34 +159,39 @@ double PassKeptScript(cl_LuaScriptMgr* mgr, cl_LuaScript* kept) {
   return NanosecondsSince(start) / kCallsPerPass;
 }
 
-// Interleaved passes, so both sides see the same machine load; the counters are per call.
+double Mean(std::vector<double> const& values) {
+  return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+}
+
+// Interleaved passes, so both sides see the same machine load: the times are per call, the
+// ratio is the median of the passes' ratios.
 void BM_ScriptCallAgainstCApi(benchmark::State& state) {
   st_ScriptData data;
   lua_State* L = data.m_Mgr->GetLuaState();
-  double ours = 0, anchor = 0;
+  std::vector<double> ours, anchor;
   for (auto _ : state) {
-    ours += PassStartScript(data.m_Mgr);
-    anchor += PassCApi(L, "bench_Add", true);
+    state.counters["ratio"] = yarvo::bench::MedianRatio(
+        [&] { return ours.emplace_back(PassStartScript(data.m_Mgr)); },
+        [&] { return anchor.emplace_back(PassCApi(L, "bench_Add", true)); }, 15);
   }
-  state.counters["ns_start_script"] = ours / static_cast<double>(state.iterations());
-  state.counters["ns_c_api"] = anchor / static_cast<double>(state.iterations());
-  state.counters["ratio"] = ours / anchor;
+  state.counters["ns_start_script"] = Mean(ours);
+  state.counters["ns_c_api"] = Mean(anchor);
 }
-BENCHMARK(BM_ScriptCallAgainstCApi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptCallAgainstCApi)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_KeptScriptCallAgainstCApi(benchmark::State& state) {
   st_ScriptData data;
   lua_State* L = data.m_Mgr->GetLuaState();
   cl_SmartPointer<cl_LuaScript> kept = data.m_Mgr->CreateScript("Bench.lua");
-  double ours = 0, anchor = 0;
+  std::vector<double> ours, anchor;
   for (auto _ : state) {
-    ours += PassKeptScript(data.m_Mgr, kept);
-    anchor += PassCApi(L, "bench_Count", false);
+    state.counters["ratio"] = yarvo::bench::MedianRatio(
+        [&] { return ours.emplace_back(PassKeptScript(data.m_Mgr, kept)); },
+        [&] { return anchor.emplace_back(PassCApi(L, "bench_Count", false)); }, 15);
   }
-  state.counters["ns_kept_script"] = ours / static_cast<double>(state.iterations());
-  state.counters["ns_c_api"] = anchor / static_cast<double>(state.iterations());
-  state.counters["ratio"] = ours / anchor;
+  state.counters["ns_kept_script"] = Mean(ours);
+  state.counters["ns_c_api"] = Mean(anchor);
 }
-BENCHMARK(BM_KeptScriptCallAgainstCApi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptScriptCallAgainstCApi)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

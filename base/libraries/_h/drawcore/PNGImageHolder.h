@@ -20,11 +20,11 @@ class cl_PNGImageHolder : public cl_RasterImageHolder {
 
  protected:
   bool Decode(unsigned char const* buffer, size_t size) override;
-  // Each takes the decoded rows (8 bits per channel or index) and fills the pixel buffer.
-  bool DecodeRGB(unsigned char const* const* rows);
-  bool DecodeRGBA(unsigned char const* const* rows);
-  bool DecodePalettized(unsigned char const* const* rows, unsigned char const* palette,
-                        int entries);
+  // Each takes the decoded image, already in the holder's layout (32-bit pixels or index
+  // bytes), as the pixel buffer.
+  bool DecodeRGB(ImageWordBuffer pixels);
+  bool DecodeRGBA(ImageWordBuffer pixels);
+  bool DecodePalettized(ImageWordBuffer indices, unsigned char const* palette, int entries);
 };
 
 }  // namespace yarvo::drawcore

@@ -116,6 +116,8 @@ class cl_CoreNode : public cl_PropertyHolder {
   void RegisterID();
   // Whether `node` is this node or one of its ancestors.
   bool IsSelfOrAncestor(cl_CoreNode const* node) const;
+  // The slot that holds `child`, searched from `near` outwards; -1 when none.
+  int ChildSlotNear(cl_CoreNode const* child, int near) const;
 
   cl_CoreNode* m_pParent = nullptr;  // not counted: the parent counts the child
   cl_Array<cl_SmartPointer<cl_CoreNode>> m_Children;

@@ -32,7 +32,9 @@ class cl_RootRef : public cl_Root {
   ~cl_RootRef() override;
 
   int AddRef() { return m_RefCnt.fetch_add(1, std::memory_order_relaxed) + 1; }
-  // Drops one reference; the object deletes itself when the count falls below 1.
+  // Drops one reference; the object deletes itself when the count falls below 1. Deletes that
+  // this one sets off nest a bounded depth; deeper in a chain of objects, each is deleted right
+  // after the one that let it go instead of inside it (see RootRef.cpp).
   int Release();
   int ReleaseNoDelete() { return m_RefCnt.fetch_sub(1, std::memory_order_acq_rel) - 1; }
   int GetRefCnt() const { return m_RefCnt.load(std::memory_order_relaxed); }

@@ -165,12 +165,16 @@ class cl_SerializeStream : public cl_PropertyHolder {
 
  protected:
   // Records the first error with a non-zero code (a code-0 record is replaced by any later
-  // one) and logs every report (the OS layer's log: the services log once attached, else
-  // stderr); always true, so the save or load goes on.
+  // one) and logs the report (the OS layer's log: the services log once attached, else
+  // stderr), up to a bound of lines per save or load (the rest are counted); always true, so
+  // the save or load goes on.
   bool ErrorHandler(en_StreamingError code, char const* format, ...)
       __attribute__((format(printf, 3, 4)));
   // Forgets the recorded error, as a save or load does when it starts.
   void ClearError();
+  // Writes how many reports were past the bound of debug lines, if any (at the end of a save
+  // or load).
+  void ReportUnshown();
 
   // saving
   bool StoreObject(cl_Serializeable& object);
@@ -205,6 +209,8 @@ class cl_SerializeStream : public cl_PropertyHolder {
   };
 
   void ClearSaveTables();
+  // Collects everything reachable from `root` (see StoreObject).
+  void CollectFrom(cl_Serializeable& root);
   void ClearLoadTables();
   bool ReadMetaDataBlock();
   void ReadClassTable();
@@ -234,6 +240,8 @@ class cl_SerializeStream : public cl_PropertyHolder {
   i_DataStream* m_pStream = nullptr;
   cl_String m_LastErrorText;
   en_StreamingError m_LastError = EN_STREAMERR_POSITION;
+  int m_ShownReports = 0;            // debug lines written since the save or load began
+  long long m_UnshownReports = 0;    // reports past that bound, not written
   std::vector<cl_SmartPointer<cl_Serializeable>> m_Serializeables;
 
   // loading: link IDs in the order ReadLinkID read them, and per loaded object where its own
@@ -249,6 +257,11 @@ class cl_SerializeStream : public cl_PropertyHolder {
   std::list<cl_Serializeable*> m_Objects;
   std::unordered_map<cl_Serializeable const*, st_Collected> m_Collected;
   int32_t m_NextLinkID = 0;
+  // saving: the walk of CollectFrom; objects whose collection waits, next one last
+  std::vector<cl_Serializeable*> m_CollectLater;
+  cl_Serializeable* m_pCollecting = nullptr;  // the object the walk collects now
+  bool m_CollectingStored = false;            // whether it has stored itself yet
+  bool m_Walking = false;
 
   // loading: the loaded objects in load order (holding a reference while the load runs) and
   // the objects by link ID (an entry stays, emptied, when the object's Load failed)
@@ -268,6 +281,7 @@ class cl_SerializeStream : public cl_PropertyHolder {
   unsigned m_HeaderFlags = 0;
   int m_Version = 0;
   bool m_ReadFailed = false;  // a structural field of the running load could not be read
+  bool m_DuplicateReported = false;  // a taken link ID was met again in the running load
   unsigned m_MetaDataSize = 0;
   std::unique_ptr<unsigned char[]> m_pMetaData;
 };

@@ -40,6 +40,80 @@ TEST(TGAImageHolder, OrientationOfStoredRowsAndColumns) {
   }
 }
 
+// Every depth in every orientation, plain and run-length, against a model that places each
+// stored pixel by itself: a 5-by-2 image whose packets run across the row boundary.
+TEST(TGAImageHolder, EveryDepthLandsWhereItsStoredPositionSays) {
+  uint32_t const width = 5, height = 2;
+  struct st_Depth {
+    uint8_t bits;
+    bool mapped;
+  };
+  st_Depth const depths[] = {{16, false}, {24, false}, {32, false}, {8, true}};
+  for (st_Depth const& depth : depths) {
+    for (bool runLength : {false, true}) {
+      for (uint8_t descriptor : {uint8_t(0), kTopToBottom, kRightToLeft, uint8_t(kTopToBottom | kRightToLeft)}) {
+        SCOPED_TRACE(testing::Message() << int(depth.bits) << " bits, run-length " << runLength
+                                        << ", descriptor " << int(descriptor));
+        Bytes map;
+        std::vector<Bytes> stored;
+        std::vector<uint32_t> value;  // what each stored pixel decodes to
+        for (uint8_t i = 0; i < width * height; ++i) {
+          // The last two stored pixels are equal, so that a run packet can carry them.
+          uint8_t const shade = uint8_t(0x11 * (i == 9 ? 9 : i + 1));
+          switch (depth.bits) {
+            case 16:  // blue in the low five bits
+              stored.push_back({uint8_t(shade >> 3), 0});
+              value.push_back(RGB(0, 0, uint8_t(shade & 0xF8)));
+              break;
+            case 24:
+              stored.push_back({shade, uint8_t(shade + 1), uint8_t(shade + 2)});
+              value.push_back(RGB(uint8_t(shade + 2), uint8_t(shade + 1), shade));
+              break;
+            case 32:
+              stored.push_back({shade, uint8_t(shade + 1), uint8_t(shade + 2), uint8_t(shade + 3)});
+              value.push_back(cl_Image::CreateColorRGBA(uint8_t(shade + 2), uint8_t(shade + 1), shade,
+                                                        uint8_t(shade + 3)));
+              break;
+            default:  // an index each; entry 9 doubles entry 8
+              stored.push_back({uint8_t(i == 9 ? 8 : i)});
+              value.push_back(i == 9 ? 8 : i);
+              for (uint8_t b : {shade, shade, shade}) map.push_back(b);
+              break;
+          }
+        }
+        Bytes data;
+        if (runLength) {
+          // A literal packet of eight pixels (into the second row), then a run of two.
+          data.push_back(0x07);
+          for (int i = 0; i < 8; ++i) data.insert(data.end(), stored[i].begin(), stored[i].end());
+          data.push_back(0x81);
+          data.insert(data.end(), stored[8].begin(), stored[8].end());
+        } else {
+          for (Bytes const& pixel : stored) data.insert(data.end(), pixel.begin(), pixel.end());
+        }
+        uint8_t const type = uint8_t((depth.mapped ? kColorMapped : kTrueColor) | (runLength ? kRunLength : 0));
+        Decoded image("tga", Concat({TGAHeader(type, width, height, depth.bits, descriptor,
+                                               depth.mapped ? 10 : 0, depth.mapped ? 24 : 0),
+                                     map, data}));
+        ASSERT_TRUE(image->IsValid());
+        std::vector<uint32_t> expected(width * height);
+        for (uint32_t k = 0; k < width * height; ++k) {
+          uint32_t const row = k / width, column = k % width;
+          uint32_t const outRow = (descriptor & kTopToBottom) ? row : height - 1 - row;
+          uint32_t const outColumn = (descriptor & kRightToLeft) ? width - 1 - column : column;
+          expected[outRow * width + outColumn] = value[k];
+        }
+        if (depth.mapped) {
+          std::vector<uint8_t> indices(expected.begin(), expected.end());
+          EXPECT_EQ(Indices(image), indices);
+        } else {
+          EXPECT_EQ(Pixels(image), expected);
+        }
+      }
+    }
+  }
+}
+
 TEST(TGAImageHolder, PixelDepths) {
   // 16 bits: 5-5-5 with red at the top; 32 bits keep their alpha.
   Decoded sixteen("tga", Concat({TGAHeader(kTrueColor, 3, 1, 16, kTopToBottom), {0xFF, 0x7F, 0x00, 0x7C, 0x1F, 0x00}}));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "kernel/Ascii.h"
 #include "kernel/ClassRegistrar.h"
@@ -195,11 +196,37 @@ cl_CoreNode* cl_CoreNode::GetChildAt(int index) const {
   return m_Children[index];
 }
 
+// Only a node with a child can be an ancestor, so the walk up from here goes in step with a
+// look for the node's first child and ends with whichever finishes first. A load that links a
+// chain root first attaches nodes whose slots are still empty, and one that links it leaf
+// first attaches them below nodes without a parent: neither walks the whole ancestry for each
+// record.
 bool cl_CoreNode::IsSelfOrAncestor(cl_CoreNode const* node) const {
-  for (cl_CoreNode const* at = this; at; at = at->m_pParent) {
+  if (node == this) return true;
+  if (!node || node->m_pParent == this) return false;
+  int const slots = node->GetChildCnt();
+  int slot = 0;
+  bool hasChild = false;
+  for (cl_CoreNode const* at = m_pParent; at; at = at->m_pParent) {
     if (at == node) return true;
+    if (hasChild) continue;
+    if (slot == slots) return false;
+    hasChild = node->m_Children[slot++] != nullptr;
   }
   return false;
+}
+
+// The slot of a child of this node, looked for from `near` outwards: a load fills the slots
+// in rising order, so a child that moves within its parent is found just below its new slot.
+int cl_CoreNode::ChildSlotNear(cl_CoreNode const* child, int near) const {
+  int const slots = GetChildCnt();
+  for (int i = (near < slots ? near : slots) - 1; i >= 0; --i) {
+    if (m_Children[i].Get() == child) return i;
+  }
+  for (int i = near; i < slots; ++i) {
+    if (m_Children[i].Get() == child) return i;
+  }
+  return -1;
 }
 
 bool cl_CoreNode::AddChild(cl_CoreNode& child) {
@@ -223,7 +250,14 @@ bool cl_CoreNode::SetChildAt(cl_CoreNode* child, int index) {
   if (child && IsSelfOrAncestor(child)) return false;
   cl_SmartPointer<cl_CoreNode> hold(child);
   if (child) {
-    if (child->m_pParent) child->m_pParent->RemoveChild(*child);
+    if (child->m_pParent == this) {
+      if (int old = ChildSlotNear(child, index); old >= 0) {
+        ChildSlotChanged(old, child, nullptr);
+        m_Children[old] = nullptr;
+      }
+    } else if (child->m_pParent) {
+      child->m_pParent->RemoveChild(*child);
+    }
     child->m_pParent = this;
   }
   if (index < GetChildCnt()) {
@@ -518,16 +552,26 @@ void cl_CoreNode::Resize() {
   ChildSlotsReshaped();
 }
 
+// A work list instead of recursion: a tree may be as deep as a savegame made it. Each node
+// below is held by the list until its own slots are emptied.
 void cl_CoreNode::CleanUpHierarchy() {
-  for (cl_SmartPointer<cl_CoreNode>& slot : m_Children) {
-    if (!slot) continue;
-    cl_SmartPointer<cl_CoreNode> child(slot);
-    child->m_pParent = nullptr;
-    child->CleanUpHierarchy();
-    slot = nullptr;
+  std::vector<cl_SmartPointer<cl_CoreNode>> pending;
+  cl_SmartPointer<cl_CoreNode> held;
+  cl_CoreNode* node = this;
+  for (;;) {
+    for (cl_SmartPointer<cl_CoreNode>& slot : node->m_Children) {
+      if (!slot) continue;
+      slot->m_pParent = nullptr;
+      pending.push_back(slot);
+      slot = nullptr;
+    }
+    node->ChildSlotsReshaped();
+    for (cl_SmartPointer<cl_RootRef>& link : node->m_Links) link = nullptr;
+    if (pending.empty()) break;
+    held = pending.back();
+    pending.pop_back();
+    node = held.Get();
   }
-  ChildSlotsReshaped();
-  for (cl_SmartPointer<cl_RootRef>& link : m_Links) link = nullptr;
 }
 
 // One line per item, each indented by `depth` tabs and ended by "\n\r": the name, then

@@ -1,5 +1,7 @@
 #include "kernel/RootRef.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 namespace yarvo {
@@ -23,6 +25,71 @@ void RemoveFromList(std::vector<st_WeakRef*>& refs, st_WeakRef* ref) {
   }
   ref->m_SlotIndex = -1;
 }
+
+// Deleting an object releases what it holds, which may delete the next object of a chain (a
+// node its child, a script its parent version) from inside the first one's destructor. A
+// savegame can hold chains of a few hundred thousand objects; nested that deep, the deletes
+// would overflow the stack. So deletes nest only kNestedDeletes deep, as they always did: what
+// the deepest of them lets go waits in a list and is deleted right after it, one object after
+// the other, each one's own releases in the order it made them (depth first, as nested
+// deletes would have started them), before that deepest Release returns. Every shallower
+// destructor still finds what it released deleted when its Release returns.
+constexpr int kNestedDeletes = 64;
+
+// Plain data that needs no destructor: a thread's last objects may be released while its
+// other thread-locals are being destroyed. The heap part is freed whenever the list empties.
+struct st_DoomedList {
+  cl_RootRef* m_Inline[64];
+  cl_RootRef** m_pItems;
+  std::size_t m_Size;
+  std::size_t m_Capacity;
+  int m_Depth;  // deletes running on this thread, nested
+};
+thread_local st_DoomedList t_Doomed{};
+
+bool PushDoomed(st_DoomedList& list, cl_RootRef* object) {
+  if (!list.m_pItems) {
+    list.m_pItems = list.m_Inline;
+    list.m_Capacity = std::size(list.m_Inline);
+  }
+  if (list.m_Size == list.m_Capacity) {
+    std::size_t capacity = list.m_Capacity * 2;
+    auto* items = static_cast<cl_RootRef**>(std::malloc(capacity * sizeof(cl_RootRef*)));
+    if (!items) return false;
+    std::copy(list.m_pItems, list.m_pItems + list.m_Size, items);
+    if (list.m_pItems != list.m_Inline) std::free(list.m_pItems);
+    list.m_pItems = items;
+    list.m_Capacity = capacity;
+  }
+  list.m_pItems[list.m_Size++] = object;
+  return true;
+}
+
+void DeleteBounded(cl_RootRef* object) {
+  st_DoomedList& list = t_Doomed;
+  if (list.m_Depth >= kNestedDeletes) {
+    // Weak pointers see it gone at once, as they would if it were deleted here.
+    object->ClearAllWeakRefs();
+    if (PushDoomed(list, object)) return;
+    // No memory for the list: nested after all.
+  }
+  ++list.m_Depth;
+  delete object;
+  if (list.m_Depth == kNestedDeletes && list.m_Size > 0) {
+    // What each deletion let go, first-released on top.
+    std::reverse(list.m_pItems, list.m_pItems + list.m_Size);
+    while (list.m_Size > 0) {
+      cl_RootRef* next = list.m_pItems[--list.m_Size];
+      std::size_t const mark = list.m_Size;
+      delete next;
+      std::reverse(list.m_pItems + mark, list.m_pItems + list.m_Size);
+    }
+    if (list.m_pItems != list.m_Inline) std::free(list.m_pItems);
+    list.m_pItems = nullptr;
+    list.m_Capacity = 0;
+  }
+  --list.m_Depth;
+}
 }  // namespace
 
 YARVO_IMPLEMENT_CLASS(cl_RootRef, cl_Root, 0)
@@ -40,7 +107,7 @@ cl_RootRef::~cl_RootRef() { ClearAllWeakRefs(); }
 
 int cl_RootRef::Release() {
   int count = m_RefCnt.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (count < 1) delete this;
+  if (count < 1) DeleteBounded(this);
   return count;
 }
 

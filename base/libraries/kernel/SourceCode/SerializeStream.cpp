@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -75,6 +76,16 @@ en_StreamingError cl_SerializeStream::GetLastError(cl_String& text) const {
 void cl_SerializeStream::ClearError() {
   m_LastError = EN_STREAMERR_POSITION;
   m_LastErrorText = "";
+  m_ShownReports = 0;
+  m_UnshownReports = 0;
+}
+
+void cl_SerializeStream::ReportUnshown() {
+  if (m_UnshownReports == 0) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "%lld more errors not shown", m_UnshownReports);
+  DebugOutput(text);
+  m_UnshownReports = 0;
 }
 
 bool cl_SerializeStream::ErrorHandler(en_StreamingError code, char const* format, ...) {
@@ -91,7 +102,12 @@ bool cl_SerializeStream::ErrorHandler(en_StreamingError code, char const* format
     m_LastError = code;
     m_LastErrorText = text;
   }
-  DebugOutput(text);
+  if (m_ShownReports < format::kMaxReportLines) {
+    ++m_ShownReports;
+    DebugOutput(text);
+  } else {
+    ++m_UnshownReports;
+  }
   return true;
 }
 
@@ -232,6 +248,7 @@ bool cl_SerializeStream::Save(i_DataStream& stream) {
   ClearError();
   Save();
   m_pStream = nullptr;
+  ReportUnshown();
   return m_LastError == EN_STREAMERR_POSITION;
 }
 
@@ -292,7 +309,7 @@ bool cl_SerializeStream::Save() {
 
   int beforeCollect = Tell();
   for (cl_SmartPointer<cl_Serializeable>& root : m_Serializeables) {
-    if (root) root->CollectObjects(*this);
+    if (root) CollectFrom(*root);
   }
   if (Tell() != beforeCollect) {
     ErrorHandler(EN_STREAMERR_PHASE, "Stream write within collect objects occured!");
@@ -408,7 +425,42 @@ short cl_SerializeStream::FindClassCollected(st_ObjectCreateStruct const* cs) co
   return it == m_SavedClasses.end() ? -1 : it->second;
 }
 
+// The objects a graph refers to are collected by a walk with a work list, not by each
+// object's CollectObjects calling into the next: a chain of objects may be as long as memory
+// allows. While the walk runs an object's CollectObjects, the first StoreObject of that object
+// is done at once; every other object that asks to be stored (one that the object's
+// CollectObjects hands on to) is noted and answers false, so the call returns without walking
+// into it. After the object, the noted ones are run in the order they asked, each with all it
+// hands on before the next. That is the order in which nested calls would have stored them,
+// as long as an object stores itself (its base's CollectObjects) before it hands on others,
+// as every class does; an object that never stores itself (a container of other objects) runs
+// where it is called.
+void cl_SerializeStream::CollectFrom(cl_Serializeable& root) {
+  m_Walking = true;
+  cl_Serializeable* object = &root;
+  std::size_t mark = m_CollectLater.size();
+  for (;;) {
+    m_pCollecting = object;
+    m_CollectingStored = false;
+    object->CollectObjects(*this);
+    std::reverse(m_CollectLater.begin() + static_cast<std::ptrdiff_t>(mark), m_CollectLater.end());
+    if (m_CollectLater.empty()) break;
+    object = m_CollectLater.back();
+    m_CollectLater.pop_back();
+    mark = m_CollectLater.size();
+  }
+  m_pCollecting = nullptr;
+  m_Walking = false;
+}
+
 bool cl_SerializeStream::StoreObject(cl_Serializeable& object) {
+  if (m_Walking) {
+    if (&object != m_pCollecting || m_CollectingStored) {
+      m_CollectLater.push_back(&object);
+      return false;
+    }
+    m_CollectingStored = true;
+  }
   auto it = m_Collected.find(&object);
   if (it != m_Collected.end()) {
     m_Objects.splice(m_Objects.end(), m_Objects, it->second.m_Position);

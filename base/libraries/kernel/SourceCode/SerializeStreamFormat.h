@@ -23,8 +23,19 @@ constexpr int kMaxRoots = 65535;
 constexpr int16_t kMaxClasses = 32767;
 
 constexpr int kZipChunk = 32768;
-// Inflating stops here: a few bytes of damaged or hostile data must not claim gigabytes.
-constexpr int kMaxInflated = 1 << 30;
+// How far a compressed part may inflate, so that a few bytes of damaged or hostile data cannot
+// claim gigabytes: at most kMaxInflateRatio bytes per byte stored (our streams deflate 3 to 20
+// times; zlib itself reaches 1032), but a small part may always reach kMinInflateLimit (an
+// array of zeros deflates far better than the rest, and that little memory harms nothing), and
+// no part more than kMaxInflated, several times the largest savegame (some tens of megabytes
+// of objects before compression).
+constexpr long long kMaxInflateRatio = 128;
+constexpr long long kMinInflateLimit = 8ll << 20;
+constexpr long long kMaxInflated = 256ll << 20;
+
+// Debug lines written for one save or load; the rest are counted and the count is written at
+// its end, so a hostile file cannot fill the log with one line per damaged entry.
+constexpr int kMaxReportLines = 100;
 
 // The smallest number of bytes each entry of a counted part takes, so that a count read from
 // the stream can be checked against what is left before anything is read or allocated.

@@ -44,6 +44,7 @@ bool cl_SerializeStream::Load(i_DataStream& stream) {
   ClearError();
   bool complete = Load();
   m_pStream = nullptr;
+  ReportUnshown();
   return complete && m_LastError == EN_STREAMERR_POSITION;
 }
 
@@ -74,6 +75,7 @@ bool cl_SerializeStream::LoadMetaData(i_DataStream& stream, unsigned& size, void
   }
   // The caller's stream is often a local one: keeping a pointer to it would outlive it.
   m_pStream = nullptr;
+  ReportUnshown();
   return ok;
 }
 
@@ -149,6 +151,7 @@ bool cl_SerializeStream::Load() {
   m_SerializeFlags = 0;
   m_Version = 0;
   m_ReadFailed = false;
+  m_DuplicateReported = false;
 
   bool complete = true;
   int first = 0;
@@ -259,10 +262,15 @@ bool cl_SerializeStream::Inflate(i_DataStream& source, i_DataStream& target) {
     ErrorHandler(EN_STREAMERR_PHASE, "Compressed part cannot be read: zlib does not start");
     return false;
   }
+  long long const stored = source.GetSize() - source.Tell();
+  long long limit = stored * format::kMaxInflateRatio;
+  if (limit < format::kMinInflateLimit) limit = format::kMinInflateLimit;
+  if (limit > format::kMaxInflated) limit = format::kMaxInflated;
   std::vector<unsigned char> in(format::kZipChunk), out(format::kZipChunk);
   int status = Z_OK;
   long long total = 0;
   bool stopped = false;
+  bool tooLarge = false;
   while (!stopped && status != Z_STREAM_END) {
     int got = source.ReadBuffer(in.data(), format::kZipChunk);
     if (got <= 0) break;
@@ -279,8 +287,8 @@ bool cl_SerializeStream::Inflate(i_DataStream& source, i_DataStream& target) {
       }
       int produced = format::kZipChunk - static_cast<int>(zip.avail_out);
       total += produced;
-      if (total > format::kMaxInflated) {
-        stopped = true;
+      if (total > limit) {
+        stopped = tooLarge = true;
         break;
       }
       if (produced > 0 && target.WriteBuffer(out.data(), produced) != produced) {
@@ -291,6 +299,13 @@ bool cl_SerializeStream::Inflate(i_DataStream& source, i_DataStream& target) {
   }
   inflateEnd(&zip);
   if (status == Z_STREAM_END && !stopped) return true;
+  if (tooLarge) {
+    ErrorHandler(EN_STREAMERR_PHASE,
+                 "Compressed part of %lld bytes inflates beyond %lld bytes; what was inflated "
+                 "is read",
+                 stored, limit);
+    return false;
+  }
   ErrorHandler(EN_STREAMERR_PHASE,
                "Compressed part is damaged or cut short (zlib %d after %lld bytes); what was "
                "inflated is read",
@@ -404,6 +419,16 @@ cl_Serializeable* cl_SerializeStream::LoadObjectHeader(int& id) {
     ErrorHandler(EN_STREAMERR_CLASS, "class '%d' not found in class collected map!", index);
     return nullptr;
   }
+  // A second object under a taken ID is damage: the first stays and no other is made. One
+  // report per load, so that a stream repeating an ID a million times costs neither a million
+  // objects nor a million lines.
+  if (m_Loaded.count(id)) {
+    if (!m_DuplicateReported) {
+      m_DuplicateReported = true;
+      ErrorHandler(EN_STREAMERR_OBJECT, "Class with same id inserted twice %s", cs->m_ClassName);
+    }
+    return nullptr;
+  }
   return MakeObject(cs);
 }
 
@@ -437,11 +462,7 @@ bool cl_SerializeStream::LoadObjectCollection() {
     int id = 0;
     cl_Serializeable* object = LoadObjectHeader(id);
     if (!object) continue;
-    cl_SmartPointer<cl_Serializeable> hold(object);
-    auto [it, fresh] = m_Loaded.emplace(id, hold);
-    if (!fresh) {
-      ErrorHandler(EN_STREAMERR_OBJECT, "Class with same id inserted twice %s", ClassNameOf(object));
-    }
+    m_Loaded.emplace(id, cl_SmartPointer<cl_Serializeable>(object));
   }
   return true;
 }

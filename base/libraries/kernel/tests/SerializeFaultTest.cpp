@@ -2,12 +2,15 @@
 // GetLastError gives the first fault that makes the load fail. Bad bytes of every kind end in a
 // reported error, never in a crash, a hang or a huge allocation.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <functional>
 #include <random>
 
 #include "SerializeFixtures.h"
+#include "kernel/Core.h"
+#include "kernel/CoreNode.h"
 #include "services/MemStream.h"
 
 using namespace sertest;
@@ -494,6 +497,106 @@ TEST_F(SerializeFaults, TruncatedAndDamagedBytesNeverCrash) {
       cl_TestNode::BreakAll();
     }
   }
+}
+
+// The lines the stream wrote to the debugger output while `run` ran.
+std::vector<std::string> ReportLines(std::function<void()> const& run) {
+  testing::internal::CaptureStderr();
+  run();
+  std::string const output = testing::internal::GetCapturedStderr();
+  std::vector<std::string> lines;
+  std::string const mark = "cl_SerializeStream Error: ";
+  for (std::size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at)) {
+    at += mark.size();
+    lines.push_back(output.substr(at, output.find('\n', at) - at));
+  }
+  return lines;
+}
+
+// Header with the compression bit, the version, then `plain` deflated.
+std::vector<uint8_t> Compressed(std::vector<uint8_t> const& plain) {
+  cl_Bytes bytes;
+  bytes.Int(static_cast<int32_t>(0xE0000010u)).Int(1);
+  uLongf size = compressBound(static_cast<uLong>(plain.size()));
+  std::vector<uint8_t> zipped(size);
+  EXPECT_EQ(compress(zipped.data(), &size, plain.data(), static_cast<uLong>(plain.size())), Z_OK);
+  zipped.resize(size);
+  bytes.Raw(zipped);
+  return bytes.Get();
+}
+
+// Zeros read as an empty object part; deflated, a few kilobytes of them claim megabytes.
+TEST_F(SerializeFaults, ACompressedPartInflatesOnlyWithinItsBound) {
+  struct st_Case {
+    int megabytes;
+    bool loads;
+  };
+  st_Case const cases[] = {
+      {4, true},    // a small part may compress very well
+      {32, false},  // 32 KiB stored: far past 128 bytes for each
+  };
+  for (st_Case const& c : cases) {
+    std::vector<uint8_t> const bytes = Compressed(std::vector<uint8_t>(c.megabytes << 20, 0));
+    cl_SerializeStream in;
+    EXPECT_EQ(LoadBytes(in, bytes), c.loads) << c.megabytes << " MiB";
+    if (c.loads) continue;
+    en_StreamingError code;
+    std::string text = LastError(in, code);
+    EXPECT_EQ(code, kPhase);
+    EXPECT_EQ(text.rfind("Compressed part of " + std::to_string(bytes.size() - 8) +
+                             " bytes inflates beyond 8388608 bytes",
+                         0),
+              0u)
+        << text;
+  }
+}
+
+// One ID given to many objects of the collection: one object is made, one error reported.
+TEST_F(SerializeFaults, ARepeatedLinkIDMakesOneObjectAndOneReport) {
+  constexpr int kRepeats = 100000;
+  cl_Bytes b = build::Begin({"cl_CoreNode"}, 0xE0000000u);
+  b.Int(kRepeats);
+  for (int i = 0; i < kRepeats; ++i) b.Int(7).Short(0);
+  b.Int(1).Int(7).Int(0).Name("Town").Int(0).Int(0);  // its record: map, name, no slots
+  build::Roots(b, {7});
+
+  yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
+  int const before = core->GetNextUniqueID();
+  cl_SerializeStream in;
+  bool loaded = true;
+  std::vector<std::string> lines = ReportLines([&] { loaded = LoadBytes(in, b.Get()); });
+  EXPECT_EQ(core->GetNextUniqueID(), before + 2) << "core nodes made by the load";
+  EXPECT_FALSE(loaded);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Class with same id inserted twice cl_CoreNode");
+  ASSERT_EQ(in.GetSerializeableCnt(), 1);
+  auto* town = yarvo::DynamicCast<yarvo::kernel::cl_CoreNode>(in.GetSerializeable(0));
+  ASSERT_NE(town, nullptr);
+  EXPECT_STREQ(town->GetName(), "Town");
+}
+
+// Each entry of a damaged collection is its own error; the debugger output shows the first of
+// them and counts the rest.
+TEST_F(SerializeFaults, DebugLinesAreBoundedAndTheRestCounted) {
+  constexpr int kEntries = 10000;
+  cl_Bytes b = build::Begin({"cl_TestNode"}, 0xE0000000u);
+  b.Int(kEntries);
+  for (int i = 0; i < kEntries; ++i) b.Int(i + 1).Short(9);
+  b.Int(0);
+  build::Roots(b, {});
+  cl_SerializeStream in;
+  std::vector<std::string> lines = ReportLines([&] { EXPECT_FALSE(LoadBytes(in, b.Get())); });
+  ASSERT_EQ(lines.size(), 101u);
+  EXPECT_EQ(lines[0], "class '9' not found in class collected map!");
+  EXPECT_EQ(lines[99], "class '9' not found in class collected map!");
+  EXPECT_EQ(lines[100], std::to_string(kEntries - 100) + " more errors not shown");
+  en_StreamingError code;
+  EXPECT_EQ(LastError(in, code), "class '9' not found in class collected map!");
+  EXPECT_EQ(code, kClass);
+
+  // The bound is per load: the next one shows its lines again.
+  lines = ReportLines([&] { LoadBytes(in, b.Get()); });
+  EXPECT_EQ(lines.size(), 101u);
 }
 
 }  // namespace

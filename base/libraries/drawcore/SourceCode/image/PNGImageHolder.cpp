@@ -2,10 +2,12 @@
 
 #include <png.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "image/ImageBytes.h"
 
@@ -74,20 +76,38 @@ bool MakeReadStructs(st_PngDecode& decode) {
   return true;
 }
 
+// The rows are decoded in the holder's own layout, so that the decoded bytes become the pixel
+// buffer without a second copy: RGB rows are filled out to four bytes with a zero alpha and,
+// on this little-endian machine, red, green, blue and alpha bytes are the 32-bit pixel with red
+// in its low byte. Palette rows are the index bytes.
+static_assert(std::endian::native == std::endian::little, "decoded bytes are taken as 32-bit pixels");
+
+unsigned OutputBytes(int colorType) { return colorType == PNG_COLOR_TYPE_PALETTE ? 1 : 4; }
+
+// The pixel buffer's size: whole words, as the holder's own buffers have.
+size_t BufferBytes(st_PngDecode const& decode) {
+  return size_t((uint64_t(decode.m_Width) * decode.m_Height * OutputBytes(decode.m_ColorType) + 3) / 4 * 4);
+}
+
 // Rows of a plain image, top to bottom: the store grows as rows decode, so a file that
 // declares a huge picture and holds little data never gets memory for the picture.
 void ReadGrowingRows(st_PngDecode& decode, size_t rowBytes) {
+  size_t const total = BufferBytes(decode);
   size_t capacity = 0;
   for (png_uint_32 y = 0; y < decode.m_Height; ++y) {
     if (y == capacity) {
       capacity = capacity == 0 ? 16 : capacity * 2;
       if (capacity > decode.m_Height) capacity = decode.m_Height;
-      auto* grown = static_cast<png_bytep>(std::realloc(decode.m_pRowData, rowBytes * capacity));
+      size_t const bytes = capacity == decode.m_Height ? total : rowBytes * capacity;
+      auto* grown = static_cast<png_bytep>(std::realloc(decode.m_pRowData, bytes));
       if (!grown) png_error(decode.m_Png, "out of memory for the rows");
       decode.m_pRowData = grown;
     }
     png_read_row(decode.m_Png, decode.m_pRowData + y * rowBytes, nullptr);
   }
+  // The bytes past the last index, up to the word, are zero as in a buffer the holder makes.
+  size_t const used = rowBytes * decode.m_Height;
+  if (total > used) std::memset(decode.m_pRowData + used, 0, total - used);
 }
 
 // Every row of every pass into one scratch row: fails, like any read, where the data ends.
@@ -128,11 +148,12 @@ bool ReadRows(st_PngDecode& decode, st_ReadState& state) {
   // low byte, packed indices of 1, 2 or 4 bits get a byte each.
   if (decode.m_BitDepth == 16) png_set_strip_16(png);
   if (decode.m_BitDepth < 8) png_set_packing(png);
+  if (decode.m_ColorType == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0, PNG_FILLER_AFTER);
   int const passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
 
   size_t const rowBytes = png_get_rowbytes(png, info);
-  if (rowBytes < size_t(decode.m_Width) * channels) {
+  if (rowBytes != size_t(decode.m_Width) * OutputBytes(decode.m_ColorType)) {
     LogImageError("cl_PNGImageHolder: unexpected row size %zu", rowBytes);
     return false;
   }
@@ -141,13 +162,13 @@ bool ReadRows(st_PngDecode& decode, st_ReadState& state) {
     decode.m_ReadAgain = true;
     return true;
   }
-  decode.m_pRows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * decode.m_Height));
-  if (!decode.m_pRows) {
-    LogImageError("cl_PNGImageHolder: out of memory for %u by %u pixels", decode.m_Width, decode.m_Height);
-    return false;
-  }
   if (passes > 1) {
-    decode.m_pRowData = static_cast<png_bytep>(std::malloc(rowBytes * decode.m_Height));
+    decode.m_pRows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * decode.m_Height));
+    if (!decode.m_pRows) {
+      LogImageError("cl_PNGImageHolder: out of memory for %u by %u pixels", decode.m_Width, decode.m_Height);
+      return false;
+    }
+    decode.m_pRowData = static_cast<png_bytep>(std::calloc(BufferBytes(decode), 1));
     if (!decode.m_pRowData) {
       LogImageError("cl_PNGImageHolder: out of memory for %u by %u pixels", decode.m_Width, decode.m_Height);
       return false;
@@ -156,7 +177,6 @@ bool ReadRows(st_PngDecode& decode, st_ReadState& state) {
     png_read_image(png, decode.m_pRows);
   } else {
     ReadGrowingRows(decode, rowBytes);
-    for (png_uint_32 y = 0; y < decode.m_Height; ++y) decode.m_pRows[y] = decode.m_pRowData + y * rowBytes;
   }
   return true;
 }
@@ -179,14 +199,17 @@ bool cl_PNGImageHolder::Decode(unsigned char const* buffer, size_t size) {
     state.m_Offset = 0;
     if (!MakeReadStructs(second) || !ReadRows(second, state)) return false;
   }
-  st_PngDecode const& decode = first.m_ReadAgain ? second : first;
+  st_PngDecode& decode = first.m_ReadAgain ? second : first;
+  // The decoded bytes are the pixel buffer from here on.
+  ImageWordBuffer pixels(reinterpret_cast<uint32_t*>(decode.m_pRowData));
+  decode.m_pRowData = nullptr;
 
   m_Width = decode.m_Width;
   m_Height = decode.m_Height;
   m_BitsPerPixel = static_cast<uint32_t>(decode.m_BitDepth);
   switch (decode.m_ColorType) {
-    case PNG_COLOR_TYPE_RGB: return DecodeRGB(decode.m_pRows);
-    case PNG_COLOR_TYPE_RGB_ALPHA: return DecodeRGBA(decode.m_pRows);
+    case PNG_COLOR_TYPE_RGB: return DecodeRGB(std::move(pixels));
+    case PNG_COLOR_TYPE_RGB_ALPHA: return DecodeRGBA(std::move(pixels));
     default: {
       png_colorp palette = nullptr;
       int entries = 0;
@@ -201,43 +224,31 @@ bool cl_PNGImageHolder::Decode(unsigned char const* buffer, size_t size) {
         rgb[3 * i + 1] = palette[i].green;
         rgb[3 * i + 2] = palette[i].blue;
       }
-      return DecodePalettized(decode.m_pRows, rgb, entries);
+      return DecodePalettized(std::move(pixels), rgb, entries);
     }
   }
 }
 
-bool cl_PNGImageHolder::DecodeRGB(unsigned char const* const* rows) {
-  if (!AllocatePixels()) return false;
-  for (uint32_t y = 0; y < m_Height; ++y) {
-    unsigned char const* src = rows[y];
-    uint32_t* out = Pixels() + uint64_t(y) * m_Width;
-    for (uint32_t x = 0; x < m_Width; ++x, src += 3) out[x] = cl_Image::CreateColorRGB(src[0], src[1], src[2]);
-  }
+bool cl_PNGImageHolder::DecodeRGB(ImageWordBuffer pixels) {
+  m_pPixels = std::move(pixels);
   m_Valid = true;
   return true;
 }
 
-bool cl_PNGImageHolder::DecodeRGBA(unsigned char const* const* rows) {
-  if (!AllocatePixels()) return false;
-  for (uint32_t y = 0; y < m_Height; ++y) {
-    unsigned char const* src = rows[y];
-    uint32_t* out = Pixels() + uint64_t(y) * m_Width;
-    for (uint32_t x = 0; x < m_Width; ++x, src += 4) {
-      out[x] = cl_Image::CreateColorRGBA(src[0], src[1], src[2], src[3]);
-    }
-  }
+bool cl_PNGImageHolder::DecodeRGBA(ImageWordBuffer pixels) {
+  m_pPixels = std::move(pixels);
   m_Alpha = true;
   m_Valid = true;
   return true;
 }
 
-bool cl_PNGImageHolder::DecodePalettized(unsigned char const* const* rows, unsigned char const* palette,
+bool cl_PNGImageHolder::DecodePalettized(ImageWordBuffer indices, unsigned char const* palette,
                                          int entries) {
-  if (!AllocateIndices() || !AllocatePalette(static_cast<uint32_t>(entries))) return false;
+  if (!AllocatePalette(static_cast<uint32_t>(entries))) return false;
   for (int i = 0; i < entries; ++i) {
     m_pPalette[i] = cl_Image::CreateColorRGB(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
   }
-  for (uint32_t y = 0; y < m_Height; ++y) std::memcpy(Indices() + uint64_t(y) * m_Width, rows[y], m_Width);
+  m_pPixels = std::move(indices);
   m_Valid = true;
   return true;
 }
