@@ -31,10 +31,12 @@ function(orvelii_library name)
   endif()
 endfunction()
 
-# orvelii_tests(<name> DIR <dir> LINKS <targets>...)
+# orvelii_tests(<name> DIR <dir> LINKS <targets>... [SERIAL <gtest filter>])
 # One test program per library: every .cpp in DIR, run through ctest one test at a time.
+# Tests matching SERIAL measure real time (a sound device's clock) and run alone, never beside
+# other tests that would starve them of the processor.
 function(orvelii_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;SERIAL" "LINKS" ${ARGN})
   if(NOT ORVELII_BUILD_TESTS)
     return()
   endif()
@@ -48,15 +50,22 @@ function(orvelii_tests name)
     # Leaks and races inside outside libraries are not ours to mend; the lists say which.
     # (The thread sanitizer cannot be combined with the leak checker: one list at a time.)
     if(ORVELII_SANITIZE MATCHES "thread")
-      set(test_environment PROPERTIES ENVIRONMENT
+      set(test_environment ENVIRONMENT
           "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/tsan-suppressions.txt")
     else()
-      set(test_environment PROPERTIES ENVIRONMENT
+      set(test_environment ENVIRONMENT
           "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-suppressions.txt:print_suppressions=0")
     endif()
   endif()
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
-                       ${test_environment})
+  if(ARG_SERIAL)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
+                         TEST_FILTER "-${ARG_SERIAL}" PROPERTIES ${test_environment})
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
+                         TEST_FILTER "${ARG_SERIAL}" PROPERTIES RUN_SERIAL TRUE ${test_environment})
+  else()
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ${test_environment})
+  endif()
 endfunction()
 
 # Fuzz build (clang only): every library is instrumented and each reader of outside bytes gets
