@@ -9,11 +9,9 @@
 #include "kernel/Core.h"
 #include "kernel/CoreNode.h"
 #include "kernel/SerializeStream.h"
-#include "services/MemStream.h"
+#include "StreamLoad.h"
 
 using yarvo::kernel::cl_Core;
-using yarvo::kernel::cl_SerializeStream;
-using yarvo::services::cl_MemStream;
 
 namespace {
 
@@ -61,15 +59,7 @@ void BM_LinkChain(benchmark::State& state, bool rootFirst) {
   cl_Core core;
   auto const count = static_cast<int>(state.range(0));
   std::vector<unsigned char> bytes = Chain(count, rootFirst);
-  for (auto _ : state) {
-    cl_MemStream memory(bytes.data(), static_cast<int>(bytes.size()), false);
-    cl_SerializeStream in;
-    bool loaded = in.Load(memory);
-    benchmark::DoNotOptimize(loaded);
-    state.PauseTiming();
-    in.RemoveSerializeable(*in.GetSerializeable(0));  // the chain goes here, untimed
-    state.ResumeTiming();
-  }
+  yarvo::bench::LoadEachIteration(state, bytes);
   state.counters["nodes"] = benchmark::Counter(static_cast<double>(count),
                                                benchmark::Counter::kIsIterationInvariantRate);
   state.SetComplexityN(count);

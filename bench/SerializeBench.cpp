@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "AnchorRatio.h"
+#include "StreamLoad.h"
 
 #include "kernel/SerializeStream.h"
 #include "services/MemStream.h"
@@ -253,15 +254,7 @@ void BM_SerializeLoad(benchmark::State& state) {
     cl_SmartPointer<cl_BenchWorld> world = MakeWorld(objects);
     bytes = SaveWorld(*world, options);
   }
-  for (auto _ : state) {
-    cl_MemStream memory(bytes.data(), static_cast<int>(bytes.size()), false);
-    cl_SerializeStream in;
-    bool loaded = in.Load(memory);
-    benchmark::DoNotOptimize(loaded);
-    state.PauseTiming();
-    in.RemoveSerializeable(*in.GetSerializeable(0));  // the graph goes here, untimed
-    state.ResumeTiming();
-  }
+  yarvo::bench::LoadEachIteration(state, bytes);
   Report(state, objects, bytes.size());
 
   std::string cerealBytes;
