@@ -1,6 +1,7 @@
 #include <cstring>
 #include <functional>
 
+#include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
 #include "playcore/GameModule.h"
 #include "playcore/ScriptSimObject.h"
@@ -348,6 +349,26 @@ TEST_F(WorldFixture, SaveAndLoadReproduceTheWorld) {
   EXPECT_EQ(loaded->GetSpacialObjIndex()->GetCellCount(), 1600);
   loaded->Exit();
   world->Exit();
+}
+
+// A load inside the editor knows it from the game node's "Editor" (the game saves no such flag).
+TEST_F(WorldFixture, LoadTakesTheEditorFlagFromTheGame) {
+  world->CreateNewObject("cl_RecordingSim", nullptr);
+  auto const bytes = SaveWorld(*world);
+  yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
+  cl_SmartPointer<yarvo::kernel::cl_CoreNode> game = new yarvo::kernel::cl_CoreNode("Game");
+  ASSERT_TRUE(core->RegisterNode(*game, "\\Application\\Game"));
+  for (int editor : {1, 0, 7}) {
+    game->SetValueInt("Editor", editor);
+    auto loaded = LoadWorld(bytes);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(cl_SimWorld::IsEditor(), editor != 0) << editor;
+    loaded->Exit();
+  }
+  core->UnregisterNode(*game);
+  cl_SimWorld::SetEditor(true);
+  LoadWorld(bytes)->Exit();  // no game: not the editor
+  EXPECT_FALSE(cl_SimWorld::IsEditor());
 }
 
 TEST_F(WorldFixture, OlderAndDamagedStreams) {
