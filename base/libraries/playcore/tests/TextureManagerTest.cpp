@@ -279,3 +279,52 @@ TEST_F(TextureManager, LyingSetFileLeavesNoSetsAndOneLogLine) {
   EXPECT_EQ(m_pManager->GetTextureSetCount(), 0);
   EXPECT_FALSE(m_pManager->GetTexture("Hud/Buttons/Ok.tga"));
 }
+
+// The data pack's own GUI textures, as the build draws them from data/gui/textures.json.
+TEST(GeneratedGuiData, SetFileSheetsAndSingleFilesLoad) {
+  ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, ORVELII_DATA_PACK_DIR,
+                                                           ORVELII_DATA_PACK_DIR));
+  ASSERT_TRUE(services::cl_ResourceManager::GetInstance()->Init("", 1 << 20, 1 << 20, false));
+  ASSERT_TRUE(cl_TextureResource::RegisterWithResourceManager());
+  platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
+  ASSERT_TRUE(drawcore::i_Renderer3D::CreateRenderer3D(platform::renderer::kRendererClassName));
+  Manager* manager = Manager::GetInstance();
+
+  EXPECT_TRUE(manager->Init(true));
+  ASSERT_GE(manager->GetTextureSetCount(), 2);
+  cl_SmartPointer<cl_WinTexture> ok = manager->GetTexture("hud/buttons/OK.tga");
+  ASSERT_TRUE(ok);
+  float left, top, right, bottom;
+  ok->GetMappingCoordinates(left, top, right, bottom, cl_WinCoordinates());
+  EXPECT_FLOAT_EQ(left, 0.25f);
+  EXPECT_FLOAT_EQ(right, 0.375f);
+  EXPECT_FLOAT_EQ(bottom, 0.25f);
+  // The stored coordinates the tool wrote agree with the computed ones.
+  float storedLeft, storedTop, storedRight, storedBottom;
+  ok->GetMappingCoordinates(storedLeft, storedTop, storedRight, storedBottom);
+  EXPECT_EQ(storedLeft, left);
+  EXPECT_EQ(storedBottom, bottom);
+
+  // The sheet is read from textures/hud/ by the renderer: the button's frame and its fill.
+  drawcore::i_Texture* sheet = manager->GetTextureSet(ok->GetTextureSetID());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->GetWidth(), 256);
+  EXPECT_EQ(sheet->GetHeight(), 128);
+  unsigned char const* pixels = sheet->GetPixels();
+  ASSERT_NE(pixels, nullptr);
+  std::size_t const inside = (10 * 256 + 80) * 4;
+  EXPECT_EQ(pixels[inside + 0], 40);
+  EXPECT_EQ(pixels[inside + 1], 140);
+  EXPECT_EQ(pixels[inside + 3], 255);
+  sheet->Unlock(0);
+
+  cl_SmartPointer<cl_WinTexture> cursor = manager->GetTexture("Hud/Cursors/Cursor.tga");
+  ASSERT_TRUE(cursor);
+  EXPECT_EQ(cursor->GetCoordinates(), cl_WinCoordinates(0, 0, 32, 32));
+  EXPECT_FALSE(manager->GetTexture("Hud/Backgrounds/Plain24.bmp")) << "24-bit pictures give nothing";
+
+  Manager::ReleaseInstance();
+  drawcore::i_Renderer3D::DestroyRenderer3D();
+  services::cl_ResourceManager::DestroyInstance();
+  services::cl_FileSystem::DestroyInstance();
+}
