@@ -51,7 +51,9 @@ class cl_TextureManager : public cl_Root {
       return kernel::CompareNoCase(a, b) < 0;
     }
   };
-  using TextureMap = std::map<std::string, st_TextureEntry, st_NoCaseLess>;
+  // Keyed by the name folded to lower case (kernel/Ascii.h), so that a look-up folds the asked
+  // name once and then compares plain bytes: the order is that of a case-blind comparison.
+  using TextureMap = std::map<std::string, st_TextureEntry>;
 
   // The largest sheet a single file may get; a larger picture is refused.
   static constexpr int ms_MaxSingleSheetSize = 4096;
@@ -129,6 +131,7 @@ class cl_TextureManager : public cl_Root {
   void ReleaseSetTexture(st_TextureSet& set);
 
   TextureMap m_Textures;
+  mutable std::string m_FoldedName;  // the look-up key, kept to spare an allocation per look-up
   std::vector<st_TextureSet> m_Sets;
 
   static cl_TextureManager* ms_pInstance;

@@ -73,7 +73,6 @@ class cl_WinWorldCoordinates : public cl_Root {
   char const* NameOfClass() const override { return "cl_WinWorldCoordinates"; }
   char const* NameOfBaseClass() const override { return "cl_Root"; }
 
- private:
   int32_t m_Values[5] = {0, 0, 0, 0, 0};
 };
 

@@ -126,7 +126,7 @@ bool cl_TextureManager::ParseSetFile(unsigned char const* data, std::size_t size
       return fail("an entry record is cut");
     }
     // A later entry of the same name replaces the earlier one.
-    newEntries.insert_or_assign(std::move(name), entry);
+    newEntries.insert_or_assign(kernel::LowerAscii(std::move(name)), entry);
   }
 
   sets.insert(sets.end(), std::make_move_iterator(newSets.begin()),
@@ -235,7 +235,7 @@ cl_TextureManager::st_TextureEntry const* cl_TextureManager::LoadSingleFile(char
   entry.m_Height = height;
   entry.m_Right = 1.0f;
   entry.m_Bottom = 1.0f;
-  return &m_Textures.insert_or_assign(name, entry).first->second;
+  return &m_Textures.insert_or_assign(kernel::LowerAscii(name), entry).first->second;
 }
 
 cl_SmartPointer<cl_WinTexture> cl_TextureManager::GetTexture(char const* name) {
@@ -312,7 +312,9 @@ cl_TextureManager::st_TextureSet const* cl_TextureManager::GetSetRecord(int setI
 
 cl_TextureManager::st_TextureEntry const* cl_TextureManager::FindEntry(char const* name) const {
   if (!name) return nullptr;
-  auto found = m_Textures.find(std::string_view(name));
+  m_FoldedName.assign(name);
+  for (char& c : m_FoldedName) c = kernel::AsciiLower(c);
+  auto found = m_Textures.find(m_FoldedName);
   return found == m_Textures.end() ? nullptr : &found->second;
 }
 
