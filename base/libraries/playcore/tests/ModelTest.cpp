@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "kernel/ClassRegistrar.h"
 #include "kernel/Timer.h"
 #include "os/Testing.h"
 #include "playcore/FloatModel.h"
@@ -49,11 +50,12 @@ TEST(Model, WindowsAreToldOnlyOfRealChangesAndOnlyWhenTheyAsked) {
 
   model += 1.5f;  // rounded half up: 2
   EXPECT_EQ(model.GetData(), 7);
+  model.SetData(5);
   model += -1.2f;  // trunc(-0.7) is 0: nothing added, but the windows are told
   EXPECT_EQ(model.GetData(), 5);
   model -= 2;
   EXPECT_EQ(model.GetData(), 3);
-  EXPECT_EQ(told.m_Changes, 3);
+  EXPECT_EQ(told.m_Changes, 4);
   EXPECT_EQ(told.m_pLast, &model);
   EXPECT_EQ(quiet.m_Changes, 0);
   EXPECT_EQ(Text(model.GetString()), "3");
@@ -62,7 +64,7 @@ TEST(Model, WindowsAreToldOnlyOfRealChangesAndOnlyWhenTheyAsked) {
   real.RegisterWindow(told, true);
   real.SetData(2.0f);
   real.SetData(2.0f);
-  EXPECT_EQ(told.m_Changes, 5) << "a float model tells every SetData";
+  EXPECT_EQ(told.m_Changes, 6) << "a float model tells every SetData";
 
   EXPECT_TRUE(model.UnregisterWindow(told));
   EXPECT_FALSE(model.UnregisterWindow(told));
@@ -230,4 +232,65 @@ TEST_F(TimerModel, ARunningTimersCloneRunsToo) {
   delete made;
   Tick();  // the deleted clone's record is gone before it could be called
   EXPECT_EQ(timer.GetTimeInSeconds(), 13);
+}
+
+namespace {
+
+// Says when it is deleted.
+class cl_CountedModel : public cl_IntModel {
+ public:
+  explicit cl_CountedModel(bool& deleted) : m_Deleted(deleted) {}
+  ~cl_CountedModel() override { m_Deleted = true; }
+  bool& m_Deleted;
+};
+
+}  // namespace
+
+TEST(Model, WindowShowsItsModelAndDeletesItOnlyWhenOwned) {
+  bool deleted = false;
+  auto* model = new cl_CountedModel(deleted);
+  {
+    cl_Watcher window;
+    window.SetModel(*model, true, true);
+    EXPECT_EQ(window.m_Changes, 1) << "shown at once";
+    // The same model again keeps it alive and registered once.
+    window.SetModel(*model, true, true);
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(model->GetWindowCount(), 1);
+    model->SetData(9);
+    EXPECT_EQ(window.m_Changes, 3);
+  }
+  EXPECT_TRUE(deleted) << "the owning window deletes its model as it goes";
+
+  cl_IntModel shared;
+  cl_Watcher a;
+  a.SetModel(shared, false, false);
+  shared.SetData(1);
+  EXPECT_EQ(a.m_Changes, 1) << "registered without notification: only SetModel's own call";
+  ASSERT_TRUE(shared.UnregisterWindow(a));
+  EXPECT_FALSE(a.RemoveModel()) << "the model no longer knows the window";
+  EXPECT_EQ(a.GetModel(), &shared);
+  shared.RegisterWindow(a, false);
+  EXPECT_TRUE(a.RemoveModel());
+  EXPECT_TRUE(a.RemoveModel()) << "nothing left to remove";
+}
+
+TEST(Model, ClassesRegisteredOnTheirBases) {
+  struct {
+    char const* name;
+    char const* base;
+    bool made;
+  } const classes[] = {{"i_Model", "cl_Root", false},          {"i_DataModel", "i_Model", true},
+                       {"cl_TextModel", "i_DataModel", true},  {"cl_IntModel", "i_DataModel", true},
+                       {"cl_FloatModel", "i_DataModel", true}, {"cl_NumericModel", "i_DataModel", true},
+                       {"cl_TimerModel", "cl_TextModel", true}};
+  for (auto const& c : classes) {
+    st_ObjectCreateStruct* cs = cl_ClassRegistrar::FindCreateStruct(c.name);
+    ASSERT_NE(cs, nullptr) << c.name;
+    ASSERT_NE(cs->m_pBaseCS, nullptr) << c.name;
+    EXPECT_STREQ(cs->m_pBaseCS->m_ClassName, c.base) << c.name;
+    cl_Root* made = cl_ClassRegistrar::CreateObject(c.name);
+    EXPECT_EQ(made != nullptr, c.made) << c.name;
+    delete made;
+  }
 }
