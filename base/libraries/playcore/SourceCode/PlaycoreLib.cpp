@@ -1,7 +1,9 @@
 #include "playcore/PlaycoreLib.h"
 
 #include "kernel/Core.h"
+#include "playcore/CommandDispatcher.h"
 #include "playcore/Physics.h"
+#include "playcore/SimCommands.h"
 
 namespace yarvo::playcore {
 
@@ -21,11 +23,18 @@ bool g_Initialised = false;
 bool InitLib(kernel::cl_Core& core) {
   if (g_Initialised) return true;
   kernel::cl_Core::SetInstance(core);
+  // The wire index of every framework command, in the order all peers share; the game library
+  // goes on from 6.
+  for (st_ObjectCreateStruct const* cs : {&cl_SimCommand::m_cs, &cl_SimMoveCommand::m_cs}) {
+    cl_CommandDispatcher::RegisterNetClass(*cs);
+  }
   g_Initialised = true;
   return true;
 }
 
 bool ExitLib() {
+  // The next start registers the same classes from index 1 again.
+  cl_CommandDispatcher::ResetNetClassTable();
   g_Initialised = false;
   return true;
 }
