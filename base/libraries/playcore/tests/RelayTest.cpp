@@ -4,6 +4,8 @@
 
 #include "LockstepFixture.h"
 #include "playcore/CommandRelay.h"
+#include "playcore/MeasureCommands.h"
+#include "playcore/MessageAliasDataHolder.h"
 #include "playcore/SimFrameCommand.h"
 #include "services/Log.h"
 
@@ -178,6 +180,24 @@ TEST_F(LockstepTest, AFrameCarriesAtMost255CommandsAndTheRestFollowInOrder) {
       EXPECT_NEAR(probe->m_Seen[i].second, 0.1f * frame, 1e-5) << i;
     }
   }
+}
+
+TEST_F(LockstepTest, RelayResolvesMessageAliasesInItsWorldWhileItReads) {
+  cl_BareGame game;
+  auto controller = Start(game);
+  cl_SmartPointer<cl_ProbeSim> probe = new cl_ProbeSim();
+  probe->SetID(70);
+  controller->GetWorld()->AttachObject(*probe);
+  cl_SmartPointer<cl_SimCreateMeasureCommand> create = new cl_SimCreateMeasureCommand(12);
+  create->SetTarget(70);
+  create->SetDataHolder(new cl_MessageAliasDataHolder());
+  EXPECT_TRUE(create->SetMeasureTarget(probe));
+  ASSERT_TRUE(controller->ProcessCommand(*create));
+  auto* copy = yarvo::DynamicCast<cl_SimCreateMeasureCommand>(controller->GetDispatcher()->GetOpenFrame()->GetCommands()[0].Get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->GetDataHolder(), create->GetDataHolder());
+  EXPECT_EQ(copy->GetMeasureTarget(), probe.Get());
+  EXPECT_EQ(cl_MessageAliasDataHolder::GetWorld(), nullptr);  // only while reading
 }
 
 TEST_F(LockstepTest, NetEventsPassOnlyTheirWhitelist) {

@@ -1,11 +1,12 @@
 #include "playcore/CommandDispatcher.h"
 
-#include <cmath>
+#include <cfloat>
 #include <vector>
 
 #include "kernel/ClassRegistrar.h"
 #include "playcore/Game.h"
 #include "playcore/GameEvent.h"
+#include "playcore/MessageAliasDataHolder.h"
 #include "playcore/SimCommand.h"
 #include "playcore/SimFrameCommand.h"
 #include "playcore/SimulationController.h"
@@ -24,7 +25,7 @@ cl_CommandDispatcher::~cl_CommandDispatcher() = default;
 
 bool cl_CommandDispatcher::Init(cl_SimulationController* controller, float frameLength) {
   m_pController = controller;
-  if (!(frameLength > 0.0f) || !std::isfinite(frameLength)) {
+  if (!(frameLength > 0.0f && frameLength <= FLT_MAX)) {
     wire::Log().LogWarning("@network CommandDispatcher: frame length %f cannot close frames; 0.1 is used",
                            static_cast<double>(frameLength));
     frameLength = 0.1f;
@@ -118,8 +119,11 @@ bool cl_CommandDispatcher::IsNetEventClass(int classHandle) {
   return false;
 }
 
-cl_CommandDispatcher::st_AliasWorld::st_AliasWorld(cl_SimulationController* controller) { (void)controller; }
-cl_CommandDispatcher::st_AliasWorld::~st_AliasWorld() = default;
+cl_CommandDispatcher::st_AliasWorld::st_AliasWorld(cl_SimulationController* controller) {
+  cl_MessageAliasDataHolder::SetWorld(controller ? controller->GetWorld() : nullptr);
+}
+
+cl_CommandDispatcher::st_AliasWorld::~st_AliasWorld() { cl_MessageAliasDataHolder::SetWorld(nullptr); }
 
 void cl_CommandDispatcher::StampSender(cl_SimCommand& command, int peer) { command.SetSenderPeer(peer); }
 
@@ -149,7 +153,7 @@ bool cl_CommandDispatcher::StoreNetEvent(i_GameEvent& event, float dueTime) {
 
 bool cl_CommandDispatcher::StoreOrderedFrameEvent(std::unique_ptr<st_FrameEvent> entry) {
   if (!entry) return false;
-  if (std::isnan(entry->m_DueTime)) {
+  if (entry->m_DueTime != entry->m_DueTime) {
     // Nothing is ever due after it: it would hold up every later entry for good.
     wire::Log().LogError("@network CommandDispatcher: an entry due at a time that is no number is refused");
     return false;

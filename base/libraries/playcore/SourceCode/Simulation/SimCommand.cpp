@@ -1,5 +1,7 @@
 #include "playcore/SimCommand.h"
 
+#include <cstring>
+
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyMap.h"
@@ -136,6 +138,8 @@ bool cl_SimCommand::NetLoadProperties(i_DataStream& stream) {
     stream >> kind;
     kernel::cl_String name;
     if (wire::Failed(stream) || !wire::ReadText(stream, name, kMaxNetTextBytes) || name.IsEmpty()) return false;
+    // A name is a C text: a zero byte inside would make another name than the one sent.
+    if (std::strlen(name.GetBuffer()) != static_cast<size_t>(name.GetLength())) return false;
     char const* key = name.GetBuffer();
     switch (kind) {
       case cl_PropertyMap::EN_KIND_INT: {

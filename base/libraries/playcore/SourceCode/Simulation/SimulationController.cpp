@@ -1,7 +1,7 @@
 #include "playcore/SimulationController.h"
 
+#include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -171,7 +171,8 @@ EventReturnType cl_SimulationController::PhysicsFrame(float time, float length) 
   platform::os::SetSimulationFloatMode();
   auto found = m_PendingFrames.end();
   for (auto it = m_PendingFrames.begin(); it != m_PendingFrames.end(); ++it) {
-    if (std::fabs((*it)->GetFrameTime() - time) < 0.000001f) {
+    float const gap = (*it)->GetFrameTime() - time;
+    if (gap < 0.000001f && gap > -0.000001f) {
       found = it;
       break;
     }
