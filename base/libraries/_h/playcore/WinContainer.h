@@ -46,6 +46,11 @@ class cl_WinContainer : public cl_Window {
   cl_Window* GetWindowByID(int id) override;
   void DeInit() override;
   void ProcessResolution(EN_2DC_ALIGNMENT size, EN_2DC_ALIGNMENT position, bool all) override;
+  cl_Window* GetLastTabWindow() override;
+  // The child windows leave the ring first, then the container.
+  bool RemoveFromTabOrder() override;
+  // The container and every child window.
+  void SetCanGetFocus(bool on) override;
 
   // A hook for classes that lay out their parts when the client area changes.
   virtual void ResizeSubwindows(int, int) {}
@@ -71,6 +76,8 @@ class cl_WinContainer : public cl_Window {
   void ExcludeMeFromNextCalculation(i_2DObject* element) { m_spExcluded = element; }
   bool ChangeZOrder(i_2DObject& element, EN_2DC_Z_ORDER move, int steps);
   bool GetZOrderValue(i_2DObject* element, int& index) const;
+  int GetTabCount() const { return m_TabCount; }
+  cl_Window* GetWindowAt(int index) const;
 
   static kernel::cl_PropertyID const* ms_pWINDOW_MARGINTOP;
   static kernel::cl_PropertyID const* ms_pWINDOW_MARGINBOTTOM;
@@ -83,6 +90,9 @@ class cl_WinContainer : public cl_Window {
   bool ChangeMarginLeft(kernel::cl_Property const& property);
   bool ChangeMarginRight(kernel::cl_Property const& property);
 
+ protected:
+  void SetTaborder(cl_Window& window, int position);
+
  private:
   void InitContainerMembers();
   bool RegisterChild(i_2DObject& element, int where, bool addChildNode);
@@ -90,6 +100,7 @@ class cl_WinContainer : public cl_Window {
 
   std::vector<cl_SmartPointer<cl_Window>> m_Windows;  // child windows, registration order
   t_ChildList m_Children;                             // every child, front first
+  int m_TabCount = 0;  // child windows in this container's stretch of the tab ring
   int m_MarginLeft = 0;
   int m_MarginRight = 0;
   int m_MarginTop = 0;

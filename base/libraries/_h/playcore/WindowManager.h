@@ -73,6 +73,27 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   void SetOrderHasChanged() { m_OrderChanged = true; }
   bool OrderHasChanged() const { return m_OrderChanged; }
 
+  // ---- focus and the top-level tab ring ----
+  void SetFocusWindow(cl_Window& window);
+  cl_Window* GetFocusWindow() const { return m_pFocus; }
+  // The focus moves on to the next valid window, or to nobody.
+  void RemoveFocusWindow(cl_Window& window);
+  // The next (previous) window along the ring from the focus window that is enabled, can get
+  // focus and is visible; the focus window itself when there is none; null without focus.
+  cl_Window* GetNextFocusWindow() const;
+  cl_Window* GetPrevFocusWindow() const;
+  // False, with the focus unchanged, when no window of the ring can take it.
+  bool SetNextValidFocusWindow(cl_Window& window);
+  void MakeTabStep(bool forward);
+  bool LastTabstepForward() const { return m_LastTabForward; }
+  // Hands a press (or release) to the focus window's, or its top-level window's, action listeners.
+  void TriggerFocusWindow(bool press, int device, int input, bool ownWindow);
+  cl_Window* GetFirstTabWindow() const { return m_pFirstTab; }
+  int GetTabCount() const { return m_TabCount; }
+  void DebugLogTabOrder(cl_Window* start);
+  bool GetModalState() const { return m_Modal; }
+  cl_Window* GetModalWindow() const { return m_pModalWindow; }
+
   cl_Sprite* GetInputCursor() const;
   bool SetInputCursorTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode);
   void ShowInputCursor();
@@ -93,8 +114,15 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   cl_WindowManager();
   ~cl_WindowManager() override;
 
+ protected:
+  void SetTaborder(cl_Window& window, int position);
+  void SetModalMode(cl_Window& window);
+  void DisableModalMode();
+
  private:
   bool RemoveTopLevel(i_2DObject& element);
+  // Enabled, can get focus and visible.
+  static bool CanTakeFocus(cl_Window const& window);
 
   std::vector<cl_SmartPointer<cl_Window>> m_Windows;
   t_ElementList m_TopLevel;  // front first
@@ -117,6 +145,13 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   int m_OffsetY = 0;
   bool m_HardwareMouse = false;
   bool m_OrderChanged = true;
+  bool m_Initialised = false;
+  cl_Window* m_pFocus = nullptr;     // not owned: a registered window or one of its children
+  cl_Window* m_pFirstTab = nullptr;  // head of the top-level tab ring
+  int m_TabCount = 0;
+  bool m_LastTabForward = true;
+  bool m_Modal = false;
+  cl_Window* m_pModalWindow = nullptr;
   cl_SmartPointer<kernel::cl_CoreNode> m_spGuiNode;
 
   static cl_WindowManager* ms_pInstance;

@@ -63,16 +63,19 @@ void cl_WinContainer::InitContainerMembers() {
   SetValueInt(ms_pWINDOW_MARGINBOTTOM, 0);
   SetValueInt(ms_pWINDOW_MARGINLEFT, 0);
   SetValueInt(ms_pWINDOW_MARGINRIGHT, 0);
+  SetActionEventListener(new cl_WinContainerListener(), true);
   InitCallbacks();
 }
 
 // ---- registration ----
 
 bool cl_WinContainer::RegisterChild(i_2DObject& element, int where, bool addChildNode) {
-  element.SetParentWindow(this);
-  element.SetIsRegistered(true);
-  if (IsRendered() && IsOwnVisible()) element.SetRender(true);
-  element.ForceCalculation();
+  if (!element.IsRegistered()) {
+    element.SetParentWindow(this);
+    element.SetIsRegistered(true);
+    if (IsRendered() && IsOwnVisible()) element.SetRender(true);
+    element.ForceCalculation();
+  }
   cl_SmartPointer<i_2DObject> held(&element);
   if (where == 0) m_Children.push_front(held);
   else m_Children.push_back(held);
@@ -81,8 +84,13 @@ bool cl_WinContainer::RegisterChild(i_2DObject& element, int where, bool addChil
   return true;
 }
 
-bool cl_WinContainer::Register(cl_Window& window, int, int where, bool addChildNode) {
+bool cl_WinContainer::Register(cl_Window& window, int tabPosition, int where, bool addChildNode) {
   if (window.IsRegistered()) return false;
+  window.SetParentWindow(this);
+  window.SetIsRegistered(true);
+  if (IsRendered() && IsOwnVisible()) window.SetRender(true);
+  window.ForceCalculation();
+  if (tabPosition > -1) SetTaborder(window, tabPosition);
   m_Windows.emplace_back(&window);
   return RegisterChild(window, where, addChildNode);
 }
@@ -114,6 +122,7 @@ bool cl_WinContainer::Unregister(cl_Window& window) {
     window.SetParentWindow(nullptr);
     window.SetRender(false);
     m_Windows.erase(it);
+    if (window.RemoveFromTabOrder()) --m_TabCount;
   }
   RemoveFromList(window);
   return found;
@@ -147,6 +156,66 @@ void cl_WinContainer::UnregisterAll() {
       if (removed) break;
     }
   }
+}
+
+cl_Window* cl_WinContainer::GetWindowAt(int index) const {
+  if (index < 0 || index >= static_cast<int>(m_Windows.size())) return nullptr;
+  return m_Windows[static_cast<std::size_t>(index)];
+}
+
+// ---- tab ring ----
+
+// The stretch of this container: itself, then each tabbed child window followed by that
+// child's own stretch.
+cl_Window* cl_WinContainer::GetLastTabWindow() {
+  if (m_TabCount < 1) return this;
+  cl_Window* current = this;
+  for (int i = 0; i < m_TabCount; ++i) {
+    cl_Window* next = current->GetNextTabWindow();
+    if (!next || next == this) break;
+    current = next;
+    next = current->GetLastTabWindow();
+    if (!next || next == this) break;
+    current = next;
+  }
+  return current;
+}
+
+void cl_WinContainer::SetTaborder(cl_Window& window, int position) {
+  cl_Window* last = window.GetLastTabWindow();
+  cl_Window* current = this;
+  if (m_TabCount > 0 && position != 0) {
+    for (int i = 0;; ++i) {
+      current = i == 0 ? static_cast<cl_Window*>(this) : current->GetLastTabWindow();
+      cl_Window* next = current->GetNextTabWindow();
+      if ((position > current->GetTabPosition() && position <= next->GetTabPosition()) || i == m_TabCount ||
+          i + 1 > position)
+        break;
+      current = next;
+    }
+  }
+  cl_Window* next = current->GetNextTabWindow();
+  current->SetNextTabWindow(&window);
+  window.SetPrevTabWindow(current);
+  next->SetPrevTabWindow(last);
+  last->SetNextTabWindow(next);
+  if (IsRegistered() && !GetParentWindow() && window.IsEnabled() && window.IsVisible() && window.GetAlpha() > 0)
+    Manager()->SetFocusWindow(window);
+  window.SetTabPosition(position);
+  ++m_TabCount;
+  window.SetCanGetFocus(true);
+}
+
+bool cl_WinContainer::RemoveFromTabOrder() {
+  for (auto const& child : m_Windows)
+    if (child->RemoveFromTabOrder()) --m_TabCount;
+  if (m_TabCount < 0) m_TabCount = 0;
+  return cl_Window::RemoveFromTabOrder();
+}
+
+void cl_WinContainer::SetCanGetFocus(bool on) {
+  cl_Window::SetCanGetFocus(on);
+  for (auto const& child : m_Windows) child->SetCanGetFocus(on);
 }
 
 i_2DObject* cl_WinContainer::GetSubObjectAt(int index) const {

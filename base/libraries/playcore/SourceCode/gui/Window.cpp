@@ -3,6 +3,7 @@
 
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
+#include "playcore/ScriptListener.h"
 #include "playcore/WinContainer.h"
 #include "playcore/WindowManager.h"
 
@@ -17,10 +18,20 @@ YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cl_Window)
 cl_PropertyID const* cl_Window::ms_pTITLE = nullptr;
 cl_PropertyID const* cl_Window::ms_pENABLED = nullptr;
 cl_PropertyID const* cl_Window::ms_pTAB_POSITION = nullptr;
+cl_PropertyID const* cl_Window::ms_pDRAGABLE = nullptr;
+cl_PropertyID const* cl_Window::ms_pRESIZEABLE = nullptr;
+cl_PropertyID const* cl_Window::ms_pSHOW_BORDER = nullptr;
+cl_PropertyID const* cl_Window::ms_pEVENTSCRIPT = nullptr;
+cl_PropertyID const* cl_Window::ms_pEVENTNAME = nullptr;
 
 void cl_Window::CreateCallbacks(t_CallbackMap& map) {
   i_2DObject::CreateCallbacks(map);
   RegisterChangePropertyCallback(map, ms_pENABLED, &cl_Window::ChangeEnabled);
+  RegisterChangePropertyCallback(map, ms_pTAB_POSITION, &cl_Window::ChangeTabPosition);
+  RegisterChangePropertyCallback(map, ms_pDRAGABLE, &cl_Window::ChangeDragable);
+  RegisterChangePropertyCallback(map, ms_pRESIZEABLE, &cl_Window::ChangeResizeabel);
+  RegisterChangePropertyCallback(map, ms_pSHOW_BORDER, &cl_Window::ChangeShowBorder);
+  RegisterChangePropertyCallback(map, ms_pEVENTSCRIPT, &cl_Window::ChangeEventScript);
 }
 
 cl_Window::cl_Window() { InitWindowMembers(); }
@@ -35,7 +46,15 @@ cl_Window::cl_Window(cl_Window const& other)
   InitWindowMembers();
 }
 
-cl_Window::~cl_Window() { ReleaseModel(); }
+cl_Window::~cl_Window() {
+  if (m_Enabled) SendWinEvent(&i_WinEventListener::WM_Destroy);
+  SetWinEventListener(nullptr, false);
+  SetActionEventListener(nullptr, false);
+  m_pWinScript.reset();
+  m_pActionScript.reset();
+  Unregister();
+  ReleaseModel();
+}
 
 void cl_Window::InitWindowMembers() {
   if (!ms_pTITLE) {
@@ -43,6 +62,11 @@ void cl_Window::InitWindowMembers() {
     ms_pTITLE = ids->GetPropertyID("TITLE");
     ms_pENABLED = ids->GetPropertyID("ENABLED");
     ms_pTAB_POSITION = ids->GetPropertyID("TAB_POSITION");
+    ms_pDRAGABLE = ids->GetPropertyID("DRAGABLE");
+    ms_pRESIZEABLE = ids->GetPropertyID("RESIZEABLE");
+    ms_pSHOW_BORDER = ids->GetPropertyID("SHOW_BORDER");
+    ms_pEVENTSCRIPT = ids->GetPropertyID("EVENTSCRIPT");
+    ms_pEVENTNAME = ids->GetPropertyID("EVENTNAME");
   }
   m_pNextTab = m_pPrevTab = this;
   m_TabPosition = -1;
@@ -50,16 +74,22 @@ void cl_Window::InitWindowMembers() {
   SetValueString(ms_pTITLE, "");
   SetValueInt(ms_pENABLED, m_Enabled ? 1 : 0);
   SetValueInt(ms_pTAB_POSITION, -1);
+  SetValueInt(ms_pDRAGABLE, 0);
+  SetValueInt(ms_pRESIZEABLE, 0);
+  SetValueInt(ms_pSHOW_BORDER, 0);
+  SetValueString(ms_pEVENTSCRIPT, "");
+  SetValueString(ms_pEVENTNAME, "");
 }
 
+// "ENABLED" is written also when the state does not change.
 void cl_Window::Enable() {
-  if (m_Enabled) return;
+  if (!m_Enabled) SendWinEvent(&i_WinEventListener::WM_Enable);
   m_Enabled = true;
   SetValueInt(ms_pENABLED, 1);
 }
 
 void cl_Window::Disable() {
-  if (!m_Enabled) return;
+  if (m_Enabled) SendWinEvent(&i_WinEventListener::WM_Disable);
   m_Enabled = false;
   SetValueInt(ms_pENABLED, 0);
 }
@@ -67,9 +97,156 @@ void cl_Window::Disable() {
 bool cl_Window::ChangeEnabled(cl_Property const& property) {
   int value = 0;
   if (!property.GetValueInt(value)) return true;
-  if (value != 0) Enable();
+  if ((value > 0) == m_Enabled) return true;
+  if (value > 0) Enable();
   else Disable();
   return true;
+}
+
+void cl_Window::SetPosition(int x, int y, int width, int height) {
+  bool const moved = x != GetPosition().GetX() || y != GetPosition().GetY();
+  i_2DObject::SetPosition(x, y, width, height);
+  if (!moved || !m_Enabled) return;
+  if (m_pWinListener) m_pWinListener->WM_Move(x, y);
+  if (m_pWinScript) m_pWinScript->WM_Move(x, y);
+}
+
+// ---- tab ring ----
+
+bool cl_Window::RemoveFromTabOrder() {
+  if (m_HasFocus)
+    if (cl_WindowManager* manager = cl_WindowManager::PeekInstance()) manager->RemoveFocusWindow(*this);
+  m_CanGetFocus = false;
+  if (!m_pNextTab || !m_pPrevTab || (m_pNextTab == this && m_pPrevTab == this)) return false;
+  m_pPrevTab->m_pNextTab = m_pNextTab;
+  m_pNextTab->m_pPrevTab = m_pPrevTab;
+  m_pNextTab = m_pPrevTab = this;
+  return true;
+}
+
+void cl_Window::SetTabPosition(int position) {
+  m_TabPosition = position;
+  SetValueInt(ms_pTAB_POSITION, position);
+}
+
+bool cl_Window::ChangeTabPosition(cl_Property const& property) {
+  int value = 0;
+  if (property.GetValueInt(value) && value != m_TabPosition) SetTabPosition(value);
+  return true;
+}
+
+// ---- window flags ----
+
+bool cl_Window::GetPropertyState(int index) const { return index >= 0 && index < 3 && m_Flags[index]; }
+
+void cl_Window::SetProperty(int index, bool on) {
+  switch (index) {
+    case 0:
+      m_Flags[0] = on;
+      SetValueInt(ms_pDRAGABLE, on ? 1 : 0);
+      break;
+    case 1:
+      m_Flags[1] = on;
+      SetValueInt(ms_pRESIZEABLE, on ? 1 : 0);
+      break;
+    case 2:
+      if (m_Flags[2] == on) break;
+      m_Flags[2] = on;
+      SetValueInt(ms_pSHOW_BORDER, on ? 1 : 0);
+      break;
+    default:
+      break;
+  }
+}
+
+bool cl_Window::ChangeDragable(cl_Property const& property) {
+  int value = 0;
+  if (property.GetValueInt(value) && (value > 0) != m_Flags[0]) SetProperty(0, value > 0);
+  return true;
+}
+
+bool cl_Window::ChangeResizeabel(cl_Property const& property) {
+  int value = 0;
+  if (property.GetValueInt(value) && (value > 0) != m_Flags[1]) SetProperty(1, value > 0);
+  return true;
+}
+
+bool cl_Window::ChangeShowBorder(cl_Property const& property) {
+  int value = 0;
+  if (property.GetValueInt(value) && (value > 0) != m_Flags[2]) SetProperty(2, value > 0);
+  return true;
+}
+
+// ---- listeners ----
+
+void cl_Window::SetWinEventListener(i_WinEventListener* listener, bool owns) {
+  if (m_pWinListener && m_pWinListener != listener) {
+    m_pWinListener->SetWindow(nullptr);
+    if (m_bOwnsWinListener) delete m_pWinListener;
+  }
+  m_pWinListener = listener;
+  if (listener) listener->SetWindow(this);
+  m_bOwnsWinListener = owns;
+}
+
+void cl_Window::SetActionEventListener(i_ActionEventListener* listener, bool owns) {
+  if (m_pActionListener && m_pActionListener != listener) {
+    m_pActionListener->SetWindow(nullptr);
+    if (m_bOwnsActionListener) delete m_pActionListener;
+  }
+  m_pActionListener = listener;
+  if (listener) listener->SetWindow(this);
+  m_bOwnsActionListener = owns;
+}
+
+bool cl_Window::SetWinEventScript(kernel::cl_String const& script, kernel::cl_String const& eventName) {
+  if (script.IsEmpty()) return false;
+  if (!m_pWinScript) m_pWinScript = std::make_unique<cl_WinScriptListener>(script, eventName);
+  else m_pWinScript->SetScript(script);
+  m_pWinScript->SetWindow(this);
+  return true;
+}
+
+bool cl_Window::SetActionEventScript(kernel::cl_String const& script, kernel::cl_String const& eventName) {
+  if (script.IsEmpty()) return false;
+  if (!m_pActionScript) m_pActionScript = std::make_unique<cl_ActionScriptListener>(script, eventName);
+  else m_pActionScript->SetScript(script);
+  m_pActionScript->SetWindow(this);
+  return true;
+}
+
+bool cl_Window::ChangeEventScript(cl_Property const& property) {
+  kernel::cl_String script, name;
+  property.GetValueString(script);
+  GetValueString(ms_pEVENTNAME, name);
+  SetActionEventScript(script, name);
+  SetWinEventScript(script, name);
+  return true;
+}
+
+void cl_Window::SendWinEvent(void (i_WinEventListener::*event)()) {
+  if (m_pWinListener) (m_pWinListener->*event)();
+  if (m_pWinScript) (m_pWinScript.get()->*event)();
+}
+
+bool cl_Window::SendActionEvent(bool (i_ActionEventListener::*event)(int, int, int, int), int x, int y, int device,
+                                int input) {
+  bool handled = false;
+  if (i_ActionEventListener* listener = GetActionEventListener()) handled = (listener->*event)(x, y, device, input);
+  if (m_pActionScript) handled = (m_pActionScript.get()->*event)(x, y, device, input) || handled;
+  return handled;
+}
+
+bool cl_Window::SendKeyEvent(bool (i_ActionEventListener::*event)(int), int key) {
+  bool handled = false;
+  if (i_ActionEventListener* listener = GetActionEventListener()) handled = (listener->*event)(key);
+  if (m_pActionScript) handled = (m_pActionScript.get()->*event)(key) || handled;
+  return handled;
+}
+
+void cl_Window::SendCursorEvent(void (i_ActionEventListener::*event)(int, int), int x, int y) {
+  if (i_ActionEventListener* listener = GetActionEventListener()) (listener->*event)(x, y);
+  if (m_pActionScript) (m_pActionScript.get()->*event)(x, y);
 }
 
 cl_Window* cl_Window::GetWindowByID(int id) { return static_cast<int>(GetOID()) == id ? this : nullptr; }
