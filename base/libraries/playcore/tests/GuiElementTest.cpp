@@ -244,3 +244,17 @@ TEST_F(Windows, TheTitlePropertyFillsTheTitleModel) {
 }
 
 }  // namespace
+
+namespace {
+
+using EffectScripts = GuiFixture;
+
+TEST_F(EffectScripts, NoNameOrNoScriptManagerStartsNothing) {
+  cl_SmartPointer<cl_Sprite> sprite = TopSprite(0, 0, 10, 10);
+  EXPECT_FALSE(sprite->StartEffectScript("", 1.0f));
+  ASSERT_EQ(kernel::cl_Core::GetInstance()->FindNode("\\ScriptMgr"), nullptr);
+  EXPECT_FALSE(sprite->StartEffectScript("Effects/Fade.lua", 1.0f));
+  EXPECT_FALSE(sprite->HasRunningEffect());
+}
+
+}  // namespace
