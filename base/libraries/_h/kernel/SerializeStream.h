@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "kernel/DataStream.h"
+#include "kernel/PointerTable.h"
 #include "kernel/PropertyHolder.h"
 #include "kernel/Serializeable.h"
 #include "kernel/SmartPointer.h"
@@ -204,11 +204,23 @@ class cl_SerializeStream : public cl_PropertyHolder {
   friend class cl_SerialPAutoSerialize;
 
   struct st_Collected {
-    std::list<cl_Serializeable*>::iterator m_Position;
+    uint32_t m_Position;  // in m_Objects
     int32_t m_LinkID;
+  };
+  // An object in collection order, with what its header and record write.
+  struct st_Listed {
+    cl_Serializeable* m_pObject;  // null: the object moved on to a later place
+    int32_t m_LinkID;
+    int16_t m_ClassIndex;  // -1: the class could not be collected
   };
 
   void ClearSaveTables();
+  void CompactObjects();
+  // The class's index in the class table, collecting it first; -1 when the table is full.
+  int16_t CollectClass(cl_Root const& object);
+  // An object's record: its link ID, then its data (sized when the header says so).
+  void SaveRecord(st_Listed const& listed);
+  void SaveObjectData(cl_Serializeable& object);
   // Collects everything reachable from `root` (see StoreObject).
   void CollectFrom(cl_Serializeable& root);
   void ClearLoadTables();
@@ -253,9 +265,11 @@ class cl_SerializeStream : public cl_PropertyHolder {
   int32_t m_LinkLimit = -1;  // during the link phase: the end of the linking object's IDs
 
   // saving: collected objects in collection order; link IDs from a per-save counter, so IDs
-  // never depend on where objects sit in memory
-  std::list<cl_Serializeable*> m_Objects;
-  std::unordered_map<cl_Serializeable const*, st_Collected> m_Collected;
+  // never depend on where objects sit in memory. An object met again moves to the end: its
+  // old place is emptied (null) and it is appended.
+  std::vector<st_Listed> m_Objects;
+  std::size_t m_ObjectCount = 0;  // the objects in m_Objects, not counting emptied places
+  tc_PointerTable<st_Collected> m_Collected;
   int32_t m_NextLinkID = 0;
   // saving: the walk of CollectFrom; objects whose collection waits, next one last
   std::vector<cl_Serializeable*> m_CollectLater;
@@ -299,7 +313,7 @@ class cl_SerializeStream : public cl_PropertyHolder {
   cl_LoadedObjects m_Loaded;
 
   int16_t m_ClassCount = 0;
-  std::unordered_map<st_ObjectCreateStruct const*, int16_t> m_SavedClasses;  // saving
+  tc_PointerTable<int16_t> m_SavedClasses;                                  // saving
   std::vector<st_ObjectCreateStruct*> m_SavedClassList;                     // saving, by index
   // loading: the classes by the stream's class index; 0..count-1, as streams number them, by
   // position, any other index aside

@@ -146,7 +146,8 @@ bool cl_SerializeStream::cl_LoadedObjects::Insert(int32_t id, cl_Serializeable* 
 void cl_SerializeStream::cl_LoadedObjects::Clear() {
   // What nothing else holds goes here: from the highest ID down, across both kinds of entry.
   auto other = m_Other.end();
-  while (other != m_Other.begin() && std::prev(other)->first > static_cast<int32_t>(m_ByID.size())) {
+  auto const last = static_cast<int32_t>(m_ByID.size());
+  while (other != m_Other.begin() && std::prev(other)->first > last) {
     --other;
     other->second = nullptr;
   }
