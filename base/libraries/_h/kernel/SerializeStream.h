@@ -101,6 +101,13 @@ class cl_SerializeStream : public cl_PropertyHolder {
   // The code and text of the first error recorded by the last save or load.
   en_StreamingError GetLastError(cl_String& text) const;
 
+  // Restricts the objects a load may make to exactly these classes (derived classes are
+  // refused too); an empty list allows every serialisable class. A stream from outside then
+  // brings to life only what its reader expects.
+  void SetAllowedClasses(std::vector<st_ObjectCreateStruct const*> classes) {
+    m_AllowedClasses = std::move(classes);
+  }
+
   // ---- inside the protocol ----
   bool WriteLinkID(cl_Serializeable const* object);
   bool WriteClass(cl_Root const& object);
@@ -282,6 +289,7 @@ class cl_SerializeStream : public cl_PropertyHolder {
   int m_Version = 0;
   bool m_ReadFailed = false;  // a structural field of the running load could not be read
   bool m_DuplicateReported = false;  // a taken link ID was met again in the running load
+  std::vector<st_ObjectCreateStruct const*> m_AllowedClasses;  // empty: every class
   unsigned m_MetaDataSize = 0;
   std::unique_ptr<unsigned char[]> m_pMetaData;
 };

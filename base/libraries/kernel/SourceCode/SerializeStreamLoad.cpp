@@ -4,6 +4,7 @@
 // hang or a huge allocation.
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -438,6 +439,11 @@ cl_Serializeable* cl_SerializeStream::MakeObject(st_ObjectCreateStruct* cs) {
   if (!cl_Root::IsKindOf(cs, &cl_Serializeable::m_cs)) {
     ErrorHandler(EN_STREAMERR_CLASS, "class '%s' is not subclass of cl_Serializeable!",
                  cs->m_ClassName);
+    return nullptr;
+  }
+  if (!m_AllowedClasses.empty() &&
+      std::find(m_AllowedClasses.begin(), m_AllowedClasses.end(), cs) == m_AllowedClasses.end()) {
+    ErrorHandler(EN_STREAMERR_CLASS, "class '%s' is not allowed in this stream", cs->m_ClassName);
     return nullptr;
   }
   cl_Root* made = cl_ClassRegistrar::CreateObject(cs->m_ClassName);
