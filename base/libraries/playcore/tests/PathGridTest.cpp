@@ -224,3 +224,79 @@ TEST_F(Grid, InitNeedsAPatternWithFactorsAndARemovedMapEndsTheSearch) {
 
 }  // namespace
 }  // namespace pathtest
+
+namespace pathtest {
+namespace {
+
+// The maze of the data pack (64 x 64, walls 12, water 6), searched corner to corner: every
+// peer must expand the same cells with the same costs, bit for bit.
+class DataPackMaze : public PathWorld {
+ protected:
+  void SetUp() override {
+    PathWorld::SetUp();
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, m_Root.c_str(),
+                                                                     ORVELII_DATA_PACK_DIR));
+  }
+};
+
+void Digest(void* context, int x, int y, float f) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &f, 4);
+  uint64_t& hash = *static_cast<uint64_t*>(context);
+  for (uint32_t value : {static_cast<uint32_t>(x), static_cast<uint32_t>(y), bits}) {
+    for (int i = 0; i < 4; ++i) {
+      hash ^= (value >> (8 * i)) & 0xff;
+      hash *= 1099511628211ull;
+    }
+  }
+}
+
+TEST_F(DataPackMaze, ExpansionsMatchTheRecordedDigest) {
+  cl_PathTerrainTypeInfo* info = m_pFinder->CreateTerrainTypeInfo("BITMAPpathfinding/maze.bmp", 1);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->GetMap()->GetWidth(), 64);
+  EXPECT_EQ(info->GetMap()->GetTerrainType(0, 0), 12);
+  cl_PathTerrainTypePreferencePattern* pattern = m_pFinder->GetPrefPattern(0);
+  pattern->SetFactor(1, 1.0f);
+  pattern->SetFactor(6, 3.0f);  // wading through the pond costs
+  pattern->SetFactor(12, 0.0f);
+  std::unique_ptr<cl_PathGrid> grid(st_PathGridTesting::CreateGrid(*m_pFinder, 1, 0));
+  ASSERT_NE(grid, nullptr);
+  uint64_t hash = 14695981039346656037ull;
+  int expansions = 0;
+  struct st_Context {
+    uint64_t* hash;
+    int* count;
+  } context{&hash, &expansions};
+  st_PathGridTesting::SetExpansionObserver(
+      *grid,
+      [](void* c, int x, int y, float f) {
+        auto* own = static_cast<st_Context*>(c);
+        Digest(own->hash, x, y, f);
+        ++*own->count;
+      },
+      &context);
+  ASSERT_EQ(grid->FindPath({1, 1}, {61, 61}), EN_PATHSTATE_IDLE);
+  int result = EN_PATHSTATE_PROCESSING;
+  while (result == EN_PATHSTATE_PROCESSING) result = grid->SingleStepPath();
+  EXPECT_EQ(result, EN_PATHSTATE_FINISHED);
+  EXPECT_EQ(expansions, 1013);
+  EXPECT_EQ(hash, 18352926832022919677ull);
+}
+
+TEST_F(DataPackMaze, TheHouseIsBuiltFromItsSceneExportAndBitmap) {
+  cl_PathTerrainTypeMap house;
+  ASSERT_TRUE(house.InitByCMF(nullptr, "pathfinding/house.cmf", -1.0f));
+  EXPECT_EQ(house.GetOutdoorCollMap().m_Width, 40);
+  EXPECT_EQ(house.GetOutdoorCollMap().m_Height, 20);
+  EXPECT_EQ(house.GetOutdoorCollMap().m_Data[19 * 40 + 20], 1);  // the door
+  EXPECT_EQ(house.GetOutdoorCollMap().m_Data[19 * 40 + 19], 12);
+  cl_LocatorCarrier::iterator first;
+  EXPECT_EQ(house.GetAllLocators(first), 4);
+  ASSERT_NE(house.GetLocator("Door"), nullptr);
+  EXPECT_EQ(house.GetLocator("Door")->GetPosition(), cl_Vector3(0, 0, 112.5f));
+}
+
+}  // namespace
+}  // namespace pathtest
