@@ -79,6 +79,19 @@ class cl_SerializeStream : public cl_PropertyHolder {
   int GetSerializeableCnt() const { return static_cast<int>(m_Serializeables.size()); }
   cl_Serializeable* GetSerializeable(int i) const;
 
+  // One class a load may create: the class itself, or with `m_WithDerived` every class that
+  // derives from it in the class registry.
+  struct st_AllowedClass {
+    st_ObjectCreateStruct const* m_Class;
+    bool m_WithDerived;
+  };
+  // Limits the classes later loads may create (and make passing objects of to read their
+  // member tables) to these; a record of any other class is refused as an unknown class would
+  // be. An empty list lifts the limit, which is the default. Streams from files and peers that
+  // may hold only a few kinds of objects (styles, layouts, network streams) set it.
+  void LimitClasses(std::vector<st_AllowedClass> allowed) { m_AllowedClasses = std::move(allowed); }
+  bool IsClassAllowed(st_ObjectCreateStruct const* cs) const;
+
   void SetSerializeFlags(unsigned flags) { m_SerializeFlags = flags; }
   unsigned GetSerializeFlags() const { return m_SerializeFlags; }
   unsigned GetHeaderFlags() const { return m_HeaderFlags; }
@@ -100,13 +113,6 @@ class cl_SerializeStream : public cl_PropertyHolder {
 
   // The code and text of the first error recorded by the last save or load.
   en_StreamingError GetLastError(cl_String& text) const;
-
-  // Restricts the objects a load may make to exactly these classes (derived classes are
-  // refused too); an empty list allows every serialisable class. A stream from outside then
-  // brings to life only what its reader expects.
-  void SetAllowedClasses(std::vector<st_ObjectCreateStruct const*> classes) {
-    m_AllowedClasses = std::move(classes);
-  }
 
   // ---- inside the protocol ----
   bool WriteLinkID(cl_Serializeable const* object);
@@ -284,12 +290,12 @@ class cl_SerializeStream : public cl_PropertyHolder {
   std::unordered_map<uint32_t, int32_t> m_MemberClasses;                    // loading: handle
   std::vector<std::unique_ptr<st_ClassMembers>> m_ClassMembers;
 
+  std::vector<st_AllowedClass> m_AllowedClasses;  // empty: any serialisable class
   unsigned m_SerializeFlags = EN_SERIALIZE_DEFAULT;
   unsigned m_HeaderFlags = 0;
   int m_Version = 0;
   bool m_ReadFailed = false;  // a structural field of the running load could not be read
   bool m_DuplicateReported = false;  // a taken link ID was met again in the running load
-  std::vector<st_ObjectCreateStruct const*> m_AllowedClasses;  // empty: every class
   unsigned m_MetaDataSize = 0;
   std::unique_ptr<unsigned char[]> m_pMetaData;
 };

@@ -14,6 +14,7 @@
 #include "kernel/Thread.h"
 #include "kernel/Timer.h"
 #include "playcore/EventDispatcher.h"
+#include "playcore/GameConstants.h"
 #include "playcore/GameEvent.h"
 #include "playcore/GameModule.h"
 #include "playcore/GameState.h"
@@ -298,7 +299,7 @@ bool i_Game::StartCoreServices() {
   }
   RegisterCoreNode(*database, "\\Database", true);
   if (!database->Import("db/tables.dbt")) Log()->LogError("#E i_Game: Database import error.");
-  seams::InitGameConstants();
+  cl_GameConstantMgr::GetInstance()->Init();
 
   AttachAndEnable("ScriptCtrl", "cl_ScriptGameModule", 16);
   AttachAndEnable("RenderCtrl", "cl_RenderController", 0);
@@ -373,7 +374,7 @@ void i_Game::TakeDown() {
   cl_SmartPointer<i_Game> self = this;
   Remove();
   core->UnregisterFastPath(*this);
-  seams::CleanUpGameConstants();
+  if (cl_GameConstantMgr* constants = cl_GameConstantMgr::GetInstance()) constants->CleanUp();
   if (auto* scripts = ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr")))
     scripts->Frame(shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, 0.0f);
 

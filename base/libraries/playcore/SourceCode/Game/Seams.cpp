@@ -21,8 +21,6 @@ std::vector<std::string> g_Trace;
 
 namespace seams {
 
-void InitGameConstants() { NotBuilt("the game constant manager"); }
-void CleanUpGameConstants() {}
 void EnableLoadingScreen(bool) { NotBuilt("the loading screen"); }
 void DestroyLoadingScreen() {}
 void InitWindowManager(int, int, drawcore::i_Renderer3D*, bool) { NotBuilt("the window manager"); }

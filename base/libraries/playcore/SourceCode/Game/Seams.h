@@ -1,5 +1,5 @@
-// The places where the game object calls classes that are not part of the library yet (game
-// constants, loading screen, window manager, filter manager, simulation controller).
+// The places where the game object calls classes that are not part of the library yet (loading
+// screen, window manager, filter manager, simulation controller).
 // Each is one function that logs and does nothing until its class exists.
 #pragma once
 
@@ -13,8 +13,6 @@ class i_Game;
 
 namespace seams {
 
-void InitGameConstants();
-void CleanUpGameConstants();
 void EnableLoadingScreen(bool enable);
 void DestroyLoadingScreen();
 void InitWindowManager(int width, int height, drawcore::i_Renderer3D* renderer, bool hardwareMouse);

@@ -222,8 +222,10 @@ bool cl_LocatorCarrier::AddLocatorsFromCM2(unsigned char const* bytes, size_t si
   kernel::cl_SerializeStream stream;
   // A locator file holds a node with child nodes and their vector properties (with the
   // property tables and names that carry them), nothing else.
-  stream.SetAllowedClasses({&kernel::cl_CoreNode::m_cs, &drawcore::cl_VectorProperty::m_cs,
-                            &kernel::cl_PropertyMap::m_cs, &kernel::cl_PropertyID::m_cs});
+  stream.LimitClasses({{&kernel::cl_CoreNode::m_cs, false},
+                       {&drawcore::cl_VectorProperty::m_cs, false},
+                       {&kernel::cl_PropertyMap::m_cs, false},
+                       {&kernel::cl_PropertyID::m_cs, false}});
   if (!stream.Load(memory)) {
     kernel::cl_String error;
     stream.GetLastError(error);
