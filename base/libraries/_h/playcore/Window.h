@@ -7,6 +7,7 @@
 
 #include "playcore/2DObject.h"
 #include "playcore/EventListener.h"
+#include "playcore/TextModel.h"
 
 namespace yarvo::playcore {
 
@@ -50,6 +51,11 @@ class cl_Window : public i_2DObject {
   bool RemoveModel();
   // Called when the model changes; nothing here (labels, buttons and scroll bars repaint).
   virtual bool NotifyChange(i_Model*) { return false; }
+
+  // A text that is empty or exactly "untitled" leaves the title empty. "TITLE" is not written.
+  void SetWindowTitle(char16_t const* text);
+  kernel::cl_UnicodeString const& GetWindowTitle() { return m_pTitle->GetString(); }
+  cl_TextModel& GetTitleModel() { return *m_pTitle; }
 
   bool IsEnabled() const { return m_Enabled; }
   bool CanGetFocus() const { return m_CanGetFocus; }
@@ -109,6 +115,7 @@ class cl_Window : public i_2DObject {
   bool ChangeResizeabel(kernel::cl_Property const& property);
   bool ChangeShowBorder(kernel::cl_Property const& property);
   bool ChangeEventScript(kernel::cl_Property const& property);
+  bool ChangeTitle(kernel::cl_Property const& property);
 
  private:
   void InitWindowMembers();
@@ -116,6 +123,7 @@ class cl_Window : public i_2DObject {
   // Lets go of the model as the window goes: deleted when owned and it agreed.
   void ReleaseModel();
 
+  std::unique_ptr<cl_TextModel> m_pTitle = std::make_unique<cl_TextModel>();
   i_Model* m_pModel = nullptr;  // owned when m_bOwnsModel
   bool m_bOwnsModel = false;
   bool m_Enabled = true;

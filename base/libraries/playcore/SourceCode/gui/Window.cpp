@@ -32,6 +32,7 @@ void cl_Window::CreateCallbacks(t_CallbackMap& map) {
   RegisterChangePropertyCallback(map, ms_pRESIZEABLE, &cl_Window::ChangeResizeabel);
   RegisterChangePropertyCallback(map, ms_pSHOW_BORDER, &cl_Window::ChangeShowBorder);
   RegisterChangePropertyCallback(map, ms_pEVENTSCRIPT, &cl_Window::ChangeEventScript);
+  RegisterChangePropertyCallback(map, ms_pTITLE, &cl_Window::ChangeTitle);
 }
 
 cl_Window::cl_Window() { InitWindowMembers(); }
@@ -44,6 +45,7 @@ cl_Window::cl_Window(int x, int y, int width, int height) : i_2DObject(x, y, wid
 cl_Window::cl_Window(cl_Window const& other)
     : i_2DObject(other), m_Enabled(other.m_Enabled), m_CanGetFocus(other.m_CanGetFocus) {
   InitWindowMembers();
+  m_pTitle->SetString(other.m_pTitle->GetString());
 }
 
 cl_Window::~cl_Window() {
@@ -247,6 +249,20 @@ bool cl_Window::SendKeyEvent(bool (i_ActionEventListener::*event)(int), int key)
 void cl_Window::SendCursorEvent(void (i_ActionEventListener::*event)(int, int), int x, int y) {
   if (i_ActionEventListener* listener = GetActionEventListener()) (listener->*event)(x, y);
   if (m_pActionScript) (m_pActionScript.get()->*event)(x, y);
+}
+
+void cl_Window::SetWindowTitle(char16_t const* text) {
+  kernel::cl_UnicodeString title(text ? text : u"");
+  if (title == "untitled") title = kernel::cl_UnicodeString();
+  m_pTitle->SetString(title);
+}
+
+// The title model takes the value unchanged: no text system comes between.
+bool cl_Window::ChangeTitle(cl_Property const& property) {
+  char const* value = property.GetValueString();
+  kernel::cl_UnicodeString const title(value ? value : "");
+  if (!(title == m_pTitle->GetString())) SetWindowTitle(title.GetBuffer());
+  return true;
 }
 
 cl_Window* cl_Window::GetWindowByID(int id) { return static_cast<int>(GetOID()) == id ? this : nullptr; }
