@@ -14,6 +14,7 @@ namespace yarvo::playcore {
 class i_Model;
 class cl_WinScriptListener;
 class cl_ActionScriptListener;
+class cl_WinBorder;
 
 class cl_Window : public i_2DObject {
   YARVO_DECLARE_CLASS()
@@ -31,6 +32,16 @@ class cl_Window : public i_2DObject {
   i_2DObject* GetObjectByID(int id) override;
   i_2DObject* GetByPoint(int x, int y, bool deep, bool windowsOnly, bool all) override;
   void Unregister() override;
+  void SetRender(bool on) override;
+  void RecalcZOrder() override;
+  void UpdatePoly() override;
+  bool CalcScreenCoordinates(bool deep) override;
+  void Show() override;
+  void Hide() override;
+  void AddToAlpha(int change, bool all) override;
+  void SetRotation(float degrees, bool all) override;
+  void AddToRotation(float degrees, bool all) override;
+  void UseClipping(bool on) override;
   using i_2DObject::SetPosition;
   // An enabled window tells its listeners when x or y changed.
   void SetPosition(int x, int y, int width, int height) override;
@@ -78,6 +89,14 @@ class cl_Window : public i_2DObject {
   // ---- window flags: 0 drag-able, 1 resize-able, 2 show border ----
   bool GetPropertyState(int index) const;
   void SetProperty(int index, bool on);
+
+  // ---- border ----
+  // False, changing nothing, for a border another window holds.
+  bool SetBorder(cl_WinBorder& border);
+  void RemoveBorder();
+  bool HasBorder() const { return m_spBorder != nullptr; }
+  cl_WinBorder* GetBorder() const { return m_spBorder; }
+  void NotifyBorderChange() { SetPolyChange(EN_CHANGE_BORDER); }
 
   // ---- listeners ----
   // An owned listener is deleted when replaced and with the window.
@@ -134,6 +153,7 @@ class cl_Window : public i_2DObject {
   bool m_HasFocus = false;
   bool m_CursorOver = false;
   bool m_Flags[3] = {};  // drag-able, resize-able, show border
+  cl_SmartPointer<cl_WinBorder> m_spBorder;
   i_WinEventListener* m_pWinListener = nullptr;        // owned when m_bOwnsWinListener
   i_ActionEventListener* m_pActionListener = nullptr;  // owned when m_bOwnsActionListener
   bool m_bOwnsWinListener = false;

@@ -8,6 +8,7 @@
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
 #include "playcore/Sprite.h"
+#include "playcore/WinBorder.h"
 #include "playcore/WindowManager.h"
 #include "ZOrder.h"
 
@@ -275,7 +276,7 @@ bool cl_WinContainer::ChangeMarginRight(cl_Property const& property) {
 // The client area keeps the element's unclipped left and top edge, so that children clipped by
 // this container's own parent keep their places and are cut instead of moving.
 bool cl_WinContainer::CalcScreenCoordinates(bool deep) {
-  i_2DObject::CalcScreenCoordinates(deep);
+  cl_Window::CalcScreenCoordinates(deep);
   m_ClientArea = GetRelativeShape();
   m_ClientShape = GetShape();
   int const leftCut = GetClipAmount(0), topCut = GetClipAmount(3);
@@ -366,6 +367,7 @@ bool cl_WinContainer::GetZOrderValue(i_2DObject* element, int& index) const {
 
 // Children lie in front of the container's own quad.
 void cl_WinContainer::RecalcZOrder() {
+  if (cl_WinBorder* border = GetBorder()) border->RecalcZOrder();
   for (auto const& child : m_Children) child->RecalcZOrder();
   i_2DObject::RecalcZOrder();
 }
@@ -374,7 +376,7 @@ void cl_WinContainer::RecalcZOrder() {
 
 void cl_WinContainer::SetRender(bool on) {
   if (on == IsRendered()) return;
-  i_2DObject::SetRender(on);
+  cl_Window::SetRender(on);
   if (IsOwnVisible())
     for (auto const& child : m_Children) child->SetRender(on);
 }
@@ -386,14 +388,14 @@ void cl_WinContainer::StopUpdate() {
 
 void cl_WinContainer::Show() {
   if (IsOwnVisible()) return;
-  i_2DObject::Show();
+  cl_Window::Show();
   if (IsRendered())
     for (auto const& child : m_Children) child->SetRender(true);
 }
 
 void cl_WinContainer::Hide() {
   if (!IsOwnVisible()) return;
-  i_2DObject::Hide();
+  cl_Window::Hide();
   if (IsRendered())
     for (auto const& child : m_Children) child->SetRender(false);
 }
@@ -405,7 +407,7 @@ void cl_WinContainer::SetAlpha(int alpha, bool all) {
 }
 
 void cl_WinContainer::AddToAlpha(int change, bool all) {
-  i_2DObject::AddToAlpha(change, all);
+  cl_Window::AddToAlpha(change, all);
   if (all)
     for (auto const& child : m_Children) child->AddToAlpha(change, all);
 }
@@ -423,13 +425,13 @@ void cl_WinContainer::ResetAlpha(bool all) {
 }
 
 void cl_WinContainer::SetRotation(float degrees, bool all) {
-  i_2DObject::SetRotation(degrees, false);
+  cl_Window::SetRotation(degrees, false);
   if (all)
     for (auto const& child : m_Children) child->SetRotation(degrees, all);
 }
 
 void cl_WinContainer::AddToRotation(float degrees, bool all) {
-  i_2DObject::AddToRotation(degrees, false);
+  cl_Window::AddToRotation(degrees, false);
   if (all)
     for (auto const& child : m_Children) child->AddToRotation(degrees, all);
 }

@@ -4,6 +4,7 @@
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
 #include "playcore/ScriptListener.h"
+#include "playcore/WinBorder.h"
 #include "playcore/WinContainer.h"
 #include "playcore/WindowManager.h"
 
@@ -55,6 +56,7 @@ cl_Window::~cl_Window() {
   m_pWinScript.reset();
   m_pActionScript.reset();
   Unregister();
+  RemoveBorder();
   ReleaseModel();
 }
 
@@ -153,6 +155,10 @@ void cl_Window::SetProperty(int index, bool on) {
       break;
     case 2:
       if (m_Flags[2] == on) break;
+      if (m_spBorder) {
+        if (on && IsOwnVisible()) m_spBorder->Show();
+        else m_spBorder->Hide();
+      }
       m_Flags[2] = on;
       SetValueInt(ms_pSHOW_BORDER, on ? 1 : 0);
       break;
@@ -173,10 +179,100 @@ bool cl_Window::ChangeResizeabel(cl_Property const& property) {
   return true;
 }
 
+// Turning the border on without one makes a thin black frame.
 bool cl_Window::ChangeShowBorder(cl_Property const& property) {
   int value = 0;
-  if (property.GetValueInt(value) && (value > 0) != m_Flags[2]) SetProperty(2, value > 0);
+  if (!property.GetValueInt(value) || (value > 0) == m_Flags[2]) return true;
+  if (value > 0 && !m_spBorder) {
+    cl_SmartPointer<cl_WinBorder> border(new cl_WinBorder(1, 1));
+    border->SetColor(0, 0, 0, 255);
+    SetBorder(*border);
+  }
+  SetProperty(2, value > 0);
   return true;
+}
+
+// ---- border ----
+
+bool cl_Window::SetBorder(cl_WinBorder& border) {
+  if (border.IsRegistered()) return false;
+  RemoveBorder();
+  m_spBorder = &border;
+  border.SetIsRegistered(true);
+  border.SetOwner(this);
+  ForceCalculation();
+  if (m_Flags[2] && IsOwnVisible()) border.Show();
+  else border.Hide();
+  border.SetName("Border");
+  AddChild(border);
+  return true;
+}
+
+void cl_Window::RemoveBorder() {
+  if (!m_spBorder) return;
+  cl_SmartPointer<cl_WinBorder> border = m_spBorder;
+  RemoveChild(*border);
+  border->SetIsRegistered(false);
+  border->SetOwner(nullptr);
+  m_spBorder = nullptr;
+  ForceCalculation();
+}
+
+void cl_Window::Show() {
+  if (IsOwnVisible()) return;
+  i_2DObject::Show();
+  if (m_spBorder && m_Flags[2]) m_spBorder->Show();
+}
+
+void cl_Window::Hide() {
+  if (!IsOwnVisible()) return;
+  i_2DObject::Hide();
+  if (m_spBorder) m_spBorder->Hide();
+}
+
+void cl_Window::SetRender(bool on) {
+  if (on == IsRendered()) return;
+  i_2DObject::SetRender(on);
+  if (m_spBorder) m_spBorder->SetRender(on);
+}
+
+void cl_Window::AddToAlpha(int change, bool all) {
+  i_2DObject::AddToAlpha(change, all);
+  if (m_spBorder) m_spBorder->AddToAlpha(change);
+}
+
+void cl_Window::SetRotation(float degrees, bool) {
+  i_2DObject::SetRotation(degrees, false);
+  if (m_spBorder) m_spBorder->SetRotation(degrees);
+}
+
+void cl_Window::AddToRotation(float degrees, bool) {
+  i_2DObject::AddToRotation(degrees, false);
+  if (m_spBorder) m_spBorder->AddToRotation(degrees);
+}
+
+void cl_Window::UseClipping(bool on) {
+  i_2DObject::UseClipping(on);
+  if (m_spBorder) m_spBorder->UseClipping(on);
+}
+
+bool cl_Window::CalcScreenCoordinates(bool deep) {
+  bool const result = i_2DObject::CalcScreenCoordinates(deep);
+  if (m_spBorder) m_spBorder->CalcScreenCoordinates(*this);
+  return result;
+}
+
+void cl_Window::UpdatePoly() {
+  if (m_spBorder && (HasPolyChange(EN_CHANGE_ALL) || HasPolyChange(EN_CHANGE_POSITION) ||
+                     HasPolyChange(EN_CHANGE_SIZE) || HasPolyChange(EN_CHANGE_BORDER)))
+    m_spBorder->UpdatePoly();
+  i_2DObject::UpdatePoly();
+}
+
+// The border lies in front of the window's own quad; containers order their border themselves.
+void cl_Window::RecalcZOrder() {
+  if (m_spBorder && !::yarvo::DynamicCast<cl_WinContainer>(this)) m_spBorder->RecalcZOrder();
+  i_2DObject::RecalcZOrder();
 }
 
 // ---- listeners ----
