@@ -63,6 +63,9 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   int GetNumOfWindows() const { return static_cast<int>(m_Windows.size()); }
   t_ElementList const& GetTopLevelList() const { return m_TopLevel; }
 
+  // The window under the point: with deep the innermost one or the nearest of its parents that
+  // is visible (and, with focusable, enabled and able to take the focus).
+  cl_Window* GetWindowByPoint(int x, int y, bool deep, bool focusable);
   i_2DObject* GetObjectByPoint(int x, int y, bool deep, bool visibleOnly);
   bool GetObjectsByRect(std::vector<i_2DObject*>& out, int left, int top, int right, int bottom,
                         bool overlap);
@@ -98,6 +101,17 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   bool SetInputCursorTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode);
   void ShowInputCursor();
   void HideInputCursor();
+
+  // ---- layout files ----
+  // Every top-level element, front-most first, into the write root.
+  bool SaveWindows(char const* file);
+  // The file's elements as a game module named by the file name, attached and enabled.
+  bool LoadPanel(char const* file);
+  bool ClosePanel(char const* name);
+  // The file's first root when it is a GUI element; nothing is registered.
+  cl_SmartPointer<i_2DObject> LoadControl(char const* file);
+  // Limits a stream to what layouts hold: GUI elements and the kernel's property classes.
+  static void LimitToLayoutClasses(kernel::cl_SerializeStream& stream);
 
   // Once per rendered frame; false when there is nothing to draw.
   bool Draw();

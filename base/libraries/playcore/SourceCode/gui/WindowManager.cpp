@@ -19,6 +19,11 @@
 #include "playcore/WinEffect.h"
 #include "playcore/WinContainer.h"
 #include "playcore/Window.h"
+#include "kernel/Property.h"
+#include "kernel/PropertyHolder.h"
+#include "kernel/PropertyID.h"
+#include "playcore/WinPanelModule.h"
+#include "services/FileSerializeStream.h"
 #include "services/Log.h"
 #include "services/PerfLog.h"
 #include "services/ResourceManager.h"
@@ -238,6 +243,21 @@ bool cl_WindowManager::UnregisterAll(bool flag) {
 
 // ---- lookup ----
 
+cl_Window* cl_WindowManager::GetWindowByPoint(int x, int y, bool deep, bool focusable) {
+  auto passes = [focusable](cl_Window const& w) { return focusable ? CanTakeFocus(w) : w.IsVisible(); };
+  for (auto const& element : m_TopLevel) {
+    auto* hit = ::yarvo::DynamicCast<cl_Window>(element->GetByPoint(x, y, deep, true, !focusable));
+    if (!hit) continue;
+    if (!deep) {
+      if (passes(*hit)) return hit;
+      continue;
+    }
+    for (cl_Window* w = hit; w; w = w->GetParentWindow())
+      if (passes(*w)) return w;
+  }
+  return nullptr;
+}
+
 i_2DObject* cl_WindowManager::GetObjectByPoint(int x, int y, bool deep, bool visibleOnly) {
   for (auto const& element : m_TopLevel)
     if (i_2DObject* hit = element->GetByPoint(x, y, deep, false, !visibleOnly)) return hit;
@@ -267,6 +287,54 @@ bool cl_WindowManager::ChangeZOrder(i_2DObject& element, EN_2DC_Z_ORDER move, in
 bool cl_WindowManager::GetZOrderValue(i_2DObject* element, int& index) const {
   if (!element || !element->IsRegistered() || element->GetParentWindow()) return false;
   return FindZOrderIndex(m_TopLevel, element, index);
+}
+
+// ---- layout files ----
+
+void cl_WindowManager::LimitToLayoutClasses(kernel::cl_SerializeStream& stream) {
+  stream.LimitClasses({{&i_2DObject::m_cs, true},
+                       {&kernel::cl_PropertyMap::m_cs, false},
+                       {&kernel::cl_PropertyID::m_cs, false},
+                       {&kernel::cl_Property::m_cs, true}});
+}
+
+bool cl_WindowManager::SaveWindows(char const* file) {
+  if (!file) return false;
+  services::cl_FileSerializeStream stream;
+  for (auto const& element : m_TopLevel) stream.AddSerializeable(*element);
+  return stream.Save(file, 0);
+}
+
+bool cl_WindowManager::LoadPanel(char const* file) {
+  if (!file) return false;
+  services::cl_FileSerializeStream stream;
+  LimitToLayoutClasses(stream);
+  if (!stream.Load(file)) return false;
+  cl_SmartPointer<cl_WinPanelModule> panel(new cl_WinPanelModule());
+  for (int i = 0; i < stream.GetSerializeableCnt(); ++i)
+    if (auto* element = ::yarvo::DynamicCast<i_2DObject>(stream.GetSerializeable(i))) panel->AddObject(element);
+  auto* game = ::yarvo::DynamicCast<i_Game>(kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game"));
+  if (!game) {
+    services::cl_LogSystem::GetInstance()->LogWarning("@GUI #W LoadPanel %s: no game to attach the panel to", file);
+    return true;
+  }
+  game->AttachModule(file, *panel);
+  game->EnableModule(file, 0);
+  return true;
+}
+
+bool cl_WindowManager::ClosePanel(char const* name) {
+  auto* game = ::yarvo::DynamicCast<i_Game>(kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game"));
+  if (game && name) game->DetachModule(name);
+  return true;
+}
+
+cl_SmartPointer<i_2DObject> cl_WindowManager::LoadControl(char const* file) {
+  if (!file) return nullptr;
+  services::cl_FileSerializeStream stream;
+  LimitToLayoutClasses(stream);
+  if (!stream.Load(file) || stream.GetSerializeableCnt() < 1) return nullptr;
+  return cl_SmartPointer<i_2DObject>(::yarvo::DynamicCast<i_2DObject>(stream.GetSerializeable(0)));
 }
 
 // ---- the top-level tab ring ----
