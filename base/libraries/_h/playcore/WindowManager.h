@@ -23,6 +23,9 @@ class i_3DLib;
 class i_WinEffect;
 class cl_Sprite;
 class cl_Window;
+class cl_WinInput;
+class cl_InputEvent;
+class i_ActionEventListener;
 
 class cl_WindowManager : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
@@ -97,7 +100,19 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   bool GetModalState() const { return m_Modal; }
   cl_Window* GetModalWindow() const { return m_pModalWindow; }
 
+  // ---- input (false, or nothing, without the GUI input) ----
+  bool NotifyMove(cl_InputEvent* event);
+  bool NotifyButtonPress(cl_InputEvent* event);
+  bool NotifyButtonRelease(cl_InputEvent* event);
+  void NotifyStateLoss();
+  bool SetGlobalActionEventListener(i_ActionEventListener* listener, bool owns);
+  void SetDeviceRepeatTime(float delay, float interval);
+  void EnableInputEventHandling(bool windowEvents, bool globalEvents);
+  cl_WinInput* GetWinInput() const { return m_pInput.get(); }
+
   cl_Sprite* GetInputCursor() const;
+  bool IsInputCursorVisible() const;
+  bool SetCursorPosition(int x, int y);
   bool SetInputCursorTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode);
   void ShowInputCursor();
   void HideInputCursor();
@@ -148,6 +163,7 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   cl_SmartPointer<drawcore::i_Texture> m_spHardwareCursor;
   kernel::cl_String m_HardwareCursorName;
   std::unique_ptr<i_3DLib> m_p3DLib;
+  std::unique_ptr<cl_WinInput> m_pInput;
   drawcore::i_Renderer3D* m_pRenderer = nullptr;  // not owned
   int m_ScreenWidth = 0;
   int m_ScreenHeight = 0;

@@ -10,6 +10,7 @@
 #include "kernel/SerializeStream.h"
 #include "playcore/Sprite.h"
 #include "playcore/WinBorder.h"
+#include "playcore/WinInput.h"
 #include "playcore/WindowManager.h"
 #include "ZOrder.h"
 
@@ -126,6 +127,7 @@ bool cl_WinContainer::Unregister(cl_Window& window) {
     m_Windows.erase(it);
     if (window.RemoveFromTabOrder()) --m_TabCount;
   }
+  if (cl_WinInput* input = Manager()->GetWinInput()) input->ReStateCurrentWindow(&window);
   RemoveFromList(window);
   return found;
 }

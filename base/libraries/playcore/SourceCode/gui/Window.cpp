@@ -9,6 +9,7 @@
 
 #include "playcore/ScriptListener.h"
 #include "playcore/WinBorder.h"
+#include "playcore/WinInput.h"
 #include "playcore/WinContainer.h"
 #include "playcore/WindowManager.h"
 
@@ -384,6 +385,8 @@ i_2DObject* cl_Window::GetByPoint(int x, int y, bool deep, bool windowsOnly, boo
 // Out of its container or, without one, out of the window manager.
 void cl_Window::Unregister() {
   if (!IsRegistered()) return;
+  if (cl_WindowManager* manager = cl_WindowManager::PeekInstance())
+    if (cl_WinInput* input = manager->GetWinInput()) input->ReStateCurrentWindow(this);
   if (cl_WinContainer* parent = GetParentWindow()) {
     parent->Unregister(*this);
   } else if (cl_WindowManager* manager = cl_WindowManager::PeekInstance()) {

@@ -22,6 +22,7 @@
 #include "kernel/Property.h"
 #include "kernel/PropertyHolder.h"
 #include "kernel/PropertyID.h"
+#include "playcore/WinInput.h"
 #include "playcore/WinPanelModule.h"
 #include "services/FileSerializeStream.h"
 #include "services/Log.h"
@@ -91,6 +92,7 @@ bool cl_WindowManager::Init(int width, int height, drawcore::i_Renderer3D* rende
   cl_TextureResource::RegisterWithResourceManager();
   m_p3DLib = std::make_unique<cl_GamebryoLib>();
   m_p3DLib->Init(renderer);
+  m_pInput = std::make_unique<cl_WinInput>();
   m_HardwareMouse = hardwareMouse;
   if (!m_spCursor) {
     m_spCursor = new cl_Sprite((width - 32) / 2, (height - 32) / 2, 32, 32);
@@ -123,6 +125,7 @@ bool cl_WindowManager::DeInit() {
   }
   if (m_p3DLib) m_p3DLib->DeInit();
   cl_TextureManager::GetInstance();
+  if (m_pInput) m_pInput->Flush();
   m_Initialised = false;
   return true;
 }
@@ -212,6 +215,7 @@ bool cl_WindowManager::Unregister(cl_Window& window, bool) {
     }
   }
   if (m_pModalWindow == &window) DisableModalMode();
+  if (m_pInput) m_pInput->ReStateCurrentWindow(&window);
   if (window.IsVisible()) window.SendWinEvent(&i_WinEventListener::WM_Close);
   if (m_spGuiNode) m_spGuiNode->RemoveChild(window);
   return true;
@@ -503,6 +507,44 @@ bool cl_WindowManager::SetInputCursorTexture(kernel::cl_String const& name, EN_2
   if (!m_spCursor) return false;
   return m_spCursor->SetBackgroundTexture(name, mode, cl_WinConstants::DEFAULT_COLOR_KEY, 32,
                                           cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0, false);
+}
+
+bool cl_WindowManager::IsInputCursorVisible() const { return m_spCursor && m_spCursor->IsVisible(); }
+
+bool cl_WindowManager::SetCursorPosition(int x, int y) {
+  if (!m_spCursor) return false;
+  m_spCursor->SetPosition(x, y, -1, -1);
+  return true;
+}
+
+// ---- input ----
+
+bool cl_WindowManager::NotifyMove(cl_InputEvent* event) { return m_pInput && event && m_pInput->Movement(event); }
+
+bool cl_WindowManager::NotifyButtonPress(cl_InputEvent* event) {
+  return m_pInput && event && m_pInput->ButtonPressed(event);
+}
+
+bool cl_WindowManager::NotifyButtonRelease(cl_InputEvent* event) {
+  return m_pInput && event && m_pInput->ButtonReleased(event);
+}
+
+void cl_WindowManager::NotifyStateLoss() {
+  if (m_pInput) m_pInput->FlushRepeatKeys();
+}
+
+bool cl_WindowManager::SetGlobalActionEventListener(i_ActionEventListener* listener, bool owns) {
+  if (!m_pInput) return false;
+  m_pInput->SetGlobalActionEventListener(listener, owns);
+  return true;
+}
+
+void cl_WindowManager::SetDeviceRepeatTime(float delay, float interval) {
+  if (m_pInput) m_pInput->SetDeviceRepeateTime(delay, interval);
+}
+
+void cl_WindowManager::EnableInputEventHandling(bool windowEvents, bool globalEvents) {
+  if (m_pInput) m_pInput->SetEventHandlingMode(windowEvents, globalEvents);
 }
 
 void cl_WindowManager::ShowInputCursor() {
