@@ -1,6 +1,8 @@
 // guidata: the GUI's binary data, made at build time from the readable descriptions under the
 // data folder's "gui/" and written into the built data pack (never into the source data).
 //   guidata <data folder> <output data folder>
+//   guidata layout <description.json> <out.gui>
+//   guidata dump <layout.gui>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -70,6 +72,8 @@ bool DescriptionError(char const* description, std::string const& what) {
 }  // namespace yarvo::tools::guidata
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "layout") return RunLayout(argv[2], argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "dump") return RunDump(argv[2]);
   if (argc != 3) {
     std::fprintf(stderr, "usage: guidata <data folder> <output data folder>\n");
     return 2;

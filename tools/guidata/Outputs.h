@@ -8,6 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace yarvo::kernel {
+class cl_PropertyHolder;
+}
+
 namespace yarvo::tools::guidata {
 
 // Writes files into the output data folder through the services file system (folders are made
@@ -24,5 +28,14 @@ bool WriteTextures(char const* description, nlohmann::json const& root);
 // "gui/styles.json": style files (.gst) under gui/styles/, each one property holder written
 // through the serialise stream.
 bool WriteStyles(char const* description, nlohmann::json const& root);
+
+// One described property ({"name", and one of "int", "float", "string", "vector"}) set on the
+// holder through its change callbacks; false for a malformed one.
+bool SetDescribedProperty(kernel::cl_PropertyHolder& holder, nlohmann::json const& property);
+
+// "guidata layout <description.json> <out.gui>": a readable tree of GUI elements made through the
+// class registry and written as a layout. "guidata dump <file.gui>" prints a layout's trees.
+int RunLayout(char const* description, char const* output);
+int RunDump(char const* file);
 
 }  // namespace yarvo::tools::guidata

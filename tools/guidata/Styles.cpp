@@ -30,7 +30,9 @@ bool InsideStyles(std::string const& file) {
   return true;
 }
 
-bool SetProperty(kernel::cl_PropertyHolder& holder, json const& property) {
+}  // namespace
+
+bool SetDescribedProperty(kernel::cl_PropertyHolder& holder, json const& property) {
   std::string name;
   if (!GetText(property, "name", name)) return false;
   if (property.contains("int") && property["int"].is_number_integer()) {
@@ -52,6 +54,8 @@ bool SetProperty(kernel::cl_PropertyHolder& holder, json const& property) {
   return true;
 }
 
+namespace {
+
 bool WriteStyle(char const* description, json const& style) {
   std::string file;
   if (!GetText(style, "file", file) || !style.contains("properties") || !style["properties"].is_array())
@@ -59,7 +63,7 @@ bool WriteStyle(char const* description, json const& style) {
   if (!InsideStyles(file)) return DescriptionError(description, "the style file \"" + file + "\" leaves gui/styles/");
   cl_SmartPointer<kernel::cl_PropertyHolder> holder(new kernel::cl_PropertyHolder());
   for (json const& property : style["properties"]) {
-    if (!property.is_object() || !SetProperty(*holder, property))
+    if (!property.is_object() || !SetDescribedProperty(*holder, property))
       return DescriptionError(description, "a property of \"" + file + "\" needs a name and one typed value");
   }
   services::cl_MemStream memory;
