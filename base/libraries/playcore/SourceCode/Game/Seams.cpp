@@ -25,7 +25,6 @@ void EnableLoadingScreen(bool) { NotBuilt("the loading screen"); }
 void DestroyLoadingScreen() {}
 void InitWindowManager(int, int, drawcore::i_Renderer3D*, bool) { NotBuilt("the window manager"); }
 void ShutdownWindowManager() {}
-void InitFilterManager() { NotBuilt("the filter manager"); }
 bool ApplySimulationSpeed(i_Game&, float) { return false; }
 
 }  // namespace seams
