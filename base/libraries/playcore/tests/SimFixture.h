@@ -3,13 +3,19 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "playcore/SimEvent.h"
 #include "playcore/SimObject.h"
 #include "playcore/SimWorld.h"
+#include "services/FileSystem.h"
+#include "services/Variant.h"
+#include "shellkit/LuaScript.h"
+#include "shellkit/LuaScriptMgr.h"
 
 namespace simtest {
 
@@ -58,5 +64,40 @@ inline cl_SmartPointer<cl_RecordingSim> MakeSim(char const* name, cl_Vector3 pos
   sim->SetPosition(position);
   return sim;
 }
+
+// The repository's data pack as the file system's data root, so that object scripts load from
+// data/scripts/, and a fresh script manager; both go when the scope ends.
+class cl_ScriptData {
+ public:
+  cl_ScriptData() {
+    m_User = std::filesystem::temp_directory_path() / ("orvelii-simscripts-" + std::to_string(getpid()));
+    std::filesystem::create_directories(m_User);
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
+    EXPECT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, m_User.c_str(),
+                                                                    ORVELII_SOURCE_DATA_DIR));
+  }
+  ~cl_ScriptData() {
+    yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    std::filesystem::remove_all(m_User);
+  }
+  cl_ScriptData(cl_ScriptData const&) = delete;
+  cl_ScriptData& operator=(cl_ScriptData const&) = delete;
+
+  // What the object scripts noted in their global "simtrace" so far.
+  static std::string Trace() {
+    auto* mgr = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
+    auto script = mgr->StartStringScript("function probe_simtrace() return simtrace or '' end", "probe_simtrace",
+                                         nullptr, nullptr);
+    yarvo::services::cl_Variant value;
+    yarvo::kernel::cl_String text;
+    if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer()) return "";
+    return text.GetBuffer();
+  }
+
+ private:
+  std::filesystem::path m_User;
+};
 
 }  // namespace simtest

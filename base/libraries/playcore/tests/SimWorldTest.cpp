@@ -1,8 +1,10 @@
 #include <cstring>
 #include <functional>
 
+#include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
 #include "playcore/GameModule.h"
+#include "playcore/ScriptSimObject.h"
 #include "playcore/SimCommand.h"
 #include "playcore/SpacialObjectIndex.h"
 #include "services/Log.h"
@@ -278,6 +280,7 @@ cl_SmartPointer<cl_SimWorld> LoadWorld(std::vector<unsigned char> const& bytes, 
 }
 
 TEST_F(WorldFixture, SaveAndLoadReproduceTheWorld) {
+  cl_ScriptData scripts;
   world->SetRandomSeed(7);
   world->WorldRand(100, "x", 1);
   cl_SimObject* house = world->CreateNewObject("cl_SimObject", nullptr);
@@ -294,16 +297,30 @@ TEST_F(WorldFixture, SaveAndLoadReproduceTheWorld) {
   a->RegisterForSimEvent(cl_SimException::m_cs, 2);
   world->ProcessUpdate(0.0f, 0.1f);  // a's receiver leaves the pending list
   b->RegisterForSimEvent(0, 1);       // pending when saved
+  auto script = WorldCommand("CreateObj");
+  script->SetValueString("ClassName", "cl_ScriptSimObject");
+  script->SetValueString("ScriptName", "SimObjects/TimerOnly.lua");
+  ASSERT_TRUE(world->ProcessCommand(*script));
+  world->GetObjectByID(4)->RegisterForTimerEvent(0.5f, false);
   cl_SmartPointer<i_SimEvent> queued = new cl_SimException();
   queued->SetValueInt("Code", 9);
   world->DispatchSimEvent(queued);
+  // "#" names of any holder land in the world's global holder, and are saved with the world.
+  ASSERT_NE(world->GetDataHolder(), nullptr);
+  EXPECT_EQ(cl_AliasDataHolder::GetGlobalDataHolder(), world->GetDataHolder());
+  cl_SmartPointer<cl_AliasDataHolder> measure = new cl_AliasDataHolder();
+  measure->SetDataFloat("#Tax", 3.5f);
+  measure->SetDataString("#Town", "Hollow");
+  measure->AddAlias("#Mayor", a, true);
+  measure->SetDataFloat("Local", 1.0f);
+  EXPECT_FALSE(measure->HasAlias());
 
   auto const bytes = SaveWorld(*world);
   auto loaded = LoadWorld(bytes);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->PeekNextObjectID(), world->PeekNextObjectID());
   EXPECT_FLOAT_EQ(loaded->GetTimeIndex(), world->GetTimeIndex());
-  ASSERT_EQ(loaded->GetObjectCount(), 3);
+  ASSERT_EQ(loaded->GetObjectCount(), 4);
   for (auto const& [id, original] : world->GetObjects()) {
     cl_SimObject* copy = loaded->GetObjectByID(id);
     ASSERT_NE(copy, nullptr) << id;
@@ -314,13 +331,28 @@ TEST_F(WorldFixture, SaveAndLoadReproduceTheWorld) {
     EXPECT_EQ(copy->GetPosition(), original->GetPosition());
     EXPECT_EQ(copy->GetAssignedAreaID(), original->GetAssignedAreaID());
     EXPECT_EQ(copy->GetWorld(), loaded.Get());
+    EXPECT_EQ(copy->GetValueInt("OnTimerEventExists"), original->GetValueInt("OnTimerEventExists"));
+    if (auto* scripted = yarvo::DynamicCast<cl_ScriptSimObject>(original.Get())) {
+      auto* copied = yarvo::DynamicCast<cl_ScriptSimObject>(copy);
+      ASSERT_NE(copied, nullptr);
+      EXPECT_STREQ(copied->GetScriptFileName().GetBuffer(), scripted->GetScriptFileName().GetBuffer());
+    }
   }
   EXPECT_EQ(loaded->GetObjectByID(2)->GetValueInt("Gold"), 12);
   ASSERT_NE(loaded->GetEventManager(), nullptr);
-  EXPECT_EQ(loaded->GetEventManager()->GetTimers().size(), 1u);
+  EXPECT_EQ(loaded->GetEventManager()->GetTimers().size(), 2u);
   EXPECT_EQ(loaded->GetEventManager()->GetPendingReceivers().size(), 1u);
   EXPECT_EQ(loaded->GetEventManager()->GetQueuedEventCount(), 1);
-  EXPECT_EQ(loaded->GetEventManager()->GetPhysicsSlotCount(), 3);
+  EXPECT_EQ(loaded->GetEventManager()->GetPhysicsSlotCount(), 4);
+  // The loaded world installs its own global holder, with the saved "#" names.
+  ASSERT_NE(loaded->GetDataHolder(), nullptr);
+  EXPECT_NE(loaded->GetDataHolder(), world->GetDataHolder());
+  EXPECT_EQ(cl_AliasDataHolder::GetGlobalDataHolder(), loaded->GetDataHolder());
+  cl_SmartPointer<cl_AliasDataHolder> reader = new cl_AliasDataHolder();
+  EXPECT_FLOAT_EQ(reader->GetDataFloat("#Tax"), 3.5f);
+  EXPECT_STREQ(reader->GetDataString("#Town"), "Hollow");
+  EXPECT_EQ(reader->GetAlias("#Mayor"), loaded->GetObjectByID(a->GetID()));
+  EXPECT_FALSE(loaded->GetDataHolder()->HasData("Local"));
 
   // Saving again gives the same bytes, and both generators go on alike.
   EXPECT_EQ(SaveWorld(*loaded), bytes);
@@ -331,8 +363,30 @@ TEST_F(WorldFixture, SaveAndLoadReproduceTheWorld) {
   EXPECT_TRUE(loaded->ProcessUpdate(0.1f, 0.5f));
   EXPECT_EQ(Calls(), (std::vector<std::string>{"a timer 0.500000 0.100000", "b event cl_SimException",
                                                "a event cl_SimException"}));
+  EXPECT_EQ(cl_ScriptData::Trace(), "OnTimerEvent;");  // the loaded script object's timer
   EXPECT_EQ(loaded->GetSpacialObjIndex()->GetCellCount(), 1600);
   loaded->Exit();
+  world->Exit();
+}
+
+// A load inside the editor knows it from the game node's "Editor" (the game saves no such flag).
+TEST_F(WorldFixture, LoadTakesTheEditorFlagFromTheGame) {
+  world->CreateNewObject("cl_RecordingSim", nullptr);
+  auto const bytes = SaveWorld(*world);
+  yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
+  cl_SmartPointer<yarvo::kernel::cl_CoreNode> game = new yarvo::kernel::cl_CoreNode("Game");
+  ASSERT_TRUE(core->RegisterNode(*game, "\\Application\\Game"));
+  for (int editor : {1, 0, 7}) {
+    game->SetValueInt("Editor", editor);
+    auto loaded = LoadWorld(bytes);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(cl_SimWorld::IsEditor(), editor != 0) << editor;
+    loaded->Exit();
+  }
+  core->UnregisterNode(*game);
+  cl_SimWorld::SetEditor(true);
+  LoadWorld(bytes)->Exit();  // no game: not the editor
+  EXPECT_FALSE(cl_SimWorld::IsEditor());
 }
 
 TEST_F(WorldFixture, OlderAndDamagedStreams) {
@@ -345,6 +399,11 @@ TEST_F(WorldFixture, OlderAndDamagedStreams) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->GetObjectCount(), 1);
   EXPECT_EQ(loaded->GetPathFinder(), nullptr);
+  // Without a saved holder it gets a fresh one, installed as the global holder.
+  ASSERT_NE(loaded->GetDataHolder(), nullptr);
+  EXPECT_NE(loaded->GetDataHolder(), world->GetDataHolder());
+  EXPECT_FALSE(loaded->GetDataHolder()->HasData());
+  EXPECT_EQ(cl_AliasDataHolder::GetGlobalDataHolder(), loaded->GetDataHolder());
   loaded->Exit();
 
   cl_LogCapture capture;
