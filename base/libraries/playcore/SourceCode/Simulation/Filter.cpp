@@ -13,7 +13,8 @@ namespace {
 // so filling a list of n candidates costs n steps, not n * n.
 class cl_LinkAppender {
  public:
-  explicit cl_LinkAppender(kernel::cl_CoreNode& to) : m_To(to) {
+  explicit cl_LinkAppender(kernel::cl_CoreNode& to, int expected = 0) : m_To(to) {
+    m_Held.reserve(static_cast<std::size_t>(to.GetLinkCnt() + expected));
     for (int i = 0; i < to.GetLinkCnt(); ++i) {
       if (cl_RootRef* link = to.GetLinkAt(i)) m_Held.insert(link);
     }
@@ -96,7 +97,7 @@ bool cl_Filter::PreProcess() {
 }
 
 void cl_Filter::CopyLinks(kernel::cl_CoreNode const& from, kernel::cl_CoreNode& to) {
-  cl_LinkAppender(to).AppendNewNodes(from);
+  cl_LinkAppender(to, from.GetLinkCnt()).AppendNewNodes(from);
 }
 
 void cl_Filter::CopyChilds(kernel::cl_CoreNode const& from, kernel::cl_CoreNode& to) {
