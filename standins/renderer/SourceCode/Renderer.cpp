@@ -13,6 +13,7 @@
 #include "World.h"
 #include "drawcore/RenderLog.h"
 #include "kernel/Ascii.h"
+#include "services/FileSystem.h"
 
 namespace yarvo::platform::renderer {
 
@@ -170,10 +171,17 @@ i_Texture* cl_StandInRenderer::LoadTexture(char const* fileName, int) {
   auto cached = m_TextureCache.find(key);
   if (cached != m_TextureCache.end()) return cached->second;
 
+  // Texture names are relative to the data root or, as the GUI's sheets ("hud/...") and model
+  // materials name them, to its folder "textures".
+  std::string path(fileName);
+  services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
+  if (!files->Exists(path.c_str()) && files->Exists(("textures/" + path).c_str())) {
+    path = "textures/" + path;
+  }
   int width = 0, height = 0;
   std::vector<unsigned char> rgba;
   cl_SmartPointer<cl_StandInTexture> texture = new cl_StandInTexture();
-  if (!DecodeImageFile(fileName, width, height, rgba) || !texture->Create(width, height, 2)) {
+  if (!DecodeImageFile(path.c_str(), width, height, rgba) || !texture->Create(width, height, 2)) {
     return nullptr;
   }
   texture->Pixels() = std::move(rgba);

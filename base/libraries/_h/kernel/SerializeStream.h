@@ -79,6 +79,19 @@ class cl_SerializeStream : public cl_PropertyHolder {
   int GetSerializeableCnt() const { return static_cast<int>(m_Serializeables.size()); }
   cl_Serializeable* GetSerializeable(int i) const;
 
+  // One class a load may create: the class itself, or with `m_WithDerived` every class that
+  // derives from it in the class registry.
+  struct st_AllowedClass {
+    st_ObjectCreateStruct const* m_Class;
+    bool m_WithDerived;
+  };
+  // Limits the classes later loads may create (and make passing objects of to read their
+  // member tables) to these; a record of any other class is refused as an unknown class would
+  // be. An empty list lifts the limit, which is the default. Streams from files and peers that
+  // may hold only a few kinds of objects (styles, layouts, network streams) set it.
+  void LimitClasses(std::vector<st_AllowedClass> allowed) { m_AllowedClasses = std::move(allowed); }
+  bool IsClassAllowed(st_ObjectCreateStruct const* cs) const;
+
   void SetSerializeFlags(unsigned flags) { m_SerializeFlags = flags; }
   unsigned GetSerializeFlags() const { return m_SerializeFlags; }
   unsigned GetHeaderFlags() const { return m_HeaderFlags; }
@@ -277,6 +290,7 @@ class cl_SerializeStream : public cl_PropertyHolder {
   std::unordered_map<uint32_t, int32_t> m_MemberClasses;                    // loading: handle
   std::vector<std::unique_ptr<st_ClassMembers>> m_ClassMembers;
 
+  std::vector<st_AllowedClass> m_AllowedClasses;  // empty: any serialisable class
   unsigned m_SerializeFlags = EN_SERIALIZE_DEFAULT;
   unsigned m_HeaderFlags = 0;
   int m_Version = 0;

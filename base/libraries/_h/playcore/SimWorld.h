@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/CoreNode.h"
+#include "playcore/AliasDataHolder.h"
 #include "services/Maths.h"
 #include "services/Random.h"
 
@@ -76,7 +77,7 @@ class cl_SimWorld : public kernel::cl_CoreNode {
   virtual bool InitRenderData();
   virtual bool InitPhysicsData();
 
-  // Makes only the alias data holder; the name is not used.
+  // Makes only the global alias data holder; the name is not used.
   bool Init(char const* name);
   int GetNextObjectID() { return ++m_NextObjectID; }
   int PeekNextObjectID() const { return m_NextObjectID; }
@@ -111,7 +112,8 @@ class cl_SimWorld : public kernel::cl_CoreNode {
   cl_SimEventManager* GetEventManager() const { return m_spEventManager; }
   i_SimPathFinder* GetPathFinder() const { return m_spPathFinder; }
   kernel::cl_CoreNode* GetAIBase() const { return m_spAIBase; }
-  kernel::cl_Serializeable* GetDataHolder() const { return m_spDataHolder; }
+  // The global alias data holder: made by Init and by a load that finds none, and installed.
+  cl_AliasDataHolder* GetDataHolder() const { return m_spDataHolder; }
   cl_SmartPointer<i_SimMsgRouter> GetStateMachineMsgRouter();
 
   bool RegisterPhysicsEventReceiver(cl_SimObject* object);
@@ -145,6 +147,7 @@ class cl_SimWorld : public kernel::cl_CoreNode {
   // A helper made by class name; null, with one log line, while its class is not registered.
   template <class T>
   T* MakeHelper(char const* className);
+  // Makes the holder when there is none, and installs it as the global one.
   void MakeDataHolder();
 
   bool m_bInitialized = false;
@@ -160,7 +163,7 @@ class cl_SimWorld : public kernel::cl_CoreNode {
   cl_SimulationController* m_pSimCtrl = nullptr;
   services::cl_Random m_Random;
   cl_SmartPointer<cl_SimEventManager> m_spEventManager;
-  cl_SmartPointer<kernel::cl_Serializeable> m_spDataHolder;
+  cl_SmartPointer<cl_AliasDataHolder> m_spDataHolder;
   cl_SmartPointer<i_SimPathFinder> m_spPathFinder;
   cl_SmartPointer<kernel::cl_CoreNode> m_spAIBase;
   cl_SmartPointer<i_SimMsgRouter> m_spMsgRouter;

@@ -12,4 +12,8 @@ void EnableTrace(bool on);
 std::vector<std::string> const& Trace();
 void ClearTrace();
 
+// Cuts the message holders' table of alias names back to its first `count` entries, so that a
+// test that fills the table leaves it as it found it.
+void TruncateAliasNames(unsigned char count);
+
 }  // namespace yarvo::playcore::testing

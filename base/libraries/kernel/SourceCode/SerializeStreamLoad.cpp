@@ -382,7 +382,9 @@ void cl_SerializeStream::ReadMemberTables() {
 
 cl_SerializeStream::st_ClassMembers* cl_SerializeStream::ReadSubClassMembers(
     st_ObjectCreateStruct* cs) {
-  FillDescriptors(cs);
+  // A class the stream may not create is not brought to life for its descriptors either; its
+  // members then read as unknown and its records are refused.
+  if (IsClassAllowed(cs)) FillDescriptors(cs);
   std::vector<cl_AutoSerialize*> const& list = cs->m_AutoSerialize;
   auto* table = new st_ClassMembers();
   int stored = 0;
@@ -432,12 +434,25 @@ cl_Serializeable* cl_SerializeStream::LoadObjectHeader(int& id) {
   return MakeObject(cs);
 }
 
+bool cl_SerializeStream::IsClassAllowed(st_ObjectCreateStruct const* cs) const {
+  if (m_AllowedClasses.empty()) return true;
+  for (st_AllowedClass const& allowed : m_AllowedClasses) {
+    if (cs == allowed.m_Class) return true;
+    if (allowed.m_WithDerived && cl_Root::IsKindOf(cs, allowed.m_Class)) return true;
+  }
+  return false;
+}
+
 // Makes an object of a class named by the stream. The kind is checked on the create struct
 // before anything is made: a stream can only ever bring serialisable objects to life.
 cl_Serializeable* cl_SerializeStream::MakeObject(st_ObjectCreateStruct* cs) {
   if (!cl_Root::IsKindOf(cs, &cl_Serializeable::m_cs)) {
     ErrorHandler(EN_STREAMERR_CLASS, "class '%s' is not subclass of cl_Serializeable!",
                  cs->m_ClassName);
+    return nullptr;
+  }
+  if (!IsClassAllowed(cs)) {
+    ErrorHandler(EN_STREAMERR_CLASS, "class '%s' is not allowed in this stream", cs->m_ClassName);
     return nullptr;
   }
   cl_Root* made = cl_ClassRegistrar::CreateObject(cs->m_ClassName);

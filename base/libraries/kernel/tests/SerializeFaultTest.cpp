@@ -600,3 +600,42 @@ TEST_F(SerializeFaults, DebugLinesAreBoundedAndTheRestCounted) {
 }
 
 }  // namespace
+
+// A stream limited to some classes refuses records of every other class before making them;
+// links to a refused object read as null and the rest loads. Derived classes pass only where
+// the limit says so.
+TEST_F(SerializeFaults, ALimitedStreamMakesOnlyItsAllowedClasses) {
+  using st_Allowed = cl_SerializeStream::st_AllowedClass;
+  st_Allowed const kPart = {&cl_TestPart::m_cs, false};  // the member objects every node holds
+  struct st_Case {
+    char const* what;
+    std::vector<st_Allowed> allowed;
+    bool faultyLoads;
+  };
+  std::vector<st_Case> const cases = {
+      {"no limit", {}, true},
+      {"the class alone", {{&cl_TestNode::m_cs, false}, kPart}, false},
+      {"the class and its derived ones", {{&cl_TestNode::m_cs, true}, kPart}, true},
+      {"both named", {{&cl_TestNode::m_cs, false}, {&cl_TestFaulty::m_cs, false}, kPart}, true},
+  };
+  for (st_Case const& c : cases) {
+    std::vector<uint8_t> bytes = SaveWithFaulty([](cl_TestFaulty&) {});
+    std::size_t before = cl_TestNode::Live().size();
+    {
+      cl_SerializeStream in;
+      in.LimitClasses(c.allowed);
+      EXPECT_EQ(LoadBytes(in, bytes), c.faultyLoads) << c.what;
+      if (!c.faultyLoads) {
+        en_StreamingError code;
+        EXPECT_EQ(LastError(in, code), "class 'cl_TestFaulty' is not allowed in this stream") << c.what;
+        EXPECT_EQ(code, kClass) << c.what;
+        EXPECT_EQ(cl_TestNode::Live().size(), before + 2) << c.what << ": the refused record made nothing";
+      }
+      cl_TestNode* a = Root(in, 0);
+      ASSERT_NE(a, nullptr) << c.what;
+      EXPECT_EQ(a->m_spNext != nullptr, c.faultyLoads) << c.what;
+      ASSERT_NE(a->m_spOther, nullptr) << c.what;
+      cl_TestNode::BreakAll();
+    }
+  }
+}

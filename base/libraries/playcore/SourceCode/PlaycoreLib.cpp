@@ -1,6 +1,7 @@
 #include "playcore/PlaycoreLib.h"
 
 #include "kernel/Core.h"
+#include "playcore/MessageAliasDataHolder.h"
 #include "playcore/Physics.h"
 
 namespace yarvo::playcore {
@@ -16,11 +17,22 @@ YARVO_IMPLEMENT_INTERFACE(cl_PhysicsFactory, cl_Root, 0)
 namespace {
 // A second InitLib would fill the library's tables a second time.
 bool g_Initialised = false;
+
+// The alias names every peer registers in this order, so that an index on the wire names the
+// same alias everywhere.
+constexpr char const* kSystemAliasNames[] = {
+    "LastButton", "TF0",     "TF1",          "TF2",         "_SELECTION_", "__TARGET",
+    "dynasty",    "Proto",   "CreditNumber", "_MEMBER_CNT", "PamphletIdx",
+};
 }  // namespace
 
 bool InitLib(kernel::cl_Core& core) {
   if (g_Initialised) return true;
   kernel::cl_Core::SetInstance(core);
+  // The name table is never emptied: a start after an ExitLib finds the names in place.
+  if (cl_MessageAliasDataHolder::GetAliasCnt() == 1) {
+    for (char const* name : kSystemAliasNames) cl_MessageAliasDataHolder::RegisterAlias(name);
+  }
   g_Initialised = true;
   return true;
 }

@@ -305,6 +305,15 @@ TEST_F(WorldFixture, SaveAndLoadReproduceTheWorld) {
   cl_SmartPointer<i_SimEvent> queued = new cl_SimException();
   queued->SetValueInt("Code", 9);
   world->DispatchSimEvent(queued);
+  // "#" names of any holder land in the world's global holder, and are saved with the world.
+  ASSERT_NE(world->GetDataHolder(), nullptr);
+  EXPECT_EQ(cl_AliasDataHolder::GetGlobalDataHolder(), world->GetDataHolder());
+  cl_SmartPointer<cl_AliasDataHolder> measure = new cl_AliasDataHolder();
+  measure->SetDataFloat("#Tax", 3.5f);
+  measure->SetDataString("#Town", "Hollow");
+  measure->AddAlias("#Mayor", a, true);
+  measure->SetDataFloat("Local", 1.0f);
+  EXPECT_FALSE(measure->HasAlias());
 
   auto const bytes = SaveWorld(*world);
   auto loaded = LoadWorld(bytes);
@@ -335,6 +344,15 @@ TEST_F(WorldFixture, SaveAndLoadReproduceTheWorld) {
   EXPECT_EQ(loaded->GetEventManager()->GetPendingReceivers().size(), 1u);
   EXPECT_EQ(loaded->GetEventManager()->GetQueuedEventCount(), 1);
   EXPECT_EQ(loaded->GetEventManager()->GetPhysicsSlotCount(), 4);
+  // The loaded world installs its own global holder, with the saved "#" names.
+  ASSERT_NE(loaded->GetDataHolder(), nullptr);
+  EXPECT_NE(loaded->GetDataHolder(), world->GetDataHolder());
+  EXPECT_EQ(cl_AliasDataHolder::GetGlobalDataHolder(), loaded->GetDataHolder());
+  cl_SmartPointer<cl_AliasDataHolder> reader = new cl_AliasDataHolder();
+  EXPECT_FLOAT_EQ(reader->GetDataFloat("#Tax"), 3.5f);
+  EXPECT_STREQ(reader->GetDataString("#Town"), "Hollow");
+  EXPECT_EQ(reader->GetAlias("#Mayor"), loaded->GetObjectByID(a->GetID()));
+  EXPECT_FALSE(loaded->GetDataHolder()->HasData("Local"));
 
   // Saving again gives the same bytes, and both generators go on alike.
   EXPECT_EQ(SaveWorld(*loaded), bytes);
@@ -381,6 +399,11 @@ TEST_F(WorldFixture, OlderAndDamagedStreams) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->GetObjectCount(), 1);
   EXPECT_EQ(loaded->GetPathFinder(), nullptr);
+  // Without a saved holder it gets a fresh one, installed as the global holder.
+  ASSERT_NE(loaded->GetDataHolder(), nullptr);
+  EXPECT_NE(loaded->GetDataHolder(), world->GetDataHolder());
+  EXPECT_FALSE(loaded->GetDataHolder()->HasData());
+  EXPECT_EQ(cl_AliasDataHolder::GetGlobalDataHolder(), loaded->GetDataHolder());
   loaded->Exit();
 
   cl_LogCapture capture;

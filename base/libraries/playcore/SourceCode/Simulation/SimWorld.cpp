@@ -82,14 +82,18 @@ T* cl_SimWorld::MakeHelper(char const* className) {
 }
 
 void cl_SimWorld::MakeDataHolder() {
-  if (m_spDataHolder) return;
-  m_spDataHolder = MakeHelper<kernel::cl_Serializeable>("cl_AliasDataHolder");
+  if (!m_spDataHolder) m_spDataHolder = MakeHelper<cl_AliasDataHolder>("cl_AliasDataHolder");
+  if (m_spDataHolder) cl_AliasDataHolder::SetGlobalDataHolder(m_spDataHolder);
 }
 
 bool cl_SimWorld::Init() {
   if (m_bInitialized) return false;
   m_NextObjectID = 0;
   m_TimeIndex = 0.0f;
+  // A new world needs its global holder as much as a loaded one: a peer that joins loads the
+  // host's world and gets one, so without it the host would keep "#" names where the joining
+  // peers do not.
+  MakeDataHolder();
   m_spEventManager = new (std::nothrow) cl_SimEventManager();
   if (m_spEventManager) {
     m_spEventManager->Init(m_TimeIndex);
@@ -535,7 +539,7 @@ bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   }
   m_spEventManager = yarvo::DynamicCast<cl_SimEventManager>(stream.LinkSerializeable());
   if (m_LinkVersion > 1) m_spPathFinder = yarvo::DynamicCast<i_SimPathFinder>(stream.LinkSerializeable());
-  if (m_LinkVersion > 2) m_spDataHolder = stream.LinkSerializeable();
+  if (m_LinkVersion > 2) m_spDataHolder = yarvo::DynamicCast<cl_AliasDataHolder>(stream.LinkSerializeable());
   if (m_LinkVersion > 3) m_spMsgRouter = yarvo::DynamicCast<i_SimMsgRouter>(stream.LinkSerializeable());
   MakeDataHolder();
   // The index keeps nothing in the savegame: the saved child is an empty stand-in, so the world

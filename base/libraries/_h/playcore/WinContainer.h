@@ -1,0 +1,102 @@
+// A window that holds child windows and sprites: it keeps their z-order (a front-to-back list),
+// places them relative to its client area (its rectangle less four margins), clips them to it,
+// passes visibility, rendering and alpha down to them and hit-tests them. Each registered child
+// is held by one counted reference.
+#pragma once
+
+#include <list>
+#include <vector>
+
+#include "playcore/Window.h"
+
+namespace yarvo::playcore {
+
+class cl_Sprite;
+
+class cl_WinContainer : public cl_Window {
+  YARVO_DECLARE_CLASS()
+  YARVO_DECLARE_PROPERTY_CALLBACKS()
+
+ public:
+  using t_ChildList = std::list<cl_SmartPointer<i_2DObject>>;
+
+  cl_WinContainer();
+  cl_WinContainer(int x, int y, int width, int height);
+  ~cl_WinContainer() override;
+
+  char const* NameOfClass() const override { return "cl_WinContainer"; }
+  char const* NameOfBaseClass() const override { return "cl_Window"; }
+
+  void SetRender(bool on) override;
+  void StopUpdate() override;
+  void RecalcZOrder() override;
+  bool CalcScreenCoordinates(bool deep) override;
+  i_2DObject* GetByPoint(int x, int y, bool deep, bool windowsOnly, bool all) override;
+  bool GetByRect(std::vector<i_2DObject*>& out, int left, int top, int right, int bottom,
+                 bool overlap) override;
+  void Show() override;
+  void Hide() override;
+  void SetAlpha(int alpha, bool all) override;
+  void AddToAlpha(int change, bool all) override;
+  void ResetColor(bool all) override;
+  void ResetAlpha(bool all) override;
+  void SetRotation(float degrees, bool all) override;
+  void AddToRotation(float degrees, bool all) override;
+  i_2DObject* GetObjectByID(int id) override;
+  cl_Window* GetWindowByID(int id) override;
+  void DeInit() override;
+  void ProcessResolution(EN_2DC_ALIGNMENT size, EN_2DC_ALIGNMENT position, bool all) override;
+
+  // A hook for classes that lay out their parts when the client area changes.
+  virtual void ResizeSubwindows(int, int) {}
+  // where 0 puts the child in front, any other value at the back; with addChildNode it also
+  // becomes a child node. False for an element registered already.
+  virtual bool Register(cl_Window& window, int tabPosition, int where, bool addChildNode);
+  virtual bool Register(cl_Sprite& sprite, int where, bool addChildNode);
+  virtual bool Unregister(cl_Window& window);
+  virtual bool Unregister(cl_Sprite& sprite);
+  using cl_Window::Unregister;
+  virtual void UnregisterAll();
+  virtual void SetMargin(int top, int bottom, int left, int right);
+  virtual i_2DObject* GetSubwindowByPoint(int x, int y, bool deep, bool all);
+  virtual i_2DObject* GetSubobjectByPoint(int x, int y, bool deep, bool all);
+
+  t_ChildList const& GetChildList() const { return m_Children; }
+  int GetNumOfSubwindows() const { return static_cast<int>(m_Windows.size()); }
+  i_2DObject* GetSubObjectAt(int index) const;
+  void GetMargin(int& top, int& bottom, int& left, int& right) const;
+  cl_WinCoordinates const& GetClientAreaPosition() const { return m_ClientArea; }
+  void SetClientAreaSize(int width, int height);
+  // The next calculation pass of this container skips that child (it is calculated already).
+  void ExcludeMeFromNextCalculation(i_2DObject* element) { m_spExcluded = element; }
+  bool ChangeZOrder(i_2DObject& element, EN_2DC_Z_ORDER move, int steps);
+  bool GetZOrderValue(i_2DObject* element, int& index) const;
+
+  static kernel::cl_PropertyID const* ms_pWINDOW_MARGINTOP;
+  static kernel::cl_PropertyID const* ms_pWINDOW_MARGINBOTTOM;
+  static kernel::cl_PropertyID const* ms_pWINDOW_MARGINLEFT;
+  static kernel::cl_PropertyID const* ms_pWINDOW_MARGINRIGHT;
+
+ protected:
+  bool ChangeMarginTop(kernel::cl_Property const& property);
+  bool ChangeMarginBottom(kernel::cl_Property const& property);
+  bool ChangeMarginLeft(kernel::cl_Property const& property);
+  bool ChangeMarginRight(kernel::cl_Property const& property);
+
+ private:
+  void InitContainerMembers();
+  bool RegisterChild(i_2DObject& element, int where, bool addChildNode);
+  bool RemoveFromList(i_2DObject& element);
+
+  std::vector<cl_SmartPointer<cl_Window>> m_Windows;  // child windows, registration order
+  t_ChildList m_Children;                             // every child, front first
+  int m_MarginLeft = 0;
+  int m_MarginRight = 0;
+  int m_MarginTop = 0;
+  int m_MarginBottom = 0;
+  cl_WinCoordinates m_ClientArea;
+  cl_WinCoordinates m_ClientShape;
+  cl_SmartPointer<i_2DObject> m_spExcluded;
+};
+
+}  // namespace yarvo::playcore

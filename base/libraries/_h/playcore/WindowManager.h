@@ -1,0 +1,125 @@
+// The root of the GUI: knows the screen and the reference layout size, owns the 2D drawing
+// library, keeps the registered top-level elements front first (the screen's z-order) and runs
+// the per-frame pipeline: effects, coordinate calculation, polygon updates, render depths. One
+// per process (GetInstance); the kernel's singleton manager destroys it at shut-down. This is the
+// part the elements rely on now; focus, input, cursor handling and layouts come with the windows.
+#pragma once
+
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "kernel/CoreNode.h"
+#include "kernel/SmartPointer.h"
+#include "playcore/2DObject.h"
+
+namespace yarvo::drawcore {
+class i_Renderer3D;
+}
+
+namespace yarvo::playcore {
+
+class i_3DLib;
+class i_WinEffect;
+class cl_Sprite;
+class cl_Window;
+
+class cl_WindowManager : public kernel::cl_CoreNode {
+  YARVO_DECLARE_INTERFACE()
+
+ public:
+  using t_ElementList = std::list<cl_SmartPointer<i_2DObject>>;
+
+  // Made and registered with the singleton manager on first call.
+  static cl_WindowManager* GetInstance();
+  // The instance when one exists; never makes one.
+  static cl_WindowManager* PeekInstance() { return ms_pInstance; }
+  // Ends the instance early (the library's end, tests); the next GetInstance makes a new one.
+  static void ReleaseInstance();
+
+  char const* NameOfClass() const override { return "cl_WindowManager"; }
+  char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
+
+  // Screen size, renderer and whether the system draws the mouse cursor; false without renderer.
+  bool Init(int width, int height, drawcore::i_Renderer3D* renderer, bool hardwareMouse);
+  bool DeInit();
+
+  int GetScreenWidth() const { return m_ScreenWidth; }
+  int GetScreenHeight() const { return m_ScreenHeight; }
+  int GetDefaultScreenWidth() const { return m_ReferenceWidth; }
+  int GetDefaultScreenHeight() const { return m_ReferenceHeight; }
+  // Layouts made for the reference size keep their sizes on larger screens and move right and
+  // down by the extra size; on smaller screens they are scaled.
+  int ScaleX(int value) const;
+  int ScaleY(int value) const;
+  i_3DLib* Get3DLib() const { return m_p3DLib.get(); }
+  drawcore::i_Renderer3D* GetRenderer3D() const { return m_pRenderer; }
+
+  bool Register(cl_Window& window, int tabPosition, int where);
+  bool Register(cl_Sprite& sprite, int where);
+  bool Unregister(cl_Window& window, bool flag);
+  bool Unregister(i_2DObject& element, bool flag);
+  bool UnregisterAll(bool flag);
+  int GetNumOfWindows() const { return static_cast<int>(m_Windows.size()); }
+  t_ElementList const& GetTopLevelList() const { return m_TopLevel; }
+
+  i_2DObject* GetObjectByPoint(int x, int y, bool deep, bool visibleOnly);
+  bool GetObjectsByRect(std::vector<i_2DObject*>& out, int left, int top, int right, int bottom,
+                        bool overlap);
+  i_2DObject* GetObjectByID(int id);
+
+  bool ChangeZOrder(i_2DObject& element, EN_2DC_Z_ORDER move, int steps);
+  bool GetZOrderValue(i_2DObject* element, int& index) const;
+  void SetOrderHasChanged() { m_OrderChanged = true; }
+  bool OrderHasChanged() const { return m_OrderChanged; }
+
+  cl_Sprite* GetInputCursor() const;
+  bool SetInputCursorTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode);
+  void ShowInputCursor();
+  void HideInputCursor();
+
+  // Once per rendered frame; false when there is nothing to draw.
+  bool Draw();
+  void SetRender(bool on);
+  void AddToUpdateVector(i_2DObject* element);
+  void RemoveFromUpdateVector(i_2DObject* element);
+  void ForceCalculation(i_2DObject* element);
+  void RemoveFromCalculateVector(i_2DObject* element);
+  void AddToEffectVector(i_WinEffect* effect);
+  std::size_t GetUpdateCount() const { return m_Updates.size(); }
+  std::size_t GetCalculateCount() const { return m_Calculations.size(); }
+
+ protected:
+  cl_WindowManager();
+  ~cl_WindowManager() override;
+
+ private:
+  bool RemoveTopLevel(i_2DObject& element);
+
+  std::vector<cl_SmartPointer<cl_Window>> m_Windows;
+  t_ElementList m_TopLevel;  // front first
+  std::vector<i_WinEffect*> m_Effects;
+  std::vector<i_WinEffect*> m_NewEffects;
+  std::vector<i_2DObject*> m_Updates;
+  std::vector<i_2DObject*> m_Calculations;
+  cl_SmartPointer<cl_Sprite> m_spCursor;
+  cl_SmartPointer<drawcore::i_Texture> m_spHardwareCursor;
+  kernel::cl_String m_HardwareCursorName;
+  std::unique_ptr<i_3DLib> m_p3DLib;
+  drawcore::i_Renderer3D* m_pRenderer = nullptr;  // not owned
+  int m_ScreenWidth = 0;
+  int m_ScreenHeight = 0;
+  int m_ReferenceWidth = 1024;
+  int m_ReferenceHeight = 768;
+  float m_FactorX = 0.0f;
+  float m_FactorY = 0.0f;
+  int m_OffsetX = 0;
+  int m_OffsetY = 0;
+  bool m_HardwareMouse = false;
+  bool m_OrderChanged = true;
+  cl_SmartPointer<kernel::cl_CoreNode> m_spGuiNode;
+
+  static cl_WindowManager* ms_pInstance;
+};
+
+}  // namespace yarvo::playcore

@@ -1,0 +1,450 @@
+// How an element turns its state into what the renderer shows: the screen rectangle and its
+// clipping against the parent, the polygon update that sends exactly the pending changes,
+// background textures and their tiling, resolution scaling, visibility and hit tests.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "playcore/2DObject.h"
+#include "playcore/3DLib.h"
+#include "playcore/TextureManager.h"
+#include "playcore/WinContainer.h"
+#include "playcore/WindowManager.h"
+#include "services/ResourceManager.h"
+
+namespace yarvo::playcore {
+
+using kernel::cl_String;
+
+namespace {
+
+cl_WindowManager* Manager() { return cl_WindowManager::GetInstance(); }
+
+// Whether two rectangles overlap as the visibility tests count it (the far edges inclusive).
+bool Overlaps(cl_WinCoordinates const& a, cl_WinCoordinates const& r) {
+  return a.GetX() + a.GetWidth() > r.GetX() && a.GetY() + a.GetHeight() > r.GetY() &&
+         a.GetX() <= r.GetX() + r.GetWidth() && a.GetY() <= r.GetY() + r.GetHeight();
+}
+
+// value × numerator / denominator, truncated toward zero.
+int ScaleTruncated(int value, int numerator, int denominator) {
+  return static_cast<int>(static_cast<double>(value) * numerator / denominator);
+}
+
+}  // namespace
+
+// ---- coordinates ----
+
+bool i_2DObject::CalcScreenCoordinates(bool) {
+  if (m_pParent && m_pParent->Calculate()) {
+    m_pParent->ExcludeMeFromNextCalculation(this);
+    m_pParent->CalcScreenCoordinates(true);
+  }
+  bool const wasCut = std::any_of(std::begin(m_ClipAmounts), std::end(m_ClipAmounts),
+                                  [](int amount) { return amount > 0; });
+  for (int& amount : m_ClipAmounts) amount = 0;
+  m_ScreenRect = m_Position;
+  int left = 0, top = 0, widthChange = 0, heightChange = 0;
+  if (m_pParent) {
+    cl_WinCoordinates const& area = m_pParent->GetClientAreaPosition();
+    cl_WinCoordinates const& clip = m_pParent->GetClipArea();
+    int x = m_Position.GetX() + area.GetX(), y = m_Position.GetY() + area.GetY();
+    int width = m_Position.GetWidth(), height = m_Position.GetHeight();
+    bool cut = false;
+    if (m_Clipping && x < clip.GetX()) {
+      int const amount = clip.GetX() - x;
+      x = clip.GetX();
+      width -= amount;
+      left = amount;
+      widthChange = -amount;
+      m_ClipAmounts[0] = amount;
+      cut = true;
+    }
+    if (m_Clipping && y < clip.GetY()) {
+      int const amount = clip.GetY() - y;
+      y = clip.GetY();
+      height -= amount;
+      top = amount;
+      heightChange = -amount;
+      m_ClipAmounts[3] = amount;
+      cut = true;
+    }
+    if (m_Clipping && x + width > clip.GetX() + clip.GetWidth()) {
+      width = std::max(0, clip.GetX() + clip.GetWidth() - x);
+      widthChange = width - m_Position.GetWidth();
+      m_ClipAmounts[1] = widthChange;
+      cut = true;
+    }
+    if (m_Clipping && y + height > clip.GetY() + clip.GetHeight()) {
+      height = std::max(0, clip.GetY() + clip.GetHeight() - y);
+      heightChange = height - m_Position.GetHeight();
+      m_ClipAmounts[2] = heightChange;
+      cut = true;
+    }
+    // The cuts in texture pixels. An element of width or height 0 has no pixels to scale from:
+    // its offsets stay as they are rather than divide by zero.
+    if (m_spTexture && cut) {
+      cl_WinCoordinates const& picture = m_spTexture->GetCoordinates();
+      if (m_Position.GetWidth() != picture.GetWidth() && m_Position.GetWidth() != 0) {
+        left = ScaleTruncated(left, picture.GetWidth(), m_Position.GetWidth());
+        widthChange = ScaleTruncated(widthChange, picture.GetWidth(), m_Position.GetWidth());
+      }
+      if (m_Position.GetHeight() != picture.GetHeight() && m_Position.GetHeight() != 0) {
+        top = ScaleTruncated(top, picture.GetHeight(), m_Position.GetHeight());
+        heightChange = ScaleTruncated(heightChange, picture.GetHeight(), m_Position.GetHeight());
+      }
+    }
+    m_ScreenRect = cl_WinCoordinates(x, y, width, height);
+  }
+  m_ClipOffsets = cl_WinCoordinates(left, top, widthChange, heightChange);
+  if (m_Clipping && m_Render) SetPolyChange(EN_CHANGE_TEXTURECOORDINATES);
+  if (wasCut && m_Render) SetPolyChange(EN_CHANGE_CLIP);
+  m_Shape = m_Position;
+  SetValueInt(ms_pABS_X, m_Position.GetX());
+  SetValueInt(ms_pABS_Y, m_Position.GetY());
+  SetValueInt(ms_pABS_WIDTH, m_Position.GetWidth());
+  SetValueInt(ms_pABS_HEIGHT, m_Position.GetHeight());
+  m_VisibleRect = m_ScreenRect;
+  m_ClipArea = m_ScreenRect;
+  m_CalcPending = false;
+  if (m_Render) SetPolyChange(EN_CHANGE_POSITION);
+  return true;
+}
+
+// ---- the polygon update ----
+
+bool i_2DObject::IsPolyVisible() const {
+  if (m_Color.GetAlpha() == 0 || !m_Visible) return false;
+  if (!m_pParent) return true;
+  return CheckVisibility(true) && Overlaps(m_VisibleRect, m_pParent->GetClientAreaPosition());
+}
+
+void i_2DObject::UpdatePoly() {
+  int visibleKnown = -1;
+  auto visible = [&] {
+    if (visibleKnown < 0) visibleKnown = IsPolyVisible() ? 1 : 0;
+    return visibleKnown == 1;
+  };
+  auto finish = [&] {
+    ClearPolyChanges();
+    m_Queued = false;
+  };
+  bool created = false;
+  if (!m_spPoly) {
+    if (!visible()) {
+      m_spRepeatPoly = nullptr;
+      finish();
+      return;
+    }
+    i_3DLib* library = Manager()->Get3DLib();
+    if (library) m_spPoly = library->CreatePoly();
+    // Without a polygon nothing can be sent: the changes and the queued flag stay, and the
+    // window manager offers the element again next frame.
+    if (!m_spPoly) return;
+    created = true;
+    m_Changes[EN_CHANGE_ALL] = true;
+  }
+  bool const all = m_Changes[EN_CHANGE_ALL];
+  bool const repeat = m_TextureMode == EN_TEXTUREMODE_REPEAT;
+  bool repeatDone = false;
+  auto handleRepeat = [&] {
+    if (!repeatDone) HandleRepeatTexture();
+    repeatDone = true;
+  };
+  bool sent = false;
+  if (all || m_Changes[EN_CHANGE_VISIBILITY]) {
+    if (created || visible()) {
+      Manager()->SetOrderHasChanged();
+    } else {
+      HandleRepeatTexture();
+      m_spPoly = nullptr;
+      finish();
+      return;
+    }
+  }
+  if ((all || m_Changes[EN_CHANGE_ALPHAMASK]) && created && !m_AlphaMaskTexture.IsEmpty()) {
+    m_spPoly->SetAlphaMask(m_AlphaMaskTexture.GetBuffer(),
+                           m_AlphaMaskShader.IsEmpty() ? nullptr : m_AlphaMaskShader.GetBuffer());
+    sent = true;
+  }
+  if (all || m_Changes[EN_CHANGE_TEXTURE]) {
+    m_spPoly->SetTexture(repeat ? nullptr : m_spTexture.Get(), m_ClipOffsets);
+    handleRepeat();
+    m_Changes[EN_CHANGE_COLOR] = true;
+    sent = true;
+  } else if (m_Changes[EN_CHANGE_TEXTURECOORDINATES]) {
+    m_spPoly->UpdateTextureCoordinates(repeat ? nullptr : m_spTexture.Get(), m_ClipOffsets);
+    handleRepeat();
+    sent = true;
+  }
+  // In repeat mode the tiles carry the colour and the element's own quad, which has no
+  // texture, stays transparent, whichever of colour and alpha changed.
+  if (all || m_Changes[EN_CHANGE_COLOR]) {
+    m_spPoly->SetColor(m_Color.GetRed(), m_Color.GetGreen(), m_Color.GetBlue(),
+                       static_cast<short>(repeat ? 0 : std::clamp(m_Color.GetAlpha(), -32768, 32767)));
+    handleRepeat();
+    sent = true;
+  } else if (m_Changes[EN_CHANGE_ALPHA]) {
+    m_spPoly->SetAlpha(repeat ? 0 : m_Color.GetAlpha());
+    handleRepeat();
+    sent = true;
+  }
+  if (all || m_Changes[EN_CHANGE_POSITION]) {
+    if (!visible()) {
+      m_spPoly = nullptr;
+      finish();
+      return;
+    }
+    m_spPoly->SetPosition(m_ScreenRect, m_Rotation, m_RotateMode);
+    handleRepeat();
+    sent = true;
+  }
+  if (all || m_Changes[EN_CHANGE_FILTERMODE]) {
+    m_spPoly->SetFiltermode(m_FilterMode);
+    sent = true;
+  }
+  if (sent) m_spPoly->Update();
+  finish();
+}
+
+// ---- tiles of a repeated texture ----
+
+void i_2DObject::HandleRepeatTexture() {
+  bool const active = m_spTexture && m_TextureMode == EN_TEXTUREMODE_REPEAT && m_Visible;
+  int const tileWidth = m_spTexture ? m_spTexture->GetCoordinates().GetWidth() : 0;
+  int const tileHeight = m_spTexture ? m_spTexture->GetCoordinates().GetHeight() : 0;
+  // A picture without size makes no tiles.
+  if (!active || tileWidth <= 0 || tileHeight <= 0) {
+    if (m_spRepeatPoly) {
+      bool const had = m_spRepeatPoly->GetQuadCount() > 0;
+      m_spRepeatPoly->ClearAllQuads();
+      if (had) m_spRepeatPoly->Update();
+    }
+    return;
+  }
+  if (!m_spRepeatPoly) {
+    i_3DLib* library = Manager()->Get3DLib();
+    if (library) m_spRepeatPoly = library->CreateTextPoly();
+    if (!m_spRepeatPoly) return;
+    m_spRepeatPoly->SetFiltermode(1);
+    Manager()->SetOrderHasChanged();
+  }
+  m_spRepeatPoly->SetQuadTexture(m_spTexture);
+  int const rows = m_Position.GetHeight() > 0 ? (m_Position.GetHeight() + tileHeight - 1) / tileHeight : 0;
+  int const columns = m_Position.GetWidth() > 0 ? (m_Position.GetWidth() + tileWidth - 1) / tileWidth : 0;
+  float const colour[4] = {m_Color.GetRed() / 255.0f, m_Color.GetGreen() / 255.0f,
+                           m_Color.GetBlue() / 255.0f, static_cast<float>(m_Color.GetAlpha()) / 255.0f};
+  int const clipLeft = m_ClipArea.GetX(), clipTop = m_ClipArea.GetY();
+  int const clipRight = clipLeft + m_ClipArea.GetWidth(), clipBottom = clipTop + m_ClipArea.GetHeight();
+  int index = 0;
+  int rowY = m_ScreenRect.GetY();
+  for (int row = 0; row < rows; ++row) {
+    int x = clipLeft;
+    int nextRowY = rowY;
+    for (int column = 0; column < columns; ++column) {
+      int tx = x, ty = rowY, tw = tileWidth, th = tileHeight;
+      int cutLeft = 0, cutTop = 0, cutWidth = 0, cutHeight = 0;
+      if (m_Position.GetX() < 0) {
+        if (column == 0) {
+          tw += m_Position.GetX();
+          cutLeft = -m_Position.GetX();
+          cutWidth = m_Position.GetX();
+        } else if (tx <= clipLeft) {
+          int const d = clipLeft - tx;
+          tx = clipLeft;
+          tw -= d;
+          cutLeft = d;
+          cutWidth = -d;
+        }
+      }
+      if (m_Position.GetY() < 0) {
+        if (row == 0) {
+          th += m_Position.GetY();
+          cutTop = -m_Position.GetY();
+          cutHeight = m_Position.GetY();
+        } else if (ty <= clipTop) {
+          int const d = clipTop - ty;
+          ty = clipTop;
+          th -= d;
+          cutTop = d;
+          cutHeight = -d;
+        }
+      }
+      // A tile cut on both sides keeps only the far side's cut as its change.
+      if (tx + tw > clipRight) {
+        int const narrowed = std::max(0, clipRight - tx);
+        cutWidth = -(tw - narrowed);
+        tw = narrowed;
+      }
+      if (ty + th > clipBottom) {
+        int const shortened = std::max(0, clipBottom - ty);
+        cutHeight = -(th - shortened);
+        th = shortened;
+      }
+      cl_WinCoordinates const rect(tx, ty, tw, th);
+      if (index < m_spRepeatPoly->GetQuadCount() && m_spRepeatPoly->IsQuadValid(index)) {
+        m_spRepeatPoly->SetQuadPosition(rect, 0.0f, index);
+        m_spRepeatPoly->SetQuadColor(colour, index);
+      } else {
+        m_spRepeatPoly->AddQuad(&rect, m_spTexture, colour);
+      }
+      m_spRepeatPoly->SetQuadTextureCoordinates(m_spTexture, cl_WinCoordinates(cutLeft, cutTop, cutWidth, cutHeight),
+                                                index);
+      ++index;
+      x = tx + tw;
+      nextRowY = ty + th;
+    }
+    rowY = nextRowY;
+  }
+  for (int i = index; i < m_spRepeatPoly->GetQuadCount(); ++i) m_spRepeatPoly->ClearQuad(i);
+  m_spRepeatPoly->Update();
+}
+
+// ---- background textures ----
+
+bool i_2DObject::SetBackgroundTexture(cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor colourKey,
+                                      int neighbourAlpha, cl_WinColor delimiter, int number, int x, int y,
+                                      int width, int height, bool flag) {
+  if (name.IsEmpty()) return false;
+  if (GetValueInt(ms_pLOCALIZE_TEXTURE) != 0 && name.GetLength() > 4) {
+    std::string localised(name.GetBuffer(), static_cast<std::size_t>(name.GetLength() - 4));
+    localised += "_";
+    localised += services::cl_ResourceManager::GetInstance()->GetLanguage();
+    localised += ".tga";
+    SetValueInt(ms_pLOCALIZE_TEXTURE, 0);
+    bool const found = SetBackgroundTexture(cl_String(localised.c_str()), mode, colourKey, neighbourAlpha,
+                                            delimiter, number, x, y, width, height, flag);
+    SetValueInt(ms_pLOCALIZE_TEXTURE, 1);
+    if (found) return true;
+  }
+  if (m_spTexture && m_spTexture->GetFilename() == name) {
+    bool const noRect = x <= 0 && y <= 0 && width <= 0 && height <= 0;
+    if (noRect || m_spTexture->GetCoordinates() == cl_WinCoordinates(x, y, width, height)) return true;
+  }
+  RemoveBackgroundTexture();
+  CalcScreenCoordinates(true);
+  // Released even when the texture manager would not take it back.
+  m_spTexture = nullptr;
+  if (mode != EN_TEXTUREMODE_KEEP) {
+    m_TextureMode = mode;
+    SetValueInt(ms_pTEXTURE_MODE, mode);
+  }
+  cl_SmartPointer<cl_WinTexture> texture = cl_TextureManager::GetInstance()->GetTexture(name.GetBuffer());
+  if (!texture) return false;
+  m_spTexture = texture;
+  if (mode == EN_TEXTUREMODE_TEXTURESIZE) {
+    cl_WinCoordinates const& picture = texture->GetCoordinates();
+    SetPosition(m_Position.GetX(), m_Position.GetY(), picture.GetWidth(), picture.GetHeight());
+  }
+  SetPolyChange(EN_CHANGE_TEXTURE);
+  SetValueString(ms_pTEXTURE_FILENAME, texture->GetFilename().GetBuffer());
+  return true;
+}
+
+bool i_2DObject::SetBackgroundTexture(cl_WinTexture* texture, bool) {
+  if (!texture) return false;
+  if (m_spTexture && m_spTexture != texture) ReturnTexture();
+  m_spTexture = texture;
+  if (m_TextureMode == EN_TEXTUREMODE_TEXTURESIZE) {
+    cl_WinCoordinates const& picture = texture->GetCoordinates();
+    SetPosition(m_Position.GetX(), m_Position.GetY(), picture.GetWidth(), picture.GetHeight());
+  }
+  SetPolyChange(EN_CHANGE_TEXTURE);
+  SetValueString(ms_pTEXTURE_FILENAME, texture->GetFilename().GetBuffer());
+  return true;
+}
+
+bool i_2DObject::ReturnTexture() {
+  return m_spTexture && cl_TextureManager::GetInstance()->RemoveTexture(*m_spTexture);
+}
+
+void i_2DObject::RemoveBackgroundTexture() {
+  if (!m_spTexture || !ReturnTexture()) return;
+  m_spTexture = nullptr;
+  SetValueString(ms_pTEXTURE_FILENAME, "");
+  SetPolyChange(EN_CHANGE_TEXTURE);
+}
+
+void i_2DObject::SetBackgroundTextureMode(EN_2DC_TEXTUREMODE mode) {
+  if (mode == EN_TEXTUREMODE_KEEP) return;
+  if (mode != m_TextureMode) {
+    m_TextureMode = mode;
+    SetValueInt(ms_pTEXTURE_MODE, mode);
+  }
+  if (mode == EN_TEXTUREMODE_TEXTURESIZE && m_spTexture) {
+    cl_WinCoordinates const& picture = m_spTexture->GetCoordinates();
+    SetPosition(m_Position.GetX(), m_Position.GetY(), picture.GetWidth(), picture.GetHeight());
+  }
+  SetPolyChange(EN_CHANGE_TEXTURE);
+}
+
+void i_2DObject::SetBackgroundTextureCoordinates(float left, float top, float right, float bottom) {
+  if (m_spTexture) m_spTexture->SetMappingCoordinates(left, top, right, bottom);
+}
+
+// ---- resolution ----
+
+void i_2DObject::ProcessResolution(EN_2DC_ALIGNMENT size, EN_2DC_ALIGNMENT position, bool) {
+  if (m_ResolutionProcessed) return;
+  m_ResolutionProcessed = true;
+  cl_WindowManager* manager = Manager();
+  int x = m_Shape.GetX(), y = m_Shape.GetY(), width = m_Shape.GetWidth(), height = m_Shape.GetHeight();
+  if (size == EN_ALIGN_VERTICAL || size == EN_ALIGN_BOTH) height = manager->ScaleY(height);
+  if (size == EN_ALIGN_HORIZONTAL || size == EN_ALIGN_BOTH) width = manager->ScaleX(width);
+  if (position == EN_ALIGN_VERTICAL || position == EN_ALIGN_BOTH) y = manager->ScaleY(y);
+  if (position == EN_ALIGN_HORIZONTAL || position == EN_ALIGN_BOTH) x = manager->ScaleX(x);
+  SetPosition(x, y, width, height);
+}
+
+// ---- visibility and hit tests ----
+
+bool i_2DObject::IsVisible() const {
+  if (!m_Visible) return false;
+  return !m_pParent || m_pParent->IsVisible();
+}
+
+bool i_2DObject::CheckParentVisibility(cl_WinContainer* parent, bool useClientArea, bool recursive) const {
+  if (!parent) return false;
+  if (recursive) {
+    if (!parent->IsOwnVisible()) return false;
+    if (parent->GetParentWindow() &&
+        !parent->CheckParentVisibility(parent->GetParentWindow(), true, true))
+      return false;
+  }
+  cl_WinCoordinates const& reference = useClientArea ? parent->GetClientAreaPosition() : parent->GetRelativeShape();
+  return Overlaps(m_VisibleRect, reference);
+}
+
+bool i_2DObject::CheckVisibility(bool recursive) const {
+  if (!m_Visible) return false;
+  if (!m_pParent) return true;
+  return CheckParentVisibility(m_pParent, true, recursive);
+}
+
+bool i_2DObject::CheckPolyVisibility(bool recursive) const {
+  return CheckVisibility(recursive) && m_Color.GetAlpha() != 0;
+}
+
+bool i_2DObject::CheckScreenVisibility() const {
+  cl_WindowManager* manager = Manager();
+  return m_VisibleRect.GetX() <= manager->GetScreenWidth() && m_VisibleRect.GetY() <= manager->GetScreenHeight() &&
+         m_VisibleRect.GetX() + m_VisibleRect.GetWidth() >= 0 && m_VisibleRect.GetY() + m_VisibleRect.GetHeight() >= 0;
+}
+
+i_2DObject* i_2DObject::GetByPoint(int x, int y, bool, bool, bool all) {
+  if (!all && (!m_Visible || (m_pParent && !m_pParent->IsVisible()))) return nullptr;
+  return m_VisibleRect.ContainsPoint(x, y) ? this : nullptr;
+}
+
+bool i_2DObject::GetByRect(std::vector<i_2DObject*>& out, int left, int top, int right, int bottom, bool overlap) {
+  cl_WinCoordinates const& r = m_VisibleRect;
+  bool const qualifies =
+      overlap ? left < r.GetX() + r.GetWidth() && right > r.GetX() && top < r.GetY() + r.GetHeight() && bottom > r.GetY()
+              : r.GetX() >= left && r.GetX() + r.GetWidth() <= right && r.GetY() >= top &&
+                    r.GetY() + r.GetHeight() <= bottom;
+  if (!qualifies) return false;
+  out.push_back(this);
+  return true;
+}
+
+}  // namespace yarvo::playcore

@@ -1,0 +1,409 @@
+// Containers: child registration and z-order, the client area inside the margins, the deep
+// calculation of the children, and what a container passes on to them.
+#include "playcore/WinContainer.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "kernel/Property.h"
+#include "kernel/PropertyID.h"
+#include "playcore/Sprite.h"
+#include "playcore/WindowManager.h"
+
+namespace yarvo::playcore {
+
+using kernel::cl_Property;
+using kernel::cl_PropertyID;
+
+YARVO_IMPLEMENT_CLASS(cl_WinContainer, cl_Window, 1)
+YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cl_WinContainer)
+
+cl_PropertyID const* cl_WinContainer::ms_pWINDOW_MARGINTOP = nullptr;
+cl_PropertyID const* cl_WinContainer::ms_pWINDOW_MARGINBOTTOM = nullptr;
+cl_PropertyID const* cl_WinContainer::ms_pWINDOW_MARGINLEFT = nullptr;
+cl_PropertyID const* cl_WinContainer::ms_pWINDOW_MARGINRIGHT = nullptr;
+
+namespace {
+
+cl_WindowManager* Manager() { return cl_WindowManager::GetInstance(); }
+
+}  // namespace
+
+void cl_WinContainer::CreateCallbacks(t_CallbackMap& map) {
+  cl_Window::CreateCallbacks(map);
+  RegisterChangePropertyCallback(map, ms_pWINDOW_MARGINTOP, &cl_WinContainer::ChangeMarginTop);
+  RegisterChangePropertyCallback(map, ms_pWINDOW_MARGINBOTTOM, &cl_WinContainer::ChangeMarginBottom);
+  RegisterChangePropertyCallback(map, ms_pWINDOW_MARGINLEFT, &cl_WinContainer::ChangeMarginLeft);
+  RegisterChangePropertyCallback(map, ms_pWINDOW_MARGINRIGHT, &cl_WinContainer::ChangeMarginRight);
+}
+
+cl_WinContainer::cl_WinContainer() { InitContainerMembers(); }
+
+cl_WinContainer::cl_WinContainer(int x, int y, int width, int height) : cl_Window(x, y, width, height) {
+  InitContainerMembers();
+}
+
+cl_WinContainer::~cl_WinContainer() {
+  UnregisterAll();
+  m_spExcluded = nullptr;
+}
+
+void cl_WinContainer::InitContainerMembers() {
+  if (!ms_pWINDOW_MARGINTOP) {
+    kernel::cl_PropertyIDFactory* ids = kernel::cl_PropertyIDFactory::GetInstance();
+    ms_pWINDOW_MARGINTOP = ids->GetPropertyID("WINDOW_MARGINTOP");
+    ms_pWINDOW_MARGINBOTTOM = ids->GetPropertyID("WINDOW_MARGINBOTTOM");
+    ms_pWINDOW_MARGINLEFT = ids->GetPropertyID("WINDOW_MARGINLEFT");
+    ms_pWINDOW_MARGINRIGHT = ids->GetPropertyID("WINDOW_MARGINRIGHT");
+  }
+  m_ClientArea = cl_WinCoordinates();
+  ForceCalculation();
+  SetValueInt(ms_pWINDOW_MARGINTOP, 0);
+  SetValueInt(ms_pWINDOW_MARGINBOTTOM, 0);
+  SetValueInt(ms_pWINDOW_MARGINLEFT, 0);
+  SetValueInt(ms_pWINDOW_MARGINRIGHT, 0);
+  InitCallbacks();
+}
+
+// ---- registration ----
+
+bool cl_WinContainer::RegisterChild(i_2DObject& element, int where, bool addChildNode) {
+  element.SetParentWindow(this);
+  element.SetIsRegistered(true);
+  if (IsRendered() && IsOwnVisible()) element.SetRender(true);
+  element.ForceCalculation();
+  cl_SmartPointer<i_2DObject> held(&element);
+  if (where == 0) m_Children.push_front(held);
+  else m_Children.push_back(held);
+  Manager()->SetOrderHasChanged();
+  if (addChildNode) AddChild(element);
+  return true;
+}
+
+bool cl_WinContainer::Register(cl_Window& window, int, int where, bool addChildNode) {
+  if (window.IsRegistered()) return false;
+  m_Windows.emplace_back(&window);
+  return RegisterChild(window, where, addChildNode);
+}
+
+bool cl_WinContainer::Register(cl_Sprite& sprite, int where, bool addChildNode) {
+  if (sprite.IsRegistered()) return false;
+  return RegisterChild(sprite, where, addChildNode);
+}
+
+bool cl_WinContainer::RemoveFromList(i_2DObject& element) {
+  auto it = std::find_if(m_Children.begin(), m_Children.end(),
+                         [&](cl_SmartPointer<i_2DObject> const& child) { return child.Get() == &element; });
+  if (it == m_Children.end()) return false;
+  cl_SmartPointer<i_2DObject> keep(*it);  // alive until it has left the child nodes too
+  m_Children.erase(it);
+  RemoveChild(element);
+  return true;
+}
+
+bool cl_WinContainer::Unregister(cl_Window& window) {
+  if (m_Windows.empty()) return false;
+  cl_SmartPointer<cl_Window> keep(&window);
+  window.StopUpdate();
+  auto it = std::find_if(m_Windows.begin(), m_Windows.end(),
+                         [&](cl_SmartPointer<cl_Window> const& child) { return child.Get() == &window; });
+  bool const found = it != m_Windows.end();
+  if (found) {
+    window.SetIsRegistered(false);
+    window.SetParentWindow(nullptr);
+    window.SetRender(false);
+    m_Windows.erase(it);
+  }
+  RemoveFromList(window);
+  return found;
+}
+
+bool cl_WinContainer::Unregister(cl_Sprite& sprite) {
+  if (m_Children.empty()) return false;
+  cl_SmartPointer<cl_Sprite> keep(&sprite);
+  sprite.StopUpdate();
+  auto it = std::find_if(m_Children.begin(), m_Children.end(),
+                         [&](cl_SmartPointer<i_2DObject> const& child) { return child.Get() == &sprite; });
+  if (it == m_Children.end()) return false;
+  sprite.SetIsRegistered(false);
+  sprite.SetParentWindow(nullptr);
+  sprite.SetRender(false);
+  RemoveFromList(sprite);
+  return true;
+}
+
+void cl_WinContainer::UnregisterAll() {
+  bool removed = true;
+  while (removed) {
+    removed = false;
+    for (auto const& child : m_Children) {
+      if (auto* sprite = ::yarvo::DynamicCast<cl_Sprite>(child.Get())) {
+        removed = Unregister(*sprite);
+      } else if (auto* window = ::yarvo::DynamicCast<cl_Window>(child.Get())) {
+        Unregister(*window);
+        removed = true;
+      }
+      if (removed) break;
+    }
+  }
+}
+
+i_2DObject* cl_WinContainer::GetSubObjectAt(int index) const {
+  if (index < 0 || index >= static_cast<int>(m_Children.size())) return nullptr;
+  return std::next(m_Children.begin(), index)->Get();
+}
+
+// ---- layout ----
+
+void cl_WinContainer::SetMargin(int top, int bottom, int left, int right) {
+  bool changed = false;
+  auto take = [&](int& margin, int value, cl_PropertyID const* id) {
+    if (margin == value) return;
+    margin = value;
+    SetValueInt(id, value);
+    changed = true;
+  };
+  take(m_MarginTop, top, ms_pWINDOW_MARGINTOP);
+  take(m_MarginBottom, bottom, ms_pWINDOW_MARGINBOTTOM);
+  take(m_MarginLeft, left, ms_pWINDOW_MARGINLEFT);
+  take(m_MarginRight, right, ms_pWINDOW_MARGINRIGHT);
+  if (changed) ForceCalculation();
+}
+
+void cl_WinContainer::GetMargin(int& top, int& bottom, int& left, int& right) const {
+  top = m_MarginTop, bottom = m_MarginBottom, left = m_MarginLeft, right = m_MarginRight;
+}
+
+void cl_WinContainer::SetClientAreaSize(int width, int height) {
+  SetSize(width + m_MarginLeft + m_MarginRight, height + m_MarginTop + m_MarginBottom);
+}
+
+bool cl_WinContainer::ChangeMarginTop(cl_Property const& property) {
+  int value = 0;
+  if (property.GetValueInt(value) && value != m_MarginTop) SetMargin(value, m_MarginBottom, m_MarginLeft, m_MarginRight);
+  return true;
+}
+
+bool cl_WinContainer::ChangeMarginBottom(cl_Property const& property) {
+  int value = 0;
+  if (property.GetValueInt(value) && value != m_MarginBottom) SetMargin(m_MarginTop, value, m_MarginLeft, m_MarginRight);
+  return true;
+}
+
+bool cl_WinContainer::ChangeMarginLeft(cl_Property const& property) {
+  int value = 0;
+  if (property.GetValueInt(value) && value != m_MarginLeft) SetMargin(m_MarginTop, m_MarginBottom, value, m_MarginRight);
+  return true;
+}
+
+bool cl_WinContainer::ChangeMarginRight(cl_Property const& property) {
+  int value = 0;
+  if (property.GetValueInt(value) && value != m_MarginRight) SetMargin(m_MarginTop, m_MarginBottom, m_MarginLeft, value);
+  return true;
+}
+
+// The client area keeps the element's unclipped left and top edge, so that children clipped by
+// this container's own parent keep their places and are cut instead of moving.
+bool cl_WinContainer::CalcScreenCoordinates(bool deep) {
+  i_2DObject::CalcScreenCoordinates(deep);
+  m_ClientArea = GetRelativeShape();
+  m_ClientShape = GetShape();
+  int const leftCut = GetClipAmount(0), topCut = GetClipAmount(3);
+  if (leftCut > 0) m_ClientArea = cl_WinCoordinates(m_ClientArea.GetX() - leftCut, m_ClientArea.GetY(),
+                                                    m_ClientArea.GetWidth() + leftCut, m_ClientArea.GetHeight());
+  if (topCut > 0) m_ClientArea = cl_WinCoordinates(m_ClientArea.GetX(), m_ClientArea.GetY() - topCut,
+                                                   m_ClientArea.GetWidth(), m_ClientArea.GetHeight() + topCut);
+  int const width = m_ClientArea.GetWidth(), height = m_ClientArea.GetHeight();
+  cl_WinCoordinates const margins(m_MarginLeft, m_MarginTop, -(m_MarginLeft + m_MarginRight),
+                                  -(m_MarginTop + m_MarginBottom));
+  m_ClientArea += margins;
+  m_ClientShape += margins;
+  AddToClipArea(margins);
+  ResizeSubwindows(width, height);
+  if (deep) {
+    // A child may leave the list while it is calculated; the copy keeps the walk valid.
+    std::vector<cl_SmartPointer<i_2DObject>> const children(m_Children.begin(), m_Children.end());
+    for (auto const& child : children)
+      if (child != m_spExcluded) child->CalcScreenCoordinates(true);
+  }
+  m_spExcluded = nullptr;
+  return true;
+}
+
+// ---- hit tests ----
+
+i_2DObject* cl_WinContainer::GetByPoint(int x, int y, bool deep, bool windowsOnly, bool all) {
+  if (!IsEnabled() && !all) return nullptr;
+  if (!i_2DObject::GetByPoint(x, y, deep, windowsOnly, all)) return nullptr;
+  if (deep && !m_Children.empty()) {
+    i_2DObject* found = windowsOnly ? GetSubwindowByPoint(x, y, true, all) : GetSubobjectByPoint(x, y, true, all);
+    if (found) return found;
+  }
+  return this;
+}
+
+i_2DObject* cl_WinContainer::GetSubobjectByPoint(int x, int y, bool deep, bool all) {
+  for (auto const& child : m_Children)
+    if (i_2DObject* found = child->GetByPoint(x, y, deep, false, all)) return found;
+  return nullptr;
+}
+
+i_2DObject* cl_WinContainer::GetSubwindowByPoint(int x, int y, bool deep, bool all) {
+  for (auto const& child : m_Children) {
+    i_2DObject* found = child->GetByPoint(x, y, deep, true, all);
+    if (found && ::yarvo::DynamicCast<cl_Window>(found)) return found;
+  }
+  return nullptr;
+}
+
+bool cl_WinContainer::GetByRect(std::vector<i_2DObject*>& out, int left, int top, int right, int bottom,
+                                bool overlap) {
+  if (i_2DObject::GetByRect(out, left, top, right, bottom, overlap)) return true;
+  if (!m_Windows.empty())
+    for (auto const& child : m_Children) child->GetByRect(out, left, top, right, bottom, overlap);
+  return true;
+}
+
+i_2DObject* cl_WinContainer::GetObjectByID(int id) {
+  if (static_cast<int>(GetOID()) == id) return this;
+  for (auto const& child : m_Children) {
+    if (static_cast<int>(child->GetOID()) == id) return child;
+    if (::yarvo::DynamicCast<cl_Window>(child.Get()))
+      if (i_2DObject* found = child->GetObjectByID(id)) return found;
+  }
+  return nullptr;
+}
+
+cl_Window* cl_WinContainer::GetWindowByID(int id) {
+  if (static_cast<int>(GetOID()) == id) return this;
+  for (auto const& child : m_Windows)
+    if (cl_Window* found = child->GetWindowByID(id)) return found;
+  return nullptr;
+}
+
+// ---- z-order ----
+
+bool cl_WinContainer::ChangeZOrder(i_2DObject& element, EN_2DC_Z_ORDER move, int steps) {
+  auto it = std::find_if(m_Children.begin(), m_Children.end(),
+                         [&](cl_SmartPointer<i_2DObject> const& child) { return child.Get() == &element; });
+  if (it == m_Children.end() || move > EN_ZORDER_BACKWARD) return false;
+  int const index = static_cast<int>(std::distance(m_Children.begin(), it));
+  int const size = static_cast<int>(m_Children.size());
+  cl_SmartPointer<i_2DObject> held(*it);
+  auto moveTo = [&](int target) {
+    m_Children.erase(it);
+    m_Children.insert(std::next(m_Children.begin(), std::clamp(target, 0, size - 1)), held);
+  };
+  switch (move) {
+    case EN_ZORDER_FRONT: moveTo(0); break;
+    case EN_ZORDER_BACK: moveTo(size - 1); break;
+    case EN_ZORDER_FORWARD:
+      if (index - steps <= 0) moveTo(0);
+      else if (steps == 0) return false;
+      else if (steps > 0) moveTo(index - steps);
+      break;
+    case EN_ZORDER_BACKWARD:
+      if (index + steps >= size - 1) moveTo(size - 1);
+      else if (steps == 0) return false;
+      else if (steps > 0) moveTo(index + steps);
+      break;
+  }
+  if (IsRendered()) Manager()->SetOrderHasChanged();
+  return true;
+}
+
+bool cl_WinContainer::GetZOrderValue(i_2DObject* element, int& index) const {
+  if (!element || element->GetParentWindow() != this) return false;
+  int i = 0;
+  for (auto const& child : m_Children) {
+    if (child.Get() == element) {
+      index = i;
+      return true;
+    }
+    ++i;
+  }
+  return false;
+}
+
+// Children lie in front of the container's own quad.
+void cl_WinContainer::RecalcZOrder() {
+  for (auto const& child : m_Children) child->RecalcZOrder();
+  i_2DObject::RecalcZOrder();
+}
+
+// ---- passed on to the children ----
+
+void cl_WinContainer::SetRender(bool on) {
+  if (on == IsRendered()) return;
+  i_2DObject::SetRender(on);
+  if (IsOwnVisible())
+    for (auto const& child : m_Children) child->SetRender(on);
+}
+
+void cl_WinContainer::StopUpdate() {
+  i_2DObject::StopUpdate();
+  for (auto const& child : m_Children) child->StopUpdate();
+}
+
+void cl_WinContainer::Show() {
+  if (IsOwnVisible()) return;
+  i_2DObject::Show();
+  if (IsRendered())
+    for (auto const& child : m_Children) child->SetRender(true);
+}
+
+void cl_WinContainer::Hide() {
+  if (!IsOwnVisible()) return;
+  i_2DObject::Hide();
+  if (IsRendered())
+    for (auto const& child : m_Children) child->SetRender(false);
+}
+
+void cl_WinContainer::SetAlpha(int alpha, bool all) {
+  i_2DObject::SetAlpha(alpha, all);
+  if (all)
+    for (auto const& child : m_Children) child->SetAlpha(alpha, all);
+}
+
+void cl_WinContainer::AddToAlpha(int change, bool all) {
+  i_2DObject::AddToAlpha(change, all);
+  if (all)
+    for (auto const& child : m_Children) child->AddToAlpha(change, all);
+}
+
+void cl_WinContainer::ResetColor(bool all) {
+  i_2DObject::ResetColor(all);
+  if (all)
+    for (auto const& child : m_Children) child->ResetColor(all);
+}
+
+void cl_WinContainer::ResetAlpha(bool all) {
+  i_2DObject::ResetAlpha(all);
+  if (all)
+    for (auto const& child : m_Children) child->ResetAlpha(all);
+}
+
+void cl_WinContainer::SetRotation(float degrees, bool all) {
+  i_2DObject::SetRotation(degrees, false);
+  if (all)
+    for (auto const& child : m_Children) child->SetRotation(degrees, all);
+}
+
+void cl_WinContainer::AddToRotation(float degrees, bool all) {
+  i_2DObject::AddToRotation(degrees, false);
+  if (all)
+    for (auto const& child : m_Children) child->AddToRotation(degrees, all);
+}
+
+void cl_WinContainer::DeInit() {
+  i_2DObject::DeInit();
+  for (auto const& child : m_Children) child->DeInit();
+}
+
+void cl_WinContainer::ProcessResolution(EN_2DC_ALIGNMENT size, EN_2DC_ALIGNMENT position, bool all) {
+  i_2DObject::ProcessResolution(size, position, all);
+  if (all)
+    for (auto const& child : m_Children) child->ProcessResolution(size, position, all);
+}
+
+}  // namespace yarvo::playcore

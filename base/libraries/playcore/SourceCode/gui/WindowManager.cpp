@@ -1,0 +1,376 @@
+// The window manager: screen and scaling, the 2D library, top-level registration and z-order,
+// and the per-frame pipeline that brings the GUI's 2D layer up to date.
+#include "playcore/WindowManager.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "GamebryoLib.h"
+#include "drawcore/Renderer3D.h"
+#include "drawcore/Texture.h"
+#include "kernel/Core.h"
+#include "kernel/SingletonManager.h"
+#include "playcore/Game.h"
+#include "playcore/Sprite.h"
+#include "playcore/TextureManager.h"
+#include "playcore/TextureResource.h"
+#include "playcore/WinConstants.h"
+#include "playcore/WinEffect.h"
+#include "playcore/Window.h"
+#include "services/Log.h"
+#include "services/PerfLog.h"
+#include "services/ResourceManager.h"
+
+namespace yarvo::playcore {
+
+YARVO_IMPLEMENT_INTERFACE(cl_WindowManager, kernel::cl_CoreNode, 0)
+
+cl_WindowManager* cl_WindowManager::ms_pInstance = nullptr;
+
+cl_WindowManager* cl_WindowManager::GetInstance() {
+  if (!ms_pInstance) {
+    ms_pInstance = new cl_WindowManager();
+    kernel::cl_SingletonManager::GetInstance().RegisterSingleton(ms_pInstance);
+  }
+  return ms_pInstance;
+}
+
+void cl_WindowManager::ReleaseInstance() {
+  if (!ms_pInstance) return;
+  cl_WindowManager* instance = ms_pInstance;
+  kernel::cl_SingletonManager::GetInstance().ShutdownSingleton(instance);
+  ms_pInstance = nullptr;
+}
+
+cl_WindowManager::cl_WindowManager() : kernel::cl_CoreNode("windowmanager") {}
+
+cl_WindowManager::~cl_WindowManager() {
+  UnregisterAll(false);
+  m_Windows.clear();
+  for (auto& element : m_TopLevel) element->SetIsRegistered(false);
+  m_TopLevel.clear();
+  if (m_spCursor) m_spCursor->SetRender(false);
+  m_spCursor = nullptr;
+  m_Updates.clear();
+  m_Calculations.clear();
+  cl_TextureManager::ReleaseInstance();
+  m_p3DLib.reset();
+  m_pRenderer = nullptr;
+  if (m_spGuiNode) kernel::cl_Core::GetInstance()->UnregisterNode(*m_spGuiNode);
+  m_spGuiNode = nullptr;
+  m_spHardwareCursor = nullptr;
+  if (ms_pInstance == this) ms_pInstance = nullptr;
+}
+
+bool cl_WindowManager::Init(int width, int height, drawcore::i_Renderer3D* renderer, bool hardwareMouse) {
+  services::cl_LogSystem* log = services::cl_LogSystem::GetInstance();
+  kernel::cl_CoreNode* gameNode = kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game");
+  auto* game = ::yarvo::DynamicCast<i_Game>(gameNode);
+  if (!renderer) {
+    log->LogMessage("subsystem", services::EN_LOG_MESSAGE_ERROR,
+                    "cl_WindowManager::Init -> i_Renderer3D Instance invalid");
+    return false;
+  }
+  m_ScreenWidth = width;
+  m_ScreenHeight = height;
+  m_OffsetX = width - m_ReferenceWidth;
+  m_OffsetY = height - m_ReferenceHeight;
+  m_FactorX = static_cast<float>(width) / static_cast<float>(m_ReferenceWidth);
+  m_FactorY = static_cast<float>(height) / static_cast<float>(m_ReferenceHeight);
+  m_pRenderer = renderer;
+  int const useSets = game ? game->GetSettingInt("GUI", "UseTextureSets", 1) : 1;
+  cl_TextureManager::GetInstance()->Init(useSets == 1);
+  cl_TextureResource::RegisterWithResourceManager();
+  m_p3DLib = std::make_unique<cl_GamebryoLib>();
+  m_p3DLib->Init(renderer);
+  m_HardwareMouse = hardwareMouse;
+  if (!m_spCursor) {
+    m_spCursor = new cl_Sprite((width - 32) / 2, (height - 32) / 2, 32, 32);
+    m_spCursor->SetZClippingState(false);
+    m_spCursor->SetRender(true);
+    m_spCursor->SetAlpha(hardwareMouse ? 0 : 255, false);
+    m_spCursor->SetName("Cursor");
+    SetInputCursorTexture(cl_WinConstants::DEFAULT_INPUT_CURSOR_TEXTURE, EN_TEXTUREMODE_TEXTURESIZE);
+  }
+  if (!m_spGuiNode) {
+    m_spGuiNode = new kernel::cl_CoreNode("GUI");
+    kernel::cl_Core::GetInstance()->RegisterNode(*m_spGuiNode, "\\GUI", false);
+  }
+  return true;
+}
+
+bool cl_WindowManager::DeInit() {
+  if (m_spCursor) m_spCursor->DeInit();
+  for (auto& element : m_TopLevel) element->DeInit();
+  m_Effects.clear();
+  m_NewEffects.clear();
+  if (!m_p3DLib || !m_p3DLib->DeInit()) return false;
+  cl_TextureManager::GetInstance();
+  return true;
+}
+
+int cl_WindowManager::ScaleX(int value) const {
+  if (m_ScreenWidth >= m_ReferenceWidth) return value + m_OffsetX;
+  return static_cast<int>(static_cast<float>(value) * m_FactorX + 0.5f);
+}
+
+int cl_WindowManager::ScaleY(int value) const {
+  if (m_ScreenHeight >= m_ReferenceHeight) return value + m_OffsetY;
+  return static_cast<int>(static_cast<float>(value) * m_FactorY + 0.5f);
+}
+
+// ---- registration ----
+
+bool cl_WindowManager::Register(cl_Window& window, int, int where) {
+  if (window.IsRegistered()) return false;
+  window.SetIsRegistered(true);
+  window.SetRender(true);
+  cl_SmartPointer<cl_Window> held(&window);
+  if (where == 0) {
+    m_TopLevel.emplace_front(&window);
+    m_Windows.insert(m_Windows.begin(), held);
+  } else {
+    m_TopLevel.emplace_back(&window);
+    m_Windows.push_back(held);
+  }
+  m_OrderChanged = true;
+  if (m_spGuiNode) m_spGuiNode->AddChild(window);
+  return true;
+}
+
+bool cl_WindowManager::Register(cl_Sprite& sprite, int where) {
+  if (sprite.IsRegistered()) return false;
+  sprite.SetIsRegistered(true);
+  sprite.SetRender(true);
+  if (where == 0) m_TopLevel.emplace_front(&sprite);
+  else m_TopLevel.emplace_back(&sprite);
+  sprite.ForceCalculation();
+  m_OrderChanged = true;
+  if (m_spGuiNode) m_spGuiNode->AddChild(sprite);
+  return true;
+}
+
+bool cl_WindowManager::RemoveTopLevel(i_2DObject& element) {
+  auto it = std::find_if(m_TopLevel.begin(), m_TopLevel.end(),
+                         [&](cl_SmartPointer<i_2DObject> const& entry) { return entry.Get() == &element; });
+  if (it == m_TopLevel.end()) return false;
+  m_TopLevel.erase(it);
+  return true;
+}
+
+bool cl_WindowManager::Unregister(cl_Window& window, bool) {
+  if (m_Windows.empty()) return false;
+  cl_SmartPointer<cl_Window> keep(&window);
+  window.StopUpdate();
+  RemoveTopLevel(window);
+  auto it = std::find_if(m_Windows.begin(), m_Windows.end(),
+                         [&](cl_SmartPointer<cl_Window> const& entry) { return entry.Get() == &window; });
+  if (it == m_Windows.end()) return false;
+  m_Windows.erase(it);
+  window.SetIsRegistered(false);
+  window.SetRender(false);
+  if (m_spGuiNode) m_spGuiNode->RemoveChild(window);
+  return true;
+}
+
+bool cl_WindowManager::Unregister(i_2DObject& element, bool) {
+  if (m_TopLevel.empty()) return false;
+  cl_SmartPointer<i_2DObject> keep(&element);
+  element.StopUpdate();
+  bool found = false;
+  while (RemoveTopLevel(element)) {
+    found = true;
+    element.SetIsRegistered(false);
+    element.SetRender(false);
+  }
+  if (m_spGuiNode) m_spGuiNode->RemoveChild(element);
+  return found;
+}
+
+bool cl_WindowManager::UnregisterAll(bool flag) {
+  if (m_TopLevel.empty()) return false;
+  while (!m_TopLevel.empty()) {
+    cl_SmartPointer<i_2DObject> front = m_TopLevel.front();
+    auto* window = ::yarvo::DynamicCast<cl_Window>(front.Get());
+    if (!(window ? Unregister(*window, flag) : Unregister(*front, flag))) RemoveTopLevel(*front);
+  }
+  return true;
+}
+
+// ---- lookup ----
+
+i_2DObject* cl_WindowManager::GetObjectByPoint(int x, int y, bool deep, bool visibleOnly) {
+  for (auto const& element : m_TopLevel)
+    if (i_2DObject* hit = element->GetByPoint(x, y, deep, false, !visibleOnly)) return hit;
+  return nullptr;
+}
+
+bool cl_WindowManager::GetObjectsByRect(std::vector<i_2DObject*>& out, int left, int top, int right, int bottom,
+                                        bool overlap) {
+  for (auto const& element : m_TopLevel) element->GetByRect(out, left, top, right, bottom, overlap);
+  return !out.empty();
+}
+
+i_2DObject* cl_WindowManager::GetObjectByID(int id) {
+  for (auto const& element : m_TopLevel)
+    if (i_2DObject* found = element->GetObjectByID(id)) return found;
+  return nullptr;
+}
+
+// ---- z-order ----
+
+bool cl_WindowManager::ChangeZOrder(i_2DObject& element, EN_2DC_Z_ORDER move, int steps) {
+  auto it = std::find_if(m_TopLevel.begin(), m_TopLevel.end(),
+                         [&](cl_SmartPointer<i_2DObject> const& entry) { return entry.Get() == &element; });
+  if (it == m_TopLevel.end() || move > EN_ZORDER_BACKWARD) return false;
+  int const index = static_cast<int>(std::distance(m_TopLevel.begin(), it));
+  int const size = static_cast<int>(m_TopLevel.size());
+  cl_SmartPointer<i_2DObject> held(*it);
+  auto moveTo = [&](int target) {
+    m_TopLevel.erase(it);
+    m_TopLevel.insert(std::next(m_TopLevel.begin(), std::clamp(target, 0, size - 1)), held);
+  };
+  switch (move) {
+    case EN_ZORDER_FRONT: moveTo(0); break;
+    case EN_ZORDER_BACK: moveTo(size - 1); break;
+    case EN_ZORDER_FORWARD:
+      if (index - steps <= 0) moveTo(0);
+      else if (steps == 0) return false;
+      else if (steps > 0) moveTo(index - steps);
+      break;
+    case EN_ZORDER_BACKWARD:
+      if (index + steps >= size - 1) moveTo(size - 1);
+      else if (steps == 0) return false;
+      else if (steps > 0) moveTo(index + steps);
+      break;
+  }
+  m_OrderChanged = true;
+  return true;
+}
+
+bool cl_WindowManager::GetZOrderValue(i_2DObject* element, int& index) const {
+  if (!element || !element->IsRegistered() || element->GetParentWindow()) return false;
+  int i = 0;
+  for (auto const& entry : m_TopLevel) {
+    if (entry.Get() == element) {
+      index = i;
+      return true;
+    }
+    ++i;
+  }
+  return false;
+}
+
+// ---- cursor ----
+
+cl_Sprite* cl_WindowManager::GetInputCursor() const { return m_spCursor; }
+
+bool cl_WindowManager::SetInputCursorTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode) {
+  if (m_HardwareMouse && m_pRenderer && name != m_HardwareCursorName) {
+    m_HardwareCursorName = name;
+    m_spHardwareCursor = m_pRenderer->LoadTexture(name.GetBuffer(), 0);
+    m_pRenderer->SetCursorTexture(m_spHardwareCursor, 0, 0);
+  }
+  if (!m_spCursor) return false;
+  return m_spCursor->SetBackgroundTexture(name, mode, cl_WinConstants::DEFAULT_COLOR_KEY, 32,
+                                          cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0, false);
+}
+
+void cl_WindowManager::ShowInputCursor() {
+  if (m_spCursor) m_spCursor->Show();
+}
+
+void cl_WindowManager::HideInputCursor() {
+  if (m_spCursor && m_spCursor->IsVisible()) m_spCursor->Hide();
+}
+
+// ---- the frame ----
+
+bool cl_WindowManager::Draw() {
+  if (m_TopLevel.empty() && !(m_spCursor && m_spCursor->IsVisible())) return false;
+  services::cl_PerfScope draw("WindowManager_Draw");
+  // Effects: those handed in since the last frame join, each runs one step, the finished leave.
+  m_Effects.insert(m_Effects.end(), m_NewEffects.begin(), m_NewEffects.end());
+  m_NewEffects.clear();
+  for (std::size_t i = 0; i < m_Effects.size();) {
+    i_WinEffect* effect = m_Effects[i];
+    effect->ExecuteEffect();
+    bool remove = false, deleteIt = false;
+    effect->Remove(remove, deleteIt);
+    if (!remove) {
+      ++i;
+      continue;
+    }
+    effect->NotifyRemove();
+    m_Effects.erase(m_Effects.begin() + static_cast<std::ptrdiff_t>(i));
+    if (deleteIt) delete effect;
+  }
+  {
+    services::cl_PerfScope calc("WindowManager_CalcCoordinates");
+    if (m_spCursor && m_spCursor->Calculate()) m_spCursor->CalcScreenCoordinates(true);
+    // Elements queued while the pass runs are served in the same pass.
+    for (std::size_t i = 0; i < m_Calculations.size(); ++i) {
+      i_2DObject* element = m_Calculations[i];
+      if (element && element->Calculate()) element->CalcScreenCoordinates(true);
+    }
+    m_Calculations.clear();
+    m_Calculations.reserve(16);
+  }
+  {
+    services::cl_PerfScope update("WindowManager_UpdateObjects");
+    std::vector<i_2DObject*> pending;
+    pending.swap(m_Updates);
+    m_Updates.reserve(20);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      i_2DObject* element = pending[i];
+      if (!element) continue;
+      element->UpdatePoly();
+      // An element that got no polygon is offered again next frame.
+      if (element->IsQueued()) m_Updates.push_back(element);
+    }
+  }
+  if (m_OrderChanged) {
+    services::cl_PerfScope order("WindowManager_RecalcZOrder");
+    if (m_spCursor) m_spCursor->RecalcZOrder();
+    for (auto const& element : m_TopLevel) element->RecalcZOrder();
+    m_OrderChanged = false;
+    if (m_p3DLib) m_p3DLib->ResetZ();
+  }
+  return true;
+}
+
+void cl_WindowManager::SetRender(bool on) {
+  for (auto const& element : m_TopLevel) element->SetRender(on);
+}
+
+void cl_WindowManager::AddToUpdateVector(i_2DObject* element) {
+  if (element) m_Updates.push_back(element);
+}
+
+void cl_WindowManager::RemoveFromUpdateVector(i_2DObject* element) {
+  auto it = std::find(m_Updates.begin(), m_Updates.end(), element);
+  if (it != m_Updates.end()) m_Updates.erase(it);
+}
+
+void cl_WindowManager::ForceCalculation(i_2DObject* element) {
+  if (element && element != m_spCursor.Get()) m_Calculations.push_back(element);
+}
+
+void cl_WindowManager::RemoveFromCalculateVector(i_2DObject* element) {
+  m_Calculations.erase(std::remove(m_Calculations.begin(), m_Calculations.end(), element), m_Calculations.end());
+}
+
+void cl_WindowManager::AddToEffectVector(i_WinEffect* effect) {
+  if (!effect) return;
+  bool remove = false, deleteIt = false;
+  effect->Remove(remove, deleteIt);
+  if (deleteIt) {
+    delete effect;
+    return;
+  }
+  if (remove || std::find(m_Effects.begin(), m_Effects.end(), effect) != m_Effects.end()) return;
+  effect->SetUpdate();
+  m_NewEffects.push_back(effect);
+}
+
+}  // namespace yarvo::playcore

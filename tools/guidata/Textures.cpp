@@ -1,0 +1,123 @@
+// The texture sheets, the set file that places every named picture on its sheet, and the single
+// picture files, all drawn from "gui/textures.json":
+//   {"sheets": [{"name", "file", "width", "height",
+//                "pictures": [{"name", "x", "y", "width", "height", "draw": [steps]}]}],
+//    "files": [{"name", "format": "tga32" | "bmp24" | "png", "width", "height", "draw": [steps]}]}
+#include <set>
+
+#include "Outputs.h"
+#include "Pictures.h"
+#include "kernel/Ascii.h"
+#include "playcore/TextureManager.h"
+#include "playcore/WinConstants.h"
+
+namespace yarvo::tools::guidata {
+
+namespace {
+
+using playcore::cl_TextureManager;
+using json = nlohmann::json;
+
+// Sheets no larger than the texture manager reads.
+constexpr int kMaxSheetSide = cl_TextureManager::ms_MaxSetSheetSize;
+constexpr int kMaxFileSide = cl_TextureManager::ms_MaxSingleSheetSize;
+
+bool WriteSheet(char const* description, json const& sheet, int setIndex,
+                std::vector<cl_TextureManager::st_SetFileSet>& sets,
+                std::vector<cl_TextureManager::st_SetFileEntry>& entries,
+                std::set<std::string, cl_TextureManager::st_NoCaseLess>& names) {
+  cl_TextureManager::st_SetFileSet set;
+  if (!GetText(sheet, "name", set.m_Name) || !GetText(sheet, "file", set.m_File) ||
+      !GetInt(sheet, "width", 1, kMaxSheetSide, set.m_Width) ||
+      !GetInt(sheet, "height", 1, kMaxSheetSide, set.m_Height) || !sheet.contains("pictures") ||
+      !sheet["pictures"].is_array()) {
+    return DescriptionError(description, "a sheet needs name, file, width, height and pictures");
+  }
+  if (set.m_File.find("..") != std::string::npos || set.m_File.front() == '/') {
+    return DescriptionError(description, "the sheet file \"" + set.m_File + "\" leaves hud/");
+  }
+  st_Canvas canvas(set.m_Width, set.m_Height);
+  for (json const& picture : sheet["pictures"]) {
+    cl_TextureManager::st_SetFileEntry entry;
+    cl_TextureManager::st_TextureEntry& place = entry.m_Entry;
+    place.m_SetIndex = setIndex;
+    if (!GetText(picture, "name", entry.m_Name) || !GetInt(picture, "x", 0, set.m_Width - 1, place.m_X) ||
+        !GetInt(picture, "y", 0, set.m_Height - 1, place.m_Y) ||
+        !GetInt(picture, "width", 1, set.m_Width - place.m_X, place.m_Width) ||
+        !GetInt(picture, "height", 1, set.m_Height - place.m_Y, place.m_Height)) {
+      return DescriptionError(description, "a picture of sheet \"" + set.m_Name +
+                                               "\" needs a name and a rectangle inside the sheet");
+    }
+    if (!names.insert(entry.m_Name).second) {
+      return DescriptionError(description, "the picture \"" + entry.m_Name + "\" is named twice");
+    }
+    std::string error;
+    if (!Draw(canvas, place.m_X, place.m_Y, place.m_Width, place.m_Height,
+              picture.value("draw", json::array()), error)) {
+      return DescriptionError(description, entry.m_Name + ": " + error);
+    }
+    float const width = static_cast<float>(set.m_Width), height = static_cast<float>(set.m_Height);
+    place.m_Left = static_cast<float>(place.m_X) / width;
+    place.m_Top = static_cast<float>(place.m_Y) / height;
+    place.m_Right = static_cast<float>(place.m_X + place.m_Width) / width;
+    place.m_Bottom = static_cast<float>(place.m_Y + place.m_Height) / height;
+    entries.push_back(std::move(entry));
+  }
+  std::vector<unsigned char> png;
+  if (!EncodePng(canvas, png)) return DescriptionError(description, "cannot encode " + set.m_File);
+  if (!WriteOutputFile(std::string(playcore::cl_WinConstants::TEXTURESET_PATH) + set.m_File, png)) {
+    return false;
+  }
+  sets.push_back(std::move(set));
+  return true;
+}
+
+bool WriteSingleFile(char const* description, json const& file) {
+  std::string name, format;
+  int width = 0, height = 0;
+  if (!GetText(file, "name", name) || !GetText(file, "format", format) ||
+      !GetInt(file, "width", 1, kMaxFileSide, width) || !GetInt(file, "height", 1, kMaxFileSide, height)) {
+    return DescriptionError(description, "a file needs name, format, width and height");
+  }
+  if (name.find("..") != std::string::npos || name.front() == '/') {
+    return DescriptionError(description, "the file \"" + name + "\" leaves textures/");
+  }
+  st_Canvas canvas(width, height);
+  std::string error;
+  if (!Draw(canvas, 0, 0, width, height, file.value("draw", json::array()), error)) {
+    return DescriptionError(description, name + ": " + error);
+  }
+  std::vector<unsigned char> bytes;
+  if (format == "tga32") {
+    bytes = EncodeTga32(canvas);
+  } else if (format == "bmp24") {
+    bytes = EncodeBmp24(canvas);
+  } else if (format != "png" || !EncodePng(canvas, bytes)) {
+    return DescriptionError(description, name + ": unknown format \"" + format + "\"");
+  }
+  return WriteOutputFile("textures/" + name, bytes);
+}
+
+}  // namespace
+
+bool WriteTextures(char const* description, json const& root) {
+  std::vector<cl_TextureManager::st_SetFileSet> sets;
+  std::vector<cl_TextureManager::st_SetFileEntry> entries;
+  std::set<std::string, cl_TextureManager::st_NoCaseLess> names;
+  json const sheets = root.value("sheets", json::array());
+  json const files = root.value("files", json::array());
+  if (!sheets.is_array() || !files.is_array()) {
+    return DescriptionError(description, "\"sheets\" and \"files\" must be lists");
+  }
+  for (json const& sheet : sheets) {
+    if (!WriteSheet(description, sheet, static_cast<int>(sets.size()), sets, entries, names)) return false;
+  }
+  for (json const& file : files) {
+    if (!WriteSingleFile(description, file)) return false;
+  }
+  return WriteOutputFile(std::string(playcore::cl_WinConstants::TEXTURESET_PATH) +
+                             cl_TextureManager::ms_SetFileName,
+                         cl_TextureManager::WriteSetFile(sets, entries));
+}
+
+}  // namespace yarvo::tools::guidata
