@@ -29,6 +29,7 @@ struct st_Output {
 
 constexpr st_Output kOutputs[] = {
     {"gui/textures.json", &WriteTextures},
+    {"gui/styles.json", &WriteStyles},
 };
 
 bool RunOutput(st_Output const& output) {

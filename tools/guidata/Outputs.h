@@ -21,4 +21,8 @@ bool DescriptionError(char const* description, std::string const& what);
 // and single picture files (32-bit TGA, 24-bit BMP, PNG) under textures/.
 bool WriteTextures(char const* description, nlohmann::json const& root);
 
+// "gui/styles.json": style files (.gst) under gui/styles/, each one property holder written
+// through the serialise stream.
+bool WriteStyles(char const* description, nlohmann::json const& root);
+
 }  // namespace yarvo::tools::guidata

@@ -7,6 +7,8 @@
 
 namespace yarvo::playcore {
 
+class i_Model;
+
 class cl_Window : public i_2DObject {
   YARVO_DECLARE_CLASS()
   YARVO_DECLARE_PROPERTY_CALLBACKS()
@@ -31,6 +33,16 @@ class cl_Window : public i_2DObject {
   virtual void SetCanGetFocus(bool on) { m_CanGetFocus = on; }
   virtual cl_Window* GetWindowByID(int id);
 
+  // Attaches a data model: the window registers with it (`notify` is the model's flag) and shows
+  // it at once; a model held before is let go (and deleted when owned). With `owns` the window
+  // deletes the model when it lets go of it.
+  void SetModel(i_Model& model, bool notify, bool owns);
+  i_Model* GetModel() const { return m_pModel; }
+  // True without a model; false when the model does not know the window.
+  bool RemoveModel();
+  // Called when the model changes; nothing here (labels, buttons and scroll bars repaint).
+  virtual bool NotifyChange(i_Model*) { return false; }
+
   bool IsEnabled() const { return m_Enabled; }
   bool CanGetFocus() const { return m_CanGetFocus; }
   int GetTabPosition() const { return m_TabPosition; }
@@ -49,6 +61,11 @@ class cl_Window : public i_2DObject {
  private:
   void InitWindowMembers();
 
+  // Lets go of the model as the window goes: deleted when owned and it agreed.
+  void ReleaseModel();
+
+  i_Model* m_pModel = nullptr;  // owned when m_bOwnsModel
+  bool m_bOwnsModel = false;
   bool m_Enabled = true;
   bool m_CanGetFocus = false;
   int m_TabPosition = -1;

@@ -184,3 +184,42 @@ TEST_F(Pixels, TheComposedFrameShowsTheGui) {
 }
 
 }  // namespace
+
+namespace {
+
+using ZOrder = GuiFixture;
+
+// Moves in a container's front-first list; render depths follow the list at the next Draw,
+// front first.
+TEST_F(ZOrder, MovesAndDepthsFollowTheList) {
+  cl_SmartPointer<cl_WinContainer> parent(new cl_WinContainer(0, 0, 100, 100));
+  parent->Show();
+  m_pManager->Register(*parent, -1, 1);
+  std::vector<cl_SmartPointer<cl_Sprite>> children;
+  for (int i = 0; i < 4; ++i) {
+    children.emplace_back(new cl_Sprite(i, i, 10, 10));
+    children.back()->Show();
+    parent->Register(*children.back(), 1, true);
+  }
+  auto order = [&] {
+    std::vector<int> out;
+    for (auto const& child : parent->GetChildList())
+      for (int i = 0; i < 4; ++i)
+        if (child.Get() == children[i].Get()) out.push_back(i);
+    return out;
+  };
+  EXPECT_FALSE(parent->ChangeZOrder(*children[2], EN_ZORDER_FORWARD, 0));
+  EXPECT_TRUE(parent->ChangeZOrder(*children[2], EN_ZORDER_FORWARD, 5));
+  EXPECT_EQ(order(), (std::vector<int>{2, 0, 1, 3}));
+  EXPECT_TRUE(parent->ChangeZOrder(*children[2], EN_ZORDER_BACKWARD, 1));
+  EXPECT_EQ(order(), (std::vector<int>{0, 2, 1, 3}));
+  EXPECT_TRUE(children[3]->ChangeThisZOrder(EN_ZORDER_FRONT, 0));
+  EXPECT_EQ(children[3]->GetCurrentOrderValue(), 0);
+  m_pManager->Draw();
+  // The cursor is hidden and has no polygon; the children come before their parent's quad.
+  EXPECT_EQ(children[3]->GetOrderValue(), 1);
+  EXPECT_EQ(children[0]->GetOrderValue(), 2);
+  EXPECT_EQ(parent->GetOrderValue(), 5);
+}
+
+}  // namespace

@@ -191,3 +191,36 @@ TEST_F(Styles, VisibilityPropertyShowsAndHides) {
 }
 
 }  // namespace
+
+namespace {
+
+// The data pack's styles, made by guidata at build time, load through the limited stream.
+TEST(GeneratedStyles, TheDataPacksStylesApply) {
+  ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, ORVELII_DATA_PACK_DIR,
+                                                           ORVELII_DATA_PACK_DIR));
+  ASSERT_TRUE(services::cl_ResourceManager::GetInstance()->Init("", 1 << 20, 1 << 20, false));
+  platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
+  drawcore::i_Renderer3D* renderer =
+      drawcore::i_Renderer3D::CreateRenderer3D(platform::renderer::kRendererClassName);
+  ASSERT_TRUE(renderer);
+  ASSERT_TRUE(renderer->Init(320, 240, 2, false, "1", 0));
+  ASSERT_TRUE(cl_WindowManager::GetInstance()->Init(320, 240, renderer, true));
+  {
+    cl_SmartPointer<cl_Sprite> tip(new cl_Sprite(0, 0, 100, 40));
+    EXPECT_TRUE(tip->SetStyleByName("tooltip.gst"));
+    EXPECT_EQ(tip->GetColor(), cl_WinColor(250, 240, 210, 230));
+    EXPECT_EQ(tip->GetBackgroundTextureMode(), EN_TEXTUREMODE_REPEAT);
+    ASSERT_TRUE(tip->HasTexture());
+    EXPECT_STREQ(tip->GetBackgroundTexture()->GetFilename().GetBuffer(), "Hud/Backgrounds/Parchment.tga");
+    EXPECT_FALSE(tip->GetUseClipping());
+    EXPECT_TRUE(tip->SetStyleByName("default/sprite.gst"));
+    EXPECT_EQ(tip->GetColor(), cl_WinColor(255, 255, 255, 255));
+    EXPECT_TRUE(tip->GetUseClipping());
+  }
+  cl_WindowManager::ReleaseInstance();
+  drawcore::i_Renderer3D::DestroyRenderer3D();
+  services::cl_ResourceManager::DestroyInstance();
+  services::cl_FileSystem::DestroyInstance();
+}
+
+}  // namespace

@@ -138,6 +138,7 @@ TEST_F(TextureManager, MappingComesFromTheRectangleAndTheSheetSize) {
 
 TEST_F(TextureManager, SingleFilesGetTheSmallestSheetOfTheSeries) {
   ASSERT_TRUE(m_pManager->Init(false));
+  EXPECT_FALSE(m_pManager->GetTexture("Hud/Buttons/Ok.tga")) << "without sets the file is not read";
   ExpectSheet("Hud/Tall.tga", 256, 1024);
   ExpectSheet("Hud/Square.tga", 64, 64);
   ExpectSheet("Hud/Flat.tga", 256, 16);
@@ -201,9 +202,13 @@ TEST_F(TextureManager, FreeingSetsReleasesTheirTexturesUntilNextNeeded) {
   EXPECT_TRUE(m_pManager->FreeTextureSet("no such set"));
   EXPECT_FALSE(m_pManager->FreeTextureSet(nullptr));
 
+  cl_SmartPointer<cl_WinTexture> flat = m_pManager->GetTexture("Hud/Flat.tga");
+  ASSERT_TRUE(flat);
   services::cl_LogCapture log;
+  // Both single-file sets are named "Run": both go.
   EXPECT_TRUE(m_pManager->FreeTextureSet("RUN"));
   EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_ERROR, "Refcount > 0 at Hud/Square.tga"));
+  EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_ERROR, "Refcount > 0 at Hud/Flat.tga"));
   // Made again from the file when next asked for.
   drawcore::i_Texture* again = m_pManager->GetTextureSet(square->GetTextureSetID());
   ASSERT_NE(again, nullptr);

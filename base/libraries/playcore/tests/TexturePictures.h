@@ -1,5 +1,5 @@
-// Small picture files for the texture tests: uncompressed TGA (32-bit, top row first) and a
-// 24-bit BMP, filled with one colour.
+// Small picture files for the GUI's texture tests, one colour each, written with the image
+// tests' byte builders: uncompressed 32-bit TGA (top row first) and a 24-bit BMP.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "os/ByteOrder.h"
+#include "ImageFixtures.h"
 
 namespace guitest {
 
@@ -19,31 +19,16 @@ inline void WriteBytes(std::filesystem::path const& path, std::vector<unsigned c
 
 inline void WriteTga32(std::filesystem::path const& path, int width, int height,
                        uint8_t r = 200, uint8_t g = 100, uint8_t b = 50, uint8_t a = 255) {
-  namespace os = yarvo::platform::os;
-  std::vector<unsigned char> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  os::AppendLE16(bytes, static_cast<uint16_t>(width));
-  os::AppendLE16(bytes, static_cast<uint16_t>(height));
-  bytes.push_back(32);
-  bytes.push_back(0x28);  // eight alpha bits, top row first
-  for (int i = 0; i < width * height; ++i) bytes.insert(bytes.end(), {b, g, r, a});
+  // Eight alpha bits, top row first.
+  imagetest::Bytes bytes = imagetest::TGAHeader(2, static_cast<uint16_t>(width), static_cast<uint16_t>(height), 32, 0x28);
+  for (int i = 0; i < width * height; ++i) imagetest::PutBytes(bytes, {b, g, r, a});
   WriteBytes(path, bytes);
 }
 
 inline void WriteBmp24(std::filesystem::path const& path, int width, int height) {
-  namespace os = yarvo::platform::os;
   int const rowBytes = (width * 3 + 3) / 4 * 4;
-  std::vector<unsigned char> bytes = {'B', 'M'};
-  os::AppendLE32(bytes, static_cast<uint32_t>(54 + rowBytes * height));
-  os::AppendLE32(bytes, 0);
-  os::AppendLE32(bytes, 54);
-  os::AppendLE32(bytes, 40);
-  os::AppendLE32(bytes, static_cast<uint32_t>(width));
-  os::AppendLE32(bytes, static_cast<uint32_t>(height));
-  os::AppendLE16(bytes, 1);
-  os::AppendLE16(bytes, 24);
-  for (int i = 0; i < 6; ++i) os::AppendLE32(bytes, 0);
-  bytes.resize(bytes.size() + static_cast<std::size_t>(rowBytes) * height, 0x80);
-  WriteBytes(path, bytes);
+  WriteBytes(path, imagetest::Bitmap(width, height, 24, 0, {},
+                                     imagetest::Bytes(static_cast<std::size_t>(rowBytes) * height, 0x80)));
 }
 
 }  // namespace guitest

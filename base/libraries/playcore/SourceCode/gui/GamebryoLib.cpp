@@ -56,6 +56,44 @@ cl_SmartPointer<i_Material3D> MaterialOf(drawcore::i_Object2D& element) {
   return cl_SmartPointer<i_Material3D>(::yarvo::DynamicCast<i_Material3D>(found.Get()));
 }
 
+// The colour and depth operations are the same on both kinds of render object.
+template <class T>
+void SendColour(T* object, short red, short green, short blue, short alpha) {
+  if (!object) return;
+  float colour[4];
+  ToFloatColour(red, green, blue, alpha, colour);
+  object->SetColor(colour);
+}
+
+// The current colour with a new alpha, clamped to 0..255.
+template <class T>
+void SendAlpha(T* object, int alpha) {
+  if (!object) return;
+  float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  if (float const* current = object->GetColor()) std::copy(current, current + 4, colour);
+  colour[3] = static_cast<float>(std::clamp(alpha, 0, 255)) / 255.0f;
+  object->SetColor(colour);
+}
+
+template <class T>
+bool ReadColour(T* object, float colour[4]) {
+  if (!object || !colour) return false;
+  float const* current = object->GetColor();
+  if (!current) return false;
+  std::copy(current, current + 4, colour);
+  return true;
+}
+
+// Takes the library's next depth; the render object is touched only when it changed.
+template <class T>
+void TakeDepth(T* object, cl_GamebryoLib& library, float& depth) {
+  if (!object) return;
+  float const next = library.NextZ();
+  if (next == depth) return;
+  depth = next;
+  object->SetDepth(next);
+}
+
 }  // namespace
 
 // ---- library ----
@@ -118,18 +156,11 @@ void cl_GamebryoPoly::SetPosition(cl_WinCoordinates const& rect, float degrees,
 }
 
 void cl_GamebryoPoly::SetColor(short red, short green, short blue, short alpha) {
-  if (!m_spTexture) return;
-  float colour[4];
-  ToFloatColour(red, green, blue, alpha, colour);
-  m_spTexture->SetColor(colour);
+  SendColour(m_spTexture.Get(), red, green, blue, alpha);
 }
 
 void cl_GamebryoPoly::SetAlpha(int alpha) {
-  if (!m_spTexture) return;
-  float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  if (float const* current = m_spTexture->GetColor()) std::copy(current, current + 4, colour);
-  colour[3] = static_cast<float>(std::clamp(alpha, 0, 255)) / 255.0f;
-  m_spTexture->SetColor(colour);
+  SendAlpha(m_spTexture.Get(), alpha);
 }
 
 bool cl_GamebryoPoly::SetTexture(drawcore::i_Texture* texture) {
@@ -192,19 +223,11 @@ bool cl_GamebryoPoly::GetVertexPositions(float& x0, float& y0, float& x1, float&
 }
 
 bool cl_GamebryoPoly::GetColor(float colour[4]) {
-  if (!m_spTexture || !colour) return false;
-  float const* current = m_spTexture->GetColor();
-  if (!current) return false;
-  std::copy(current, current + 4, colour);
-  return true;
+  return ReadColour(m_spTexture.Get(), colour);
 }
 
 void cl_GamebryoPoly::RecalcZOrder() {
-  if (!m_spTexture) return;
-  float const depth = m_pLibrary->NextZ();
-  if (depth == m_Depth) return;
-  m_Depth = depth;
-  m_spTexture->SetDepth(depth);
+  TakeDepth(m_spTexture.Get(), *m_pLibrary, m_Depth);
 }
 
 void cl_GamebryoPoly::Update() {
@@ -242,18 +265,11 @@ cl_GamebryoTextPoly::~cl_GamebryoTextPoly() {
 }
 
 void cl_GamebryoTextPoly::SetColor(short red, short green, short blue, short alpha) {
-  if (!m_spTexture) return;
-  float colour[4];
-  ToFloatColour(red, green, blue, alpha, colour);
-  m_spTexture->SetColor(colour);
+  SendColour(m_spTexture.Get(), red, green, blue, alpha);
 }
 
 void cl_GamebryoTextPoly::SetAlpha(int alpha) {
-  if (!m_spTexture) return;
-  float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  if (float const* current = m_spTexture->GetColor()) std::copy(current, current + 4, colour);
-  colour[3] = static_cast<float>(std::clamp(alpha, 0, 255)) / 255.0f;
-  m_spTexture->SetColor(colour);
+  SendAlpha(m_spTexture.Get(), alpha);
 }
 
 // The sheet's identity number; -1 without one.
@@ -262,19 +278,11 @@ int cl_GamebryoTextPoly::GetTextureID() {
 }
 
 bool cl_GamebryoTextPoly::GetColor(float colour[4]) {
-  if (!m_spTexture || !colour) return false;
-  float const* current = m_spTexture->GetColor();
-  if (!current) return false;
-  std::copy(current, current + 4, colour);
-  return true;
+  return ReadColour(m_spTexture.Get(), colour);
 }
 
 void cl_GamebryoTextPoly::RecalcZOrder() {
-  if (!m_spTexture) return;
-  float const depth = m_pLibrary->NextZ();
-  if (depth == m_Depth) return;
-  m_Depth = depth;
-  m_spTexture->SetDepth(depth);
+  TakeDepth(m_spTexture.Get(), *m_pLibrary, m_Depth);
 }
 
 void cl_GamebryoTextPoly::Update() {

@@ -9,6 +9,7 @@
 #include "kernel/PropertyID.h"
 #include "playcore/Sprite.h"
 #include "playcore/WindowManager.h"
+#include "ZOrder.h"
 
 namespace yarvo::playcore {
 
@@ -284,45 +285,14 @@ cl_Window* cl_WinContainer::GetWindowByID(int id) {
 // ---- z-order ----
 
 bool cl_WinContainer::ChangeZOrder(i_2DObject& element, EN_2DC_Z_ORDER move, int steps) {
-  auto it = std::find_if(m_Children.begin(), m_Children.end(),
-                         [&](cl_SmartPointer<i_2DObject> const& child) { return child.Get() == &element; });
-  if (it == m_Children.end() || move > EN_ZORDER_BACKWARD) return false;
-  int const index = static_cast<int>(std::distance(m_Children.begin(), it));
-  int const size = static_cast<int>(m_Children.size());
-  cl_SmartPointer<i_2DObject> held(*it);
-  auto moveTo = [&](int target) {
-    m_Children.erase(it);
-    m_Children.insert(std::next(m_Children.begin(), std::clamp(target, 0, size - 1)), held);
-  };
-  switch (move) {
-    case EN_ZORDER_FRONT: moveTo(0); break;
-    case EN_ZORDER_BACK: moveTo(size - 1); break;
-    case EN_ZORDER_FORWARD:
-      if (index - steps <= 0) moveTo(0);
-      else if (steps == 0) return false;
-      else if (steps > 0) moveTo(index - steps);
-      break;
-    case EN_ZORDER_BACKWARD:
-      if (index + steps >= size - 1) moveTo(size - 1);
-      else if (steps == 0) return false;
-      else if (steps > 0) moveTo(index + steps);
-      break;
-  }
+  if (!MoveInZOrder(m_Children, element, move, steps)) return false;
   if (IsRendered()) Manager()->SetOrderHasChanged();
   return true;
 }
 
 bool cl_WinContainer::GetZOrderValue(i_2DObject* element, int& index) const {
   if (!element || element->GetParentWindow() != this) return false;
-  int i = 0;
-  for (auto const& child : m_Children) {
-    if (child.Get() == element) {
-      index = i;
-      return true;
-    }
-    ++i;
-  }
-  return false;
+  return FindZOrderIndex(m_Children, element, index);
 }
 
 // Children lie in front of the container's own quad.

@@ -35,7 +35,7 @@ cl_Window::cl_Window(cl_Window const& other)
   InitWindowMembers();
 }
 
-cl_Window::~cl_Window() = default;
+cl_Window::~cl_Window() { ReleaseModel(); }
 
 void cl_Window::InitWindowMembers() {
   if (!ms_pTITLE) {

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "GamebryoLib.h"
+#include "ZOrder.h"
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Texture.h"
 #include "kernel/Core.h"
@@ -220,45 +221,14 @@ i_2DObject* cl_WindowManager::GetObjectByID(int id) {
 // ---- z-order ----
 
 bool cl_WindowManager::ChangeZOrder(i_2DObject& element, EN_2DC_Z_ORDER move, int steps) {
-  auto it = std::find_if(m_TopLevel.begin(), m_TopLevel.end(),
-                         [&](cl_SmartPointer<i_2DObject> const& entry) { return entry.Get() == &element; });
-  if (it == m_TopLevel.end() || move > EN_ZORDER_BACKWARD) return false;
-  int const index = static_cast<int>(std::distance(m_TopLevel.begin(), it));
-  int const size = static_cast<int>(m_TopLevel.size());
-  cl_SmartPointer<i_2DObject> held(*it);
-  auto moveTo = [&](int target) {
-    m_TopLevel.erase(it);
-    m_TopLevel.insert(std::next(m_TopLevel.begin(), std::clamp(target, 0, size - 1)), held);
-  };
-  switch (move) {
-    case EN_ZORDER_FRONT: moveTo(0); break;
-    case EN_ZORDER_BACK: moveTo(size - 1); break;
-    case EN_ZORDER_FORWARD:
-      if (index - steps <= 0) moveTo(0);
-      else if (steps == 0) return false;
-      else if (steps > 0) moveTo(index - steps);
-      break;
-    case EN_ZORDER_BACKWARD:
-      if (index + steps >= size - 1) moveTo(size - 1);
-      else if (steps == 0) return false;
-      else if (steps > 0) moveTo(index + steps);
-      break;
-  }
+  if (!MoveInZOrder(m_TopLevel, element, move, steps)) return false;
   m_OrderChanged = true;
   return true;
 }
 
 bool cl_WindowManager::GetZOrderValue(i_2DObject* element, int& index) const {
   if (!element || !element->IsRegistered() || element->GetParentWindow()) return false;
-  int i = 0;
-  for (auto const& entry : m_TopLevel) {
-    if (entry.Get() == element) {
-      index = i;
-      return true;
-    }
-    ++i;
-  }
-  return false;
+  return FindZOrderIndex(m_TopLevel, element, index);
 }
 
 // ---- cursor ----

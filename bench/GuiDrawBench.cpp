@@ -1,0 +1,116 @@
+// The GUI's batching: 100,000 setter calls spread over 1,000 registered sprites and then one
+// Draw, beside the anchor of one Draw after every sprite changed once. Setters only mark and
+// queue, so the ratio ("vs_one_change_each", ours over the anchor, median of interleaved rounds)
+// shows what the many calls cost over the frame's own work.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "AnchorRatio.h"
+#include "drawcore/Renderer3D.h"
+#include "kernel/Core.h"
+#include "playcore/Sprite.h"
+#include "playcore/WindowManager.h"
+#include "renderer/Renderer.h"
+#include "renderer/Testing.h"
+#include "services/FileSystem.h"
+#include "services/ResourceManager.h"
+
+using yarvo::cl_SmartPointer;
+using yarvo::playcore::cl_Sprite;
+using yarvo::playcore::cl_WindowManager;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kElements = 1000;
+constexpr int kCalls = 100000;
+
+class cl_GuiFixture {
+ public:
+  cl_GuiFixture() {
+    m_Root = fs::temp_directory_path() / ("orvelii-guibench-" + std::to_string(getpid()));
+    fs::create_directories(m_Root);
+    yarvo::services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(), m_Root.c_str());
+    yarvo::services::cl_ResourceManager::GetInstance()->Init("", 1 << 20, 1 << 20, false);
+    yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
+    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(yarvo::platform::renderer::kRendererClassName);
+    m_bReady = m_pRenderer && m_pRenderer->Init(1024, 768, 2, false, "1", 0) &&
+               cl_WindowManager::GetInstance()->Init(1024, 768, m_pRenderer, true);
+    if (!m_bReady) return;
+    for (int i = 0; i < kElements; ++i) {
+      cl_SmartPointer<cl_Sprite> sprite(new cl_Sprite((i % 40) * 25, (i / 40) * 30, 20, 20));
+      sprite->Show();
+      cl_WindowManager::GetInstance()->Register(*sprite, 1);
+      m_Sprites.push_back(sprite);
+    }
+    cl_WindowManager::GetInstance()->Draw();
+  }
+  ~cl_GuiFixture() {
+    m_Sprites.clear();
+    cl_WindowManager::ReleaseInstance();
+    yarvo::drawcore::i_Renderer3D::DestroyRenderer3D();
+    yarvo::services::cl_ResourceManager::DestroyInstance();
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    fs::remove_all(m_Root);
+  }
+
+  // Every call changes something: position, colour, alpha and rotation in turn.
+  void ManyCallsThenDraw() {
+    ++m_Round;
+    for (int call = 0; call < kCalls; ++call) {
+      cl_Sprite& sprite = *m_Sprites[call % kElements];
+      int const step = call / kElements + m_Round * 100;
+      switch (call % 4) {
+        case 0: sprite.Move(step % 2 ? 1 : -1, 0); break;
+        case 1: sprite.SetColor(static_cast<short>(step % 256), 128, 64, 255); break;
+        case 2: sprite.SetAlpha(200 + step % 50, false); break;
+        default: sprite.SetRotation(static_cast<float>(step % 90), false); break;
+      }
+    }
+    cl_WindowManager::GetInstance()->Draw();
+  }
+  void OneChangeEachThenDraw() {
+    ++m_Round;
+    for (auto& sprite : m_Sprites) sprite->Move(m_Round % 2 ? 1 : -1, 0);
+    cl_WindowManager::GetInstance()->Draw();
+  }
+
+  bool m_bReady = false;
+
+ private:
+  fs::path m_Root;
+  yarvo::drawcore::i_Renderer3D* m_pRenderer = nullptr;
+  std::vector<cl_SmartPointer<cl_Sprite>> m_Sprites;
+  int m_Round = 0;
+};
+
+void BM_GuiSetters100000ThenDraw(benchmark::State& state) {
+  cl_GuiFixture fixture;
+  if (!fixture.m_bReady) {
+    state.SkipWithError("no window manager");
+    return;
+  }
+  for (auto _ : state) fixture.ManyCallsThenDraw();
+  state.SetItemsProcessed(state.iterations() * kCalls);
+  state.counters["vs_one_change_each"] = yarvo::bench::MedianRatio(
+      [&] { return yarvo::bench::SecondsFor([&] { fixture.ManyCallsThenDraw(); }, 3); },
+      [&] { return yarvo::bench::SecondsFor([&] { fixture.OneChangeEachThenDraw(); }, 3); });
+}
+BENCHMARK(BM_GuiSetters100000ThenDraw)->Unit(benchmark::kMillisecond);
+
+void BM_GuiOneChangeEachThenDraw(benchmark::State& state) {
+  cl_GuiFixture fixture;
+  if (!fixture.m_bReady) {
+    state.SkipWithError("no window manager");
+    return;
+  }
+  for (auto _ : state) fixture.OneChangeEachThenDraw();
+  state.SetItemsProcessed(state.iterations() * kElements);
+}
+BENCHMARK(BM_GuiOneChangeEachThenDraw)->Unit(benchmark::kMillisecond);
+
+}  // namespace
