@@ -1,8 +1,11 @@
 #include "playcore/PlaycoreLib.h"
 
 #include "kernel/Core.h"
+#include "playcore/CommandDispatcher.h"
+#include "playcore/MeasureCommands.h"
 #include "playcore/MessageAliasDataHolder.h"
 #include "playcore/Physics.h"
+#include "playcore/SimCommands.h"
 
 namespace yarvo::playcore {
 
@@ -29,6 +32,13 @@ constexpr char const* kSystemAliasNames[] = {
 bool InitLib(kernel::cl_Core& core) {
   if (g_Initialised) return true;
   kernel::cl_Core::SetInstance(core);
+  // The wire index of every framework command, in the order all peers share; the game library
+  // goes on from 6.
+  for (st_ObjectCreateStruct const* cs : {&cl_SimCommand::m_cs, &cl_SimUserInputCommand::m_cs,
+                                          &cl_SimCreateMeasureCommand::m_cs, &cl_SimCancelMeasureCommand::m_cs,
+                                          &cl_SimMoveCommand::m_cs}) {
+    cl_CommandDispatcher::RegisterNetClass(*cs);
+  }
   // The name table is never emptied: a start after an ExitLib finds the names in place.
   if (cl_MessageAliasDataHolder::GetAliasCnt() == 1) {
     for (char const* name : kSystemAliasNames) cl_MessageAliasDataHolder::RegisterAlias(name);
@@ -38,6 +48,8 @@ bool InitLib(kernel::cl_Core& core) {
 }
 
 bool ExitLib() {
+  // The next start registers the same classes from index 1 again.
+  cl_CommandDispatcher::ResetNetClassTable();
   g_Initialised = false;
   return true;
 }

@@ -16,7 +16,6 @@ yarvo::cl_Root* MakeRecordingModule() { return new cl_RecordingModule(); }
 RECORDING_MODULE(cl_ScriptGameModule)
 RECORDING_MODULE(cl_RenderController)
 RECORDING_MODULE(cl_RenderSetupController)
-RECORDING_MODULE(cl_AIDModule)
 RECORDING_MODULE(cl_SoundGameModule)
 RECORDING_MODULE(cl_MusicGameModule)
 RECORDING_MODULE(cl_OrvelSpeechCtrl)

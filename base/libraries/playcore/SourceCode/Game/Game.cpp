@@ -146,7 +146,7 @@ char const* i_Game::GetGameState() {
 }
 
 void i_Game::SetSimulationSpeed(float speed) {
-  if (seams::ApplySimulationSpeed(*this, speed)) m_SimulationSpeed = speed;
+  if (ApplySimulationSpeed(*this, speed)) m_SimulationSpeed = speed;
 }
 
 // ---- start-up

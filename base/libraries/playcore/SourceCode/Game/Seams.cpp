@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "playcore/Game.h"
+#include "playcore/SimulationController.h"
 #include "playcore/Testing.h"
 #include "services/Log.h"
 
@@ -26,9 +28,17 @@ void DestroyLoadingScreen() {}
 void InitWindowManager(int, int, drawcore::i_Renderer3D*, bool) { NotBuilt("the window manager"); }
 void ShutdownWindowManager() {}
 void InitFilterManager() { NotBuilt("the filter manager"); }
-bool ApplySimulationSpeed(i_Game&, float) { return false; }
 
 }  // namespace seams
+
+// The speed goes to the simulation controller; without one nothing changes. The render
+// controller's time scale follows once that module exists.
+bool ApplySimulationSpeed(i_Game& game, float speed) {
+  auto* controller = yarvo::DynamicCast<cl_SimulationController>(game.FindChild("SimulationController"));
+  if (!controller) return false;
+  controller->SetSimulationSpeed(speed);
+  return true;
+}
 
 void TraceStep(char const* what, char const* detail) {
   if (!g_TraceOn) return;

@@ -1,5 +1,5 @@
 // The places where the game object calls classes that are not part of the library yet (loading
-// screen, window manager, filter manager, simulation controller).
+// screen, window manager, filter manager).
 // Each is one function that logs and does nothing until its class exists.
 #pragma once
 
@@ -18,10 +18,10 @@ void DestroyLoadingScreen();
 void InitWindowManager(int width, int height, drawcore::i_Renderer3D* renderer, bool hardwareMouse);
 void ShutdownWindowManager();
 void InitFilterManager();
+}  // namespace seams
+
 // False when the game has no simulation controller to take the speed.
 bool ApplySimulationSpeed(i_Game& game, float speed);
-
-}  // namespace seams
 
 // The trace the tests read (playcore/Testing.h); nothing is kept unless a test enables it.
 void TraceStep(char const* what, char const* detail = nullptr);
