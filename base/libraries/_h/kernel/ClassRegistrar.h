@@ -39,6 +39,9 @@ class cl_ClassRegistrar {
   static st_ObjectCreateStruct* GetCreateStructByHandle(uint32_t handle);
 
   static void CleanUp();
+  // Counts registry lives, from 1: CleanUp starts the next. Lists filled lazily per class (the
+  // saved-member lists) remember the life they were filled in.
+  static uint32_t GetGeneration();
 
  protected:
   static void Register(st_ObjectCreateStruct* cs);

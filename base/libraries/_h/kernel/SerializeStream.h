@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "kernel/DataStream.h"
+#include "kernel/PointerTable.h"
 #include "kernel/PropertyHolder.h"
 #include "kernel/Serializeable.h"
 #include "kernel/SmartPointer.h"
@@ -217,11 +217,23 @@ class cl_SerializeStream : public cl_PropertyHolder {
   friend class cl_SerialPAutoSerialize;
 
   struct st_Collected {
-    std::list<cl_Serializeable*>::iterator m_Position;
+    uint32_t m_Position;  // in m_Objects
     int32_t m_LinkID;
+  };
+  // An object in collection order, with what its header and record write.
+  struct st_Listed {
+    cl_Serializeable* m_pObject;  // null: the object moved on to a later place
+    int32_t m_LinkID;
+    int16_t m_ClassIndex;  // -1: the class could not be collected
   };
 
   void ClearSaveTables();
+  void CompactObjects();
+  // The class's index in the class table, collecting it first; -1 when the table is full.
+  int16_t CollectClass(cl_Root const& object);
+  // An object's record: its link ID, then its data (sized when the header says so).
+  void SaveRecord(st_Listed const& listed);
+  void SaveObjectData(cl_Serializeable& object);
   // Collects everything reachable from `root` (see StoreObject).
   void CollectFrom(cl_Serializeable& root);
   void ClearLoadTables();
@@ -266,9 +278,11 @@ class cl_SerializeStream : public cl_PropertyHolder {
   int32_t m_LinkLimit = -1;  // during the link phase: the end of the linking object's IDs
 
   // saving: collected objects in collection order; link IDs from a per-save counter, so IDs
-  // never depend on where objects sit in memory
-  std::list<cl_Serializeable*> m_Objects;
-  std::unordered_map<cl_Serializeable const*, st_Collected> m_Collected;
+  // never depend on where objects sit in memory. An object met again moves to the end: its
+  // old place is emptied (null) and it is appended.
+  std::vector<st_Listed> m_Objects;
+  std::size_t m_ObjectCount = 0;  // the objects in m_Objects, not counting emptied places
+  tc_PointerTable<st_Collected> m_Collected;
   int32_t m_NextLinkID = 0;
   // saving: the walk of CollectFrom; objects whose collection waits, next one last
   std::vector<cl_Serializeable*> m_CollectLater;
@@ -276,15 +290,48 @@ class cl_SerializeStream : public cl_PropertyHolder {
   bool m_CollectingStored = false;            // whether it has stored itself yet
   bool m_Walking = false;
 
-  // loading: the loaded objects in load order (holding a reference while the load runs) and
-  // the objects by link ID (an entry stays, emptied, when the object's Load failed)
+  // loading: the objects by link ID. An entry stays, emptied, when the object's Load failed.
+  // A stream's own link IDs run 1..N (N its object count): those are held by index, so each
+  // lookup is one step; any other ID a stream names is held aside.
+  class cl_LoadedObjects {
+   public:
+    // Index slots for the IDs 1..count, on an empty table.
+    void Reserve(int count);
+    // The entry of `id`, null when `id` has none.
+    cl_SmartPointer<cl_Serializeable>* Find(int32_t id) {
+      if (id >= 1 && static_cast<std::size_t>(id) <= m_ByID.size()) {
+        st_Slot& slot = m_ByID[static_cast<std::size_t>(id) - 1];
+        return slot.m_Taken ? &slot.m_pObject : nullptr;
+      }
+      if (m_Other.empty()) return nullptr;
+      auto it = m_Other.find(id);
+      return it == m_Other.end() ? nullptr : &it->second;
+    }
+    // False when `id` has an entry already, which stays as it is.
+    bool Insert(int32_t id, cl_Serializeable* object);
+    // Lets every entry go, the highest ID first.
+    void Clear();
+
+   private:
+    struct st_Slot {
+      cl_SmartPointer<cl_Serializeable> m_pObject;
+      bool m_Taken = false;
+    };
+    std::vector<st_Slot> m_ByID;  // ID 1 at index 0
+    std::map<int32_t, cl_SmartPointer<cl_Serializeable>> m_Other;
+  };
+
+  // loading: the loaded objects in load order (holding a reference while the load runs)
   std::vector<cl_SmartPointer<cl_Serializeable>> m_LoadOrder;
-  std::map<int32_t, cl_SmartPointer<cl_Serializeable>> m_Loaded;
+  cl_LoadedObjects m_Loaded;
 
   int16_t m_ClassCount = 0;
-  std::unordered_map<st_ObjectCreateStruct const*, int16_t> m_SavedClasses;  // saving
+  tc_PointerTable<int16_t> m_SavedClasses;                                  // saving
   std::vector<st_ObjectCreateStruct*> m_SavedClassList;                     // saving, by index
-  std::map<int16_t, st_ObjectCreateStruct*> m_LoadedClasses;                // loading
+  // loading: the classes by the stream's class index; 0..count-1, as streams number them, by
+  // position, any other index aside
+  std::vector<st_ObjectCreateStruct*> m_LoadedClassList;
+  std::map<int16_t, st_ObjectCreateStruct*> m_LoadedClasses;
   std::vector<st_ObjectCreateStruct*> m_MemberClassList;                    // saving
   std::unordered_set<st_ObjectCreateStruct const*> m_MemberClassSet;        // saving
   std::unordered_map<uint32_t, int32_t> m_MemberClasses;                    // loading: handle

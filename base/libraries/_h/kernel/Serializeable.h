@@ -4,6 +4,7 @@
 // written by hand in Save and read back in the same order in Load.
 #pragma once
 
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -54,6 +55,10 @@ class cl_Serializeable : public cl_RootRef {
   bool DoAutoLoad(cl_SerializeStream& stream, st_ObjectCreateStruct* cs);
   bool DoAutoLinkObjects(cl_SerializeStream& stream, st_ObjectCreateStruct* cs);
 
+  // True once per registry life for `filled` (a class's fill mark): the caller then fills the
+  // class's member list. False while the list filled under the current registry stands.
+  static bool ClaimAutoSerializeFill(uint32_t& filled);
+
   // Append one descriptor for a member of this object to `list` (the class's m_AutoSerialize).
   void RegisterAutoSerializeable(t_AutoSerializeList& list, cl_Serializeable* member,
                                  char const* name);
@@ -93,7 +98,7 @@ class cl_Serializeable : public cl_RootRef {
 // Declare in the class body; implement beside the class's InitAutoSerialize.
 #define YARVO_DECLARE_AUTOSERIALIZE()                                                \
  protected:                                                                          \
-  static bool ms_AutoSerializeInit;                                                  \
+  static uint32_t ms_AutoSerializeInit;                                              \
   void InitAutoSerialize() override;                                                 \
                                                                                      \
  public:                                                                             \
@@ -103,7 +108,7 @@ class cl_Serializeable : public cl_RootRef {
   bool AutoLinkObjects(::yarvo::kernel::cl_SerializeStream& stream) override;
 
 #define YARVO_IMPLEMENT_AUTOSERIALIZE(cls, base)                                     \
-  bool cls::ms_AutoSerializeInit = false;                                            \
+  uint32_t cls::ms_AutoSerializeInit = 0;                                            \
   bool cls::AutoCollectObjects(::yarvo::kernel::cl_SerializeStream& stream) {        \
     base::AutoCollectObjects(stream);                                                \
     DoAutoCollectObjects(stream, &cls::m_cs);                                        \
@@ -125,12 +130,12 @@ class cl_Serializeable : public cl_RootRef {
     return true;                                                                     \
   }
 
-// Opens a class's InitAutoSerialize: the list is filled once per process, its base class's
-// members first. One YARVO_AUTOSERIALIZE_MEMBER line per saved member follows.
-#define YARVO_AUTOSERIALIZE_ONCE(base) \
-  if (ms_AutoSerializeInit) return;    \
-  base::InitAutoSerialize();           \
-  ms_AutoSerializeInit = true
+// Opens a class's InitAutoSerialize: the list is filled once per registry life (the registry's
+// CleanUp frees the lists, so a later use fills them again), its base class's members first.
+// One YARVO_AUTOSERIALIZE_MEMBER line per saved member follows.
+#define YARVO_AUTOSERIALIZE_ONCE(base)                   \
+  if (!ClaimAutoSerializeFill(ms_AutoSerializeInit)) return; \
+  base::InitAutoSerialize()
 
 // One line of a class's member table in InitAutoSerialize: the member saved under its own name.
 #define YARVO_AUTOSERIALIZE_MEMBER(member) \

@@ -18,22 +18,24 @@ namespace yarvo::playcore {
 class cl_SimCommand;
 class cl_SimEventManager;
 class cl_SimObject;
+class cl_PathTerrainTypeInfo;
 class cl_SimWorld;
 class cl_SimulationController;
 class cl_SpacialObjectIndex;
 class i_SimEvent;
 
-// What the world asks of its path finder (made by class name "cl_PathFinder").
+// What the world asks of its path finder (made by class name "cl_PathFinder", declared in
+// playcore/PathFinder.h).
 class i_SimPathFinder : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
 
  public:
   virtual bool Init() { return true; }
   virtual bool CleanUp() { return true; }
-  virtual void Update() {}
-  // Whether terrain position types are known at that level.
-  virtual bool GetTerrainTypeInfo(int level) = 0;
-  virtual int GetPositionType(services::cl_Vector3 const& position) = 0;
+  // Once per simulation frame.
+  virtual bool Update() { return false; }
+  // The path map of that identifier (its position types), or null.
+  virtual cl_PathTerrainTypeInfo* GetTerrainTypeInfo(int mapID) = 0;
 };
 
 // What the world asks of its state-machine message router (made by class name

@@ -1,6 +1,7 @@
 #include "kernel/ClassRegistrar.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -23,6 +24,8 @@ st_Tables& Tables() {
   static st_Tables tables;
   return tables;
 }
+
+std::atomic<uint32_t> g_Generation{1};
 
 bool LessByHash(std::pair<uint32_t, st_ObjectCreateStruct*> const& entry, uint32_t hash) {
   return entry.first < hash;
@@ -146,7 +149,12 @@ st_ObjectCreateStruct* cl_ClassRegistrar::GetCreateStructByHandle(uint32_t handl
   return it == byHandle.end() ? nullptr : it->second;
 }
 
+uint32_t cl_ClassRegistrar::GetGeneration() {
+  return g_Generation.load(std::memory_order_acquire);
+}
+
 void cl_ClassRegistrar::CleanUp() {
+  g_Generation.fetch_add(1, std::memory_order_acq_rel);
   InterfaceMap& interfaces = GetInterfaceMap();
   for (auto& entry : interfaces) delete entry.second;
   interfaces.clear();

@@ -10,9 +10,8 @@ YARVO_IMPLEMENT_CLASS(cl_PropTempHolder, cl_PropertyHolder, 0)
 YARVO_IMPLEMENT_AUTOSERIALIZE(cl_PropertyHolder, cl_Serializeable)
 
 void cl_PropertyHolder::InitAutoSerialize() {
-  if (ms_AutoSerializeInit) return;
+  if (!ClaimAutoSerializeFill(ms_AutoSerializeInit)) return;
   cl_Serializeable::InitAutoSerialize();
-  ms_AutoSerializeInit = true;
   YARVO_AUTOSERIALIZE_MEMBER(m_spOwnMap);
 }
 

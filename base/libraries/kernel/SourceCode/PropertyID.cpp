@@ -28,9 +28,8 @@ YARVO_IMPLEMENT_CLASS(cl_PropertyID, cl_Serializeable, 0)
 YARVO_IMPLEMENT_AUTOSERIALIZE(cl_PropertyID, cl_Serializeable)
 
 void cl_PropertyID::InitAutoSerialize() {
-  if (ms_AutoSerializeInit) return;
+  if (!ClaimAutoSerializeFill(ms_AutoSerializeInit)) return;
   cl_Serializeable::InitAutoSerialize();
-  ms_AutoSerializeInit = true;
   YARVO_AUTOSERIALIZE_MEMBER(m_Name);
   YARVO_AUTOSERIALIZE_MEMBER(m_HashKey);
 }

@@ -254,10 +254,12 @@ bool cl_SerializeStream::Save(i_DataStream& stream) {
 
 void cl_SerializeStream::ClearSaveTables() {
   m_ClassCount = 0;
-  m_SavedClasses.clear();
+  m_SavedClasses.Clear();
   m_SavedClassList.clear();
   m_Objects.clear();
-  m_Collected.clear();
+  m_Objects.shrink_to_fit();
+  m_ObjectCount = 0;
+  m_Collected.Clear();
   m_NextLinkID = 0;
   m_MemberClassList.clear();
   m_MemberClassSet.clear();
@@ -344,8 +346,10 @@ bool cl_SerializeStream::Save() {
 
   // Records from the end of the collection to its start: what an object refers to is loaded
   // before the object itself.
-  *this << static_cast<int>(m_Objects.size());
-  for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it) SaveObject(**it);
+  *this << static_cast<int>(m_ObjectCount);
+  for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it) {
+    if (it->m_pObject) SaveRecord(*it);
+  }
 
   int roots = static_cast<int>(m_Serializeables.size());
   if (roots > format::kMaxRoots) {
@@ -408,21 +412,23 @@ void cl_SerializeStream::StoreSubClass(st_ObjectCreateStruct* cs) {
   if (m_MemberClassSet.insert(cs).second) m_MemberClassList.push_back(cs);
 }
 
-bool cl_SerializeStream::RegisterClassA(cl_Root const& object) {
+bool cl_SerializeStream::RegisterClassA(cl_Root const& object) { return CollectClass(object) >= 0; }
+
+int16_t cl_SerializeStream::CollectClass(cl_Root const& object) {
   st_ObjectCreateStruct* cs = object.GetCreateStruct();
-  if (m_SavedClasses.count(cs)) return true;
+  if (int16_t const* index = m_SavedClasses.Find(cs)) return *index;
   if (m_ClassCount == format::kMaxClasses) {
     ErrorHandler(EN_STREAMERR_CLASS, "Class '%s' not collected in Writeclass", cs->m_ClassName);
-    return false;
+    return -1;
   }
-  m_SavedClasses.emplace(cs, m_ClassCount++);
+  m_SavedClasses.Insert(cs, m_ClassCount);
   m_SavedClassList.push_back(cs);
-  return true;
+  return m_ClassCount++;
 }
 
 short cl_SerializeStream::FindClassCollected(st_ObjectCreateStruct const* cs) const {
-  auto it = m_SavedClasses.find(cs);
-  return it == m_SavedClasses.end() ? -1 : it->second;
+  int16_t const* index = m_SavedClasses.Find(cs);
+  return index ? *index : -1;
 }
 
 // The objects a graph refers to are collected by a walk with a work list, not by each
@@ -461,15 +467,34 @@ bool cl_SerializeStream::StoreObject(cl_Serializeable& object) {
     }
     m_CollectingStored = true;
   }
-  auto it = m_Collected.find(&object);
-  if (it != m_Collected.end()) {
-    m_Objects.splice(m_Objects.end(), m_Objects, it->second.m_Position);
+  if (st_Collected* collected = m_Collected.Find(&object)) {
+    // Met again: to the end of the collection order.
+    if (collected->m_Position + 1 != m_Objects.size()) {
+      st_Listed listed = m_Objects[collected->m_Position];
+      m_Objects[collected->m_Position].m_pObject = nullptr;
+      collected->m_Position = static_cast<uint32_t>(m_Objects.size());
+      m_Objects.push_back(listed);
+      if (m_Objects.size() > 4 * m_ObjectCount + 64) CompactObjects();
+    }
     return false;
   }
-  RegisterClassA(object);
-  m_Objects.push_back(&object);
-  m_Collected.emplace(&object, st_Collected{std::prev(m_Objects.end()), ++m_NextLinkID});
+  int16_t classIndex = CollectClass(object);
+  int32_t id = ++m_NextLinkID;
+  m_Collected.Insert(&object, st_Collected{static_cast<uint32_t>(m_Objects.size()), id});
+  m_Objects.push_back(st_Listed{&object, id, classIndex});
+  ++m_ObjectCount;
   return true;
+}
+
+// Drops the emptied places, so the order never takes more than four times the objects' room.
+void cl_SerializeStream::CompactObjects() {
+  std::size_t kept = 0;
+  for (st_Listed const& listed : m_Objects) {
+    if (!listed.m_pObject) continue;
+    m_Collected.Find(listed.m_pObject)->m_Position = static_cast<uint32_t>(kept);
+    m_Objects[kept++] = listed;
+  }
+  m_Objects.resize(kept);
 }
 
 bool cl_SerializeStream::WriteLinkID(cl_Serializeable const* object) {
@@ -479,12 +504,11 @@ bool cl_SerializeStream::WriteLinkID(cl_Serializeable const* object) {
   }
   int32_t id = 0;
   if (object) {
-    auto it = m_Collected.find(object);
-    if (it == m_Collected.end()) {
+    if (st_Collected const* collected = m_Collected.Find(object)) {
+      id = collected->m_LinkID;
+    } else {
       ErrorHandler(EN_STREAMERR_LINK, "WriteLinkID: Object '%s' not correctly collected!",
                    object->GetCreateStruct()->m_ClassName);
-    } else {
-      id = it->second.m_LinkID;
     }
   }
   *this << id;
@@ -510,8 +534,17 @@ bool cl_SerializeStream::SaveObjectHeader(cl_Serializeable& object) {
 }
 
 bool cl_SerializeStream::SaveObjectCollection() {
-  *this << static_cast<int>(m_Objects.size());
-  for (cl_Serializeable* object : m_Objects) SaveObjectHeader(*object);
+  *this << static_cast<int>(m_ObjectCount);
+  for (st_Listed const& listed : m_Objects) {
+    if (!listed.m_pObject) continue;
+    // What SaveObjectHeader writes, with the ID and class noted at collection.
+    *this << listed.m_LinkID;
+    if (listed.m_ClassIndex >= 0) {
+      *this << listed.m_ClassIndex;
+    } else {
+      WriteClass(*listed.m_pObject);
+    }
+  }
   return true;
 }
 
@@ -521,6 +554,16 @@ bool cl_SerializeStream::SaveObject(cl_Serializeable& object) {
     return false;
   }
   WriteLinkID(&object);
+  SaveObjectData(object);
+  return true;
+}
+
+void cl_SerializeStream::SaveRecord(st_Listed const& listed) {
+  *this << listed.m_LinkID;
+  SaveObjectData(*listed.m_pObject);
+}
+
+void cl_SerializeStream::SaveObjectData(cl_Serializeable& object) {
   bool sized = (m_HeaderFlags & format::kHeaderSizes) != 0;
   int sizeAt = 0, dataAt = 0;
   if (sized) {
@@ -535,7 +578,6 @@ bool cl_SerializeStream::SaveObject(cl_Serializeable& object) {
     *this << (end - dataAt);
     Seek(end);
   }
-  return true;
 }
 
 void cl_SerializeStream::SaveClassSerializeMembers(st_ObjectCreateStruct* cs) {

@@ -88,8 +88,7 @@ cl_Serializeable* cl_SerializeStream::ReadLinkID() {
   *this >> id;
   m_LinkQueue.push_back(id);
   if (id == 0) return nullptr;
-  auto it = m_Loaded.find(id);
-  if (it != m_Loaded.end()) return it->second.Get();
+  if (cl_SmartPointer<cl_Serializeable>* entry = m_Loaded.Find(id)) return entry->Get();
   if (m_HeaderFlags & format::kHeaderCheckLinks) {
     ErrorHandler(EN_STREAMERR_LINK, "ReadLinkID: link id %d not found in Loadcollected map.", id);
   }
@@ -106,8 +105,7 @@ cl_Serializeable* cl_SerializeStream::LinkSerializeable() {
     return nullptr;
   }
   int32_t id = m_LinkQueue[static_cast<std::size_t>(m_LinkCursor++)];
-  auto it = m_Loaded.find(id);
-  if (it != m_Loaded.end()) return it->second.Get();
+  if (cl_SmartPointer<cl_Serializeable>* entry = m_Loaded.Find(id)) return entry->Get();
   if (id != 0) ErrorHandler(EN_STREAMERR_LINK, "LinkSerializeable: Link %d not found", id);
   return nullptr;
 }
@@ -126,12 +124,49 @@ cl_SerializeStream::st_ClassMembers const* cl_SerializeStream::GetSerializedClas
   return m_ClassMembers[static_cast<std::size_t>(it->second)].get();
 }
 
+// ---- the objects by link ID ----
+
+void cl_SerializeStream::cl_LoadedObjects::Reserve(int count) {
+  if (m_ByID.empty() && m_Other.empty() && count > 0) {
+    m_ByID.resize(static_cast<std::size_t>(count));
+  }
+}
+
+bool cl_SerializeStream::cl_LoadedObjects::Insert(int32_t id, cl_Serializeable* object) {
+  if (id >= 1 && static_cast<std::size_t>(id) <= m_ByID.size()) {
+    st_Slot& slot = m_ByID[static_cast<std::size_t>(id) - 1];
+    if (slot.m_Taken) return false;
+    slot.m_Taken = true;
+    slot.m_pObject = object;
+    return true;
+  }
+  return m_Other.emplace(id, object).second;
+}
+
+void cl_SerializeStream::cl_LoadedObjects::Clear() {
+  // What nothing else holds goes here: from the highest ID down, across both kinds of entry.
+  auto other = m_Other.end();
+  auto const last = static_cast<int32_t>(m_ByID.size());
+  while (other != m_Other.begin() && std::prev(other)->first > last) {
+    --other;
+    other->second = nullptr;
+  }
+  for (std::size_t i = m_ByID.size(); i-- > 0;) m_ByID[i].m_pObject = nullptr;
+  while (other != m_Other.begin()) {
+    --other;
+    other->second = nullptr;
+  }
+  m_ByID.clear();
+  m_Other.clear();
+}
+
 // ---- the load ----
 
 void cl_SerializeStream::ClearLoadTables() {
-  m_Loaded.clear();
+  m_Loaded.Clear();
   m_LoadOrder.clear();
   m_LoadedClasses.clear();
+  m_LoadedClassList.clear();
   m_LinkQueue.clear();
   m_LinkQueueStarts.clear();
   m_LinkQueueEnds.clear();
@@ -314,6 +349,9 @@ bool cl_SerializeStream::Inflate(i_DataStream& source, i_DataStream& target) {
 }
 
 st_ObjectCreateStruct* cl_SerializeStream::LoadedClass(int index) {
+  if (index >= 0 && static_cast<std::size_t>(index) < m_LoadedClassList.size()) {
+    return m_LoadedClassList[static_cast<std::size_t>(index)];
+  }
   auto it = m_LoadedClasses.find(static_cast<int16_t>(index));
   return it == m_LoadedClasses.end() ? nullptr : it->second;
 }
@@ -324,6 +362,7 @@ void cl_SerializeStream::ReadClassTable() {
   m_ClassCount = stored;
   int count = BoundCount(stored, format::kMinClassEntry, EN_STREAMERR_CLASS, "classes");
   bool byIndex = (m_HeaderFlags & format::kHeaderClassIndex) != 0;
+  m_LoadedClassList.assign(static_cast<std::size_t>(count), nullptr);
   for (int i = 0; i < count; ++i) {
     short index = 0;
     ReadField(index, "class index");
@@ -342,7 +381,12 @@ void cl_SerializeStream::ReadClassTable() {
                      static_cast<char const*>(name));
       }
     }
-    if (cs) m_LoadedClasses[index] = cs;
+    if (!cs) continue;
+    if (index >= 0 && index < count) {
+      m_LoadedClassList[static_cast<std::size_t>(index)] = cs;
+    } else {
+      m_LoadedClasses[index] = cs;
+    }
   }
 }
 
@@ -424,7 +468,7 @@ cl_Serializeable* cl_SerializeStream::LoadObjectHeader(int& id) {
   // A second object under a taken ID is damage: the first stays and no other is made. One
   // report per load, so that a stream repeating an ID a million times costs neither a million
   // objects nor a million lines.
-  if (m_Loaded.count(id)) {
+  if (m_Loaded.Find(id)) {
     if (!m_DuplicateReported) {
       m_DuplicateReported = true;
       ErrorHandler(EN_STREAMERR_OBJECT, "Class with same id inserted twice %s", cs->m_ClassName);
@@ -455,7 +499,8 @@ cl_Serializeable* cl_SerializeStream::MakeObject(st_ObjectCreateStruct* cs) {
     ErrorHandler(EN_STREAMERR_CLASS, "class '%s' is not allowed in this stream", cs->m_ClassName);
     return nullptr;
   }
-  cl_Root* made = cl_ClassRegistrar::CreateObject(cs->m_ClassName);
+  // The stream's classes come from the registry, so this is what making it by name would do.
+  cl_Root* made = cs->m_CreateFunc ? cs->m_CreateFunc() : nullptr;
   if (!made) {
     ErrorHandler(EN_STREAMERR_CLASS, "class '%s' not found in class registrar!", cs->m_ClassName);
     return nullptr;
@@ -473,11 +518,15 @@ bool cl_SerializeStream::LoadObjectCollection() {
   int stored = 0;
   ReadField(stored, "object count");
   int count = BoundCount(stored, format::kMinObjectHeader, EN_STREAMERR_OBJECT, "objects");
+  m_Loaded.Reserve(count);
+  m_LoadOrder.reserve(static_cast<std::size_t>(count));
+  m_LinkQueueStarts.reserve(static_cast<std::size_t>(count));
+  m_LinkQueueEnds.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     int id = 0;
     cl_Serializeable* object = LoadObjectHeader(id);
     if (!object) continue;
-    m_Loaded.emplace(id, cl_SmartPointer<cl_Serializeable>(object));
+    m_Loaded.Insert(id, object);
   }
   return true;
 }
@@ -525,16 +574,16 @@ cl_Serializeable* cl_SerializeStream::LoadObjectData(int& id) {
   if (!BeginRecord(id, sized, size, start)) return nullptr;
   cl_Serializeable* object = nullptr;
   char const* className = nullptr;
-  auto it = m_Loaded.find(id);
-  if (it == m_Loaded.end() || !it->second) {
+  cl_SmartPointer<cl_Serializeable>* entry = m_Loaded.Find(id);
+  if (!entry || !*entry) {
     ErrorHandler(EN_STREAMERR_OBJECT,
                  "Unable to find object ID in object collection in LoadObjectData.");
   } else {
-    object = it->second.Get();
+    object = entry->Get();
     className = ClassNameOf(object);
     if (!object->Load(*this)) {
       ErrorHandler(EN_STREAMERR_OBJECT, "Unable to load object in LoadObjectData. %s", className);
-      it->second = nullptr;  // links to this ID now give null
+      *entry = nullptr;  // links to this ID now give null
       object = nullptr;
     }
   }
@@ -570,7 +619,7 @@ cl_Serializeable* cl_SerializeStream::LoadObject(int& id, bool& more) {
 void cl_SerializeStream::AddLegacyObject(int id, cl_Serializeable* object, int32_t linksStart,
                                          bool root) {
   cl_SmartPointer<cl_Serializeable> hold(object);
-  m_Loaded.emplace(id, hold);
+  m_Loaded.Insert(id, object);
   m_LoadOrder.push_back(hold);
   m_LinkQueueStarts.push_back(linksStart);
   m_LinkQueueEnds.push_back(static_cast<int32_t>(m_LinkQueue.size()));
@@ -644,9 +693,8 @@ void cl_SerializeStream::ReadRoots() {
   for (int i = 0; i < count; ++i) {
     int32_t id = 0;
     if (!ReadField(id, "root link ID")) break;
-    auto it = m_Loaded.find(id);
-    if (it != m_Loaded.end()) {
-      m_Serializeables.push_back(it->second);  // null when the object's Load failed
+    if (cl_SmartPointer<cl_Serializeable>* entry = m_Loaded.Find(id)) {
+      m_Serializeables.push_back(*entry);  // null when the object's Load failed
     } else if (id == 0) {
       m_Serializeables.emplace_back();  // a null root saved as such keeps its place
     } else {

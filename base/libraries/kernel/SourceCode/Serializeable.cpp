@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kernel/ClassRegistrar.h"
 #include "kernel/SerializeStream.h"
 #include "kernel/String.h"
 
@@ -26,6 +27,13 @@ cl_AutoSerialize* LoadedMember(
 // ---- the protocol's defaults ----
 
 void cl_Serializeable::InitAutoSerialize() {}
+
+bool cl_Serializeable::ClaimAutoSerializeFill(uint32_t& filled) {
+  uint32_t const life = cl_ClassRegistrar::GetGeneration();
+  if (filled == life) return false;
+  filled = life;
+  return true;
+}
 
 bool cl_Serializeable::CollectObjects(cl_SerializeStream& stream) {
   InitAutoSerialize();

@@ -204,3 +204,32 @@ TEST(SerializeFilesMissing, LoadOfAMissingFileFailsWithItsName) {
 }
 
 }  // namespace
+
+// The registry's clean-up frees every class's saved-member list. A registry filled again (a
+// library loaded again, a test fixture restarting the game) must fill the lists again, or every
+// later save would write objects without their members.
+TEST(SerializeAfterRegistryCleanUp, MembersAreSavedAgain) {
+  auto saveGraph = [] {
+    st_Graph g = BuildGraph();
+    cl_SerializeStream out;
+    out.AddSerializeable(*g.a);
+    out.AddSerializeable(*g.d);
+    cl_MemStream memory;
+    EXPECT_TRUE(out.Save(memory));
+    std::vector<uint8_t> bytes(memory.GetData(), memory.GetData() + memory.GetSize());
+    cl_TestNode::BreakAll();
+    return bytes;
+  };
+  std::vector<uint8_t> const before = saveGraph();
+  ASSERT_FALSE(cl_TestNode::m_cs.m_AutoSerialize.empty());
+
+  std::vector<yarvo::st_ObjectCreateStruct*> registered;
+  for (int i = 0; i < yarvo::cl_ClassRegistrar::GetClassCount(); ++i)
+    registered.push_back(yarvo::cl_ClassRegistrar::GetCreateStruct(i));
+  yarvo::cl_ClassRegistrar::CleanUp();
+  EXPECT_TRUE(cl_TestNode::m_cs.m_AutoSerialize.empty());
+  for (yarvo::st_ObjectCreateStruct* cs : registered) cs->Register();
+
+  EXPECT_EQ(saveGraph(), before);
+  EXPECT_TRUE(cl_TestNode::Live().empty());
+}

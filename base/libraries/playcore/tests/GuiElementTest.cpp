@@ -224,3 +224,37 @@ TEST(GeneratedStyles, TheDataPacksStylesApply) {
 }
 
 }  // namespace
+
+namespace {
+
+using Windows = GuiFixture;
+
+// Every window owns its title model; "TITLE" reaches it unchanged, "untitled" means none.
+TEST_F(Windows, TheTitlePropertyFillsTheTitleModel) {
+  struct st_Case {
+    char const* title;
+    char const* shown;
+  } const cases[] = {{"Inventory", "Inventory"}, {"untitled", ""}, {"", ""}};
+  for (st_Case const& c : cases) {
+    cl_SmartPointer<cl_Window> window(new cl_Window(0, 0, 10, 10));
+    window->SetValueString(cl_Window::ms_pTITLE, "before");
+    window->SetValueString(cl_Window::ms_pTITLE, c.title);
+    EXPECT_TRUE(window->GetWindowTitle() == c.shown) << c.title;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using EffectScripts = GuiFixture;
+
+TEST_F(EffectScripts, NoNameOrNoScriptManagerStartsNothing) {
+  cl_SmartPointer<cl_Sprite> sprite = TopSprite(0, 0, 10, 10);
+  EXPECT_FALSE(sprite->StartEffectScript("", 1.0f));
+  ASSERT_EQ(kernel::cl_Core::GetInstance()->FindNode("\\ScriptMgr"), nullptr);
+  EXPECT_FALSE(sprite->StartEffectScript("Effects/Fade.lua", 1.0f));
+  EXPECT_FALSE(sprite->HasRunningEffect());
+}
+
+}  // namespace

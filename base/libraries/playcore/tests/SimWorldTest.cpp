@@ -10,26 +10,10 @@
 #include "services/Log.h"
 #include "services/MemStream.h"
 #include "services/SyncLogger.h"
+#include "PathFixture.h"
 #include "SimFixture.h"
 
 namespace simtest {
-
-// The path finder's terrain types, as FindPosition reads them; a test sets the rule.
-class cl_PathFinder : public i_SimPathFinder {
-  YARVO_DECLARE_CLASS()
-
- public:
-  char const* NameOfClass() const override { return "cl_PathFinder"; }
-  bool GetTerrainTypeInfo(int level) override { return level == 4 && ms_HasTypes; }
-  int GetPositionType(cl_Vector3 const& position) override {
-    ms_Queried.push_back(position);
-    return ms_Type ? ms_Type(position) : 0;
-  }
-  static inline bool ms_HasTypes = true;
-  static inline std::function<int(cl_Vector3 const&)> ms_Type;
-  static inline std::vector<cl_Vector3> ms_Queried;
-};
-YARVO_IMPLEMENT_CLASS(cl_PathFinder, i_SimPathFinder, 0)
 
 class cl_ResultModule : public cl_GameModule {
   YARVO_DECLARE_CLASS()
@@ -211,50 +195,79 @@ TEST_F(WorldFixture, DrawsAreLoggedWhileTheSyncLoggerRecords) {
   EXPECT_EQ(world->WorldRand(1000, "d.cpp", 1), same.Rand(1000));
 }
 
-TEST_F(WorldFixture, FindPositionRings) {
-  cl_PathFinder::ms_Queried.clear();
-  cl_PathFinder::ms_Type = [](cl_Vector3 const&) { return 3; };
+// FindPosition reads the position types of map 4 through the world's path finder: a bitmap
+// map of one world unit per cell, ground (1) or water (6) by the test's rule.
+class FindPositionFixture : public pathtest::PathFolder {
+ protected:
+  void SetUp() override {
+    PathFolder::SetUp();
+    world->SetRenderable(false);
+    ASSERT_TRUE(world->Init());
+  }
+  void TearDown() override {
+    world->Exit();
+    PathFolder::TearDown();
+  }
+  void Types(std::function<bool(int x, int z)> water) {
+    std::vector<unsigned char> types;
+    for (int z = 0; z < 450; ++z)
+      for (int x = 0; x < 450; ++x) types.push_back(water(x, z) ? 6 : 1);
+    WriteBitmap("ring.bmp", 450, 450, types);
+    auto* finder = yarvo::DynamicCast<cl_PathFinder>(world->GetPathFinder());
+    ASSERT_NE(finder, nullptr);
+    ASSERT_NE(finder->CreateTerrainTypeInfo("BITMAPring.bmp", 4), nullptr);
+  }
+  cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
+};
+
+TEST_F(FindPositionFixture, Rings) {
   cl_SimWorld::t_SearchPoint point;
-  point.m_Center = {1000, 0, 2000};
-  point.m_PosType = 3;
+  point.m_Center = {300, 0, 300};
+  point.m_PosType = 1;
   point.m_fRadius = 150;
   point.m_Mode = 1;
+  EXPECT_FALSE(world->FindPosition(&point, nullptr));  // no map 4 yet
+  // One water cell, where the first point of ring 100 lies when the rings start at 90 degrees.
+  Types([](int x, int z) { return x == 300 && z == 200; });
+  EXPECT_TRUE(world->FindPosition(&point, nullptr));  // from 0 degrees every ring point is ground
+  point.m_Mode = 0;
+  point.m_PosType = 2;
+  EXPECT_FALSE(world->FindPosition(&point, nullptr));
   point.m_fAngle = 90;
-  EXPECT_TRUE(world->FindPosition(&point, nullptr));
-  ASSERT_EQ(cl_PathFinder::ms_Queried.size(), 6u);  // ring 100 has 6 points
-  cl_Vector3 const first = cl_PathFinder::ms_Queried[0];  // (100, 0, 0) turned by 90 degrees
-  EXPECT_NEAR(first.x, 1000, 0.01);
-  EXPECT_NEAR(first.z, 1900, 0.01);
+  ASSERT_TRUE(world->FindPosition(&point, nullptr));
+  EXPECT_NEAR(point.m_Result.x, 300, 0.01);
+  EXPECT_NEAR(point.m_Result.z, 200, 0.01);
 
-  cl_PathFinder::ms_Queried.clear();  // below 100: no ring at all
-  point.m_fRadius = 99;
+  point.m_fRadius = 99;  // below 100: no ring at all
+  point.m_Mode = 1;
   EXPECT_TRUE(world->FindPosition(&point, nullptr));
   point.m_Mode = 0;
   EXPECT_FALSE(world->FindPosition(&point, nullptr));
-  EXPECT_TRUE(cl_PathFinder::ms_Queried.empty());
+}
 
-  // Only the east half is of the type: the clearance rejects points near its edge.
-  cl_PathFinder::ms_Type = [](cl_Vector3 const& p) { return p.x >= 1000 ? 3 : 1; };
+TEST_F(FindPositionFixture, ClearanceAndSecondPoint) {
+  // Only the east half is ground: the clearance rejects points near its edge.
+  Types([](int x, int) { return x < 300; });
+  cl_SimWorld::t_SearchPoint point;
+  point.m_Center = {300, 0, 300};
+  point.m_PosType = 1;
   point.m_fRadius = 300;
-  point.m_fAngle = 0;
   ASSERT_TRUE(world->FindPosition(&point, nullptr));
-  EXPECT_NEAR(point.m_Result.x, 1100, 0.01);
+  EXPECT_NEAR(point.m_Result.x, 400, 0.01);
   point.m_fClearance = 250;  // rings 100 and 200 around each hit must be of the type too
   ASSERT_TRUE(world->FindPosition(&point, nullptr));
-  EXPECT_NEAR(point.m_Result.x, 1200, 0.01);
+  EXPECT_NEAR(point.m_Result.x, 500, 0.01);
 
   // A second point searched around the hit.
   cl_SimWorld::t_SearchPoint second;
   second.m_fRadius = 100;
-  second.m_PosType = 1;
+  second.m_PosType = 2;
   point.m_fClearance = 0;
-  cl_PathFinder::ms_Queried.clear();
   ASSERT_TRUE(world->FindPosition(&point, &second));
   EXPECT_EQ(second.m_Center, point.m_Result);
-  EXPECT_LT(second.m_Result.x, 1000);
+  EXPECT_LT(second.m_Result.x, 300);
   point.m_fClearance = -1;
   EXPECT_FALSE(world->FindPosition(&point, nullptr));
-  cl_PathFinder::ms_Type = nullptr;
 }
 
 // ---- save and load ----

@@ -11,6 +11,7 @@
 #include "kernel/SerializeStream.h"
 #include "playcore/Game.h"
 #include "playcore/GameModule.h"
+#include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/SimCommand.h"
 #include "playcore/SimEvent.h"
 #include "playcore/SimObject.h"
@@ -429,14 +430,16 @@ bool cl_SimWorld::DispatchSimEvent(i_SimEvent* event) {
 
 bool cl_SimWorld::FindPosition(t_SearchPoint* first, t_SearchPoint* second) {
   if (!first || first->m_fClearance < 0.0f || !m_spPathFinder) return false;
-  if (!m_spPathFinder->GetTerrainTypeInfo(4)) return false;
+  // Map 4 is the world terrain's path map.
+  cl_PathTerrainTypeInfo const* terrain = m_spPathFinder->GetTerrainTypeInfo(4);
+  if (!terrain) return false;
   for (float r = 100.0f; r <= first->m_fRadius; r += 100.0f) {
     int const n = static_cast<int>(r * 6.283185f * 0.01f);
     for (int k = 0; k < n; ++k) {
       services::cl_Vector3 point(r, 0.0f, 0.0f);
       point.RotateY(static_cast<float>(k) * 360.0f / static_cast<float>(n) + first->m_fAngle);
       point += first->m_Center;
-      int const type = m_spPathFinder->GetPositionType(point);
+      int const type = terrain->GetPositionType(point);
       if (first->m_Mode == 1) {
         if (type != first->m_PosType) return false;
         continue;

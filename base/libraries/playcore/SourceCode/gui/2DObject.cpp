@@ -15,7 +15,10 @@
 #include "playcore/WinEffect.h"
 #include "playcore/WindowManager.h"
 #include "services/Maths.h"
+#include "kernel/Core.h"
 #include "services/MemStream.h"
+#include "shellkit/LuaScript.h"
+#include "shellkit/LuaScriptMgr.h"
 
 namespace yarvo::playcore {
 
@@ -432,6 +435,7 @@ void i_2DObject::RemoveEffect(bool) {
     }
   }
   m_pEffect = nullptr;
+  StopEffectScript();
 }
 
 void i_2DObject::StopEffect(bool) {
@@ -448,7 +452,22 @@ void i_2DObject::StartEffect() {
   if (m_Render && m_Visible) Manager()->AddToEffectVector(m_pEffect);
 }
 
-bool i_2DObject::HasRunningEffect() const { return m_pEffect && m_pEffect->IsRunning(); }
+bool i_2DObject::HasRunningEffect() const { return (m_pEffect && m_pEffect->IsRunning()) || m_spEffectScript; }
+
+bool i_2DObject::StartEffectScript(cl_String const& script, float value) {
+  if (script.IsEmpty()) return false;
+  auto* scripts = ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(kernel::cl_Core::GetInstance()->FindNode("\\ScriptMgr"));
+  if (!scripts) return false;
+  m_spEffectScript = scripts->StartScript(script.GetBuffer(), "StartEffect", this,
+                                          shellkit::i_Script::EN_SCHEDULE_RENDERFRAME, "%f", static_cast<double>(value));
+  return m_spEffectScript != nullptr;
+}
+
+void i_2DObject::StopEffectScript() {
+  if (!m_spEffectScript) return;
+  m_spEffectScript->Stop();
+  m_spEffectScript = nullptr;
+}
 
 // ---- property callbacks ----
 

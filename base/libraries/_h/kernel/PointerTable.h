@@ -1,0 +1,82 @@
+// A table from object addresses to small values, for the per-save bookkeeping of the serialise
+// stream: found in one step where a node-based map chases a pointer per entry. Entries are only
+// added, never removed one by one; Clear empties it. Nothing ever walks it, so the addresses'
+// order can never reach the bytes a save writes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace yarvo::kernel {
+
+template <class Value>
+class tc_PointerTable {
+ public:
+  // The value of `key`, null when it has none. The pointer holds until the next Insert.
+  Value* Find(void const* key) {
+    if (m_Count == 0) return nullptr;
+    for (std::size_t i = Home(key);; i = (i + 1) & m_Mask) {
+      st_Entry& entry = m_Entries[i];
+      if (entry.m_pKey == key) return &entry.m_Value;
+      if (!entry.m_pKey) return nullptr;
+    }
+  }
+  Value const* Find(void const* key) const { return const_cast<tc_PointerTable*>(this)->Find(key); }
+
+  // Adds `key` (not null, not in the table yet) with `value`.
+  void Insert(void const* key, Value const& value) {
+    if ((m_Count + 1) * 2 > m_Entries.size()) Grow();
+    std::size_t i = Home(key);
+    while (m_Entries[i].m_pKey) i = (i + 1) & m_Mask;
+    m_Entries[i] = st_Entry{key, value};
+    ++m_Count;
+  }
+
+  std::size_t Size() const { return m_Count; }
+
+  // Empties the table and lets its memory go.
+  void Clear() {
+    std::vector<st_Entry>().swap(m_Entries);
+    m_Count = 0;
+    m_Mask = 0;
+  }
+
+ private:
+  struct st_Entry {
+    void const* m_pKey = nullptr;
+    Value m_Value{};
+  };
+
+  // Objects made one after the other lie side by side and are mostly saved in that order: the
+  // objects of one 4 KB page of memory keep their order in a window of 256 entries, so that
+  // neighbours share cache lines. The page's number, hashed (Fibonacci), picks the window and
+  // where in it the page starts, so objects at equal offsets of many pages do not pile up.
+  std::size_t Home(void const* key) const {
+    auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+    uint64_t page = (bits >> 12) * 0x9E3779B97F4A7C15ull;
+    auto window = static_cast<std::size_t>(page >> 40);
+    auto offset = static_cast<std::size_t>(((bits >> 4) + (page >> 32)) & 0xFF);
+    return ((window << 8) | offset) & m_Mask;
+  }
+
+  void Grow() {
+    std::size_t capacity = m_Entries.empty() ? 16 : m_Entries.size() * 2;
+    std::vector<st_Entry> old;
+    old.swap(m_Entries);
+    m_Entries.resize(capacity);
+    m_Mask = capacity - 1;
+    for (st_Entry const& entry : old) {
+      if (!entry.m_pKey) continue;
+      std::size_t i = Home(entry.m_pKey);
+      while (m_Entries[i].m_pKey) i = (i + 1) & m_Mask;
+      m_Entries[i] = entry;
+    }
+  }
+
+  std::vector<st_Entry> m_Entries;  // a power of two in size, at most half full
+  std::size_t m_Count = 0;
+  std::size_t m_Mask = 0;
+};
+
+}  // namespace yarvo::kernel

@@ -1,0 +1,177 @@
+// A* on the cells of one terrain-type map for one preference pattern, one node expansion per
+// SingleStepPath call, so that the path finder can spread a search over many simulation frames.
+// A search runs leg by leg from waypoint to waypoint (the navigation mesh, later, queues them);
+// each finished leg's cells go to the result list. cl_PathGridData holds the state of one
+// search: its nodes, the open list ordered by (f, arrival), and an index from cell to node
+// that grows with the cells touched, never with the map's size.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/Root.h"
+#include "playcore/PathTypes.h"
+#include "services/Maths.h"
+
+namespace yarvo::playcore {
+
+class cl_PathFinder;
+class cl_PathTerrainTypeInfo;
+class cl_PathTerrainTypeMap;
+class cl_PathTerrainTypePreferencePattern;
+class cl_SimWorld;
+struct st_PathGridTesting;
+
+class cl_PathGridData : public cl_Root {
+ public:
+  using Cell = services::tc_Vector2<int>;
+
+  struct st_Node {
+    int32_t x = 0, y = 0;
+    i_PathNode* m_pMeshNode = nullptr;
+    int32_t m_Parent = -1;  // index into the node storage, -1 for none
+    float m_fFactor = 1.0f;
+    float m_fG = 0.0f, m_fH = 0.0f;
+    float m_fSteps = 0.0f;
+    uint32_t m_Arrival = 0;  // the arrival number of its current place in the open list
+    bool m_bOpen = false;
+    float F() const { return m_fG + m_fH; }
+  };
+
+  char const* NameOfClass() const override { return "cl_PathGridData"; }
+  char const* NameOfBaseClass() const override { return "cl_Root"; }
+
+  // Empties the nodes, index, open list and leg cells; limits to 0, cell mode, step total -1.
+  // The closed-node count and the found and running flags stay.
+  void Reset();
+
+  std::list<Cell> const& GetLegCells() const { return m_LegCells; }
+  int GetStepTotal() const { return m_StepTotal; }
+  float GetCompletionCost() const { return m_fCompletionCost; }
+  bool IsFound() const { return m_bFound; }
+  bool IsRunning() const { return m_bRunning; }
+  int GetClosedNodes() const { return m_iClosedNodes; }
+  int GetMaxClosedNodes() const { return m_iMaxClosedList; }
+  // Cells the search has touched (open or closed): the memory it holds grows with these.
+  size_t GetTouchedCount() const { return m_Nodes.size(); }
+
+ private:
+  friend class cl_PathGrid;
+
+  // Open-list entries in a binary heap by (f, arrival number). A node that improves gets a
+  // fresh arrival number and a fresh entry; the old entry is stale and skipped when it comes
+  // up. This pops in exactly the order of a list sorted by f in which a node goes before the
+  // first node of strictly greater f.
+  struct st_OpenEntry {
+    float f;
+    uint32_t arrival;
+    int32_t node;
+  };
+  static bool After(st_OpenEntry const& a, st_OpenEntry const& b) {
+    return a.f > b.f || (a.f == b.f && a.arrival > b.arrival);
+  }
+  void PushOpen(int32_t node);
+  // The next live open node, -1 when the open list is empty.
+  int32_t PopOpen();
+  int32_t Find(int32_t key) const {
+    auto found = m_Index.find(key);
+    return found == m_Index.end() ? -1 : found->second;
+  }
+
+  std::vector<st_Node> m_Nodes;
+  std::vector<st_OpenEntry> m_Open;
+  std::unordered_map<int32_t, int32_t> m_Index;
+  uint32_t m_NextArrival = 0;
+  int32_t m_iMaxClosedList = 0;
+  int32_t m_iClosedNodes = 0;
+  float m_fCostLimit = 0.0f;
+  Cell m_Start, m_LegTarget, m_HeuristicTarget;
+  std::list<Cell> m_LegCells;
+  int32_t m_StepTotal = -1;
+  float m_fCompletionCost = 0.0f;
+  bool m_bMeshMode = false;
+  bool m_bFound = false;
+  bool m_bRunning = false;
+};
+
+class cl_PathGrid : public cl_Root {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  using Cell = services::tc_Vector2<int>;
+
+  cl_PathGrid() = default;
+  ~cl_PathGrid() override;
+  cl_PathGrid(cl_PathGrid const&) = delete;
+  cl_PathGrid& operator=(cl_PathGrid const&) = delete;
+
+  char const* NameOfClass() const override { return "cl_PathGrid"; }
+  char const* NameOfBaseClass() const override { return "cl_Root"; }
+
+  // False without finder, world or info, for a pattern without factors or a map without size.
+  virtual bool Init(cl_PathTerrainTypeInfo* info, int patternID, cl_PathFinder* finder, cl_SimWorld* world);
+  virtual bool CleanUp();
+
+  // Sets up a new search: 1 when the cell search is ready, or an error code.
+  int FindPath(Cell const& start, Cell const& end);
+  // One expansion: 2 while running, 5 when the path is complete, 6 when a leg is complete and
+  // the next one set up, or an error code.
+  int SingleStepPath();
+  int SetupPath(cl_PathGridData* data);
+  int SetupNextLeg(Cell const& start, cl_PathGridData* data);
+  // One leg to completion, stopped by `costLimit` (0 for none); the search state when a path
+  // was found, else null. The grid keeps it until the next call.
+  cl_PathGridData* FindPathDirect(Cell const& start, Cell const& end, float costLimit);
+  float EstimateDistance(Cell const& start, Cell const& end);
+  std::list<Cell>& GetResultPoints() { return m_ResultCells; }
+  bool IsPassable(Cell const& cell, bool strict) const;
+
+  int GetState() const { return m_State; }
+  int GetMapID() const { return m_MapID; }
+  int GetPatternID() const { return m_PatternID; }
+  bool IsRelaxed() const { return m_bRelaxed; }
+
+  // H(a, b) = max(dx, dy) + 0.41 min(dx, dy): a diagonal step costs 1.41.
+  static float Heuristic(Cell const& a, Cell const& b);
+  static float Cost(Cell const& a, Cell const& b, float factor, bool mesh);
+
+ protected:
+  friend class cl_PathFinder;
+  friend struct st_PathGridTesting;
+  // The map was removed: the next step cleans up and reports the state.
+  void SetState(int state) { m_State = state; }
+
+ private:
+  bool CompleteLeg(cl_PathGridData& data, int32_t nodeIndex, int& result);
+  void ExpandNeighbours(cl_PathGridData& data, int32_t nodeIndex);
+  unsigned char TypeAt(int x, int y) const;
+  void LogUnreachable(cl_PathGridData const& data) const;
+
+  cl_PathTerrainTypeMap* m_pMap = nullptr;
+  cl_PathTerrainTypePreferencePattern* m_pPattern = nullptr;
+  int m_PatternID = -1;
+  int m_MapID = -1;
+  int m_Width = 0, m_Height = 0;
+  cl_PathFinder* m_pFinder = nullptr;
+  cl_SimWorld* m_pWorld = nullptr;
+  std::list<Cell> m_ResultCells;
+  std::deque<Cell> m_Waypoints;
+  std::unique_ptr<cl_PathGridData> m_pMeshSearch;    // made by FindPath
+  std::unique_ptr<cl_PathGridData> m_pDirectSearch;  // made by FindPathDirect
+  cl_PathGridData* m_pCurrent = nullptr;             // the search SingleStepPath advances
+  bool m_bInitialized = false;
+  bool m_bSetUp = false;
+  bool m_bSingleLeg = false;
+  bool m_bRestart = false;
+  int m_State = 0;
+  bool m_bRelaxed = false;
+  // Called with every node the search closes (cell, f); tests take a digest of the search.
+  void (*m_pExpansionObserver)(void* context, int x, int y, float f) = nullptr;
+  void* m_pObserverContext = nullptr;
+};
+
+}  // namespace yarvo::playcore

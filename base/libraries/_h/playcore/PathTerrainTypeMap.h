@@ -1,0 +1,102 @@
+// One raster of terrain types that paths are searched on: the world terrain (its cells stay in
+// the terrain and every access goes through it), a map drawn as an 8-bit paletted bitmap (the
+// palette index is the type), or the material raster of a collision-map file. It converts
+// world positions to cells and back and gives heights. The path finder makes, names and owns
+// the maps ("TERRAIN", "BITMAP<file>", or the collision-map file's name).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "playcore/LocatorCarrier.h"
+
+namespace yarvo::drawcore {
+class i_Terrain3D;
+}
+
+namespace yarvo::playcore {
+
+class cl_PathFinder;
+class cl_PathSegmentCaretaker;
+
+class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  cl_PathTerrainTypeMap() = default;
+  ~cl_PathTerrainTypeMap() override;
+  cl_PathTerrainTypeMap(cl_PathTerrainTypeMap const&) = delete;
+  cl_PathTerrainTypeMap& operator=(cl_PathTerrainTypeMap const&) = delete;
+
+  char const* NameOfClass() const override { return "cl_PathTerrainTypeMap"; }
+  char const* NameOfBaseClass() const override { return "cl_LocatorCarrier"; }
+
+  bool CleanUp() override;
+  // Does nothing: a map is made by one of the three forms below.
+  virtual bool Init() { return false; }
+  // The float is not used; the cell size of collision maps is always 12.5.
+  virtual bool InitByCMF(cl_PathFinder* finder, kernel::cl_String const& file, float ignored);
+  // An 8-bit paletted image; an initialised map answers true at once.
+  virtual bool InitByBitmap(cl_PathFinder* finder, kernel::cl_String const& file);
+  // Decodes a bitmap already in memory (the file's extension names the decoder).
+  bool InitByBitmapBytes(cl_PathFinder* finder, kernel::cl_String const& file,
+                         unsigned char const* bytes, size_t size);
+  virtual bool InitByTerrain(cl_PathFinder* finder, drawcore::i_Terrain3D* terrain);
+
+  bool IsInitialized() const { return m_bInitialized; }
+  bool IsTerrainMap() const { return m_bByTerrain; }
+  bool AllowsSegmenting() const { return m_bAllowSegmenting; }
+  void AllowSegmenting(bool allow) { m_bAllowSegmenting = allow; }
+  int GetWidth() const;
+  int GetHeight() const;
+  float GetScale() const { return m_fScale; }
+  float GetHeightStep() const { return m_fHeightStep; }
+  kernel::cl_String const& GetFilename() const { return m_FileName; }
+  // Null for a terrain map.
+  st_IndoorHeightMap* GetHeightMap() { return m_bByTerrain ? nullptr : &m_HeightMap; }
+  st_DataMap* GetMaterialMap() { return m_bByTerrain ? nullptr : &m_MaterialMap; }
+
+  // 0 when not initialised or outside the map.
+  unsigned char GetTerrainType(int x, int y) const;
+  // False outside the map or before initialisation.
+  bool SetTerrainType(int x, int y, unsigned char type);
+  bool SetTerrainTexture(int x, int y, unsigned char texture);
+
+  float GetTerrainHeight(int x, int y) const;
+  float GetTerrainHeight(services::cl_Vector3 const& position, bool special, bool alternative) const;
+
+  // False when the position lies left of or before the origin, or beyond the cells' range.
+  bool Convert3DTo2D(services::cl_Vector3 const& position, services::tc_Vector2<int>& cell) const;
+  // The same cell; a negative one is logged and still returned.
+  services::tc_Vector2<int> Convert3DTo2D(services::cl_Vector3 const& position) const;
+  // Moved a step toward the target first, then truncated without rounding.
+  services::tc_Vector2<int> Convert3DTo2DDirected(services::cl_Vector3 const& position,
+                                                  services::cl_Vector3 const& target) const;
+  services::cl_Vector3 Convert2DTo3D(services::tc_Vector2<int> const& cell) const;
+
+  // Navigation-mesh segments come with the mesh; until then no map has a caretaker.
+  cl_PathSegmentCaretaker* GetSegmentCaretaker(int patternID) const;
+  // Terrain maps hand the rectangle to the terrain's refresh; other maps do nothing.
+  void UpdateMaterialRect(int unused, int x0, int y0, int x1, int y1, bool flag);
+
+  // Writes an 8-bit paletted bitmap of width x height type bytes (rows from the top) with a
+  // grey palette: the form InitByBitmap reads.
+  static std::vector<unsigned char> EncodeTypeBitmap(int width, int height,
+                                                     std::vector<unsigned char> const& types);
+
+ private:
+  bool InitFromImage(cl_PathFinder* finder, kernel::cl_String const& file, unsigned char const* bytes,
+                     size_t size);
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < GetWidth() && y < GetHeight(); }
+
+  bool m_bInitialized = false;
+  bool m_bAllowSegmenting = false;
+  bool m_bByTerrain = false;
+  float m_fScale = 1.0f;
+  float m_fHeightStep = -1.0f;
+  kernel::cl_String m_FileName;
+  drawcore::i_Terrain3D* m_pTerrain = nullptr;  // not owned
+  cl_PathFinder* m_pPathFinder = nullptr;
+};
+
+}  // namespace yarvo::playcore

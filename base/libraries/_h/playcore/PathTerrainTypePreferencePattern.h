@@ -1,0 +1,56 @@
+// How one kind of mover crosses the terrain: a cost factor per terrain type (material) and the
+// mover's movement values. The path finder owns the patterns by identifier; the grid search
+// and the navigation mesh read factors and passability from them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "kernel/Root.h"
+
+namespace yarvo::playcore {
+
+class cl_PathFinder;
+
+class cl_PathTerrainTypePreferencePattern : public cl_Root {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  // The factor of a terrain type that has none.
+  static constexpr float ms_fNoFactor = 6666.0f;
+
+  char const* NameOfClass() const override { return "cl_PathTerrainTypePreferencePattern"; }
+  char const* NameOfBaseClass() const override { return "cl_Root"; }
+
+  int GetID() const { return m_ID; }
+  float GetFactor(unsigned char type) const {
+    auto found = m_Factors.find(type);
+    return found == m_Factors.end() ? ms_fNoFactor : found->second;
+  }
+  // False for a negative factor. The first factor stored for a type stays: a second call for
+  // the same type changes nothing and is still true.
+  bool SetFactor(unsigned char type, float factor);
+  bool HasFactor(unsigned char type) const { return m_Factors.count(type) != 0; }
+  int GetNumberOfValues() const { return static_cast<int>(m_Factors.size()); }
+  // Passable for movers: 1e-7 < f < 200, and strictly also f <= 99.
+  bool IsPassable(unsigned char type, bool strict) const;
+  // Passable for the grid search: f > 1e-7, and strictly also f <= 199 (so a type without a
+  // factor is passable when not strict).
+  bool IsPassableInternal(unsigned char type, bool strict) const;
+
+  // The movement values, -1 until the game sets them; nothing here reads them.
+  enum en_MoveValue { EN_WALK, EN_RUN, EN_SNEAK, EN_REACH_PRECISION, EN_TURN, EN_BUILD_TIME, EN_MOVE_VALUES };
+  float GetMoveValue(en_MoveValue which) const { return m_MoveValues[which]; }
+  void SetMoveValue(en_MoveValue which, float value) { m_MoveValues[which] = value; }
+
+ protected:
+  friend class cl_PathFinder;
+  void SetID(int id) { m_ID = id; }
+
+ private:
+  float m_MoveValues[EN_MOVE_VALUES] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+  std::map<uint8_t, float> m_Factors;
+  int32_t m_ID = -1;
+};
+
+}  // namespace yarvo::playcore

@@ -1,0 +1,381 @@
+#include "playcore/PathGrid.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "PathIO.h"
+#include "playcore/PathFinder.h"
+#include "playcore/PathTerrainTypeInfo.h"
+#include "playcore/PathTerrainTypeMap.h"
+#include "playcore/PathTerrainTypePreferencePattern.h"
+#include "playcore/SimObject.h"
+
+namespace yarvo::playcore {
+
+YARVO_IMPLEMENT_CLASS(cl_PathGrid, cl_Root, 0)
+
+using pathio::Log;
+using Cell = cl_PathGrid::Cell;
+
+namespace {
+
+constexpr float kMinFactor = 1e-7f;
+constexpr float kImprovement = 0.001f;
+constexpr int kClosedPerDistance = 8;
+constexpr int kClosedBase = 20000;
+
+// The eight neighbours in table order; a cell visits them from the second to the last, then
+// the first.
+constexpr int kOffsets[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+
+// floor(sqrt(n)) in integers, exact on every machine.
+int64_t IntegerSqrt(int64_t n) {
+  if (n <= 0) return 0;
+  int64_t root = 0;
+  int64_t bit = int64_t{1} << 62;
+  while (bit > n) bit >>= 2;
+  while (bit != 0) {
+    if (n >= root + bit) {
+      n -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+    bit >>= 2;
+  }
+  return root;
+}
+
+}  // namespace
+
+// ---- search state ----
+
+void cl_PathGridData::Reset() {
+  m_Nodes.clear();
+  m_Open.clear();
+  m_Index.clear();
+  m_LegCells.clear();
+  m_iMaxClosedList = 0;
+  m_fCostLimit = 0.0f;
+  m_bMeshMode = false;
+  m_StepTotal = -1;
+}
+
+void cl_PathGridData::PushOpen(int32_t node) {
+  st_Node& entry = m_Nodes[static_cast<size_t>(node)];
+  entry.m_bOpen = true;
+  entry.m_Arrival = m_NextArrival++;
+  m_Open.push_back({entry.F(), entry.m_Arrival, node});
+  std::push_heap(m_Open.begin(), m_Open.end(), After);
+}
+
+int32_t cl_PathGridData::PopOpen() {
+  while (!m_Open.empty()) {
+    std::pop_heap(m_Open.begin(), m_Open.end(), After);
+    st_OpenEntry const entry = m_Open.back();
+    m_Open.pop_back();
+    st_Node const& node = m_Nodes[static_cast<size_t>(entry.node)];
+    // An entry left behind when its node improved, or of a node closed since.
+    if (node.m_bOpen && node.m_Arrival == entry.arrival) return entry.node;
+  }
+  return -1;
+}
+
+// ---- the grid ----
+
+cl_PathGrid::~cl_PathGrid() { CleanUp(); }
+
+float cl_PathGrid::Heuristic(Cell const& a, Cell const& b) {
+  int const dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
+  return static_cast<float>(std::max(dx, dy) + 0.41 * std::min(dx, dy));
+}
+
+float cl_PathGrid::Cost(Cell const& a, Cell const& b, float factor, bool mesh) {
+  if (mesh) {
+    int64_t const dx = a.x - b.x, dy = a.y - b.y;
+    return static_cast<float>(IntegerSqrt(dx * dx + dy * dy)) + factor;
+  }
+  float const h = Heuristic(a, b);
+  return factor > kMinFactor ? h * factor : h;
+}
+
+bool cl_PathGrid::Init(cl_PathTerrainTypeInfo* info, int patternID, cl_PathFinder* finder, cl_SimWorld* world) {
+  if (m_bInitialized || !finder || !world || !info) return false;
+  m_pFinder = finder;
+  m_pWorld = world;
+  int const mapID = info->GetID();
+  cl_PathTerrainTypePreferencePattern* pattern = finder->GetPrefPattern(patternID);
+  if (!pattern) {
+    Log().LogError("@Movement #E cl_PathGrid::Init - Grid with ID %i - could not find PrefPatternwith ID %i!", mapID,
+                   patternID);
+    return false;
+  }
+  if (pattern->GetNumberOfValues() == 0) {
+    Log().LogError("@Movement #E cl_PathGrid::Init - Grid with ID %i - Usage of PrefPattern with no Values!", mapID);
+    return false;
+  }
+  cl_PathTerrainTypeMap* map = info->GetMap();
+  int const width = map ? map->GetWidth() : -1, height = map ? map->GetHeight() : -1;
+  if (!map || width < 0 || height < 0) {
+    Log().LogError("@Movement #E cl_PathGrid::Init - Grid with ID %i - Map Size Invalid (%i,%i)", mapID, width, height);
+    return false;
+  }
+  m_pPattern = pattern;
+  m_PatternID = patternID;
+  m_pMap = map;
+  m_MapID = mapID;
+  m_Width = width;
+  m_Height = height;
+  m_bSetUp = m_bSingleLeg = m_bRestart = m_bRelaxed = false;
+  m_pCurrent = nullptr;
+  m_State = EN_PATHSTATE_IDLE;
+  m_bInitialized = true;
+  return true;
+}
+
+bool cl_PathGrid::CleanUp() {
+  if (!m_bInitialized) return false;
+  m_pCurrent = nullptr;
+  m_pMeshSearch.reset();
+  m_pDirectSearch.reset();
+  m_bSetUp = false;
+  m_bInitialized = false;
+  return true;
+}
+
+unsigned char cl_PathGrid::TypeAt(int x, int y) const { return m_pMap->GetTerrainType(x, y); }
+
+bool cl_PathGrid::IsPassable(Cell const& cell, bool strict) const {
+  if (!m_pMap || !m_pPattern || cell.x < 0 || cell.y < 0 || cell.x >= m_Width || cell.y >= m_Height) return false;
+  return m_pPattern->IsPassableInternal(TypeAt(cell.x, cell.y), strict);
+}
+
+int cl_PathGrid::SetupPath(cl_PathGridData* data) {
+  if (!m_bInitialized || !m_pPattern || !data) return EN_PATHSTATE_ERROR_NOT_READY;
+  std::string const name = pathio::Str(m_pMap->GetFilename());
+  if (!IsPassable(data->m_Start, true)) {
+    // A mover standing on impassable ground may still walk off it.
+    m_bRelaxed = true;
+    services::cl_Vector3 const at = m_pMap->Convert2DTo3D(data->m_Start);
+    Log().LogWarning("@Movement cl_PathGrid::SetupPath - Grid on Info %s - Cannot Travel Start Field (%0.2f,%0.2f,%0.2f)",
+                     name.c_str(), at.x, at.y, at.z);
+  }
+  if (!IsPassable(data->m_LegTarget, true)) {
+    services::cl_Vector3 const at = m_pMap->Convert2DTo3D(data->m_LegTarget);
+    Log().LogError("@Movement #E cl_PathGrid::SetupPath - Grid on Info %s - Cannot Travel End Field (%0.2f,%0.2f,%0.2f)",
+                   name.c_str(), at.x, at.y, at.z);
+    return EN_PATHSTATE_ERROR_BLOCKED;
+  }
+  m_bSetUp = true;
+  data->m_bRunning = true;
+  cl_PathGridData::st_Node start;
+  start.x = data->m_Start.x;
+  start.y = data->m_Start.y;
+  start.m_fFactor = m_pPattern->GetFactor(TypeAt(start.x, start.y));
+  data->m_HeuristicTarget = data->m_LegTarget;
+  start.m_fH = Cost(data->m_Start, data->m_HeuristicTarget, start.m_fFactor, data->m_bMeshMode);
+  data->m_Nodes.push_back(start);
+  int32_t const index = static_cast<int32_t>(data->m_Nodes.size()) - 1;
+  data->m_Index[m_Width * data->m_Start.y + data->m_Start.x] = index;
+  data->PushOpen(index);
+  int64_t const dx = data->m_Start.x - data->m_LegTarget.x, dy = data->m_Start.y - data->m_LegTarget.y;
+  int64_t const limit = kClosedPerDistance * IntegerSqrt(dx * dx + dy * dy) + kClosedBase;
+  data->m_iMaxClosedList = static_cast<int32_t>(std::min<int64_t>(limit, INT32_MAX));
+  // Each leg gets its own budget: a count summed over legs would fail long paths.
+  data->m_iClosedNodes = 0;
+  m_pCurrent = data;
+  return EN_PATHSTATE_IDLE;
+}
+
+int cl_PathGrid::SetupNextLeg(Cell const& start, cl_PathGridData* data) {
+  if (!data) return EN_PATHSTATE_ERROR_NOT_READY;
+  if (m_Waypoints.size() < 2) return EN_PATHSTATE_PROCESSING;
+  data->Reset();
+  data->m_Start = start;
+  data->m_LegTarget = m_Waypoints.size() > 2 ? m_Waypoints[2] : m_Waypoints[1];
+  m_Waypoints.pop_front();
+  int const result = SetupPath(data);
+  return result < 100 ? EN_PATHSTATE_PARTIAL : result;
+}
+
+int cl_PathGrid::FindPath(Cell const& start, Cell const& end) {
+  if (!m_bInitialized || !m_pPattern) return EN_PATHSTATE_ERROR_NOT_READY;
+  m_bSingleLeg = false;
+  if (m_pCurrent == m_pMeshSearch.get()) m_pCurrent = nullptr;
+  m_pMeshSearch = std::make_unique<cl_PathGridData>();
+  m_Waypoints.clear();
+  m_ResultCells.clear();
+  m_pMeshSearch->m_Start = start;
+  m_pMeshSearch->m_LegTarget = end;
+  // Every map is searched cell by cell until the navigation mesh exists.
+  m_pMeshSearch->m_bMeshMode = false;
+  return SetupPath(m_pMeshSearch.get());
+}
+
+void cl_PathGrid::LogUnreachable(cl_PathGridData const& data) const {
+  char const* name = nullptr;
+  if (m_pWorld) {
+    if (cl_SimObject* object = m_pWorld->GetObjectByID(m_MapID)) name = object->GetName();
+  }
+  services::cl_Vector3 const from = m_pMap->Convert2DTo3D(data.m_Start);
+  services::cl_Vector3 const to = m_pMap->Convert2DTo3D(data.m_LegTarget);
+  Log().LogError("@Movement #E cl_PathGrid::SingleStepPath - EN_PATHSTATE_ERROR_UNREACHABLE, A* found no Path in map "
+                 "%d(%s)between the desired points %.0f/%.0f and %.0f/%.0f",
+                 m_MapID, name ? name : "(null)", from.x, from.z, to.x, to.z);
+}
+
+int cl_PathGrid::SingleStepPath() {
+  if (!m_bSetUp || !m_bInitialized || !m_pCurrent) return EN_PATHSTATE_ERROR_NOT_READY;
+  if (m_State != EN_PATHSTATE_IDLE) {
+    int const state = m_State;
+    CleanUp();
+    return state;
+  }
+  cl_PathGridData& data = *m_pCurrent;
+  if (m_bRestart) {
+    m_bRestart = false;
+    if (!m_Waypoints.empty()) {
+      int const result = SetupNextLeg(m_Waypoints.front(), &data);
+      return result == EN_PATHSTATE_PARTIAL ? EN_PATHSTATE_PROCESSING : result;
+    }
+  }
+  int32_t const index = data.PopOpen();
+  if (index < 0) {
+    LogUnreachable(data);
+    data.Reset();
+    data.m_bRunning = false;
+    return EN_PATHSTATE_ERROR_UNREACHABLE;
+  }
+  cl_PathGridData::st_Node& node = data.m_Nodes[static_cast<size_t>(index)];
+  node.m_bOpen = false;
+  ++data.m_iClosedNodes;
+  if (data.m_iClosedNodes > data.m_iMaxClosedList) {
+    Log().LogError("@Movement #E cl_PathGrid::SingleStepPath - EN_PATHSTATE_ERROR_UNREACHABLE because m_iClosedNodes %i "
+                   "exeeds m_iMaxClosedList Size %i",
+                   data.m_iClosedNodes, data.m_iMaxClosedList);
+    data.Reset();
+    data.m_bRunning = false;
+    return EN_PATHSTATE_ERROR_UNREACHABLE;
+  }
+  if (data.m_fCostLimit > kMinFactor && node.F() > data.m_fCostLimit) {
+    data.Reset();
+    data.m_bRunning = false;
+    return EN_PATHSTATE_ERROR_UNREACHABLE;
+  }
+  if (m_pExpansionObserver) m_pExpansionObserver(m_pObserverContext, node.x, node.y, node.F());
+  int result = EN_PATHSTATE_PROCESSING;
+  if (CompleteLeg(data, index, result)) return result;
+  ExpandNeighbours(data, index);
+  return EN_PATHSTATE_PROCESSING;
+}
+
+void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
+  bool const strict = !m_bRelaxed;
+  for (int k = 1; k <= 8; ++k) {
+    int const* offset = kOffsets[k % 8];
+    cl_PathGridData::st_Node const& current = data.m_Nodes[static_cast<size_t>(index)];
+    Cell const here{current.x, current.y};
+    Cell const next{current.x + offset[0], current.y + offset[1]};
+    if (next != data.m_LegTarget && !IsPassable(next, strict)) continue;
+    float const g = Cost(here, next, current.m_fFactor, data.m_bMeshMode) + current.m_fG;
+    float const steps = 1.0f + current.m_fSteps;
+    int32_t const key = m_Width * next.y + next.x;
+    int32_t const known = data.Find(key);
+    if (known < 0) {
+      cl_PathGridData::st_Node fresh;
+      fresh.x = next.x;
+      fresh.y = next.y;
+      fresh.m_Parent = index;
+      fresh.m_fG = g;
+      fresh.m_fFactor = m_pPattern->GetFactor(TypeAt(next.x, next.y));
+      fresh.m_fSteps = steps;
+      fresh.m_fH = Cost(next, data.m_HeuristicTarget, fresh.m_fFactor, data.m_bMeshMode);
+      data.m_Nodes.push_back(fresh);
+      int32_t const added = static_cast<int32_t>(data.m_Nodes.size()) - 1;
+      data.m_Index.emplace(key, added);
+      data.PushOpen(added);
+      m_pFinder->DebugSetPixel(next.x, next.y, 0xff00);
+      continue;
+    }
+    cl_PathGridData::st_Node& other = data.m_Nodes[static_cast<size_t>(known)];
+    if (!(g <= other.m_fG - kImprovement)) continue;
+    if (current.m_Parent == known) {
+      Log().LogError("@PATHGRID cl_PathGrid::SingleStepPath - cyclic parent child connection - AHRG!");
+      continue;
+    }
+    other.m_fG = g;
+    other.m_Parent = index;
+    other.m_fSteps = steps;
+    // Closed nodes are not reopened; an open one takes its new place behind its equals.
+    if (other.m_bOpen) data.PushOpen(known);
+  }
+}
+
+bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index, int& result) {
+  cl_PathGridData::st_Node const& node = data.m_Nodes[static_cast<size_t>(index)];
+  Cell const cell{node.x, node.y};
+  if (cell != data.m_HeuristicTarget) return false;
+  data.m_LegCells.clear();
+  data.m_bRunning = false;
+  data.m_bFound = true;
+  data.m_fCompletionCost = node.F();
+  data.m_StepTotal += static_cast<int32_t>(node.m_fSteps);
+  for (int32_t at = index; at >= 0;) {
+    cl_PathGridData::st_Node& step = data.m_Nodes[static_cast<size_t>(at)];
+    data.m_LegCells.push_front({step.x, step.y});
+    at = step.m_Parent;
+    step.m_Parent = -1;
+  }
+  // The mover walks the last stretch of every leg itself: it receives the leg without its
+  // last two cells and without its first (a leg of three cells or fewer keeps its first).
+  std::list<Cell>& leg = data.m_LegCells;
+  if (leg.size() > 1) leg.pop_back();
+  if (leg.size() > 1) leg.pop_back();
+  if (leg.size() > 1) leg.pop_front();
+  m_ResultCells.insert(m_ResultCells.end(), leg.begin(), leg.end());
+  if (m_bSingleLeg) {
+    result = EN_PATHSTATE_FINISHED;
+    return true;
+  }
+  int const next = SetupNextLeg(cell, &data);
+  if (next != EN_PATHSTATE_PROCESSING) {
+    result = next;
+    return true;
+  }
+  if (&data == m_pMeshSearch.get() && cell == data.m_LegTarget) {
+    m_Waypoints.clear();
+    data.Reset();
+    data.m_bRunning = false;
+    data.m_bFound = true;
+    result = EN_PATHSTATE_FINISHED;
+    return true;
+  }
+  result = EN_PATHSTATE_PROCESSING;
+  return true;
+}
+
+cl_PathGridData* cl_PathGrid::FindPathDirect(Cell const& start, Cell const& end, float costLimit) {
+  m_ResultCells.clear();
+  m_bSingleLeg = true;
+  if (m_pCurrent == m_pDirectSearch.get()) m_pCurrent = nullptr;
+  m_pDirectSearch = std::make_unique<cl_PathGridData>();
+  cl_PathGridData& data = *m_pDirectSearch;
+  data.m_Start = start;
+  data.m_LegTarget = end;
+  data.m_bMeshMode = false;
+  data.m_fCostLimit = costLimit;
+  if (SetupPath(&data) < 100) {
+    while (data.m_bRunning) {
+      if (IsPathError(SingleStepPath())) break;
+    }
+  }
+  m_bSingleLeg = false;
+  return data.m_bFound ? &data : nullptr;
+}
+
+float cl_PathGrid::EstimateDistance(Cell const& start, Cell const& end) {
+  // Without a navigation mesh there is no caretaker: the straight estimate, scaled down.
+  return Heuristic(start, end) * 0.125f;
+}
+
+}  // namespace yarvo::playcore

@@ -1,0 +1,302 @@
+#include <list>
+#include <memory>
+
+#include "PathFixture.h"
+#include "playcore/PathGrid.h"
+#include "playcore/PathTerrainTypeInfo.h"
+#include "playcore/PathTerrainTypePreferencePattern.h"
+#include "playcore/PathTesting.h"
+#include "services/Log.h"
+
+namespace pathtest {
+namespace {
+
+using yarvo::playcore::st_PathGridTesting;
+using yarvo::services::cl_LogCapture;
+using yarvo::services::EN_LOG_LEVEL_ERROR;
+using yarvo::services::EN_LOG_LEVEL_WARNING;
+
+struct st_Expansion {
+  int x, y;
+  float f;
+};
+
+void Record(void* context, int x, int y, float f) {
+  static_cast<std::vector<st_Expansion>*>(context)->push_back({x, y, f});
+}
+
+class Grid : public PathWorld {
+ protected:
+  // A bitmap map of the rows (legend of Raster), as map 1, and a grid on it for pattern 0:
+  // '.' factor 1, '2' factor 2, '~' factor 150, '#' impassable (0).
+  std::unique_ptr<cl_PathGrid> Make(std::vector<std::string> const& rows) {
+    int const w = static_cast<int>(rows[0].size()), h = static_cast<int>(rows.size());
+    WriteBitmap("grid.bmp", w, h, Raster(rows));
+    EXPECT_NE(m_pFinder->CreateTerrainTypeInfo("BITMAPgrid.bmp", 1), nullptr);
+    cl_PathTerrainTypePreferencePattern* pattern = m_pFinder->GetPrefPattern(0);
+    pattern->SetFactor(1, 1.0f);
+    pattern->SetFactor(2, 2.0f);
+    pattern->SetFactor(6, 150.0f);
+    pattern->SetFactor(12, 0.0f);
+    std::unique_ptr<cl_PathGrid> grid(st_PathGridTesting::CreateGrid(*m_pFinder, 1, 0));
+    EXPECT_NE(grid, nullptr);
+    if (grid) st_PathGridTesting::SetExpansionObserver(*grid, Record, &m_Expansions);
+    return grid;
+  }
+  // Steps until the search stops; the cells handed out at each 5 or 6, as a mover gets them.
+  int Run(cl_PathGrid& grid, std::vector<std::vector<Cell>>* legs = nullptr) {
+    for (int i = 0; i < 1000000; ++i) {
+      int const result = grid.SingleStepPath();
+      if (result == EN_PATHSTATE_PROCESSING) continue;
+      if (legs && (result == EN_PATHSTATE_PARTIAL || result == EN_PATHSTATE_FINISHED)) {
+        std::list<Cell>& cells = grid.GetResultPoints();
+        legs->emplace_back(cells.begin(), cells.end());
+        cells.clear();
+      }
+      if (result != EN_PATHSTATE_PARTIAL) return result;
+    }
+    return -1;
+  }
+  std::vector<st_Expansion> m_Expansions;
+};
+
+std::vector<std::string> Open(int w, int h) { return std::vector<std::string>(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.')); }
+
+TEST(PathCost, DistancesAndCosts) {
+  struct st_Case {
+    Cell a, b;
+    float factor;
+    float cost;
+  } const cases[] = {{{0, 0}, {1, 1}, 1.0f, 1.41f}, {{0, 0}, {1, 1}, 2.0f, 2.82f}, {{0, 0}, {1, 0}, 2.0f, 2.0f},
+                     {{0, 0}, {3, 1}, 1.0f, 3.41f}, {{3, 1}, {0, 0}, 0.0f, 3.41f}, {{0, 0}, {0, 5}, 1e-8f, 5.0f}};
+  for (auto const& c : cases) EXPECT_FLOAT_EQ(cl_PathGrid::Cost(c.a, c.b, c.factor, false), c.cost) << c.factor;
+}
+
+TEST_F(Grid, StartEqualToEnd) {
+  auto grid = Make(Open(5, 5));
+  ASSERT_EQ(grid->FindPath({2, 2}, {2, 2}), EN_PATHSTATE_IDLE);
+  std::vector<std::vector<Cell>> legs;
+  EXPECT_EQ(Run(*grid, &legs), EN_PATHSTATE_FINISHED);
+  ASSERT_EQ(legs.size(), 1u);
+  EXPECT_EQ(legs[0], std::vector<Cell>{Cell(2, 2)});
+  EXPECT_EQ(m_Expansions.size(), 1u);
+}
+
+TEST_F(Grid, LegsDropTheirLastTwoCellsAndTheirFirst) {
+  struct st_Case {
+    Cell end;
+    std::vector<Cell> received;
+  } const cases[] = {
+      {{10, 0}, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}}},
+      {{3, 0}, {{1, 0}}},  // four cells: (0,0) (1,0) go, then the first is dropped
+      {{2, 0}, {{0, 0}}},  // three cells or fewer keep only the first
+      {{1, 0}, {{0, 0}}},
+  };
+  for (auto const& c : cases) {
+    auto grid = Make(Open(12, 3));
+    ASSERT_EQ(grid->FindPath({0, 0}, c.end), EN_PATHSTATE_IDLE);
+    std::vector<std::vector<Cell>> legs;
+    EXPECT_EQ(Run(*grid, &legs), EN_PATHSTATE_FINISHED);
+    ASSERT_EQ(legs.size(), 1u);
+    EXPECT_EQ(legs[0], c.received) << c.end.x;
+  }
+}
+
+TEST_F(Grid, QueuedLegsRunInTurn) {
+  auto grid = Make(Open(24, 3));
+  ASSERT_EQ(grid->FindPath({0, 0}, {20, 0}), EN_PATHSTATE_IDLE);
+  st_PathGridTesting::QueueWaypoints(*grid, {{0, 0}, {5, 0}, {10, 0}, {20, 0}});
+  std::vector<std::vector<Cell>> legs;
+  EXPECT_EQ(Run(*grid, &legs), EN_PATHSTATE_FINISHED);
+  // Legs (0,0)-(10,0), (10,0)-(20,0) and (20,0) alone, each without its last two cells and first.
+  ASSERT_EQ(legs.size(), 3u);
+  std::vector<Cell> first, second;
+  for (int x = 1; x <= 8; ++x) first.push_back({x, 0});
+  for (int x = 11; x <= 18; ++x) second.push_back({x, 0});
+  EXPECT_EQ(legs[0], first);
+  EXPECT_EQ(legs[1], second);
+  EXPECT_EQ(legs[2], std::vector<Cell>{Cell(20, 0)});
+}
+
+TEST_F(Grid, EqualFExpandsInArrivalOrder) {
+  // Two gaps at the same distance: the right-hand neighbours arrive first, so the search
+  // expands them first and the path takes the right gap.
+  auto grid = Make({".......", ".......", ".......", ".......", ".......", "#.###.#", ".......", "......."});
+  ASSERT_EQ(grid->FindPath({3, 3}, {3, 7}), EN_PATHSTATE_IDLE);
+  std::vector<std::vector<Cell>> legs;
+  ASSERT_EQ(Run(*grid, &legs), EN_PATHSTATE_FINISHED);
+  auto at = [this](int x, int y) {
+    for (size_t i = 0; i < m_Expansions.size(); ++i)
+      if (m_Expansions[i].x == x && m_Expansions[i].y == y) return static_cast<int>(i);
+    return -1;
+  };
+  ASSERT_GE(at(2, 4), 0);
+  EXPECT_LT(at(4, 4), at(2, 4));
+  EXPECT_EQ(m_Expansions[static_cast<size_t>(at(4, 4))].f, m_Expansions[static_cast<size_t>(at(2, 4))].f);
+  bool right = false;
+  for (Cell const& cell : legs[0]) right = right || (cell.y == 5 && cell.x == 5);
+  EXPECT_TRUE(right);
+}
+
+TEST_F(Grid, DiagonalStepsCostTheFromCellsFactor) {
+  auto grid = Make({"2.", ".."});
+  cl_PathGridData* down = grid->FindPathDirect({0, 0}, {1, 1}, 0.0f);
+  ASSERT_NE(down, nullptr);
+  EXPECT_FLOAT_EQ(down->GetCompletionCost(), 2.82f);
+  cl_PathGridData* up = grid->FindPathDirect({1, 1}, {0, 0}, 0.0f);
+  ASSERT_NE(up, nullptr);
+  EXPECT_FLOAT_EQ(up->GetCompletionCost(), 1.41f);
+  // A cost limit below the path's cost stops the search.
+  EXPECT_EQ(grid->FindPathDirect({0, 0}, {1, 1}, 1.0f), nullptr);
+}
+
+TEST_F(Grid, BlockedEndsStartsAndUnreachableTargets) {
+  auto grid = Make({".....", ".###.", ".#.#.", ".###.", "....#"});
+  cl_LogCapture log;
+  EXPECT_EQ(grid->FindPath({0, 0}, {4, 4}), EN_PATHSTATE_ERROR_BLOCKED);
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "Cannot Travel End Field"));
+  // Enclosed: the open list runs empty.
+  ASSERT_EQ(grid->FindPath({0, 0}, {2, 2}), EN_PATHSTATE_IDLE);
+  EXPECT_EQ(Run(*grid), EN_PATHSTATE_ERROR_UNREACHABLE);
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "A* found no Path in map 1((null))"));
+  // A start on a wall relaxes the search and warns.
+  EXPECT_EQ(grid->FindPath({1, 1}, {0, 4}), EN_PATHSTATE_IDLE);
+  EXPECT_TRUE(grid->IsRelaxed());
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_WARNING, "Cannot Travel Start Field"));
+  EXPECT_EQ(Run(*grid), EN_PATHSTATE_FINISHED);
+  EXPECT_FLOAT_EQ(grid->EstimateDistance({0, 0}, {8, 2}), (8 + 0.41f * 2) * 0.125f);
+}
+
+TEST_F(Grid, UnreachableInsideALargeFieldStopsAtTheClosedNodeLimit) {
+  std::vector<std::string> rows = Open(200, 200);
+  for (int i = 98; i <= 102; ++i) rows[98][static_cast<size_t>(i)] = rows[102][static_cast<size_t>(i)] = '#';
+  for (int i = 98; i <= 102; ++i) rows[static_cast<size_t>(i)][98] = rows[static_cast<size_t>(i)][102] = '#';
+  auto grid = Make(rows);
+  cl_LogCapture log;
+  ASSERT_EQ(grid->FindPath({10, 10}, {100, 100}), EN_PATHSTATE_IDLE);
+  EXPECT_EQ(Run(*grid), EN_PATHSTATE_ERROR_UNREACHABLE);
+  int const limit = 8 * 127 + 20000;  // distance 127.3
+  EXPECT_EQ(static_cast<int>(m_Expansions.size()), limit);
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, ("m_iClosedNodes " + std::to_string(limit + 1) +
+                                                " exeeds m_iMaxClosedList Size " + std::to_string(limit)).c_str()));
+}
+
+TEST_F(Grid, EachLegHasItsOwnClosedNodeBudget) {
+  // A wall with a gap at its far end makes each leg across it expand many cells: two such
+  // legs together exceed one leg's budget.
+  std::vector<std::string> rows = Open(120, 170);
+  for (int y = 0; y < 168; ++y) rows[static_cast<size_t>(y)][60] = '#';
+  auto grid = Make(rows);
+  ASSERT_EQ(grid->FindPath({50, 10}, {70, 10}), EN_PATHSTATE_IDLE);
+  std::vector<std::vector<Cell>> legs;
+  ASSERT_EQ(Run(*grid, &legs), EN_PATHSTATE_FINISHED);
+  size_t const oneLeg = m_Expansions.size();
+  int const budget = 8 * 20 + 20000;
+  ASSERT_GT(oneLeg * 2, static_cast<size_t>(budget));
+  ASSERT_LT(oneLeg, static_cast<size_t>(budget));
+  m_Expansions.clear();
+  ASSERT_EQ(grid->FindPath({50, 10}, {50, 11}), EN_PATHSTATE_IDLE);
+  st_PathGridTesting::QueueWaypoints(*grid, {{50, 10}, {69, 10}, {70, 10}, {51, 10}});
+  legs.clear();
+  EXPECT_EQ(Run(*grid, &legs), EN_PATHSTATE_FINISHED);
+  EXPECT_GT(m_Expansions.size(), static_cast<size_t>(budget));
+  EXPECT_EQ(legs.size(), 3u);
+}
+
+TEST_F(Grid, InitNeedsAPatternWithFactorsAndARemovedMapEndsTheSearch) {
+  WriteBitmap("g.bmp", 4, 4, std::vector<unsigned char>(16, 1));
+  ASSERT_NE(m_pFinder->CreateTerrainTypeInfo("BITMAPg.bmp", 1), nullptr);
+  cl_LogCapture log;
+  EXPECT_EQ(st_PathGridTesting::CreateGrid(*m_pFinder, 1, 5), nullptr);
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "Usage of PrefPattern with no Values!"));
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "PathGrid->Init failed for MapID 1 with PatternID 5"));
+  EXPECT_EQ(st_PathGridTesting::CreateGrid(*m_pFinder, 9, 0), nullptr);
+  EXPECT_EQ(st_PathGridTesting::CreateGrid(*m_pFinder, 1, -1), nullptr);
+  m_pFinder->GetPrefPattern(0)->SetFactor(1, 1.0f);
+  std::unique_ptr<cl_PathGrid> grid(st_PathGridTesting::CreateGrid(*m_pFinder, 1, 0));
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->SingleStepPath(), EN_PATHSTATE_ERROR_NOT_READY);
+  ASSERT_EQ(grid->FindPath({0, 0}, {3, 3}), EN_PATHSTATE_IDLE);
+  st_PathGridTesting::SetState(*grid, EN_PATHSTATE_ERROR_BLOCKED);
+  EXPECT_EQ(grid->SingleStepPath(), EN_PATHSTATE_ERROR_BLOCKED);
+  EXPECT_EQ(grid->SingleStepPath(), EN_PATHSTATE_ERROR_NOT_READY);
+}
+
+}  // namespace
+}  // namespace pathtest
+
+namespace pathtest {
+namespace {
+
+// The maze of the data pack (64 x 64, walls 12, water 6), searched corner to corner: every
+// peer must expand the same cells with the same costs, bit for bit.
+class DataPackMaze : public PathWorld {
+ protected:
+  void SetUp() override {
+    PathWorld::SetUp();
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, m_Root.c_str(),
+                                                                     ORVELII_DATA_PACK_DIR));
+  }
+};
+
+void Digest(void* context, int x, int y, float f) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &f, 4);
+  uint64_t& hash = *static_cast<uint64_t*>(context);
+  for (uint32_t value : {static_cast<uint32_t>(x), static_cast<uint32_t>(y), bits}) {
+    for (int i = 0; i < 4; ++i) {
+      hash ^= (value >> (8 * i)) & 0xff;
+      hash *= 1099511628211ull;
+    }
+  }
+}
+
+TEST_F(DataPackMaze, ExpansionsMatchTheRecordedDigest) {
+  cl_PathTerrainTypeInfo* info = m_pFinder->CreateTerrainTypeInfo("BITMAPpathfinding/maze.bmp", 1);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->GetMap()->GetWidth(), 64);
+  EXPECT_EQ(info->GetMap()->GetTerrainType(0, 0), 12);
+  cl_PathTerrainTypePreferencePattern* pattern = m_pFinder->GetPrefPattern(0);
+  pattern->SetFactor(1, 1.0f);
+  pattern->SetFactor(6, 3.0f);  // wading through the pond costs
+  pattern->SetFactor(12, 0.0f);
+  std::unique_ptr<cl_PathGrid> grid(st_PathGridTesting::CreateGrid(*m_pFinder, 1, 0));
+  ASSERT_NE(grid, nullptr);
+  uint64_t hash = 14695981039346656037ull;
+  int expansions = 0;
+  struct st_Context {
+    uint64_t* hash;
+    int* count;
+  } context{&hash, &expansions};
+  st_PathGridTesting::SetExpansionObserver(
+      *grid,
+      [](void* c, int x, int y, float f) {
+        auto* own = static_cast<st_Context*>(c);
+        Digest(own->hash, x, y, f);
+        ++*own->count;
+      },
+      &context);
+  ASSERT_EQ(grid->FindPath({1, 1}, {61, 61}), EN_PATHSTATE_IDLE);
+  int result = EN_PATHSTATE_PROCESSING;
+  while (result == EN_PATHSTATE_PROCESSING) result = grid->SingleStepPath();
+  EXPECT_EQ(result, EN_PATHSTATE_FINISHED);
+  EXPECT_EQ(expansions, 1013);
+  EXPECT_EQ(hash, 18352926832022919677ull);
+}
+
+TEST_F(DataPackMaze, TheHouseIsBuiltFromItsSceneExportAndBitmap) {
+  cl_PathTerrainTypeMap house;
+  ASSERT_TRUE(house.InitByCMF(nullptr, "pathfinding/house.cmf", -1.0f));
+  EXPECT_EQ(house.GetOutdoorCollMap().m_Width, 40);
+  EXPECT_EQ(house.GetOutdoorCollMap().m_Height, 20);
+  EXPECT_EQ(house.GetOutdoorCollMap().m_Data[19 * 40 + 20], 1);  // the door
+  EXPECT_EQ(house.GetOutdoorCollMap().m_Data[19 * 40 + 19], 12);
+  cl_LocatorCarrier::iterator first;
+  EXPECT_EQ(house.GetAllLocators(first), 4);
+  ASSERT_NE(house.GetLocator("Door"), nullptr);
+  EXPECT_EQ(house.GetLocator("Door")->GetPosition(), cl_Vector3(0, 0, 112.5f));
+}
+
+}  // namespace
+}  // namespace pathtest

@@ -1,0 +1,247 @@
+// A* of the path grid (cell mode, one expansion a step) against Boost.Graph's astar_search on
+// the same graph: 8-connected cells of 256 x 256 and 1024 x 1024 maps with seeded blocks and
+// walls with gaps, every passable cell of factor 1.0, steps of 1 and 1.41, and the grid's own
+// heuristic (max + 0.41 min, consistent for these costs). Counters: milliseconds and expanded
+// nodes of each side, and the ratio of the times. A run fails when the two path costs differ
+// beyond float rounding or when our search hits its closed-node limit.
+// Boost.Graph's edge iterators trip GCC's maybe-uninitialized analysis inside Boost's own headers.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/astar_search.hpp>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "AnchorRatio.h"
+#include "drawcore/Renderer3D.h"
+#include "drawcore/Scene3D.h"
+#include "drawcore/World3D.h"
+#include "kernel/Core.h"
+#include "playcore/PathFinder.h"
+#include "playcore/PathGrid.h"
+#include "playcore/PathTerrainTypeInfo.h"
+#include "playcore/PathTerrainTypeMap.h"
+#include "playcore/PathTerrainTypePreferencePattern.h"
+#include "playcore/PathTesting.h"
+#include "renderer/Renderer.h"
+#include "services/FileSystem.h"
+
+namespace {
+
+using namespace yarvo::playcore;
+using Cell = yarvo::services::tc_Vector2<int>;
+namespace fs = std::filesystem;
+
+constexpr unsigned char kFloor = 1, kWall = 12;
+
+// Seeded 3 x 3 blocks on about a tenth of the map, and a vertical wall every 128 cells with a
+// gap of 8 cells every 64 rows.
+std::vector<unsigned char> MakeMap(int n) {
+  std::vector<unsigned char> types(static_cast<size_t>(n) * n, kFloor);
+  std::mt19937 random(30);
+  for (int i = 0; i < n * n / 90; ++i) {
+    int const x = static_cast<int>(random() % static_cast<unsigned>(n - 3)),
+              y = static_cast<int>(random() % static_cast<unsigned>(n - 3));
+    for (int dy = 0; dy < 3; ++dy)
+      for (int dx = 0; dx < 3; ++dx) types[static_cast<size_t>(y + dy) * n + x + dx] = kWall;
+  }
+  for (int x = 64; x < n; x += 128)
+    for (int y = 0; y < n; ++y)
+      if (y % 64 >= 8) types[static_cast<size_t>(y) * n + x] = kWall;
+  return types;
+}
+
+// The same graph for Boost: an edge from each passable cell to each passable neighbour.
+using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                    boost::property<boost::edge_weight_t, float>>;
+using Vertex = boost::graph_traits<Graph>::vertex_descriptor;
+
+struct st_FoundGoal {};
+
+class cl_Heuristic : public boost::astar_heuristic<Graph, float> {
+ public:
+  cl_Heuristic(int n, Cell goal) : m_N(n), m_Goal(goal) {}
+  float operator()(Vertex v) const {
+    return cl_PathGrid::Heuristic({static_cast<int>(v) % m_N, static_cast<int>(v) / m_N}, m_Goal);
+  }
+
+ private:
+  int m_N;
+  Cell m_Goal;
+};
+
+class cl_GoalVisitor : public boost::default_astar_visitor {
+ public:
+  cl_GoalVisitor(Vertex goal, long* examined) : m_Goal(goal), m_pExamined(examined) {}
+  void examine_vertex(Vertex v, Graph const&) {
+    ++*m_pExamined;
+    // astar_search stops only by an exception from its visitor; this one never leaves the
+    // benchmark's own anchor code.
+    if (v == m_Goal) throw st_FoundGoal();
+  }
+
+ private:
+  Vertex m_Goal;
+  long* m_pExamined;
+};
+
+struct st_Scenario {
+  int n;
+  Cell start, goal;
+  std::vector<unsigned char> types;
+  Graph graph;
+};
+
+std::unique_ptr<st_Scenario> MakeScenario(int n) {
+  auto scenario = std::make_unique<st_Scenario>();
+  scenario->n = n;
+  scenario->start = {2, n / 2 + 3};
+  scenario->goal = {n - 3, n / 2 - 5};
+  scenario->types = MakeMap(n);
+  for (Cell c : {scenario->start, scenario->goal}) scenario->types[static_cast<size_t>(c.y) * n + c.x] = kFloor;
+  scenario->graph = Graph(static_cast<size_t>(n) * n);
+  static int const offsets[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+  auto passable = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < n && y < n && scenario->types[static_cast<size_t>(y) * n + x] == kFloor;
+  };
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      if (!passable(x, y)) continue;
+      for (auto const& o : offsets) {
+        if (!passable(x + o[0], y + o[1])) continue;
+        boost::add_edge(static_cast<Vertex>(y * n + x), static_cast<Vertex>((y + o[1]) * n + x + o[0]),
+                        cl_PathGrid::Cost({x, y}, {x + o[0], y + o[1]}, 1.0f, false), scenario->graph);
+      }
+    }
+  return scenario;
+}
+
+// A world with the stand-in renderer's terrain, and the map as a bitmap in a folder of its own.
+struct st_OurSide {
+  fs::path root;
+  yarvo::cl_SmartPointer<yarvo::drawcore::i_Renderer3D> renderer;
+  yarvo::cl_SmartPointer<yarvo::drawcore::i_World3D> world3D;
+  yarvo::cl_SmartPointer<yarvo::drawcore::i_Scene3D> scene;
+  yarvo::cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
+  std::unique_ptr<cl_PathGrid> grid;
+  long expanded = 0;
+
+  bool Init(st_Scenario const& s) {
+    root = fs::temp_directory_path() / ("orvelii-pathbench-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "textures");
+    auto write = [this](char const* name, std::vector<unsigned char> const& bytes) {
+      return yarvo::services::cl_FileSystem::GetInstance()->WriteFile(name, bytes.data(), bytes.size());
+    };
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    if (!yarvo::services::cl_FileSystem::GetInstance()->Init(root.c_str(), root.c_str(), root.c_str())) return false;
+    write("textures/high.bmp", cl_PathTerrainTypeMap::EncodeTypeBitmap(2, 2, std::vector<unsigned char>(4, 0)));
+    write("map.bmp", cl_PathTerrainTypeMap::EncodeTypeBitmap(s.n, s.n, s.types));
+    yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
+    renderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(nullptr);
+    world3D = renderer ? renderer->CreateWorld(nullptr) : nullptr;
+    if (!world3D) return false;
+    yarvo::kernel::cl_PropertyHolder description;
+    description.SetValueString("HeightMap", "textures/high.bmp");
+    scene = world3D->CreateScene(description, 0, 0);
+    world->SetRenderable(false);
+    if (!scene || !world->Init()) return false;
+    auto* finder = yarvo::DynamicCast<cl_PathFinder>(world->GetPathFinder());
+    if (!finder) return false;
+    finder->InformAboutTerrain(scene, world);
+    if (!finder->CreateTerrainTypeInfo("BITMAPmap.bmp", 1)) return false;
+    finder->GetPrefPattern(0)->SetFactor(kFloor, 1.0f);
+    finder->GetPrefPattern(0)->SetFactor(kWall, 0.0f);
+    grid.reset(st_PathGridTesting::CreateGrid(*finder, 1, 0));
+    if (!grid) return false;
+    st_PathGridTesting::SetExpansionObserver(
+        *grid, [](void* count, int, int, float) { ++*static_cast<long*>(count); }, &expanded);
+    return true;
+  }
+  ~st_OurSide() {
+    grid.reset();
+    world->Exit();
+    scene = nullptr;
+    world3D = nullptr;
+    renderer = nullptr;
+    yarvo::drawcore::i_Renderer3D::DestroyRenderer3D();
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    fs::remove_all(root);
+  }
+};
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Compare(benchmark::State& state, int n) {
+  std::unique_ptr<st_Scenario> const s = MakeScenario(n);
+  st_OurSide ours;
+  if (!ours.Init(*s)) {
+    state.SkipWithError("the path world could not be set up");
+    return;
+  }
+  float ourCost = -1.0f, theirCost = -1.0f;
+  long theirExpanded = 0;
+  bool limitHit = false;
+  std::vector<double> ourTimes, theirTimes;
+  std::vector<float> distances(static_cast<size_t>(n) * n);
+  Vertex const goal = static_cast<Vertex>(s->goal.y * n + s->goal.x);
+  auto runOurs = [&] {
+    ours.expanded = 0;
+    auto const start = std::chrono::steady_clock::now();
+    cl_PathGridData* found = ours.grid->FindPathDirect(s->start, s->goal, 0.0f);
+    double const ms = ourTimes.emplace_back(MillisecondsSince(start));
+    if (!found) {
+      limitHit = true;
+    } else {
+      ourCost = found->GetCompletionCost();
+    }
+    return ms;
+  };
+  auto runTheirs = [&] {
+    theirExpanded = 0;
+    auto const start = std::chrono::steady_clock::now();
+    try {
+      boost::astar_search(s->graph, static_cast<Vertex>(s->start.y * n + s->start.x), cl_Heuristic(n, s->goal),
+                          boost::visitor(cl_GoalVisitor(goal, &theirExpanded))
+                              .distance_map(boost::make_iterator_property_map(
+                                  distances.begin(), boost::get(boost::vertex_index, s->graph))));
+    } catch (st_FoundGoal const&) {
+    }
+    theirCost = distances[goal];
+    return theirTimes.emplace_back(MillisecondsSince(start));
+  };
+  for (auto _ : state) state.counters["ratio"] = yarvo::bench::MedianRatio(runOurs, runTheirs, 5);
+  if (limitHit) {
+    state.SkipWithError("our search hit its closed-node limit");
+    return;
+  }
+  if (std::abs(ourCost - theirCost) > 1e-4f * theirCost) {
+    state.SkipWithError("the path costs differ");
+    return;
+  }
+  state.counters["cost"] = ourCost;
+  state.counters["ms_ours"] = std::accumulate(ourTimes.begin(), ourTimes.end(), 0.0) / double(ourTimes.size());
+  state.counters["ms_boost_astar"] =
+      std::accumulate(theirTimes.begin(), theirTimes.end(), 0.0) / double(theirTimes.size());
+  state.counters["expanded_ours"] = static_cast<double>(ours.expanded);
+  state.counters["expanded_boost"] = static_cast<double>(theirExpanded);
+}
+
+void BM_PathGrid256AgainstBoostAStar(benchmark::State& state) { Compare(state, 256); }
+BENCHMARK(BM_PathGrid256AgainstBoostAStar)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PathGrid1024AgainstBoostAStar(benchmark::State& state) { Compare(state, 1024); }
+BENCHMARK(BM_PathGrid1024AgainstBoostAStar)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
