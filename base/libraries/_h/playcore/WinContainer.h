@@ -27,6 +27,10 @@ class cl_WinContainer : public cl_Window {
   char const* NameOfClass() const override { return "cl_WinContainer"; }
   char const* NameOfBaseClass() const override { return "cl_Window"; }
 
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
   void SetRender(bool on) override;
   void StopUpdate() override;
   void RecalcZOrder() override;
@@ -107,6 +111,8 @@ class cl_WinContainer : public cl_Window {
   int m_MarginBottom = 0;
   cl_WinCoordinates m_ClientArea;
   cl_WinCoordinates m_ClientShape;
+  bool m_ResizeSubwindows = false;
+  bool m_DeleteSubobjects = false;
   cl_SmartPointer<i_2DObject> m_spExcluded;
 };
 

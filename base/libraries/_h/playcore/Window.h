@@ -29,6 +29,10 @@ class cl_Window : public i_2DObject {
   char const* NameOfClass() const override { return "cl_Window"; }
   char const* NameOfBaseClass() const override { return "i_2DObject"; }
 
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
   i_2DObject* GetObjectByID(int id) override;
   i_2DObject* GetByPoint(int x, int y, bool deep, bool windowsOnly, bool all) override;
   void Unregister() override;
@@ -65,6 +69,9 @@ class cl_Window : public i_2DObject {
 
   // A text that is empty or exactly "untitled" leaves the title empty. "TITLE" is not written.
   void SetWindowTitle(char16_t const* text);
+  // A text label: null, empty or "untitled" leaves the title empty; otherwise the label is shown
+  // as it stands until the text system turns labels into display text.
+  void SetWindowTitle(char const* label);
   kernel::cl_UnicodeString const& GetWindowTitle() { return m_pTitle->GetString(); }
   cl_TextModel& GetTitleModel() { return *m_pTitle; }
 
@@ -154,6 +161,7 @@ class cl_Window : public i_2DObject {
   bool m_CursorOver = false;
   bool m_Flags[3] = {};  // drag-able, resize-able, show border
   cl_SmartPointer<cl_WinBorder> m_spBorder;
+  cl_SmartPointer<cl_WinBorder> m_spLoadedBorder;  // read by Load, attached after linking
   i_WinEventListener* m_pWinListener = nullptr;        // owned when m_bOwnsWinListener
   i_ActionEventListener* m_pActionListener = nullptr;  // owned when m_bOwnsActionListener
   bool m_bOwnsWinListener = false;

@@ -187,6 +187,8 @@ TEST_F(GuiWindowTest, TopLevelTabRingAndFocus) {
   m_pManager->Unregister(*w[0], true);
   EXPECT_EQ(m_pManager->GetFirstTabWindow(), w[1].Get());
   EXPECT_EQ(m_pManager->GetTabCount(), 3);
+  // The windows outlive the log: they stop reporting before it goes.
+  for (auto& window : w) window->SetWinEventListener(nullptr, false);
 }
 
 TEST_F(GuiWindowTest, OneFocusableWindowKeepsTheFocusOnTab) {

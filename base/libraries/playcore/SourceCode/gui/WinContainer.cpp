@@ -7,8 +7,10 @@
 
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
+#include "kernel/SerializeStream.h"
 #include "playcore/Sprite.h"
 #include "playcore/WinBorder.h"
+#include "playcore/WinInput.h"
 #include "playcore/WindowManager.h"
 #include "ZOrder.h"
 
@@ -125,6 +127,7 @@ bool cl_WinContainer::Unregister(cl_Window& window) {
     m_Windows.erase(it);
     if (window.RemoveFromTabOrder()) --m_TabCount;
   }
+  if (cl_WinInput* input = Manager()->GetWinInput()) input->ReStateCurrentWindow(&window);
   RemoveFromList(window);
   return found;
 }
@@ -298,6 +301,62 @@ bool cl_WinContainer::CalcScreenCoordinates(bool deep) {
       if (child != m_spExcluded) child->CalcScreenCoordinates(true);
   }
   m_spExcluded = nullptr;
+  return true;
+}
+
+// ---- layout record ----
+
+// The child nodes are put into the order of the child list, front first. The stream's walk
+// writes siblings from the last node to the first, so the back-most child is recorded first;
+// loading registers each child at the back, which gives the list back in reverse.
+bool cl_WinContainer::CollectObjects(kernel::cl_SerializeStream& stream) {
+  std::vector<cl_SmartPointer<kernel::cl_CoreNode>> others;
+  for (int i = 0; i < GetChildCnt(); ++i) {
+    kernel::cl_CoreNode* node = GetChildAt(i);
+    if (!node) continue;
+    bool const listed = std::any_of(m_Children.begin(), m_Children.end(),
+                                    [&](cl_SmartPointer<i_2DObject> const& child) { return child.Get() == node; });
+    if (!listed) others.emplace_back(node);
+  }
+  std::vector<cl_SmartPointer<i_2DObject>> listed;
+  for (auto const& child : m_Children)
+    if (child->GetParent() == this) listed.push_back(child);
+  RemoveAllChilds();
+  for (auto const& child : listed) AddChild(*child);
+  for (auto const& node : others) AddChild(*node);
+  return cl_Window::CollectObjects(stream);
+}
+
+bool cl_WinContainer::Save(kernel::cl_SerializeStream& stream) {
+  if (!cl_Window::Save(stream)) return false;
+  stream << m_MarginLeft << m_MarginRight << m_MarginTop << m_MarginBottom;
+  stream << m_ResizeSubwindows << m_DeleteSubobjects << GetPropertyState(2);
+  return true;
+}
+
+// Version 0 records carry two more flags after the resize flag, which nothing uses.
+bool cl_WinContainer::Load(kernel::cl_SerializeStream& stream) {
+  if (!cl_Window::Load(stream)) return false;
+  stream >> m_MarginLeft >> m_MarginRight >> m_MarginTop >> m_MarginBottom;
+  stream >> m_ResizeSubwindows;
+  if (stream.GetClassVersion(m_cs) == 0) {
+    bool unused = false;
+    stream >> unused >> unused;
+  }
+  bool showBorder = false;
+  stream >> m_DeleteSubobjects >> showBorder;
+  SetProperty(2, showBorder);
+  return true;
+}
+
+bool cl_WinContainer::PostLoadObjects(kernel::cl_SerializeStream& stream) {
+  if (!cl_Window::PostLoadObjects(stream)) return false;
+  ForceCalculation();
+  kernel::cl_String script, name;
+  GetValueString(ms_pEVENTSCRIPT, script);
+  GetValueString(ms_pEVENTNAME, name);
+  SetActionEventScript(script, name);
+  SetWinEventScript(script, name);
   return true;
 }
 

@@ -3,8 +3,13 @@
 
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
+#include "kernel/SerializeStream.h"
+#include "drawcore/VectorProperty.h"
+#include <string_view>
+
 #include "playcore/ScriptListener.h"
 #include "playcore/WinBorder.h"
+#include "playcore/WinInput.h"
 #include "playcore/WinContainer.h"
 #include "playcore/WindowManager.h"
 
@@ -347,6 +352,14 @@ void cl_Window::SendCursorEvent(void (i_ActionEventListener::*event)(int, int), 
   if (m_pActionScript) (m_pActionScript.get()->*event)(x, y);
 }
 
+void cl_Window::SetWindowTitle(char const* label) {
+  if (!label || !*label || std::string_view(label) == "untitled") {
+    m_pTitle->SetString(kernel::cl_UnicodeString());
+    return;
+  }
+  m_pTitle->SetString(kernel::cl_UnicodeString(label));
+}
+
 void cl_Window::SetWindowTitle(char16_t const* text) {
   kernel::cl_UnicodeString title(text ? text : u"");
   if (title == "untitled") title = kernel::cl_UnicodeString();
@@ -372,11 +385,135 @@ i_2DObject* cl_Window::GetByPoint(int x, int y, bool deep, bool windowsOnly, boo
 // Out of its container or, without one, out of the window manager.
 void cl_Window::Unregister() {
   if (!IsRegistered()) return;
+  if (cl_WindowManager* manager = cl_WindowManager::PeekInstance())
+    if (cl_WinInput* input = manager->GetWinInput()) input->ReStateCurrentWindow(this);
   if (cl_WinContainer* parent = GetParentWindow()) {
     parent->Unregister(*this);
   } else if (cl_WindowManager* manager = cl_WindowManager::PeekInstance()) {
     manager->Unregister(*this, true);
   }
+}
+
+// ---- layout record ----
+
+// The border travels inside the window's record, never as an object of its own: it leaves the
+// child nodes while the stream collects and records, and comes back once the record is written.
+bool cl_Window::CollectObjects(kernel::cl_SerializeStream& stream) {
+  if (m_spBorder) RemoveChild(*m_spBorder);
+  return i_2DObject::CollectObjects(stream);
+}
+
+namespace {
+
+constexpr char const* kBorderTextureProperties[9] = {"TEXTURE_SET",       "TEXTURE_LEFTUPPER", "TEXTURE_UPPER",
+                                                     "TEXTURE_RIGHTUPPER", "TEXTURE_LEFT",     "TEXTURE_RIGHT",
+                                                     "TEXTURE_LEFTLOWER", "TEXTURE_LOWER",     "TEXTURE_RIGHTLOWER"};
+
+}  // namespace
+
+bool cl_Window::Save(kernel::cl_SerializeStream& stream) {
+  bool const ok = i_2DObject::Save(stream);
+  if (m_spBorder && !m_spBorder->GetParent()) AddChild(*m_spBorder);
+  if (!ok) return false;
+  stream << m_pTitle->GetString();
+  stream << m_Enabled << m_CanGetFocus << m_HasFocus << m_TabPosition << m_Flags[0] << m_Flags[1];
+  kernel::cl_String font;
+  GetValueString("FONT", font);
+  stream << !font.IsEmpty();
+  if (!font.IsEmpty()) stream << font;
+  bool const border = m_Flags[2] && m_spBorder;
+  stream << border;
+  if (!border) return true;
+  for (char const* name : kBorderTextureProperties) {
+    kernel::cl_String value;
+    m_spBorder->GetValueString(name, value);
+    stream << value;
+  }
+  stream << m_spBorder->GetLeftWidth() << m_spBorder->GetRightWidth() << m_spBorder->GetTopHeight()
+         << m_spBorder->GetBottomHeight();
+  services::cl_Vector3 rgb(255, 255, 255);
+  drawcore::cl_VectorProperty::GetValueVector(*m_spBorder, "COLOR", rgb);
+  stream << static_cast<short>(rgb.x) << static_cast<short>(rgb.y) << static_cast<short>(rgb.z);
+  stream << m_spBorder->GetValueInt("COLOR_A");
+  for (int i = 0; i < 8; ++i) stream << m_spBorder->GetBorderPart(static_cast<EN_2DC_BORDER>(i))->GetColor().GetAlpha();
+  return true;
+}
+
+// Version 1 and 2 records carry two more flags after the window flags, which nothing uses;
+// version 1 stored a shown flag per border part where later versions store the part's alpha.
+bool cl_Window::Load(kernel::cl_SerializeStream& stream) {
+  if (!i_2DObject::Load(stream)) return false;
+  unsigned const version = stream.GetClassVersion(m_cs);
+  kernel::cl_UnicodeString title;
+  stream >> title;
+  SetWindowTitle(title.GetBuffer());
+  stream >> m_Enabled >> m_CanGetFocus >> m_HasFocus >> m_TabPosition >> m_Flags[0] >> m_Flags[1];
+  if (version < 3) {
+    bool unused = false;
+    stream >> unused >> unused;
+  }
+  // What was read is a stored state, not one the window manager gave: the ring starts anew.
+  m_HasFocus = false;
+  m_pNextTab = m_pPrevTab = this;
+  bool hasFont = false;
+  stream >> hasFont;
+  if (hasFont) {
+    kernel::cl_String font;
+    stream >> font;
+    SetValueString("FONT", font.GetBuffer());
+  }
+  stream >> m_Flags[2];
+  if (!m_Flags[2]) return true;
+  kernel::cl_String textures[9];
+  for (auto& texture : textures) stream >> texture;
+  int sizes[4] = {0, 0, 0, 0};
+  for (int& size : sizes) stream >> size;
+  short red = 255, green = 255, blue = 255;
+  int alpha = 255;
+  stream >> red >> green >> blue >> alpha;
+  cl_SmartPointer<cl_WinBorder> border(new cl_WinBorder(0, 0));
+  border->SetColor(red, green, blue, static_cast<short>(alpha));
+  if (version == 1) {
+    bool unused = false;
+    for (int i = 0; i < 8; ++i) stream >> unused;
+  } else if (version >= 2) {
+    for (int i = 0; i < 8; ++i) {
+      int partAlpha = 255;
+      stream >> partAlpha;
+      border->GetBorderPart(static_cast<EN_2DC_BORDER>(i))->SetAlpha(partAlpha, false);
+    }
+  }
+  if (!textures[0].IsEmpty()) border->SetTextures(textures[0], EN_TEXTUREMODE_TEXTURESIZE);
+  for (int i = 0; i < 8; ++i)
+    if (!textures[i + 1].IsEmpty())
+      border->SetTexture(static_cast<EN_2DC_BORDER>(i), textures[i + 1], EN_TEXTUREMODE_TEXTURESIZE);
+  border->SetLeftWidth(sizes[0]);
+  border->SetRightWidth(sizes[1]);
+  border->SetTopHeight(sizes[2]);
+  border->SetBottomHeight(sizes[3]);
+  // Attached once the stream has linked the child nodes, which would otherwise take its slot.
+  m_spLoadedBorder = border;
+  return true;
+}
+
+bool cl_Window::PostLoadObjects(kernel::cl_SerializeStream& stream) {
+  bool const enabled = m_Enabled;
+  if (!i_2DObject::PostLoadObjects(stream)) return false;
+  if (m_spLoadedBorder) {
+    cl_SmartPointer<cl_WinBorder> border = m_spLoadedBorder;
+    m_spLoadedBorder = nullptr;
+    bool const shown = m_Flags[2];
+    m_Flags[2] = false;
+    SetBorder(*border);
+    SetProperty(2, shown);
+  }
+  // The flag was read straight into the field; Enable and Disable write the property again.
+  m_Enabled = !enabled;
+  if (enabled) Enable();
+  else Disable();
+  SetValueInt(ms_pDRAGABLE, m_Flags[0] ? 1 : 0);
+  SetValueInt(ms_pRESIZEABLE, m_Flags[1] ? 1 : 0);
+  return true;
 }
 
 }  // namespace yarvo::playcore

@@ -19,6 +19,12 @@
 #include "playcore/WinEffect.h"
 #include "playcore/WinContainer.h"
 #include "playcore/Window.h"
+#include "kernel/Property.h"
+#include "kernel/PropertyHolder.h"
+#include "kernel/PropertyID.h"
+#include "playcore/WinInput.h"
+#include "playcore/WinPanelModule.h"
+#include "services/FileSerializeStream.h"
 #include "services/Log.h"
 #include "services/PerfLog.h"
 #include "services/ResourceManager.h"
@@ -86,6 +92,7 @@ bool cl_WindowManager::Init(int width, int height, drawcore::i_Renderer3D* rende
   cl_TextureResource::RegisterWithResourceManager();
   m_p3DLib = std::make_unique<cl_GamebryoLib>();
   m_p3DLib->Init(renderer);
+  m_pInput = std::make_unique<cl_WinInput>();
   m_HardwareMouse = hardwareMouse;
   if (!m_spCursor) {
     m_spCursor = new cl_Sprite((width - 32) / 2, (height - 32) / 2, 32, 32);
@@ -118,6 +125,7 @@ bool cl_WindowManager::DeInit() {
   }
   if (m_p3DLib) m_p3DLib->DeInit();
   cl_TextureManager::GetInstance();
+  if (m_pInput) m_pInput->Flush();
   m_Initialised = false;
   return true;
 }
@@ -207,6 +215,7 @@ bool cl_WindowManager::Unregister(cl_Window& window, bool) {
     }
   }
   if (m_pModalWindow == &window) DisableModalMode();
+  if (m_pInput) m_pInput->ReStateCurrentWindow(&window);
   if (window.IsVisible()) window.SendWinEvent(&i_WinEventListener::WM_Close);
   if (m_spGuiNode) m_spGuiNode->RemoveChild(window);
   return true;
@@ -238,6 +247,21 @@ bool cl_WindowManager::UnregisterAll(bool flag) {
 
 // ---- lookup ----
 
+cl_Window* cl_WindowManager::GetWindowByPoint(int x, int y, bool deep, bool focusable) {
+  auto passes = [focusable](cl_Window const& w) { return focusable ? CanTakeFocus(w) : w.IsVisible(); };
+  for (auto const& element : m_TopLevel) {
+    auto* hit = ::yarvo::DynamicCast<cl_Window>(element->GetByPoint(x, y, deep, true, !focusable));
+    if (!hit) continue;
+    if (!deep) {
+      if (passes(*hit)) return hit;
+      continue;
+    }
+    for (cl_Window* w = hit; w; w = w->GetParentWindow())
+      if (passes(*w)) return w;
+  }
+  return nullptr;
+}
+
 i_2DObject* cl_WindowManager::GetObjectByPoint(int x, int y, bool deep, bool visibleOnly) {
   for (auto const& element : m_TopLevel)
     if (i_2DObject* hit = element->GetByPoint(x, y, deep, false, !visibleOnly)) return hit;
@@ -267,6 +291,54 @@ bool cl_WindowManager::ChangeZOrder(i_2DObject& element, EN_2DC_Z_ORDER move, in
 bool cl_WindowManager::GetZOrderValue(i_2DObject* element, int& index) const {
   if (!element || !element->IsRegistered() || element->GetParentWindow()) return false;
   return FindZOrderIndex(m_TopLevel, element, index);
+}
+
+// ---- layout files ----
+
+void cl_WindowManager::LimitToLayoutClasses(kernel::cl_SerializeStream& stream) {
+  stream.LimitClasses({{&i_2DObject::m_cs, true},
+                       {&kernel::cl_PropertyMap::m_cs, false},
+                       {&kernel::cl_PropertyID::m_cs, false},
+                       {&kernel::cl_Property::m_cs, true}});
+}
+
+bool cl_WindowManager::SaveWindows(char const* file) {
+  if (!file) return false;
+  services::cl_FileSerializeStream stream;
+  for (auto const& element : m_TopLevel) stream.AddSerializeable(*element);
+  return stream.Save(file, 0);
+}
+
+bool cl_WindowManager::LoadPanel(char const* file) {
+  if (!file) return false;
+  services::cl_FileSerializeStream stream;
+  LimitToLayoutClasses(stream);
+  if (!stream.Load(file)) return false;
+  cl_SmartPointer<cl_WinPanelModule> panel(new cl_WinPanelModule());
+  for (int i = 0; i < stream.GetSerializeableCnt(); ++i)
+    if (auto* element = ::yarvo::DynamicCast<i_2DObject>(stream.GetSerializeable(i))) panel->AddObject(element);
+  auto* game = ::yarvo::DynamicCast<i_Game>(kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game"));
+  if (!game) {
+    services::cl_LogSystem::GetInstance()->LogWarning("@GUI #W LoadPanel %s: no game to attach the panel to", file);
+    return true;
+  }
+  game->AttachModule(file, *panel);
+  game->EnableModule(file, 0);
+  return true;
+}
+
+bool cl_WindowManager::ClosePanel(char const* name) {
+  auto* game = ::yarvo::DynamicCast<i_Game>(kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game"));
+  if (game && name) game->DetachModule(name);
+  return true;
+}
+
+cl_SmartPointer<i_2DObject> cl_WindowManager::LoadControl(char const* file) {
+  if (!file) return nullptr;
+  services::cl_FileSerializeStream stream;
+  LimitToLayoutClasses(stream);
+  if (!stream.Load(file) || stream.GetSerializeableCnt() < 1) return nullptr;
+  return cl_SmartPointer<i_2DObject>(::yarvo::DynamicCast<i_2DObject>(stream.GetSerializeable(0)));
 }
 
 // ---- the top-level tab ring ----
@@ -435,6 +507,44 @@ bool cl_WindowManager::SetInputCursorTexture(kernel::cl_String const& name, EN_2
   if (!m_spCursor) return false;
   return m_spCursor->SetBackgroundTexture(name, mode, cl_WinConstants::DEFAULT_COLOR_KEY, 32,
                                           cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0, false);
+}
+
+bool cl_WindowManager::IsInputCursorVisible() const { return m_spCursor && m_spCursor->IsVisible(); }
+
+bool cl_WindowManager::SetCursorPosition(int x, int y) {
+  if (!m_spCursor) return false;
+  m_spCursor->SetPosition(x, y, -1, -1);
+  return true;
+}
+
+// ---- input ----
+
+bool cl_WindowManager::NotifyMove(cl_InputEvent* event) { return m_pInput && event && m_pInput->Movement(event); }
+
+bool cl_WindowManager::NotifyButtonPress(cl_InputEvent* event) {
+  return m_pInput && event && m_pInput->ButtonPressed(event);
+}
+
+bool cl_WindowManager::NotifyButtonRelease(cl_InputEvent* event) {
+  return m_pInput && event && m_pInput->ButtonReleased(event);
+}
+
+void cl_WindowManager::NotifyStateLoss() {
+  if (m_pInput) m_pInput->FlushRepeatKeys();
+}
+
+bool cl_WindowManager::SetGlobalActionEventListener(i_ActionEventListener* listener, bool owns) {
+  if (!m_pInput) return false;
+  m_pInput->SetGlobalActionEventListener(listener, owns);
+  return true;
+}
+
+void cl_WindowManager::SetDeviceRepeatTime(float delay, float interval) {
+  if (m_pInput) m_pInput->SetDeviceRepeateTime(delay, interval);
+}
+
+void cl_WindowManager::EnableInputEventHandling(bool windowEvents, bool globalEvents) {
+  if (m_pInput) m_pInput->SetEventHandlingMode(windowEvents, globalEvents);
 }
 
 void cl_WindowManager::ShowInputCursor() {
