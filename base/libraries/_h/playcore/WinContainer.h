@@ -70,6 +70,18 @@ class cl_WinContainer : public cl_Window {
   virtual i_2DObject* GetSubwindowByPoint(int x, int y, bool deep, bool all);
   virtual i_2DObject* GetSubobjectByPoint(int x, int y, bool deep, bool all);
 
+  // Makes a GUI element by class name, places it, styles it (the named style, else the class's
+  // default style, else "default/sprite.gst"), names it and registers windows and sprites in
+  // front. Null for a null or unknown class name and for any class that is neither window nor
+  // sprite: the class is checked before anything is made.
+  virtual i_2DObject* AddControll(char const* className, cl_WinCoordinates const& position, char const* name,
+                                  char const* style);
+  // A deep clone of the element, registered as AddControll does; null unless window or sprite.
+  virtual i_2DObject* AddClonedControl(i_2DObject* source);
+  // The first child in list order of exactly that node name; then, when recursive, the first
+  // find of the child containers in list order.
+  i_2DObject* GetControllByName(char const* name, bool recursive);
+
   t_ChildList const& GetChildList() const { return m_Children; }
   int GetNumOfSubwindows() const { return static_cast<int>(m_Windows.size()); }
   i_2DObject* GetSubObjectAt(int index) const;

@@ -236,3 +236,31 @@ TEST_F(GuiWindowTest, DeInitDeletesDroppedEffectsAndAnswersTrueAndDrawNeedsInit)
 
 }  // namespace
 }  // namespace guitest
+
+namespace guitest {
+namespace {
+
+TEST_F(GuiWindowTest, ControlsByClassNameAreCheckedStyledAndRegistered) {
+  cl_SmartPointer<kernel::cl_PropertyHolder> style(new kernel::cl_PropertyHolder());
+  style->SetValueInt("ABS_WIDTH", 77);
+  std::filesystem::create_directories(m_Root / "gui/styles/default");
+  WriteStyle("default/Window.gst", *style);
+  cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(0, 0, 100, 100));
+  i_2DObject* made = box->AddControll("cl_Window", cl_WinCoordinates(1, 2, 3, 4), "Made", nullptr);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->GetPosition().GetWidth(), 77);  // default/Window.gst
+  EXPECT_EQ(box->GetControllByName("Made", false), made);
+  EXPECT_EQ(box->GetSubObjectAt(0), made);
+  EXPECT_EQ(static_cast<cl_Window*>(made)->GetTabPosition(), 0);
+  for (char const* refused : {"cl_NoSuchClass", "cl_WindowManager", "cl_PropertyHolder", "i_2DObject"})
+    EXPECT_FALSE(box->AddControll(refused, cl_WinCoordinates(0, 0, 1, 1), "X", nullptr)) << refused;
+  EXPECT_FALSE(box->AddControll(nullptr, cl_WinCoordinates(0, 0, 1, 1), "X", nullptr));
+  i_2DObject* copy = box->AddClonedControl(made);
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy, made);
+  EXPECT_EQ(box->GetSubObjectAt(0), copy);
+  EXPECT_FALSE(box->AddClonedControl(nullptr));
+}
+
+}  // namespace
+}  // namespace guitest

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
+#include "kernel/ClassRegistrar.h"
 #include "kernel/SerializeStream.h"
 #include "playcore/Sprite.h"
 #include "playcore/WinBorder.h"
@@ -302,6 +305,63 @@ bool cl_WinContainer::CalcScreenCoordinates(bool deep) {
   }
   m_spExcluded = nullptr;
   return true;
+}
+
+// ---- controls by class name ----
+
+namespace {
+
+// Registers a new control in front: windows with tab position 0, sprites as they are.
+bool RegisterControl(cl_WinContainer& container, i_2DObject& element) {
+  if (auto* window = ::yarvo::DynamicCast<cl_Window>(&element)) return container.Register(*window, 0, 0, true);
+  if (auto* sprite = ::yarvo::DynamicCast<cl_Sprite>(&element)) return container.Register(*sprite, 0, true);
+  return false;
+}
+
+bool IsControlClass(st_ObjectCreateStruct const* cs) {
+  return cs && cs->m_CreateFunc &&
+         (cl_Root::IsKindOf(cs, &cl_Window::m_cs) || cl_Root::IsKindOf(cs, &cl_Sprite::m_cs));
+}
+
+}  // namespace
+
+i_2DObject* cl_WinContainer::AddControll(char const* className, cl_WinCoordinates const& position, char const* name,
+                                         char const* style) {
+  if (!className) return nullptr;
+  if (!IsControlClass(cl_ClassRegistrar::FindCreateStruct(className))) return nullptr;
+  cl_SmartPointer<i_2DObject> element(
+      ::yarvo::DynamicCast<i_2DObject>(cl_ClassRegistrar::CreateObject(className)));
+  if (!element) return nullptr;
+  element->SetPosition(position);
+  if (!style || !element->SetStyleByName(style)) {
+    // "cl_WinButton" is styled by "default/WinButton.gst".
+    std::string fallback(className);
+    for (std::size_t at = fallback.find("cl_"); at != std::string::npos; at = fallback.find("cl_"))
+      fallback.erase(at, 3);
+    if (!element->SetStyleByName(("default/" + fallback + ".gst").c_str())) element->SetStyleByName("default/sprite.gst");
+  }
+  if (name) element->SetName(name);
+  if (!RegisterControl(*this, *element)) return nullptr;
+  return element;
+}
+
+i_2DObject* cl_WinContainer::AddClonedControl(i_2DObject* source) {
+  if (!source) return nullptr;
+  cl_SmartPointer<i_2DObject> clone(::yarvo::DynamicCast<i_2DObject>(source->Clone(true)));
+  if (clone) clone->Release();  // Clone hands the copy out with a reference of its own
+  if (!clone || !RegisterControl(*this, *clone)) return nullptr;
+  return clone;
+}
+
+i_2DObject* cl_WinContainer::GetControllByName(char const* name, bool recursive) {
+  if (!name) return nullptr;
+  for (auto const& child : m_Children)
+    if (std::string_view(child->GetName(false)) == name) return child;
+  if (!recursive) return nullptr;
+  for (auto const& child : m_Children)
+    if (auto* box = ::yarvo::DynamicCast<cl_WinContainer>(child.Get()))
+      if (i_2DObject* found = box->GetControllByName(name, true)) return found;
+  return nullptr;
 }
 
 // ---- layout record ----
