@@ -28,7 +28,8 @@ namespace {
 cl_WindowManager* Manager() { return cl_WindowManager::GetInstance(); }
 
 shellkit::cl_InputLibrary* InputLibrary() {
-  shellkit::cl_DeviceManager* devices = shellkit::cl_DeviceManager::GetInstance();
+  // Only a device manager the game made: the GUI never starts the input layer itself.
+  shellkit::cl_DeviceManager* devices = shellkit::cl_DeviceManager::PeekInstance();
   return devices ? devices->GetInputLibrary() : nullptr;
 }
 
