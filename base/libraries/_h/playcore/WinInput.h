@@ -69,6 +69,10 @@ class cl_WinInput : public cl_Root {
   void ChangeTriggerSettings();
   // The event's position: the locked mouse, the event's own, or the input library's.
   void Position(cl_InputEvent& event, int& x, int& y);
+  // The HUD's copy of a press or release, with the event's position filled in.
+  cl_SmartPointer<cl_GUIInputEvent> MakeGuiEvent(cl_InputEvent& event, int& x, int& y);
+  // A named event ("MoveIn", "MoveOut", the wheel) about the window, to the HUD.
+  bool NotifyHud(cl_InputEvent& event, cl_Window* window, char const* name);
   bool NotifyButtonPressed(cl_Window& target, cl_Window* hit, int x, int y, int device, int input,
                            cl_GUIInputEvent& event);
 

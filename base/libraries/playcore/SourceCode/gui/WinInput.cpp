@@ -133,6 +133,20 @@ void cl_WinInput::Position(cl_InputEvent& event, int& x, int& y) {
   }
 }
 
+cl_SmartPointer<cl_GUIInputEvent> cl_WinInput::MakeGuiEvent(cl_InputEvent& event, int& x, int& y) {
+  cl_SmartPointer<cl_GUIInputEvent> gui(new cl_GUIInputEvent(this, &event));
+  Position(event, x, y);
+  gui->m_CursorKnown = true, gui->m_CursorX = x, gui->m_CursorY = y;
+  return gui;
+}
+
+bool cl_WinInput::NotifyHud(cl_InputEvent& event, cl_Window* window, char const* name) {
+  cl_SmartPointer<cl_GUIInputEvent> gui(new cl_GUIInputEvent(this, &event));
+  gui->SetWindow(window);
+  gui->m_sEventName = name;
+  return ProcessGUIInputEvent(gui);
+}
+
 // One decision per physical press: both listeners get the same kind of call.
 bool cl_WinInput::NotifyButtonPressed(cl_Window& target, cl_Window* hit, int x, int y, int device, int input,
                                       cl_GUIInputEvent& event) {
@@ -159,10 +173,8 @@ bool cl_WinInput::ButtonPressed(cl_InputEvent* event) {
   ChangeTriggerSettings();
   int const device = DeviceClass(*event), input = InputClass(*event);
   bool const cursorShown = Manager()->IsInputCursorVisible();
-  cl_SmartPointer<cl_GUIInputEvent> gui(new cl_GUIInputEvent(this, event));
   int x = 0, y = 0;
-  Position(*event, x, y);
-  gui->m_CursorKnown = true, gui->m_CursorX = x, gui->m_CursorY = y;
+  cl_SmartPointer<cl_GUIInputEvent> gui = MakeGuiEvent(*event, x, y);
   // Held keys are remembered; nothing repeats them.
   if (device == cl_DeviceConstants::DEVICEKEYBOARD && (device != m_RepeatDevice || input != m_RepeatInput))
     m_RepeatDevice = device, m_RepeatInput = input;
@@ -235,10 +247,8 @@ bool cl_WinInput::ButtonReleased(cl_InputEvent* event) {
   ChangeTriggerSettings();
   if (device == m_RepeatDevice && input == m_RepeatInput) FlushRepeatKeys();
   bool const cursorShown = Manager()->IsInputCursorVisible();
-  cl_SmartPointer<cl_GUIInputEvent> gui(new cl_GUIInputEvent(this, event));
   int x = 0, y = 0;
-  Position(*event, x, y);
-  gui->m_CursorKnown = true, gui->m_CursorX = x, gui->m_CursorY = y;
+  cl_SmartPointer<cl_GUIInputEvent> gui = MakeGuiEvent(*event, x, y);
 
   if (device == cl_DeviceConstants::DEVICEMOUSE && cursorShown) {
     bool handled = false;
@@ -352,26 +362,17 @@ bool cl_WinInput::Movement(cl_InputEvent* event) {
         if (hit != m_pCurrent) {
           if (m_pCurrent && m_pCurrent->IsEnabled() && m_pCurrent->CanGetFocus()) {
             m_pCurrent->SendCursorEvent(&i_ActionEventListener::WM_CursorMoveOut, m_CursorX, m_CursorY);
-            cl_SmartPointer<cl_GUIInputEvent> out(new cl_GUIInputEvent(this, event));
-            out->SetWindow(m_pCurrent);
-            out->m_sEventName = "MoveOut";
-            ProcessGUIInputEvent(out);
+            NotifyHud(*event, m_pCurrent, "MoveOut");
           }
           if (hit->CanGetFocus() && parentsEnabled) {
             hit->SendCursorEvent(&i_ActionEventListener::WM_CursorMoveIn, m_CursorX, m_CursorY);
-            cl_SmartPointer<cl_GUIInputEvent> in(new cl_GUIInputEvent(this, event));
-            in->SetWindow(hit);
-            in->m_sEventName = "MoveIn";
-            ProcessGUIInputEvent(in);
+            NotifyHud(*event, hit, "MoveIn");
           }
           m_pCurrent = hit;
         }
       } else if (m_pCurrent && m_pCurrent->IsEnabled()) {
         m_pCurrent->SendCursorEvent(&i_ActionEventListener::WM_CursorMoveOut, m_CursorX, m_CursorY);
-        cl_SmartPointer<cl_GUIInputEvent> out(new cl_GUIInputEvent(this, event));
-        out->SetWindow(m_pCurrent);
-        out->m_sEventName = "MoveOut";
-        ProcessGUIInputEvent(out);
+        NotifyHud(*event, m_pCurrent, "MoveOut");
         m_pCurrent = nullptr;
       }
     }
@@ -391,10 +392,7 @@ bool cl_WinInput::Movement(cl_InputEvent* event) {
     if (hit && hit->IsEnabled() && target && target->IsEnabled()) {
       if (i_ActionEventListener* listener = target->GetActionEventListener()) {
         handled = (listener->*wheel)(m_CursorX, m_CursorY, device, input) || handled;
-        cl_SmartPointer<cl_GUIInputEvent> gui(new cl_GUIInputEvent(this, event));
-        gui->SetWindow(hit);
-        gui->m_sEventName = up ? "MouseWheelUp" : "MouseWheelDown";
-        handled = ProcessGUIInputEvent(gui) || handled;
+        handled = NotifyHud(*event, hit, up ? "MouseWheelUp" : "MouseWheelDown") || handled;
       }
       if (i_ActionEventListener* script = target->GetActionScriptListener())
         handled = (script->*wheel)(m_CursorX, m_CursorY, device, input) || handled;
