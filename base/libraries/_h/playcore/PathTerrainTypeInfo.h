@@ -93,6 +93,11 @@ class cl_PathTerrainTypeInfo : public cl_Root {
   int GetExitPointsTo(int targetMap, iterator& first) const;
 
  private:
+  cl_PathTerrainTypeInfo* InfoOf(int mapID) const;
+  // The same passage seen from the target map.
+  st_TransitionPoint Reverse(st_TransitionPoint const& point) const {
+    return {point.targetX, point.targetY, m_ID, point.x, point.y};
+  }
   bool MakePoint(services::cl_Vector3 const& position, int targetMap,
                  services::cl_Vector3 const& targetPosition, st_TransitionPoint& point) const;
   // Removes the points to `targetMap` (all, or those equal to `only`), one link each.

@@ -87,6 +87,8 @@ class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
  private:
   bool InitFromImage(cl_PathFinder* finder, kernel::cl_String const& file, unsigned char const* bytes,
                      size_t size);
+  // The cell of a position, `rounding` added before truncation; a negative cell is logged.
+  services::tc_Vector2<int> CellOf(services::cl_Vector3 const& position, float rounding) const;
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < GetWidth() && y < GetHeight(); }
 
   bool m_bInitialized = false;
