@@ -18,6 +18,10 @@
 #include "playcore/WinCoordinates.h"
 #include "playcore/WinTexture.h"
 
+namespace yarvo::shellkit {
+class i_Script;
+}
+
 namespace yarvo::playcore {
 
 class cl_WinContainer;
@@ -184,7 +188,12 @@ class i_2DObject : public kernel::cl_CoreNode {
   void SetEffect(i_WinEffect& effect, bool owns);
   i_WinEffect* GetEffect() const { return m_pEffect; }
   void StartEffect();
+  // An effect running, or an effect script.
   bool HasRunningEffect() const;
+  // Starts the function "StartEffect" of the script file with this element as its object and the
+  // value as its argument, run every rendered frame; false for an empty name or no script.
+  bool StartEffectScript(kernel::cl_String const& script, float value);
+  void StopEffectScript();
 
   // ---- styles ----
   // Applies a style file under "gui/styles/"; false, with nothing changed, for an empty or
@@ -226,7 +235,7 @@ class i_2DObject : public kernel::cl_CoreNode {
   // change from the bottom, top cut, in screen pixels.
   int GetClipAmount(int index) const { return m_ClipAmounts[index]; }
   // Containers take their margins off the area their children are clipped to.
-  void AddToClipArea(cl_WinCoordinates const& change) { m_ClipArea += change; }
+  void AddToClipArea(cl_WinCoordinates const& change);
 
   // Change callbacks.
   bool ChangeAbsX(kernel::cl_Property const& property);
@@ -249,6 +258,7 @@ class i_2DObject : public kernel::cl_CoreNode {
   void MirrorColor();
   void CopyFrom(i_2DObject const& other, bool withInitColor);
 
+  cl_SmartPointer<shellkit::i_Script> m_spEffectScript;
   cl_SmartPointer<i_2DPoly> m_spPoly;
   bool m_Render = false;
   bool m_Changes[EN_CHANGE_COUNT] = {};

@@ -3,7 +3,10 @@
 // it. This is the part of the window the elements, containers and window manager rely on now.
 #pragma once
 
+#include <memory>
+
 #include "playcore/2DObject.h"
+#include "playcore/TextModel.h"
 
 namespace yarvo::playcore {
 
@@ -43,6 +46,11 @@ class cl_Window : public i_2DObject {
   // Called when the model changes; nothing here (labels, buttons and scroll bars repaint).
   virtual bool NotifyChange(i_Model*) { return false; }
 
+  // A text that is empty or exactly "untitled" leaves the title empty. "TITLE" is not written.
+  void SetWindowTitle(char16_t const* text);
+  kernel::cl_UnicodeString const& GetWindowTitle() { return m_pTitle->GetString(); }
+  cl_TextModel& GetTitleModel() { return *m_pTitle; }
+
   bool IsEnabled() const { return m_Enabled; }
   bool CanGetFocus() const { return m_CanGetFocus; }
   int GetTabPosition() const { return m_TabPosition; }
@@ -57,6 +65,7 @@ class cl_Window : public i_2DObject {
 
  protected:
   bool ChangeEnabled(kernel::cl_Property const& property);
+  bool ChangeTitle(kernel::cl_Property const& property);
 
  private:
   void InitWindowMembers();
@@ -64,6 +73,7 @@ class cl_Window : public i_2DObject {
   // Lets go of the model as the window goes: deleted when owned and it agreed.
   void ReleaseModel();
 
+  std::unique_ptr<cl_TextModel> m_pTitle = std::make_unique<cl_TextModel>();
   i_Model* m_pModel = nullptr;  // owned when m_bOwnsModel
   bool m_bOwnsModel = false;
   bool m_Enabled = true;

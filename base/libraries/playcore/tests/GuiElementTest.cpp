@@ -2,6 +2,7 @@
 // the layout record and its older versions, clones, and style files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "GuiFixture.h"
@@ -180,6 +181,16 @@ TEST_F(Styles, AStyleNamingItselfEnds) {
   EXPECT_EQ(sprite->GetPosition().GetY(), 9);
 }
 
+// Colour components from outside that no channel can hold end at the channel's limits.
+TEST_F(Styles, ColourComponentsOutOfRangeAreHeldAtTheLimits) {
+  cl_SmartPointer<kernel::cl_PropertyHolder> style(new kernel::cl_PropertyHolder());
+  drawcore::cl_VectorProperty::SetValueVector(*style, "COLOR", services::cl_Vector3(1e30f, std::nanf(""), -1e30f));
+  WriteStyle("wild.gst", *style);
+  cl_SmartPointer<cl_Sprite> sprite = TopSprite(1, 2, 30, 40);
+  EXPECT_TRUE(sprite->SetStyleByName("wild.gst"));
+  EXPECT_EQ(sprite->GetColor(), cl_WinColor(32767, 0, -32768, 255));
+}
+
 TEST_F(Styles, VisibilityPropertyShowsAndHides) {
   cl_SmartPointer<cl_Sprite> sprite = TopSprite(1, 2, 30, 40);
   sprite->Hide();
@@ -221,6 +232,40 @@ TEST(GeneratedStyles, TheDataPacksStylesApply) {
   drawcore::i_Renderer3D::DestroyRenderer3D();
   services::cl_ResourceManager::DestroyInstance();
   services::cl_FileSystem::DestroyInstance();
+}
+
+}  // namespace
+
+namespace {
+
+using Windows = GuiFixture;
+
+// Every window owns its title model; "TITLE" reaches it unchanged, "untitled" means none.
+TEST_F(Windows, TheTitlePropertyFillsTheTitleModel) {
+  struct st_Case {
+    char const* title;
+    char const* shown;
+  } const cases[] = {{"Inventory", "Inventory"}, {"untitled", ""}, {"", ""}};
+  for (st_Case const& c : cases) {
+    cl_SmartPointer<cl_Window> window(new cl_Window(0, 0, 10, 10));
+    window->SetValueString(cl_Window::ms_pTITLE, "before");
+    window->SetValueString(cl_Window::ms_pTITLE, c.title);
+    EXPECT_TRUE(window->GetWindowTitle() == c.shown) << c.title;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using EffectScripts = GuiFixture;
+
+TEST_F(EffectScripts, NoNameOrNoScriptManagerStartsNothing) {
+  cl_SmartPointer<cl_Sprite> sprite = TopSprite(0, 0, 10, 10);
+  EXPECT_FALSE(sprite->StartEffectScript("", 1.0f));
+  ASSERT_EQ(kernel::cl_Core::GetInstance()->FindNode("\\ScriptMgr"), nullptr);
+  EXPECT_FALSE(sprite->StartEffectScript("Effects/Fade.lua", 1.0f));
+  EXPECT_FALSE(sprite->HasRunningEffect());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // properties, effects, the layout record and clones.
 #include "playcore/2DObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "drawcore/VectorProperty.h"
@@ -15,7 +16,10 @@
 #include "playcore/WinEffect.h"
 #include "playcore/WindowManager.h"
 #include "services/Maths.h"
+#include "kernel/Core.h"
 #include "services/MemStream.h"
+#include "shellkit/LuaScript.h"
+#include "shellkit/LuaScriptMgr.h"
 
 namespace yarvo::playcore {
 
@@ -53,6 +57,13 @@ void WriteColor(i_2DObject& element, cl_WinColor const& colour) {
       element, i_2DObject::ms_pCOLOR,
       services::cl_Vector3(colour.GetRed(), colour.GetGreen(), colour.GetBlue()));
   element.SetValueInt(i_2DObject::ms_pCOLOR_A, colour.GetAlpha());
+}
+
+// A colour channel from a vector component, truncated toward zero; values that no channel can
+// hold (from a layout, a style or a script) end at the channel's limits, NaN at 0.
+short ChannelOf(float value) {
+  if (!(value == value)) return 0;
+  return static_cast<short>(std::clamp(value, -32768.0f, 32767.0f));
 }
 
 }  // namespace
@@ -432,6 +443,7 @@ void i_2DObject::RemoveEffect(bool) {
     }
   }
   m_pEffect = nullptr;
+  StopEffectScript();
 }
 
 void i_2DObject::StopEffect(bool) {
@@ -448,7 +460,22 @@ void i_2DObject::StartEffect() {
   if (m_Render && m_Visible) Manager()->AddToEffectVector(m_pEffect);
 }
 
-bool i_2DObject::HasRunningEffect() const { return m_pEffect && m_pEffect->IsRunning(); }
+bool i_2DObject::HasRunningEffect() const { return (m_pEffect && m_pEffect->IsRunning()) || m_spEffectScript; }
+
+bool i_2DObject::StartEffectScript(cl_String const& script, float value) {
+  if (script.IsEmpty()) return false;
+  auto* scripts = ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(kernel::cl_Core::GetInstance()->FindNode("\\ScriptMgr"));
+  if (!scripts) return false;
+  m_spEffectScript = scripts->StartScript(script.GetBuffer(), "StartEffect", this,
+                                          shellkit::i_Script::EN_SCHEDULE_RENDERFRAME, "%f", static_cast<double>(value));
+  return m_spEffectScript != nullptr;
+}
+
+void i_2DObject::StopEffectScript() {
+  if (!m_spEffectScript) return;
+  m_spEffectScript->Stop();
+  m_spEffectScript = nullptr;
+}
 
 // ---- property callbacks ----
 
@@ -491,8 +518,7 @@ bool i_2DObject::ChangeVisibility(cl_Property const& property) {
 bool i_2DObject::ChangeColor(cl_Property const& property) {
   services::cl_Vector3 rgb;
   if (!drawcore::cl_VectorProperty::GetValueVector(property, rgb)) return true;
-  auto const red = static_cast<short>(rgb.x), green = static_cast<short>(rgb.y),
-             blue = static_cast<short>(rgb.z);
+  short const red = ChannelOf(rgb.x), green = ChannelOf(rgb.y), blue = ChannelOf(rgb.z);
   cl_WinColor const colour(red, green, blue, static_cast<short>(m_Color.GetAlpha()));
   if (colour != m_Color) SetColor(red, green, blue, static_cast<short>(m_Color.GetAlpha()));
   return true;
@@ -618,7 +644,7 @@ bool i_2DObject::PostLoadObjects(cl_SerializeStream& stream) {
   float const rotation = GetValueFloat(ms_pROTATION);
   services::cl_Vector3 rgb(255, 255, 255);
   drawcore::cl_VectorProperty::GetValueVector(*this, ms_pCOLOR, rgb);
-  SetColor(static_cast<short>(rgb.x), static_cast<short>(rgb.y), static_cast<short>(rgb.z),
+  SetColor(ChannelOf(rgb.x), ChannelOf(rgb.y), ChannelOf(rgb.z),
            static_cast<short>(GetValueInt(ms_pCOLOR_A)));
   SetPosition(x, y, width, height);
   cl_String name;

@@ -21,6 +21,7 @@ cl_PropertyID const* cl_Window::ms_pTAB_POSITION = nullptr;
 void cl_Window::CreateCallbacks(t_CallbackMap& map) {
   i_2DObject::CreateCallbacks(map);
   RegisterChangePropertyCallback(map, ms_pENABLED, &cl_Window::ChangeEnabled);
+  RegisterChangePropertyCallback(map, ms_pTITLE, &cl_Window::ChangeTitle);
 }
 
 cl_Window::cl_Window() { InitWindowMembers(); }
@@ -33,6 +34,7 @@ cl_Window::cl_Window(int x, int y, int width, int height) : i_2DObject(x, y, wid
 cl_Window::cl_Window(cl_Window const& other)
     : i_2DObject(other), m_Enabled(other.m_Enabled), m_CanGetFocus(other.m_CanGetFocus) {
   InitWindowMembers();
+  m_pTitle->SetString(other.m_pTitle->GetString());
 }
 
 cl_Window::~cl_Window() { ReleaseModel(); }
@@ -69,6 +71,20 @@ bool cl_Window::ChangeEnabled(cl_Property const& property) {
   if (!property.GetValueInt(value)) return true;
   if (value != 0) Enable();
   else Disable();
+  return true;
+}
+
+void cl_Window::SetWindowTitle(char16_t const* text) {
+  kernel::cl_UnicodeString title(text ? text : u"");
+  if (title == "untitled") title = kernel::cl_UnicodeString();
+  m_pTitle->SetString(title);
+}
+
+// The title model takes the value unchanged: no text system comes between.
+bool cl_Window::ChangeTitle(cl_Property const& property) {
+  char const* value = property.GetValueString();
+  kernel::cl_UnicodeString const title(value ? value : "");
+  if (!(title == m_pTitle->GetString())) SetWindowTitle(title.GetBuffer());
   return true;
 }
 
