@@ -66,7 +66,7 @@ class cl_PathTerrainTypeInfo : public cl_Root {
   int GetID() const { return m_ID; }
   bool IsLowLod() const { return m_bLowLod; }
   void SetLowLod(bool low) { m_bLowLod = low; }
-  kernel::cl_String const& GetName() const { return m_Name; }
+  kernel::cl_String const& GetMapName() const { return m_Name; }
   cl_PathTransitionNode* GetTransitionNode() const { return m_pTransitionNode.get(); }
   TransitionMap const& GetTransitions() const { return m_Transitions; }
 

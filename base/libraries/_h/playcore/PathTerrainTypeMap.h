@@ -34,6 +34,7 @@ class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
   bool CleanUp() override;
   // Does nothing: a map is made by one of the three forms below.
   virtual bool Init() { return false; }
+  using cl_LocatorCarrier::InitByCMF;
   // The float is not used; the cell size of collision maps is always 12.5.
   virtual bool InitByCMF(cl_PathFinder* finder, kernel::cl_String const& file, float ignored);
   // An 8-bit paletted image; an initialised map answers true at once.
