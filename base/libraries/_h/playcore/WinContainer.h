@@ -27,6 +27,10 @@ class cl_WinContainer : public cl_Window {
   char const* NameOfClass() const override { return "cl_WinContainer"; }
   char const* NameOfBaseClass() const override { return "cl_Window"; }
 
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
   void SetRender(bool on) override;
   void StopUpdate() override;
   void RecalcZOrder() override;
@@ -46,6 +50,11 @@ class cl_WinContainer : public cl_Window {
   cl_Window* GetWindowByID(int id) override;
   void DeInit() override;
   void ProcessResolution(EN_2DC_ALIGNMENT size, EN_2DC_ALIGNMENT position, bool all) override;
+  cl_Window* GetLastTabWindow() override;
+  // The child windows leave the ring first, then the container.
+  bool RemoveFromTabOrder() override;
+  // The container and every child window.
+  void SetCanGetFocus(bool on) override;
 
   // A hook for classes that lay out their parts when the client area changes.
   virtual void ResizeSubwindows(int, int) {}
@@ -61,6 +70,18 @@ class cl_WinContainer : public cl_Window {
   virtual i_2DObject* GetSubwindowByPoint(int x, int y, bool deep, bool all);
   virtual i_2DObject* GetSubobjectByPoint(int x, int y, bool deep, bool all);
 
+  // Makes a GUI element by class name, places it, styles it (the named style, else the class's
+  // default style, else "default/sprite.gst"), names it and registers windows and sprites in
+  // front. Null for a null or unknown class name and for any class that is neither window nor
+  // sprite: the class is checked before anything is made.
+  virtual i_2DObject* AddControll(char const* className, cl_WinCoordinates const& position, char const* name,
+                                  char const* style);
+  // A deep clone of the element, registered as AddControll does; null unless window or sprite.
+  virtual i_2DObject* AddClonedControl(i_2DObject* source);
+  // The first child in list order of exactly that node name; then, when recursive, the first
+  // find of the child containers in list order.
+  i_2DObject* GetControllByName(char const* name, bool recursive);
+
   t_ChildList const& GetChildList() const { return m_Children; }
   int GetNumOfSubwindows() const { return static_cast<int>(m_Windows.size()); }
   i_2DObject* GetSubObjectAt(int index) const;
@@ -71,6 +92,8 @@ class cl_WinContainer : public cl_Window {
   void ExcludeMeFromNextCalculation(i_2DObject* element) { m_spExcluded = element; }
   bool ChangeZOrder(i_2DObject& element, EN_2DC_Z_ORDER move, int steps);
   bool GetZOrderValue(i_2DObject* element, int& index) const;
+  int GetTabCount() const { return m_TabCount; }
+  cl_Window* GetWindowAt(int index) const;
 
   static kernel::cl_PropertyID const* ms_pWINDOW_MARGINTOP;
   static kernel::cl_PropertyID const* ms_pWINDOW_MARGINBOTTOM;
@@ -83,6 +106,9 @@ class cl_WinContainer : public cl_Window {
   bool ChangeMarginLeft(kernel::cl_Property const& property);
   bool ChangeMarginRight(kernel::cl_Property const& property);
 
+ protected:
+  void SetTaborder(cl_Window& window, int position);
+
  private:
   void InitContainerMembers();
   bool RegisterChild(i_2DObject& element, int where, bool addChildNode);
@@ -90,12 +116,15 @@ class cl_WinContainer : public cl_Window {
 
   std::vector<cl_SmartPointer<cl_Window>> m_Windows;  // child windows, registration order
   t_ChildList m_Children;                             // every child, front first
+  int m_TabCount = 0;  // child windows in this container's stretch of the tab ring
   int m_MarginLeft = 0;
   int m_MarginRight = 0;
   int m_MarginTop = 0;
   int m_MarginBottom = 0;
   cl_WinCoordinates m_ClientArea;
   cl_WinCoordinates m_ClientShape;
+  bool m_ResizeSubwindows = false;
+  bool m_DeleteSubobjects = false;
   cl_SmartPointer<i_2DObject> m_spExcluded;
 };
 

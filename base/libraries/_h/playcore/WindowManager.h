@@ -23,6 +23,9 @@ class i_3DLib;
 class i_WinEffect;
 class cl_Sprite;
 class cl_Window;
+class cl_WinInput;
+class cl_InputEvent;
+class i_ActionEventListener;
 
 class cl_WindowManager : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
@@ -63,6 +66,9 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   int GetNumOfWindows() const { return static_cast<int>(m_Windows.size()); }
   t_ElementList const& GetTopLevelList() const { return m_TopLevel; }
 
+  // The window under the point: with deep the innermost one or the nearest of its parents that
+  // is visible (and, with focusable, enabled and able to take the focus).
+  cl_Window* GetWindowByPoint(int x, int y, bool deep, bool focusable);
   i_2DObject* GetObjectByPoint(int x, int y, bool deep, bool visibleOnly);
   bool GetObjectsByRect(std::vector<i_2DObject*>& out, int left, int top, int right, int bottom,
                         bool overlap);
@@ -73,10 +79,54 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   void SetOrderHasChanged() { m_OrderChanged = true; }
   bool OrderHasChanged() const { return m_OrderChanged; }
 
+  // ---- focus and the top-level tab ring ----
+  void SetFocusWindow(cl_Window& window);
+  cl_Window* GetFocusWindow() const { return m_pFocus; }
+  // The focus moves on to the next valid window, or to nobody.
+  void RemoveFocusWindow(cl_Window& window);
+  // The next (previous) window along the ring from the focus window that is enabled, can get
+  // focus and is visible; the focus window itself when there is none; null without focus.
+  cl_Window* GetNextFocusWindow() const;
+  cl_Window* GetPrevFocusWindow() const;
+  // False, with the focus unchanged, when no window of the ring can take it.
+  bool SetNextValidFocusWindow(cl_Window& window);
+  void MakeTabStep(bool forward);
+  bool LastTabstepForward() const { return m_LastTabForward; }
+  // Hands a press (or release) to the focus window's, or its top-level window's, action listeners.
+  void TriggerFocusWindow(bool press, int device, int input, bool ownWindow);
+  cl_Window* GetFirstTabWindow() const { return m_pFirstTab; }
+  int GetTabCount() const { return m_TabCount; }
+  void DebugLogTabOrder(cl_Window* start);
+  bool GetModalState() const { return m_Modal; }
+  cl_Window* GetModalWindow() const { return m_pModalWindow; }
+
+  // ---- input (false, or nothing, without the GUI input) ----
+  bool NotifyMove(cl_InputEvent* event);
+  bool NotifyButtonPress(cl_InputEvent* event);
+  bool NotifyButtonRelease(cl_InputEvent* event);
+  void NotifyStateLoss();
+  bool SetGlobalActionEventListener(i_ActionEventListener* listener, bool owns);
+  void SetDeviceRepeatTime(float delay, float interval);
+  void EnableInputEventHandling(bool windowEvents, bool globalEvents);
+  cl_WinInput* GetWinInput() const { return m_pInput.get(); }
+
   cl_Sprite* GetInputCursor() const;
+  bool IsInputCursorVisible() const;
+  bool SetCursorPosition(int x, int y);
   bool SetInputCursorTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode);
   void ShowInputCursor();
   void HideInputCursor();
+
+  // ---- layout files ----
+  // Every top-level element, front-most first, into the write root.
+  bool SaveWindows(char const* file);
+  // The file's elements as a game module named by the file name, attached and enabled.
+  bool LoadPanel(char const* file);
+  bool ClosePanel(char const* name);
+  // The file's first root when it is a GUI element; nothing is registered.
+  cl_SmartPointer<i_2DObject> LoadControl(char const* file);
+  // Limits a stream to what layouts hold: GUI elements and the kernel's property classes.
+  static void LimitToLayoutClasses(kernel::cl_SerializeStream& stream);
 
   // Once per rendered frame; false when there is nothing to draw.
   bool Draw();
@@ -93,8 +143,15 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   cl_WindowManager();
   ~cl_WindowManager() override;
 
+ protected:
+  void SetTaborder(cl_Window& window, int position);
+  void SetModalMode(cl_Window& window);
+  void DisableModalMode();
+
  private:
   bool RemoveTopLevel(i_2DObject& element);
+  // Enabled, can get focus and visible.
+  static bool CanTakeFocus(cl_Window const& window);
 
   std::vector<cl_SmartPointer<cl_Window>> m_Windows;
   t_ElementList m_TopLevel;  // front first
@@ -106,6 +163,7 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   cl_SmartPointer<drawcore::i_Texture> m_spHardwareCursor;
   kernel::cl_String m_HardwareCursorName;
   std::unique_ptr<i_3DLib> m_p3DLib;
+  std::unique_ptr<cl_WinInput> m_pInput;
   drawcore::i_Renderer3D* m_pRenderer = nullptr;  // not owned
   int m_ScreenWidth = 0;
   int m_ScreenHeight = 0;
@@ -117,6 +175,13 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   int m_OffsetY = 0;
   bool m_HardwareMouse = false;
   bool m_OrderChanged = true;
+  bool m_Initialised = false;
+  cl_Window* m_pFocus = nullptr;     // not owned: a registered window or one of its children
+  cl_Window* m_pFirstTab = nullptr;  // head of the top-level tab ring
+  int m_TabCount = 0;
+  bool m_LastTabForward = true;
+  bool m_Modal = false;
+  cl_Window* m_pModalWindow = nullptr;
   cl_SmartPointer<kernel::cl_CoreNode> m_spGuiNode;
 
   static cl_WindowManager* ms_pInstance;

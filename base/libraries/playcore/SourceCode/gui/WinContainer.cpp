@@ -4,11 +4,18 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
+#include "kernel/ClassRegistrar.h"
+#include "kernel/SerializeStream.h"
 #include "playcore/Sprite.h"
+#include "playcore/WinBorder.h"
+#include "playcore/WinInput.h"
 #include "playcore/WindowManager.h"
+#include "Saturate.h"
 #include "ZOrder.h"
 
 namespace yarvo::playcore {
@@ -63,16 +70,19 @@ void cl_WinContainer::InitContainerMembers() {
   SetValueInt(ms_pWINDOW_MARGINBOTTOM, 0);
   SetValueInt(ms_pWINDOW_MARGINLEFT, 0);
   SetValueInt(ms_pWINDOW_MARGINRIGHT, 0);
+  SetActionEventListener(new cl_WinContainerListener(), true);
   InitCallbacks();
 }
 
 // ---- registration ----
 
 bool cl_WinContainer::RegisterChild(i_2DObject& element, int where, bool addChildNode) {
-  element.SetParentWindow(this);
-  element.SetIsRegistered(true);
-  if (IsRendered() && IsOwnVisible()) element.SetRender(true);
-  element.ForceCalculation();
+  if (!element.IsRegistered()) {
+    element.SetParentWindow(this);
+    element.SetIsRegistered(true);
+    if (IsRendered() && IsOwnVisible()) element.SetRender(true);
+    element.ForceCalculation();
+  }
   cl_SmartPointer<i_2DObject> held(&element);
   if (where == 0) m_Children.push_front(held);
   else m_Children.push_back(held);
@@ -81,8 +91,13 @@ bool cl_WinContainer::RegisterChild(i_2DObject& element, int where, bool addChil
   return true;
 }
 
-bool cl_WinContainer::Register(cl_Window& window, int, int where, bool addChildNode) {
+bool cl_WinContainer::Register(cl_Window& window, int tabPosition, int where, bool addChildNode) {
   if (window.IsRegistered()) return false;
+  window.SetParentWindow(this);
+  window.SetIsRegistered(true);
+  if (IsRendered() && IsOwnVisible()) window.SetRender(true);
+  window.ForceCalculation();
+  if (tabPosition > -1) SetTaborder(window, tabPosition);
   m_Windows.emplace_back(&window);
   return RegisterChild(window, where, addChildNode);
 }
@@ -114,7 +129,9 @@ bool cl_WinContainer::Unregister(cl_Window& window) {
     window.SetParentWindow(nullptr);
     window.SetRender(false);
     m_Windows.erase(it);
+    if (window.RemoveFromTabOrder()) --m_TabCount;
   }
+  if (cl_WinInput* input = Manager()->GetWinInput()) input->ReStateCurrentWindow(&window);
   RemoveFromList(window);
   return found;
 }
@@ -147,6 +164,66 @@ void cl_WinContainer::UnregisterAll() {
       if (removed) break;
     }
   }
+}
+
+cl_Window* cl_WinContainer::GetWindowAt(int index) const {
+  if (index < 0 || index >= static_cast<int>(m_Windows.size())) return nullptr;
+  return m_Windows[static_cast<std::size_t>(index)];
+}
+
+// ---- tab ring ----
+
+// The stretch of this container: itself, then each tabbed child window followed by that
+// child's own stretch.
+cl_Window* cl_WinContainer::GetLastTabWindow() {
+  if (m_TabCount < 1) return this;
+  cl_Window* current = this;
+  for (int i = 0; i < m_TabCount; ++i) {
+    cl_Window* next = current->GetNextTabWindow();
+    if (!next || next == this) break;
+    current = next;
+    next = current->GetLastTabWindow();
+    if (!next || next == this) break;
+    current = next;
+  }
+  return current;
+}
+
+void cl_WinContainer::SetTaborder(cl_Window& window, int position) {
+  cl_Window* last = window.GetLastTabWindow();
+  cl_Window* current = this;
+  if (m_TabCount > 0 && position != 0) {
+    for (int i = 0;; ++i) {
+      current = i == 0 ? static_cast<cl_Window*>(this) : current->GetLastTabWindow();
+      cl_Window* next = current->GetNextTabWindow();
+      if ((position > current->GetTabPosition() && position <= next->GetTabPosition()) || i == m_TabCount ||
+          i + 1 > position)
+        break;
+      current = next;
+    }
+  }
+  cl_Window* next = current->GetNextTabWindow();
+  current->SetNextTabWindow(&window);
+  window.SetPrevTabWindow(current);
+  next->SetPrevTabWindow(last);
+  last->SetNextTabWindow(next);
+  if (IsRegistered() && !GetParentWindow() && window.IsEnabled() && window.IsVisible() && window.GetAlpha() > 0)
+    Manager()->SetFocusWindow(window);
+  window.SetTabPosition(position);
+  ++m_TabCount;
+  window.SetCanGetFocus(true);
+}
+
+bool cl_WinContainer::RemoveFromTabOrder() {
+  for (auto const& child : m_Windows)
+    if (child->RemoveFromTabOrder()) --m_TabCount;
+  if (m_TabCount < 0) m_TabCount = 0;
+  return cl_Window::RemoveFromTabOrder();
+}
+
+void cl_WinContainer::SetCanGetFocus(bool on) {
+  cl_Window::SetCanGetFocus(on);
+  for (auto const& child : m_Windows) child->SetCanGetFocus(on);
 }
 
 i_2DObject* cl_WinContainer::GetSubObjectAt(int index) const {
@@ -206,19 +283,27 @@ bool cl_WinContainer::ChangeMarginRight(cl_Property const& property) {
 // The client area keeps the element's unclipped left and top edge, so that children clipped by
 // this container's own parent keep their places and are cut instead of moving.
 bool cl_WinContainer::CalcScreenCoordinates(bool deep) {
-  i_2DObject::CalcScreenCoordinates(deep);
+  cl_Window::CalcScreenCoordinates(deep);
   m_ClientArea = GetRelativeShape();
   m_ClientShape = GetShape();
   int const leftCut = GetClipAmount(0), topCut = GetClipAmount(3);
-  if (leftCut > 0) m_ClientArea = cl_WinCoordinates(m_ClientArea.GetX() - leftCut, m_ClientArea.GetY(),
-                                                    m_ClientArea.GetWidth() + leftCut, m_ClientArea.GetHeight());
-  if (topCut > 0) m_ClientArea = cl_WinCoordinates(m_ClientArea.GetX(), m_ClientArea.GetY() - topCut,
-                                                   m_ClientArea.GetWidth(), m_ClientArea.GetHeight() + topCut);
+  if (leftCut > 0)
+    m_ClientArea = cl_WinCoordinates(SaturatedSub(m_ClientArea.GetX(), leftCut), m_ClientArea.GetY(),
+                                     SaturatedAdd(m_ClientArea.GetWidth(), leftCut), m_ClientArea.GetHeight());
+  if (topCut > 0)
+    m_ClientArea = cl_WinCoordinates(m_ClientArea.GetX(), SaturatedSub(m_ClientArea.GetY(), topCut),
+                                     m_ClientArea.GetWidth(), SaturatedAdd(m_ClientArea.GetHeight(), topCut));
   int const width = m_ClientArea.GetWidth(), height = m_ClientArea.GetHeight();
-  cl_WinCoordinates const margins(m_MarginLeft, m_MarginTop, -(m_MarginLeft + m_MarginRight),
-                                  -(m_MarginTop + m_MarginBottom));
-  m_ClientArea += margins;
-  m_ClientShape += margins;
+  // Margins come from layouts and styles: their sums are held within int.
+  cl_WinCoordinates const margins(m_MarginLeft, m_MarginTop, -SaturatedAdd(m_MarginLeft, m_MarginRight),
+                                  -SaturatedAdd(m_MarginTop, m_MarginBottom));
+  auto shrink = [&](cl_WinCoordinates const& r) {
+    return cl_WinCoordinates(SaturatedAdd(r.GetX(), margins.GetX()), SaturatedAdd(r.GetY(), margins.GetY()),
+                             SaturatedAdd(r.GetWidth(), margins.GetWidth()),
+                             SaturatedAdd(r.GetHeight(), margins.GetHeight()));
+  };
+  m_ClientArea = shrink(m_ClientArea);
+  m_ClientShape = shrink(m_ClientShape);
   AddToClipArea(margins);
   ResizeSubwindows(width, height);
   if (deep) {
@@ -228,6 +313,119 @@ bool cl_WinContainer::CalcScreenCoordinates(bool deep) {
       if (child != m_spExcluded) child->CalcScreenCoordinates(true);
   }
   m_spExcluded = nullptr;
+  return true;
+}
+
+// ---- controls by class name ----
+
+namespace {
+
+// Registers a new control in front: windows with tab position 0, sprites as they are.
+bool RegisterControl(cl_WinContainer& container, i_2DObject& element) {
+  if (auto* window = ::yarvo::DynamicCast<cl_Window>(&element)) return container.Register(*window, 0, 0, true);
+  if (auto* sprite = ::yarvo::DynamicCast<cl_Sprite>(&element)) return container.Register(*sprite, 0, true);
+  return false;
+}
+
+bool IsControlClass(st_ObjectCreateStruct const* cs) {
+  return cs && cs->m_CreateFunc &&
+         (cl_Root::IsKindOf(cs, &cl_Window::m_cs) || cl_Root::IsKindOf(cs, &cl_Sprite::m_cs));
+}
+
+}  // namespace
+
+i_2DObject* cl_WinContainer::AddControll(char const* className, cl_WinCoordinates const& position, char const* name,
+                                         char const* style) {
+  if (!className) return nullptr;
+  if (!IsControlClass(cl_ClassRegistrar::FindCreateStruct(className))) return nullptr;
+  cl_SmartPointer<i_2DObject> element(
+      ::yarvo::DynamicCast<i_2DObject>(cl_ClassRegistrar::CreateObject(className)));
+  if (!element) return nullptr;
+  element->SetPosition(position);
+  if (!style || !element->SetStyleByName(style)) {
+    // "cl_WinButton" is styled by "default/WinButton.gst".
+    std::string fallback(className);
+    for (std::size_t at = fallback.find("cl_"); at != std::string::npos; at = fallback.find("cl_"))
+      fallback.erase(at, 3);
+    if (!element->SetStyleByName(("default/" + fallback + ".gst").c_str())) element->SetStyleByName("default/sprite.gst");
+  }
+  if (name) element->SetName(name);
+  if (!RegisterControl(*this, *element)) return nullptr;
+  return element;
+}
+
+i_2DObject* cl_WinContainer::AddClonedControl(i_2DObject* source) {
+  if (!source) return nullptr;
+  cl_SmartPointer<i_2DObject> clone(::yarvo::DynamicCast<i_2DObject>(source->Clone(true)));
+  if (clone) clone->Release();  // Clone hands the copy out with a reference of its own
+  if (!clone || !RegisterControl(*this, *clone)) return nullptr;
+  return clone;
+}
+
+i_2DObject* cl_WinContainer::GetControllByName(char const* name, bool recursive) {
+  if (!name) return nullptr;
+  for (auto const& child : m_Children)
+    if (std::string_view(child->GetName(false)) == name) return child;
+  if (!recursive) return nullptr;
+  for (auto const& child : m_Children)
+    if (auto* box = ::yarvo::DynamicCast<cl_WinContainer>(child.Get()))
+      if (i_2DObject* found = box->GetControllByName(name, true)) return found;
+  return nullptr;
+}
+
+// ---- layout record ----
+
+// The child nodes are put into the order of the child list, front first. The stream's walk
+// writes siblings from the last node to the first, so the back-most child is recorded first;
+// loading registers each child at the back, which gives the list back in reverse.
+bool cl_WinContainer::CollectObjects(kernel::cl_SerializeStream& stream) {
+  std::vector<cl_SmartPointer<kernel::cl_CoreNode>> others;
+  for (int i = 0; i < GetChildCnt(); ++i) {
+    kernel::cl_CoreNode* node = GetChildAt(i);
+    if (!node) continue;
+    bool const listed = std::any_of(m_Children.begin(), m_Children.end(),
+                                    [&](cl_SmartPointer<i_2DObject> const& child) { return child.Get() == node; });
+    if (!listed) others.emplace_back(node);
+  }
+  std::vector<cl_SmartPointer<i_2DObject>> listed;
+  for (auto const& child : m_Children)
+    if (child->GetParent() == this) listed.push_back(child);
+  RemoveAllChilds();
+  for (auto const& child : listed) AddChild(*child);
+  for (auto const& node : others) AddChild(*node);
+  return cl_Window::CollectObjects(stream);
+}
+
+bool cl_WinContainer::Save(kernel::cl_SerializeStream& stream) {
+  if (!cl_Window::Save(stream)) return false;
+  stream << m_MarginLeft << m_MarginRight << m_MarginTop << m_MarginBottom;
+  stream << m_ResizeSubwindows << m_DeleteSubobjects << GetPropertyState(2);
+  return true;
+}
+
+// Version 0 records carry two more flags after the resize flag, which nothing uses.
+bool cl_WinContainer::Load(kernel::cl_SerializeStream& stream) {
+  if (!cl_Window::Load(stream)) return false;
+  stream >> m_MarginLeft >> m_MarginRight >> m_MarginTop >> m_MarginBottom;
+  stream >> m_ResizeSubwindows;
+  if (stream.GetClassVersion(m_cs) == 0) {
+    bool unused = false;
+    stream >> unused >> unused;
+  }
+  bool showBorder = false;
+  stream >> m_DeleteSubobjects >> showBorder;
+  SetProperty(2, showBorder);
+  return true;
+}
+
+bool cl_WinContainer::PostLoadObjects(kernel::cl_SerializeStream& stream) {
+  if (!cl_Window::PostLoadObjects(stream)) return false;
+  ForceCalculation();
+  kernel::cl_String script, name;
+  GetValueString(ms_pEVENTSCRIPT, script);
+  GetValueString(ms_pEVENTNAME, name);
+  SetActionEventScript(script, name);
+  SetWinEventScript(script, name);
   return true;
 }
 
@@ -297,6 +495,7 @@ bool cl_WinContainer::GetZOrderValue(i_2DObject* element, int& index) const {
 
 // Children lie in front of the container's own quad.
 void cl_WinContainer::RecalcZOrder() {
+  if (cl_WinBorder* border = GetBorder()) border->RecalcZOrder();
   for (auto const& child : m_Children) child->RecalcZOrder();
   i_2DObject::RecalcZOrder();
 }
@@ -305,7 +504,7 @@ void cl_WinContainer::RecalcZOrder() {
 
 void cl_WinContainer::SetRender(bool on) {
   if (on == IsRendered()) return;
-  i_2DObject::SetRender(on);
+  cl_Window::SetRender(on);
   if (IsOwnVisible())
     for (auto const& child : m_Children) child->SetRender(on);
 }
@@ -317,14 +516,14 @@ void cl_WinContainer::StopUpdate() {
 
 void cl_WinContainer::Show() {
   if (IsOwnVisible()) return;
-  i_2DObject::Show();
+  cl_Window::Show();
   if (IsRendered())
     for (auto const& child : m_Children) child->SetRender(true);
 }
 
 void cl_WinContainer::Hide() {
   if (!IsOwnVisible()) return;
-  i_2DObject::Hide();
+  cl_Window::Hide();
   if (IsRendered())
     for (auto const& child : m_Children) child->SetRender(false);
 }
@@ -336,7 +535,7 @@ void cl_WinContainer::SetAlpha(int alpha, bool all) {
 }
 
 void cl_WinContainer::AddToAlpha(int change, bool all) {
-  i_2DObject::AddToAlpha(change, all);
+  cl_Window::AddToAlpha(change, all);
   if (all)
     for (auto const& child : m_Children) child->AddToAlpha(change, all);
 }
@@ -354,13 +553,13 @@ void cl_WinContainer::ResetAlpha(bool all) {
 }
 
 void cl_WinContainer::SetRotation(float degrees, bool all) {
-  i_2DObject::SetRotation(degrees, false);
+  cl_Window::SetRotation(degrees, false);
   if (all)
     for (auto const& child : m_Children) child->SetRotation(degrees, all);
 }
 
 void cl_WinContainer::AddToRotation(float degrees, bool all) {
-  i_2DObject::AddToRotation(degrees, false);
+  cl_Window::AddToRotation(degrees, false);
   if (all)
     for (auto const& child : m_Children) child->AddToRotation(degrees, all);
 }

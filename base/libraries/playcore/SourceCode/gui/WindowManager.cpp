@@ -17,7 +17,14 @@
 #include "playcore/TextureResource.h"
 #include "playcore/WinConstants.h"
 #include "playcore/WinEffect.h"
+#include "playcore/WinContainer.h"
 #include "playcore/Window.h"
+#include "kernel/Property.h"
+#include "kernel/PropertyHolder.h"
+#include "kernel/PropertyID.h"
+#include "playcore/WinInput.h"
+#include "playcore/WinPanelModule.h"
+#include "services/FileSerializeStream.h"
 #include "services/Log.h"
 #include "services/PerfLog.h"
 #include "services/ResourceManager.h"
@@ -67,6 +74,7 @@ bool cl_WindowManager::Init(int width, int height, drawcore::i_Renderer3D* rende
   services::cl_LogSystem* log = services::cl_LogSystem::GetInstance();
   kernel::cl_CoreNode* gameNode = kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game");
   auto* game = ::yarvo::DynamicCast<i_Game>(gameNode);
+  m_Initialised = false;
   if (!renderer) {
     log->LogMessage("subsystem", services::EN_LOG_MESSAGE_ERROR,
                     "cl_WindowManager::Init -> i_Renderer3D Instance invalid");
@@ -84,6 +92,7 @@ bool cl_WindowManager::Init(int width, int height, drawcore::i_Renderer3D* rende
   cl_TextureResource::RegisterWithResourceManager();
   m_p3DLib = std::make_unique<cl_GamebryoLib>();
   m_p3DLib->Init(renderer);
+  m_pInput = std::make_unique<cl_WinInput>();
   m_HardwareMouse = hardwareMouse;
   if (!m_spCursor) {
     m_spCursor = new cl_Sprite((width - 32) / 2, (height - 32) / 2, 32, 32);
@@ -97,16 +106,27 @@ bool cl_WindowManager::Init(int width, int height, drawcore::i_Renderer3D* rende
     m_spGuiNode = new kernel::cl_CoreNode("GUI");
     kernel::cl_Core::GetInstance()->RegisterNode(*m_spGuiNode, "\\GUI", false);
   }
+  m_Initialised = true;
   return true;
 }
 
+// The 2D library has nothing to give back, so its answer does not stop the rest: effects that
+// were to be deleted are deleted (they would leak otherwise), and the result is true.
 bool cl_WindowManager::DeInit() {
   if (m_spCursor) m_spCursor->DeInit();
   for (auto& element : m_TopLevel) element->DeInit();
-  m_Effects.clear();
-  m_NewEffects.clear();
-  if (!m_p3DLib || !m_p3DLib->DeInit()) return false;
+  for (auto* list : {&m_Effects, &m_NewEffects}) {
+    for (i_WinEffect* effect : *list) {
+      bool remove = false, deleteIt = false;
+      effect->Remove(remove, deleteIt);
+      if (deleteIt) delete effect;
+    }
+    list->clear();
+  }
+  if (m_p3DLib) m_p3DLib->DeInit();
   cl_TextureManager::GetInstance();
+  if (m_pInput) m_pInput->Flush();
+  m_Initialised = false;
   return true;
 }
 
@@ -122,11 +142,13 @@ int cl_WindowManager::ScaleY(int value) const {
 
 // ---- registration ----
 
-bool cl_WindowManager::Register(cl_Window& window, int, int where) {
+bool cl_WindowManager::Register(cl_Window& window, int tabPosition, int where) {
   if (window.IsRegistered()) return false;
   window.SetIsRegistered(true);
   window.SetRender(true);
+  if (window.IsVisible()) window.SendWinEvent(&i_WinEventListener::WM_Open);
   cl_SmartPointer<cl_Window> held(&window);
+  if (tabPosition > -1) SetTaborder(window, tabPosition);
   if (where == 0) {
     m_TopLevel.emplace_front(&window);
     m_Windows.insert(m_Windows.begin(), held);
@@ -170,6 +192,31 @@ bool cl_WindowManager::Unregister(cl_Window& window, bool) {
   m_Windows.erase(it);
   window.SetIsRegistered(false);
   window.SetRender(false);
+  if (window.GetTabPosition() >= 0) {
+    cl_Window* next = window.GetNextTabWindow();
+    if (window.RemoveFromTabOrder()) --m_TabCount;
+    if (m_Windows.empty()) m_TabCount = 0;
+    if (m_TabCount <= 0) {
+      m_TabCount = 0;
+      m_pFirstTab = nullptr;
+    } else if (m_pFirstTab == &window) {
+      m_pFirstTab = next;
+    }
+  }
+  // A window that leaves the ring alone (tab position -1) must not stay its head either.
+  if (m_pFirstTab == &window) m_pFirstTab = nullptr;
+  if (m_pFocus == &window) {
+    cl_Window* next = GetNextFocusWindow();
+    if (!next || next == &window) {
+      window.SetHasFocusState(false);
+      m_pFocus = nullptr;
+    } else {
+      SetFocusWindow(*next);
+    }
+  }
+  if (m_pModalWindow == &window) DisableModalMode();
+  if (m_pInput) m_pInput->ReStateCurrentWindow(&window);
+  if (window.IsVisible()) window.SendWinEvent(&i_WinEventListener::WM_Close);
   if (m_spGuiNode) m_spGuiNode->RemoveChild(window);
   return true;
 }
@@ -199,6 +246,21 @@ bool cl_WindowManager::UnregisterAll(bool flag) {
 }
 
 // ---- lookup ----
+
+cl_Window* cl_WindowManager::GetWindowByPoint(int x, int y, bool deep, bool focusable) {
+  auto passes = [focusable](cl_Window const& w) { return focusable ? CanTakeFocus(w) : w.IsVisible(); };
+  for (auto const& element : m_TopLevel) {
+    auto* hit = ::yarvo::DynamicCast<cl_Window>(element->GetByPoint(x, y, deep, true, !focusable));
+    if (!hit) continue;
+    if (!deep) {
+      if (passes(*hit)) return hit;
+      continue;
+    }
+    for (cl_Window* w = hit; w; w = w->GetParentWindow())
+      if (passes(*w)) return w;
+  }
+  return nullptr;
+}
 
 i_2DObject* cl_WindowManager::GetObjectByPoint(int x, int y, bool deep, bool visibleOnly) {
   for (auto const& element : m_TopLevel)
@@ -231,6 +293,207 @@ bool cl_WindowManager::GetZOrderValue(i_2DObject* element, int& index) const {
   return FindZOrderIndex(m_TopLevel, element, index);
 }
 
+// ---- layout files ----
+
+void cl_WindowManager::LimitToLayoutClasses(kernel::cl_SerializeStream& stream) {
+  stream.LimitClasses({{&i_2DObject::m_cs, true},
+                       {&kernel::cl_PropertyMap::m_cs, false},
+                       {&kernel::cl_PropertyID::m_cs, false},
+                       {&kernel::cl_Property::m_cs, true}});
+}
+
+bool cl_WindowManager::SaveWindows(char const* file) {
+  if (!file) return false;
+  services::cl_FileSerializeStream stream;
+  for (auto const& element : m_TopLevel) stream.AddSerializeable(*element);
+  return stream.Save(file, 0);
+}
+
+bool cl_WindowManager::LoadPanel(char const* file) {
+  if (!file) return false;
+  services::cl_FileSerializeStream stream;
+  LimitToLayoutClasses(stream);
+  if (!stream.Load(file)) return false;
+  cl_SmartPointer<cl_WinPanelModule> panel(new cl_WinPanelModule());
+  for (int i = 0; i < stream.GetSerializeableCnt(); ++i)
+    if (auto* element = ::yarvo::DynamicCast<i_2DObject>(stream.GetSerializeable(i))) panel->AddObject(element);
+  auto* game = ::yarvo::DynamicCast<i_Game>(kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game"));
+  if (!game) {
+    services::cl_LogSystem::GetInstance()->LogWarning("@GUI #W LoadPanel %s: no game to attach the panel to", file);
+    return true;
+  }
+  game->AttachModule(file, *panel);
+  game->EnableModule(file, 0);
+  return true;
+}
+
+bool cl_WindowManager::ClosePanel(char const* name) {
+  auto* game = ::yarvo::DynamicCast<i_Game>(kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game"));
+  if (game && name) game->DetachModule(name);
+  return true;
+}
+
+cl_SmartPointer<i_2DObject> cl_WindowManager::LoadControl(char const* file) {
+  if (!file) return nullptr;
+  services::cl_FileSerializeStream stream;
+  LimitToLayoutClasses(stream);
+  if (!stream.Load(file) || stream.GetSerializeableCnt() < 1) return nullptr;
+  return cl_SmartPointer<i_2DObject>(::yarvo::DynamicCast<i_2DObject>(stream.GetSerializeable(0)));
+}
+
+// ---- the top-level tab ring ----
+
+// The ring follows tab positions; a window's stretch (a container with its tabbed children) moves
+// as one piece.
+void cl_WindowManager::SetTaborder(cl_Window& window, int position) {
+  if (m_Windows.empty()) m_TabCount = 0;
+  cl_Window* last = window.GetLastTabWindow();
+  if (m_TabCount == 0 || !m_pFirstTab) {
+    m_pFirstTab = &window;
+  } else if (last) {
+    cl_Window* current = nullptr;
+    cl_Window* next = nullptr;
+    if (position == 0) {
+      current = m_pFirstTab->GetPrevTabWindow();
+      next = m_pFirstTab;
+      m_pFirstTab = &window;
+    } else {
+      cl_Window* reached = m_pFirstTab;
+      for (int i = 0;; ++i) {
+        current = reached->GetLastTabWindow();
+        next = current->GetNextTabWindow();
+        if ((current->GetTabPosition() < position && position <= next->GetTabPosition()) || i >= m_TabCount - 1 ||
+            i + 1 > position)
+          break;
+        reached = next;
+      }
+    }
+    current->SetNextTabWindow(&window);
+    window.SetPrevTabWindow(current);
+    next->SetPrevTabWindow(last);
+    last->SetNextTabWindow(next);
+  }
+  window.SetTabPosition(position);
+  ++m_TabCount;
+  window.SetCanGetFocus(true);
+  // A window that cannot show the focus leaves it where it is.
+  if (window.IsEnabled() && window.IsVisible() && window.GetAlpha() > 0) SetFocusWindow(window);
+}
+
+bool cl_WindowManager::CanTakeFocus(cl_Window const& window) {
+  return window.IsEnabled() && window.CanGetFocus() && window.IsVisible();
+}
+
+void cl_WindowManager::SetFocusWindow(cl_Window& window) {
+  if (m_pFocus == &window) return;
+  cl_Window* previous = m_pFocus;
+  m_pFocus = &window;
+  if (previous) previous->SendWinEvent(&i_WinEventListener::WM_LostFocus);
+  window.SendWinEvent(&i_WinEventListener::WM_GotFocus);
+  window.SetHasFocusState(true);
+  if (previous) previous->SetHasFocusState(false);
+}
+
+void cl_WindowManager::RemoveFocusWindow(cl_Window& window) {
+  if (m_Windows.empty()) {
+    if (m_pFocus) m_pFocus->SetHasFocusState(false);
+    m_pFocus = nullptr;
+    return;
+  }
+  cl_Window* next = GetNextFocusWindow();
+  if (!next || next == &window) {
+    if (m_pFocus) m_pFocus->SetHasFocusState(false);
+    m_pFocus = nullptr;
+  } else {
+    SetFocusWindow(*next);
+  }
+}
+
+cl_Window* cl_WindowManager::GetNextFocusWindow() const {
+  if (!m_pFocus) return nullptr;
+  for (cl_Window* w = m_pFocus->GetNextTabWindow(); w && w != m_pFocus; w = w->GetNextTabWindow())
+    if (CanTakeFocus(*w) && w->CheckVisibility(true)) return w;
+  return m_pFocus;
+}
+
+cl_Window* cl_WindowManager::GetPrevFocusWindow() const {
+  if (!m_pFocus) return nullptr;
+  for (cl_Window* w = m_pFocus->GetPrevTabWindow(); w && w != m_pFocus; w = w->GetPrevTabWindow())
+    if (CanTakeFocus(*w) && w->CheckVisibility(true)) return w;
+  return m_pFocus;
+}
+
+bool cl_WindowManager::SetNextValidFocusWindow(cl_Window& window) {
+  if (CanTakeFocus(window)) {
+    SetFocusWindow(window);
+    return true;
+  }
+  for (cl_Window* w = window.GetNextTabWindow(); w && w != &window; w = w->GetNextTabWindow()) {
+    if (CanTakeFocus(*w)) {
+      SetFocusWindow(*w);
+      return true;
+    }
+  }
+  return false;
+}
+
+void cl_WindowManager::MakeTabStep(bool forward) {
+  if (!m_pFocus) return;
+  m_LastTabForward = forward;
+  if (cl_Window* next = forward ? GetNextFocusWindow() : GetPrevFocusWindow()) SetFocusWindow(*next);
+}
+
+void cl_WindowManager::TriggerFocusWindow(bool press, int device, int input, bool ownWindow) {
+  if (!m_pFocus) return;
+  cl_WinCoordinates const& at = m_pFocus->GetRelativePosition();
+  cl_Window* target = m_pFocus;
+  if (!ownWindow)
+    while (cl_WinContainer* parent = target->GetParentWindow()) target = parent;
+  target->SendActionEvent(press ? &i_ActionEventListener::WM_ButtonPressed : &i_ActionEventListener::WM_ButtonReleased,
+                          at.GetX(), at.GetY(), device, input);
+}
+
+void cl_WindowManager::SetModalMode(cl_Window& window) {
+  m_Modal = true;
+  SetFocusWindow(window);
+  m_pModalWindow = &window;
+}
+
+void cl_WindowManager::DisableModalMode() {
+  m_Modal = false;
+  m_pModalWindow = nullptr;
+}
+
+void cl_WindowManager::DebugLogTabOrder(cl_Window* start) {
+  services::cl_LogSystem* log = services::cl_LogSystem::GetInstance();
+  if (!start) start = m_pFirstTab;
+  log->LogMessage("gui", "@gui =======================================");
+  if (!start) {
+    log->LogMessage("gui", "@gui No tabwindow registered");
+    return;
+  }
+  struct st_Way {
+    char const* word;
+    cl_Window* (cl_Window::*step)() const;
+  };
+  for (st_Way const way : {st_Way{"Next", &cl_Window::GetNextTabWindow}, st_Way{"Prev", &cl_Window::GetPrevTabWindow}}) {
+    log->LogMessage("gui", "@gui pBeginName: %s, ID: %i", start->GetName(false),
+                    static_cast<int>(start->GetOID()));
+    int count = 0;
+    for (cl_Window* w = (start->*way.step)(); w && w != start; w = (w->*way.step)()) {
+      ++count;
+      if ((w->*way.step)() == w) {
+        log->LogMessage("gui", "@gui %s LOOP!! pCurrentName: %s, ID: %i", way.word,
+                        w->GetName(false), static_cast<int>(w->GetOID()));
+        break;
+      }
+      log->LogMessage("gui", "@gui %s pCurrentName: %s, ID: %i", way.word,
+                      w->GetName(false), static_cast<int>(w->GetOID()));
+    }
+    log->LogMessage("gui", "@gui NumOfTabs: %i", count);
+  }
+}
+
 // ---- cursor ----
 
 cl_Sprite* cl_WindowManager::GetInputCursor() const { return m_spCursor; }
@@ -246,6 +509,44 @@ bool cl_WindowManager::SetInputCursorTexture(kernel::cl_String const& name, EN_2
                                           cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0, false);
 }
 
+bool cl_WindowManager::IsInputCursorVisible() const { return m_spCursor && m_spCursor->IsVisible(); }
+
+bool cl_WindowManager::SetCursorPosition(int x, int y) {
+  if (!m_spCursor) return false;
+  m_spCursor->SetPosition(x, y, -1, -1);
+  return true;
+}
+
+// ---- input ----
+
+bool cl_WindowManager::NotifyMove(cl_InputEvent* event) { return m_pInput && event && m_pInput->Movement(event); }
+
+bool cl_WindowManager::NotifyButtonPress(cl_InputEvent* event) {
+  return m_pInput && event && m_pInput->ButtonPressed(event);
+}
+
+bool cl_WindowManager::NotifyButtonRelease(cl_InputEvent* event) {
+  return m_pInput && event && m_pInput->ButtonReleased(event);
+}
+
+void cl_WindowManager::NotifyStateLoss() {
+  if (m_pInput) m_pInput->FlushRepeatKeys();
+}
+
+bool cl_WindowManager::SetGlobalActionEventListener(i_ActionEventListener* listener, bool owns) {
+  if (!m_pInput) return false;
+  m_pInput->SetGlobalActionEventListener(listener, owns);
+  return true;
+}
+
+void cl_WindowManager::SetDeviceRepeatTime(float delay, float interval) {
+  if (m_pInput) m_pInput->SetDeviceRepeateTime(delay, interval);
+}
+
+void cl_WindowManager::EnableInputEventHandling(bool windowEvents, bool globalEvents) {
+  if (m_pInput) m_pInput->SetEventHandlingMode(windowEvents, globalEvents);
+}
+
 void cl_WindowManager::ShowInputCursor() {
   if (m_spCursor) m_spCursor->Show();
 }
@@ -257,6 +558,8 @@ void cl_WindowManager::HideInputCursor() {
 // ---- the frame ----
 
 bool cl_WindowManager::Draw() {
+  // Without a successful Init there is no 2D library to draw with.
+  if (!m_Initialised) return false;
   if (m_TopLevel.empty() && !(m_spCursor && m_spCursor->IsVisible())) return false;
   services::cl_PerfScope draw("WindowManager_Draw");
   // Effects: those handed in since the last frame join, each runs one step, the finished leave.
@@ -306,6 +609,7 @@ bool cl_WindowManager::Draw() {
     m_OrderChanged = false;
     if (m_p3DLib) m_p3DLib->ResetZ();
   }
+  if (m_pFocus && !m_pFocus->IsVisible()) SetNextValidFocusWindow(*m_pFocus);
   return true;
 }
 

@@ -1,0 +1,266 @@
+// Windows, containers and the window manager's focus and tab ring.
+#include <string>
+#include <vector>
+
+#include "GuiFixture.h"
+#include "playcore/EventListener.h"
+#include "playcore/WinEffect.h"
+
+namespace guitest {
+namespace {
+
+// Records the window events it hears, in order.
+class cl_Recorder : public i_WinEventListener {
+ public:
+  explicit cl_Recorder(std::vector<std::string>& log, std::string name) : m_Log(log), m_Name(std::move(name)) {}
+  void WM_Open() override { m_Log.push_back(m_Name + ":open"); }
+  void WM_Close() override { m_Log.push_back(m_Name + ":close"); }
+  void WM_Enable() override { m_Log.push_back(m_Name + ":enable"); }
+  void WM_Disable() override { m_Log.push_back(m_Name + ":disable"); }
+  void WM_GotFocus() override { m_Log.push_back(m_Name + ":got"); }
+  void WM_LostFocus() override { m_Log.push_back(m_Name + ":lost"); }
+  void WM_Move(int x, int y) override { m_Log.push_back(m_Name + ":move " + std::to_string(x) + "," + std::to_string(y)); }
+
+ private:
+  std::vector<std::string>& m_Log;
+  std::string m_Name;
+};
+
+// Answers every button with a fixed value and counts the calls.
+class cl_Answer : public i_ActionEventListener {
+ public:
+  explicit cl_Answer(bool answer) : m_Answer(answer) {}
+  bool WM_ButtonPressed(int, int, int, int) override { return ++m_Calls, m_Answer; }
+  bool WM_MouseWheelUp(int, int, int, int) override { return ++m_Calls, m_Answer; }
+  int m_Calls = 0;
+
+ private:
+  bool m_Answer;
+};
+
+cl_SmartPointer<cl_Window> ShownWindow(int x = 0, int y = 0, int w = 10, int h = 10) {
+  cl_SmartPointer<cl_Window> window(new cl_Window(x, y, w, h));
+  window->Show();
+  return window;
+}
+
+std::vector<cl_Window*> Ring(cl_Window* start) {
+  std::vector<cl_Window*> out{start};
+  for (cl_Window* w = start->GetNextTabWindow(); w != start && out.size() < 20; w = w->GetNextTabWindow()) out.push_back(w);
+  return out;
+}
+
+using GuiWindowTest = GuiFixture;
+
+TEST_F(GuiWindowTest, EnableDisableAndMoveReachTheListenersOnlyOnChange) {
+  std::vector<std::string> log;
+  cl_SmartPointer<cl_Window> window = ShownWindow(5, 5);
+  window->SetWinEventListener(new cl_Recorder(log, "w"), true);
+  window->Enable();  // already enabled: no event, property still 1
+  EXPECT_EQ(window->GetValueInt(cl_Window::ms_pENABLED), 1);
+  window->Disable();
+  window->SetPosition(7, 8, -1, -1);  // disabled: no move event
+  window->SetValueInt(cl_Window::ms_pENABLED, 1);
+  window->SetPosition(7, 8, 30, -1);  // same place, new width
+  window->SetPosition(9, 8, -1, -1);
+  EXPECT_EQ(log, (std::vector<std::string>{"w:disable", "w:enable", "w:move 9,8"}));
+}
+
+TEST_F(GuiWindowTest, WindowFlagsFollowTheirProperties) {
+  cl_SmartPointer<cl_Window> window = ShownWindow();
+  struct st_Case {
+    char const* property;
+    int index;
+  };
+  for (st_Case const c : {st_Case{"DRAGABLE", 0}, st_Case{"RESIZEABLE", 1}, st_Case{"SHOW_BORDER", 2}}) {
+    window->SetValueInt(c.property, 5);
+    EXPECT_TRUE(window->GetPropertyState(c.index)) << c.property;
+    EXPECT_EQ(window->GetValueInt(c.property), 1) << c.property;
+    window->SetProperty(c.index, false);
+    EXPECT_EQ(window->GetValueInt(c.property), 0) << c.property;
+  }
+  EXPECT_FALSE(window->GetPropertyState(3));
+}
+
+TEST_F(GuiWindowTest, ContainerTabStretchFollowsPositionsAndMovesAsOnePiece) {
+  cl_SmartPointer<cl_WinContainer> outer(new cl_WinContainer(0, 0, 100, 100));
+  cl_SmartPointer<cl_Window> two = ShownWindow(), one = ShownWindow();
+  EXPECT_TRUE(outer->Register(*two, 2, 0, true));
+  EXPECT_FALSE(outer->Register(*two, 2, 0, true));
+  EXPECT_TRUE(outer->Register(*one, 1, 0, true));
+  EXPECT_EQ(Ring(outer), (std::vector<cl_Window*>{outer, one, two}));
+  EXPECT_TRUE(one->CanGetFocus());
+
+  cl_SmartPointer<cl_WinContainer> inner(new cl_WinContainer(0, 0, 50, 50));
+  cl_SmartPointer<cl_Window> a = ShownWindow(), b = ShownWindow();
+  inner->Register(*a, 1, 0, true);
+  inner->Register(*b, 2, 0, true);
+  outer->Register(*inner, 0, 0, true);
+  EXPECT_EQ(Ring(outer), (std::vector<cl_Window*>{outer, inner, a, b, one, two}));
+  EXPECT_EQ(outer->GetLastTabWindow(), two.Get());
+
+  EXPECT_TRUE(outer->Unregister(*one));
+  EXPECT_EQ(Ring(outer), (std::vector<cl_Window*>{outer, inner, a, b, two}));
+  EXPECT_EQ(Ring(one), (std::vector<cl_Window*>{one}));
+}
+
+TEST_F(GuiWindowTest, ContainerLayoutAndZOrder) {
+  cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(100, 100, 200, 100));
+  box->Show();
+  box->SetMargin(10, 20, 5, 5);
+  m_pManager->Register(*box, -1, 0);
+  m_pManager->Draw();
+  EXPECT_EQ(box->GetClientAreaPosition(), cl_WinCoordinates(105, 110, 190, 70));
+
+  std::vector<cl_SmartPointer<cl_Window>> kids;
+  for (int i = 0; i < 4; ++i) {
+    kids.push_back(ShownWindow());
+    box->Register(*kids.back(), -1, 1, true);
+  }
+  EXPECT_FALSE(box->ChangeZOrder(*kids[2], EN_ZORDER_FORWARD, 0));
+  EXPECT_TRUE(box->ChangeZOrder(*kids[2], EN_ZORDER_FORWARD, 5));
+  EXPECT_EQ(box->GetSubObjectAt(0), kids[2].Get());
+}
+
+TEST_F(GuiWindowTest, ContainerListenerHandsButtonsToTheChildUnderTheCursor) {
+  cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(0, 0, 100, 100));
+  box->Show();
+  m_pManager->Register(*box, -1, 0);
+  cl_SmartPointer<cl_Window> child = ShownWindow(10, 10, 20, 20);
+  box->Register(*child, -1, 0, true);
+  m_pManager->Draw();
+  auto* answer = new cl_Answer(true);
+  child->SetActionEventListener(answer, true);
+  i_ActionEventListener* own = box->GetActionEventListener();
+  ASSERT_TRUE(own);
+  EXPECT_FALSE(own->WM_ButtonPressed(80, 80, 1, 0));  // no child there
+  EXPECT_TRUE(own->WM_ButtonPressed(15, 15, 1, 0));
+  EXPECT_TRUE(own->WM_MouseWheelUp(15, 15, 1, 0));
+  EXPECT_EQ(answer->m_Calls, 2);
+}
+
+TEST_F(GuiWindowTest, ScalingToTheScreen) {
+  struct st_Case {
+    int width, height, x, y;
+  };
+  for (st_Case const c : {st_Case{1280, 1024, 356, 356}, st_Case{800, 600, 78, 78}}) {
+    ASSERT_TRUE(m_pManager->Init(c.width, c.height, m_pRenderer, false));
+    EXPECT_EQ(m_pManager->ScaleX(100), c.x);
+    EXPECT_EQ(m_pManager->ScaleY(100), c.y);
+  }
+}
+
+TEST_F(GuiWindowTest, TopLevelTabRingAndFocus) {
+  std::vector<std::string> log;
+  std::vector<cl_SmartPointer<cl_Window>> w;
+  for (int i = 0; i < 5; ++i) {
+    w.push_back(ShownWindow());
+    w.back()->SetWinEventListener(new cl_Recorder(log, std::to_string(i)), true);
+  }
+  m_pManager->Register(*w[1], 1, 0);
+  m_pManager->Register(*w[2], 2, 0);
+  m_pManager->Register(*w[3], 3, 0);
+  EXPECT_EQ(Ring(m_pManager->GetFirstTabWindow()), (std::vector<cl_Window*>{w[1], w[2], w[3]}));
+  m_pManager->Register(*w[0], 0, 0);
+  EXPECT_EQ(m_pManager->GetFirstTabWindow(), w[0].Get());
+  EXPECT_EQ(Ring(w[0]), (std::vector<cl_Window*>{w[0], w[1], w[2], w[3]}));
+  m_pManager->Register(*w[4], -1, 0);
+  EXPECT_EQ(Ring(w[4]), (std::vector<cl_Window*>{w[4]}));
+  // The focus follows every registration; the one losing it hears first.
+  EXPECT_EQ(m_pManager->GetFocusWindow(), w[0].Get());
+  std::vector<std::string> const last(log.end() - 3, log.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"3:lost", "0:got", "4:open"}));
+
+  m_pManager->MakeTabStep(false);
+  EXPECT_EQ(m_pManager->GetFocusWindow(), w[3].Get());
+  m_pManager->MakeTabStep(true);
+  EXPECT_EQ(m_pManager->GetFocusWindow(), w[0].Get());
+  EXPECT_TRUE(w[0]->HasFocus());
+
+  // Hiding the focus window moves the focus at the end of the next frame.
+  w[0]->Hide();
+  EXPECT_EQ(m_pManager->GetFocusWindow(), w[0].Get());
+  m_pManager->Draw();
+  EXPECT_EQ(m_pManager->GetFocusWindow(), w[1].Get());
+
+  // Unregistering the head hands the ring on.
+  m_pManager->Unregister(*w[0], true);
+  EXPECT_EQ(m_pManager->GetFirstTabWindow(), w[1].Get());
+  EXPECT_EQ(m_pManager->GetTabCount(), 3);
+  // The windows outlive the log: they stop reporting before it goes.
+  for (auto& window : w) window->SetWinEventListener(nullptr, false);
+}
+
+TEST_F(GuiWindowTest, OneFocusableWindowKeepsTheFocusOnTab) {
+  cl_SmartPointer<cl_Window> only = ShownWindow();
+  m_pManager->Register(*only, 0, 0);
+  m_pManager->MakeTabStep(true);
+  EXPECT_EQ(m_pManager->GetFocusWindow(), only.Get());
+}
+
+// An effect that ends at once and asks to be deleted; counts its deletion.
+class cl_DoneEffect : public i_WinEffect {
+ public:
+  explicit cl_DoneEffect(int& deleted) : m_Deleted(deleted) {}
+  ~cl_DoneEffect() override { ++m_Deleted; }
+  void Init(i_2DObject&) override {}
+  void ExecuteEffect() override {}
+  void Clone(i_WinEffect*& copy) override { copy = nullptr; }
+  void Start() override {}
+  void Stop() override {}
+  bool IsRunning() override { return false; }
+  void Remove(bool& remove, bool& deleteIt) override { remove = m_Done, deleteIt = m_Done; }
+  void NotifyRemove() override {}
+  void SetUpdate() override {}
+  void SetDelete() override {}
+  void SetWinEffectCallback(i_WinEffectCallback*, bool) override {}
+  bool m_Done = false;
+
+ private:
+  int& m_Deleted;
+};
+
+TEST_F(GuiWindowTest, DeInitDeletesDroppedEffectsAndAnswersTrueAndDrawNeedsInit) {
+  int deleted = 0;
+  auto* kept = new cl_DoneEffect(deleted);
+  m_pManager->AddToEffectVector(kept);
+  kept->m_Done = true;  // finished since it was handed in
+  EXPECT_TRUE(m_pManager->DeInit());
+  EXPECT_EQ(deleted, 1);
+  TopSprite(0, 0, 10, 10);
+  EXPECT_FALSE(m_pManager->Draw());  // de-initialised
+
+  EXPECT_FALSE(m_pManager->Init(320, 240, nullptr, false));
+  EXPECT_FALSE(m_pManager->Draw());
+}
+
+}  // namespace
+}  // namespace guitest
+
+namespace guitest {
+namespace {
+
+TEST_F(GuiWindowTest, ControlsByClassNameAreCheckedStyledAndRegistered) {
+  cl_SmartPointer<kernel::cl_PropertyHolder> style(new kernel::cl_PropertyHolder());
+  style->SetValueInt("ABS_WIDTH", 77);
+  std::filesystem::create_directories(m_Root / "gui/styles/default");
+  WriteStyle("default/Window.gst", *style);
+  cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(0, 0, 100, 100));
+  i_2DObject* made = box->AddControll("cl_Window", cl_WinCoordinates(1, 2, 3, 4), "Made", nullptr);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->GetPosition().GetWidth(), 77);  // default/Window.gst
+  EXPECT_EQ(box->GetControllByName("Made", false), made);
+  EXPECT_EQ(box->GetSubObjectAt(0), made);
+  EXPECT_EQ(static_cast<cl_Window*>(made)->GetTabPosition(), 0);
+  for (char const* refused : {"cl_NoSuchClass", "cl_WindowManager", "cl_PropertyHolder", "i_2DObject"})
+    EXPECT_FALSE(box->AddControll(refused, cl_WinCoordinates(0, 0, 1, 1), "X", nullptr)) << refused;
+  EXPECT_FALSE(box->AddControll(nullptr, cl_WinCoordinates(0, 0, 1, 1), "X", nullptr));
+  i_2DObject* copy = box->AddClonedControl(made);
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy, made);
+  EXPECT_EQ(box->GetSubObjectAt(0), copy);
+  EXPECT_FALSE(box->AddClonedControl(nullptr));
+}
+
+}  // namespace
+}  // namespace guitest
