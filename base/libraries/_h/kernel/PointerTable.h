@@ -1,7 +1,7 @@
-// A table from object addresses to small values, for the per-save bookkeeping of the serialise
-// stream: found in one step where a node-based map chases a pointer per entry. Entries are only
-// added, never removed one by one; Clear empties it. Nothing ever walks it, so the addresses'
-// order can never reach the bytes a save writes.
+// A table from object addresses to small values (a save's objects and classes, a property map's
+// entries by identifier): found in one step where a node-based map chases a pointer per entry
+// and a hash map divides. Nothing ever walks it, so the addresses' order can never reach the
+// bytes a save writes or the order in which anything is visited.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +31,28 @@ class tc_PointerTable {
     while (m_Entries[i].m_pKey) i = (i + 1) & m_Mask;
     m_Entries[i] = st_Entry{key, value};
     ++m_Count;
+  }
+
+  // Removes `key`; false when it was not there. Later entries of its run move back into the
+  // gap, so every lookup still ends at the first empty entry.
+  bool Erase(void const* key) {
+    if (m_Count == 0) return false;
+    std::size_t hole = Home(key);
+    for (;; hole = (hole + 1) & m_Mask) {
+      if (m_Entries[hole].m_pKey == key) break;
+      if (!m_Entries[hole].m_pKey) return false;
+    }
+    for (std::size_t i = (hole + 1) & m_Mask; m_Entries[i].m_pKey; i = (i + 1) & m_Mask) {
+      // An entry may fill the gap when its home does not lie between the gap and itself.
+      std::size_t home = Home(m_Entries[i].m_pKey);
+      if (((i - home) & m_Mask) >= ((i - hole) & m_Mask)) {
+        m_Entries[hole] = m_Entries[i];
+        hole = i;
+      }
+    }
+    m_Entries[hole] = st_Entry{};
+    --m_Count;
+    return true;
   }
 
   std::size_t Size() const { return m_Count; }

@@ -25,8 +25,14 @@ class cl_Property : public cl_Serializeable {
   YARVO_DECLARE_CLASS()
 
  public:
+  // Marks a property made for the length of one call, such as the value a holder's setter hands
+  // to ChangeProperty: it uses the caller's identifier without a reference of its own, as the
+  // caller keeps the identifier alive for the call. A copy of it holds its reference as usual.
+  struct st_BorrowedID {};
+
   cl_Property();
   explicit cl_Property(cl_PropertyID const* id);
+  cl_Property(cl_PropertyID const* id, st_BorrowedID) : m_pPropertyID(id), m_BorrowedID(true) {}
   // Interns the name.
   explicit cl_Property(char const* name);
   cl_Property(cl_Property const& other);
@@ -76,6 +82,7 @@ class cl_Property : public cl_Serializeable {
   static void FormatFloat(float value, cl_String& out);
 
   cl_PropertyID const* m_pPropertyID = nullptr;
+  bool m_BorrowedID = false;  // no reference held on m_pPropertyID
 };
 
 // The stream forms of the values that the property templates hold: the value alone, as the
@@ -112,6 +119,8 @@ class tc_ValueProperty : public cl_Property {
   tc_ValueProperty() = default;
   tc_ValueProperty(char const* name, T value) : cl_Property(name), m_Value(std::move(value)) {}
   tc_ValueProperty(cl_PropertyID const* id, T value) : cl_Property(id), m_Value(std::move(value)) {}
+  tc_ValueProperty(cl_PropertyID const* id, T value, st_BorrowedID borrowed)
+      : cl_Property(id, borrowed), m_Value(std::move(value)) {}
 
   t_Get GetValue() const { return m_Value; }
   bool SetValue(T value) {

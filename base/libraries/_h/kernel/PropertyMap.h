@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/PointerTable.h"
 #include "kernel/PropertyID.h"
 #include "kernel/Serializeable.h"
 #include "kernel/SmartPointer.h"
@@ -94,7 +95,7 @@ class cl_PropertyMap : public cl_Serializeable {
   // The same entries by identifier address: a lookup with the interned identifier costs one
   // hash, not a walk comparing names. A miss asks m_Entries, which also finds an identifier of
   // the same name at another address.
-  std::unordered_map<cl_PropertyID const*, cl_Property*> m_ByAddress;
+  tc_PointerTable<cl_Property*> m_ByAddress;
   int32_t m_nEntryCount = 0;  // entries as last saved or loaded
   cl_SmartPointer<cl_PropertyMap> m_spLoadedMap;
   // While loading: the inline properties by entry position (null where the entry is a link).

@@ -49,7 +49,9 @@ class cl_RootRef : public cl_Root {
 
  private:
   std::atomic<int32_t> m_RefCnt{0};
-  std::vector<st_WeakRef*> m_WeakRefs;
+  // Made with the first weak pointer and dropped with the last, so that an object that has
+  // none (nearly every one) goes without taking the weak lock. Changed only under that lock.
+  std::atomic<std::vector<st_WeakRef*>*> m_pWeakRefs{nullptr};
 };
 
 }  // namespace yarvo

@@ -235,7 +235,7 @@ class i_2DObject : public kernel::cl_CoreNode {
   // change from the bottom, top cut, in screen pixels.
   int GetClipAmount(int index) const { return m_ClipAmounts[index]; }
   // Containers take their margins off the area their children are clipped to.
-  void AddToClipArea(cl_WinCoordinates const& change) { m_ClipArea += change; }
+  void AddToClipArea(cl_WinCoordinates const& change);
 
   // Change callbacks.
   bool ChangeAbsX(kernel::cl_Property const& property);

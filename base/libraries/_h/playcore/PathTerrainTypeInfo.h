@@ -66,7 +66,7 @@ class cl_PathTerrainTypeInfo : public cl_Root {
   int GetID() const { return m_ID; }
   bool IsLowLod() const { return m_bLowLod; }
   void SetLowLod(bool low) { m_bLowLod = low; }
-  kernel::cl_String const& GetName() const { return m_Name; }
+  kernel::cl_String const& GetMapName() const { return m_Name; }
   cl_PathTransitionNode* GetTransitionNode() const { return m_pTransitionNode.get(); }
   TransitionMap const& GetTransitions() const { return m_Transitions; }
 
@@ -93,6 +93,11 @@ class cl_PathTerrainTypeInfo : public cl_Root {
   int GetExitPointsTo(int targetMap, iterator& first) const;
 
  private:
+  cl_PathTerrainTypeInfo* InfoOf(int mapID) const;
+  // The same passage seen from the target map.
+  st_TransitionPoint Reverse(st_TransitionPoint const& point) const {
+    return {point.targetX, point.targetY, m_ID, point.x, point.y};
+  }
   bool MakePoint(services::cl_Vector3 const& position, int targetMap,
                  services::cl_Vector3 const& targetPosition, st_TransitionPoint& point) const;
   // Removes the points to `targetMap` (all, or those equal to `only`), one link each.

@@ -34,6 +34,7 @@ class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
   bool CleanUp() override;
   // Does nothing: a map is made by one of the three forms below.
   virtual bool Init() { return false; }
+  using cl_LocatorCarrier::InitByCMF;
   // The float is not used; the cell size of collision maps is always 12.5.
   virtual bool InitByCMF(cl_PathFinder* finder, kernel::cl_String const& file, float ignored);
   // An 8-bit paletted image; an initialised map answers true at once.
@@ -87,6 +88,8 @@ class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
  private:
   bool InitFromImage(cl_PathFinder* finder, kernel::cl_String const& file, unsigned char const* bytes,
                      size_t size);
+  // The cell of a position, `rounding` added before truncation; a negative cell is logged.
+  services::tc_Vector2<int> CellOf(services::cl_Vector3 const& position, float rounding) const;
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < GetWidth() && y < GetHeight(); }
 
   bool m_bInitialized = false;

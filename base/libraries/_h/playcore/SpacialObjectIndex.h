@@ -5,6 +5,7 @@
 // cells, so every peer gets the same ones.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -84,6 +85,13 @@ class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
 
   std::unique_ptr<i_Cell[]> m_pCells;
   std::vector<i_Cell> m_FoundCells;
+  // FindNearest's candidates, reused between calls.
+  struct st_Candidate {
+    int64_t m_Key;       // squared distance, truncated
+    uint32_t m_Found;    // order of discovery, which breaks ties
+    cl_SimObject* m_pObject;
+  };
+  std::vector<st_Candidate> m_Nearest;
   int m_MinX = 0, m_MaxX = 0, m_MinZ = 0, m_MaxZ = 0;
   int m_CellsX = 0, m_CellsZ = 0;
   int m_AreaID = -1;

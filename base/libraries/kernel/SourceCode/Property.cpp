@@ -54,12 +54,15 @@ cl_Property& cl_Property::operator=(cl_Property const& other) {
   return *this;
 }
 
-cl_Property::~cl_Property() { Drop(m_pPropertyID); }
+cl_Property::~cl_Property() {
+  if (!m_BorrowedID) Drop(m_pPropertyID);
+}
 
 void cl_Property::SetPropertyID(cl_PropertyID const* id) {
   if (id == m_pPropertyID) return;
   Hold(id);
-  Drop(m_pPropertyID);
+  if (!m_BorrowedID) Drop(m_pPropertyID);
+  m_BorrowedID = false;
   m_pPropertyID = id;
 }
 

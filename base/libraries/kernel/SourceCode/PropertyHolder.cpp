@@ -146,7 +146,7 @@ void cl_PropertyHolder::SetValueInt(char const* name, int value) {
 }
 
 void cl_PropertyHolder::SetValueInt(cl_PropertyID const* id, int value) {
-  ChangeProperty(cl_IntProperty(id, value));
+  ChangeProperty(cl_IntProperty(id, value, cl_Property::st_BorrowedID{}));
 }
 
 void cl_PropertyHolder::SetValueFloat(char const* name, float value) {
@@ -154,7 +154,7 @@ void cl_PropertyHolder::SetValueFloat(char const* name, float value) {
 }
 
 void cl_PropertyHolder::SetValueFloat(cl_PropertyID const* id, float value) {
-  ChangeProperty(cl_FloatProperty(id, value));
+  ChangeProperty(cl_FloatProperty(id, value, cl_Property::st_BorrowedID{}));
 }
 
 void cl_PropertyHolder::SetValueString(char const* name, char const* value) {
@@ -162,7 +162,7 @@ void cl_PropertyHolder::SetValueString(char const* name, char const* value) {
 }
 
 void cl_PropertyHolder::SetValueString(cl_PropertyID const* id, char const* value) {
-  ChangeProperty(cl_StringProperty(id, value));
+  ChangeProperty(cl_StringProperty(id, value, cl_Property::st_BorrowedID{}));
 }
 
 void cl_PropertyHolder::SetValueUnicodeString(char const* name, char16_t const* value) {
@@ -170,7 +170,7 @@ void cl_PropertyHolder::SetValueUnicodeString(char const* name, char16_t const* 
 }
 
 void cl_PropertyHolder::SetValueUnicodeString(cl_PropertyID const* id, char16_t const* value) {
-  ChangeProperty(cl_UnicodeStringProperty(id, value));
+  ChangeProperty(cl_UnicodeStringProperty(id, value, cl_Property::st_BorrowedID{}));
 }
 
 void cl_PropertyHolder::SetValueBLOB(char const* name, unsigned char const* data, int size) {

@@ -17,7 +17,7 @@ cl_PropertyMap::~cl_PropertyMap() {
 
 cl_Property* cl_PropertyMap::GetProperty(cl_PropertyID const* id) const {
   if (!id) return nullptr;
-  if (auto hit = m_ByAddress.find(id); hit != m_ByAddress.end()) return hit->second;
+  if (cl_Property* const* hit = m_ByAddress.Find(id)) return *hit;
   auto it = m_Entries.find(id);
   return it == m_Entries.end() ? nullptr : it->second;
 }
@@ -32,7 +32,7 @@ bool cl_PropertyMap::AddProperty(cl_Property& property) {
   auto [it, added] = m_Entries.emplace(id, &property);
   if (added) {
     property.AddRef();
-    m_ByAddress.emplace(id, &property);
+    if (!m_ByAddress.Find(id)) m_ByAddress.Insert(id, &property);
   }
   return true;
 }
@@ -42,7 +42,7 @@ bool cl_PropertyMap::RemoveProperty(cl_PropertyID const* id) {
   auto it = m_Entries.find(id);
   if (it == m_Entries.end()) return false;
   cl_Property* property = it->second;
-  m_ByAddress.erase(it->first);
+  m_ByAddress.Erase(it->first);
   m_Entries.erase(it);
   property->Release();
   return true;
@@ -60,7 +60,7 @@ void cl_PropertyMap::ClearProperties() {
   // Emptied first: a property's destructor must not find itself still listed.
   t_Map entries;
   entries.swap(m_Entries);
-  m_ByAddress.clear();
+  m_ByAddress.Clear();
   for (auto& [id, property] : entries) property->Release();
 }
 

@@ -20,7 +20,9 @@ struct st_OIDBlock {
   uint32_t m_Next = 0;
   uint32_t m_End = 0;  // equal to m_Next: the block is used up (or none was taken yet)
 };
-thread_local st_OIDBlock t_OIDBlock;
+// The kernel is linked, never loaded later, so its thread-locals can sit in the static block:
+// reached without a call into the loader for each object made.
+__attribute__((tls_model("initial-exec"))) thread_local st_OIDBlock t_OIDBlock;
 
 uint32_t TakeOID() {
   st_OIDBlock& block = t_OIDBlock;

@@ -14,16 +14,25 @@ std::mutex& WeakLock() {
   return lock;
 }
 
-// Constant time: the last record moves into the freed slot. Call with the lock held.
-void RemoveFromList(std::vector<st_WeakRef*>& refs, st_WeakRef* ref) {
+// Constant time: the last record moves into the freed slot; the list goes with its last
+// record. Call with the lock held.
+void RemoveFromList(std::atomic<std::vector<st_WeakRef*>*>& list, st_WeakRef* ref) {
+  std::vector<st_WeakRef*>* refs = list.load(std::memory_order_relaxed);
   int32_t slot = ref->m_SlotIndex;
-  if (slot >= 0 && static_cast<std::size_t>(slot) < refs.size() && refs[slot] == ref) {
-    st_WeakRef* last = refs.back();
-    refs[slot] = last;
-    last->m_SlotIndex = slot;
-    refs.pop_back();
-  }
   ref->m_SlotIndex = -1;
+  if (!refs || slot < 0 || static_cast<std::size_t>(slot) >= refs->size() ||
+      (*refs)[static_cast<std::size_t>(slot)] != ref) {
+    return;
+  }
+  st_WeakRef* last = refs->back();
+  (*refs)[static_cast<std::size_t>(slot)] = last;
+  last->m_SlotIndex = slot;
+  refs->pop_back();
+  if (last == ref) ref->m_SlotIndex = -1;
+  if (refs->empty()) {
+    delete refs;
+    list.store(nullptr, std::memory_order_release);
+  }
 }
 
 // Deleting an object releases what it holds, which may delete the next object of a chain (a
@@ -111,27 +120,39 @@ int cl_RootRef::Release() {
   return count;
 }
 
+// Without a list there is no weak pointer to this object, and none can come while it goes
+// (a weak pointer is set from a reference that the last Release has already given back). A
+// weak pointer that leaves at the same moment drops the list last, under the lock, and then
+// touches this object no more.
 void cl_RootRef::ClearAllWeakRefs() {
+  if (!m_pWeakRefs.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> guard(WeakLock());
-  for (st_WeakRef* ref : m_WeakRefs) {
+  std::vector<st_WeakRef*>* refs = m_pWeakRefs.load(std::memory_order_relaxed);
+  if (!refs) return;
+  for (st_WeakRef* ref : *refs) {
     ref->m_pObject.store(nullptr, std::memory_order_release);
     ref->m_SlotIndex = -1;
   }
-  m_WeakRefs.clear();
-  m_WeakRefs.shrink_to_fit();
+  delete refs;
+  m_pWeakRefs.store(nullptr, std::memory_order_release);
 }
 
 void cl_RootRef::AddWeakRef(st_WeakRef* ref) {
   if (!ref) return;
   std::lock_guard<std::mutex> guard(WeakLock());
-  ref->m_SlotIndex = static_cast<int32_t>(m_WeakRefs.size());
-  m_WeakRefs.push_back(ref);
+  std::vector<st_WeakRef*>* refs = m_pWeakRefs.load(std::memory_order_relaxed);
+  if (!refs) {
+    refs = new std::vector<st_WeakRef*>();
+    m_pWeakRefs.store(refs, std::memory_order_release);
+  }
+  ref->m_SlotIndex = static_cast<int32_t>(refs->size());
+  refs->push_back(ref);
 }
 
 void cl_RootRef::RemoveWeakRef(st_WeakRef* ref) {
   if (!ref) return;
   std::lock_guard<std::mutex> guard(WeakLock());
-  RemoveFromList(m_WeakRefs, ref);
+  RemoveFromList(m_pWeakRefs, ref);
 }
 
 void cl_RootRef::DetachWeakRef(st_WeakRef* ref) {
@@ -140,14 +161,15 @@ void cl_RootRef::DetachWeakRef(st_WeakRef* ref) {
   // While the record is still set, the object's destructor has not cleared its list yet and
   // waits for this lock.
   if (cl_RootRef* object = ref->m_pObject.load(std::memory_order_acquire)) {
-    RemoveFromList(object->m_WeakRefs, ref);
+    RemoveFromList(object->m_pWeakRefs, ref);
     ref->m_pObject.store(nullptr, std::memory_order_release);
   }
 }
 
 int cl_RootRef::GetWeakRefCount() const {
   std::lock_guard<std::mutex> guard(WeakLock());
-  return static_cast<int>(m_WeakRefs.size());
+  std::vector<st_WeakRef*> const* refs = m_pWeakRefs.load(std::memory_order_relaxed);
+  return refs ? static_cast<int>(refs->size()) : 0;
 }
 
 }  // namespace yarvo

@@ -1,5 +1,6 @@
-// The address table behind a save's bookkeeping: every key is found with its value through
-// growth, whatever pattern the addresses follow, and keys never added are not found.
+// The address table behind a save's bookkeeping and a property map's index: every key is found
+// with its value through growth and removals, whatever pattern the addresses follow, and keys
+// never added or removed are not found.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -47,8 +48,23 @@ TEST(PointerTable, FindsEveryKeyOfEachAddressPattern) {
     EXPECT_EQ(found, count / 2);
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(ghosts, 0);
+    // Every fourth key goes: the rest stay found behind the gaps.
+    for (int i = 0; i < count; i += 4) EXPECT_TRUE(table.Erase(key(i)));
+    EXPECT_FALSE(table.Erase(key(1)));
+    int left = 0, erased = 0;
+    for (int i = 0; i < count; i += 2) {
+      int32_t const* value = table.Find(key(i));
+      if (i % 4 == 0) {
+        erased += value == nullptr;
+      } else {
+        left += value && *value == i;
+      }
+    }
+    EXPECT_EQ(erased, count / 4);
+    EXPECT_EQ(left, count / 4);
+    EXPECT_EQ(table.Size(), static_cast<std::size_t>(count / 4));
     table.Clear();
-    EXPECT_EQ(table.Find(key(0)), nullptr);
+    EXPECT_EQ(table.Find(key(2)), nullptr);
   }
 }
 

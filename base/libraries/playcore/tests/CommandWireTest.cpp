@@ -18,6 +18,7 @@
 #include "playcore/SimFrameCommand.h"
 #include "services/Log.h"
 #include "services/MemStream.h"
+#include "SimFixture.h"
 
 namespace {
 
@@ -60,30 +61,6 @@ cl_SmartPointer<cl_SimCommand> NetRead(Bytes const& bytes) {
     EXPECT_EQ(in.GetBytesLeft(), 0);
   }
   return command;
-}
-
-template <class T>
-cl_SmartPointer<T> SaveRoundTrip(yarvo::kernel::cl_Serializeable& root) {
-  cl_SerializeStream out;
-  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME);
-  out.AddSerializeable(root);
-  cl_MemStream memory;
-  if (!out.Save(memory)) return nullptr;
-  cl_MemStream source(memory.GetData(), memory.GetSize());
-  cl_SerializeStream in;
-  if (!in.Load(source)) return nullptr;
-  for (int i = 0; i < in.GetSerializeableCnt(); ++i) {
-    if (auto* object = yarvo::DynamicCast<T>(in.GetSerializeable(i))) return object;
-  }
-  return nullptr;
-}
-
-template <class F>
-void WithVersion(yarvo::st_ObjectCreateStruct& cs, uint32_t version, F body) {
-  uint32_t const current = cs.m_ClassVersion;
-  cs.m_ClassVersion = version;
-  body();
-  cs.m_ClassVersion = current;
 }
 
 // ---- the net class table
@@ -307,7 +284,7 @@ TEST_F(WireTest, EveryCommandRoundTripsThroughBothForms) {
     SCOPED_TRACE(c.name);
     cl_SmartPointer<cl_SimCommand> original = c.make();
     // The savegame form keeps every class, registered or not.
-    auto saved = SaveRoundTrip<cl_SimCommand>(*original);
+    auto saved = simtest::RoundTrip<cl_SimCommand>(*original);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->GetCreateStruct(), original->GetCreateStruct());
     EXPECT_EQ(saved->GetTarget(), original->GetTarget());
@@ -337,7 +314,7 @@ TEST_F(WireTest, FrameRoundTripsThroughBothFormsWithItsStamps) {
   cl_MemStream in(bytes.data(), static_cast<int>(bytes.size()));
   ASSERT_TRUE(read->NetLoad(in));
   EXPECT_EQ(in.GetBytesLeft(), 0);
-  auto saved = SaveRoundTrip<cl_SimFrameCommand>(*frame);
+  auto saved = simtest::RoundTrip<cl_SimFrameCommand>(*frame);
   ASSERT_TRUE(saved);
   for (cl_SimFrameCommand* copy : {read.Get(), saved.Get()}) {
     EXPECT_EQ(copy->GetFrameID(), 41);
@@ -405,8 +382,8 @@ TEST_F(WireTest, OlderSavedVersionsLoad) {
     bool holder, check;
   } const createCases[] = {{0, -1, false, false}, {1, 12, false, false}, {2, 12, true, false}, {3, 12, true, true}};
   for (auto const& c : createCases) {
-    WithVersion(cl_SimCreateMeasureCommand::m_cs, c.version, [&] {
-      auto loaded = SaveRoundTrip<cl_SimCreateMeasureCommand>(*create);
+    simtest::WithVersion(cl_SimCreateMeasureCommand::m_cs, c.version, [&] {
+      auto loaded = simtest::RoundTrip<cl_SimCreateMeasureCommand>(*create);
       ASSERT_TRUE(loaded) << c.version;
       EXPECT_EQ(loaded->GetMeasureDBID(), c.id) << c.version;
       EXPECT_EQ(loaded->GetDataHolder() != nullptr, c.holder) << c.version;
@@ -416,9 +393,9 @@ TEST_F(WireTest, OlderSavedVersionsLoad) {
   cl_SmartPointer<cl_SimUserInputCommand> input = new cl_SimUserInputCommand();
   input->SetSourceCoreID(5);
   input->SetMeasureUniqueID(6);
-  WithVersion(cl_SimResultCommand::m_cs, 0, [&] {
-    WithVersion(cl_SimUserInputCommand::m_cs, 0, [&] {
-      auto loaded = SaveRoundTrip<cl_SimUserInputCommand>(*input);
+  simtest::WithVersion(cl_SimResultCommand::m_cs, 0, [&] {
+    simtest::WithVersion(cl_SimUserInputCommand::m_cs, 0, [&] {
+      auto loaded = simtest::RoundTrip<cl_SimUserInputCommand>(*input);
       ASSERT_TRUE(loaded);
       EXPECT_EQ(loaded->GetSourceCoreID(), -1);
       EXPECT_EQ(loaded->GetMeasureUniqueID(), 0u);

@@ -40,7 +40,7 @@ TEST_F(GameTest, StartsAndEndsInItsOrder) {
       "Register \\DeviceManager", "Register \\Renderer", "Register \\Renderer\\MainCam", "Register \\SoundSystem",
       "Attach SoundCtrl", "Enable SoundCtrl 0", "Attach MusicCtrl", "Enable MusicCtrl 0", "Attach SpeechCtrl",
       "Enable SpeechCtrl 0", "Attach InputCtrl", "Enable InputCtrl 3", "Attach WinRenderCtrl",
-      "Enable WinRenderCtrl 2",
+      "Enable WinRenderCtrl 2", "Register \\FilterManager",
       // shut-down
       "Detach WinRenderCtrl", "Detach InputCtrl", "Detach SpeechCtrl", "Detach MusicCtrl", "Detach SoundCtrl",
       "Detach AIDCtrl", "Detach RenderSetupCtrl", "Detach RenderCtrl", "Detach ScriptCtrl", "ExitLib renderer",

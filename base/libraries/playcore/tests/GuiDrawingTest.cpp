@@ -223,3 +223,24 @@ TEST_F(ZOrder, MovesAndDepthsFollowTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+using HugeElements = GuiFixture;
+
+// However large a tiled element is made (a layout or style may say anything), only the tiles its
+// parent lets be seen are laid, and the sums of its coordinates stay within int.
+TEST_F(HugeElements, TilesStopAtTheClipAreaAndCoordinatesDoNotOverflow) {
+  st_Parent made = MakeParent(*m_pManager, 0, 0, 1000000, 1000000);
+  ASSERT_TRUE(made.child->SetBackgroundTexture("Hud/Red.tga", EN_TEXTUREMODE_REPEAT, cl_WinColor(), 32,
+                                               cl_WinColor(), -1, 0, 0, 0, 0, false));
+  m_pManager->Draw();
+  ASSERT_NE(made.child->GetRepeatPoly(), nullptr);
+  EXPECT_LE(made.child->GetRepeatPoly()->GetQuadCount(), (100 / 32 + 2) * (60 / 32 + 2));
+  made.child->SetPosition(2147483647, 2147483647, 2147483647, 2147483647);
+  made.parent->SetMargin(2147483647, 2147483647, 2147483647, 2147483647);
+  m_pManager->Draw();
+  EXPECT_EQ(made.child->GetRelativePosition().GetX(), 2147483647);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // the layout record and its older versions, clones, and style files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "GuiFixture.h"
@@ -178,6 +179,16 @@ TEST_F(Styles, AStyleNamingItselfEnds) {
   cl_SmartPointer<cl_Sprite> sprite = TopSprite(1, 2, 30, 40);
   EXPECT_TRUE(sprite->SetStyleByName("self.gst"));
   EXPECT_EQ(sprite->GetPosition().GetY(), 9);
+}
+
+// Colour components from outside that no channel can hold end at the channel's limits.
+TEST_F(Styles, ColourComponentsOutOfRangeAreHeldAtTheLimits) {
+  cl_SmartPointer<kernel::cl_PropertyHolder> style(new kernel::cl_PropertyHolder());
+  drawcore::cl_VectorProperty::SetValueVector(*style, "COLOR", services::cl_Vector3(1e30f, std::nanf(""), -1e30f));
+  WriteStyle("wild.gst", *style);
+  cl_SmartPointer<cl_Sprite> sprite = TopSprite(1, 2, 30, 40);
+  EXPECT_TRUE(sprite->SetStyleByName("wild.gst"));
+  EXPECT_EQ(sprite->GetColor(), cl_WinColor(32767, 0, -32768, 255));
 }
 
 TEST_F(Styles, VisibilityPropertyShowsAndHides) {

@@ -160,6 +160,15 @@ TEST_F(Carrier, LoadingNeverWrites) {
   EXPECT_FALSE(map.InitByCMF(nullptr, "wrong.CMF", -1.0f));  // the extension is compared with case
 }
 
+TEST_F(Carrier, AResidenceWritesNoCollisionDataWhenRead) {
+  st_Cmf file;
+  file.Record(2, file.Raster(3, 2, {0, 0, 0}, {}, false));
+  WriteBytes(m_Root / "residence.cmf", file.Bytes());
+  cl_PathTerrainTypeMap map;
+  ASSERT_TRUE(map.InitByCMF(nullptr, "residence.cmf", -1.0f));
+  EXPECT_FALSE(fs::exists(m_Root / "residence.dat"));
+}
+
 TEST_F(Carrier, SceneExportsBecomeCollisionMaps) {
   WriteText(m_Root / "mill.ASE",
             "*TM_POS 5.0000 5.0000 5.0000\n*TM_ROTAXIS 0.0000 1.0000 0.0000\n*TM_ROTANGLE 1.0000\n"

@@ -150,6 +150,14 @@ TEST_F(Grid, DiagonalStepsCostTheFromCellsFactor) {
   EXPECT_EQ(grid->FindPathDirect({0, 0}, {1, 1}, 1.0f), nullptr);
 }
 
+TEST_F(Grid, MemoryGrowsWithTheCellsTouchedNotTheMap) {
+  auto grid = Make(Open(1024, 1024));
+  cl_PathGridData* found = grid->FindPathDirect({0, 0}, {100, 0}, 0.0f);
+  ASSERT_NE(found, nullptr);
+  EXPECT_LT(found->GetTouchedCount(), 1000u);  // of a million cells
+  EXPECT_EQ(found->GetStepTotal(), 99);        // 100 steps from a total of -1
+}
+
 TEST_F(Grid, BlockedEndsStartsAndUnreachableTargets) {
   auto grid = Make({".....", ".###.", ".#.#.", ".###.", "....#"});
   cl_LogCapture log;

@@ -1,5 +1,11 @@
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "kernel/SerializeStream.h"
 #include "playcore/SimEvent.h"
 #include "services/Log.h"
+#include "services/MemStream.h"
 #include "SimFixture.h"
 
 namespace simtest {
@@ -100,6 +106,47 @@ TEST_F(EventFixture, PhysicsReceiverSlots) {
   manager->RegisterPhysicsEventReceiver(a);  // the free slot with the highest index
   EXPECT_EQ(manager->GetPhysicsReceiver(1), a.Get());
   EXPECT_EQ(manager->GetPhysicsSlotCount(), 3);
+}
+
+// At a late time a tiny interval is lost in the float's rounding: the timer would fire without end
+// within one frame. It fires once and stops.
+TEST_F(EventFixture, ARepeatingTimerThatCannotMoveOnStops) {
+  yarvo::services::cl_LogCapture capture;
+  auto r = MakeSim("R");
+  manager->Init(1000.0f);
+  ASSERT_TRUE(manager->RegisterTimerEventReceiver(r, 1e-5f, false));
+  EXPECT_TRUE(manager->ProcessUpdate(1000.0f, 1.0f));
+  EXPECT_EQ(Calls().size(), 1u);
+  EXPECT_TRUE(manager->GetTimers().empty());
+  EXPECT_TRUE(capture.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "cannot go on"));
+}
+
+// A saved timer whose interval is not positive cannot come from a registration: the savegame is
+// damaged and the manager's load fails with a log line.
+TEST_F(EventFixture, ASavedTimerWithoutAPositiveIntervalFailsTheLoad) {
+  auto r = MakeSim("R");
+  manager->Init(1.0f);
+  ASSERT_TRUE(manager->RegisterTimerEventReceiver(r, 0.375f, false));  // due 1.375
+  yarvo::kernel::cl_SerializeStream out;
+  out.AddSerializeable(*manager);
+  yarvo::services::cl_MemStream memory;
+  ASSERT_TRUE(out.Save(memory));
+  std::vector<unsigned char> const saved(memory.GetData(), memory.GetData() + memory.GetSize());
+  float const timer[] = {1.375f, 0.375f};  // due time, interval
+  unsigned char pattern[sizeof timer];
+  std::memcpy(pattern, timer, sizeof timer);
+  auto const at = std::search(saved.begin(), saved.end(), pattern, pattern + sizeof pattern);
+  ASSERT_NE(at, saved.end());
+
+  for (float interval : {0.0f, -0.375f, std::numeric_limits<float>::quiet_NaN()}) {
+    yarvo::services::cl_LogCapture capture;
+    std::vector<unsigned char> bytes = saved;
+    std::memcpy(&bytes[static_cast<size_t>(at - saved.begin()) + 4], &interval, 4);
+    yarvo::services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()));
+    yarvo::kernel::cl_SerializeStream in;
+    EXPECT_FALSE(in.Load(source)) << interval;
+    EXPECT_TRUE(capture.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "saved timer with interval")) << interval;
+  }
 }
 
 }  // namespace

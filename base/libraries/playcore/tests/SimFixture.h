@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "kernel/SerializeStream.h"
 #include "playcore/SimEvent.h"
 #include "playcore/SimObject.h"
 #include "playcore/SimWorld.h"
+#include "services/MemStream.h"
 #include "services/FileSystem.h"
 #include "services/Variant.h"
 #include "shellkit/LuaScript.h"
@@ -99,5 +101,32 @@ class cl_ScriptData {
  private:
   std::filesystem::path m_User;
 };
+
+// Saves `root` with the savegame flags and loads it back; the first loaded root of class T, or
+// null.
+template <class T>
+cl_SmartPointer<T> RoundTrip(yarvo::kernel::cl_Serializeable& root) {
+  yarvo::kernel::cl_SerializeStream out;
+  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME);
+  out.AddSerializeable(root);
+  yarvo::services::cl_MemStream memory;
+  if (!out.Save(memory)) return nullptr;
+  yarvo::services::cl_MemStream source(memory.GetData(), memory.GetSize());
+  yarvo::kernel::cl_SerializeStream in;
+  if (!in.Load(source)) return nullptr;
+  for (int i = 0; i < in.GetSerializeableCnt(); ++i) {
+    if (auto* object = yarvo::DynamicCast<T>(in.GetSerializeable(i))) return object;
+  }
+  return nullptr;
+}
+
+// Runs `body` while the class saves under another version, as an older build wrote it.
+template <class F>
+void WithVersion(yarvo::st_ObjectCreateStruct& cs, uint32_t version, F body) {
+  uint32_t const current = cs.m_ClassVersion;
+  cs.m_ClassVersion = version;
+  body();
+  cs.m_ClassVersion = current;
+}
 
 }  // namespace simtest

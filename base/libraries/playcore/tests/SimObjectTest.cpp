@@ -10,32 +10,6 @@ YARVO_IMPLEMENT_CLASS(cl_RecordingSim, cl_SimObject, 0)
 
 namespace {
 
-using yarvo::kernel::cl_SerializeStream;
-using yarvo::services::cl_MemStream;
-
-// Saves `root` with the savegame flags and loads it back; the loaded root, or null.
-template <class T>
-cl_SmartPointer<T> RoundTrip(yarvo::kernel::cl_Serializeable& root) {
-  cl_SerializeStream out;
-  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME);
-  out.AddSerializeable(root);
-  cl_MemStream memory;
-  if (!out.Save(memory)) return nullptr;
-  cl_MemStream source(memory.GetData(), memory.GetSize());
-  cl_SerializeStream in;
-  if (!in.Load(source) || in.GetSerializeableCnt() < 1) return nullptr;
-  return yarvo::DynamicCast<T>(in.GetSerializeable(0));
-}
-
-// Runs `body` while the class saves under another version, as an older build wrote it.
-template <class F>
-void WithVersion(yarvo::st_ObjectCreateStruct& cs, uint32_t version, F body) {
-  uint32_t const current = cs.m_ClassVersion;
-  cs.m_ClassVersion = version;
-  body();
-  cs.m_ClassVersion = current;
-}
-
 TEST(SimObject, NewObjectAndStateAndTypeFlags) {
   cl_SmartPointer<cl_SimObject> sim = new cl_SimObject();
   EXPECT_EQ(sim->GetID(), 0);

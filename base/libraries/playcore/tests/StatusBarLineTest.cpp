@@ -45,6 +45,8 @@ TEST_F(StatusBars, AMaximumOfZeroShowsAnEmptyBar) {
   EXPECT_EQ(bar->GetBarSprite()->GetPosition(), cl_WinCoordinates(0, 0, 0, 20));
   EXPECT_TRUE(bar->SetValues(0, -5));
   EXPECT_EQ(bar->GetBarSprite()->GetPosition().GetWidth(), 0);
+  EXPECT_TRUE(bar->SetValues(1e-30f, -1e30f)) << "a value below 0 shows an empty bar as well";
+  EXPECT_EQ(bar->GetBarSprite()->GetPosition().GetWidth(), 0);
 }
 
 using Lines = GuiFixture;

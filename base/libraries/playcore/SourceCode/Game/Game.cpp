@@ -14,6 +14,7 @@
 #include "kernel/Thread.h"
 #include "kernel/Timer.h"
 #include "playcore/EventDispatcher.h"
+#include "playcore/FilterManager.h"
 #include "playcore/GameConstants.h"
 #include "playcore/GameEvent.h"
 #include "playcore/GameModule.h"
@@ -224,7 +225,9 @@ bool i_Game::InitGame(shellkit::i_SimpleWindow* splash) {
   AttachAndEnable("InputCtrl", "cl_InputGameModule", 3);
   AttachAndEnable("WinRenderCtrl", "cl_WinRenderModule", 2);
 
-  seams::InitFilterManager();
+  cl_SmartPointer<cl_FilterManager> filters = new cl_FilterManager();
+  filters->Init();  // without the table "Filter" only named filters are missing
+  RegisterCoreNode(*filters, "\\FilterManager", true);
 
   if (m_pAIDNetwork) {
     for (int i = 0; i < 5; ++i) {
@@ -378,7 +381,8 @@ void i_Game::TakeDown() {
   if (auto* scripts = ::yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr")))
     scripts->Frame(shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, 0.0f);
 
-  for (char const* path : {"\\Database", "\\Network", "\\ResourceMgr", "\\ScriptMgr", "\\LogSystem", "\\FileSystem"}) {
+  if (auto* filters = ::yarvo::DynamicCast<cl_FilterManager>(core->FindNode("\\FilterManager"))) filters->Exit();
+  for (char const* path : {"\\FilterManager", "\\Database", "\\Network", "\\ResourceMgr", "\\ScriptMgr", "\\LogSystem", "\\FileSystem"}) {
     if (core->FindNode(path)) core->UnregisterNode(path);
   }
   // A database imports once: the next start makes a new one.

@@ -27,7 +27,6 @@ void EnableLoadingScreen(bool) { NotBuilt("the loading screen"); }
 void DestroyLoadingScreen() {}
 void InitWindowManager(int, int, drawcore::i_Renderer3D*, bool) { NotBuilt("the window manager"); }
 void ShutdownWindowManager() {}
-void InitFilterManager() { NotBuilt("the filter manager"); }
 
 }  // namespace seams
 

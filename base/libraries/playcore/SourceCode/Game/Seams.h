@@ -1,5 +1,5 @@
 // The places where the game object calls classes that are not part of the library yet (loading
-// screen, window manager, filter manager).
+// screen, window manager).
 // Each is one function that logs and does nothing until its class exists.
 #pragma once
 
@@ -17,7 +17,6 @@ void EnableLoadingScreen(bool enable);
 void DestroyLoadingScreen();
 void InitWindowManager(int width, int height, drawcore::i_Renderer3D* renderer, bool hardwareMouse);
 void ShutdownWindowManager();
-void InitFilterManager();
 }  // namespace seams
 
 // False when the game has no simulation controller to take the speed.

@@ -116,8 +116,17 @@ bool cl_SimEventManager::TimerStep(float time, float length) {
     cl_SmartPointer<cl_SimObject> object = entry->m_spObject;
     if (!object->ProcessTimerEvent(m_Time, end - m_Time)) return false;
     if (!entry->m_bOnce) {
-      // From the old due time, so a repeating timer does not drift.
-      entry->m_fDueTime += entry->m_fInterval;
+      // From the old due time, so a repeating timer does not drift. An interval too small to
+      // move the due time on (lost in the float's rounding) would fire without end in this
+      // frame: such a timer stops.
+      float const due = entry->m_fDueTime + entry->m_fInterval;
+      if (!(due > entry->m_fDueTime)) {
+        services::cl_LogSystem::GetInstance()->LogError(
+            "SimEventManager : repeating timer of %g s at %g cannot go on; stopped", entry->m_fInterval,
+            entry->m_fDueTime);
+        continue;
+      }
+      entry->m_fDueTime = due;
       InsertTimer(std::move(entry));
     }
   }
@@ -263,13 +272,20 @@ bool cl_SimEventManager::Load(kernel::cl_SerializeStream& stream) {
   m_Events.clear();
   m_LoadedPhysics.clear();
   stream >> m_Time >> m_Length;
+  // Each receiver takes 8 bytes (marker and link). A stream whose reads failed yields zeros
+  // without moving on, so the bound comes from what was left at the start, not from progress.
+  size_t const mostReceivers = static_cast<size_t>(stream.BytesLeft()) / 8u;
   for (;;) {
     int marker = -1;
     stream >> marker;
     if (marker != 0) break;
     stream.ReadLinkID();
     m_LoadedPhysics.emplace_back();
-    if (stream.BytesLeft() <= 0) return false;
+    if (m_LoadedPhysics.size() > mostReceivers) {
+      services::cl_LogSystem::GetInstance()->LogError(
+          "SimEventManager : physics receivers run past the end of the saved data");
+      return false;
+    }
   }
   unsigned count = 0;
   stream >> count;
@@ -278,6 +294,12 @@ bool cl_SimEventManager::Load(kernel::cl_SerializeStream& stream) {
     auto timer = std::make_unique<st_TimerEntry>();
     stream >> timer->m_bOnce >> timer->m_fDueTime >> timer->m_fInterval;
     stream.ReadLinkID();
+    // Registration takes only positive intervals: anything else is a damaged savegame.
+    if (!(timer->m_fInterval > 0.0f)) {
+      services::cl_LogSystem::GetInstance()->LogError("SimEventManager : saved timer with interval %g refused",
+                                                      timer->m_fInterval);
+      return false;
+    }
     m_Timers.push_back(std::move(timer));
   }
   auto loadReceiver = [&stream]() {

@@ -27,11 +27,11 @@ void cl_SimObject::InitAutoSerialize() {
 
 cl_SimObject::cl_SimObject() { InitCallbacks(); }
 
+// The area references are dropped by their own destructors: reading them here could meet an
+// area that is itself being destroyed (it may own this object as a child).
 cl_SimObject::~cl_SimObject() {
   if (m_bRenderDataInit) m_bRenderDataInit = false;
   if (m_pWorld) LeaveSpacialIndex();
-  m_wpAssignedArea = nullptr;
-  m_wpMoveArea = nullptr;
 }
 
 bool cl_SimObject::Init(cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {

@@ -37,6 +37,15 @@ std::string SessionPropertyName(char const* section, char const* key) {
   return std::string("Session:") + (section ? section : "") + "/" + (key ? key : "");
 }
 
+// A dispatcher of the network library, made by class name; null when the class is missing or is
+// no dispatcher.
+cl_SmartPointer<cl_CommandDispatcher> MakeDispatcher(char const* className) {
+  cl_Root* object = cl_ClassRegistrar::CreateObject(className);
+  cl_SmartPointer<cl_CommandDispatcher> dispatcher = yarvo::DynamicCast<cl_CommandDispatcher>(object);
+  if (object && !dispatcher) delete object;
+  return dispatcher;
+}
+
 // A name the player or a script gives for a file of the savegame folder: one plain file name.
 bool IsPlainFileName(char const* name) {
   if (!name || !*name) return false;
@@ -86,17 +95,14 @@ bool cl_SimulationController::Init(i_Game* game) {
   cl_SmartPointer<cl_CommandDispatcher> dispatcher;
   char const* name = type.GetBuffer() ? type.GetBuffer() : "";
   // The host's and the clients' dispatchers come with the network library.
-  auto makeByName = [](char const* className) -> cl_CommandDispatcher* {
-    return yarvo::DynamicCast<cl_CommandDispatcher>(cl_ClassRegistrar::CreateObject(className));
-  };
   if (std::strcmp(name, "LOCALHOST") == 0) {
     dispatcher = new cl_CommandRelay();
     services::cl_SyncLogger::SetGlobalActive(false);
   } else if (std::strcmp(name, "HOST") == 0) {
-    dispatcher = makeByName("cl_CommandServer");
+    dispatcher = MakeDispatcher("cl_CommandServer");
     services::cl_SyncLogger::SetGlobalActive(useSync);
   } else if (std::strcmp(name, "CLIENT") == 0) {
-    dispatcher = makeByName("cl_CommandClient");
+    dispatcher = MakeDispatcher("cl_CommandClient");
     services::cl_SyncLogger::SetGlobalActive(useSync);
   }
   services::cl_SystemDate const now;
@@ -297,8 +303,7 @@ bool cl_SimulationController::ChangeSimulationHost(services::i_Peer& newHost) {
   if (!newHost.IsLocal()) return true;
   st_ObjectCreateStruct* client = cl_ClassRegistrar::FindCreateStruct("cl_CommandClient");
   if (!m_spDispatcher || !client || !cl_Root::IsKindOf(m_spDispatcher->GetCreateStruct(), client)) return true;
-  cl_SmartPointer<cl_CommandDispatcher> server =
-      yarvo::DynamicCast<cl_CommandDispatcher>(cl_ClassRegistrar::CreateObject("cl_CommandServer"));
+  cl_SmartPointer<cl_CommandDispatcher> server = MakeDispatcher("cl_CommandServer");
   if (!server) return true;
   // The server carries on with the client's clocks, queue and frame numbers; it gets no Init.
   server->InitFromDispatcher(*m_spDispatcher);

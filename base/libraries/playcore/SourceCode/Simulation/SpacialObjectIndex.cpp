@@ -1,7 +1,6 @@
 #include "playcore/SpacialObjectIndex.h"
 
 #include <algorithm>
-#include <map>
 
 #include "playcore/SimObject.h"
 #include "services/Log.h"
@@ -102,15 +101,22 @@ void cl_SpacialObjectIndex::Remove(cl_SimObject* object) {
 
 int cl_SpacialObjectIndex::GetCellsInRange(std::vector<i_Cell>& out,
                                            services::cl_Vector3 const& centre, int range) const {
-  out.clear();
   double const dx = static_cast<double>(centre.x) - m_MinX;
   double const dz = static_cast<double>(centre.z) - m_MinZ;
   int const x0 = std::max(CellCoord(dx - range), 0);
   int const x1 = std::min(CellCoord(dx + range), m_CellsX - 1);
   int const z0 = std::max(CellCoord(dz - range), 0);
   int const z1 = std::min(CellCoord(dz + range), m_CellsZ - 1);
+  if (x1 < x0 || z1 < z0) {
+    out.clear();
+    return 0;
+  }
+  // The copies are assigned into the vector's existing cells, so a reused vector keeps the entry
+  // storage it had.
+  out.resize(static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1));
+  size_t next = 0;
   for (int x = x0; x <= x1; ++x) {
-    for (int z = z0; z <= z1; ++z) out.push_back(m_pCells[x + z * m_CellsX]);
+    for (int z = z0; z <= z1; ++z) out[next++] = m_pCells[x + z * m_CellsX];
   }
   return static_cast<int>(out.size());
 }
@@ -165,13 +171,14 @@ cl_SimObject* cl_SpacialObjectIndex::FindNearest(std::vector<cl_SimObject*>& out
       std::max(std::max(cx, m_CellsX - 1 - cx), std::max(cz, m_CellsZ - 1 - cz));
   rings = std::min(rings, lastInside);
   int64_t const maxSquared = static_cast<int64_t>(range) * range;
-  // Equal keys keep the order of discovery (a multimap inserts after its equals).
-  std::multimap<int64_t, cl_SimObject*> found;
+  std::vector<st_Candidate>& found = m_Nearest;
+  found.clear();
   auto visit = [&](int x, int z) {
     if (!IsLegalCellCoord(x, z)) return;
     for (st_CellEntry const& entry : m_pCells[x + z * m_CellsX].GetEntryVector()) {
       float const distance = CheckObject(entry.m_pObject, centre, maxSquared, typeMask, cls);
-      if (distance >= 0.0f) found.emplace(static_cast<int64_t>(distance), entry.m_pObject);
+      if (distance >= 0.0f)
+        found.push_back({static_cast<int64_t>(distance), static_cast<uint32_t>(found.size()), entry.m_pObject});
     }
   };
   static constexpr int kSteps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
@@ -191,9 +198,15 @@ cl_SimObject* cl_SpacialObjectIndex::FindNearest(std::vector<cl_SimObject*>& out
     if (static_cast<int64_t>(found.size()) > maxCount) rings = std::min(rings, k + 1);
   }
   if (found.empty()) return nullptr;
+  // By truncated distance, equal keys in the order of discovery; only the first `take` are put
+  // in order.
   size_t const take = maxCount <= 0 ? found.size() : std::min<size_t>(found.size(), maxCount);
-  auto it = found.begin();
-  for (size_t i = 0; i < take; ++i, ++it) out.push_back(it->second);
+  std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(take), found.end(),
+                    [](st_Candidate const& a, st_Candidate const& b) {
+                      return a.m_Key != b.m_Key ? a.m_Key < b.m_Key : a.m_Found < b.m_Found;
+                    });
+  for (size_t i = 0; i < take; ++i) out.push_back(found[i].m_pObject);
+  found.clear();
   return out.empty() ? nullptr : out.front();
 }
 

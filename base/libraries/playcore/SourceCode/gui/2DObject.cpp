@@ -2,6 +2,7 @@
 // properties, effects, the layout record and clones.
 #include "playcore/2DObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "drawcore/VectorProperty.h"
@@ -56,6 +57,13 @@ void WriteColor(i_2DObject& element, cl_WinColor const& colour) {
       element, i_2DObject::ms_pCOLOR,
       services::cl_Vector3(colour.GetRed(), colour.GetGreen(), colour.GetBlue()));
   element.SetValueInt(i_2DObject::ms_pCOLOR_A, colour.GetAlpha());
+}
+
+// A colour channel from a vector component, truncated toward zero; values that no channel can
+// hold (from a layout, a style or a script) end at the channel's limits, NaN at 0.
+short ChannelOf(float value) {
+  if (!(value == value)) return 0;
+  return static_cast<short>(std::clamp(value, -32768.0f, 32767.0f));
 }
 
 }  // namespace
@@ -510,8 +518,7 @@ bool i_2DObject::ChangeVisibility(cl_Property const& property) {
 bool i_2DObject::ChangeColor(cl_Property const& property) {
   services::cl_Vector3 rgb;
   if (!drawcore::cl_VectorProperty::GetValueVector(property, rgb)) return true;
-  auto const red = static_cast<short>(rgb.x), green = static_cast<short>(rgb.y),
-             blue = static_cast<short>(rgb.z);
+  short const red = ChannelOf(rgb.x), green = ChannelOf(rgb.y), blue = ChannelOf(rgb.z);
   cl_WinColor const colour(red, green, blue, static_cast<short>(m_Color.GetAlpha()));
   if (colour != m_Color) SetColor(red, green, blue, static_cast<short>(m_Color.GetAlpha()));
   return true;
@@ -637,7 +644,7 @@ bool i_2DObject::PostLoadObjects(cl_SerializeStream& stream) {
   float const rotation = GetValueFloat(ms_pROTATION);
   services::cl_Vector3 rgb(255, 255, 255);
   drawcore::cl_VectorProperty::GetValueVector(*this, ms_pCOLOR, rgb);
-  SetColor(static_cast<short>(rgb.x), static_cast<short>(rgb.y), static_cast<short>(rgb.z),
+  SetColor(ChannelOf(rgb.x), ChannelOf(rgb.y), ChannelOf(rgb.z),
            static_cast<short>(GetValueInt(ms_pCOLOR_A)));
   SetPosition(x, y, width, height);
   cl_String name;

@@ -3,8 +3,11 @@
 // background textures and their tiling, resolution scaling, visibility and hit tests.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
+#include "Saturate.h"
 #include "playcore/2DObject.h"
 #include "playcore/3DLib.h"
 #include "playcore/TextureManager.h"
@@ -22,13 +25,19 @@ cl_WindowManager* Manager() { return cl_WindowManager::GetInstance(); }
 
 // Whether two rectangles overlap as the visibility tests count it (the far edges inclusive).
 bool Overlaps(cl_WinCoordinates const& a, cl_WinCoordinates const& r) {
-  return a.GetX() + a.GetWidth() > r.GetX() && a.GetY() + a.GetHeight() > r.GetY() &&
-         a.GetX() <= r.GetX() + r.GetWidth() && a.GetY() <= r.GetY() + r.GetHeight();
+  return SaturatedAdd(a.GetX(), a.GetWidth()) > r.GetX() && SaturatedAdd(a.GetY(), a.GetHeight()) > r.GetY() &&
+         a.GetX() <= SaturatedAdd(r.GetX(), r.GetWidth()) && a.GetY() <= SaturatedAdd(r.GetY(), r.GetHeight());
 }
 
-// value × numerator / denominator, truncated toward zero.
+// value × numerator / denominator, truncated toward zero, held within int.
 int ScaleTruncated(int value, int numerator, int denominator) {
-  return static_cast<int>(static_cast<double>(value) * numerator / denominator);
+  double const scaled = static_cast<double>(value) * numerator / denominator;
+  return static_cast<int>(std::clamp(scaled, static_cast<double>(std::numeric_limits<int>::min()),
+                                     static_cast<double>(std::numeric_limits<int>::max())));
+}
+
+int ToInt(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -48,39 +57,46 @@ bool i_2DObject::CalcScreenCoordinates(bool) {
   if (m_pParent) {
     cl_WinCoordinates const& area = m_pParent->GetClientAreaPosition();
     cl_WinCoordinates const& clip = m_pParent->GetClipArea();
-    int x = m_Position.GetX() + area.GetX(), y = m_Position.GetY() + area.GetY();
-    int width = m_Position.GetWidth(), height = m_Position.GetHeight();
+    // Worked out in 64 bits: positions and sizes from layouts, styles and scripts may lie
+    // anywhere in int, and their sums must not overflow.
+    int64_t x = static_cast<int64_t>(m_Position.GetX()) + area.GetX();
+    int64_t y = static_cast<int64_t>(m_Position.GetY()) + area.GetY();
+    int64_t width = m_Position.GetWidth(), height = m_Position.GetHeight();
+    int64_t const clipRight = static_cast<int64_t>(clip.GetX()) + clip.GetWidth();
+    int64_t const clipBottom = static_cast<int64_t>(clip.GetY()) + clip.GetHeight();
+    int64_t cutLeft = 0, cutTop = 0, changeWidth = 0, changeHeight = 0;
     bool cut = false;
     if (m_Clipping && x < clip.GetX()) {
-      int const amount = clip.GetX() - x;
+      int64_t const amount = clip.GetX() - x;
       x = clip.GetX();
       width -= amount;
-      left = amount;
-      widthChange = -amount;
-      m_ClipAmounts[0] = amount;
+      cutLeft = amount;
+      changeWidth = -amount;
+      m_ClipAmounts[0] = ToInt(amount);
       cut = true;
     }
     if (m_Clipping && y < clip.GetY()) {
-      int const amount = clip.GetY() - y;
+      int64_t const amount = clip.GetY() - y;
       y = clip.GetY();
       height -= amount;
-      top = amount;
-      heightChange = -amount;
-      m_ClipAmounts[3] = amount;
+      cutTop = amount;
+      changeHeight = -amount;
+      m_ClipAmounts[3] = ToInt(amount);
       cut = true;
     }
-    if (m_Clipping && x + width > clip.GetX() + clip.GetWidth()) {
-      width = std::max(0, clip.GetX() + clip.GetWidth() - x);
-      widthChange = width - m_Position.GetWidth();
-      m_ClipAmounts[1] = widthChange;
+    if (m_Clipping && x + width > clipRight) {
+      width = std::max<int64_t>(0, clipRight - x);
+      changeWidth = width - m_Position.GetWidth();
+      m_ClipAmounts[1] = ToInt(changeWidth);
       cut = true;
     }
-    if (m_Clipping && y + height > clip.GetY() + clip.GetHeight()) {
-      height = std::max(0, clip.GetY() + clip.GetHeight() - y);
-      heightChange = height - m_Position.GetHeight();
-      m_ClipAmounts[2] = heightChange;
+    if (m_Clipping && y + height > clipBottom) {
+      height = std::max<int64_t>(0, clipBottom - y);
+      changeHeight = height - m_Position.GetHeight();
+      m_ClipAmounts[2] = ToInt(changeHeight);
       cut = true;
     }
+    left = ToInt(cutLeft), top = ToInt(cutTop), widthChange = ToInt(changeWidth), heightChange = ToInt(changeHeight);
     // The cuts in texture pixels. An element of width or height 0 has no pixels to scale from:
     // its offsets stay as they are rather than divide by zero.
     if (m_spTexture && cut) {
@@ -94,7 +110,7 @@ bool i_2DObject::CalcScreenCoordinates(bool) {
         heightChange = ScaleTruncated(heightChange, picture.GetHeight(), m_Position.GetHeight());
       }
     }
-    m_ScreenRect = cl_WinCoordinates(x, y, width, height);
+    m_ScreenRect = cl_WinCoordinates(ToInt(x), ToInt(y), ToInt(width), ToInt(height));
   }
   m_ClipOffsets = cl_WinCoordinates(left, top, widthChange, heightChange);
   if (m_Clipping && m_Render) SetPolyChange(EN_CHANGE_TEXTURECOORDINATES);
@@ -109,6 +125,12 @@ bool i_2DObject::CalcScreenCoordinates(bool) {
   m_CalcPending = false;
   if (m_Render) SetPolyChange(EN_CHANGE_POSITION);
   return true;
+}
+
+void i_2DObject::AddToClipArea(cl_WinCoordinates const& change) {
+  m_ClipArea = cl_WinCoordinates(SaturatedAdd(m_ClipArea.GetX(), change.GetX()), SaturatedAdd(m_ClipArea.GetY(), change.GetY()),
+                                 SaturatedAdd(m_ClipArea.GetWidth(), change.GetWidth()),
+                                 SaturatedAdd(m_ClipArea.GetHeight(), change.GetHeight()));
 }
 
 // ---- the polygon update ----
@@ -230,12 +252,21 @@ void i_2DObject::HandleRepeatTexture() {
     Manager()->SetOrderHasChanged();
   }
   m_spRepeatPoly->SetQuadTexture(m_spTexture);
-  int const rows = m_Position.GetHeight() > 0 ? (m_Position.GetHeight() + tileHeight - 1) / tileHeight : 0;
-  int const columns = m_Position.GetWidth() > 0 ? (m_Position.GetWidth() + tileWidth - 1) / tileWidth : 0;
+  // Tiles past the clip area are cut to nothing; no more are laid than can be seen (one more
+  // each way for a first tile that starts cut), however large the element.
+  auto tilesFor = [](int length, int tile, int visible) {
+    if (length <= 0) return 0;
+    int64_t const all = (static_cast<int64_t>(length) + tile - 1) / tile;
+    int64_t const seen = std::max(0, visible) / tile + 2;
+    return static_cast<int>(std::min(all, seen));
+  };
+  int const rows = tilesFor(m_Position.GetHeight(), tileHeight, m_ClipArea.GetHeight());
+  int const columns = tilesFor(m_Position.GetWidth(), tileWidth, m_ClipArea.GetWidth());
   float const colour[4] = {m_Color.GetRed() / 255.0f, m_Color.GetGreen() / 255.0f,
                            m_Color.GetBlue() / 255.0f, static_cast<float>(m_Color.GetAlpha()) / 255.0f};
   int const clipLeft = m_ClipArea.GetX(), clipTop = m_ClipArea.GetY();
-  int const clipRight = clipLeft + m_ClipArea.GetWidth(), clipBottom = clipTop + m_ClipArea.GetHeight();
+  int const clipRight = SaturatedAdd(clipLeft, m_ClipArea.GetWidth());
+  int const clipBottom = SaturatedAdd(clipTop, m_ClipArea.GetHeight());
   int index = 0;
   int rowY = m_ScreenRect.GetY();
   for (int row = 0; row < rows; ++row) {
@@ -271,13 +302,13 @@ void i_2DObject::HandleRepeatTexture() {
         }
       }
       // A tile cut on both sides keeps only the far side's cut as its change.
-      if (tx + tw > clipRight) {
-        int const narrowed = std::max(0, clipRight - tx);
+      if (SaturatedAdd(tx, tw) > clipRight) {
+        int const narrowed = std::max(0, SaturatedSub(clipRight, tx));
         cutWidth = -(tw - narrowed);
         tw = narrowed;
       }
-      if (ty + th > clipBottom) {
-        int const shortened = std::max(0, clipBottom - ty);
+      if (SaturatedAdd(ty, th) > clipBottom) {
+        int const shortened = std::max(0, SaturatedSub(clipBottom, ty));
         cutHeight = -(th - shortened);
         th = shortened;
       }
@@ -291,8 +322,8 @@ void i_2DObject::HandleRepeatTexture() {
       m_spRepeatPoly->SetQuadTextureCoordinates(m_spTexture, cl_WinCoordinates(cutLeft, cutTop, cutWidth, cutHeight),
                                                 index);
       ++index;
-      x = tx + tw;
-      nextRowY = ty + th;
+      x = SaturatedAdd(tx, tw);
+      nextRowY = SaturatedAdd(ty, th);
     }
     rowY = nextRowY;
   }

@@ -32,12 +32,12 @@ void cl_StatusBar::SetBarSprite(cl_Sprite& bar) {
 }
 
 // A maximum of 0 (or below) leaves no room for a bar: it is shown empty rather than sized by a
-// division by zero.
+// division by zero. A value below 0 shows an empty bar too.
 bool cl_StatusBar::SetCurrentValue(float value) {
   if (!m_spBar || !(value <= m_Maximum)) return false;
   CalcScreenCoordinates(true);
   m_Current = value;
-  float const ratio = m_Maximum > 0.0f ? value / m_Maximum : 0.0f;
+  float const ratio = m_Maximum > 0.0f ? std::clamp(value / m_Maximum, 0.0f, 1.0f) : 0.0f;
   cl_WinCoordinates const& area = GetClientAreaPosition();
   if (m_Alignment == EN_ALIGN_HORIZONTAL) {
     m_spBar->SetSize(static_cast<int>(static_cast<float>(area.GetWidth()) * ratio), area.GetHeight());

@@ -15,6 +15,7 @@
 #include "playcore/WinBorder.h"
 #include "playcore/WinInput.h"
 #include "playcore/WindowManager.h"
+#include "Saturate.h"
 #include "ZOrder.h"
 
 namespace yarvo::playcore {
@@ -286,15 +287,23 @@ bool cl_WinContainer::CalcScreenCoordinates(bool deep) {
   m_ClientArea = GetRelativeShape();
   m_ClientShape = GetShape();
   int const leftCut = GetClipAmount(0), topCut = GetClipAmount(3);
-  if (leftCut > 0) m_ClientArea = cl_WinCoordinates(m_ClientArea.GetX() - leftCut, m_ClientArea.GetY(),
-                                                    m_ClientArea.GetWidth() + leftCut, m_ClientArea.GetHeight());
-  if (topCut > 0) m_ClientArea = cl_WinCoordinates(m_ClientArea.GetX(), m_ClientArea.GetY() - topCut,
-                                                   m_ClientArea.GetWidth(), m_ClientArea.GetHeight() + topCut);
+  if (leftCut > 0)
+    m_ClientArea = cl_WinCoordinates(SaturatedSub(m_ClientArea.GetX(), leftCut), m_ClientArea.GetY(),
+                                     SaturatedAdd(m_ClientArea.GetWidth(), leftCut), m_ClientArea.GetHeight());
+  if (topCut > 0)
+    m_ClientArea = cl_WinCoordinates(m_ClientArea.GetX(), SaturatedSub(m_ClientArea.GetY(), topCut),
+                                     m_ClientArea.GetWidth(), SaturatedAdd(m_ClientArea.GetHeight(), topCut));
   int const width = m_ClientArea.GetWidth(), height = m_ClientArea.GetHeight();
-  cl_WinCoordinates const margins(m_MarginLeft, m_MarginTop, -(m_MarginLeft + m_MarginRight),
-                                  -(m_MarginTop + m_MarginBottom));
-  m_ClientArea += margins;
-  m_ClientShape += margins;
+  // Margins come from layouts and styles: their sums are held within int.
+  cl_WinCoordinates const margins(m_MarginLeft, m_MarginTop, -SaturatedAdd(m_MarginLeft, m_MarginRight),
+                                  -SaturatedAdd(m_MarginTop, m_MarginBottom));
+  auto shrink = [&](cl_WinCoordinates const& r) {
+    return cl_WinCoordinates(SaturatedAdd(r.GetX(), margins.GetX()), SaturatedAdd(r.GetY(), margins.GetY()),
+                             SaturatedAdd(r.GetWidth(), margins.GetWidth()),
+                             SaturatedAdd(r.GetHeight(), margins.GetHeight()));
+  };
+  m_ClientArea = shrink(m_ClientArea);
+  m_ClientShape = shrink(m_ClientShape);
   AddToClipArea(margins);
   ResizeSubwindows(width, height);
   if (deep) {

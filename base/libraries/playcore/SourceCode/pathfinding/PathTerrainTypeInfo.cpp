@@ -40,9 +40,13 @@ bool cl_PathTerrainTypeInfo::CleanUp() {
 
 // ---- transitions ----
 
+cl_PathTerrainTypeInfo* cl_PathTerrainTypeInfo::InfoOf(int mapID) const {
+  return m_pPathFinder ? m_pPathFinder->GetTerrainTypeInfo(mapID) : nullptr;
+}
+
 bool cl_PathTerrainTypeInfo::MakePoint(cl_Vector3 const& position, int targetMap, cl_Vector3 const& targetPosition,
                                        st_TransitionPoint& point) const {
-  cl_PathTerrainTypeInfo* target = m_pPathFinder ? m_pPathFinder->GetTerrainTypeInfo(targetMap) : nullptr;
+  cl_PathTerrainTypeInfo* target = InfoOf(targetMap);
   if (!target || !m_pMap || !target->GetMap()) return false;
   services::tc_Vector2<int> const exit = m_pMap->Convert3DTo2D(position);
   services::tc_Vector2<int> const entry = target->GetMap()->Convert3DTo2D(targetPosition);
@@ -57,7 +61,7 @@ bool cl_PathTerrainTypeInfo::AddTransition(cl_Vector3 const& position, int targe
 }
 
 bool cl_PathTerrainTypeInfo::AddTransitionPoint(st_TransitionPoint const& point, bool both) {
-  cl_PathTerrainTypeInfo* target = m_pPathFinder ? m_pPathFinder->GetTerrainTypeInfo(point.targetMap) : nullptr;
+  cl_PathTerrainTypeInfo* target = InfoOf(point.targetMap);
   if (!target) {
     Log().LogError("@Movement #E cl_PathTerrainTypeInfo::AddTransitionPoint - TargetMapInfo not found with ID: %i",
                    point.targetMap);
@@ -66,14 +70,13 @@ bool cl_PathTerrainTypeInfo::AddTransitionPoint(st_TransitionPoint const& point,
   if (m_pTransitionNode) m_pTransitionNode->AddLink(target->GetTransitionNode(), 1.0f, 1.0f);
   m_Transitions.emplace(point.targetMap, point);
   if (both) {
-    st_TransitionPoint const reverse{point.targetX, point.targetY, m_ID, point.x, point.y};
-    if (!target->AddTransitionPoint(reverse, false)) return false;
+    if (!target->AddTransitionPoint(Reverse(point), false)) return false;
   }
   return true;
 }
 
 void cl_PathTerrainTypeInfo::ErasePointsTo(int targetMap, st_TransitionPoint const* only) {
-  cl_PathTerrainTypeInfo* target = m_pPathFinder ? m_pPathFinder->GetTerrainTypeInfo(targetMap) : nullptr;
+  cl_PathTerrainTypeInfo* target = InfoOf(targetMap);
   i_PathNode const* targetNode = target ? target->GetTransitionNode() : nullptr;
   auto [first, last] = m_Transitions.equal_range(targetMap);
   for (auto it = first; it != last;) {
@@ -93,18 +96,17 @@ bool cl_PathTerrainTypeInfo::RemoveTransition(cl_Vector3 const& position, int ta
 }
 
 bool cl_PathTerrainTypeInfo::RemoveTransitionPoint(st_TransitionPoint const& point, bool both) {
-  cl_PathTerrainTypeInfo* target = m_pPathFinder ? m_pPathFinder->GetTerrainTypeInfo(point.targetMap) : nullptr;
+  cl_PathTerrainTypeInfo* target = InfoOf(point.targetMap);
   if (!target) return false;
   if (both) {
-    st_TransitionPoint const reverse{point.targetX, point.targetY, m_ID, point.x, point.y};
-    if (!target->RemoveTransitionPoint(reverse, false)) return false;
+    if (!target->RemoveTransitionPoint(Reverse(point), false)) return false;
   }
   ErasePointsTo(point.targetMap, &point);
   return true;
 }
 
 bool cl_PathTerrainTypeInfo::RemoveAllTransitionsTo(int targetMap, bool both) {
-  cl_PathTerrainTypeInfo* target = m_pPathFinder ? m_pPathFinder->GetTerrainTypeInfo(targetMap) : nullptr;
+  cl_PathTerrainTypeInfo* target = InfoOf(targetMap);
   if (!target) return false;
   if (both && !target->RemoveAllTransitionsTo(m_ID, false)) return false;
   ErasePointsTo(targetMap, nullptr);
@@ -115,7 +117,7 @@ void cl_PathTerrainTypeInfo::RemoveAllTransitions() {
   std::set<int> targets;
   for (auto const& [map, point] : m_Transitions) targets.insert(map);
   for (int map : targets) {
-    cl_PathTerrainTypeInfo* target = m_pPathFinder ? m_pPathFinder->GetTerrainTypeInfo(map) : nullptr;
+    cl_PathTerrainTypeInfo* target = InfoOf(map);
     // Points to a map whose info is gone stay stored.
     if (target && target->RemoveAllTransitionsTo(m_ID, false)) ErasePointsTo(map, nullptr);
   }

@@ -223,7 +223,7 @@ bool cl_PathTerrainTypeMap::Convert3DTo2D(cl_Vector3 const& position, Cell& cell
   return true;
 }
 
-Cell cl_PathTerrainTypeMap::Convert3DTo2D(cl_Vector3 const& position) const {
+Cell cl_PathTerrainTypeMap::CellOf(cl_Vector3 const& position, float rounding) const {
   if (m_bByTerrain && m_pTerrain) {
     return {m_pTerrain->WorldToMaterialMapX(position.x), m_pTerrain->WorldToMaterialMapY(position.z)};
   }
@@ -233,24 +233,17 @@ Cell cl_PathTerrainTypeMap::Convert3DTo2D(cl_Vector3 const& position) const {
     Log().LogError("@Movement #E cl_PathTerrainTypeMap::Convert3DTo2D - name %s - Converted 2D Position is negative",
                    Str(m_FileName).c_str());
   }
-  return {TruncateCell(px + 0.5f), TruncateCell(pz + 0.5f)};
+  return {TruncateCell(px + rounding), TruncateCell(pz + rounding)};
 }
+
+Cell cl_PathTerrainTypeMap::Convert3DTo2D(cl_Vector3 const& position) const { return CellOf(position, 0.5f); }
 
 Cell cl_PathTerrainTypeMap::Convert3DTo2DDirected(cl_Vector3 const& position, cl_Vector3 const& target) const {
   float const step = m_bByTerrain ? kTerrainDirectedStep : kMapDirectedStep;
   cl_Vector3 moved = position;
   if (target.x > position.x) moved.x += step;
   if (target.z > position.z) moved.z += step;
-  if (m_bByTerrain && m_pTerrain) {
-    return {m_pTerrain->WorldToMaterialMapX(moved.x), m_pTerrain->WorldToMaterialMapY(moved.z)};
-  }
-  cl_Vector3 const origin = m_MaterialMap.m_Origin;
-  float const px = (moved.x - origin.x) / m_fScale, pz = (moved.z - origin.z) / m_fScale;
-  if (px < 0.0f || pz < 0.0f) {
-    Log().LogError("@Movement #E cl_PathTerrainTypeMap::Convert3DTo2D - name %s - Converted 2D Position is negative",
-                   Str(m_FileName).c_str());
-  }
-  return {TruncateCell(px), TruncateCell(pz)};
+  return CellOf(moved, 0.0f);
 }
 
 cl_Vector3 cl_PathTerrainTypeMap::Convert2DTo3D(Cell const& cell) const {

@@ -1,0 +1,22 @@
+// Sums of screen coordinates that come from layouts, styles and scripts: held at the limits of
+// int instead of overflowing.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace yarvo::playcore {
+
+inline int SaturatedAdd(int a, int b) {
+  int64_t const sum = static_cast<int64_t>(a) + b;
+  return static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+inline int SaturatedSub(int a, int b) {
+  int64_t const difference = static_cast<int64_t>(a) - b;
+  return static_cast<int>(
+      std::clamp<int64_t>(difference, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace yarvo::playcore

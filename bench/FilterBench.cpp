@@ -1,0 +1,154 @@
+// Filter searches and game constant reads beside what a user would write instead.
+// - A cached Find of "Type AND DistanceTo" over 1,000 and 10,000 candidates against a
+//   hand-written loop making the same two tests; the ratio shows what the filter's candidate
+//   lists cost (they must stay linear: no search of the list per candidate).
+// - One million reads of game constants by name against a plain ordered map lookup.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AnchorRatio.h"
+#include "kernel/Core.h"
+#include "kernel/String.h"
+#include "playcore/AliasDataHolder.h"
+#include "playcore/FilterManager.h"
+#include "playcore/GameConstants.h"
+#include "playcore/SimObject.h"
+#include "playcore/SimWorld.h"
+#include "services/Database.h"
+#include "shellkit/LuaScriptMgr.h"
+
+using namespace yarvo::playcore;
+using yarvo::cl_SmartPointer;
+using yarvo::kernel::cl_CoreNode;
+
+namespace yarvo::playcore {
+class cl_BenchPeasant : public cl_SimObject {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_BenchPeasant"; }
+};
+YARVO_IMPLEMENT_CLASS(cl_BenchPeasant, cl_SimObject, 0)
+}  // namespace yarvo::playcore
+
+namespace {
+
+char const kFilter[] = "__F((Object.Type == BenchPeasant) AND (Object.DistanceTo(Owner) < 500.0]))";
+
+// Every other candidate a peasant; positions on a line, so about a tenth lie within range.
+struct st_Candidates {
+  explicit st_Candidates(int count) {
+    world->SetRenderable(false);
+    world->Init();
+    for (int i = 0; i < count; ++i) {
+      cl_SmartPointer<cl_SimObject> sim = i % 2 ? new cl_SimObject() : new cl_BenchPeasant();
+      sim->SetPosition({static_cast<float>((i * 37) % 5000), 0.0f, 0.0f});
+      world->AddChild(*sim);
+      source->AddLink(*sim);
+      sims.push_back(sim);
+    }
+    holder->AddAlias("Owner", sims[0], true);
+  }
+  cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
+  cl_SmartPointer<cl_CoreNode> source = new cl_CoreNode();
+  cl_SmartPointer<cl_AliasDataHolder> holder = new cl_AliasDataHolder();
+  cl_SmartPointer<cl_FilterManager> manager = new cl_FilterManager();
+  std::vector<cl_SmartPointer<cl_SimObject>> sims;
+};
+
+int FindOurs(st_Candidates& c) {
+  cl_SmartPointer<cl_CoreNode> result = new cl_CoreNode();
+  return c.manager->Find(c.world, c.source, kFilter, result, c.holder, -1);
+}
+
+// The anchor: the same candidates, tested by class and distance, kept in a vector.
+int FindAnchor(st_Candidates& c) {
+  std::vector<cl_SimObject*> kept;
+  auto const centre = c.sims[0]->GetPosition();
+  for (int i = 0; i < c.source->GetLinkCnt(); ++i) {
+    auto* sim = yarvo::DynamicCast<cl_SimObject>(c.source->GetLinkAt(i));
+    if (sim && sim->GetCreateStruct() == &cl_BenchPeasant::m_cs && (sim->GetPosition() - centre).Scalar() < 500.0f)
+      kept.push_back(sim);
+  }
+  return static_cast<int>(kept.size());
+}
+
+void BM_FilterFind_TypeAndDistance(benchmark::State& state) {
+  int const count = static_cast<int>(state.range(0));
+  st_Candidates candidates(count);
+  if (FindOurs(candidates) != FindAnchor(candidates)) state.SkipWithError("the filter and the loop disagree");
+  for (auto _ : state) benchmark::DoNotOptimize(FindOurs(candidates));
+  state.SetItemsProcessed(state.iterations() * count);
+  int const reps = count >= 10000 ? 5 : 50;
+  state.counters["vs_plain_loop"] = yarvo::bench::MedianRatio(
+      [&] { return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(FindOurs(candidates)); }, reps); },
+      [&] { return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(FindAnchor(candidates)); }, reps); });
+}
+BENCHMARK(BM_FilterFind_TypeAndDistance)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+constexpr int kConstants = 200;
+constexpr int kReads = 1000000;
+
+// The constants in a run-time table of a database at "\Database", read by the manager's Init.
+struct st_Constants {
+  st_Constants() {
+    auto* core = yarvo::kernel::cl_Core::GetInstance();
+    database = yarvo::services::cl_Database::Create();
+    yarvo::services::cl_Table* table = database->CreateTable("GameConstants");
+    int const name = table->AddColumn("name", yarvo::services::EN_COLUMN_TEXT, -1, 0);
+    int const value = table->AddColumn("value", yarvo::services::EN_COLUMN_FLOAT, -1, 0);
+    for (int i = 0; i < kConstants; ++i) {
+      names.push_back("GL_BENCH_CONSTANT_" + std::to_string(i));
+      yarvo::services::cl_Record* record = table->AddRecord();
+      table->SetRecordEntry(record, name, names.back().c_str());
+      table->SetRecordEntry(record, value, static_cast<float>(i));
+      anchor.emplace(names.back(), i);
+    }
+    core->RegisterNode(*database, "\\Database", true);
+    core->RegisterNode(*yarvo::shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr", true);
+    cl_GameConstantMgr::GetInstance()->Init();
+  }
+  ~st_Constants() {
+    cl_GameConstantMgr::GetInstance()->CleanUp();
+    auto* core = yarvo::kernel::cl_Core::GetInstance();
+    core->UnregisterNode("\\ScriptMgr");
+    core->UnregisterNode("\\Database");
+    yarvo::services::cl_Database::DestroyInstance();
+  }
+  yarvo::services::cl_Database* database = nullptr;
+  std::vector<std::string> names;
+  std::map<std::string, int, std::less<>> anchor;
+};
+
+long ReadOurs(st_Constants& c) {
+  cl_GameConstantMgr const& manager = *cl_GameConstantMgr::GetInstance();
+  long sum = 0;
+  for (int i = 0; i < kReads; ++i) sum += manager.GetValueInt(c.names[static_cast<std::size_t>(i % kConstants)].c_str());
+  return sum;
+}
+
+long ReadAnchor(st_Constants& c) {
+  long sum = 0;
+  for (int i = 0; i < kReads; ++i) {
+    auto const found = c.anchor.find(std::string_view(c.names[static_cast<std::size_t>(i % kConstants)]));
+    sum += found == c.anchor.end() ? 0 : found->second;
+  }
+  return sum;
+}
+
+void BM_GameConstantReads_1M(benchmark::State& state) {
+  st_Constants constants;
+  if (ReadOurs(constants) != ReadAnchor(constants)) state.SkipWithError("the manager and the map disagree");
+  for (auto _ : state) benchmark::DoNotOptimize(ReadOurs(constants));
+  state.SetItemsProcessed(state.iterations() * kReads);
+  state.counters["vs_std_map"] = yarvo::bench::MedianRatio(
+      [&] { return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(ReadOurs(constants)); }, 1); },
+      [&] { return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(ReadAnchor(constants)); }, 1); });
+}
+BENCHMARK(BM_GameConstantReads_1M)->Unit(benchmark::kMillisecond);
+
+}  // namespace
