@@ -4,25 +4,16 @@
 // shows what the many calls cost over the frame's own work.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <vector>
 
 #include "AnchorRatio.h"
-#include "drawcore/Renderer3D.h"
-#include "kernel/Core.h"
+#include "HeadlessGui.h"
 #include "playcore/Sprite.h"
 #include "playcore/WindowManager.h"
-#include "renderer/Renderer.h"
-#include "renderer/Testing.h"
-#include "services/FileSystem.h"
-#include "services/ResourceManager.h"
 
 using yarvo::cl_SmartPointer;
 using yarvo::playcore::cl_Sprite;
 using yarvo::playcore::cl_WindowManager;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,15 +22,8 @@ constexpr int kCalls = 100000;
 
 class cl_GuiFixture {
  public:
-  cl_GuiFixture() {
-    m_Root = fs::temp_directory_path() / ("orvelii-guibench-" + std::to_string(getpid()));
-    fs::create_directories(m_Root);
-    yarvo::services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(), m_Root.c_str());
-    yarvo::services::cl_ResourceManager::GetInstance()->Init("", 1 << 20, 1 << 20, false);
-    yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(yarvo::platform::renderer::kRendererClassName);
-    m_bReady = m_pRenderer && m_pRenderer->Init(1024, 768, 2, false, "1", 0) &&
-               cl_WindowManager::GetInstance()->Init(1024, 768, m_pRenderer, true);
+  cl_GuiFixture() : m_Gui("guibench") {
+    m_bReady = m_Gui.IsReady();
     if (!m_bReady) return;
     for (int i = 0; i < kElements; ++i) {
       cl_SmartPointer<cl_Sprite> sprite(new cl_Sprite((i % 40) * 25, (i / 40) * 30, 20, 20));
@@ -49,14 +33,7 @@ class cl_GuiFixture {
     }
     cl_WindowManager::GetInstance()->Draw();
   }
-  ~cl_GuiFixture() {
-    m_Sprites.clear();
-    cl_WindowManager::ReleaseInstance();
-    yarvo::drawcore::i_Renderer3D::DestroyRenderer3D();
-    yarvo::services::cl_ResourceManager::DestroyInstance();
-    yarvo::services::cl_FileSystem::DestroyInstance();
-    fs::remove_all(m_Root);
-  }
+  ~cl_GuiFixture() { m_Sprites.clear(); }
 
   // Every call changes something: position, colour, alpha and rotation in turn.
   void ManyCallsThenDraw() {
@@ -82,8 +59,7 @@ class cl_GuiFixture {
   bool m_bReady = false;
 
  private:
-  fs::path m_Root;
-  yarvo::drawcore::i_Renderer3D* m_pRenderer = nullptr;
+  yarvo::bench::cl_HeadlessGui m_Gui;  // first in, last out: the elements go before the GUI
   std::vector<cl_SmartPointer<cl_Sprite>> m_Sprites;
   int m_Round = 0;
 };

@@ -4,27 +4,18 @@
 // The counter "vs_contains_loop" is our time over the anchor's (median of interleaved rounds).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <vector>
 
 #include "AnchorRatio.h"
-#include "drawcore/Renderer3D.h"
-#include "kernel/Core.h"
+#include "HeadlessGui.h"
 #include "playcore/WinContainer.h"
 #include "playcore/WindowManager.h"
-#include "renderer/Renderer.h"
-#include "renderer/Testing.h"
-#include "services/FileSystem.h"
-#include "services/ResourceManager.h"
 
 using yarvo::cl_SmartPointer;
 using yarvo::playcore::cl_WinContainer;
 using yarvo::playcore::cl_WinCoordinates;
 using yarvo::playcore::cl_Window;
 using yarvo::playcore::cl_WindowManager;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -39,15 +30,8 @@ struct st_Box {
 
 class cl_Fixture {
  public:
-  cl_Fixture() {
-    m_Root = fs::temp_directory_path() / ("orvelii-hitbench-" + std::to_string(getpid()));
-    fs::create_directories(m_Root);
-    yarvo::services::cl_FileSystem::GetInstance()->Init(m_Root.c_str(), m_Root.c_str(), m_Root.c_str());
-    yarvo::services::cl_ResourceManager::GetInstance()->Init("", 1 << 20, 1 << 20, false);
-    yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(yarvo::platform::renderer::kRendererClassName);
-    m_bReady = m_pRenderer && m_pRenderer->Init(1024, 768, 2, false, "1", 0) &&
-               cl_WindowManager::GetInstance()->Init(1024, 768, m_pRenderer, true);
+  cl_Fixture() : m_Gui("hitbench") {
+    m_bReady = m_Gui.IsReady();
     if (!m_bReady) return;
     cl_WindowManager* manager = cl_WindowManager::GetInstance();
     // Containers of 100 x 60 overlapping on a grid; children in two rows of five.
@@ -72,14 +56,7 @@ class cl_Fixture {
     manager->Draw();
     for (int i = 0; i < kLookUps; ++i) m_Points.push_back({(i * 7919) % 1024, (i * 104729) % 768});
   }
-  ~cl_Fixture() {
-    m_Boxes.clear();
-    cl_WindowManager::ReleaseInstance();
-    yarvo::drawcore::i_Renderer3D::DestroyRenderer3D();
-    yarvo::services::cl_ResourceManager::DestroyInstance();
-    yarvo::services::cl_FileSystem::DestroyInstance();
-    fs::remove_all(m_Root);
-  }
+  ~cl_Fixture() { m_Boxes.clear(); }
 
   int Ours() {
     int hits = 0;
@@ -104,8 +81,7 @@ class cl_Fixture {
   bool m_bReady = false;
 
  private:
-  fs::path m_Root;
-  yarvo::drawcore::i_Renderer3D* m_pRenderer = nullptr;
+  yarvo::bench::cl_HeadlessGui m_Gui;  // first in, last out: the windows go before the GUI
   std::vector<cl_SmartPointer<cl_WinContainer>> m_Boxes;
   std::vector<st_Box> m_Anchor;
   std::vector<std::pair<int, int>> m_Points;
