@@ -112,6 +112,9 @@ class cl_WinContainer : public cl_Window {
  private:
   void InitContainerMembers();
   bool RegisterChild(i_2DObject& element, int where, bool addChildNode);
+  // Whether `element` is this container or holds it, through the node tree or the chain of
+  // parent windows: registering it would make the lists hold themselves, a loop never freed.
+  bool WouldHoldItself(i_2DObject const& element) const;
   bool RemoveFromList(i_2DObject& element);
 
   std::vector<cl_SmartPointer<cl_Window>> m_Windows;  // child windows, registration order

@@ -104,6 +104,19 @@ TEST_F(GuiWindowTest, ContainerTabStretchFollowsPositionsAndMovesAsOnePiece) {
   EXPECT_EQ(Ring(one), (std::vector<cl_Window*>{one}));
 }
 
+// A container never takes itself or a container that holds it: the child lists would hold
+// themselves in a loop that is never freed (a damaged layout can ask for exactly that).
+TEST_F(GuiWindowTest, AContainerRefusesItselfAndWhatHoldsIt) {
+  cl_SmartPointer<cl_WinContainer> outer(new cl_WinContainer(0, 0, 100, 100));
+  cl_SmartPointer<cl_WinContainer> inner(new cl_WinContainer(0, 0, 50, 50));
+  ASSERT_TRUE(outer->Register(*inner, 1, 0, true));
+  EXPECT_FALSE(outer->Register(*outer, 2, 0, true));
+  EXPECT_FALSE(inner->Register(*outer, 2, 0, true));
+  EXPECT_FALSE(outer->IsRegistered());
+  EXPECT_EQ(inner->GetChildCnt(), 0);
+  EXPECT_EQ(Ring(outer), (std::vector<cl_Window*>{outer, inner}));
+}
+
 TEST_F(GuiWindowTest, ContainerLayoutAndZOrder) {
   cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(100, 100, 200, 100));
   box->Show();

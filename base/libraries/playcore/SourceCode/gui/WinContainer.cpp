@@ -12,6 +12,7 @@
 #include "kernel/ClassRegistrar.h"
 #include "kernel/SerializeStream.h"
 #include "playcore/Sprite.h"
+#include "services/Log.h"
 #include "playcore/WinBorder.h"
 #include "playcore/WinInput.h"
 #include "playcore/WindowManager.h"
@@ -76,7 +77,22 @@ void cl_WinContainer::InitContainerMembers() {
 
 // ---- registration ----
 
+bool cl_WinContainer::WouldHoldItself(i_2DObject const& element) const {
+  if (IsSelfOrAncestor(&element)) return true;
+  // A damaged layout may chain parent windows in a ring: a chain that long counts as holding.
+  int steps = 0;
+  for (cl_WinContainer const* up = this; up; up = up->GetParentWindow()) {
+    if (up == &element || ++steps > 4096) return true;
+  }
+  return false;
+}
+
 bool cl_WinContainer::RegisterChild(i_2DObject& element, int where, bool addChildNode) {
+  if (WouldHoldItself(element)) {
+    services::cl_LogSystem::GetInstance()->LogWarning(
+        "@GUI #W Register: '%s' is the container '%s' or holds it; not registered", element.GetName(), GetName());
+    return false;
+  }
   if (!element.IsRegistered()) {
     element.SetParentWindow(this);
     element.SetIsRegistered(true);
@@ -93,6 +109,7 @@ bool cl_WinContainer::RegisterChild(i_2DObject& element, int where, bool addChil
 
 bool cl_WinContainer::Register(cl_Window& window, int tabPosition, int where, bool addChildNode) {
   if (window.IsRegistered()) return false;
+  if (WouldHoldItself(window)) return RegisterChild(window, where, addChildNode);  // refuses, with its line
   window.SetParentWindow(this);
   window.SetIsRegistered(true);
   if (IsRendered() && IsOwnVisible()) window.SetRender(true);
