@@ -173,17 +173,23 @@ bool cl_PathFinder::Load(kernel::cl_SerializeStream& stream) {
   m_bInitialized = true;
   // Version 0 kept nothing of its own.
   if (stream.GetClassVersion(m_cs) == 0) return true;
+  // A read that fails leaves the stream where it is and gives zeros: each entry must move the
+  // stream on, or a damaged stream would keep both loops turning for ever.
   for (;;) {
+    auto const before = stream.BytesLeft();
     int32_t number = -1;
     stream >> number;
     if (number == -1 || stream.BytesLeft() < 4) break;
     stream.ReadLinkID();  // sessions are restored with the session classes
+    if (stream.BytesLeft() >= before) return false;
   }
   for (;;) {
+    auto const before = stream.BytesLeft();
     kernel::cl_String key;
     stream >> key;
     if (key.IsEmpty() || Str(key) == kCaretakersEnd || stream.BytesLeft() < 4) break;
     stream.ReadLinkID();
+    if (stream.BytesLeft() >= before) return false;
   }
   stream >> m_SessionCounter;
   return true;
