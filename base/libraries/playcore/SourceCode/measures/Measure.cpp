@@ -111,7 +111,8 @@ void cl_Measure::CreateScriptName(services::cl_Record* record, kernel::cl_String
 }
 
 bool cl_Measure::FunctionExists(kernel::cl_String const& file, char const* function) const {
-  if (file.IsEmpty()) return false;
+  // "Measures/" alone is the class script name of a row without one: a folder, no file.
+  if (file.IsEmpty() || file.GetBuffer()[file.GetLength() - 1] == '/') return false;
   shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
   return scripts && scripts->FunctionExists(file.GetBuffer(), function);
 }
