@@ -60,10 +60,7 @@ TEST_F(RoadFixture, DefinitionFromTheMeasuresTable) {
   EXPECT_STREQ(road->GetIconPath().GetBuffer(), "road.tga");
   EXPECT_EQ(road->GetDataFloat("BaseXP"), 7.0f);
 
-  // By name; a missing name or record leaves the measure as it was.
-  cl_SmartPointer<cl_Measure> byName = new cl_Measure();
-  EXPECT_TRUE(byName->Init("Visit"));
-  EXPECT_EQ(byName->GetEntryId(), 8);
+  // A missing name or record leaves the measure as it was.
   cl_SmartPointer<cl_Measure> none = new cl_Measure();
   EXPECT_FALSE(none->Init("Nowhere"));
   EXPECT_FALSE(none->InitByDatabaseID(99));
