@@ -209,14 +209,14 @@ TEST_F(RoadFixture, StopAndKill) {
   cl_SmartPointer<cl_Measure> sleeper = Make(5);
   ASSERT_TRUE(m_spWalker->StartMeasure(*sleeper, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr, false));
   Frame();
-  EXPECT_EQ(Trace(), "Run;nap;");
+  EXPECT_EQ(Trace(), "Sleep.Run;Sleep.nap;");
   cl_SmartPointer<cl_LuaScript> run = m_spWalker->GetCurrentScript();
   ASSERT_NE(run, nullptr);
   EXPECT_TRUE(sleeper->Kill());
   EXPECT_EQ(run->GetState(), i_Script::EN_SCRIPT_STOPPED);
   EXPECT_EQ(sleeper->GetCurrentState(), EN_MEASURE_STATE_RUN);
   EXPECT_TRUE(sleeper->IsStarted());
-  EXPECT_EQ(Trace(), "Run;nap;");
+  EXPECT_EQ(Trace(), "Sleep.Run;Sleep.nap;");
 }
 
 TEST_F(RoadFixture, ExceptionsAndDeathsFindTheirHandlers) {

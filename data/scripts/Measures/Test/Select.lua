@@ -1,20 +1,16 @@
 -- A player's measure whose Init waits until a target is selected.
-local function note(text)
-  simtrace = (simtrace or "") .. text .. ";"
-end
-
 function Init()
-  note("Init")
+  simtrace = (simtrace or "") .. "Select.Init;"
   TestWaitForSelection("Destination", "__F((Object.Property.Health > 0))")
   WaitForMessage("WaitForGUI")
-  note("Selected")
+  simtrace = (simtrace or "") .. "Select.Selected;"
   return true
 end
 
 function Run()
-  note("Run")
+  simtrace = (simtrace or "") .. "Select.Run;"
 end
 
 function CleanUp()
-  note("CleanUp")
+  simtrace = (simtrace or "") .. "Select.CleanUp;"
 end

@@ -1,15 +1,11 @@
 -- A measure whose Run hands its object a task and waits until the task has ended.
-local function note(text)
-  simtrace = (simtrace or "") .. text .. ";"
-end
-
 function Run()
-  note("Run")
+  simtrace = (simtrace or "") .. "Task.Run;"
   TestAddTask("Walk")
   WaitForMessage("WaitForTask")
-  note("TaskDone")
+  simtrace = (simtrace or "") .. "Task.Done;"
 end
 
 function CleanUp()
-  note("CleanUp")
+  simtrace = (simtrace or "") .. "Task.CleanUp;"
 end
