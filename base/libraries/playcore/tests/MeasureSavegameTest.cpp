@@ -267,3 +267,41 @@ TEST_F(SuspendedFixture, Continue) {
 
 }  // namespace
 }  // namespace roadtest
+
+namespace roadtest {
+namespace {
+
+// The counter travels with the world: a peer that received the world hands out the same next
+// identifier as the host, whatever its own process made before.
+TEST_F(RoadFixture, UniqueIdentifiersTravelWithTheWorld) {
+  auto* core = yarvo::kernel::cl_Core::GetInstance();
+  ASSERT_TRUE(core->RegisterNode(*m_spWorld, "\\World"));
+  cl_SmartPointer<cl_Measure> measure = Make(5);
+  ASSERT_TRUE(m_spWalker->StartMeasure(*measure, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr, false));
+  for (int i = 0; i < 3; ++i) cl_SmartPointer<cl_Measure>(new cl_Measure());
+  int const last = m_spWorld->GetValueInt(cl_Measure::ms_pUniqueIDProperty);
+  EXPECT_EQ(last, measure->GetMeasureUniqueId() + 3);
+  core->UnregisterNode("\\World");
+
+  cl_SmartPointer<cl_SimWorld> received = simtest::RoundTrip<cl_SimWorld>(*m_spWorld);
+  ASSERT_NE(received, nullptr);
+  // The joining peer's process has made measures of its own before.
+  for (int i = 0; i < 20; ++i) cl_SmartPointer<cl_Measure>(new cl_Measure());
+  ASSERT_TRUE(core->RegisterNode(*received, "\\World"));
+  EXPECT_EQ(cl_SmartPointer<cl_Measure>(new cl_Measure())->GetMeasureUniqueId(), last + 1);
+  core->UnregisterNode("\\World");
+  ASSERT_TRUE(core->RegisterNode(*m_spWorld, "\\World"));
+  EXPECT_EQ(cl_SmartPointer<cl_Measure>(new cl_Measure())->GetMeasureUniqueId(), last + 1);
+  core->UnregisterNode("\\World");
+
+  // A world saved before it carried the counter takes it from the measures it holds.
+  m_spWorld->RemoveProperty(cl_Measure::ms_pUniqueIDProperty);
+  cl_SmartPointer<cl_SimWorld> older = simtest::RoundTrip<cl_SimWorld>(*m_spWorld);
+  ASSERT_NE(older, nullptr);
+  EXPECT_EQ(older->GetValueInt(cl_Measure::ms_pUniqueIDProperty), measure->GetMeasureUniqueId() + 1);
+  received->Exit();
+  older->Exit();
+}
+
+}  // namespace
+}  // namespace roadtest
