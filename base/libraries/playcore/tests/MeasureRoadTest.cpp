@@ -85,50 +85,69 @@ TEST_F(RoadFixture, DefinitionFromScriptsAlone) {
   EXPECT_FALSE(cl_SmartPointer<cl_Measure>(new cl_Measure())->InitSmall("Test/Missing.lua", "Small", 1));
 }
 
-TEST_F(RoadFixture, ComputerMeasureRunsInitAtOnceThenRunThenCleanUp) {
-  cl_SmartPointer<cl_Measure> measure = Make(1);
-  ASSERT_TRUE(m_spWalker->StartMeasure(*measure, nullptr, -1, EN_MEASURE_DRIVER_AI, nullptr, false));
-  // Init ran inside the start; Run (from the class script) waits for the next frame.
-  EXPECT_EQ(Trace(), "NoRun.Init;");
-  EXPECT_EQ(measure->GetCurrentState(), EN_MEASURE_STATE_RUN);
-  EXPECT_EQ(m_spWalker->GetCurrentMeasure(), measure.Get());
-  EXPECT_EQ(m_spWalker->m_Started, 1);
-  EXPECT_EQ(measure->GetAlias("Owner"), m_spWalker.Get());
-  Frame();
-  EXPECT_EQ(Trace(), "NoRun.Init;Run;NoRun.CleanUp;");
-  EXPECT_EQ(measure->GetCurrentState(), EN_MEASURE_STATE_IDLE);
-  EXPECT_FALSE(measure->IsStarted());
-  EXPECT_EQ(m_spWalker->GetCurrentMeasure(), nullptr);
+// The road by driver, step by step: what the scripts noted and the state after the start and
+// after each frame.
+TEST_F(RoadFixture, StepsByDriver) {
+  struct st_Step {
+    char const* trace;
+    EN_MEASURE_STATE state;
+  };
+  struct {
+    char const* what;
+    int id;
+    EN_MEASURE_DRIVER driver;
+    bool initResult;
+    std::vector<st_Step> steps;  // after the start, then after each frame
+  } const cases[] = {
+      {"computer: Init at once, Run (from the class script) in the next frame",
+       1, EN_MEASURE_DRIVER_AI, true,
+       {{"NoRun.Init;", EN_MEASURE_STATE_RUN}, {"NoRun.Init;Run;NoRun.CleanUp;", EN_MEASURE_STATE_IDLE}}},
+      {"player: Init waits for its frame; the default script's Run",
+       4, EN_MEASURE_DRIVER_GUI, true,
+       {{"", EN_MEASURE_STATE_INIT}, {"NoRun.Init;", EN_MEASURE_STATE_RUN},
+        {"NoRun.Init;NoRun.CleanUp;", EN_MEASURE_STATE_IDLE}}},
+      {"Init returning false stops the measure", 2, EN_MEASURE_DRIVER_AI, false,
+       {{"Init;CleanUp;", EN_MEASURE_STATE_IDLE}, {"Init;CleanUp;", EN_MEASURE_STATE_IDLE}}},
+      {"state: straight to Run", 2, EN_MEASURE_DRIVER_STATE, true,
+       {{"", EN_MEASURE_STATE_RUN}, {"Run;CleanUp;", EN_MEASURE_STATE_IDLE}}},
+      {"player, destination to choose: InitTarget first", 8, EN_MEASURE_DRIVER_GUI, true,
+       {{"", EN_MEASURE_STATE_SELECTTARGET}, {"InitTarget;", EN_MEASURE_STATE_INIT},
+        {"InitTarget;Init;", EN_MEASURE_STATE_RUN}, {"InitTarget;Init;Run;CleanUp;", EN_MEASURE_STATE_IDLE}}},
+  };
+  for (auto const& c : cases) {
+    RunLua(c.initResult ? "simtrace = '' road_init_result = nil" : "simtrace = '' road_init_result = false");
+    cl_SmartPointer<cl_Measure> measure = Make(c.id);
+    ASSERT_TRUE(m_spWalker->StartMeasure(*measure, nullptr, -1, c.driver, nullptr, false)) << c.what;
+    for (size_t step = 0; step < c.steps.size(); ++step) {
+      if (step > 0) Frame();
+      EXPECT_EQ(Trace(), c.steps[step].trace) << c.what << ", step " << step;
+      EXPECT_EQ(measure->GetCurrentState(), c.steps[step].state) << c.what << ", step " << step;
+    }
+    // The measure ended and told its object.
+    EXPECT_FALSE(measure->IsStarted()) << c.what;
+    EXPECT_EQ(m_spWalker->GetCurrentMeasure(), nullptr) << c.what;
+    EXPECT_EQ(m_spWalker->GetInitMeasure(), nullptr) << c.what;
+  }
 }
 
-TEST_F(RoadFixture, PlayerMeasureWaitsForItsFrameAndUsesTheDefaultRun) {
-  cl_SmartPointer<cl_Measure> measure = Make(4);
-  ASSERT_TRUE(m_spWalker->StartMeasure(*measure, nullptr, -1, EN_MEASURE_DRIVER_GUI, nullptr, false));
-  EXPECT_EQ(Trace(), "");
-  EXPECT_EQ(measure->GetCurrentState(), EN_MEASURE_STATE_INIT);
-  EXPECT_EQ(m_spWalker->GetInitMeasure(), measure.Get());
-  ASSERT_NE(m_spWalker->GetInitScript(), nullptr);
+TEST_F(RoadFixture, SlotsAndTheDefaultScriptOnTheWay) {
+  cl_SmartPointer<cl_Measure> computer = Make(1);
+  ASSERT_TRUE(m_spWalker->StartMeasure(*computer, nullptr, -1, EN_MEASURE_DRIVER_AI, nullptr, false));
+  EXPECT_EQ(m_spWalker->GetCurrentMeasure(), computer.Get());
+  EXPECT_EQ(m_spWalker->m_Started, 1);
+  EXPECT_EQ(computer->GetAlias("Owner"), m_spWalker.Get());
+  Frame();
 
-  Frame();  // Init runs and ends; the walker makes the measure current and Run starts
-  EXPECT_EQ(Trace(), "NoRun.Init;");
-  EXPECT_EQ(m_spWalker->GetCurrentMeasure(), measure.Get());
+  cl_SmartPointer<cl_Measure> player = Make(4);
+  ASSERT_TRUE(m_spWalker->StartMeasure(*player, nullptr, -1, EN_MEASURE_DRIVER_GUI, nullptr, false));
+  EXPECT_EQ(m_spWalker->GetInitMeasure(), player.Get());
+  ASSERT_NE(m_spWalker->GetInitScript(), nullptr);
+  Frame();  // Init has ended: the walker makes the measure current and Run starts
+  EXPECT_EQ(m_spWalker->GetCurrentMeasure(), player.Get());
   EXPECT_EQ(m_spWalker->GetInitMeasure(), nullptr);
   ASSERT_NE(m_spWalker->GetCurrentScript(), nullptr);
   EXPECT_TRUE(yarvo::kernel::EqualsNoCase(m_spWalker->GetCurrentScript()->GetFile().GetBuffer(),
                                           "scripts/Measures/ms_Default.lua"));
-  Frame();
-  EXPECT_EQ(Trace(), "NoRun.Init;NoRun.CleanUp;");
-  EXPECT_EQ(measure->GetCurrentState(), EN_MEASURE_STATE_IDLE);
-}
-
-TEST_F(RoadFixture, InitReturningFalseStopsTheMeasure) {
-  RunLua("road_init_result = false");
-  cl_SmartPointer<cl_Measure> measure = Make(2);
-  ASSERT_TRUE(m_spWalker->StartMeasure(*measure, nullptr, -1, EN_MEASURE_DRIVER_AI, nullptr, false));
-  EXPECT_EQ(Trace(), "Init;CleanUp;");
-  EXPECT_EQ(measure->GetCurrentState(), EN_MEASURE_STATE_IDLE);
-  Frame();
-  EXPECT_EQ(Trace(), "Init;CleanUp;");
 }
 
 TEST_F(RoadFixture, StartFunctionRunsAtOnceAndGivesItsValue) {
@@ -155,7 +174,7 @@ TEST_F(RoadFixture, RestartKeepsTheHolderAndGoesStraightToRun) {
   EXPECT_EQ(Trace(), "Run;");  // no InitTarget, no Init
 }
 
-TEST_F(RoadFixture, DestinationFromTheTargetOrFromInitTarget) {
+TEST_F(RoadFixture, AGivenTargetIsTheDestination) {
   cl_SmartPointer<cl_Walker> other = new cl_Walker();
   other->SetName("other");
   ASSERT_TRUE(other->Init(m_spWorld, nullptr));
@@ -166,23 +185,14 @@ TEST_F(RoadFixture, DestinationFromTheTargetOrFromInitTarget) {
   ASSERT_TRUE(m_spWalker->StartMeasure(*given, other, -1, EN_MEASURE_DRIVER_AI, nullptr, false));
   EXPECT_EQ(given->GetAlias("Destination"), other.Get());
   EXPECT_EQ(Trace(), "Init;");
-  given->Kill();
 
-  // Without one, a measure that takes targets of a kind runs InitTarget first, with what the
-  // selection needs in its holder.
-  m_spWalker = other;
-  RunLua("simtrace = ''");
+  // Without one, the holder gets what the selection needs before InitTarget runs.
   cl_SmartPointer<cl_Measure> chosen = Make(8);
   ASSERT_TRUE(other->StartMeasure(*chosen, nullptr, -1, EN_MEASURE_DRIVER_GUI, nullptr, false));
   EXPECT_EQ(chosen->GetCurrentState(), EN_MEASURE_STATE_SELECTTARGET);
   EXPECT_STREQ(chosen->GetDataString("TargetFlag"), "Sim");
   EXPECT_STREQ(chosen->GetDataString("TargetFilterID"), "0");
-  Frame();
-  EXPECT_EQ(Trace(), "InitTarget;");
-  EXPECT_EQ(chosen->GetCurrentState(), EN_MEASURE_STATE_INIT);
-  Frame();
-  EXPECT_EQ(Trace(), "InitTarget;Init;");
-  EXPECT_EQ(chosen->GetCurrentState(), EN_MEASURE_STATE_RUN);
+  EXPECT_STREQ(chosen->GetDataString("PanelName"), "");
 }
 
 TEST_F(RoadFixture, StopAndKill) {
