@@ -2,6 +2,7 @@
 // scripts; each ended script moves the measure on (destination, Init, Run, CleanUp). Everything
 // here runs inside the lockstep simulation.
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -177,7 +178,7 @@ cl_LuaScript* cl_Measure::StartScript(kernel::cl_String const& function, cl_Meas
     }
   }
   m_RunningScripts.push_back(script);
-  ++m_RunningScriptCount;
+  if (m_RunningScriptCount < std::numeric_limits<int32_t>::max()) ++m_RunningScriptCount;
   if (!scheduled) {
     if (cl_MeasureSimObject* owner = m_wpOwner.Get()) NotifyScriptFinished(script, *owner);
   }
@@ -196,7 +197,7 @@ void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject&
     bool result = true;
     if (value.GetBool(result)) ok = result;
   }
-  --m_RunningScriptCount;
+  if (m_RunningScriptCount > std::numeric_limits<int32_t>::min()) --m_RunningScriptCount;
   RemoveScript(m_RunningScripts, script);
   cl_MeasureSimObject* owner = m_wpOwner.Get();
 
@@ -507,7 +508,8 @@ bool cl_Measure::Load(kernel::cl_SerializeStream& stream) {
   m_Load.m_Read = true;
 
   RaiseUniqueID(m_UniqueID, nullptr);
-  SetID(ms_LoadedMeasureID--);
+  SetID(ms_LoadedMeasureID);
+  if (ms_LoadedMeasureID > std::numeric_limits<int32_t>::min()) --ms_LoadedMeasureID;
   return true;
 }
 
