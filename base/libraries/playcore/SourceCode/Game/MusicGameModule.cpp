@@ -156,6 +156,7 @@ void cl_MusicGameModule::SetFrequentness(int minimum, int maximum) {
     m_fPauseLeft = static_cast<float>(minimum);
 }
 
+// From the stream's volume now to `target`.
 bool cl_MusicGameModule::StartFade(float target, float duration, float time) {
   m_pFader = std::make_unique<drawcore::cl_SoundFade>();
   m_pFader->SetSound(m_pStream);
@@ -260,10 +261,7 @@ EventReturnType cl_MusicGameModule::RenderFrame(float time, float elapsed) {
         m_pFader.reset();
       }
       m_pStream->SetTime(start);
-      m_pFader = std::make_unique<drawcore::cl_SoundFade>();
-      m_pFader->SetSound(m_pStream);
-      m_pFader->SetAutoCorrect(kFadeCorrection);
-      m_pFader->Fade(m_fMusicVolume, kFadeInSeconds, time);
+      StartFade(m_fMusicVolume, kFadeInSeconds, time);
       m_bFadingIn = true;
       m_iState = EN_MUSIC_FADING_IN;
       break;
