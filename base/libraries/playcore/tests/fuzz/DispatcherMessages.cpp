@@ -11,7 +11,9 @@
 #include "playcore/CommandClient.h"
 #include "playcore/CommandServer.h"
 #include "playcore/DispatcherMessages.h"
+#include "playcore/Command.h"
 #include "playcore/Game.h"
+#include "playcore/GameEvent.h"
 #include "playcore/PlaycoreLib.h"
 #include "playcore/SimWorld.h"
 #include "playcore/SimulationController.h"
@@ -22,6 +24,7 @@ using namespace yarvo::playcore;
 using yarvo::cl_SmartPointer;
 using yarvo::services::cl_NetMessage;
 using yarvo::services::i_Peer;
+using yarvo::services::i_Session;
 
 namespace {
 
