@@ -55,6 +55,7 @@ class cl_WinLabel : public cl_WinContainer {
   char const* NameOfClass() const override { return "cl_WinLabel"; }
   char const* NameOfBaseClass() const override { return "cl_WinContainer"; }
 
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
   bool Save(kernel::cl_SerializeStream& stream) override;
   bool Load(kernel::cl_SerializeStream& stream) override;
   bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
@@ -171,6 +172,10 @@ class cl_WinLabel : public cl_WinContainer {
   void SetCursorObject(i_2DObject* cursor) { m_spCursor = cursor; }
   i_2DObject* GetCursorObject() const { return m_spCursor; }
   void StoreType(en_TextFieldType type) { m_Type = type; }
+  // Whether the last layout cut records away (a width limit or the text area's bottom).
+  bool WasCut() const { return m_Cut; }
+  // Puts back a text and input position kept before an edit.
+  void RestoreText(kernel::cl_UnicodeString const& text, int cursorOffset);
 
   bool ChangeText(kernel::cl_Property const& property);
   bool ChangeResize(kernel::cl_Property const& property);
@@ -222,6 +227,7 @@ class cl_WinLabel : public cl_WinContainer {
   en_TextFieldType m_Type = EN_TEXTFIELD_TEXT;
   int m_FixedWidth = 0;
   int m_MaxCharWidth = -1;
+  bool m_Cut = false;
 };
 
 }  // namespace yarvo::playcore

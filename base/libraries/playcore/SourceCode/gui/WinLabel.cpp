@@ -217,6 +217,7 @@ bool cl_WinLabel::CalcText() {
   if (m_LineFeed && m_FixedWidth == 0 && GetPosition().GetWidth() != 0)
     m_FixedWidth = GetPosition().GetWidth() - left - right;
   int startX = 0, startY = 0, endX = 0, endY = 0, textWidth = 0;
+  m_Cut = false;
   CalcCharPositions(startX, startY, endX, endY, textWidth);
   if (m_LineFeed) CalcLineFeed(endY);
   else CalcMaxCharClipping(textWidth);
@@ -404,7 +405,9 @@ bool cl_WinLabel::CalcLineFeed(int& height) {
 
 // Cuts limit what is drawn: the records go, the text stays as it was given.
 void cl_WinLabel::CutAt(std::size_t record) {
-  if (record < m_Chars.size()) m_Chars.resize(record);
+  if (record >= m_Chars.size()) return;
+  m_Chars.resize(record);
+  m_Cut = true;
 }
 
 void cl_WinLabel::CalcMaxCharClipping(int& width) {

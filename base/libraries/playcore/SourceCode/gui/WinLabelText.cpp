@@ -262,6 +262,13 @@ void cl_WinLabel::RemoveNext(int count) {
   m_TextChanged = true;
 }
 
+void cl_WinLabel::RestoreText(kernel::cl_UnicodeString const& text, int cursorOffset) {
+  m_Text = text;
+  m_CursorOffset = cursorOffset;
+  SetPolyChange(EN_CHANGE_SIZE);
+  m_TextChanged = true;
+}
+
 void cl_WinLabel::SetCursorOffset(int offset) {
   int const records = static_cast<int>(m_Chars.size());
   m_CursorOffset = std::clamp(offset, -records, 0);
@@ -281,11 +288,13 @@ bool cl_WinLabel::SetTextLabel(char const* label, services::cl_Variant const& p1
   return SetTextLabel(label, params);
 }
 
+// Marked for layout too: the characters must be drawn anew at once, not at some later change.
 void cl_WinLabel::SetPasswordMode(bool on) {
   if (on == m_PasswordMode) return;
   m_PasswordMode = on;
   SetValueInt(ms_pPASSWORDMODE, on ? 1 : 0);
   m_TextChanged = true;
+  SetPolyChange(EN_CHANGE_SIZE);
 }
 
 void cl_WinLabel::SetSingleLine(bool on) { SetValueInt(ms_pSINGLELINE, on ? 1 : 0); }
@@ -301,27 +310,31 @@ void cl_WinLabel::ProcessResolution(EN_2DC_ALIGNMENT size, EN_2DC_ALIGNMENT posi
   cl_WinContainer::ProcessResolution(size, position, all);
 }
 
-// A label in password mode keeps its text out of layouts and savegames: an empty text is
-// written in its place, in the record and in "TEXT".
-bool cl_WinLabel::Save(kernel::cl_SerializeStream& stream) {
+// A label in password mode keeps its text out of layouts and savegames: "TEXT" is emptied before
+// the properties are collected, and the record holds an empty text.
+bool cl_WinLabel::CollectObjects(kernel::cl_SerializeStream& stream) {
   kernel::cl_String textProperty;
-  bool const hideText = m_PasswordMode && GetValueString(ms_pTEXT, textProperty) && !textProperty.IsEmpty();
-  bool const callbacks = m_bUseCallbacks;
-  if (hideText) {
+  if (m_PasswordMode && GetValueString(ms_pTEXT, textProperty) && !textProperty.IsEmpty()) {
+    bool const callbacks = m_bUseCallbacks;
     m_bUseCallbacks = false;
     SetValueString(ms_pTEXT, "");
-  }
-  bool const ok = cl_WinContainer::Save(stream);
-  if (hideText) {
-    SetValueString(ms_pTEXT, textProperty.GetBuffer());
     m_bUseCallbacks = callbacks;
   }
+  return cl_WinContainer::CollectObjects(stream);
+}
+
+bool cl_WinLabel::Save(kernel::cl_SerializeStream& stream) {
+  bool const ok = cl_WinContainer::Save(stream);
   if (!ok) return false;
   stream << m_ResizeAtChange << m_LineFeed << m_LineSpace << m_CharSpace << m_HAlign << m_VAlign;
   stream << (m_PasswordMode ? kernel::cl_UnicodeString() : m_Text);
   stream << m_FontColor.GetRed() << m_FontColor.GetGreen() << m_FontColor.GetBlue() << m_FontColor.GetAlpha();
   stream << m_TextArea.GetHeight() << m_TextArea.GetWidth() << m_UseTextArea;
-  stream << static_cast<int>(m_Type) << m_FixedWidth << m_PasswordMode;
+  // The fields of later versions, as far as the class's version has them.
+  unsigned const version = m_cs.m_ClassVersion;
+  if (version >= 1) stream << static_cast<int>(m_Type);
+  if (version >= 2) stream << m_FixedWidth;
+  if (version >= 3) stream << m_PasswordMode;
   return true;
 }
 
