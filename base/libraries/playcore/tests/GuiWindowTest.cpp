@@ -211,23 +211,13 @@ TEST_F(GuiWindowTest, OneFocusableWindowKeepsTheFocusOnTab) {
   EXPECT_EQ(m_pManager->GetFocusWindow(), only.Get());
 }
 
-// An effect that ends at once and asks to be deleted; counts its deletion.
+// An effect that does nothing; counts its deletion.
 class cl_DoneEffect : public i_WinEffect {
  public:
   explicit cl_DoneEffect(int& deleted) : m_Deleted(deleted) {}
   ~cl_DoneEffect() override { ++m_Deleted; }
-  void Init(i_2DObject&) override {}
   void ExecuteEffect() override {}
-  void Clone(i_WinEffect*& copy) override { copy = nullptr; }
-  void Start() override {}
-  void Stop() override {}
-  bool IsRunning() override { return false; }
-  void Remove(bool& remove, bool& deleteIt) override { remove = m_Done, deleteIt = m_Done; }
-  void NotifyRemove() override {}
-  void SetUpdate() override {}
-  void SetDelete() override {}
-  void SetWinEffectCallback(i_WinEffectCallback*, bool) override {}
-  bool m_Done = false;
+  bool Clone(i_WinEffect**) override { return false; }
 
  private:
   int& m_Deleted;
@@ -237,7 +227,7 @@ TEST_F(GuiWindowTest, DeInitDeletesDroppedEffectsAndAnswersTrueAndDrawNeedsInit)
   int deleted = 0;
   auto* kept = new cl_DoneEffect(deleted);
   m_pManager->AddToEffectVector(kept);
-  kept->m_Done = true;  // finished since it was handed in
+  kept->SetDelete();  // dropped since it was handed in
   EXPECT_TRUE(m_pManager->DeInit());
   EXPECT_EQ(deleted, 1);
   TopSprite(0, 0, 10, 10);

@@ -119,7 +119,11 @@ bool cl_WindowManager::DeInit() {
     for (i_WinEffect* effect : *list) {
       bool remove = false, deleteIt = false;
       effect->Remove(remove, deleteIt);
-      if (deleteIt) delete effect;
+      if (deleteIt) {
+        delete effect;
+      } else {
+        effect->NotifyRemove();
+      }
     }
     list->clear();
   }
