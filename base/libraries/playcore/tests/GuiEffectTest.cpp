@@ -467,3 +467,73 @@ TEST_F(GuiEffectTest, BlinkRisesToItsPeakFallsAsItRoseAndEndsAfterOneCycle) {
 
 }  // namespace
 }  // namespace guitest
+
+namespace guitest {
+namespace {
+
+TEST_F(GuiEffectTest, FadeScreenBlackensTheFrameInItsTimeBehindTheCursor) {
+  cl_SmartPointer<cl_Sprite> red = TopSprite(0, 0, 100, 100);
+  red->SetColor(255, 0, 0, 255);
+  m_pManager->ShowInputCursor();
+  m_pManager->SetCursorPosition(50, 50);
+  std::vector<std::string> log;
+  m_pManager->SetFadeScreenCallback(new cl_StopLog(log, "fade"));
+  m_pManager->FadeScreen(0, 255, 1.0f, false);
+  cl_Sprite* fade = m_pManager->GetFadeSprite();
+  ASSERT_NE(fade, nullptr);
+  EXPECT_EQ(m_pManager->GetTopLevelList().front().Get(), fade);
+  Frame();
+  EXPECT_EQ(Pixel(20, 20), (std::array<int, 3>{255, 0, 0}));
+  // Frames of 200 ms hold 51 whole alpha steps each, so nothing is dropped.
+  for (int frame = 0; frame < 3; ++frame) {
+    os::testing::StepClock(int64_t{200} * 1000000);
+    Frame();
+  }
+  EXPECT_EQ(Pixel(20, 20), (std::array<int, 3>{102, 0, 0}));
+  for (int frame = 0; frame < 2; ++frame) {
+    os::testing::StepClock(int64_t{200} * 1000000);
+    Frame();
+  }
+  EXPECT_EQ(Pixel(20, 20), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(Pixel(52, 52), (std::array<int, 3>{200, 100, 50})) << "the cursor stays in front";
+  Frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"fade:start", "fade:stop@0"}));
+
+  // Back again from black, keeping the alpha it has; then a plain colour over everything.
+  m_pManager->RemoveFadeScreenCallback();
+  m_pManager->FadeScreen(0, -255, 0.5f, true);
+  Frame();
+  os::testing::StepClock(int64_t{500} * 1000000);
+  Frame();
+  EXPECT_EQ(Pixel(20, 20), (std::array<int, 3>{255, 0, 0}));
+  m_pManager->ClearScreen(cl_WinColor(0, 0, 255, 255));
+  Frame();
+  EXPECT_EQ(Pixel(20, 20), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(Pixel(200, 200), (std::array<int, 3>{0, 0, 255}));
+}
+
+TEST_F(GuiEffectTest, ScrollMovesEveryChildAndASecondScrollGoesOnFromTheFirstsEnd) {
+  cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(0, 0, 200, 200));
+  box->Show();
+  m_pManager->Register(*box, -1, 1);
+  cl_SmartPointer<cl_Window> a(new cl_Window(10, 100, 20, 20));
+  cl_SmartPointer<cl_Window> hidden(new cl_Window(50, 100, 20, 20));
+  a->Show();
+  box->Register(*a, -1, 0, true);
+  box->Register(*hidden, -1, 1, true);
+  EXPECT_FALSE(box->InScroll());
+  box->ScrollXY(0, -20, 0.5f);
+  Step(10);
+  box->ScrollXY(0, -20, 0.5f);
+  EXPECT_TRUE(box->InScroll());
+  EXPECT_EQ(hidden->GetPosition().GetY(), 60) << "a hidden child is placed at once";
+  for (int frame = 0; frame < 12; ++frame) Step(50);
+  EXPECT_EQ(a->GetPosition().GetX(), 10);
+  EXPECT_EQ(a->GetPosition().GetY(), 60);
+  EXPECT_FALSE(box->InScroll());
+  box->ScrollXY(5, 0, 0.0f);
+  EXPECT_EQ(a->GetPosition().GetX(), 15);
+}
+
+}  // namespace
+}  // namespace guitest

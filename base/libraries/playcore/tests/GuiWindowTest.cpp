@@ -267,3 +267,51 @@ TEST_F(GuiWindowTest, ControlsByClassNameAreCheckedStyledAndRegistered) {
 
 }  // namespace
 }  // namespace guitest
+
+namespace guitest {
+namespace {
+
+TEST_F(GuiWindowTest, VisibleObjectLookupSkipsTransparentChildrenUnlessTheirBorderShows) {
+  cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(0, 0, 200, 200));
+  box->Show();
+  m_pManager->Register(*box, -1, 1);
+  cl_SmartPointer<cl_WinContainer> inner(new cl_WinContainer(100, 0, 100, 100));
+  cl_SmartPointer<cl_Window> deep = ShownWindow(10, 10, 20, 20);
+  cl_SmartPointer<cl_Window> glass = ShownWindow(0, 0, 50, 50);
+  cl_SmartPointer<cl_Window> below = ShownWindow(0, 0, 80, 80);
+  inner->Show();
+  inner->SetAlpha(0, false);
+  inner->Register(*deep, -1, 1, true);
+  box->Register(*inner, -1, 1, true);
+  box->Register(*glass, -1, 1, true);
+  box->Register(*below, -1, 1, true);
+  m_pManager->Draw();
+  glass->SetAlpha(0, false);
+  EXPECT_EQ(box->GetVisibleObjectByPosition(10, 10), below.Get()) << "transparent, no border";
+  glass->SetValueInt("SHOW_BORDER", 1);
+  EXPECT_EQ(box->GetVisibleObjectByPosition(10, 10), glass.Get()) << "its border shows";
+  EXPECT_EQ(box->GetVisibleObjectByPosition(115, 15), deep.Get()) << "inside a child container first";
+  EXPECT_EQ(box->GetVisibleObjectByPosition(150, 80), nullptr) << "a transparent container without border";
+}
+
+TEST_F(GuiWindowTest, StringPropertyLookupIsDepthFirstAndIgnoresCase) {
+  cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(0, 0, 200, 200));
+  cl_SmartPointer<cl_WinContainer> inner(new cl_WinContainer(0, 0, 100, 100));
+  cl_SmartPointer<cl_Window> a = ShownWindow(), b = ShownWindow(), c = ShownWindow();
+  a->SetValueString("GROUP", "Menu");
+  b->SetValueString("GROUP", "MENU");
+  c->SetValueString("GROUP", "other");
+  inner->SetValueString("GROUP", "menu");
+  inner->Register(*b, -1, 1, true);
+  box->Register(*inner, -1, 1, true);
+  box->Register(*a, -1, 1, true);
+  box->Register(*c, -1, 1, true);
+  std::vector<i_2DObject*> found;
+  EXPECT_TRUE(box->GetControllsByStringProperty("GROUP", "menu", found));
+  EXPECT_EQ(found, (std::vector<i_2DObject*>{inner.Get(), b.Get(), a.Get()}));
+  EXPECT_FALSE(box->GetControllsByStringProperty(nullptr, "menu", found));
+  EXPECT_FALSE(box->GetControllsByStringProperty("GROUP", nullptr, found));
+}
+
+}  // namespace
+}  // namespace guitest
