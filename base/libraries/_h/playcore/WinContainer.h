@@ -104,6 +104,8 @@ class cl_WinContainer : public cl_Window {
   i_2DObject* GetSubObjectAt(int index) const;
   void GetMargin(int& top, int& bottom, int& left, int& right) const;
   cl_WinCoordinates const& GetClientAreaPosition() const { return m_ClientArea; }
+  // The client area's unclipped rectangle of the last calculation.
+  cl_WinCoordinates const& GetClientAreaShape() const { return m_ClientShape; }
   void SetClientAreaSize(int width, int height);
   // The next calculation pass of this container skips that child (it is calculated already).
   void ExcludeMeFromNextCalculation(i_2DObject* element) { m_spExcluded = element; }

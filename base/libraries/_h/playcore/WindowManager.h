@@ -24,6 +24,7 @@ class i_WinEffect;
 class i_WinEffectCallback;
 class cl_Sprite;
 class cl_Window;
+class cl_WinFont;
 class cl_WinInput;
 class cl_InputEvent;
 class i_ActionEventListener;
@@ -58,6 +59,11 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   int ScaleY(int value) const;
   i_3DLib* Get3DLib() const { return m_p3DLib.get(); }
   drawcore::i_Renderer3D* GetRenderer3D() const { return m_pRenderer; }
+  // The game node's property "Editor" was non-zero at Init.
+  bool IsEditor() const { return m_Editor; }
+  // The font new labels take; Init asks the font manager for the group "sylfaen".
+  cl_WinFont* GetDefaultFont() const { return m_pDefaultFont; }
+  void SetDefaultFont(cl_WinFont& font) { m_pDefaultFont = &font; }
 
   bool Register(cl_Window& window, int tabPosition, int where);
   bool Register(cl_Sprite& sprite, int where);
@@ -192,6 +198,8 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   bool m_HardwareMouse = false;
   bool m_OrderChanged = true;
   bool m_Initialised = false;
+  bool m_Editor = false;
+  cl_WinFont* m_pDefaultFont = nullptr;  // holds one reference when made by Init
   cl_Window* m_pFocus = nullptr;     // not owned: a registered window or one of its children
   cl_Window* m_pFirstTab = nullptr;  // head of the top-level tab ring
   int m_TabCount = 0;

@@ -7,6 +7,7 @@
 
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
+#include "kernel/FileName.h"
 #include "kernel/SerializeStream.h"
 #include "os/FloatMode.h"
 #include "playcore/CommandRelay.h"
@@ -44,13 +45,6 @@ cl_SmartPointer<cl_CommandDispatcher> MakeDispatcher(char const* className) {
   cl_SmartPointer<cl_CommandDispatcher> dispatcher = yarvo::DynamicCast<cl_CommandDispatcher>(object);
   if (object && !dispatcher) delete object;
   return dispatcher;
-}
-
-// A name the player or a script gives for a file of the savegame folder: one plain file name.
-bool IsPlainFileName(char const* name) {
-  if (!name || !*name) return false;
-  if (std::strchr(name, '/') || std::strchr(name, '\\') || std::strchr(name, ':')) return false;
-  return std::strcmp(name, ".") != 0 && std::strstr(name, "..") == nullptr;
 }
 
 }  // namespace
@@ -315,7 +309,7 @@ bool cl_SimulationController::StartCommandLogging(char const* name) {
   if (!name) return false;
   std::string base(name);
   base = base.substr(0, base.find('.'));
-  if (!IsPlainFileName(base.c_str())) {
+  if (!kernel::IsPlainFileName(base)) {
     wire::Log().LogError("@subsystem SimulationController: the recording name is no plain file name; refused");
     return false;
   }
@@ -336,7 +330,7 @@ void cl_SimulationController::SaveWorld(cl_SaveGameEvent& event) {
   // A savegame is written only into the savegame folder of the write root.
   char const* file = event.m_FileName.GetBuffer() ? event.m_FileName.GetBuffer() : "";
   size_t const folder = std::strlen(kSaveFolder);
-  if (std::strncmp(file, kSaveFolder, folder) != 0 || !IsPlainFileName(file + folder)) {
+  if (std::strncmp(file, kSaveFolder, folder) != 0 || !kernel::IsPlainFileName(file + folder)) {
     wire::Log().LogError("@subsystem SimulationController: a savegame outside the savegame folder is refused");
     event.m_Error = "savegame file name outside the savegame folder";
     return;

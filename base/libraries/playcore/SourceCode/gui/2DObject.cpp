@@ -2,6 +2,8 @@
 // properties, effects, the layout record and clones.
 #include "playcore/2DObject.h"
 
+#include "Saturate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,13 +59,6 @@ void WriteColor(i_2DObject& element, cl_WinColor const& colour) {
       element, i_2DObject::ms_pCOLOR,
       services::cl_Vector3(colour.GetRed(), colour.GetGreen(), colour.GetBlue()));
   element.SetValueInt(i_2DObject::ms_pCOLOR_A, colour.GetAlpha());
-}
-
-// A colour channel from a vector component, truncated toward zero; values that no channel can
-// hold (from a layout, a style or a script) end at the channel's limits, NaN at 0.
-short ChannelOf(float value) {
-  if (!(value == value)) return 0;
-  return static_cast<short>(std::clamp(value, -32768.0f, 32767.0f));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "playcore/Game.h"
 #include "playcore/Sprite.h"
 #include "playcore/TextureManager.h"
+#include "playcore/WinFont.h"
+#include "playcore/WinFontManager.h"
 #include "playcore/TextureResource.h"
 #include "playcore/WinConstants.h"
 #include "playcore/FadeAlphaEffect.h"
@@ -64,6 +66,9 @@ cl_WindowManager::~cl_WindowManager() {
   m_spCursor = nullptr;
   m_Updates.clear();
   m_Calculations.clear();
+  // Fonts give their glyphs back to the texture manager, so they go first.
+  m_pDefaultFont = nullptr;
+  cl_WinFontManager::ReleaseInstance();
   cl_TextureManager::ReleaseInstance();
   m_p3DLib.reset();
   m_pRenderer = nullptr;
@@ -98,6 +103,11 @@ bool cl_WindowManager::Init(int width, int height, drawcore::i_Renderer3D* rende
   m_p3DLib = std::make_unique<cl_GamebryoLib>();
   m_p3DLib->Init(renderer);
   m_pInput = std::make_unique<cl_WinInput>();
+  if (!m_pDefaultFont) {
+    m_pDefaultFont = cl_WinFontManager::GetInstance()->GetFont(cl_WinConstants::DEFAULT_FONT_SET);
+    if (m_pDefaultFont) m_pDefaultFont->IncRefcount();
+    else log->LogMessage("subsystem", "WindowManager::Init() could not create the default font");
+  }
   m_HardwareMouse = hardwareMouse;
   if (!m_spCursor) {
     m_spCursor = new cl_Sprite((width - 32) / 2, (height - 32) / 2, 32, 32);
@@ -111,6 +121,7 @@ bool cl_WindowManager::Init(int width, int height, drawcore::i_Renderer3D* rende
     m_spGuiNode = new kernel::cl_CoreNode("GUI");
     kernel::cl_Core::GetInstance()->RegisterNode(*m_spGuiNode, "\\GUI", false);
   }
+  m_Editor = game && game->GetValueInt("Editor") != 0;
   m_Initialised = true;
   return true;
 }
