@@ -1,6 +1,7 @@
 // guidata: the GUI's binary data, made at build time from the readable descriptions under the
 // data folder's "gui/" and written into the built data pack (never into the source data).
-//   guidata <data folder> <output data folder>
+//   guidata <data folder> <output data folder> [<outline font file>]
+//     (the font file is needed when the data folder describes fonts in "gui/fonts.json")
 //   guidata layout <description.json> <out.gui>
 //   guidata dump <layout.gui>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "Outputs.h"
 #include "kernel/String.h"
+#include "playcore/WinConstants.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
 
@@ -23,19 +25,25 @@ namespace {
 // Descriptions are small; a larger file is a mistake, not data.
 constexpr int kMaxDescriptionBytes = 1 << 20;
 
-// One output: the description it reads and the writer of its files.
+// One output: the description it reads and the writer of its files. An optional description may
+// be absent; the fonts come after the textures so that the sets keep their order.
 struct st_Output {
   char const* m_Description;
-  bool (*m_Write)(char const* description, nlohmann::json const& root);
+  bool m_Optional;
+  bool (*m_Write)(char const* description, nlohmann::json const& root, st_TextureSets& sets);
 };
 
 constexpr st_Output kOutputs[] = {
-    {"gui/textures.json", &WriteTextures},
-    {"gui/styles.json", &WriteStyles},
+    {"gui/textures.json", false, &WriteTextures},
+    {"gui/fonts.json", true, &WriteFonts},
+    {"gui/styles.json", false, &WriteStyles},
 };
 
-bool RunOutput(st_Output const& output) {
+bool RunOutput(st_Output const& output, st_TextureSets& sets) {
   services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
+  if (output.m_Optional && !files->Exists(output.m_Description, services::cl_FileSystem::EN_LOCATION_DATA)) {
+    return true;
+  }
   std::vector<unsigned char> bytes;
   int const size = files->GetFileSize(output.m_Description, services::cl_FileSystem::EN_LOCATION_DATA);
   if (size < 0 || size > kMaxDescriptionBytes ||
@@ -46,7 +54,7 @@ bool RunOutput(st_Output const& output) {
   if (root.is_discarded() || !root.is_object()) {
     return DescriptionError(output.m_Description, "no JSON object");
   }
-  return output.m_Write(output.m_Description, root);
+  return output.m_Write(output.m_Description, root, sets);
 }
 
 }  // namespace
@@ -74,8 +82,8 @@ bool DescriptionError(char const* description, std::string const& what) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "layout") return RunLayout(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "dump") return RunDump(argv[2]);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: guidata <data folder> <output data folder>\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: guidata <data folder> <output data folder> [<outline font file>]\n");
     return 2;
   }
   std::error_code error;
@@ -84,8 +92,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "guidata: cannot use \"%s\" and \"%s\"\n", argv[1], argv[2]);
     return 1;
   }
+  st_TextureSets sets;
+  if (argc == 4) sets.m_FontFile = argv[3];
   for (st_Output const& output : kOutputs) {
-    if (!RunOutput(output)) return 1;
+    if (!RunOutput(output, sets)) return 1;
   }
-  return 0;
+  // Written last: its presence tells the build that every sheet it names is there.
+  return WriteOutputFile(std::string(playcore::cl_WinConstants::TEXTURESET_PATH) +
+                             playcore::cl_TextureManager::ms_SetFileName,
+                         playcore::cl_TextureManager::WriteSetFile(sets.m_Sets, sets.m_Entries))
+             ? 0
+             : 1;
 }

@@ -76,7 +76,7 @@ bool WriteStyle(char const* description, json const& style) {
 
 }  // namespace
 
-bool WriteStyles(char const* description, json const& root) {
+bool WriteStyles(char const* description, json const& root, st_TextureSets& /*sets*/) {
   if (!root.contains("styles") || !root["styles"].is_array())
     return DescriptionError(description, "no list of styles");
   for (json const& style : root["styles"]) {

@@ -3,8 +3,6 @@
 //   {"sheets": [{"name", "file", "width", "height",
 //                "pictures": [{"name", "x", "y", "width", "height", "draw": [steps]}]}],
 //    "files": [{"name", "format": "tga32" | "bmp24" | "png", "width", "height", "draw": [steps]}]}
-#include <set>
-
 #include "Outputs.h"
 #include "Pictures.h"
 #include "kernel/Ascii.h"
@@ -22,10 +20,7 @@ using json = nlohmann::json;
 constexpr int kMaxSheetSide = cl_TextureManager::ms_MaxSetSheetSize;
 constexpr int kMaxFileSide = cl_TextureManager::ms_MaxSingleSheetSize;
 
-bool WriteSheet(char const* description, json const& sheet, int setIndex,
-                std::vector<cl_TextureManager::st_SetFileSet>& sets,
-                std::vector<cl_TextureManager::st_SetFileEntry>& entries,
-                std::set<std::string, cl_TextureManager::st_NoCaseLess>& names) {
+bool WriteSheet(char const* description, json const& sheet, st_TextureSets& sets) {
   cl_TextureManager::st_SetFileSet set;
   if (!GetText(sheet, "name", set.m_Name) || !GetText(sheet, "file", set.m_File) ||
       !GetInt(sheet, "width", 1, kMaxSheetSide, set.m_Width) ||
@@ -38,38 +33,23 @@ bool WriteSheet(char const* description, json const& sheet, int setIndex,
   }
   st_Canvas canvas(set.m_Width, set.m_Height);
   for (json const& picture : sheet["pictures"]) {
-    cl_TextureManager::st_SetFileEntry entry;
-    cl_TextureManager::st_TextureEntry& place = entry.m_Entry;
-    place.m_SetIndex = setIndex;
-    if (!GetText(picture, "name", entry.m_Name) || !GetInt(picture, "x", 0, set.m_Width - 1, place.m_X) ||
+    std::string name;
+    cl_TextureManager::st_TextureEntry place;
+    if (!GetText(picture, "name", name) || !GetInt(picture, "x", 0, set.m_Width - 1, place.m_X) ||
         !GetInt(picture, "y", 0, set.m_Height - 1, place.m_Y) ||
         !GetInt(picture, "width", 1, set.m_Width - place.m_X, place.m_Width) ||
         !GetInt(picture, "height", 1, set.m_Height - place.m_Y, place.m_Height)) {
       return DescriptionError(description, "a picture of sheet \"" + set.m_Name +
                                                "\" needs a name and a rectangle inside the sheet");
     }
-    if (!names.insert(entry.m_Name).second) {
-      return DescriptionError(description, "the picture \"" + entry.m_Name + "\" is named twice");
-    }
+    if (!AddPicture(description, sets, name, place, set.m_Width, set.m_Height)) return false;
     std::string error;
     if (!Draw(canvas, place.m_X, place.m_Y, place.m_Width, place.m_Height,
               picture.value("draw", json::array()), error)) {
-      return DescriptionError(description, entry.m_Name + ": " + error);
+      return DescriptionError(description, name + ": " + error);
     }
-    float const width = static_cast<float>(set.m_Width), height = static_cast<float>(set.m_Height);
-    place.m_Left = static_cast<float>(place.m_X) / width;
-    place.m_Top = static_cast<float>(place.m_Y) / height;
-    place.m_Right = static_cast<float>(place.m_X + place.m_Width) / width;
-    place.m_Bottom = static_cast<float>(place.m_Y + place.m_Height) / height;
-    entries.push_back(std::move(entry));
   }
-  std::vector<unsigned char> png;
-  if (!EncodePng(canvas, png)) return DescriptionError(description, "cannot encode " + set.m_File);
-  if (!WriteOutputFile(std::string(playcore::cl_WinConstants::TEXTURESET_PATH) + set.m_File, png)) {
-    return false;
-  }
-  sets.push_back(std::move(set));
-  return true;
+  return AddSheet(description, sets, std::move(set), canvas);
 }
 
 bool WriteSingleFile(char const* description, json const& file) {
@@ -100,24 +80,45 @@ bool WriteSingleFile(char const* description, json const& file) {
 
 }  // namespace
 
-bool WriteTextures(char const* description, json const& root) {
-  std::vector<cl_TextureManager::st_SetFileSet> sets;
-  std::vector<cl_TextureManager::st_SetFileEntry> entries;
-  std::set<std::string, cl_TextureManager::st_NoCaseLess> names;
+bool AddPicture(char const* description, st_TextureSets& sets, std::string const& name,
+                cl_TextureManager::st_TextureEntry place, int sheetWidth, int sheetHeight) {
+  if (!sets.m_Names.insert(name).second) {
+    return DescriptionError(description, "the picture \"" + name + "\" is named twice");
+  }
+  float const width = static_cast<float>(sheetWidth), height = static_cast<float>(sheetHeight);
+  place.m_SetIndex = static_cast<int32_t>(sets.m_Sets.size());
+  place.m_Left = static_cast<float>(place.m_X) / width;
+  place.m_Top = static_cast<float>(place.m_Y) / height;
+  place.m_Right = static_cast<float>(place.m_X + place.m_Width) / width;
+  place.m_Bottom = static_cast<float>(place.m_Y + place.m_Height) / height;
+  sets.m_Entries.push_back({name, place});
+  return true;
+}
+
+bool AddSheet(char const* description, st_TextureSets& sets, cl_TextureManager::st_SetFileSet set,
+              st_Canvas const& canvas) {
+  std::vector<unsigned char> png;
+  if (!EncodePng(canvas, png)) return DescriptionError(description, "cannot encode " + set.m_File);
+  if (!WriteOutputFile(std::string(playcore::cl_WinConstants::TEXTURESET_PATH) + set.m_File, png)) {
+    return false;
+  }
+  sets.m_Sets.push_back(std::move(set));
+  return true;
+}
+
+bool WriteTextures(char const* description, json const& root, st_TextureSets& sets) {
   json const sheets = root.value("sheets", json::array());
   json const files = root.value("files", json::array());
   if (!sheets.is_array() || !files.is_array()) {
     return DescriptionError(description, "\"sheets\" and \"files\" must be lists");
   }
   for (json const& sheet : sheets) {
-    if (!WriteSheet(description, sheet, static_cast<int>(sets.size()), sets, entries, names)) return false;
+    if (!WriteSheet(description, sheet, sets)) return false;
   }
   for (json const& file : files) {
     if (!WriteSingleFile(description, file)) return false;
   }
-  return WriteOutputFile(std::string(playcore::cl_WinConstants::TEXTURESET_PATH) +
-                             cl_TextureManager::ms_SetFileName,
-                         cl_TextureManager::WriteSetFile(sets, entries));
+  return true;
 }
 
 }  // namespace yarvo::tools::guidata

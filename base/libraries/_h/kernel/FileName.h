@@ -28,4 +28,12 @@ constexpr std::string_view StripExtension(std::string_view path) {
   return path.substr(0, path.size() - leaf.size() + dot);
 }
 
+// One plain file name a script, a player or a peer gives for a file of a known folder: not empty,
+// no separator or drive colon, and no "." or ".." that could leave the folder.
+constexpr bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == ".") return false;
+  if (name.find_first_of("/\\:") != std::string_view::npos) return false;
+  return name.find("..") == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
 }  // namespace yarvo::kernel

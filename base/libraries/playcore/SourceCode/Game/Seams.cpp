@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "playcore/Game.h"
+#include "playcore/RenderController.h"
 #include "playcore/SimulationController.h"
 #include "playcore/Testing.h"
 #include "services/Log.h"
@@ -27,15 +28,17 @@ void EnableLoadingScreen(bool) { NotBuilt("the loading screen"); }
 void DestroyLoadingScreen() {}
 void InitWindowManager(int, int, drawcore::i_Renderer3D*, bool) { NotBuilt("the window manager"); }
 void ShutdownWindowManager() {}
+bool IsLoadingScreenShowing() { return false; }
 
 }  // namespace seams
 
-// The speed goes to the simulation controller; without one nothing changes. The render
-// controller's time scale follows once that module exists.
+// The speed goes to the simulation controller, and the render clock follows it; without a
+// simulation controller nothing changes.
 bool ApplySimulationSpeed(i_Game& game, float speed) {
   auto* controller = yarvo::DynamicCast<cl_SimulationController>(game.FindChild("SimulationController"));
   if (!controller) return false;
   controller->SetSimulationSpeed(speed);
+  if (auto* render = yarvo::DynamicCast<cl_RenderController>(game.GetModuleByName("RenderCtrl"))) render->SetTimeScale(speed);
   return true;
 }
 

@@ -17,6 +17,8 @@ void EnableLoadingScreen(bool enable);
 void DestroyLoadingScreen();
 void InitWindowManager(int width, int height, drawcore::i_Renderer3D* renderer, bool hardwareMouse);
 void ShutdownWindowManager();
+// Whether the loading screen covers the screen now (render frames are then not posted).
+bool IsLoadingScreenShowing();
 }  // namespace seams
 
 // False when the game has no simulation controller to take the speed.

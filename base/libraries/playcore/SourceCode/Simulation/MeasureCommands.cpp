@@ -9,7 +9,6 @@ namespace yarvo::playcore {
 
 YARVO_IMPLEMENT_CLASS(cl_SimCreateMeasureCommand, cl_SimCommand, 3)
 YARVO_IMPLEMENT_CLASS(cl_SimUserInputCommand, cl_SimResultCommand, 1)
-YARVO_IMPLEMENT_INTERFACE(cl_MeasureInitCallback, kernel::cl_Serializeable, 1)
 
 using kernel::cl_SerializeStream;
 using kernel::i_DataStream;

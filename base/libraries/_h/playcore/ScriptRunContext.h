@@ -1,0 +1,61 @@
+// The this-object of every script function a measure runs: the framework's script functions ask
+// it which object the script runs for, which measure it belongs to and which alias holder is its
+// memory. It also holds the script animation the script drives, and answers the script debugger.
+#pragma once
+
+#include "kernel/CoreNode.h"
+#include "kernel/SmartPointer.h"
+#include "kernel/WeakPointer.h"
+
+namespace yarvo::playcore {
+
+class cl_AliasDataHolder;
+class cl_Animation;
+class cl_Measure;
+
+class cl_ScriptRunContext : public kernel::cl_CoreNode {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  // The script debugger's questions (ProcessCustomCommand).
+  enum en_DebugQuestion : unsigned {
+    EN_DEBUG_OBJECT_NAME = 100,  // data: a cl_String to fill with the object's name
+    EN_DEBUG_OBJECT_ID = 101,    // the object's identifier in its world, -1 for none
+    EN_DEBUG_DATA_VALUES = 102,  // data: a debugger message to fill with the holder's values
+  };
+
+  cl_ScriptRunContext();
+  cl_ScriptRunContext(kernel::cl_Serializeable* object, cl_AliasDataHolder* holder, cl_Measure* measure);
+  ~cl_ScriptRunContext() override;
+  char const* NameOfClass() const override { return "cl_ScriptRunContext"; }
+  char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
+
+  kernel::cl_Serializeable* GetObject() const { return m_wpObject.Get(); }
+  cl_AliasDataHolder* GetDataHolder() const { return m_pDataHolder; }
+  cl_Measure* GetMeasure() const { return m_pMeasure; }
+  // Ends the animation held so far (unless it is `animation`), then holds `animation` (may be null).
+  void SetGfx(cl_Animation* animation);
+  cl_Animation* GetGfx() const;
+
+  int ProcessCustomCommand(unsigned command, void* data) override;
+  // Writes each valued data entry of the holder (1, name, text) and a closing 0 into a debugger
+  // message; false without a holder or message.
+  bool GetDataValues(void* message);
+
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+
+ private:
+  cl_ScriptRunContext(cl_ScriptRunContext const&) = delete;
+  cl_ScriptRunContext& operator=(cl_ScriptRunContext const&) = delete;
+
+  cl_WeakPointer<kernel::cl_Serializeable> m_wpObject;
+  cl_AliasDataHolder* m_pDataHolder = nullptr;  // not counted: the measure's holder
+  cl_Measure* m_pMeasure = nullptr;             // not counted: the measure holds its contexts
+  cl_SmartPointer<cl_Animation> m_spAnimation;
+  bool m_bLinksRead = false;
+};
+
+}  // namespace yarvo::playcore

@@ -1,0 +1,403 @@
+// cl_Measure: definition, scripts, aliases, unique identifiers and the savegame record. The road
+// through the states (Start, the end of each script, Stop) is in MeasureRun.cpp.
+#include "playcore/Measure.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "kernel/Ascii.h"
+#include "kernel/Core.h"
+#include "kernel/PropertyID.h"
+#include "kernel/SerializeStream.h"
+#include "playcore/AliasDataHolder.h"
+#include "playcore/FilterManager.h"
+#include "playcore/Lookup.h"
+#include "playcore/MeasureCommands.h"
+#include "playcore/MeasureInitCallback.h"
+#include "playcore/SimCommands.h"
+#include "playcore/SimWorld.h"
+#include "services/Database.h"
+#include "services/Table.h"
+#include "shellkit/LuaScript.h"
+#include "shellkit/LuaScriptMgr.h"
+
+namespace yarvo::playcore {
+
+// The registry files measures under the core node: a kind test against the simulated object
+// through the registry is false, as older savegames and tools expect.
+YARVO_IMPLEMENT_CLASS(cl_Measure, kernel::cl_CoreNode, 11)
+
+kernel::cl_String const cl_Measure::m_DefaultScript("Measures/ms_Default.lua");
+std::multimap<int, cl_Measure::st_MeasureTargetEntry> cl_Measure::m_MeasureTargets;
+kernel::cl_PropertyID const* cl_Measure::ms_pNotifyAfterCommand =
+    kernel::cl_PropertyIDFactory::Intern("NotifyAfterCommand");
+char const* const cl_Measure::ms_pUniqueIDProperty = "MeasureUniqueID";
+int32_t cl_Measure::ms_MeasureID = 1;
+int32_t cl_Measure::ms_LoadedMeasureID = -1;
+
+namespace {
+
+constexpr char const* kScriptFolder = "Measures/";
+constexpr char const* kWaitForGUI = "WaitForGUI";
+constexpr int kItemType = 12;
+constexpr int kMaxCaption = 128;
+
+void ReplaceBackslashes(std::string& text) { std::replace(text.begin(), text.end(), '\\', '/'); }
+
+// A text column of the record; null for a missing column or an empty cell.
+char const* Text(services::cl_Record& record, char const* column) { return record.GetString(column); }
+
+cl_SimWorld* RegisteredWorld() {
+  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+  return core ? yarvo::DynamicCast<cl_SimWorld>(core->FindNode("\\World", false)) : nullptr;
+}
+
+bool IsStandardFunction(kernel::cl_String const& function) {
+  char const* name = function.GetBuffer() ? function.GetBuffer() : "";
+  return kernel::EqualsNoCase(name, "Init") || kernel::EqualsNoCase(name, "Run") ||
+         kernel::EqualsNoCase(name, "CleanUp");
+}
+
+bool ContainsNoCase(char const* text, char const* part) {
+  std::string const haystack = kernel::LowerAscii(text ? text : "");
+  return haystack.find(kernel::LowerAscii(part)) != std::string::npos;
+}
+
+}  // namespace
+
+cl_Measure::cl_Measure()
+    : m_UniqueID(TakeNextUniqueID()), m_spDataHolder(new cl_AliasDataHolder()), m_WaitMessage(kWaitForGUI) {
+  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+  m_pFilterManager = core ? yarvo::DynamicCast<cl_FilterManager>(core->FindNode("\\FilterManager", false)) : nullptr;
+}
+
+cl_Measure::~cl_Measure() = default;
+
+// ---- unique identifiers
+
+int cl_Measure::TakeNextUniqueID() {
+  if (cl_SimWorld* world = RegisteredWorld()) {
+    int last = 1;
+    world->GetValueInt(ms_pUniqueIDProperty, last);
+    int const next = std::max(last, 1) + 1;
+    world->SetValueInt(ms_pUniqueIDProperty, next);
+    return next;
+  }
+  return ++ms_MeasureID;
+}
+
+void cl_Measure::RaiseUniqueID(int id, cl_SimWorld* world) {
+  ms_MeasureID = std::max(ms_MeasureID, id + 1);
+  if (!world) return;
+  int last = 1;
+  world->GetValueInt(ms_pUniqueIDProperty, last);
+  if (last < id + 1) world->SetValueInt(ms_pUniqueIDProperty, id + 1);
+}
+
+void cl_Measure::ResetCountersForTest() {
+  ms_MeasureID = 1;
+  ms_LoadedMeasureID = -1;
+}
+
+// ---- initialisation
+
+void cl_Measure::CreateScriptName(services::cl_Record* record, kernel::cl_String& out) {
+  if (!record) return;
+  std::string name = kScriptFolder;
+  if (char const* script = Text(*record, "script")) name += script;
+  ReplaceBackslashes(name);
+  out = name.c_str();
+}
+
+bool cl_Measure::FunctionExists(kernel::cl_String const& file, char const* function) const {
+  if (file.IsEmpty()) return false;
+  shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
+  return scripts && scripts->FunctionExists(file.GetBuffer(), function);
+}
+
+bool cl_Measure::Init(services::cl_Record* record) {
+  if (!record) return false;
+  CreateScriptName(record, m_ScriptName);
+
+  std::string classScript = kScriptFolder;
+  if (char const* text = Text(*record, "classscript")) {
+    if (std::char_traits<char>::length(text) < 2) {
+      classScript.clear();
+    } else {
+      classScript += text;
+      ReplaceBackslashes(classScript);
+    }
+  }
+  m_ClassScriptName = classScript.c_str();
+
+  if (char const* name = Text(*record, "name")) m_MeasureName = name;
+  m_InterruptValue = record->GetInt("interruptvalue");
+  m_EntryID = record->GetInt("id");
+  if (char const* icon = Text(*record, "icon_path")) m_IconPath = icon;
+  m_Runtype = record->GetInt("runtype");
+  m_Type = record->GetInt("type");
+  if (m_spDataHolder) m_spDataHolder->SetDataFloat("BaseXP", static_cast<float>(record->GetInt("basexp")));
+  m_State = EN_MEASURE_STATE_READY;
+  m_bNoTargetAttach = record->GetInt("notargetattach") == 1;
+
+  // An item's label key is its name less the three-letter prefix ("It_"); a shorter name has
+  // no key rather than a read past its end.
+  char const* name = m_MeasureName.GetBuffer() ? m_MeasureName.GetBuffer() : "";
+  size_t const length = std::char_traits<char>::length(name);
+  char caption[kMaxCaption + 1] = {};
+  if (m_Type == kItemType) {
+    std::snprintf(caption, sizeof caption, "@L_ITEM_%s_NAME_+0", length >= 3 ? name + 3 : "");
+  } else {
+    std::snprintf(caption, sizeof caption, "@L_MEASURE_%s_NAME_+0", name);
+  }
+  m_Caption = caption;
+
+  m_bHasInit = FunctionExists(m_ScriptName, "Init") || FunctionExists(m_ClassScriptName, "Init");
+  m_bHasRun = FunctionExists(m_ScriptName, "Run") || FunctionExists(m_ClassScriptName, "Run");
+  m_bHasCleanUp = FunctionExists(m_ScriptName, "CleanUp") || FunctionExists(m_ClassScriptName, "CleanUp");
+  SetName(m_MeasureName.GetBuffer() ? m_MeasureName.GetBuffer() : "");
+  return true;
+}
+
+bool cl_Measure::Init(char const* script, char const* classScript, int interruptValue) {
+  m_EntryID = -1;
+  m_ScriptName = script ? script : "";
+  m_ClassScriptName = classScript ? classScript : "";
+  m_MeasureName = (std::string(kScriptFolder) + (script ? script : "")).c_str();
+  SetValueString("Caption", "Ingame");
+  m_Runtype = 0;
+  m_InterruptValue = interruptValue;
+  m_State = EN_MEASURE_STATE_READY;
+  kernel::cl_String const file = (std::string(kScriptFolder) + (script ? script : "")).c_str();
+  kernel::cl_String const classFile = (std::string(kScriptFolder) + (classScript ? classScript : "")).c_str();
+  m_bHasInit = FunctionExists(file, "Init") || FunctionExists(classFile, "Init");
+  m_bHasRun = FunctionExists(file, "Run") || FunctionExists(classFile, "Run");
+  m_bHasCleanUp = FunctionExists(file, "CleanUp") || FunctionExists(classFile, "CleanUp");
+  SetName(m_MeasureName.GetBuffer());
+  return m_bHasInit || m_bHasRun || m_bHasCleanUp;
+}
+
+bool cl_Measure::InitSmall(char const* script, char const* name, int interruptValue) {
+  std::string file = kScriptFolder;
+  if (script) file += script;
+  ReplaceBackslashes(file);
+  m_ScriptName = file.c_str();
+  if (name) m_MeasureName = name;
+  m_InterruptValue = interruptValue;
+  m_EntryID = -1;
+  m_Runtype = 1;
+  m_Type = 0;
+  m_State = EN_MEASURE_STATE_READY;
+  m_bHasRun = FunctionExists(m_ScriptName, "Run");
+  m_bHasCleanUp = FunctionExists(m_ScriptName, "CleanUp");
+  SetName(m_MeasureName.GetBuffer() ? m_MeasureName.GetBuffer() : "");
+  return m_bHasRun || m_bHasCleanUp;
+}
+
+bool cl_Measure::Init(char const* measureName) {
+  int const id = lookup::measure::Name2ID(measureName);
+  if (id == -1) return false;
+  return InitByDatabaseID(id);
+}
+
+bool cl_Measure::InitByDatabaseID(int id) {
+  services::cl_Database* database = services::cl_Database::GetInstance();
+  services::cl_Table* table = database ? database->GetTable("Measures") : nullptr;
+  services::cl_Record* record = table ? table->GetRecord(id) : nullptr;
+  if (!record) return false;
+  return Init(record);
+}
+
+// ---- scripts
+
+bool cl_Measure::FindScript(kernel::cl_String& function, kernel::cl_String& file) {
+  char const* name = function.GetBuffer() ? function.GetBuffer() : "";
+  if (IsStandardFunction(function)) {
+    bool const has = kernel::EqualsNoCase(name, "Init") ? m_bHasInit
+                     : kernel::EqualsNoCase(name, "Run") ? m_bHasRun
+                                                          : m_bHasCleanUp;
+    if (!has) {
+      file = m_DefaultScript;
+      return true;
+    }
+  }
+  kernel::cl_String const* const candidates[] = {&m_ScriptName, &m_ClassScriptName, &m_DefaultScript};
+  for (kernel::cl_String const* candidate : candidates) {
+    if (FunctionExists(*candidate, name)) {
+      file = *candidate;
+      return true;
+    }
+  }
+  if (ContainsNoCase(name, "OnDeath")) {
+    function = "OnDeath";
+    file = m_DefaultScript;
+    return true;
+  }
+  file = "";
+  return false;
+}
+
+bool cl_Measure::BuildFunctionName(i_SimEvent& exception, kernel::cl_String& out) {
+  auto* measureException = yarvo::DynamicCast<cl_MeasureException>(&exception);
+  if (!measureException) return false;
+  out = (std::string("On") + measureException->GetType()).c_str();
+  return true;
+}
+
+void cl_Measure::ClearRuntimeData() {
+  if (!m_spInitDataHolder) return;
+  m_spDataHolder = m_spInitDataHolder->Clone();
+}
+
+bool cl_Measure::GetReturnValue(services::cl_Variant& out) const {
+  if (!m_bHasReturnValue) return false;
+  out = m_ReturnValue;
+  return true;
+}
+
+void cl_Measure::TakeReturnValue(shellkit::cl_LuaScript& script) {
+  services::cl_Variant value;
+  if (!script.GetReturnValue(value)) return;
+  m_ReturnValue = value;
+  m_bHasReturnValue = true;
+}
+
+bool cl_Measure::RemoveScript(t_ScriptList& list, shellkit::cl_LuaScript* script) {
+  auto it = std::find_if(list.begin(), list.end(), [script](auto const& held) { return held.Get() == script; });
+  if (it == list.end()) return false;
+  list.erase(it);
+  return true;
+}
+
+void cl_Measure::StopScripts() {
+  // Copies: stopping a script may reach back into this measure.
+  t_ScriptList const running = m_RunningScripts;
+  for (auto const& script : running) {
+    if (script) script->Stop();
+  }
+  t_ScriptList const waiting = m_WaitingScripts;
+  for (auto const& script : waiting) {
+    if (script) script->Stop();
+  }
+}
+
+bool cl_Measure::Kill() {
+  StopScripts();
+  return true;
+}
+
+bool cl_Measure::ProcessCommand(cl_SimCommand& command) {
+  (void)command;
+  return true;
+}
+
+// ---- events
+
+void cl_Measure::NotifyAnimationEnd(char const* name) {
+  if (!name) return;
+  std::string const message = std::string("WaitForAnimation") + name;
+  for (auto it = m_WaitingScripts.begin(); it != m_WaitingScripts.end(); ++it) {
+    if (*it && (*it)->SignalMessage(message.c_str())) {
+      m_WaitingScripts.erase(it);
+      return;
+    }
+  }
+}
+
+// ---- init callbacks
+
+void cl_Measure::TakeInitCallbacks(cl_SimCreateMeasureCommand const& command) {
+  int taken = 0;
+  for (auto const& callback : command.GetInitCallbackVector()) {
+    if (taken == ms_MaxInitCallbacks) break;
+    if (!callback) continue;
+    AddInitCallback(callback, command.GetSenderPeer());
+    ++taken;
+  }
+}
+
+void cl_Measure::AddInitCallback(cl_MeasureInitCallback* callback, int peer) {
+  if (!callback || static_cast<int>(m_InitCallbacks.size()) >= ms_MaxInitCallbacks) return;
+  callback->SetMeasure(this);
+  callback->SetPeer(peer);
+  m_InitCallbacks.emplace_back(callback);
+}
+
+bool cl_Measure::RequestPanel(char const* alias, char const* kind, char const* parameter) {
+  bool all = true;
+  auto const callbacks = m_InitCallbacks;
+  for (auto const& callback : callbacks) {
+    if (callback && !callback->OnPanelRequest(alias, kind, parameter)) all = false;
+  }
+  return all;
+}
+
+bool cl_Measure::RequestSelection(char const* alias, char const* kind, char const* filter) {
+  bool all = true;
+  auto const callbacks = m_InitCallbacks;
+  for (auto const& callback : callbacks) {
+    if (callback && !callback->OnSelectionRequest(alias, kind, filter)) all = false;
+  }
+  return all;
+}
+
+// ---- aliases and data
+
+void cl_Measure::AddAlias(char const* name, kernel::cl_Serializeable* object) {
+  if (m_spDataHolder) m_spDataHolder->AddAlias(name, object, false);
+}
+void cl_Measure::AddAliasByNode(char const* name, kernel::cl_CoreNode* node) {
+  if (m_spDataHolder) m_spDataHolder->AddAliasByNode(name, node);
+}
+kernel::cl_Serializeable* cl_Measure::GetAlias(char const* name) {
+  return m_spDataHolder ? m_spDataHolder->GetAlias(name) : nullptr;
+}
+bool cl_Measure::ChangeAlias(char const* oldName, char const* newName) {
+  return m_spDataHolder && m_spDataHolder->ChangeAlias(oldName, newName);
+}
+char const* cl_Measure::FindAlias(kernel::cl_CoreNode& node) {
+  return m_spDataHolder ? m_spDataHolder->FindAliasByObject(node) : nullptr;
+}
+bool cl_Measure::RemoveAlias(char const* name) {
+  if (!name) return false;
+  if (m_spDataHolder) m_spDataHolder->RemoveAlias(name);
+  if (m_spInitDataHolder) m_spInitDataHolder->RemoveAlias(name);
+  return true;
+}
+void cl_Measure::SetDataString(char const* name, char const* value) {
+  if (m_spDataHolder) m_spDataHolder->SetDataString(name, value);
+}
+void cl_Measure::SetDataFloat(char const* name, float value) {
+  if (m_spDataHolder) m_spDataHolder->SetDataFloat(name, value);
+}
+char const* cl_Measure::GetDataString(char const* name) {
+  return m_spDataHolder ? m_spDataHolder->GetDataString(name) : nullptr;
+}
+bool cl_Measure::GetDataString(char const* name, kernel::cl_String& value) {
+  return m_spDataHolder && m_spDataHolder->GetDataString(name, value);
+}
+float cl_Measure::GetDataFloat(char const* name) { return m_spDataHolder ? m_spDataHolder->GetDataFloat(name) : 0.0f; }
+bool cl_Measure::GetDataFloat(char const* name, float& value) {
+  return m_spDataHolder && m_spDataHolder->GetDataFloat(name, value);
+}
+
+// ---- accessors
+
+void cl_Measure::SetDataHolder(cl_AliasDataHolder* holder) { m_spDataHolder = holder; }
+void cl_Measure::SetInitDataHolder(cl_AliasDataHolder* holder) { m_spInitDataHolder = holder; }
+void cl_Measure::SetMessage(kernel::cl_UnicodeString const* message) {
+  if (message) m_Message = *message;
+}
+void cl_Measure::SetHostID(int id) { SetValueInt("HostID", id); }
+int cl_Measure::GetHostID() const {
+  int id = -1;
+  return GetValueInt("HostID", id) ? id : -1;
+}
+kernel::cl_String cl_Measure::GetDBName() const {
+  kernel::cl_String name;
+  GetValueString("DBName", name);
+  return name;
+}
+
+}  // namespace yarvo::playcore
