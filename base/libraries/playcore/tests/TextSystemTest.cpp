@@ -12,6 +12,7 @@
 #include "playcore/SimWorld.h"
 #include "playcore/TextLabel.h"
 #include "playcore/TextSystem.h"
+#include "playcore/Window.h"
 #include "services/Log.h"
 #include "services/MemStream.h"
 #include "services/ResourceManager.h"
@@ -346,6 +347,17 @@ TEST_F(TextSystemTest, ASavedTextObjectKeepsItsTextButNotItsArguments) {
   std::vector<cl_Variant> const expected = {cl_Variant(-1), cl_Variant(0.0f), cl_Variant(""),
                                             cl_Variant(cl_UnicodeString()), cl_Variant()};
   EXPECT_EQ(loaded->GetParams(), expected);
+}
+
+TEST_F(TextSystemTest, WindowTitlesAreTextLabels) {
+  Init();
+  cl_SmartPointer<cl_Window> window = new cl_Window();
+  window->SetWindowTitle("@LGREETING_+1");
+  EXPECT_EQ(Utf8(window->GetWindowTitle()), "[Hi]");
+  window->SetWindowTitle("untitled");
+  EXPECT_TRUE(window->GetWindowTitle().IsEmpty());
+  window->SetWindowTitle(u"@LGREETING_+1");
+  EXPECT_EQ(Utf8(window->GetWindowTitle()), "@LGREETING_+1") << "a 16-bit title is shown as it stands";
 }
 
 }  // namespace
