@@ -31,25 +31,25 @@ inline bool SplitTextLabel(std::string_view label, std::string_view& key, int& n
 
 // The key's hash, letters lowered first; 0 for an empty key.
 inline uint32_t TextKeyHash(std::string_view key) {
-  return kernel::cl_String::CalcHashCodeLowerCase(std::string(key).c_str());
+  return kernel::cl_String::CalcHashCodeLowerCase(key.data(), static_cast<unsigned int>(key.size()));
 }
 
-// Remembers the first key seen under each hash, to name keys that the hash would merge.
+// Remembers the first key seen under each hash, to name keys that the hash would merge. The keys'
+// characters must outlive it (the table's strings do).
 class cl_TextKeyClashes {
  public:
   // False when another key (not only in letter case) came first under the same hash; `earlier`
-  // then names it in lower case.
+  // then names it.
   bool Add(std::string_view key, uint32_t hash, std::string& earlier) {
-    std::string folded = kernel::LowerAscii(std::string(key));
-    auto [seen, added] = m_Keys.try_emplace(hash, folded);
-    if (added || seen->second == folded) return true;
+    auto [seen, added] = m_Keys.try_emplace(hash, key);
+    if (added || kernel::EqualsNoCase(seen->second, key)) return true;
     earlier = seen->second;
     return false;
   }
   void Reserve(std::size_t count) { m_Keys.reserve(count); }
 
  private:
-  std::unordered_map<uint32_t, std::string> m_Keys;
+  std::unordered_map<uint32_t, std::string_view> m_Keys;
 };
 
 }  // namespace yarvo::playcore

@@ -13,6 +13,8 @@
 
 namespace yarvo::playcore {
 
+class cl_TextResource;
+
 class cl_TextManager : public cl_Root {
   YARVO_DECLARE_CLASS()
 
@@ -42,6 +44,8 @@ class cl_TextManager : public cl_Root {
   // missing or unreadable file, an enciphered file without the seed setting or with a wrong
   // checksum. Text that no ";" completes before the end of the file is logged and dropped.
   bool AddFileToDataBase(kernel::cl_String const& fileName);
+  // Parses the lines of a filled text resource (`name` for log lines); false when it holds no unit.
+  bool AddResourceToDataBase(cl_TextResource& resource, char const* name);
   // False when the key (lowered) is present already. "<" and ">" in the text become '"'.
   bool AddText(kernel::cl_String const& key, kernel::cl_String const& userData, kernel::cl_UnicodeString const& text);
   bool RemoveText(kernel::cl_String const& key);

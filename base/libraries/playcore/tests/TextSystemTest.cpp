@@ -264,7 +264,7 @@ TEST_F(TextSystemTest, KeysThatShareAHashAreLogged) {
                   INSERT INTO Text VALUES (1, 'XAB_+1', 'same key');
                   INSERT INTO Text VALUES (2, 'Xd2', 'second');)");
   Init();
-  EXPECT_TRUE(m_Log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "\"xab\" and \"Xd2\" share the hash"));
+  EXPECT_TRUE(m_Log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "\"Xab\" and \"Xd2\" share the hash"));
   EXPECT_EQ(m_Log.Count(yarvo::services::EN_LOG_LEVEL_ERROR), 1) << "letter case alone is no clash";
 }
 

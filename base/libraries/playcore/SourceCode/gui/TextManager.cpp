@@ -137,18 +137,21 @@ bool cl_TextManager::AddFileToDataBase(cl_String const& fileName) {
   resource->Free();
   resource->SetCipher(hasSeed, seed, m_OnlyEnciphered);
   if (!resource->FillBuffer() || resource->GetBufferSize() < 1 || !resource->GetData()) return false;
+  bool const read = AddResourceToDataBase(*resource, fileName.GetBuffer());
+  resource->Free();
+  return read;
+}
+
+bool cl_TextManager::AddResourceToDataBase(cl_TextResource& resource, char const* name) {
   unsigned short first = 0;
-  if (!resource->ReadUInt16(first)) {
-    resource->Free();
-    return false;
-  }
+  if (!resource.ReadUInt16(first)) return false;
   bool const wide = first == 0xFEFF;
-  if (!wide) resource->SeekAbsolute(0);
+  if (!wide) resource.SeekAbsolute(0);
 
   std::array<cl_UnicodeString, kLevels> levels;
   cl_UnicodeString key, pending, line;
   bool complete = false;
-  cl_LineReader reader(*resource, wide);
+  cl_LineReader reader(resource, wide);
   while (reader.Next(line)) {
     int const feed = line.Find('\n');
     if (feed >= 0) line = line.Left(feed);
@@ -166,10 +169,10 @@ bool cl_TextManager::AddFileToDataBase(cl_String const& fileName) {
     }
     if (!keyPart.IsEmpty()) {
       int const level = IndentLevel(keyPart);
-      cl_UnicodeString name = keyPart;
-      name.Trim();
-      if (!name.IsEmpty() && level < kLevels) {
-        levels[static_cast<std::size_t>(level)] = name;
+      cl_UnicodeString part = keyPart;
+      part.Trim();
+      if (!part.IsEmpty() && level < kLevels) {
+        levels[static_cast<std::size_t>(level)] = part;
         key.Empty();
         for (int i = 0; i <= level; ++i) key += levels[static_cast<std::size_t>(i)];
       }
@@ -189,10 +192,9 @@ bool cl_TextManager::AddFileToDataBase(cl_String const& fileName) {
     }
   }
   if (!pending.IsEmpty()) {
-    log->LogWarning("@Textsystem #W text file \"%s\" ends with a text that no \";\" completes: dropped",
-                    fileName.GetBuffer());
+    services::cl_LogSystem::GetInstance()->LogWarning(
+        "@Textsystem #W text file \"%s\" ends with a text that no \";\" completes: dropped", name);
   }
-  resource->Free();
   return true;
 }
 

@@ -93,12 +93,17 @@ bool cl_TextSystem::Init(i_TextSystemParser* parser) {
   cl_TextKeyClashes clashes;
   clashes.Reserve(static_cast<std::size_t>(table->GetRecordCount()));
   std::string earlier;
+  // The language names the column; it is taken with the first record (an empty table names none).
+  char const* language = services::cl_ResourceManager::GetInstance()->GetLanguage();
+  services::cl_RecordDesc const& columns = table->GetRecordDesc();
+  int const labelColumn = columns.GetEntryID("label");
+  int const textColumn = columns.GetEntryID(language);
   for (services::cl_Record const* record = table->GetNextRecord(-1); record;
        record = table->GetNextRecord(record->GetID())) {
-    m_Language = services::cl_ResourceManager::GetInstance()->GetLanguage();
-    char const* label = record->GetString("label");
+    if (m_Language != language) m_Language = language;
+    char const* label = record->GetString(labelColumn);
     st_TextEntry entry;
-    if (!label || !record->GetUnicodeString(m_Language.GetBuffer(), entry.m_Text)) continue;
+    if (!label || !record->GetUnicodeString(textColumn, entry.m_Text)) continue;
     std::string_view key;
     SplitTextLabel(label, key, entry.m_Number);
     entry.m_Hash = TextKeyHash(key);
