@@ -1,39 +1,50 @@
 -- Measures (the actions objects run) and which object types may run them on which targets.
 
--- One row per measure; "name" is its script and text-label key, "type" 12 marks an item
--- measure, "guiorder" sorts the offers in the interface.
+-- One row per measure; "name" is its text-label key, "script" and "classscript" its Lua files
+-- under "Measures/" (functions a file lacks come from "Measures/ms_Default.lua"), "type" 12
+-- marks an item measure (its label key is the name less its first three characters),
+-- "guiorder" sorts the offers in the interface, "notargetattach" 1 takes targets without
+-- asking them to accept the measure. IDs have gaps.
 CREATE TABLE Measures (
   id INTEGER PRIMARY KEY,
   name TEXT,
+  script TEXT,
+  classscript TEXT,
   type INTEGER,
   runtype INTEGER,
   interruptvalue INTEGER,
   icon_path TEXT,
   panel TEXT,
   panelparam TEXT,
-  guiorder INTEGER
+  guiorder INTEGER,
+  basexp INTEGER,
+  notargetattach INTEGER
 );
-INSERT INTO Measures VALUES (0, 'IDLE', 0, 0, 0, NULL, NULL, NULL, 100);
-INSERT INTO Measures VALUES (1, 'MoveTo', 1, 0, 10, 'Hud/Measures/MoveTo.tga', NULL, NULL, 1);
-INSERT INTO Measures VALUES (2, 'Talk', 2, 0, 20, 'Hud/Measures/Talk.tga', 'TalkPanel', 'friendly', 5);
-INSERT INTO Measures VALUES (3, 'Trade', 2, 1, 20, 'Hud/Measures/Trade.tga', 'TradeSheet', NULL, 3);
-INSERT INTO Measures VALUES (4, 'It_Bread', 12, 0, 5, 'Hud/Items/Bread.tga', NULL, NULL, 10);
+INSERT INTO Measures VALUES (0, 'IDLE', 'ms_Idle.lua', NULL, 0, 0, 0, NULL, NULL, NULL, 100, 0, 0);
+INSERT INTO Measures VALUES (1, 'MoveTo', 'ms_MoveTo.lua', NULL, 1, 0, 10, 'Hud/Measures/MoveTo.tga', NULL, NULL, 1, 0, 0);
+INSERT INTO Measures VALUES (2, 'Talk', 'ms_Talk.lua', NULL, 2, 0, 20, 'Hud/Measures/Talk.tga', 'TalkPanel', 'friendly', 5, 2, 0);
+INSERT INTO Measures VALUES (3, 'Trade', 'ms_Trade.lua', NULL, 2, 1, 20, 'Hud/Measures/Trade.tga', 'TradeSheet', NULL, 3, 5, 0);
+INSERT INTO Measures VALUES (4, 'It_Bread', 'ms_UseItem.lua', NULL, 12, 0, 5, 'Hud/Items/Bread.tga', NULL, NULL, 10, 0, 0);
+INSERT INTO Measures VALUES (6, 'It', 'ms_UseItem.lua', NULL, 12, 0, 5, 'Hud/Items/Unknown.tga', NULL, NULL, 10, 0, 0);
+INSERT INTO Measures VALUES (7, 'Rest', 'ms_Rest.lua', NULL, 0, 0, 0, NULL, NULL, NULL, 20, 0, 0);
+INSERT INTO Measures VALUES (8, 'Watch', 'ms_Watch.lua', NULL, 2, 0, 10, 'Hud/Measures/Watch.tga', NULL, NULL, 5, 0, 1);
+INSERT INTO Measures VALUES (10, 'Attack', 'ms_Attack.lua', NULL, 3, 0, 30, 'Hud/Measures/Attack.tga', NULL, NULL, 2, 10, 0);
+INSERT INTO Measures VALUES (12, 'Pray', 'ms_Pray.lua', NULL, 4, 0, 15, 'Hud/Measures/Pray.tga', NULL, NULL, 7, 1, 0);
 
--- Measure-object types, numbered densely from 0: an object's type is its row here. Offers
--- registered for the highest number reach every type but 0.
+-- Measure-object types, numbered densely from 0: an object's type is its row here. The
+-- highest number is no kind of object: offers registered for it reach every type but 0.
 CREATE TABLE MeasureObjects (
   id INTEGER PRIMARY KEY,
   name TEXT
 );
 INSERT INTO MeasureObjects VALUES (0, 'Dynasty');
 INSERT INTO MeasureObjects VALUES (1, 'Sim');
-INSERT INTO MeasureObjects VALUES (2, 'Building');
-INSERT INTO MeasureObjects VALUES (3, 'Cart');
-INSERT INTO MeasureObjects VALUES (4, 'AnyObject');
+INSERT INTO MeasureObjects VALUES (2, 'AnyObject');
 
 -- Offers: the measure "measureid" for objects of type "object", on the target types listed in
--- "targets" (99: every type but 0), with the filters the actor and the target must pass
--- (0: none). "useinstantmeasure" 0 normal use only, 1 instant only, else both.
+-- "targets" (99: every type but 0; 4: places and other objects that run no measures), with the
+-- filters of the "Filter" table the actor and the target must pass (0: none).
+-- "useinstantmeasure" 0 normal use only, 1 instant use only, else both.
 CREATE TABLE MeasureToObjects (
   id INTEGER PRIMARY KEY,
   object INTEGER,
@@ -48,10 +59,15 @@ CREATE TABLE MeasureToObjects (
   targets LIST
 );
 INSERT INTO MeasureToObjects VALUES (0, 1, 0, 0, 0, 0, NULL, NULL, 0, 0, '[]');
-INSERT INTO MeasureToObjects VALUES (1, 1, 1, 1, 0, 0, 'Cursor/MoveTo.tga', NULL, 0, 1, '[]');
+INSERT INTO MeasureToObjects VALUES (1, 1, 1, 1, 0, 0, 'Cursor/MoveTo.tga', NULL, 0, 1, '[4]');
 INSERT INTO MeasureToObjects VALUES (2, 1, 2, 1, 2, 0, 'Cursor/Talk.tga', 'Sim', 0, 1, '[1]');
-INSERT INTO MeasureToObjects VALUES (3, 3, 3, 0, 0, 0, 'Cursor/Trade.tga', 'Building', 0, 1, '[2]');
-INSERT INTO MeasureToObjects VALUES (4, 4, 4, 0, 0, 0, NULL, NULL, 2, 0, '[99]');
+INSERT INTO MeasureToObjects VALUES (3, 1, 3, 0, 0, 0, 'Cursor/Trade.tga', 'Building', 0, 1, '[2]');
+INSERT INTO MeasureToObjects VALUES (4, 2, 4, 0, 0, 1, NULL, NULL, 2, 0, '[99]');
+INSERT INTO MeasureToObjects VALUES (5, 2, 6, 0, 0, 0, NULL, NULL, 1, 0, '[1]');
+INSERT INTO MeasureToObjects VALUES (6, 1, 7, 0, 0, 0, NULL, NULL, 0, 1, '[]');
+INSERT INTO MeasureToObjects VALUES (7, 1, 8, 0, 1, 0, 'Cursor/Watch.tga', 'Sim', 0, 1, '[1]');
+INSERT INTO MeasureToObjects VALUES (8, 1, 10, 1, 1, 2, 'Cursor/Attack.tga', 'Sim', 2, 1, '[1, 99]');
+INSERT INTO MeasureToObjects VALUES (9, 0, 12, 0, 0, 0, NULL, NULL, 0, 0, '[]');
 
 -- Names of the measure types ("type" of Measures).
 CREATE TABLE MeasureType (
@@ -61,4 +77,6 @@ CREATE TABLE MeasureType (
 INSERT INTO MeasureType VALUES (0, 'Idle');
 INSERT INTO MeasureType VALUES (1, 'Movement');
 INSERT INTO MeasureType VALUES (2, 'Social');
+INSERT INTO MeasureType VALUES (3, 'Fight');
+INSERT INTO MeasureType VALUES (4, 'Faith');
 INSERT INTO MeasureType VALUES (12, 'Item');

@@ -46,7 +46,9 @@ TEST_F(DataPack, HoldsTheTablesTheFrameworkReads) {
   };
   std::vector<st_Table> const tables = {
       {"GameConstants", {"name", "String", "value"}},
-      {"Measures", {"name", "type", "runtype", "interruptvalue", "icon_path", "panel", "panelparam", "guiorder"}},
+      {"Measures",
+       {"name", "script", "classscript", "type", "runtype", "interruptvalue", "icon_path", "panel", "panelparam",
+        "guiorder", "basexp", "notargetattach"}},
       {"MeasureObjects", {}},
       {"MeasureToObjects", {"object", "measureid", "objectfilter", "targetfilter", "instantmeasurefilter",
                             "mouseicon", "targetflag", "useinstantmeasure", "selectionmode", "targets"}},
@@ -83,7 +85,7 @@ TEST_F(DataPack, HoldsTheTablesTheFrameworkReads) {
   std::vector<cl_Entry> ids;
   ASSERT_TRUE(db->Query("SELECT MeasureToObjects.id FROM MeasureToObjects WHERE MeasureToObjects.object = ? "
                         "ORDER BY MeasureToObjects.id", {cl_Entry(1)}, ids));
-  EXPECT_EQ(ids.size(), 3u);
+  EXPECT_EQ(ids.size(), 7u);
 
   // A text constant and a number constant, found as the constant manager finds them.
   cl_Table const* constants = db->GetTable("GameConstants");

@@ -3,6 +3,7 @@
 #include "kernel/Core.h"
 #include "playcore/CommandDispatcher.h"
 #include "playcore/MeasureCommands.h"
+#include "playcore/MeasureSimObject.h"
 #include "playcore/MessageAliasDataHolder.h"
 #include "playcore/Physics.h"
 #include "playcore/SimCommands.h"
@@ -50,6 +51,8 @@ bool InitLib(kernel::cl_Core& core) {
 bool ExitLib() {
   // The next start registers the same classes from index 1 again.
   cl_CommandDispatcher::ResetNetClassTable();
+  // The measure lookup reflects the database it was read from; the next start reads it anew.
+  cl_MeasureSimObject::ClearMeasureLookup();
   g_Initialised = false;
   return true;
 }

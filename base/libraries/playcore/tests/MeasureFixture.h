@@ -1,0 +1,107 @@
+// Builders for the measure tests: a small measure database with named filters, a world, the
+// filter manager at "\FilterManager", and measure-running objects of a chosen type.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "DatabaseFixture.h"
+#include "kernel/Core.h"
+#include "playcore/FilterManager.h"
+#include "playcore/MeasureSimObject.h"
+#include "playcore/SimWorld.h"
+
+namespace measuretest {
+
+using namespace yarvo::playcore;
+using yarvo::cl_SmartPointer;
+using yarvo::kernel::cl_CoreNode;
+
+// Four object types (0 to 3; offers for 3 reach 1 to 3). Measures 1 to 3 are a sim's own,
+// 4 and 5 items for every type but 0, 6 the dynasty's, 7 an instant-only one of type 2.
+inline char const kMeasureSql[] = R"(
+CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT, script TEXT, type INTEGER, runtype INTEGER,
+  interruptvalue INTEGER, icon_path TEXT, panel TEXT, panelparam TEXT, guiorder INTEGER);
+INSERT INTO Measures VALUES (1, 'Walk', NULL, 1, 0, 10, 'walk.tga', NULL, NULL, 2);
+INSERT INTO Measures VALUES (2, 'Greet', NULL, 2, 0, 20, NULL, 'GreetPanel', 'warm', 1);
+INSERT INTO Measures VALUES (3, 'Fight', NULL, 3, 2, 30, NULL, NULL, NULL, 2);
+INSERT INTO Measures VALUES (4, 'It_Apple', NULL, 12, 0, 5, NULL, NULL, NULL, 3);
+INSERT INTO Measures VALUES (5, 'It', NULL, 12, 0, 5, NULL, NULL, NULL, 3);
+INSERT INTO Measures VALUES (6, 'Pray', NULL, 4, 0, 15, NULL, NULL, NULL, 0);
+INSERT INTO Measures VALUES (7, 'Bless', NULL, 4, 0, 15, NULL, NULL, NULL, 0);
+CREATE TABLE MeasureObjects (id INTEGER PRIMARY KEY, name TEXT);
+INSERT INTO MeasureObjects VALUES (0, 'Dynasty'), (1, 'Sim'), (2, 'Building'), (3, 'Any');
+CREATE TABLE MeasureToObjects (id INTEGER PRIMARY KEY, object INTEGER, measureid INTEGER, objectfilter INTEGER,
+  targetfilter INTEGER, instantmeasurefilter INTEGER, mouseicon TEXT, targetflag TEXT, useinstantmeasure INTEGER,
+  selectionmode INTEGER, targets LIST);
+INSERT INTO MeasureToObjects VALUES (0, 1, 1, 0, 0, 0, NULL, NULL, 0, 1, '[]');
+INSERT INTO MeasureToObjects VALUES (1, 1, 2, 1, 2, 0, 'greet.tga', 'Sim', 0, 1, '[1]');
+INSERT INTO MeasureToObjects VALUES (2, 1, 3, 0, 0, 1, NULL, NULL, 2, 0, '[1, 2]');
+INSERT INTO MeasureToObjects VALUES (3, 3, 4, 0, 0, 0, NULL, NULL, 2, 0, '[99]');
+INSERT INTO MeasureToObjects VALUES (4, 3, 5, 0, 0, 0, NULL, NULL, 0, 0, '[]');
+INSERT INTO MeasureToObjects VALUES (5, 0, 6, 0, 0, 0, NULL, NULL, 0, 0, '[4]');
+INSERT INTO MeasureToObjects VALUES (6, 2, 7, 0, 0, 0, NULL, NULL, 1, 1, '[1]');
+CREATE TABLE MeasureType (id INTEGER PRIMARY KEY, name TEXT);
+INSERT INTO MeasureType VALUES (1, 'Movement'), (2, 'Social'), (5, NULL), (12, 'Item');
+CREATE TABLE Filter (id INTEGER PRIMARY KEY, name TEXT, filter TEXT);
+INSERT INTO Filter VALUES (1, 'IsAlive', '__F((Object.Property.Health > 0))');
+INSERT INTO Filter VALUES (2, 'IsAdult', '__F((Object.Property.Age >= 16))');
+)";
+
+// A measure-running object of a given type; its priority rule and requirements are reachable.
+class cl_Runner : public cl_MeasureSimObject {
+ public:
+  explicit cl_Runner(int type) { m_iMeasureObjectDBID = type; }
+  using cl_MeasureSimObject::CheckMeasurePriority;
+  using cl_MeasureSimObject::CheckMeasureRequirement;
+};
+
+class MeasureFixture : public dbtest::DatabaseFixture {
+ protected:
+  void SetUp() override { Open(kMeasureSql); }
+  void TearDown() override {
+    Close();
+    dbtest::DatabaseFixture::TearDown();
+  }
+
+  void Open(std::string const& sql) {
+    cl_MeasureSimObject::ClearMeasureLookup();
+    MakeDatabase(sql);
+    m_spWorld->SetRenderable(false);
+    ASSERT_TRUE(m_spWorld->Init());
+    m_spFilters = new cl_FilterManager();
+    m_spFilters->Init();
+    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*m_spFilters, "\\FilterManager", true);
+  }
+  void Close() {
+    auto* core = yarvo::kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\FilterManager")) core->UnregisterNode("\\FilterManager");
+    m_spWorld->Exit();
+    cl_MeasureSimObject::ClearMeasureLookup();
+  }
+
+  // A runner of that type in the world, initialised (which builds the lookup).
+  cl_SmartPointer<cl_Runner> Runner(int type, char const* name = "runner", int health = 10, int age = 30) {
+    cl_SmartPointer<cl_Runner> runner = new cl_Runner(type);
+    runner->SetName(name);
+    runner->SetValueInt("Health", health);
+    runner->SetValueInt("Age", age);
+    m_spWorld->AddChild(*runner);
+    EXPECT_TRUE(runner->Init(m_spWorld, nullptr));
+    return runner;
+  }
+  void SetSession(char const* section, char const* key, int value) {
+    m_spWorld->SetValueInt((std::string("Session:") + section + "/" + key).c_str(), value);
+  }
+
+  static std::vector<int> IDs(std::vector<st_MeasureLookup*> const& offers) {
+    std::vector<int> ids;
+    for (st_MeasureLookup const* offer : offers) ids.push_back(offer->m_MeasureID);
+    return ids;
+  }
+
+  cl_SmartPointer<cl_SimWorld> m_spWorld = new cl_SimWorld();
+  cl_SmartPointer<cl_FilterManager> m_spFilters;
+};
+
+}  // namespace measuretest
