@@ -12,6 +12,7 @@
 #include "playcore/SimWorld.h"
 #include "playcore/TextLabel.h"
 #include "playcore/TextSystem.h"
+#include "playcore/WinLabel.h"
 #include "playcore/Window.h"
 #include "services/Log.h"
 #include "services/MemStream.h"
@@ -358,6 +359,17 @@ TEST_F(TextSystemTest, WindowTitlesAreTextLabels) {
   EXPECT_TRUE(window->GetWindowTitle().IsEmpty());
   window->SetWindowTitle(u"@LGREETING_+1");
   EXPECT_EQ(Utf8(window->GetWindowTitle()), "@LGREETING_+1") << "a 16-bit title is shown as it stands";
+}
+
+TEST_F(TextSystemTest, LabelsShowTheirTextsThroughTheTextSystem) {
+  cl_TextSystem* texts = Init();
+  cl_SmartPointer<cl_WinLabel> label(new cl_WinLabel(0, 0, 50, 20));
+  ASSERT_NE(texts->MakeText("@LGREETING_+1", label), nullptr);
+  EXPECT_EQ(Utf8(label->GetText()), "[Hi]");
+  EXPECT_TRUE(label->SetTextLabel("@LGREETING_+2"));
+  EXPECT_EQ(Utf8(label->GetText()), "[Hey]");
+  label->SetText(u"plain", true);
+  EXPECT_EQ(m_spParser->m_Calls.back(), "-f-") << "the format pass alone";
 }
 
 }  // namespace

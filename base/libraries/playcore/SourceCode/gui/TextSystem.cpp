@@ -1,7 +1,6 @@
 #include "playcore/TextSystem.h"
 
 #include "GuiSettings.h"
-#include "TextSystemLabel.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,6 +11,7 @@
 #include "kernel/SingletonManager.h"
 #include "playcore/SimWorld.h"
 #include "playcore/TextLabel.h"
+#include "playcore/WinLabel.h"
 #include "services/Database.h"
 #include "services/Log.h"
 #include "services/Random.h"
@@ -263,7 +263,7 @@ cl_SmartPointer<i_TextObject> cl_TextSystem::MakeText(char const* source, cl_Win
   object->SetSoundLabel(FindSound(sound, source) ? sound.GetBuffer() : resolved.GetBuffer());
   if (label) {
     object->FormatTextLabel(*label);
-    ShowTextInLabel(*label, text);
+    label->SetText(text, false);
   }
   object->SetParams(params);
   return object;
@@ -282,7 +282,7 @@ bool cl_TextSystem::MakeText(cl_UnicodeString& text, char const* source, cl_WinL
   if (!source) return false;
   if (!m_spParser) {
     text = FromUtf8(source);
-    if (label) ShowTextInLabel(*label, text);
+    if (label) label->SetText(text, false);
     return false;
   }
   cl_String resolved;
@@ -291,7 +291,7 @@ bool cl_TextSystem::MakeText(cl_UnicodeString& text, char const* source, cl_WinL
   cl_SmartPointer<i_TextObject> object = m_spParser->ParseText(text, true, label != nullptr, true, params);
   if (object && label) {
     object->FormatTextLabel(*label);
-    ShowTextInLabel(*label, text);
+    label->SetText(text, false);
   } else if (!object && m_DebugMode) {
     text.Insert(0, u"!! ERROR !! ");
   }
