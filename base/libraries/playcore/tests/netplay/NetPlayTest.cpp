@@ -27,22 +27,6 @@ using yarvo::services::i_Peer;
 using yarvo::services::i_Session;
 constexpr int64_t kMs = 1000000;
 
-cl_SmartPointer<cl_SimCommand> CreateWalker(char const* name, float x) {
-  cl_SmartPointer<cl_SimCommand> command = new cl_SimCommand();
-  command->SetValueString("Type", "CreateObj");
-  command->SetValueString("ClassName", "cl_WalkerSim");
-  command->SetValueString("Name", name);
-  command->SetValueFloat("X", x);
-  return command;
-}
-
-cl_SmartPointer<cl_SimCommand> Move(int target, float x, float z) {
-  cl_SmartPointer<cl_SimMoveCommand> command = new cl_SimMoveCommand();
-  command->SetTarget(target);
-  command->SetDestination(x, 0.0f, z);
-  return cl_SmartPointer<cl_SimCommand>(command);
-}
-
 uint64_t Hash(std::vector<unsigned char> const& bytes) {
   uint64_t hash = 1469598103934665603ull;
   for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
