@@ -287,6 +287,7 @@ class DejaVuLabelTest : public GuiFixture {
     ASSERT_TRUE(database->Import("db/tables.dbt"));
     kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
     cl_WinFontManager::ReleaseInstance();
+    cl_TextureManager::ReleaseInstance();
     ASSERT_TRUE(cl_TextureManager::GetInstance()->Init(true));
   }
   void TearDown() override {
@@ -309,9 +310,7 @@ class DejaVuLabelTest : public GuiFixture {
   }
 };
 
-// Off until the composed frame shows the quads of a label's text polygon: they are made, placed
-// and coloured, but none reaches the frame yet.
-TEST_F(DejaVuLabelTest, DISABLED_GlyphsAreDrawnWhereTheLayoutPutThem) {
+TEST_F(DejaVuLabelTest, GlyphsAreDrawnWhereTheLayoutPutThem) {
   cl_SmartPointer<cl_WinLabel> label(new cl_WinLabel(20, 30, 280, 60));
   ASSERT_TRUE(label->SetFont(kernel::cl_String("sylfaen")));
   label->SetColor(0, 0, 0, 255);  // a black background: only the glyphs show
