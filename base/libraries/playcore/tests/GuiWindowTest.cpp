@@ -4,6 +4,7 @@
 
 #include "GuiFixture.h"
 #include "playcore/EventListener.h"
+#include "playcore/IntModel.h"
 #include "playcore/WinEffect.h"
 
 namespace guitest {
@@ -311,6 +312,71 @@ TEST_F(GuiWindowTest, StringPropertyLookupIsDepthFirstAndIgnoresCase) {
   EXPECT_EQ(found, (std::vector<i_2DObject*>{inner.Get(), b.Get(), a.Get()}));
   EXPECT_FALSE(box->GetControllsByStringProperty(nullptr, "menu", found));
   EXPECT_FALSE(box->GetControllsByStringProperty("GROUP", nullptr, found));
+}
+
+}  // namespace
+}  // namespace guitest
+
+namespace guitest {
+namespace {
+
+TEST_F(GuiWindowTest, AWindowCopyHasItsOwnBorderAndModelAndNoRingOrListeners) {
+  std::vector<std::string> log;
+  cl_SmartPointer<cl_Window> source = ShownWindow(5, 6, 70, 30);
+  source->SetProperty(0, true);
+  source->SetValueInt("SHOW_BORDER", 1);
+  source->SetWinEventListener(new cl_Recorder(log, "s"), true);
+  m_pManager->Register(*source, 0, 0);
+  auto* model = new cl_IntModel(42);
+  source->SetModel(*model, true, false);  // not owned by the source
+
+  cl_SmartPointer<cl_Window> copy(new cl_Window(*source));
+  EXPECT_TRUE(copy->GetPropertyState(0));
+  EXPECT_TRUE(copy->GetPropertyState(2));
+  ASSERT_TRUE(copy->HasBorder());
+  EXPECT_NE(copy->GetBorder(), source->GetBorder());
+  EXPECT_EQ(copy->GetWinEventListener(), nullptr);
+  EXPECT_EQ(copy->GetNextTabWindow(), copy.Get());
+  ASSERT_NE(copy->GetModel(), nullptr);
+  EXPECT_NE(copy->GetModel(), model);
+  EXPECT_EQ(static_cast<cl_IntModel*>(copy->GetModel())->GetData(), 42);
+
+  cl_SmartPointer<cl_Window> assigned = ShownWindow();
+  assigned->SetWinEventListener(new cl_Recorder(log, "a"), true);
+  *assigned = *source;
+  EXPECT_EQ(assigned->GetWinEventListener(), nullptr);
+  EXPECT_TRUE(assigned->HasBorder());
+  EXPECT_EQ(assigned->GetPosition(), source->GetPosition());
+  source->SetWinEventListener(nullptr, false);
+  source->RemoveModel();
+  delete model;
+}
+
+TEST_F(GuiWindowTest, AContainerCopyTakesItsMarginsAndWithDeepPlainCopiesOfItsChildren) {
+  cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(0, 0, 200, 100));
+  box->SetMargin(10, 20, 5, 5);
+  cl_SmartPointer<cl_WinContainer> inner(new cl_WinContainer(0, 0, 50, 50));
+  cl_SmartPointer<cl_Sprite> sprite(new cl_Sprite(1, 2, 3, 4));
+  box->Register(*inner, -1, 1, true);
+  box->Register(*sprite, 1, true);
+
+  cl_WinContainer shallow(*box);
+  int top = 0, bottom = 0, left = 0, right = 0;
+  shallow.GetMargin(top, bottom, left, right);
+  EXPECT_EQ(std::vector<int>({top, bottom, left, right}), std::vector<int>({10, 20, 5, 5}));
+  EXPECT_TRUE(shallow.GetChildList().empty());
+  EXPECT_NE(shallow.GetActionEventListener(), nullptr) << "it still passes input to its children";
+
+  cl_SmartPointer<cl_WinContainer> deep(new cl_WinContainer(*box, true));
+  ASSERT_EQ(deep->GetChildList().size(), 2u);
+  EXPECT_EQ(deep->GetNumOfSubwindows(), 1);
+  EXPECT_STREQ(deep->GetWindowAt(0)->NameOfClass(), "cl_Window") << "child windows are copied as plain windows";
+  EXPECT_EQ(deep->GetChildList().back()->GetPosition(), cl_WinCoordinates(1, 2, 3, 4));
+
+  cl_WinContainer assigned(0, 0, 10, 10);
+  assigned = *box;
+  EXPECT_EQ(assigned.GetChildList().size(), 2u);
+  EXPECT_NE(assigned.GetActionEventListener(), nullptr);
 }
 
 }  // namespace
