@@ -5,7 +5,9 @@
 #include "GuiFixture.h"
 #include "playcore/EventListener.h"
 #include "playcore/IntModel.h"
+#include "playcore/WinBorder.h"
 #include "playcore/WinEffect.h"
+#include "services/MemStream.h"
 
 namespace guitest {
 namespace {
@@ -377,6 +379,71 @@ TEST_F(GuiWindowTest, AContainerCopyTakesItsMarginsAndWithDeepPlainCopiesOfItsCh
   assigned = *box;
   EXPECT_EQ(assigned.GetChildList().size(), 2u);
   EXPECT_NE(assigned.GetActionEventListener(), nullptr);
+}
+
+}  // namespace
+}  // namespace guitest
+
+namespace guitest {
+namespace {
+
+// Writes the window record as versions 1 and 2 laid it out: two unused flags after the window
+// flags, and per border part a shown flag (version 1) or its alpha (version 2).
+class cl_OldWindow : public cl_Window {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_OldWindow"; }
+  char const* NameOfBaseClass() const override { return "cl_Window"; }
+  bool Save(kernel::cl_SerializeStream& stream) override {
+    if (!i_2DObject::Save(stream)) return false;
+    stream << kernel::cl_UnicodeString("untitled");
+    stream << true << true << false << 4 << true << false;  // enabled, focusable, focus, tab, drag, resize
+    stream << true << true;                                 // the two unused flags
+    stream << false;                                        // no font
+    stream << true;                                         // border present
+    for (int i = 0; i < 9; ++i) stream << kernel::cl_String("");
+    stream << 3 << 4 << 5 << 6;                             // left, right, top, bottom
+    stream << short{10} << short{20} << short{30} << 200;   // colour
+    for (int i = 0; i < 8; ++i) {
+      if (ms_Version == 1) stream << false;
+      else stream << 100 + i;
+    }
+    return true;
+  }
+  static unsigned ms_Version;
+};
+unsigned cl_OldWindow::ms_Version = 1;
+YARVO_IMPLEMENT_CLASS(cl_OldWindow, cl_Window, 0)
+
+TEST_F(GuiWindowTest, WindowRecordsOfVersionsOneAndTwoLoad) {
+  for (unsigned version : {1u, 2u}) {
+    cl_OldWindow::ms_Version = version;
+    cl_SmartPointer<cl_OldWindow> old(new cl_OldWindow());
+    unsigned const current = cl_Window::m_cs.m_ClassVersion;
+    cl_Window::m_cs.m_ClassVersion = version;
+    services::cl_MemStream memory;
+    kernel::cl_SerializeStream out;
+    out.AddSerializeable(*old);
+    EXPECT_TRUE(out.Save(memory));
+    cl_Window::m_cs.m_ClassVersion = current;
+    memory.Seek(0);
+    kernel::cl_SerializeStream in;
+    ASSERT_TRUE(in.Load(memory)) << version;
+    auto* loaded = ::yarvo::DynamicCast<cl_Window>(in.GetSerializeable(0));
+    ASSERT_NE(loaded, nullptr) << version;
+    EXPECT_TRUE(loaded->GetWindowTitle().IsEmpty()) << version;
+    EXPECT_EQ(loaded->GetTabPosition(), 4) << version;
+    EXPECT_TRUE(loaded->GetPropertyState(0)) << version;
+    EXPECT_FALSE(loaded->GetPropertyState(1)) << version;
+    ASSERT_TRUE(loaded->HasBorder()) << version;
+    cl_WinBorder* border = loaded->GetBorder();
+    EXPECT_EQ(border->GetLeftWidth(), 3) << version;
+    EXPECT_EQ(border->GetBottomHeight(), 6) << version;
+    EXPECT_EQ(border->GetColor(), cl_WinColor(10, 20, 30, 200)) << version;
+    // Version 1's shown flags are skipped: the parts keep the border's alpha.
+    EXPECT_EQ(border->GetBorderPart(EN_BORDER_RIGHTLOWER)->GetColor().GetAlpha(), version == 1 ? 200 : 107) << version;
+  }
 }
 
 }  // namespace
