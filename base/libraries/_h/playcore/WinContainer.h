@@ -22,6 +22,10 @@ class cl_WinContainer : public cl_Window {
 
   cl_WinContainer();
   cl_WinContainer(int x, int y, int width, int height);
+  // With deep, copies of the child windows (as plain windows) and sprites are registered too.
+  cl_WinContainer(cl_WinContainer const& other, bool deep = false);
+  // Adds copies of the other's child windows and sprites to the children already here.
+  cl_WinContainer& operator=(cl_WinContainer const& other);
   ~cl_WinContainer() override;
 
   char const* NameOfClass() const override { return "cl_WinContainer"; }
@@ -55,6 +59,10 @@ class cl_WinContainer : public cl_Window {
   bool RemoveFromTabOrder() override;
   // The container and every child window.
   void SetCanGetFocus(bool on) override;
+  // With all, every child first (CallEffect always with all); then the container's own.
+  void StopEffect(bool all) override;
+  void RemoveEffect(bool all) override;
+  void CallEffect(bool all) override;
 
   // A hook for classes that lay out their parts when the client area changes.
   virtual void ResizeSubwindows(int, int) {}
@@ -81,6 +89,19 @@ class cl_WinContainer : public cl_Window {
   // The first child in list order of exactly that node name; then, when recursive, the first
   // find of the child containers in list order.
   i_2DObject* GetControllByName(char const* name, bool recursive);
+
+  // Every child, and every child container's children right after it (depth first), whose
+  // string property of that name equals the value ignoring case; false for a null name or value.
+  bool GetControllsByStringProperty(char const* property, char const* value, std::vector<i_2DObject*>& out);
+  // The front-most child under the point that shows something: visible with some alpha, or a
+  // window whose shown border has some alpha. Child containers are searched first.
+  i_2DObject* GetVisibleObjectByPosition(int x, int y);
+
+  // Moves every child by (dx, dy) over the time (at once without time or for a hidden child); a
+  // scroll while one runs goes on from where that one would end.
+  void ScrollXY(int dx, int dy, float seconds);
+  // The front child is moving by a scroll.
+  bool InScroll() const;
 
   t_ChildList const& GetChildList() const { return m_Children; }
   int GetNumOfSubwindows() const { return static_cast<int>(m_Windows.size()); }
@@ -113,6 +134,9 @@ class cl_WinContainer : public cl_Window {
 
  private:
   void InitContainerMembers();
+  void CopyContainerParts(cl_WinContainer const& other);
+  // Plain copies of the other's child windows, then of its sprites, registered at the back.
+  void CopyChildren(cl_WinContainer const& other);
   bool RegisterChild(i_2DObject& element, int where, bool addChildNode);
   // Whether `element` is this container or holds it, through the node tree or the chain of
   // parent windows: registering it would make the lists hold themselves, a loop never freed.

@@ -21,6 +21,7 @@ namespace yarvo::playcore {
 
 class i_3DLib;
 class i_WinEffect;
+class i_WinEffectCallback;
 class cl_Sprite;
 class cl_Window;
 class cl_WinFont;
@@ -143,6 +144,17 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   void RemoveFromCalculateVector(i_2DObject* element);
   void AddToEffectVector(i_WinEffect* effect);
   std::size_t GetUpdateCount() const { return m_Updates.size(); }
+
+  // ---- screen fades ----
+  // A black full-screen sprite in front of every element (behind the cursor) fades its alpha
+  // from `from` to `to` over the time; with keepAlpha it starts from its present alpha instead.
+  void FadeScreen(int from, int to, float seconds, bool keepAlpha);
+  // The full-screen sprite in front, in the colour.
+  void ClearScreen(cl_WinColor const& colour);
+  // Owned; told when the screen fade starts and ends.
+  void SetFadeScreenCallback(i_WinEffectCallback* callback);
+  void RemoveFadeScreenCallback();
+  cl_Sprite* GetFadeSprite() const { return m_spFadeSprite; }
   std::size_t GetCalculateCount() const { return m_Calculations.size(); }
 
  protected:
@@ -156,6 +168,10 @@ class cl_WindowManager : public kernel::cl_CoreNode {
 
  private:
   bool RemoveTopLevel(i_2DObject& element);
+  // The full-screen sprite, made and registered at the back on first use, shown.
+  cl_Sprite& FadeSprite();
+  // Takes every effect out of the lists, deleting those marked for it.
+  void DropEffects();
   // Enabled, can get focus and visible.
   static bool CanTakeFocus(cl_Window const& window);
 
@@ -191,6 +207,8 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   bool m_Modal = false;
   cl_Window* m_pModalWindow = nullptr;
   cl_SmartPointer<kernel::cl_CoreNode> m_spGuiNode;
+  cl_SmartPointer<cl_Sprite> m_spFadeSprite;
+  std::unique_ptr<i_WinEffectCallback> m_pFadeCallback;
 
   static cl_WindowManager* ms_pInstance;
 };

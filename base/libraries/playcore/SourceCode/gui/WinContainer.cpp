@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "kernel/Ascii.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/SerializeStream.h"
+#include "playcore/MoveEffect.h"
 #include "playcore/Sprite.h"
 #include "services/Log.h"
 #include "playcore/WinBorder.h"
@@ -50,6 +52,41 @@ cl_WinContainer::cl_WinContainer() { InitContainerMembers(); }
 
 cl_WinContainer::cl_WinContainer(int x, int y, int width, int height) : cl_Window(x, y, width, height) {
   InitContainerMembers();
+}
+
+cl_WinContainer::cl_WinContainer(cl_WinContainer const& other, bool deep) : cl_Window(other) {
+  InitContainerMembers();
+  CopyContainerParts(other);
+  if (deep) CopyChildren(other);
+}
+
+cl_WinContainer& cl_WinContainer::operator=(cl_WinContainer const& other) {
+  if (this == &other) return *this;
+  cl_Window::operator=(other);
+  // The window's assignment dropped every listener: the container passes input on again.
+  SetActionEventListener(new cl_WinContainerListener(), true);
+  CopyContainerParts(other);
+  CopyChildren(other);
+  return *this;
+}
+
+void cl_WinContainer::CopyContainerParts(cl_WinContainer const& other) {
+  SetMargin(other.m_MarginTop, other.m_MarginBottom, other.m_MarginLeft, other.m_MarginRight);
+  m_ClientArea = other.m_ClientArea;
+  m_ResizeSubwindows = other.m_ResizeSubwindows;
+}
+
+void cl_WinContainer::CopyChildren(cl_WinContainer const& other) {
+  for (auto const& window : other.m_Windows) {
+    cl_SmartPointer<cl_Window> copy(new cl_Window(*window));
+    Register(*copy, -1, 1, true);
+  }
+  for (auto const& child : other.m_Children) {
+    auto const* sprite = ::yarvo::DynamicCast<cl_Sprite>(child.Get());
+    if (!sprite) continue;
+    cl_SmartPointer<cl_Sprite> copy(new cl_Sprite(*sprite));
+    Register(*copy, 1, true);
+  }
 }
 
 cl_WinContainer::~cl_WinContainer() {
@@ -590,6 +627,84 @@ void cl_WinContainer::ProcessResolution(EN_2DC_ALIGNMENT size, EN_2DC_ALIGNMENT 
   i_2DObject::ProcessResolution(size, position, all);
   if (all)
     for (auto const& child : m_Children) child->ProcessResolution(size, position, all);
+}
+
+// ---- effects ----
+
+void cl_WinContainer::StopEffect(bool all) {
+  if (all) {
+    for (auto const& child : m_Children) child->StopEffect(true);
+  }
+  cl_Window::StopEffect(false);
+}
+
+void cl_WinContainer::RemoveEffect(bool all) {
+  if (all) {
+    for (auto const& child : m_Children) child->RemoveEffect(true);
+  }
+  cl_Window::RemoveEffect(false);
+}
+
+void cl_WinContainer::CallEffect(bool all) {
+  if (all) {
+    for (auto const& child : m_Children) child->CallEffect(true);
+  }
+  cl_Window::CallEffect(false);
+}
+
+// ---- scrolling ----
+
+void cl_WinContainer::ScrollXY(int dx, int dy, float seconds) {
+  // The list may not change under the loop: a stop callback could unregister a child.
+  t_ChildList const children = m_Children;
+  for (auto const& child : children) {
+    if (!child) continue;
+    cl_WinCoordinates start = child->GetPosition();
+    if (auto* running = ::yarvo::DynamicCast<cl_MoveEffect>(child->GetEffect())) start = running->GetEndPoint();
+    child->StopEffect(false);
+    int const x = start.GetX() + dx, y = start.GetY() + dy;
+    if (seconds > 0.0f && child->IsVisible()) {
+      child->SetEffect(*new cl_MoveEffect(cl_WinCoordinates(x, y, 0, 0), seconds), true);
+      child->StartEffect();
+    } else {
+      child->SetPosition(x, y, -1, -1);
+    }
+  }
+}
+
+bool cl_WinContainer::InScroll() const {
+  if (m_Children.empty() || !m_Children.front()) return false;
+  auto const* move = ::yarvo::DynamicCast<cl_MoveEffect>(m_Children.front()->GetEffect());
+  return move && move->IsRunning();
+}
+
+// ---- lookups ----
+
+bool cl_WinContainer::GetControllsByStringProperty(char const* property, char const* value,
+                                                   std::vector<i_2DObject*>& out) {
+  if (!property || !value) return false;
+  for (auto const& child : m_Children) {
+    kernel::cl_String text;
+    if (child->GetValueString(property, text) && kernel::EqualsNoCase(text.GetBuffer(), value)) out.push_back(child);
+    if (auto* container = ::yarvo::DynamicCast<cl_WinContainer>(child.Get()))
+      container->GetControllsByStringProperty(property, value, out);
+  }
+  return true;
+}
+
+i_2DObject* cl_WinContainer::GetVisibleObjectByPosition(int x, int y) {
+  for (auto const& child : m_Children) {
+    if (auto* container = ::yarvo::DynamicCast<cl_WinContainer>(child.Get())) {
+      if (i_2DObject* found = container->GetVisibleObjectByPosition(x, y)) return found;
+    }
+    if (!child->GetByPoint(x, y, false, false, true)) continue;
+    if (child->IsVisible() && child->GetAlpha() > 0) return child;
+    auto* window = ::yarvo::DynamicCast<cl_Window>(child.Get());
+    if (window && window->GetPropertyState(2) && window->GetBorder() &&
+        window->GetBorder()->GetColor().GetAlpha() > 0)
+      return child;
+  }
+  return nullptr;
 }
 
 }  // namespace yarvo::playcore
