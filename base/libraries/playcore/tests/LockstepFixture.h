@@ -46,6 +46,19 @@ class cl_BareGame : public i_Game {
     auto found = m_Settings.find(std::string(section) + "/" + key);
     return found == m_Settings.end() ? def : found->second;
   }
+  float GetSettingFloat(char const* section, char const* key, float def) override {
+    auto found = m_FloatSettings.find(std::string(section) + "/" + key);
+    return found == m_FloatSettings.end() ? def : found->second;
+  }
+  char const* GetSettingString(char const* section, char const* key, char const* def) override {
+    auto found = m_StringSettings.find(std::string(section) + "/" + key);
+    return found == m_StringSettings.end() ? def : found->second.c_str();
+  }
+  // Commands the game would offer its modules (a state change among them), noted.
+  bool DispatchCommand(cl_Command& command) override {
+    m_Commands.emplace_back(&command);
+    return true;
+  }
   // Hands the queued events to the module, as the event dispatcher does after the idle event.
   void Deliver(cl_GameModule& module) {
     while (!m_Events.empty()) {
@@ -67,6 +80,9 @@ class cl_BareGame : public i_Game {
 
   std::deque<cl_SmartPointer<i_GameEvent>> m_Events;
   std::map<std::string, int> m_Settings;
+  std::map<std::string, float> m_FloatSettings;
+  std::map<std::string, std::string> m_StringSettings;
+  std::vector<cl_SmartPointer<cl_Command>> m_Commands;
 };
 
 // Walks towards the destination of its last move command, a step per frame, with a random
@@ -100,6 +116,24 @@ class cl_WalkerSim : public cl_SimObject {
     return true;
   }
 };
+
+// A command that makes a walker named `name` at x.
+inline cl_SmartPointer<cl_SimCommand> CreateWalker(char const* name, float x) {
+  cl_SmartPointer<cl_SimCommand> command = new cl_SimCommand();
+  command->SetValueString("Type", "CreateObj");
+  command->SetValueString("ClassName", "cl_WalkerSim");
+  command->SetValueString("Name", name);
+  command->SetValueFloat("X", x);
+  return command;
+}
+
+// A command that sends the walker `target` towards (x, z).
+inline cl_SmartPointer<cl_SimCommand> Move(int target, float x, float z) {
+  cl_SmartPointer<cl_SimMoveCommand> command = new cl_SimMoveCommand();
+  command->SetTarget(target);
+  command->SetDestination(x, 0.0f, z);
+  return cl_SmartPointer<cl_SimCommand>(command);
+}
 
 inline std::vector<unsigned char> WorldBytes(cl_SimWorld& world) {
   yarvo::kernel::cl_SerializeStream out;
