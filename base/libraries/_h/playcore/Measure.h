@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "kernel/SmartPointer.h"
@@ -313,7 +314,10 @@ class cl_Measure : public cl_SimObject {
     int32_t m_OldRunning = 0;
     int32_t m_Callbacks = 0;
     bool m_Read = false;
+    std::vector<int32_t> m_WaitingOIDs;  // what the waiting scripts were called when saved
   } m_Load;
+  // LinkObjects: each waiting script with the identifier it had when saved.
+  std::vector<std::pair<shellkit::cl_LuaScript*, int32_t>> m_LoadedWaiting;
 
   static int32_t ms_MeasureID;
   static int32_t ms_LoadedMeasureID;

@@ -305,3 +305,39 @@ TEST_F(RoadFixture, UniqueIdentifiersTravelWithTheWorld) {
 
 }  // namespace
 }  // namespace roadtest
+
+namespace roadtest {
+
+// A measure whose script sent a command and waits for it, as SendCommand leaves it.
+class cl_CommandingMeasure : public cl_Measure {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_CommandingMeasure"; }
+  void Send(cl_LuaScript& caller, cl_LuaScript& command) {
+    command.SetValueInt(ms_pNotifyAfterCommand, static_cast<int>(caller.GetOID()));
+    m_WaitingScripts.emplace_back(&caller);
+    m_RunningScripts.emplace_back(&command);
+  }
+};
+YARVO_IMPLEMENT_CLASS(cl_CommandingMeasure, cl_Measure, 0)
+
+namespace {
+
+// Script identifiers are new in every process: the command script names its caller anew.
+TEST(MeasureSavegame, ACommandStillFindsTheScriptWaitingForItAfterLoading) {
+  cl_SmartPointer<cl_CommandingMeasure> measure = new cl_CommandingMeasure();
+  cl_SmartPointer<cl_LuaScript> caller = new cl_LuaScript();
+  cl_SmartPointer<cl_LuaScript> command = new cl_LuaScript();
+  measure->Send(*caller, *command);
+  cl_SmartPointer<cl_CommandingMeasure> loaded = simtest::RoundTrip<cl_CommandingMeasure>(*measure);
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->GetWaitingScripts().size(), 1u);
+  ASSERT_EQ(loaded->GetRunningScripts().size(), 1u);
+  cl_LuaScript* waiting = loaded->GetWaitingScripts()[0];
+  EXPECT_EQ(loaded->GetRunningScripts()[0]->GetValueInt(cl_Measure::ms_pNotifyAfterCommand),
+            static_cast<int>(waiting->GetOID()));
+}
+
+}  // namespace
+}  // namespace roadtest

@@ -408,6 +408,11 @@ bool cl_Measure::Save(kernel::cl_SerializeStream& stream) {
   for (cl_MeasureSimObject* object : cleanUp) stream.WriteLinkID(object);
   stream << static_cast<int>(m_WaitingScripts.size());
   for (auto const& script : m_WaitingScripts) stream.WriteLinkID(script);
+  // Version 12: the identifiers of the waiting scripts, which the scripts they wait for name
+  // ("NotifyAfterCommand"); a loaded script has another one.
+  if (version >= 12) {
+    for (auto const& script : m_WaitingScripts) stream << static_cast<int>(script ? script->GetOID() : 0);
+  }
   stream << static_cast<int>(m_RunningScripts.size());
   for (auto const& script : m_RunningScripts) stream.WriteLinkID(script);
   if (version < 8) stream << 0;  // the script list builds before 8 kept
@@ -493,6 +498,14 @@ bool cl_Measure::Load(kernel::cl_SerializeStream& stream) {
   for (int32_t* count : {&m_Load.m_CleanUp, &m_Load.m_Waiting, &m_Load.m_Running}) {
     if (!ReadCount(stream, 4, *count)) return false;
     for (int i = 0; i < *count; ++i) stream.ReadLinkID();
+    if (count == &m_Load.m_Waiting && version >= 12) {
+      if (static_cast<long>(*count) * 4 > static_cast<long>(stream.BytesLeft())) return false;
+      for (int i = 0; i < *count; ++i) {
+        int oid = 0;
+        stream >> oid;
+        m_Load.m_WaitingOIDs.push_back(oid);
+      }
+    }
   }
   if (version < 8) {
     // A list of scripts of builds before 8, dropped.
@@ -525,8 +538,13 @@ bool cl_Measure::LinkObjects(kernel::cl_SerializeStream& stream) {
     }
   }
   m_WaitingScripts.clear();
+  m_LoadedWaiting.clear();
   for (int i = 0; i < m_Load.m_Waiting; ++i) {
-    if (auto* script = yarvo::DynamicCast<cl_LuaScript>(stream.LinkSerializeable())) m_WaitingScripts.emplace_back(script);
+    auto* script = yarvo::DynamicCast<cl_LuaScript>(stream.LinkSerializeable());
+    if (!script) continue;
+    m_WaitingScripts.emplace_back(script);
+    int32_t const saved = i < static_cast<int>(m_Load.m_WaitingOIDs.size()) ? m_Load.m_WaitingOIDs[i] : -1;
+    m_LoadedWaiting.emplace_back(script, saved);
   }
   m_RunningScripts.clear();
   for (int i = 0; i < m_Load.m_Running; ++i) {
@@ -557,6 +575,18 @@ bool cl_Measure::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   for (auto const& callback : m_InitCallbacks) {
     if (callback) callback->SetMeasure(this);
   }
+  // A command script names the script waiting for it by that script's identifier, which the
+  // loaded script does not have any more: name it by its new one (or by none).
+  for (auto const& script : m_RunningScripts) {
+    int caller = -1;
+    if (!script || !script->GetValueInt(ms_pNotifyAfterCommand, caller) || caller < 0) continue;
+    int renamed = -1;
+    for (auto const& [waiting, saved] : m_LoadedWaiting) {
+      if (saved == caller) renamed = static_cast<int>(waiting->GetOID());
+    }
+    script->SetValueInt(ms_pNotifyAfterCommand, renamed);
+  }
+  m_LoadedWaiting.clear();
   return true;
 }
 
