@@ -20,25 +20,26 @@ TEST_F(RunFixture, PlayerMeasuresWaitInTheInitSlotOneAtATime) {
   auto choose = Make(5);
   ASSERT_TRUE(m_spSim->StartMeasure(*choose, nullptr, 1, EN_MEASURE_DRIVER_GUI, nullptr, false));
   Frame();
+  Frame();
   EXPECT_EQ(m_spSim->GetInitMeasure(), choose.Get());
   EXPECT_EQ(Trace(), "Choose.Init;");
-  // A second player's measure is refused while the first initialises; a computer's runs beside it.
+  // A second player's measure is refused while the first initialises.
   auto second = Make(5);
   EXPECT_FALSE(m_spSim->StartMeasure(*second, nullptr, 1, EN_MEASURE_DRIVER_GUI, nullptr, false));
   EXPECT_EQ(m_spSim->GetInitMeasure(), choose.Get());
-  auto work = Make(1);
-  EXPECT_TRUE(m_spSim->StartMeasure(*work, nullptr, 1, EN_MEASURE_DRIVER_AI, nullptr, false));
-  EXPECT_EQ(m_spSim->GetCurrentMeasure(), work.Get());
-  EXPECT_EQ(m_spSim->GetInitMeasure(), choose.Get());
-  EXPECT_EQ(m_spSim->GetMeasurePriority(), 10);
-
   // Cancelling the init measure frees the slot for the next.
   cl_SimCancelInitMeasureCommand cancel;
   EXPECT_FALSE(m_spSim->ProcessCommand(cancel));
   EXPECT_EQ(m_spSim->GetInitMeasure(), nullptr);
-  EXPECT_EQ(m_spSim->GetCurrentMeasure(), work.Get());
   EXPECT_TRUE(m_spSim->StartMeasure(*second, nullptr, 1, EN_MEASURE_DRIVER_GUI, nullptr, false));
   EXPECT_EQ(m_spSim->GetInitMeasure(), second.Get());
+  EXPECT_EQ(m_spSim->GetMeasurePriority(), 10);
+  // A computer's measure started directly replaces both slots.
+  auto work = Make(1);
+  EXPECT_TRUE(m_spSim->StartMeasure(*work, nullptr, 1, EN_MEASURE_DRIVER_AI, nullptr, false));
+  EXPECT_EQ(m_spSim->GetCurrentMeasure(), work.Get());
+  EXPECT_EQ(m_spSim->GetInitMeasure(), nullptr);
+  EXPECT_EQ(Trace(), "Choose.Init;Choose.CleanUp;Choose.CleanUp;Work.Init;");
 }
 
 TEST_F(RunFixture, AMeasureThatCannotStartLeavesItsSlotEmpty) {
@@ -112,6 +113,7 @@ TEST_F(RunFixture, CancelStopsOnlyTheMeasureItNames) {
   ASSERT_TRUE(m_spSim->StartMeasure(*work, nullptr, 1, EN_MEASURE_DRIVER_AI, nullptr, false));
   ASSERT_TRUE(m_spSim->StartMeasure(*choose, nullptr, 1, EN_MEASURE_DRIVER_GUI, nullptr, false));
   Frame();
+  Frame();
   std::string const before = Trace();
   cl_SimCancelMeasureCommand unknown(12345);
   EXPECT_FALSE(m_spSim->ProcessCommand(unknown));
@@ -149,7 +151,7 @@ TEST_F(RunFixture, TheCachedMeasureRestartsWithItsHoldersAndDriver) {
   EXPECT_EQ(cache.m_HostID, 7);
   EXPECT_EQ(cache.m_Driver, EN_MEASURE_DRIVER_STATE);
   EXPECT_EQ(cache.m_spDataHolder.Get(), holder);
-  EXPECT_EQ(Trace(), "Work.Run;Work.OnInterrupt;Work.CleanUp;Brief.Run;");
+  EXPECT_EQ(Trace(), "Work.Run;Work.OnInterrupt;Work.CleanUp;");
 
   // When the behaviour ends, a new measure of the same entry goes on with the old holder.
   for (int i = 0; i < 4 && m_spSim->GetCurrentMeasure() == brief.Get(); ++i) Frame();

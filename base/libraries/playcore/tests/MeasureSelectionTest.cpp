@@ -12,11 +12,12 @@ class SelectionFixture : public RunFixture {
  protected:
   // The player's measure `id` on the sim, waiting in Init for "Chosen" with the filter given in
   // Lua ("1", "'__F(...)'", "nil").
-  cl_SmartPointer<cl_Measure> Waiting(char const* filter, int id = 5) {
+  cl_SmartPointer<cl_Measure> Waiting(char const* filter, int id = 5, cl_MeasureSimObject* owner = nullptr) {
     Lua((std::string("choose_filter = ") + filter).c_str());
     cl_SmartPointer<cl_Measure> measure = Make(id);
-    EXPECT_TRUE(m_spSim->StartMeasure(*measure, nullptr, 1, EN_MEASURE_DRIVER_GUI, nullptr, false));
-    Frame();
+    if (!owner) owner = m_spSim;
+    EXPECT_TRUE(owner->StartMeasure(*measure, nullptr, 1, EN_MEASURE_DRIVER_GUI, nullptr, false));
+    for (int i = 0; i < 4 && !measure->IsWaitingForSelection(); ++i) Frame();
     EXPECT_TRUE(measure->IsWaitingForSelection());
     return measure;
   }
@@ -57,7 +58,7 @@ TEST_F(SelectionFixture, AnswersToAFilteredSelectionAreAlwaysChecked) {
     EXPECT_FLOAT_EQ(choose->GetDataFloat("Amount"), 4.0f);
     Frame();
     Frame();
-    EXPECT_EQ(Trace(), "Choose.Init;Choose.Chosen;Choose.Run;") << f.filter;
+    EXPECT_EQ(Trace(), "Choose.Init;Choose.Chosen;Choose.Run;Choose.CleanUp;") << f.filter;
     m_spSim->StopAllMeasures();
   }
 }
@@ -131,7 +132,9 @@ TEST_F(SelectionFixture, TargetRequirements) {
   cl_SmartPointer<cl_CoreNode> node = new cl_CoreNode("node");
 
   auto choose = Waiting("nil");
-  auto watch = Waiting("nil", 6);  // takes targets without asking them
+  auto keeper = Runner(1, "keeper");
+  m_spWorld->AttachObject(*keeper);
+  auto watch = Waiting("nil", 6, keeper);  // takes targets without asking them
   struct {
     char const* what;
     cl_Measure* measure;

@@ -1,5 +1,9 @@
 -- A player's measure whose Init waits for the player's choice of the alias "Chosen" with the
 -- filter in the global "choose_filter" (a filter text or a filter ID).
+-- The destination is asked for later, in Init.
+function InitTarget()
+end
+
 function Init()
   simtrace = (simtrace or "") .. "Choose.Init;"
   TestWaitForSelection("Chosen", choose_filter)
