@@ -3,6 +3,7 @@
 // session values that change what starts.
 #include "LockstepFixture.h"
 #include "MeasureFixture.h"
+#include "SimFixture.h"
 #include "playcore/MeasureCommands.h"
 #include "playcore/MessageAliasDataHolder.h"
 #include "playcore/SimCommands.h"
@@ -239,6 +240,67 @@ TEST_F(RunFixture, GuiOnlyMeasuresDoNothingInASessionOfSeveralPeers) {
   EXPECT_EQ(m_spSim->GetCurrentMeasure(), work.Get());
   m_spWorld->SetSimCtrl(nullptr);
   controller->Exit();
+}
+
+}  // namespace
+}  // namespace measuretest
+
+namespace measuretest {
+namespace {
+
+// The saved form: what every layout holds comes back; the current layout keeps the player's
+// measure that waits in the init slot, with its script.
+TEST_F(RunFixture, SavedObjectsOfEveryLayoutLoad) {
+  Lua("choose_filter = 1");
+  m_spSim->SetMeasureDisableMode(EN_MEASURE_DISABLE_ONLY_LISTED);
+  m_spSim->MeasureEnable(2, EN_MEASURE_DISABLE_TARGET);
+  m_spSim->MeasureEnable(4, EN_MEASURE_DISABLE_BOTH);
+  auto work = Make(1);
+  ASSERT_TRUE(m_spSim->StartMeasure(*work, nullptr, 1, EN_MEASURE_DRIVER_STATE, nullptr, false));
+  cl_MeasureSimObject::st_MeasureCache cache;
+  cache.m_spDataHolder = new cl_AliasDataHolder();
+  cache.m_EntryID = 3;
+  cache.m_HostID = 5;
+  cache.m_Driver = EN_MEASURE_DRIVER_STATE;
+  cache.m_bValid = true;
+  m_spSim->SetMeasureCache(cache);  // kept: a measure runs
+  auto choose = Make(5);
+  ASSERT_TRUE(m_spSim->StartMeasure(*choose, nullptr, 1, EN_MEASURE_DRIVER_GUI, nullptr, false));
+  Frame();
+  Frame();
+  ASSERT_TRUE(choose->IsWaitingForSelection());
+
+  struct {
+    unsigned version;
+    int type;
+    bool measure, list, cache, init;
+  } const layouts[] = {
+      {0, -1, false, false, false, false}, {2, 1, false, false, false, false}, {5, 1, true, true, false, false},
+      {6, 1, true, true, true, false},     {7, 1, true, true, true, false},    {8, 1, true, true, true, true},
+  };
+  for (auto const& l : layouts) {
+    simtest::WithVersion(cl_MeasureSimObject::m_cs, l.version, [&] {
+      auto loaded = simtest::RoundTrip<cl_MeasureSimObject>(*m_spSim);
+      ASSERT_TRUE(loaded) << l.version;
+      EXPECT_TRUE(loaded->IsOwnMeasure()) << l.version;
+      EXPECT_EQ(loaded->GetMeasureObjectDBID(), l.type) << l.version;
+      EXPECT_EQ(loaded->GetCurrentMeasure() != nullptr, l.measure) << l.version;
+      if (l.measure) EXPECT_EQ(loaded->GetCurrentMeasure()->GetEntryId(), 1);
+      EXPECT_EQ(loaded->MeasureIsAllowed(4, EN_MEASURE_DISABLE_OWN), l.list) << l.version;
+      EXPECT_EQ(loaded->MeasureIsAllowed(2, EN_MEASURE_DISABLE_TARGET), l.list) << l.version;
+      EXPECT_FALSE(loaded->MeasureIsAllowed(2, EN_MEASURE_DISABLE_OWN) && l.list) << l.version;
+      EXPECT_EQ(loaded->GetMeasureCache().m_bValid, l.cache) << l.version;
+      if (l.cache) {
+        EXPECT_EQ(loaded->GetMeasureCache().m_EntryID, 3);
+        EXPECT_EQ(loaded->GetMeasureCache().m_HostID, 5);
+        EXPECT_EQ(loaded->GetMeasureCache().m_Driver, EN_MEASURE_DRIVER_STATE);
+        EXPECT_NE(loaded->GetMeasureCache().m_spDataHolder, nullptr);
+      }
+      EXPECT_EQ(loaded->GetInitMeasure() != nullptr, l.init) << l.version;
+      EXPECT_EQ(loaded->GetInitScript() != nullptr, l.init) << l.version;
+      if (l.init) EXPECT_TRUE(loaded->GetInitMeasure()->IsWaitingForSelection());
+    });
+  }
 }
 
 }  // namespace
