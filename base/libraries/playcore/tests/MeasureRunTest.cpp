@@ -253,8 +253,8 @@ namespace {
 TEST_F(RunFixture, SavedObjectsOfEveryLayoutLoad) {
   Lua("choose_filter = 1");
   m_spSim->SetMeasureDisableMode(EN_MEASURE_DISABLE_ONLY_LISTED);
+  for (int id : {1, 5}) m_spSim->MeasureEnable(id, EN_MEASURE_DISABLE_OWN);
   m_spSim->MeasureEnable(2, EN_MEASURE_DISABLE_TARGET);
-  m_spSim->MeasureEnable(4, EN_MEASURE_DISABLE_BOTH);
   auto work = Make(1);
   ASSERT_TRUE(m_spSim->StartMeasure(*work, nullptr, 1, EN_MEASURE_DRIVER_STATE, nullptr, false));
   cl_MeasureSimObject::st_MeasureCache cache;
@@ -286,9 +286,10 @@ TEST_F(RunFixture, SavedObjectsOfEveryLayoutLoad) {
       EXPECT_EQ(loaded->GetMeasureObjectDBID(), l.type) << l.version;
       EXPECT_EQ(loaded->GetCurrentMeasure() != nullptr, l.measure) << l.version;
       if (l.measure) EXPECT_EQ(loaded->GetCurrentMeasure()->GetEntryId(), 1);
-      EXPECT_EQ(loaded->MeasureIsAllowed(4, EN_MEASURE_DISABLE_OWN), l.list) << l.version;
-      EXPECT_EQ(loaded->MeasureIsAllowed(2, EN_MEASURE_DISABLE_TARGET), l.list) << l.version;
-      EXPECT_FALSE(loaded->MeasureIsAllowed(2, EN_MEASURE_DISABLE_OWN) && l.list) << l.version;
+      // Without the list every measure is allowed; with it only the listed ones, by role.
+      EXPECT_TRUE(loaded->MeasureIsAllowed(2, EN_MEASURE_DISABLE_TARGET)) << l.version;
+      EXPECT_EQ(loaded->MeasureIsAllowed(2, EN_MEASURE_DISABLE_OWN), !l.list) << l.version;
+      EXPECT_EQ(loaded->MeasureIsAllowed(3, EN_MEASURE_DISABLE_OWN), !l.list) << l.version;
       EXPECT_EQ(loaded->GetMeasureCache().m_bValid, l.cache) << l.version;
       if (l.cache) {
         EXPECT_EQ(loaded->GetMeasureCache().m_EntryID, 3);
