@@ -186,7 +186,17 @@ bool cl_Measure::SendCommand(cl_RootRef* target, char const* function) {
 
 bool cl_Measure::SendCommand(cl_RootRef* target, char const* function, char const* filter) {
   if (!target) return false;
-  if (!filter || !*filter) return SendCommand(target, function);
+  if (filter && *filter && !FilterFinds(target, filter, 0)) return false;
+  return SendCommand(target, function);
+}
+
+bool cl_Measure::SendCommand(cl_RootRef* target, char const* function, int filterID) {
+  if (!target) return false;
+  if (filterID > 0 && !FilterFinds(target, nullptr, filterID)) return false;
+  return SendCommand(target, function);
+}
+
+bool cl_Measure::FilterFinds(cl_RootRef* target, char const* filter, int filterID) {
   auto* node = yarvo::DynamicCast<kernel::cl_CoreNode>(target);
   cl_FilterManager* filters = Filters();
   if (!node || !filters) return false;
@@ -194,25 +204,10 @@ bool cl_Measure::SendCommand(cl_RootRef* target, char const* function, char cons
   candidates->AddLink(*node);
   cl_SmartPointer<kernel::cl_CoreNode> result = new kernel::cl_CoreNode();
   cl_MeasureSimObject* owner = GetOwner();
-  if (filters->Find(owner ? owner->GetWorld() : nullptr, candidates, filter, result, m_spDataHolder, -1) == 0)
-    return false;
-  return SendCommand(target, function);
-}
-
-bool cl_Measure::SendCommand(cl_RootRef* target, char const* function, int filterID) {
-  if (!target) return false;
-  if (filterID > 0) {
-    auto* node = yarvo::DynamicCast<kernel::cl_CoreNode>(target);
-    cl_FilterManager* filters = Filters();
-    if (!node || !filters) return false;
-    cl_SmartPointer<kernel::cl_CoreNode> candidates = new kernel::cl_CoreNode();
-    candidates->AddLink(*node);
-    cl_SmartPointer<kernel::cl_CoreNode> result = new kernel::cl_CoreNode();
-    cl_MeasureSimObject* owner = GetOwner();
-    if (filters->FindByID(owner ? owner->GetWorld() : nullptr, candidates, filterID, result, m_spDataHolder, -1) == 0)
-      return false;
-  }
-  return SendCommand(target, function);
+  cl_SimWorld* world = owner ? owner->GetWorld() : nullptr;
+  int const found = filter ? filters->Find(world, candidates, filter, result, m_spDataHolder, -1)
+                           : filters->FindByID(world, candidates, filterID, result, m_spDataHolder, -1);
+  return found != 0;
 }
 
 bool cl_Measure::BlockChar(cl_RootRef* object) {
