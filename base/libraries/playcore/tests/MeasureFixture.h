@@ -76,6 +76,13 @@ class cl_Runner : public cl_MeasureSimObject {
   int m_CleanUps = 0;
 };
 
+// The measure IDs of offers, in order.
+inline std::vector<int> IDs(std::vector<st_MeasureLookup*> const& offers) {
+  std::vector<int> ids;
+  for (st_MeasureLookup const* offer : offers) ids.push_back(offer->m_MeasureID);
+  return ids;
+}
+
 class MeasureFixture : public dbtest::DatabaseFixture {
  protected:
   void SetUp() override { Open(kMeasureSql); }
@@ -112,12 +119,6 @@ class MeasureFixture : public dbtest::DatabaseFixture {
   }
   void SetSession(char const* section, char const* key, int value) {
     m_spWorld->SetValueInt((std::string("Session:") + section + "/" + key).c_str(), value);
-  }
-
-  static std::vector<int> IDs(std::vector<st_MeasureLookup*> const& offers) {
-    std::vector<int> ids;
-    for (st_MeasureLookup const* offer : offers) ids.push_back(offer->m_MeasureID);
-    return ids;
   }
 
   cl_SmartPointer<cl_SimWorld> m_spWorld = new cl_SimWorld();
