@@ -285,7 +285,9 @@ TEST_F(RunFixture, SavedObjectsOfEveryLayoutLoad) {
       EXPECT_TRUE(loaded->IsOwnMeasure()) << l.version;
       EXPECT_EQ(loaded->GetMeasureObjectDBID(), l.type) << l.version;
       EXPECT_EQ(loaded->GetCurrentMeasure() != nullptr, l.measure) << l.version;
-      if (l.measure) EXPECT_EQ(loaded->GetCurrentMeasure()->GetEntryId(), 1);
+      if (l.measure) {
+        EXPECT_EQ(loaded->GetCurrentMeasure()->GetEntryId(), 1);
+      }
       // Without the list every measure is allowed; with it only the listed ones, by role.
       EXPECT_TRUE(loaded->MeasureIsAllowed(2, EN_MEASURE_DISABLE_TARGET)) << l.version;
       EXPECT_EQ(loaded->MeasureIsAllowed(2, EN_MEASURE_DISABLE_OWN), !l.list) << l.version;
@@ -299,7 +301,9 @@ TEST_F(RunFixture, SavedObjectsOfEveryLayoutLoad) {
       }
       EXPECT_EQ(loaded->GetInitMeasure() != nullptr, l.init) << l.version;
       EXPECT_EQ(loaded->GetInitScript() != nullptr, l.init) << l.version;
-      if (l.init) EXPECT_TRUE(loaded->GetInitMeasure()->IsWaitingForSelection());
+      if (l.init) {
+        EXPECT_TRUE(loaded->GetInitMeasure()->IsWaitingForSelection());
+      }
     });
   }
 }
