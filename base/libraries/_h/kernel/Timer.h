@@ -52,6 +52,8 @@ class i_Timer : public cl_Root {
   virtual void Pause(bool pause);
   virtual void SetMultiplier(float multiplier);
   virtual float GetMultiplier();
+  // A pause is running (GetTime goes on with the clock until it ends, then drops back).
+  virtual bool IsPaused();
 
  protected:
   struct st_CallbackRecord {
@@ -103,6 +105,7 @@ class cl_Timer : public i_Timer {
   void Pause(bool pause) override;
   void SetMultiplier(float multiplier) override;
   float GetMultiplier() override;
+  bool IsPaused() override;
 
  protected:
   cl_Timer();

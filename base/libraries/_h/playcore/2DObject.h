@@ -234,6 +234,8 @@ class i_2DObject : public kernel::cl_CoreNode {
   // The clip amounts of the last calculation: left cut, width change from the right, height
   // change from the bottom, top cut, in screen pixels.
   int GetClipAmount(int index) const { return m_ClipAmounts[index]; }
+  // Whether ProcessResolution has scaled the element already.
+  bool IsResolutionProcessed() const { return m_ResolutionProcessed; }
   // Containers take their margins off the area their children are clipped to.
   void AddToClipArea(cl_WinCoordinates const& change);
 

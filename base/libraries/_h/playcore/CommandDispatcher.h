@@ -9,6 +9,7 @@
 #include <deque>
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "kernel/CoreNode.h"
 #include "kernel/SmartPointer.h"
@@ -106,6 +107,8 @@ class cl_CommandDispatcher : public kernel::cl_CoreNode {
   // never does: it names a file.
   static bool RegisterNetEventClass(int classHandle);
   static bool IsNetEventClass(int classHandle);
+  // The registered net event classes in registration order.
+  static std::vector<int> const& GetNetEventClassList();
 
   static constexpr int kNetClassSlots = 255;
   static constexpr int kNetClassLimit = 254;
@@ -129,6 +132,9 @@ class cl_CommandDispatcher : public kernel::cl_CoreNode {
   };
   // Stamps the sender of a command this dispatcher takes in.
   static void StampSender(cl_SimCommand& command, int peer);
+  // A copy of the command made through its network form, so this peer executes exactly what a
+  // peer that receives it would; null, with a log line, when it cannot travel.
+  cl_SmartPointer<cl_SimCommand> CopyThroughWire(cl_SimCommand& command);
 
   cl_SmartPointer<cl_SimFrameCommand> m_spOpenFrame;
   std::deque<cl_SmartPointer<cl_SimCommand>> m_Waiting;

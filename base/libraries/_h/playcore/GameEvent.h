@@ -20,9 +20,17 @@ class i_GameEvent : public kernel::cl_PropertyHolder {
   char const* NameOfBaseClass() const override { return "cl_PropertyHolder"; }
 
   cl_Root* GetSender() const { return m_pSender; }
+  void SetSender(cl_Root* sender) { m_pSender = sender; }
+
+  // The peer that raised a network game event, as the transport named it to the host (the host
+  // stamps it; -1 before any dispatcher has). Not part of the event's own saved bytes, so no
+  // event can claim a sender.
+  int GetNetSender() const { return m_NetSender; }
+  void SetNetSender(int peer) { m_NetSender = peer; }
 
  protected:
   cl_Root* m_pSender = nullptr;  // not counted
+  int m_NetSender = -1;
 };
 
 // Once per main-loop turn; `elapsed` seconds since the previous turn.

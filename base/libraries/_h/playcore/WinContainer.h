@@ -55,6 +55,10 @@ class cl_WinContainer : public cl_Window {
   bool RemoveFromTabOrder() override;
   // The container and every child window.
   void SetCanGetFocus(bool on) override;
+  // With all, every child first (CallEffect always with all); then the container's own.
+  void StopEffect(bool all) override;
+  void RemoveEffect(bool all) override;
+  void CallEffect(bool all) override;
 
   // A hook for classes that lay out their parts when the client area changes.
   virtual void ResizeSubwindows(int, int) {}
@@ -82,11 +86,26 @@ class cl_WinContainer : public cl_Window {
   // find of the child containers in list order.
   i_2DObject* GetControllByName(char const* name, bool recursive);
 
+  // Every child, and every child container's children right after it (depth first), whose
+  // string property of that name equals the value ignoring case; false for a null name or value.
+  bool GetControllsByStringProperty(char const* property, char const* value, std::vector<i_2DObject*>& out);
+  // The front-most child under the point that shows something: visible with some alpha, or a
+  // window whose shown border has some alpha. Child containers are searched first.
+  i_2DObject* GetVisibleObjectByPosition(int x, int y);
+
+  // Moves every child by (dx, dy) over the time (at once without time or for a hidden child); a
+  // scroll while one runs goes on from where that one would end.
+  void ScrollXY(int dx, int dy, float seconds);
+  // The front child is moving by a scroll.
+  bool InScroll() const;
+
   t_ChildList const& GetChildList() const { return m_Children; }
   int GetNumOfSubwindows() const { return static_cast<int>(m_Windows.size()); }
   i_2DObject* GetSubObjectAt(int index) const;
   void GetMargin(int& top, int& bottom, int& left, int& right) const;
   cl_WinCoordinates const& GetClientAreaPosition() const { return m_ClientArea; }
+  // The client area's unclipped rectangle of the last calculation.
+  cl_WinCoordinates const& GetClientAreaShape() const { return m_ClientShape; }
   void SetClientAreaSize(int width, int height);
   // The next calculation pass of this container skips that child (it is calculated already).
   void ExcludeMeFromNextCalculation(i_2DObject* element) { m_spExcluded = element; }

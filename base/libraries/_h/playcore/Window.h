@@ -15,6 +15,7 @@ class i_Model;
 class cl_WinScriptListener;
 class cl_ActionScriptListener;
 class cl_WinBorder;
+class cl_WinFont;
 
 class cl_Window : public i_2DObject {
   YARVO_DECLARE_CLASS()
@@ -105,6 +106,18 @@ class cl_Window : public i_2DObject {
   cl_WinBorder* GetBorder() const { return m_spBorder; }
   void NotifyBorderChange() { SetPolyChange(EN_CHANGE_BORDER); }
 
+  // ---- font ----
+  // By group name; a few older names map to their groups ("sylfaen_10pt_gold" to
+  // "sylfaengold"). False, leaving the window without font, for an empty name or a group the font
+  // manager cannot give a font for.
+  virtual bool SetFont(kernel::cl_String const& name);
+  // Takes one reference to the font; nothing for null or the current font.
+  virtual void SetFont(cl_WinFont* font);
+  bool SetFontScript(char const* name) { return SetFont(kernel::cl_String(name ? name : "")); }
+  cl_WinFont* GetFont() const { return m_pFont; }
+  // Gives the font back and empties "FONT".
+  void RemoveFont();
+
   // ---- listeners ----
   // An owned listener is deleted when replaced and with the window.
   void SetWinEventListener(i_WinEventListener* listener, bool owns);
@@ -133,6 +146,7 @@ class cl_Window : public i_2DObject {
   static kernel::cl_PropertyID const* ms_pSHOW_BORDER;
   static kernel::cl_PropertyID const* ms_pEVENTSCRIPT;
   static kernel::cl_PropertyID const* ms_pEVENTNAME;
+  static kernel::cl_PropertyID const* ms_pFONT;
 
  protected:
   bool ChangeEnabled(kernel::cl_Property const& property);
@@ -142,6 +156,7 @@ class cl_Window : public i_2DObject {
   bool ChangeShowBorder(kernel::cl_Property const& property);
   bool ChangeEventScript(kernel::cl_Property const& property);
   bool ChangeTitle(kernel::cl_Property const& property);
+  bool ChangeFont(kernel::cl_Property const& property);
 
  private:
   void InitWindowMembers();
@@ -168,6 +183,7 @@ class cl_Window : public i_2DObject {
   bool m_bOwnsActionListener = false;
   std::unique_ptr<cl_WinScriptListener> m_pWinScript;
   std::unique_ptr<cl_ActionScriptListener> m_pActionScript;
+  cl_WinFont* m_pFont = nullptr;  // one reference, given back through the font manager
 };
 
 }  // namespace yarvo::playcore

@@ -21,8 +21,10 @@ namespace yarvo::playcore {
 
 class i_3DLib;
 class i_WinEffect;
+class i_WinEffectCallback;
 class cl_Sprite;
 class cl_Window;
+class cl_WinFont;
 class cl_WinInput;
 class cl_InputEvent;
 class i_ActionEventListener;
@@ -57,6 +59,11 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   int ScaleY(int value) const;
   i_3DLib* Get3DLib() const { return m_p3DLib.get(); }
   drawcore::i_Renderer3D* GetRenderer3D() const { return m_pRenderer; }
+  // The game node's property "Editor" was non-zero at Init.
+  bool IsEditor() const { return m_Editor; }
+  // The font new labels take; Init asks the font manager for the group "sylfaen".
+  cl_WinFont* GetDefaultFont() const { return m_pDefaultFont; }
+  void SetDefaultFont(cl_WinFont& font) { m_pDefaultFont = &font; }
 
   bool Register(cl_Window& window, int tabPosition, int where);
   bool Register(cl_Sprite& sprite, int where);
@@ -137,6 +144,17 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   void RemoveFromCalculateVector(i_2DObject* element);
   void AddToEffectVector(i_WinEffect* effect);
   std::size_t GetUpdateCount() const { return m_Updates.size(); }
+
+  // ---- screen fades ----
+  // A black full-screen sprite in front of every element (behind the cursor) fades its alpha
+  // from `from` to `to` over the time; with keepAlpha it starts from its present alpha instead.
+  void FadeScreen(int from, int to, float seconds, bool keepAlpha);
+  // The full-screen sprite in front, in the colour.
+  void ClearScreen(cl_WinColor const& colour);
+  // Owned; told when the screen fade starts and ends.
+  void SetFadeScreenCallback(i_WinEffectCallback* callback);
+  void RemoveFadeScreenCallback();
+  cl_Sprite* GetFadeSprite() const { return m_spFadeSprite; }
   std::size_t GetCalculateCount() const { return m_Calculations.size(); }
 
  protected:
@@ -150,6 +168,10 @@ class cl_WindowManager : public kernel::cl_CoreNode {
 
  private:
   bool RemoveTopLevel(i_2DObject& element);
+  // The full-screen sprite, made and registered at the back on first use, shown.
+  cl_Sprite& FadeSprite();
+  // Takes every effect out of the lists, deleting those marked for it.
+  void DropEffects();
   // Enabled, can get focus and visible.
   static bool CanTakeFocus(cl_Window const& window);
 
@@ -176,6 +198,8 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   bool m_HardwareMouse = false;
   bool m_OrderChanged = true;
   bool m_Initialised = false;
+  bool m_Editor = false;
+  cl_WinFont* m_pDefaultFont = nullptr;  // holds one reference when made by Init
   cl_Window* m_pFocus = nullptr;     // not owned: a registered window or one of its children
   cl_Window* m_pFirstTab = nullptr;  // head of the top-level tab ring
   int m_TabCount = 0;
@@ -183,6 +207,8 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   bool m_Modal = false;
   cl_Window* m_pModalWindow = nullptr;
   cl_SmartPointer<kernel::cl_CoreNode> m_spGuiNode;
+  cl_SmartPointer<cl_Sprite> m_spFadeSprite;
+  std::unique_ptr<i_WinEffectCallback> m_pFadeCallback;
 
   static cl_WindowManager* ms_pInstance;
 };

@@ -158,6 +158,8 @@ void i_Timer::SetMultiplier(float multiplier) { m_Multiplier = multiplier; }
 
 float i_Timer::GetMultiplier() { return m_Multiplier; }
 
+bool i_Timer::IsPaused() { return m_PauseStart != 0; }
+
 bool i_Timer::CallbackExists(i_TimerCallback* callback) const {
   for (st_CallbackRecord const& record : m_Callbacks) {
     if (record.m_pCallback == callback) return true;
@@ -240,6 +242,7 @@ void cl_Timer::SetMultiplier(float multiplier) {
   if (m_pImplementation) m_pImplementation->SetMultiplier(multiplier);
 }
 float cl_Timer::GetMultiplier() { return m_pImplementation ? m_pImplementation->GetMultiplier() : 1.0f; }
+bool cl_Timer::IsPaused() { return m_pImplementation && m_pImplementation->IsPaused(); }
 
 // ---- cl_TimerFactory ----
 

@@ -211,23 +211,13 @@ TEST_F(GuiWindowTest, OneFocusableWindowKeepsTheFocusOnTab) {
   EXPECT_EQ(m_pManager->GetFocusWindow(), only.Get());
 }
 
-// An effect that ends at once and asks to be deleted; counts its deletion.
+// An effect that does nothing; counts its deletion.
 class cl_DoneEffect : public i_WinEffect {
  public:
   explicit cl_DoneEffect(int& deleted) : m_Deleted(deleted) {}
   ~cl_DoneEffect() override { ++m_Deleted; }
-  void Init(i_2DObject&) override {}
   void ExecuteEffect() override {}
-  void Clone(i_WinEffect*& copy) override { copy = nullptr; }
-  void Start() override {}
-  void Stop() override {}
-  bool IsRunning() override { return false; }
-  void Remove(bool& remove, bool& deleteIt) override { remove = m_Done, deleteIt = m_Done; }
-  void NotifyRemove() override {}
-  void SetUpdate() override {}
-  void SetDelete() override {}
-  void SetWinEffectCallback(i_WinEffectCallback*, bool) override {}
-  bool m_Done = false;
+  bool Clone(i_WinEffect**) override { return false; }
 
  private:
   int& m_Deleted;
@@ -237,7 +227,7 @@ TEST_F(GuiWindowTest, DeInitDeletesDroppedEffectsAndAnswersTrueAndDrawNeedsInit)
   int deleted = 0;
   auto* kept = new cl_DoneEffect(deleted);
   m_pManager->AddToEffectVector(kept);
-  kept->m_Done = true;  // finished since it was handed in
+  kept->SetDelete();  // dropped since it was handed in
   EXPECT_TRUE(m_pManager->DeInit());
   EXPECT_EQ(deleted, 1);
   TopSprite(0, 0, 10, 10);
@@ -273,6 +263,54 @@ TEST_F(GuiWindowTest, ControlsByClassNameAreCheckedStyledAndRegistered) {
   EXPECT_NE(copy, made);
   EXPECT_EQ(box->GetSubObjectAt(0), copy);
   EXPECT_FALSE(box->AddClonedControl(nullptr));
+}
+
+}  // namespace
+}  // namespace guitest
+
+namespace guitest {
+namespace {
+
+TEST_F(GuiWindowTest, VisibleObjectLookupSkipsTransparentChildrenUnlessTheirBorderShows) {
+  cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(0, 0, 200, 200));
+  box->Show();
+  m_pManager->Register(*box, -1, 1);
+  cl_SmartPointer<cl_WinContainer> inner(new cl_WinContainer(100, 0, 100, 100));
+  cl_SmartPointer<cl_Window> deep = ShownWindow(10, 10, 20, 20);
+  cl_SmartPointer<cl_Window> glass = ShownWindow(0, 0, 50, 50);
+  cl_SmartPointer<cl_Window> below = ShownWindow(0, 0, 80, 80);
+  inner->Show();
+  inner->SetAlpha(0, false);
+  inner->Register(*deep, -1, 1, true);
+  box->Register(*inner, -1, 1, true);
+  box->Register(*glass, -1, 1, true);
+  box->Register(*below, -1, 1, true);
+  m_pManager->Draw();
+  glass->SetAlpha(0, false);
+  EXPECT_EQ(box->GetVisibleObjectByPosition(10, 10), below.Get()) << "transparent, no border";
+  glass->SetValueInt("SHOW_BORDER", 1);
+  EXPECT_EQ(box->GetVisibleObjectByPosition(10, 10), glass.Get()) << "its border shows";
+  EXPECT_EQ(box->GetVisibleObjectByPosition(115, 15), deep.Get()) << "inside a child container first";
+  EXPECT_EQ(box->GetVisibleObjectByPosition(150, 80), nullptr) << "a transparent container without border";
+}
+
+TEST_F(GuiWindowTest, StringPropertyLookupIsDepthFirstAndIgnoresCase) {
+  cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(0, 0, 200, 200));
+  cl_SmartPointer<cl_WinContainer> inner(new cl_WinContainer(0, 0, 100, 100));
+  cl_SmartPointer<cl_Window> a = ShownWindow(), b = ShownWindow(), c = ShownWindow();
+  a->SetValueString("GROUP", "Menu");
+  b->SetValueString("GROUP", "MENU");
+  c->SetValueString("GROUP", "other");
+  inner->SetValueString("GROUP", "menu");
+  inner->Register(*b, -1, 1, true);
+  box->Register(*inner, -1, 1, true);
+  box->Register(*a, -1, 1, true);
+  box->Register(*c, -1, 1, true);
+  std::vector<i_2DObject*> found;
+  EXPECT_TRUE(box->GetControllsByStringProperty("GROUP", "menu", found));
+  EXPECT_EQ(found, (std::vector<i_2DObject*>{inner.Get(), b.Get(), a.Get()}));
+  EXPECT_FALSE(box->GetControllsByStringProperty(nullptr, "menu", found));
+  EXPECT_FALSE(box->GetControllsByStringProperty("GROUP", nullptr, found));
 }
 
 }  // namespace

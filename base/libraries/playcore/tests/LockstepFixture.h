@@ -46,6 +46,19 @@ class cl_BareGame : public i_Game {
     auto found = m_Settings.find(std::string(section) + "/" + key);
     return found == m_Settings.end() ? def : found->second;
   }
+  float GetSettingFloat(char const* section, char const* key, float def) override {
+    auto found = m_FloatSettings.find(std::string(section) + "/" + key);
+    return found == m_FloatSettings.end() ? def : found->second;
+  }
+  char const* GetSettingString(char const* section, char const* key, char const* def) override {
+    auto found = m_StringSettings.find(std::string(section) + "/" + key);
+    return found == m_StringSettings.end() ? def : found->second.c_str();
+  }
+  // Commands the game would offer its modules (a state change among them), noted.
+  bool DispatchCommand(cl_Command& command) override {
+    m_Commands.emplace_back(&command);
+    return true;
+  }
   // Hands the queued events to the module, as the event dispatcher does after the idle event.
   void Deliver(cl_GameModule& module) {
     while (!m_Events.empty()) {
@@ -67,6 +80,9 @@ class cl_BareGame : public i_Game {
 
   std::deque<cl_SmartPointer<i_GameEvent>> m_Events;
   std::map<std::string, int> m_Settings;
+  std::map<std::string, float> m_FloatSettings;
+  std::map<std::string, std::string> m_StringSettings;
+  std::vector<cl_SmartPointer<cl_Command>> m_Commands;
 };
 
 // Walks towards the destination of its last move command, a step per frame, with a random

@@ -100,6 +100,8 @@ std::vector<int>& NetEventClasses() {
 }
 }  // namespace
 
+std::vector<int> const& cl_CommandDispatcher::GetNetEventClassList() { return NetEventClasses(); }
+
 bool cl_CommandDispatcher::RegisterNetEventClass(int classHandle) {
   st_ObjectCreateStruct* cs = cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(classHandle));
   if (!cs || !cl_Root::IsKindOf(cs, &i_GameEvent::m_cs) || cl_Root::IsKindOf(cs, &cl_SaveGameEvent::m_cs) ||
@@ -126,6 +128,25 @@ cl_CommandDispatcher::st_AliasWorld::st_AliasWorld(cl_SimulationController* cont
 cl_CommandDispatcher::st_AliasWorld::~st_AliasWorld() { cl_MessageAliasDataHolder::SetWorld(nullptr); }
 
 void cl_CommandDispatcher::StampSender(cl_SimCommand& command, int peer) { command.SetSenderPeer(peer); }
+
+cl_SmartPointer<cl_SimCommand> cl_CommandDispatcher::CopyThroughWire(cl_SimCommand& command) {
+  cl_SmartPointer<cl_SimCommand> copy;
+  services::cl_MemStream out;
+  if (!command.NetSave(out) || out.HasFailed()) {
+    wire::Log().LogError("@network %s: a %s cannot be written; it is not executed", NameOfClass(), command.NameOfClass());
+    return nullptr;
+  }
+  services::cl_MemStream in(out.GetData(), out.GetSize(), false);
+  {
+    st_AliasWorld scope(m_pController);
+    copy = cl_SimCommand::NetLoadObject(in);
+  }
+  if (!copy) {
+    wire::Log().LogError("@network %s: a %s cannot be read back; it is not executed", NameOfClass(),
+                         command.NameOfClass());
+  }
+  return copy;
+}
 
 bool cl_CommandDispatcher::StoreFrameCommand(cl_SimFrameCommand& frame, float dueTime, unsigned char bundle,
                                              float dueStep) {

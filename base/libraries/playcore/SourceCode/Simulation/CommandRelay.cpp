@@ -39,21 +39,8 @@ bool cl_CommandRelay::Frame(float scaledDt, float dt) {
 }
 
 bool cl_CommandRelay::DispatchCommand(cl_SimCommand& command) {
-  cl_SmartPointer<cl_SimCommand> copy;
-  {
-    services::cl_MemStream out;
-    if (!command.NetSave(out) || out.HasFailed()) {
-      wire::Log().LogError("@network CommandRelay: a %s cannot be written; it is not executed", command.NameOfClass());
-      return false;
-    }
-    services::cl_MemStream in(out.GetData(), out.GetSize(), false);
-    st_AliasWorld scope(m_pController);
-    copy = cl_SimCommand::NetLoadObject(in);
-  }
-  if (!copy) {
-    wire::Log().LogError("@network CommandRelay: a %s cannot be read back; it is not executed", command.NameOfClass());
-    return false;
-  }
+  cl_SmartPointer<cl_SimCommand> copy = CopyThroughWire(command);
+  if (!copy) return false;
   StampSender(*copy, kLocalPeer);
   return cl_CommandDispatcher::DispatchCommand(*copy);
 }

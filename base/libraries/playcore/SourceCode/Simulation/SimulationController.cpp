@@ -10,7 +10,9 @@
 #include "kernel/FileName.h"
 #include "kernel/SerializeStream.h"
 #include "os/FloatMode.h"
+#include "playcore/CommandClient.h"
 #include "playcore/CommandRelay.h"
+#include "playcore/CommandServer.h"
 #include "playcore/Game.h"
 #include "playcore/GameEvent.h"
 #include "playcore/SimCommand.h"
@@ -36,15 +38,6 @@ constexpr char const* kSaveFolder = "savegames/";
 // The world property that carries a session value.
 std::string SessionPropertyName(char const* section, char const* key) {
   return std::string("Session:") + (section ? section : "") + "/" + (key ? key : "");
-}
-
-// A dispatcher of the network library, made by class name; null when the class is missing or is
-// no dispatcher.
-cl_SmartPointer<cl_CommandDispatcher> MakeDispatcher(char const* className) {
-  cl_Root* object = cl_ClassRegistrar::CreateObject(className);
-  cl_SmartPointer<cl_CommandDispatcher> dispatcher = yarvo::DynamicCast<cl_CommandDispatcher>(object);
-  if (object && !dispatcher) delete object;
-  return dispatcher;
 }
 
 }  // namespace
@@ -88,15 +81,14 @@ bool cl_SimulationController::Init(i_Game* game) {
   m_SessionType = type;
   cl_SmartPointer<cl_CommandDispatcher> dispatcher;
   char const* name = type.GetBuffer() ? type.GetBuffer() : "";
-  // The host's and the clients' dispatchers come with the network library.
   if (std::strcmp(name, "LOCALHOST") == 0) {
     dispatcher = new cl_CommandRelay();
     services::cl_SyncLogger::SetGlobalActive(false);
   } else if (std::strcmp(name, "HOST") == 0) {
-    dispatcher = MakeDispatcher("cl_CommandServer");
+    dispatcher = new cl_CommandServer();
     services::cl_SyncLogger::SetGlobalActive(useSync);
   } else if (std::strcmp(name, "CLIENT") == 0) {
-    dispatcher = MakeDispatcher("cl_CommandClient");
+    dispatcher = new cl_CommandClient();
     services::cl_SyncLogger::SetGlobalActive(useSync);
   }
   services::cl_SystemDate const now;
@@ -117,8 +109,13 @@ bool cl_SimulationController::Init(i_Game* game) {
     wire::Log().LogWarning("#W cl_SimulationController : No 'SimulationFrameLength' found, using default.");
     frameLength = 0.1f;
   }
-  m_spDispatcher->Init(this, frameLength);
   m_PendingFrames.clear();
+  if (!m_spDispatcher->Init(this, frameLength)) {
+    // A host or client without its network session cannot run; the module stays without one.
+    wire::Log().LogError("#E cl_SimulationController : the %s dispatcher cannot start", name);
+    ReplaceDispatcher(nullptr);
+    return false;
+  }
   return true;
 }
 
@@ -295,12 +292,13 @@ bool cl_SimulationController::DeleteWorld() {
 
 bool cl_SimulationController::ChangeSimulationHost(services::i_Peer& newHost) {
   if (!newHost.IsLocal()) return true;
-  st_ObjectCreateStruct* client = cl_ClassRegistrar::FindCreateStruct("cl_CommandClient");
-  if (!m_spDispatcher || !client || !cl_Root::IsKindOf(m_spDispatcher->GetCreateStruct(), client)) return true;
-  cl_SmartPointer<cl_CommandDispatcher> server = MakeDispatcher("cl_CommandServer");
-  if (!server) return true;
+  if (!yarvo::DynamicCast<cl_CommandClient>(m_spDispatcher.Get())) return true;
+  cl_SmartPointer<cl_CommandServer> server = new cl_CommandServer();
   // The server carries on with the client's clocks, queue and frame numbers; it gets no Init.
-  server->InitFromDispatcher(*m_spDispatcher);
+  if (!server->InitFromClient(*m_spDispatcher)) {
+    wire::Log().LogError("#E cl_SimulationController : this peer cannot take over as host");
+    return true;
+  }
   ReplaceDispatcher(server);
   return true;
 }

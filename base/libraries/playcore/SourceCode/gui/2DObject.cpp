@@ -2,6 +2,8 @@
 // properties, effects, the layout record and clones.
 #include "playcore/2DObject.h"
 
+#include "Saturate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,13 +59,6 @@ void WriteColor(i_2DObject& element, cl_WinColor const& colour) {
       element, i_2DObject::ms_pCOLOR,
       services::cl_Vector3(colour.GetRed(), colour.GetGreen(), colour.GetBlue()));
   element.SetValueInt(i_2DObject::ms_pCOLOR_A, colour.GetAlpha());
-}
-
-// A colour channel from a vector component, truncated toward zero; values that no channel can
-// hold (from a layout, a style or a script) end at the channel's limits, NaN at 0.
-short ChannelOf(float value) {
-  if (!(value == value)) return 0;
-  return static_cast<short>(std::clamp(value, -32768.0f, 32767.0f));
 }
 
 }  // namespace
@@ -128,10 +123,11 @@ i_2DObject::i_2DObject(i_2DObject const& other) : cl_CoreNode(other) {
   InitMembers();
   InitCallbacks();
   CopyFrom(other, true);
+  // Colour effects refuse to be copied: the copy then has no effect. The clone is the copy's
+  // own, whoever owned the original.
   if (other.m_pEffect) {
     i_WinEffect* clone = nullptr;
-    other.m_pEffect->Clone(clone);
-    if (clone) SetEffect(*clone, other.m_OwnsEffect);
+    if (other.m_pEffect->Clone(&clone) && clone) SetEffect(*clone, true);
   }
   if (other.m_Visible) Show();
 }
@@ -206,6 +202,9 @@ void i_2DObject::InitMembers() {
 
 i_2DObject::~i_2DObject() {
   if (m_spTexture) RemoveBackgroundTexture();
+  // A listed effect outlives the element until the window manager takes it out: it must not
+  // reach back to the element, owned or not.
+  if (m_pEffect && m_pEffect->IsInList()) m_pEffect->ForgetWindow();
   RemoveEffect(false);
   if (cl_WindowManager* manager = cl_WindowManager::PeekInstance()) {
     manager->RemoveFromCalculateVector(this);
@@ -433,16 +432,21 @@ void i_2DObject::SetEffect(i_WinEffect& effect, bool owns) {
 }
 
 void i_2DObject::RemoveEffect(bool) {
-  if (m_pEffect && m_OwnsEffect) {
-    if (m_pEffect->IsRunning()) {
-      // The window manager deletes it once it has stopped.
-      m_pEffect->SetDelete();
-      m_pEffect->Stop();
+  // The element forgets the effect first: a stop callback may set the next effect.
+  i_WinEffect* effect = m_pEffect;
+  bool const owned = m_OwnsEffect;
+  m_pEffect = nullptr;
+  m_OwnsEffect = false;
+  if (effect && owned) {
+    if (effect->IsInList()) {
+      // The window manager deletes it when it takes it out of its list, after the step that
+      // may be running now.
+      effect->SetDelete();
+      effect->Stop();
     } else {
-      delete m_pEffect;
+      delete effect;
     }
   }
-  m_pEffect = nullptr;
   StopEffectScript();
 }
 

@@ -19,4 +19,11 @@ inline int SaturatedSub(int a, int b) {
       std::clamp<int64_t>(difference, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// A colour channel from a vector component, truncated toward zero; values that no channel can
+// hold (from a layout, a style or a script) end at the channel's limits, NaN at 0.
+inline short ChannelOf(float value) {
+  if (!(value == value)) return 0;
+  return static_cast<short>(std::clamp(value, -32768.0f, 32767.0f));
+}
+
 }  // namespace yarvo::playcore

@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "kernel/Ascii.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/SerializeStream.h"
+#include "playcore/MoveEffect.h"
 #include "playcore/Sprite.h"
 #include "services/Log.h"
 #include "playcore/WinBorder.h"
@@ -590,6 +592,84 @@ void cl_WinContainer::ProcessResolution(EN_2DC_ALIGNMENT size, EN_2DC_ALIGNMENT 
   i_2DObject::ProcessResolution(size, position, all);
   if (all)
     for (auto const& child : m_Children) child->ProcessResolution(size, position, all);
+}
+
+// ---- effects ----
+
+void cl_WinContainer::StopEffect(bool all) {
+  if (all) {
+    for (auto const& child : m_Children) child->StopEffect(true);
+  }
+  cl_Window::StopEffect(false);
+}
+
+void cl_WinContainer::RemoveEffect(bool all) {
+  if (all) {
+    for (auto const& child : m_Children) child->RemoveEffect(true);
+  }
+  cl_Window::RemoveEffect(false);
+}
+
+void cl_WinContainer::CallEffect(bool all) {
+  if (all) {
+    for (auto const& child : m_Children) child->CallEffect(true);
+  }
+  cl_Window::CallEffect(false);
+}
+
+// ---- scrolling ----
+
+void cl_WinContainer::ScrollXY(int dx, int dy, float seconds) {
+  // The list may not change under the loop: a stop callback could unregister a child.
+  t_ChildList const children = m_Children;
+  for (auto const& child : children) {
+    if (!child) continue;
+    cl_WinCoordinates start = child->GetPosition();
+    if (auto* running = ::yarvo::DynamicCast<cl_MoveEffect>(child->GetEffect())) start = running->GetEndPoint();
+    child->StopEffect(false);
+    int const x = start.GetX() + dx, y = start.GetY() + dy;
+    if (seconds > 0.0f && child->IsVisible()) {
+      child->SetEffect(*new cl_MoveEffect(cl_WinCoordinates(x, y, 0, 0), seconds), true);
+      child->StartEffect();
+    } else {
+      child->SetPosition(x, y, -1, -1);
+    }
+  }
+}
+
+bool cl_WinContainer::InScroll() const {
+  if (m_Children.empty() || !m_Children.front()) return false;
+  auto const* move = ::yarvo::DynamicCast<cl_MoveEffect>(m_Children.front()->GetEffect());
+  return move && move->IsRunning();
+}
+
+// ---- lookups ----
+
+bool cl_WinContainer::GetControllsByStringProperty(char const* property, char const* value,
+                                                   std::vector<i_2DObject*>& out) {
+  if (!property || !value) return false;
+  for (auto const& child : m_Children) {
+    kernel::cl_String text;
+    if (child->GetValueString(property, text) && kernel::EqualsNoCase(text.GetBuffer(), value)) out.push_back(child);
+    if (auto* container = ::yarvo::DynamicCast<cl_WinContainer>(child.Get()))
+      container->GetControllsByStringProperty(property, value, out);
+  }
+  return true;
+}
+
+i_2DObject* cl_WinContainer::GetVisibleObjectByPosition(int x, int y) {
+  for (auto const& child : m_Children) {
+    if (auto* container = ::yarvo::DynamicCast<cl_WinContainer>(child.Get())) {
+      if (i_2DObject* found = container->GetVisibleObjectByPosition(x, y)) return found;
+    }
+    if (!child->GetByPoint(x, y, false, false, true)) continue;
+    if (child->IsVisible() && child->GetAlpha() > 0) return child;
+    auto* window = ::yarvo::DynamicCast<cl_Window>(child.Get());
+    if (window && window->GetPropertyState(2) && window->GetBorder() &&
+        window->GetBorder()->GetColor().GetAlpha() > 0)
+      return child;
+  }
+  return nullptr;
 }
 
 }  // namespace yarvo::playcore

@@ -11,6 +11,8 @@
 #include "playcore/WinBorder.h"
 #include "playcore/WinInput.h"
 #include "playcore/WinContainer.h"
+#include "playcore/WinFont.h"
+#include "playcore/WinFontManager.h"
 #include "playcore/WindowManager.h"
 
 namespace yarvo::playcore {
@@ -29,6 +31,7 @@ cl_PropertyID const* cl_Window::ms_pRESIZEABLE = nullptr;
 cl_PropertyID const* cl_Window::ms_pSHOW_BORDER = nullptr;
 cl_PropertyID const* cl_Window::ms_pEVENTSCRIPT = nullptr;
 cl_PropertyID const* cl_Window::ms_pEVENTNAME = nullptr;
+cl_PropertyID const* cl_Window::ms_pFONT = nullptr;
 
 void cl_Window::CreateCallbacks(t_CallbackMap& map) {
   i_2DObject::CreateCallbacks(map);
@@ -39,6 +42,7 @@ void cl_Window::CreateCallbacks(t_CallbackMap& map) {
   RegisterChangePropertyCallback(map, ms_pSHOW_BORDER, &cl_Window::ChangeShowBorder);
   RegisterChangePropertyCallback(map, ms_pEVENTSCRIPT, &cl_Window::ChangeEventScript);
   RegisterChangePropertyCallback(map, ms_pTITLE, &cl_Window::ChangeTitle);
+  RegisterChangePropertyCallback(map, ms_pFONT, &cl_Window::ChangeFont);
 }
 
 cl_Window::cl_Window() { InitWindowMembers(); }
@@ -52,6 +56,8 @@ cl_Window::cl_Window(cl_Window const& other)
     : i_2DObject(other), m_Enabled(other.m_Enabled), m_CanGetFocus(other.m_CanGetFocus) {
   InitWindowMembers();
   m_pTitle->SetString(other.m_pTitle->GetString());
+  // The copy holds a reference of its own, so that each window gives back what it took.
+  SetFont(other.m_pFont);
 }
 
 cl_Window::~cl_Window() {
@@ -63,6 +69,7 @@ cl_Window::~cl_Window() {
   Unregister();
   RemoveBorder();
   ReleaseModel();
+  RemoveFont();
 }
 
 void cl_Window::InitWindowMembers() {
@@ -76,6 +83,7 @@ void cl_Window::InitWindowMembers() {
     ms_pSHOW_BORDER = ids->GetPropertyID("SHOW_BORDER");
     ms_pEVENTSCRIPT = ids->GetPropertyID("EVENTSCRIPT");
     ms_pEVENTNAME = ids->GetPropertyID("EVENTNAME");
+    ms_pFONT = ids->GetPropertyID("FONT");
   }
   m_pNextTab = m_pPrevTab = this;
   m_TabPosition = -1;
@@ -88,6 +96,7 @@ void cl_Window::InitWindowMembers() {
   SetValueInt(ms_pSHOW_BORDER, 0);
   SetValueString(ms_pEVENTSCRIPT, "");
   SetValueString(ms_pEVENTNAME, "");
+  SetValueString(ms_pFONT, "");
 }
 
 // "ENABLED" is written also when the state does not change.
@@ -280,6 +289,63 @@ void cl_Window::RecalcZOrder() {
   i_2DObject::RecalcZOrder();
 }
 
+// ---- font ----
+
+namespace {
+
+// Older font names and the groups that replaced them; the first contained name wins.
+constexpr std::pair<char const*, char const*> kOldFontNames[] = {
+    {"sylfaen_10pt_gold", "sylfaengold"}, {"sylfaen_8pt_gold", "sylfaensmallgold"},
+    {"sylfaen_10pt", "sylfaen"},          {"sylfaen_8pt", "sylfaensmall"},
+    {"BookAntiqua_large", "sylfaen"},     {"BookAntiqua_medium", "sylfaensmall"}};
+
+}  // namespace
+
+bool cl_Window::SetFont(kernel::cl_String const& name) {
+  if (name.IsEmpty()) return false;
+  kernel::cl_String group = name;
+  for (auto const& [old, replacement] : kOldFontNames) {
+    if (name.FindNoCase(old) >= 0) {
+      group = replacement;
+      break;
+    }
+  }
+  RemoveFont();
+  cl_WinFont* font = cl_WinFontManager::GetInstance()->GetFont(group);
+  if (!font) return false;
+  m_pFont = font;
+  font->IncRefcount();
+  SetValueString(ms_pFONT, group.GetBuffer());
+  return true;
+}
+
+void cl_Window::SetFont(cl_WinFont* font) {
+  if (!font || font == m_pFont) return;
+  RemoveFont();
+  m_pFont = font;
+  font->IncRefcount();
+  SetValueString(ms_pFONT, font->GetGroupName().GetBuffer());
+}
+
+void cl_Window::RemoveFont() {
+  if (m_pFont)
+    if (cl_WinFontManager* fonts = cl_WinFontManager::PeekInstance()) fonts->ReleaseFont(m_pFont);
+  m_pFont = nullptr;
+  SetValueString(ms_pFONT, "");
+}
+
+// A font that still fits the group stays; the group is asked again only when it does not.
+bool cl_Window::ChangeFont(cl_Property const& property) {
+  char const* value = property.GetValueString();
+  kernel::cl_String const name(value ? value : "");
+  if (!m_pFont) {
+    if (!name.IsEmpty()) SetFont(name);
+    return true;
+  }
+  if (!cl_WinFontManager::GetInstance()->FontInFontgroup(m_pFont, name.GetBuffer())) SetFont(name);
+  return true;
+}
+
 // ---- listeners ----
 
 void cl_Window::SetWinEventListener(i_WinEventListener* listener, bool owns) {
@@ -460,7 +526,7 @@ bool cl_Window::Load(kernel::cl_SerializeStream& stream) {
   if (hasFont) {
     kernel::cl_String font;
     stream >> font;
-    SetValueString("FONT", font.GetBuffer());
+    SetFont(font);
   }
   stream >> m_Flags[2];
   if (!m_Flags[2]) return true;

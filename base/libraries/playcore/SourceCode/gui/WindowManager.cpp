@@ -14,8 +14,11 @@
 #include "playcore/Game.h"
 #include "playcore/Sprite.h"
 #include "playcore/TextureManager.h"
+#include "playcore/WinFont.h"
+#include "playcore/WinFontManager.h"
 #include "playcore/TextureResource.h"
 #include "playcore/WinConstants.h"
+#include "playcore/FadeAlphaEffect.h"
 #include "playcore/WinEffect.h"
 #include "playcore/WinContainer.h"
 #include "playcore/Window.h"
@@ -53,6 +56,8 @@ void cl_WindowManager::ReleaseInstance() {
 cl_WindowManager::cl_WindowManager() : kernel::cl_CoreNode("windowmanager") {}
 
 cl_WindowManager::~cl_WindowManager() {
+  // The elements going below delete their own effects once these are out of the lists.
+  DropEffects();
   UnregisterAll(false);
   m_Windows.clear();
   for (auto& element : m_TopLevel) element->SetIsRegistered(false);
@@ -61,12 +66,17 @@ cl_WindowManager::~cl_WindowManager() {
   m_spCursor = nullptr;
   m_Updates.clear();
   m_Calculations.clear();
+  // Fonts give their glyphs back to the texture manager, so they go first.
+  m_pDefaultFont = nullptr;
+  cl_WinFontManager::ReleaseInstance();
   cl_TextureManager::ReleaseInstance();
   m_p3DLib.reset();
   m_pRenderer = nullptr;
   if (m_spGuiNode) kernel::cl_Core::GetInstance()->UnregisterNode(*m_spGuiNode);
   m_spGuiNode = nullptr;
   m_spHardwareCursor = nullptr;
+  m_spFadeSprite = nullptr;
+  m_pFadeCallback.reset();
   if (ms_pInstance == this) ms_pInstance = nullptr;
 }
 
@@ -93,6 +103,11 @@ bool cl_WindowManager::Init(int width, int height, drawcore::i_Renderer3D* rende
   m_p3DLib = std::make_unique<cl_GamebryoLib>();
   m_p3DLib->Init(renderer);
   m_pInput = std::make_unique<cl_WinInput>();
+  if (!m_pDefaultFont) {
+    m_pDefaultFont = cl_WinFontManager::GetInstance()->GetFont(cl_WinConstants::DEFAULT_FONT_SET);
+    if (m_pDefaultFont) m_pDefaultFont->IncRefcount();
+    else log->LogMessage("subsystem", "WindowManager::Init() could not create the default font");
+  }
   m_HardwareMouse = hardwareMouse;
   if (!m_spCursor) {
     m_spCursor = new cl_Sprite((width - 32) / 2, (height - 32) / 2, 32, 32);
@@ -106,6 +121,7 @@ bool cl_WindowManager::Init(int width, int height, drawcore::i_Renderer3D* rende
     m_spGuiNode = new kernel::cl_CoreNode("GUI");
     kernel::cl_Core::GetInstance()->RegisterNode(*m_spGuiNode, "\\GUI", false);
   }
+  m_Editor = game && game->GetValueInt("Editor") != 0;
   m_Initialised = true;
   return true;
 }
@@ -115,14 +131,7 @@ bool cl_WindowManager::Init(int width, int height, drawcore::i_Renderer3D* rende
 bool cl_WindowManager::DeInit() {
   if (m_spCursor) m_spCursor->DeInit();
   for (auto& element : m_TopLevel) element->DeInit();
-  for (auto* list : {&m_Effects, &m_NewEffects}) {
-    for (i_WinEffect* effect : *list) {
-      bool remove = false, deleteIt = false;
-      effect->Remove(remove, deleteIt);
-      if (deleteIt) delete effect;
-    }
-    list->clear();
-  }
+  DropEffects();
   if (m_p3DLib) m_p3DLib->DeInit();
   cl_TextureManager::GetInstance();
   if (m_pInput) m_pInput->Flush();
@@ -632,6 +641,63 @@ void cl_WindowManager::ForceCalculation(i_2DObject* element) {
 
 void cl_WindowManager::RemoveFromCalculateVector(i_2DObject* element) {
   m_Calculations.erase(std::remove(m_Calculations.begin(), m_Calculations.end(), element), m_Calculations.end());
+}
+
+void cl_WindowManager::DropEffects() {
+  for (auto* list : {&m_Effects, &m_NewEffects}) {
+    for (i_WinEffect* effect : *list) {
+      bool finished = false, deleteIt = false;
+      effect->Remove(finished, deleteIt);
+      if (deleteIt) {
+        delete effect;
+      } else {
+        effect->NotifyRemove();
+      }
+    }
+    list->clear();
+  }
+}
+
+// ---- screen fades ----
+
+cl_Sprite& cl_WindowManager::FadeSprite() {
+  if (!m_spFadeSprite) {
+    m_spFadeSprite = new cl_Sprite(0, 0, m_ScreenWidth, m_ScreenHeight);
+    m_spFadeSprite->SetName("FadeScreen");
+    Register(*m_spFadeSprite, 1);
+  }
+  m_spFadeSprite->Show();
+  return *m_spFadeSprite;
+}
+
+void cl_WindowManager::FadeScreen(int from, int to, float seconds, bool keepAlpha) {
+  bool const made = !m_spFadeSprite;
+  cl_Sprite& sprite = FadeSprite();
+  if (made) sprite.SetColor(0, 0, 0, static_cast<short>(from));
+  if (!keepAlpha) sprite.SetAlpha(from, false);
+  ChangeZOrder(sprite, EN_ZORDER_FRONT, 0);
+  m_OrderChanged = true;
+  auto* fade = new cl_FadeAlphaEffect(to - from, seconds, false, false);
+  sprite.SetEffect(*fade, true);
+  fade->SetWinEffectCallback(m_pFadeCallback.get(), false);
+  sprite.StartEffect();
+}
+
+void cl_WindowManager::ClearScreen(cl_WinColor const& colour) {
+  cl_Sprite& sprite = FadeSprite();
+  sprite.SetColor(colour);
+  ChangeZOrder(sprite, EN_ZORDER_FRONT, 0);
+  m_OrderChanged = true;
+}
+
+void cl_WindowManager::SetFadeScreenCallback(i_WinEffectCallback* callback) {
+  if (m_spFadeSprite && m_spFadeSprite->GetEffect()) m_spFadeSprite->GetEffect()->SetWinEffectCallback(callback, false);
+  m_pFadeCallback.reset(callback);
+}
+
+void cl_WindowManager::RemoveFadeScreenCallback() {
+  if (m_spFadeSprite && m_spFadeSprite->GetEffect()) m_spFadeSprite->GetEffect()->SetWinEffectCallback(nullptr, false);
+  m_pFadeCallback.reset();
 }
 
 void cl_WindowManager::AddToEffectVector(i_WinEffect* effect) {

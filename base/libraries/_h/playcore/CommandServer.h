@@ -1,0 +1,122 @@
+// The dispatcher of the host of a networked game. It gathers the commands of the host and of
+// every client into the open frame, closes the frame when enough time has passed and every
+// client keeps up, stamps it with a frame ID and a due time a little ahead, sends it to all
+// clients and queues it here, so that every peer runs the same frames at the same dispatcher
+// time. It compares the clients' sync checksums with its own, relays network game events with
+// a due time, removes a client that lags too long, and at host migration takes over a client's
+// state.
+//
+// Trust: only peers added as clients may send commands, replies and events, and who sent them
+// comes from the transport. Each client is bound to the player it plays (its host ID); a
+// command acting for another player is dropped (MayActFor, which the game library extends).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kernel/SmartPointer.h"
+#include "playcore/CommandDispatcher.h"
+#include "services/SyncLogger.h"
+
+namespace yarvo::services {
+class i_Network;
+class i_Session;
+}  // namespace yarvo::services
+
+namespace yarvo::playcore {
+
+class cl_CommandServer : public cl_CommandDispatcher {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  struct st_ClientInfo {
+    int32_t m_PeerID = -1;
+    cl_SmartPointer<services::i_Peer> m_spPeer;
+    // 1 after it was added or sent its disconnect notice, 3 after it confirmed the world or the
+    // host migration.
+    int32_t m_State = 1;
+    float m_WorldTime = 0.0f;  // the latest world time it reported; never goes back
+    bool m_OutOfSync = false;
+    int32_t m_Slot = 0;
+    int32_t m_HostID = -1;       // the player it plays; its peer ID until the game binds another
+    float m_LagSince = -1.0f;    // dispatcher time since which it lags; -1 while it keeps up
+  };
+  struct st_PendingCheckSum {
+    int32_t m_PeerID = 0;
+    uint32_t m_SyncID = 0;
+    unsigned char m_Data[services::cl_SyncLogger::ms_CheckSumBytes] = {};
+  };
+
+  // A client this far behind the host's world stops frame closing.
+  static constexpr float kMaxClientLag = 10.0f;
+  // Checksums a client may have waiting for the host's log to catch up; later ones are dropped.
+  static constexpr int kMaxPendingPerClient = 64;
+
+  // Finds "\Network" and "\Network\Session"; Init fails when they are missing.
+  cl_CommandServer();
+  ~cl_CommandServer() override;
+  char const* NameOfClass() const override { return "cl_CommandServer"; }
+  char const* NameOfBaseClass() const override { return "cl_CommandDispatcher"; }
+
+  // False, with a log line, without a network session.
+  bool Init(cl_SimulationController* controller, float frameLength) override;
+  bool Exit() override;
+  // Closes frames (none while no world is attached), then runs the due queue entries.
+  bool Frame(float scaledDt, float dt) override;
+  // A command issued on the host: copied through its network form and stamped with the local
+  // peer. False when it cannot travel.
+  bool DispatchCommand(cl_SimCommand& command) override;
+  bool ProcessNetMessage(services::i_Peer& peer, services::cl_NetMessage& message) override;
+  // Sends the event to all clients with a due time and queues it here. False for an event off
+  // the net event list.
+  bool DispatchNetEvent(i_GameEvent& event) override;
+
+  // Host migration: takes over a client dispatcher's frames, clocks, queue and session.
+  bool InitFromClient(cl_CommandDispatcher& client);
+  bool AddClient(services::i_Peer& peer);
+  bool RemoveClient(services::i_Peer& peer);
+  // Binds the client to the player it plays. False for a peer that is no client.
+  bool BindClient(services::i_Peer& peer, int hostID);
+  // Sends the world to the client (the program does, for a joiner). False without a world, for
+  // a peer that is no client or is not the session's peer of that ID.
+  bool SendWorld(services::i_Peer& peer);
+  bool SendWorld(st_ClientInfo& client);
+
+  st_ClientInfo* GetClient(services::i_Peer& peer);
+  st_ClientInfo* GetClientByID(int peerID);
+  int GetClientCount() const;
+  float GetPreTime() const { return m_PreTime; }
+  int GetBundle() const { return m_Bundle; }
+  services::i_Session* GetSession() const { return m_spSession; }
+  static std::vector<st_PendingCheckSum> const& GetPendingCheckSums() { return ms_PendingCheckSums; }
+
+ protected:
+  // Whether the client may issue the command. Refuses a measure command for another player
+  // than the client's; the game library extends it to the target's owner.
+  virtual bool MayActFor(st_ClientInfo const& client, cl_SimCommand const& command);
+  // True when every client keeps up; a client lagging longer than NETWORK/ClientLagTimeOut is
+  // removed and dropped from the session.
+  bool CheckClientUpToDate();
+  bool SendFrameCommand(cl_SimFrameCommand& frame, float dueTime, float dueStep);
+
+ private:
+  void CompareCheckSums();
+  void OnFrameReply(st_ClientInfo* client, services::cl_NetMessage& message);
+  void OnClientLog(services::i_Peer& peer, st_ClientInfo& client, services::cl_NetMessage& message);
+  void OnCommand(st_ClientInfo& client, services::cl_NetMessage& message);
+  void OnNetEvent(st_ClientInfo& client, services::cl_NetMessage& message);
+  int LocalPeerID();
+  void DropLaggingClient(st_ClientInfo& client);
+
+  std::vector<st_ClientInfo*> m_Clients;  // owned; a removed client leaves an empty slot
+  cl_SmartPointer<services::i_Network> m_spNetwork;
+  cl_SmartPointer<services::i_Session> m_spSession;
+  float m_PreTime = 0.2f;
+  int32_t m_Bundle = 2;
+  // After a migration no new frame may fall due before the frames taken over.
+  float m_MinDueTime = 0.0f;
+
+  static std::vector<st_PendingCheckSum> ms_PendingCheckSums;
+};
+
+}  // namespace yarvo::playcore
