@@ -24,7 +24,10 @@ class cl_Window : public i_2DObject {
  public:
   cl_Window();
   cl_Window(int x, int y, int width, int height);
+  // A window of its own: out of any ring and without listeners, with copies of the other's
+  // border and model and its own reference on the font.
   cl_Window(cl_Window const& other);
+  cl_Window& operator=(cl_Window const& other);
   ~cl_Window() override;
 
   char const* NameOfClass() const override { return "cl_Window"; }
@@ -163,6 +166,8 @@ class cl_Window : public i_2DObject {
 
   // Lets go of the model as the window goes: deleted when owned and it agreed.
   void ReleaseModel();
+  // The parts of a copy that construction and assignment share: flags, border, font, title, model.
+  void CopyWindowParts(cl_Window const& other);
 
   std::unique_ptr<cl_TextModel> m_pTitle = std::make_unique<cl_TextModel>();
   i_Model* m_pModel = nullptr;  // owned when m_bOwnsModel

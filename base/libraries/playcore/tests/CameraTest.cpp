@@ -180,7 +180,9 @@ TEST_F(CameraTest, BorderScrollingNeedsFullScreenAndPermission) {
 }
 
 TEST_F(ModuleFixture, CameraControllerWithoutCameraOrModeDoesNotCrash) {
+  services::cl_LogCapture log;
   cl_SmartPointer<cl_CameraCtrl> ctrl = new cl_CameraCtrl();
+  EXPECT_TRUE(Logged(log, "no \\Renderer\\MainCam"));
   m_spGame->AttachModule("CameraCtrl", *ctrl);
   EXPECT_TRUE(m_spGame->EnableModule("CameraCtrl", 10));
   EXPECT_EQ(ctrl->RenderFrame(0.0f, 0.1f), EVENT_NOT_HANDLED);
