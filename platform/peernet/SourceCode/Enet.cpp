@@ -111,7 +111,7 @@ class cl_EnetPeernet;
 std::mutex g_HostsLock;
 std::vector<std::pair<ENetHost*, cl_EnetPeernet*>> g_Hosts;
 
-class cl_EnetPeernet : public i_Peernet {
+class cl_EnetPeernet : public cl_PeernetEnd {
  public:
   cl_EnetPeernet() : m_Random(std::random_device{}()) {}
   ~cl_EnetPeernet() override {
@@ -120,8 +120,6 @@ class cl_EnetPeernet : public i_Peernet {
     if (m_Started) ReleaseEnet();
   }
 
-  void SetTimeouts(st_Timeouts const& timeouts) override { m_Timeouts = timeouts; }
-  st_Timeouts GetTimeouts() const override { return m_Timeouts; }
 
   bool Host(st_HostSettings const& settings) override {
     if (!CheckHostSettings(settings)) return false;
@@ -143,13 +141,6 @@ class cl_EnetPeernet : public i_Peernet {
     return true;
   }
 
-  bool SetReservedData(std::vector<uint8_t> const& data) override {
-    if (!IsHost() || data.size() > static_cast<size_t>(kMaxReservedData)) return false;
-    m_Settings.reservedData = data;
-    return true;
-  }
-  void SetClosed(bool closed) override { m_Settings.closed = closed; }
-  bool IsClosed() const override { return m_Settings.closed; }
 
   bool Connect(st_ConnectSettings const& settings) override {
     Close();
@@ -242,12 +233,6 @@ class cl_EnetPeernet : public i_Peernet {
     CheckTimers();
   }
 
-  bool PollEvent(st_Event& event) override {
-    if (m_Events.empty()) return false;
-    event = std::move(m_Events.front());
-    m_Events.pop_front();
-    return true;
-  }
 
   bool Send(t_PlayerId to, void const* bytes, size_t size, unsigned flags) override {
     if (!CanSend(bytes, size)) return false;
@@ -355,7 +340,6 @@ class cl_EnetPeernet : public i_Peernet {
     statistics.sentPerSecond = player->out.PerSecond(now);
     return true;
   }
-  st_Counters GetCounters() const override { return m_Counters; }
 
   // A raw datagram on the socket: enumeration queries and answers are ours, everything else is
   // ENet's. 1 when it was ours.
@@ -401,14 +385,6 @@ class cl_EnetPeernet : public i_Peernet {
   void Start() { m_Started = AcquireEnet(); }
 
  private:
-  static st_Event MakeEvent(en_EventType type, t_PlayerId player, bool local = false) {
-    st_Event event;
-    event.type = type;
-    event.player = player;
-    event.local = local;
-    return event;
-  }
-  void Queue(st_Event event) { m_Events.push_back(std::move(event)); }
 
   t_PlayerId NewPlayerId() {
     t_PlayerId id = 0;
@@ -724,7 +700,8 @@ class cl_EnetPeernet : public i_Peernet {
     st_Entry joiner;
     joiner.player = hello.player;
     joiner.joinNumber = m_NextJoin++;
-    joiner.seat = FreeSeat();
+    joiner.seat = static_cast<uint8_t>(
+        FreeSeat(m_Players, [](st_Player const& p) { return p.entry.seat; }));
     joiner.ipv4 = link.peer->address.host;
     joiner.port = link.peer->address.port;
     st_Control welcome;
@@ -909,14 +886,6 @@ class cl_EnetPeernet : public i_Peernet {
     return nullptr;
   }
 
-  uint8_t FreeSeat() const {
-    for (uint8_t seat = 0; seat < kMaxPlayers; ++seat) {
-      bool taken = false;
-      for (auto const& player : m_Players) taken = taken || player.entry.seat == seat;
-      if (!taken) return seat;
-    }
-    return 0;  // never: the host admits no more than kMaxPlayers
-  }
 
   void DropPlayer(t_PlayerId id) {
     auto it = std::find_if(m_Players.begin(), m_Players.end(),
@@ -927,14 +896,9 @@ class cl_EnetPeernet : public i_Peernet {
     Queue(MakeEvent(en_EventType::PLAYER_DESTROYED, id));
   }
 
-  // The remaining player with the lowest join number, leaving `without` out; 0 for none.
   t_PlayerId ChoiceWithout(t_PlayerId without) const {
-    st_Player const* oldest = nullptr;
-    for (auto const& player : m_Players)
-      if (player.entry.player != without &&
-          (!oldest || player.entry.joinNumber < oldest->entry.joinNumber))
-        oldest = &player;
-    return oldest ? oldest->entry.player : 0;
+    return Oldest(m_Players, without, [](st_Player const& p) { return p.entry.player; },
+                  [](st_Player const& p) { return p.entry.joinNumber; });
   }
 
   // A player's link is gone: the player leaves; when it was the host, every remaining player
@@ -1072,8 +1036,6 @@ class cl_EnetPeernet : public i_Peernet {
   bool m_Started = false;
   ENetHost* m_Host = nullptr;
   int m_Port = 0;
-  st_Timeouts m_Timeouts;
-  st_HostSettings m_Settings;
   t_Guid m_AppGuid{};
   t_Guid m_Session{};
   bool m_InSession = false;
@@ -1091,9 +1053,7 @@ class cl_EnetPeernet : public i_Peernet {
   std::vector<st_Query> m_Queries;
   std::vector<st_EnumAnswer> m_Answers;
   std::map<enet_uint32, std::pair<int64_t, int>> m_QueryRate;
-  std::deque<st_Event> m_Events;
   std::vector<st_Event> m_Held;
-  st_Counters m_Counters;
 };
 
 }  // namespace
