@@ -235,8 +235,10 @@ class cl_SoundEngine : public i_SoundEngine {
   void Pause(bool pause) override;
 
  private:
+  // The engine the calls go to: a singleton of the singleton manager, looked up on each call.
+  static i_SoundEngine* Implementation();
+
   static cl_SoundEngine* m_instance;
-  i_SoundEngine* m_pImplementation;  // not owned: a singleton of the singleton manager
 };
 
 class cl_SoundEngineFactory {

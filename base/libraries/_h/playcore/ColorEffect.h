@@ -9,6 +9,8 @@
 
 namespace yarvo::playcore {
 
+class cl_WinLabel;
+
 class cl_FadeColorEffect : public i_WinEffect {
   YARVO_DECLARE_CLASS()
 
@@ -46,6 +48,24 @@ class cl_FadeColorEffect : public i_WinEffect {
   float m_Interval[4] = {};
   int m_Direction[4] = {};
   bool m_AlphaChanges = false;
+};
+
+// Fades a label's font colour (the button captions fade with it).
+class cl_FadeFontColorEffect : public cl_FadeColorEffect {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  cl_FadeFontColorEffect() = default;
+  // Works the steps out at once from the label's font colour.
+  cl_FadeFontColorEffect(cl_WinLabel& label, cl_WinColor const& target, float seconds);
+  char const* NameOfClass() const override { return "cl_FadeFontColorEffect"; }
+  char const* NameOfBaseClass() const override { return "cl_FadeColorEffect"; }
+
+  cl_WinColor GetObjectColor() override;
+  void SetObjectColor(cl_WinColor const& colour) override;
+
+ private:
+  cl_WinLabel* m_pLabel = nullptr;  // not owned
 };
 
 class cl_PulseColorEffect : public cl_FadeColorEffect {

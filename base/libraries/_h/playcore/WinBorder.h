@@ -34,6 +34,7 @@ enum EN_2DC_BORDER : int {
 
 class i_Border : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
+  YARVO_DECLARE_PROPERTY_CALLBACKS()
 
  public:
   i_Border(EN_2DC_BORDER position, char const* nodeName);
@@ -77,7 +78,18 @@ class i_Border : public kernel::cl_CoreNode {
   // Releases the polygon (the part disappears until drawn again).
   void ReleasePoly();
 
+  // The part's own properties: shown, colour (red, green, blue) and alpha.
+  static kernel::cl_PropertyID const* ms_pBORDERPARTVISIBLE;
+  static kernel::cl_PropertyID const* ms_pBORDERPARTCOLOR;
+  static kernel::cl_PropertyID const* ms_pBORDERPARTCOLORA;
+
  protected:
+  bool ChangePartVisible(kernel::cl_Property const& property);
+  bool ChangePartColor(kernel::cl_Property const& property);
+  bool ChangePartColorA(kernel::cl_Property const& property);
+  // The owner window redraws its border.
+  void NotifyOwner();
+
   // The rectangle of the part in the frame (x, y, w, h) with border sizes L, R, T, B.
   virtual cl_WinCoordinates PartRect(cl_WinCoordinates const& frame) const = 0;
   // Splits an edge into tiles of the picture's size, the last ones cut rather than squeezed.

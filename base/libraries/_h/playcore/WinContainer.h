@@ -22,6 +22,10 @@ class cl_WinContainer : public cl_Window {
 
   cl_WinContainer();
   cl_WinContainer(int x, int y, int width, int height);
+  // With deep, copies of the child windows (as plain windows) and sprites are registered too.
+  cl_WinContainer(cl_WinContainer const& other, bool deep = false);
+  // Adds copies of the other's child windows and sprites to the children already here.
+  cl_WinContainer& operator=(cl_WinContainer const& other);
   ~cl_WinContainer() override;
 
   char const* NameOfClass() const override { return "cl_WinContainer"; }
@@ -130,6 +134,9 @@ class cl_WinContainer : public cl_Window {
 
  private:
   void InitContainerMembers();
+  void CopyContainerParts(cl_WinContainer const& other);
+  // Plain copies of the other's child windows, then of its sprites, registered at the back.
+  void CopyChildren(cl_WinContainer const& other);
   bool RegisterChild(i_2DObject& element, int where, bool addChildNode);
   // Whether `element` is this container or holds it, through the node tree or the chain of
   // parent windows: registering it would make the lists hold themselves, a loop never freed.

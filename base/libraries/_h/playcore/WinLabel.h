@@ -49,7 +49,9 @@ class cl_WinLabel : public cl_WinContainer {
  public:
   cl_WinLabel();
   cl_WinLabel(int x, int y, int width, int height);
-  cl_WinLabel(cl_WinLabel const& other);
+  // Copies go through Clone (the layout record); a label is not copied member by member.
+  cl_WinLabel(cl_WinLabel const&) = delete;
+  cl_WinLabel& operator=(cl_WinLabel const&) = delete;
   ~cl_WinLabel() override;
 
   char const* NameOfClass() const override { return "cl_WinLabel"; }

@@ -24,7 +24,10 @@ class cl_Window : public i_2DObject {
  public:
   cl_Window();
   cl_Window(int x, int y, int width, int height);
+  // A window of its own: out of any ring and without listeners, with copies of the other's
+  // border and model and its own reference on the font.
   cl_Window(cl_Window const& other);
+  cl_Window& operator=(cl_Window const& other);
   ~cl_Window() override;
 
   char const* NameOfClass() const override { return "cl_Window"; }
@@ -70,8 +73,8 @@ class cl_Window : public i_2DObject {
 
   // A text that is empty or exactly "untitled" leaves the title empty. "TITLE" is not written.
   void SetWindowTitle(char16_t const* text);
-  // A text label: null, empty or "untitled" leaves the title empty; otherwise the label is shown
-  // as it stands until the text system turns labels into display text.
+  // A text label: null, empty or "untitled" leaves the title empty; otherwise the text system
+  // turns it into display text (the label as it stands while no text parser is installed).
   void SetWindowTitle(char const* label);
   kernel::cl_UnicodeString const& GetWindowTitle() { return m_pTitle->GetString(); }
   cl_TextModel& GetTitleModel() { return *m_pTitle; }
@@ -163,6 +166,8 @@ class cl_Window : public i_2DObject {
 
   // Lets go of the model as the window goes: deleted when owned and it agreed.
   void ReleaseModel();
+  // The parts of a copy that construction and assignment share: flags, border, font, title, model.
+  void CopyWindowParts(cl_Window const& other);
 
   std::unique_ptr<cl_TextModel> m_pTitle = std::make_unique<cl_TextModel>();
   i_Model* m_pModel = nullptr;  // owned when m_bOwnsModel

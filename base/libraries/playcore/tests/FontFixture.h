@@ -28,6 +28,9 @@ class FontFixture : public GuiFixture {
     AddSheet("test8x12_2000-2001.tga", 2000, 2001, 0, 0, 255, sets, entries);
     AddSheet("test8x12small_0-255.tga", 0, 255, 0, 255, 0, sets, entries);
     WriteBytes(m_Root / "textures/hud/Sets.dat", cl_TextureManager::WriteSetFile(sets, entries));
+    // A fresh texture manager: the one the window manager started holds single files already,
+    // whose set numbers the set file's entries would not know.
+    cl_TextureManager::ReleaseInstance();
     ASSERT_TRUE(cl_TextureManager::GetInstance()->Init(true));
     MakeFontTable(
         "INSERT INTO Fonts VALUES (0, 'test8x12', 'test8x12', 0, 0);"

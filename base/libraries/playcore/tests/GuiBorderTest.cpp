@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "GuiFixture.h"
+#include "drawcore/VectorProperty.h"
 #include "playcore/WinBorder.h"
 #include "playcore/WinTexture.h"
 
@@ -128,6 +129,35 @@ TEST_F(GuiBorderTest, ShowBorderMakesABlackOpaqueFrame) {
   EXPECT_TRUE(window->HasBorder());
   Frame();
   EXPECT_EQ(Pixel(40, 40), (std::array<int, 3>{255, 0, 0}));
+}
+
+TEST_F(GuiBorderTest, APartsOwnPropertiesShowHideAndColourItInTheFrame) {
+  cl_SmartPointer<cl_Window> window(new cl_Window(40, 40, 60, 40));
+  window->SetColor(255, 0, 0, 255);
+  window->Show();
+  m_pManager->Register(*window, -1, 0);
+  window->SetValueInt("SHOW_BORDER", 1);
+  cl_WinBorder* border = window->GetBorder();
+  ASSERT_NE(border, nullptr);
+  border->SetLeftWidth(10), border->SetRightWidth(10), border->SetTopHeight(10), border->SetBottomHeight(10);
+  i_Border* upper = border->GetBorderPart(EN_BORDER_UPPER);
+  i_Border* left = border->GetBorderPart(EN_BORDER_LEFT);
+  i_Border* lower = border->GetBorderPart(EN_BORDER_LOWER);
+  EXPECT_EQ(upper->GetValueInt("BORDERPARTVISIBLE"), 1);
+  EXPECT_EQ(upper->GetValueInt("BORDERPARTCOLORA"), 255);
+  drawcore::cl_VectorProperty::SetValueVector(*upper, "BORDERPARTCOLOR", services::cl_Vector3(12.9f, 200.5f, -3.7f));
+  EXPECT_EQ(upper->GetColor(), cl_WinColor(12, 200, -3, 255)) << "truncated, alpha kept";
+  drawcore::cl_VectorProperty::SetValueVector(*upper, "BORDERPARTCOLOR", services::cl_Vector3(0.0f, 255.0f, 0.0f));
+  left->SetValueInt("BORDERPARTVISIBLE", 0);
+  lower->SetValueInt("BORDERPARTCOLORA", 0);
+  Frame();
+  EXPECT_EQ(Pixel(60, 45), (std::array<int, 3>{0, 255, 0})) << "upper edge in its own colour";
+  EXPECT_EQ(Pixel(45, 60), (std::array<int, 3>{255, 0, 0})) << "left edge hidden";
+  EXPECT_EQ(Pixel(60, 75), (std::array<int, 3>{255, 0, 0})) << "lower edge transparent";
+  EXPECT_EQ(Pixel(95, 60), (std::array<int, 3>{0, 0, 0})) << "right edge as before";
+  left->SetValueInt("BORDERPARTVISIBLE", 1);
+  Frame();
+  EXPECT_EQ(Pixel(45, 60), (std::array<int, 3>{0, 0, 0}));
 }
 
 }  // namespace

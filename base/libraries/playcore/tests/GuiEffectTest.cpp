@@ -13,6 +13,7 @@
 #include "playcore/MoveEffect.h"
 #include "playcore/PulseResizeEffect.h"
 #include "playcore/SmoothRumble.h"
+#include "playcore/WinLabel.h"
 
 namespace guitest {
 namespace {
@@ -533,6 +534,27 @@ TEST_F(GuiEffectTest, ScrollMovesEveryChildAndASecondScrollGoesOnFromTheFirstsEn
   EXPECT_FALSE(box->InScroll());
   box->ScrollXY(5, 0, 0.0f);
   EXPECT_EQ(a->GetPosition().GetX(), 15);
+}
+
+}  // namespace
+}  // namespace guitest
+
+namespace guitest {
+namespace {
+
+TEST_F(GuiEffectTest, FontColourFadeChangesTheLabelsFontColourOnly) {
+  cl_SmartPointer<cl_WinLabel> label(new cl_WinLabel(0, 0, 50, 20));
+  label->Show();
+  m_pManager->Register(*label, -1, 1);
+  label->SetColor(1, 2, 3, 255);
+  label->SetFontColor(cl_WinColor(0, 0, 0, 255));
+  auto* fade = new cl_FadeFontColorEffect(*label, cl_WinColor(100, 50, 0, 255), 0.0f);
+  label->SetEffect(*fade, true);
+  label->StartEffect();
+  Step(10);
+  EXPECT_EQ(label->GetFontColor(), cl_WinColor(100, 50, 0, 255));
+  EXPECT_EQ(label->GetColor(), cl_WinColor(1, 2, 3, 255));
+  EXPECT_FALSE(fade->IsRunning());
 }
 
 }  // namespace

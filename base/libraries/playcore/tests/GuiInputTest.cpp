@@ -207,5 +207,72 @@ TEST_F(GuiInputTest, TheModulesAnswerTheDispatcher) {
   m_spGame->DetachModule("WinRenderCtrl");
 }
 
+// Notes the wheel it hears.
+class cl_WheelListener : public i_ActionEventListener {
+ public:
+  bool WM_MouseWheelUp(int, int, int, int) override { return Log().push_back("wheel up"), true; }
+  bool WM_MouseWheelDown(int, int, int, int) override { return Log().push_back("wheel down"), true; }
+};
+
+TEST_F(GuiInputTest, TheWheelGoesToTheTopLevelWindowUnderTheCursorAndTheHudNamesTheWindowHit) {
+  cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(0, 0, 100, 100));
+  box->SetName("Box");
+  box->Show();
+  box->SetCanGetFocus(true);
+  box->SetActionEventListener(new cl_WheelListener(), true);
+  m_pManager->Register(*box, 0, 0);
+  cl_SmartPointer<cl_Window> child(new cl_Window(10, 10, 30, 30));
+  child->SetName("Child");
+  child->Show();
+  box->Register(*child, 0, 0, true);
+  child->SetCanGetFocus(true);
+  m_pManager->Draw();
+  MoveTo(20, 20);
+  Log().clear();
+  auto wheel = [&](int notches) {
+    cl_SmartPointer<cl_InputEvent> event = Event(m_spMouse, cl_DeviceConstants::DEVICEINPUT_ZAXIS, shell::EN_DEVICE_MOVEMENT, 20, 20);
+    event->m_spInputData->SetAxisData(notches);
+    event->m_spInputData->SetUseAbsoluteData(false);
+    return m_pManager->NotifyMove(event);
+  };
+  EXPECT_TRUE(wheel(120));
+  EXPECT_TRUE(wheel(0));  // 0 counts as down
+  EXPECT_EQ(Log(), (std::vector<std::string>{"wheel up", "hud Child MouseWheelUp", "wheel down", "hud Child MouseWheelDown"}));
+  m_pManager->HideInputCursor();
+  Log().clear();
+  EXPECT_FALSE(wheel(120));
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(GuiInputTest, ResizingStopsAtTheParentsClientAreaAndAtTheScreen) {
+  cl_SmartPointer<cl_Window> top = Focusable("T", 10, 10, 50, 50);
+  top->SetProperty(1, true);
+  m_pManager->Draw();
+  MoveTo(30, 30);
+  Press(30, 30);
+  MoveTo(55, 55);  // still over the window as last drawn: it stays the current one
+  EXPECT_EQ(top->GetPosition(), cl_WinCoordinates(10, 10, 75, 75));
+  m_pManager->Draw();
+  MoveTo(630, 630);
+  Release(630, 630);
+  EXPECT_EQ(top->GetPosition(), cl_WinCoordinates(10, 10, 320, 240));
+  m_pManager->Unregister(*top, true);
+
+  cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(100, 100, 100, 100));
+  box->Show();
+  m_pManager->Register(*box, 0, 0);
+  cl_SmartPointer<cl_Window> child(new cl_Window(70, 70, 20, 20));
+  child->Show();
+  child->SetProperty(1, true);
+  box->Register(*child, 0, 0, true);
+  child->SetCanGetFocus(true);
+  m_pManager->Draw();
+  MoveTo(175, 175);
+  Press(175, 175);
+  MoveTo(215, 205);
+  Release(215, 205);
+  EXPECT_EQ(child->GetPosition(), cl_WinCoordinates(70, 70, 30, 30));
+}
+
 }  // namespace
 }  // namespace guitest

@@ -8,6 +8,7 @@
 #include "playcore/WinLabel.h"
 #include "services/Log.h"
 #include "services/MemStream.h"
+#include "playcore/Sprite.h"
 
 namespace guitest {
 namespace {
@@ -262,6 +263,78 @@ TEST_F(LabelTest, APasswordNeverLeavesTheLabel) {
   services::cl_LogSystem::GetInstance()->Detach(&log);
   EXPECT_EQ(log.Count(services::EN_LOG_LEVEL_ERROR), 1);
   EXPECT_FALSE(log.Contains(services::EN_LOG_LEVEL_ERROR, "hunter"));
+}
+
+}  // namespace
+}  // namespace guitest
+
+namespace guitest {
+namespace {
+
+// The data pack's fonts, drawn from DejaVu Sans by the build, and its "Fonts" rows.
+class DejaVuLabelTest : public GuiFixture {
+ protected:
+  void SetUp() override {
+    GuiFixture::SetUp();
+    namespace fs = std::filesystem;
+    fs::path const pack = ORVELII_DATA_PACK_DIR;
+    // The fixture's own pictures lie in "textures/Hud"; the file system finds names case-blind.
+    fs::create_directories(m_Root / "db");
+    fs::copy(pack / "textures/hud/fonts", m_Root / "textures/Hud/fonts", fs::copy_options::recursive);
+    fs::copy_file(pack / "textures/hud/Sets.dat", m_Root / "textures/Hud/Sets.dat");
+    fs::copy_file(pack / "db/tables.dbt", m_Root / "db/tables.dbt");
+    services::cl_Database* database = services::cl_Database::Create();
+    ASSERT_TRUE(database->Import("db/tables.dbt"));
+    kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
+    cl_WinFontManager::ReleaseInstance();
+    cl_TextureManager::ReleaseInstance();
+    ASSERT_TRUE(cl_TextureManager::GetInstance()->Init(true));
+  }
+  void TearDown() override {
+    cl_WindowManager::ReleaseInstance();
+    auto* core = kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\Database")) core->UnregisterNode("\\Database");
+    services::cl_Database::DestroyInstance();
+    GuiFixture::TearDown();
+  }
+
+  // Pixels of a rectangle in yellow ink: red and green bright, blue dark.
+  int InkIn(cl_WinCoordinates const& rect) const {
+    int ink = 0;
+    for (int y = rect.GetY(); y < rect.GetY() + rect.GetHeight(); ++y)
+      for (int x = rect.GetX(); x < rect.GetX() + rect.GetWidth(); ++x) {
+        auto const [r, g, b] = Pixel(x, y);
+        if (r > 128 && g > 128 && b < 100) ++ink;
+      }
+    return ink;
+  }
+};
+
+TEST_F(DejaVuLabelTest, GlyphsAreDrawnWhereTheLayoutPutThem) {
+  cl_SmartPointer<cl_WinLabel> label(new cl_WinLabel(20, 30, 280, 60));
+  ASSERT_TRUE(label->SetFont(kernel::cl_String("sylfaen")));
+  label->SetColor(0, 0, 0, 255);  // a black background: only the glyphs show
+  label->SetFontColor(255, 255, 0, 255);
+  label->UseLineFeed(true);
+  label->Show();
+  m_pManager->Register(*label, -1, 1);
+  label->SetText(u"Hello World\nOK", false);
+  Frame();
+  cl_WinCoordinates const client = label->GetClientAreaPosition();
+  int right = 0, bottom = 0;
+  for (auto const& record : label->GetChars()) {
+    cl_WinCoordinates const& at = record.m_Coordinates;
+    right = std::max(right, at.GetX() + at.GetWidth());
+    bottom = std::max(bottom, at.GetY() + at.GetHeight());
+    if (!record.m_spGlyph || record.m_Code == ' ' || record.m_Code == '\n') continue;
+    cl_WinCoordinates const onScreen(client.GetX() + at.GetX(), client.GetY() + at.GetY(), at.GetWidth(),
+                                     at.GetHeight());
+    EXPECT_GT(InkIn(onScreen), 0) << "character " << record.m_Position;
+  }
+  EXPECT_GT(label->GetChars()[12].m_Coordinates.GetY(), 0);  // "OK" on the second line
+  // Nothing beside or below the text.
+  EXPECT_EQ(InkIn(cl_WinCoordinates(client.GetX() + right + 1, client.GetY(), 40, bottom)), 0);
+  EXPECT_EQ(InkIn(cl_WinCoordinates(client.GetX(), client.GetY() + bottom + 1, right, 10)), 0);
 }
 
 }  // namespace

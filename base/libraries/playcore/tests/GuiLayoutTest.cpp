@@ -93,7 +93,8 @@ TEST_F(GuiLayoutTest, APanelRegistersItsRootsFrontFirstAndLetsThemGoWhenClosed) 
   std::vector<std::string> order;
   for (auto const& element : m_pManager->GetTopLevelList()) order.emplace_back(element->GetName(false));
   EXPECT_EQ(order, (std::vector<std::string>{"S", "Q", "P"}));
-  auto* panel = ::yarvo::DynamicCast<cl_WinPanelModule>(m_spGame->GetModuleByName("gui/pq.gui"));
+  // Held here: closing the panel detaches (and releases) the module.
+  cl_SmartPointer<cl_WinPanelModule> panel(::yarvo::DynamicCast<cl_WinPanelModule>(m_spGame->GetModuleByName("gui/pq.gui")));
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->GetObjectCount(), 3u);
 

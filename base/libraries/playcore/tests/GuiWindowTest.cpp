@@ -4,7 +4,10 @@
 
 #include "GuiFixture.h"
 #include "playcore/EventListener.h"
+#include "playcore/IntModel.h"
+#include "playcore/WinBorder.h"
 #include "playcore/WinEffect.h"
+#include "services/MemStream.h"
 
 namespace guitest {
 namespace {
@@ -311,6 +314,136 @@ TEST_F(GuiWindowTest, StringPropertyLookupIsDepthFirstAndIgnoresCase) {
   EXPECT_EQ(found, (std::vector<i_2DObject*>{inner.Get(), b.Get(), a.Get()}));
   EXPECT_FALSE(box->GetControllsByStringProperty(nullptr, "menu", found));
   EXPECT_FALSE(box->GetControllsByStringProperty("GROUP", nullptr, found));
+}
+
+}  // namespace
+}  // namespace guitest
+
+namespace guitest {
+namespace {
+
+TEST_F(GuiWindowTest, AWindowCopyHasItsOwnBorderAndModelAndNoRingOrListeners) {
+  std::vector<std::string> log;
+  cl_SmartPointer<cl_Window> source = ShownWindow(5, 6, 70, 30);
+  source->SetProperty(0, true);
+  source->SetValueInt("SHOW_BORDER", 1);
+  source->SetWinEventListener(new cl_Recorder(log, "s"), true);
+  m_pManager->Register(*source, 0, 0);
+  auto* model = new cl_IntModel(42);
+  source->SetModel(*model, true, false);  // not owned by the source
+
+  cl_SmartPointer<cl_Window> copy(new cl_Window(*source));
+  EXPECT_TRUE(copy->GetPropertyState(0));
+  EXPECT_TRUE(copy->GetPropertyState(2));
+  ASSERT_TRUE(copy->HasBorder());
+  EXPECT_NE(copy->GetBorder(), source->GetBorder());
+  EXPECT_EQ(copy->GetWinEventListener(), nullptr);
+  EXPECT_EQ(copy->GetNextTabWindow(), copy.Get());
+  ASSERT_NE(copy->GetModel(), nullptr);
+  EXPECT_NE(copy->GetModel(), model);
+  EXPECT_EQ(static_cast<cl_IntModel*>(copy->GetModel())->GetData(), 42);
+
+  cl_SmartPointer<cl_Window> assigned = ShownWindow();
+  assigned->SetWinEventListener(new cl_Recorder(log, "a"), true);
+  *assigned = *source;
+  EXPECT_EQ(assigned->GetWinEventListener(), nullptr);
+  EXPECT_TRUE(assigned->HasBorder());
+  EXPECT_EQ(assigned->GetPosition(), source->GetPosition());
+  source->SetWinEventListener(nullptr, false);
+  source->RemoveModel();
+  delete model;
+}
+
+TEST_F(GuiWindowTest, AContainerCopyTakesItsMarginsAndWithDeepPlainCopiesOfItsChildren) {
+  cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(0, 0, 200, 100));
+  box->SetMargin(10, 20, 5, 5);
+  cl_SmartPointer<cl_WinContainer> inner(new cl_WinContainer(0, 0, 50, 50));
+  cl_SmartPointer<cl_Sprite> sprite(new cl_Sprite(1, 2, 3, 4));
+  box->Register(*inner, -1, 1, true);
+  box->Register(*sprite, 1, true);
+
+  cl_WinContainer shallow(*box);
+  int top = 0, bottom = 0, left = 0, right = 0;
+  shallow.GetMargin(top, bottom, left, right);
+  EXPECT_EQ(std::vector<int>({top, bottom, left, right}), std::vector<int>({10, 20, 5, 5}));
+  EXPECT_TRUE(shallow.GetChildList().empty());
+  EXPECT_NE(shallow.GetActionEventListener(), nullptr) << "it still passes input to its children";
+
+  cl_SmartPointer<cl_WinContainer> deep(new cl_WinContainer(*box, true));
+  ASSERT_EQ(deep->GetChildList().size(), 2u);
+  EXPECT_EQ(deep->GetNumOfSubwindows(), 1);
+  EXPECT_STREQ(deep->GetWindowAt(0)->NameOfClass(), "cl_Window") << "child windows are copied as plain windows";
+  EXPECT_EQ(deep->GetChildList().back()->GetPosition(), cl_WinCoordinates(1, 2, 3, 4));
+
+  cl_WinContainer assigned(0, 0, 10, 10);
+  assigned = *box;
+  EXPECT_EQ(assigned.GetChildList().size(), 2u);
+  EXPECT_NE(assigned.GetActionEventListener(), nullptr);
+}
+
+}  // namespace
+}  // namespace guitest
+
+namespace guitest {
+namespace {
+
+// Writes the window record as versions 1 and 2 laid it out: two unused flags after the window
+// flags, and per border part a shown flag (version 1) or its alpha (version 2).
+class cl_OldWindow : public cl_Window {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_OldWindow"; }
+  char const* NameOfBaseClass() const override { return "cl_Window"; }
+  bool Save(kernel::cl_SerializeStream& stream) override {
+    if (!i_2DObject::Save(stream)) return false;
+    stream << kernel::cl_UnicodeString("untitled");
+    stream << true << true << false << 4 << true << false;  // enabled, focusable, focus, tab, drag, resize
+    stream << true << true;                                 // the two unused flags
+    stream << false;                                        // no font
+    stream << true;                                         // border present
+    for (int i = 0; i < 9; ++i) stream << kernel::cl_String("");
+    stream << 3 << 4 << 5 << 6;                             // left, right, top, bottom
+    stream << short{10} << short{20} << short{30} << 200;   // colour
+    for (int i = 0; i < 8; ++i) {
+      if (ms_Version == 1) stream << false;
+      else stream << 100 + i;
+    }
+    return true;
+  }
+  static unsigned ms_Version;
+};
+unsigned cl_OldWindow::ms_Version = 1;
+YARVO_IMPLEMENT_CLASS(cl_OldWindow, cl_Window, 0)
+
+TEST_F(GuiWindowTest, WindowRecordsOfVersionsOneAndTwoLoad) {
+  for (unsigned version : {1u, 2u}) {
+    cl_OldWindow::ms_Version = version;
+    cl_SmartPointer<cl_OldWindow> old(new cl_OldWindow());
+    unsigned const current = cl_Window::m_cs.m_ClassVersion;
+    cl_Window::m_cs.m_ClassVersion = version;
+    services::cl_MemStream memory;
+    kernel::cl_SerializeStream out;
+    out.AddSerializeable(*old);
+    EXPECT_TRUE(out.Save(memory));
+    cl_Window::m_cs.m_ClassVersion = current;
+    memory.Seek(0);
+    kernel::cl_SerializeStream in;
+    ASSERT_TRUE(in.Load(memory)) << version;
+    auto* loaded = ::yarvo::DynamicCast<cl_Window>(in.GetSerializeable(0));
+    ASSERT_NE(loaded, nullptr) << version;
+    EXPECT_TRUE(loaded->GetWindowTitle().IsEmpty()) << version;
+    EXPECT_EQ(loaded->GetTabPosition(), 4) << version;
+    EXPECT_TRUE(loaded->GetPropertyState(0)) << version;
+    EXPECT_FALSE(loaded->GetPropertyState(1)) << version;
+    ASSERT_TRUE(loaded->HasBorder()) << version;
+    cl_WinBorder* border = loaded->GetBorder();
+    EXPECT_EQ(border->GetLeftWidth(), 3) << version;
+    EXPECT_EQ(border->GetBottomHeight(), 6) << version;
+    EXPECT_EQ(border->GetColor(), cl_WinColor(10, 20, 30, 200)) << version;
+    // Version 1's shown flags are skipped: the parts keep the border's alpha.
+    EXPECT_EQ(border->GetBorderPart(EN_BORDER_RIGHTLOWER)->GetColor().GetAlpha(), version == 1 ? 200 : 107) << version;
+  }
 }
 
 }  // namespace

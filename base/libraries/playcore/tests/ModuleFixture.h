@@ -18,7 +18,10 @@
 #include "playcore/Game.h"
 #include "playcore/GameEvent.h"
 #include "playcore/GameModule.h"
+#include "services/Database.h"
+#include "services/DatabaseFile.h"
 #include "services/FileSystem.h"
+#include <fstream>
 #include "services/Log.h"
 #include "renderer/Renderer.h"
 #include "renderer/Testing.h"
@@ -117,6 +120,7 @@ class ModuleFixture : public ::testing::Test {
     kernel::cl_Core::GetInstance()->UnregisterNode(*m_spGame);
     m_spGame = nullptr;
     StopRenderer();
+    DropDatabase();
     services::cl_FileSystem::DestroyInstance();
     std::filesystem::remove_all(m_Root);
   }
@@ -142,6 +146,23 @@ class ModuleFixture : public ::testing::Test {
     ASSERT_TRUE(m_spCamera);
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spCamera, "\\Renderer\\MainCam"));
     platform::renderer::testing::ClearCalls();
+  }
+  // The game database of `sql` at "\Database", read from the data root.
+  services::cl_Database* MakeDatabase(std::string const& sql) {
+    std::vector<unsigned char> bytes;
+    EXPECT_TRUE(services::BuildDatabaseFile({{"fixture.sql", sql}}, bytes));
+    std::filesystem::create_directories(m_Root / "data" / "db");
+    std::ofstream(m_Root / "data" / "db" / "tables.dbt", std::ios::binary)
+        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    services::cl_Database* database = services::cl_Database::Create();
+    EXPECT_TRUE(database->Import("db/tables.dbt"));
+    kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
+    return database;
+  }
+  void DropDatabase() {
+    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\Database")) core->UnregisterNode("\\Database");
+    services::cl_Database::DestroyInstance();
   }
   void StopRenderer() {
     if (!m_pRenderer) return;

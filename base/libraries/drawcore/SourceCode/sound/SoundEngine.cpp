@@ -18,16 +18,20 @@ YARVO_IMPLEMENT_CLASS(cl_SoundFade, cl_Root, 0)
 cl_SoundEngine* cl_SoundEngine::m_instance = nullptr;
 i_SoundEngine* cl_SoundEngineFactory::ms_pImplementation = nullptr;
 
+// The singleton manager deletes the engine when the application ends; a later start in the same
+// process (tests, a restarted game) gets a fresh one instead of the deleted one.
 i_SoundEngine* cl_SoundEngineFactory::GetSoundEngineImplementationInstance() {
-  if (!ms_pImplementation) {
-    ms_pImplementation = cl_FModSoundEngine::GetInstance();
-    kernel::cl_SingletonManager::GetInstance().RegisterSingleton(ms_pImplementation);
+  cl_FModSoundEngine* engine = cl_FModSoundEngine::GetInstance();
+  if (ms_pImplementation != engine) {
+    ms_pImplementation = engine;
+    kernel::cl_SingletonManager::GetInstance().RegisterSingleton(engine);
   }
   return ms_pImplementation;
 }
 
-cl_SoundEngine::cl_SoundEngine()
-    : m_pImplementation(cl_SoundEngineFactory::GetSoundEngineImplementationInstance()) {}
+cl_SoundEngine::cl_SoundEngine() = default;
+
+i_SoundEngine* cl_SoundEngine::Implementation() { return cl_SoundEngineFactory::GetSoundEngineImplementationInstance(); }
 
 cl_SoundEngine* cl_SoundEngine::GetInstance() {
   if (!m_instance) {
@@ -41,55 +45,55 @@ cl_SoundEngine* cl_SoundEngine::GetInstance() {
 bool cl_SoundEngine::Init(kernel::cl_String const& window, kernel::cl_String const& sampleFolder,
                           kernel::cl_String const& streamFolder, int mixingRate, int softwareChannels,
                           float distanceFactor) {
-  return m_pImplementation->Init(window, sampleFolder, streamFolder, mixingRate,
+  return Implementation()->Init(window, sampleFolder, streamFolder, mixingRate,
                                  softwareChannels, distanceFactor);
 }
-void cl_SoundEngine::EnableHW3DBuffers(bool enable) { m_pImplementation->EnableHW3DBuffers(enable); }
+void cl_SoundEngine::EnableHW3DBuffers(bool enable) { Implementation()->EnableHW3DBuffers(enable); }
 bool cl_SoundEngine::GetHW3DBuffersEnabledState() {
-  return m_pImplementation->GetHW3DBuffersEnabledState();
+  return Implementation()->GetHW3DBuffersEnabledState();
 }
 bool cl_SoundEngine::CreateSoundChannelCS(kernel::cl_String const& channel) {
-  return m_pImplementation->CreateSoundChannelCS(channel);
+  return Implementation()->CreateSoundChannelCS(channel);
 }
 bool cl_SoundEngine::SetSoundChannelVolumeCS(kernel::cl_String const& channel, float volume) {
-  return m_pImplementation->SetSoundChannelVolumeCS(channel, volume);
+  return Implementation()->SetSoundChannelVolumeCS(channel, volume);
 }
 float cl_SoundEngine::GetSoundChannelVolumeCS(kernel::cl_String const& channel) {
-  return m_pImplementation->GetSoundChannelVolumeCS(channel);
+  return Implementation()->GetSoundChannelVolumeCS(channel);
 }
 bool cl_SoundEngine::SetSoundChannelVolume(char const* channel, float volume) {
-  return m_pImplementation->SetSoundChannelVolumeCS(kernel::cl_String(channel), volume);
+  return Implementation()->SetSoundChannelVolumeCS(kernel::cl_String(channel), volume);
 }
 float cl_SoundEngine::GetSoundChannelVolume(char const* channel) {
-  return m_pImplementation->GetSoundChannelVolumeCS(kernel::cl_String(channel));
+  return Implementation()->GetSoundChannelVolumeCS(kernel::cl_String(channel));
 }
 bool cl_SoundEngine::CreateSoundChannel(char const* channel) {
-  return m_pImplementation->CreateSoundChannelCS(kernel::cl_String(channel));
+  return Implementation()->CreateSoundChannelCS(kernel::cl_String(channel));
 }
-int cl_SoundEngine::GetMixingRate() { return m_pImplementation->GetMixingRate(); }
-void cl_SoundEngine::SetRolloffFactor(float factor) { m_pImplementation->SetRolloffFactor(factor); }
+int cl_SoundEngine::GetMixingRate() { return Implementation()->GetMixingRate(); }
+void cl_SoundEngine::SetRolloffFactor(float factor) { Implementation()->SetRolloffFactor(factor); }
 void cl_SoundEngine::SetDistanceFactor(float factor) {
-  m_pImplementation->SetDistanceFactor(factor);
+  Implementation()->SetDistanceFactor(factor);
 }
 void cl_SoundEngine::AddSampleToPlayQueue(i_Sample* sample) {
-  m_pImplementation->AddSampleToPlayQueue(sample);
+  Implementation()->AddSampleToPlayQueue(sample);
 }
 void cl_SoundEngine::Update(cl_Vector3 const& position, cl_Vector3 const& velocity,
                             cl_Vector3 const& forward, cl_Vector3 const& up) {
-  m_pImplementation->Update(position, velocity, forward, up);
+  Implementation()->Update(position, velocity, forward, up);
 }
-void cl_SoundEngine::Update() { m_pImplementation->Update(); }
-void cl_SoundEngine::Close() { m_pImplementation->Close(); }
-void cl_SoundEngine::SetMasterVolume(float volume) { m_pImplementation->SetMasterVolume(volume); }
-float cl_SoundEngine::GetMasterVolume() const { return m_pImplementation->GetMasterVolume(); }
+void cl_SoundEngine::Update() { Implementation()->Update(); }
+void cl_SoundEngine::Close() { Implementation()->Close(); }
+void cl_SoundEngine::SetMasterVolume(float volume) { Implementation()->SetMasterVolume(volume); }
+float cl_SoundEngine::GetMasterVolume() const { return Implementation()->GetMasterVolume(); }
 i_Sample* cl_SoundEngine::GetSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) {
-  return m_pImplementation->GetSampleCS(file, channel);
+  return Implementation()->GetSampleCS(file, channel);
 }
 i_3DSample* cl_SoundEngine::Get3DSampleCS(kernel::cl_String const& file, kernel::cl_String const& channel) {
-  return m_pImplementation->Get3DSampleCS(file, channel);
+  return Implementation()->Get3DSampleCS(file, channel);
 }
 i_SoundStream* cl_SoundEngine::GetStreamCS(kernel::cl_String const& file, kernel::cl_String const& channel) {
-  return m_pImplementation->GetStreamCS(file, channel);
+  return Implementation()->GetStreamCS(file, channel);
 }
 i_3DSample* cl_SoundEngine::Get3DSample(char const* file, char const* channel) {
   return Get3DSampleCS(kernel::cl_String(file), kernel::cl_String(channel));
@@ -100,65 +104,65 @@ i_Sample* cl_SoundEngine::GetSample(char const* file, char const* channel) {
 i_SoundStream* cl_SoundEngine::GetStream(char const* file, char const* channel) {
   return GetStreamCS(kernel::cl_String(file), kernel::cl_String(channel));
 }
-void cl_SoundEngine::FreeSample(i_Sample* sample) { m_pImplementation->FreeSample(sample); }
-void cl_SoundEngine::FreeStream(i_SoundStream* stream) { m_pImplementation->FreeStream(stream); }
-void cl_SoundEngine::FreeAllSamples() { m_pImplementation->FreeAllSamples(); }
-void cl_SoundEngine::FreeAllStreams() { m_pImplementation->FreeAllStreams(); }
+void cl_SoundEngine::FreeSample(i_Sample* sample) { Implementation()->FreeSample(sample); }
+void cl_SoundEngine::FreeStream(i_SoundStream* stream) { Implementation()->FreeStream(stream); }
+void cl_SoundEngine::FreeAllSamples() { Implementation()->FreeAllSamples(); }
+void cl_SoundEngine::FreeAllStreams() { Implementation()->FreeAllStreams(); }
 bool cl_SoundEngine::DoSingleShot3DSampleCS(kernel::cl_String const& file, float volume,
                                             unsigned int loops, i_Object3D* object,
                                             kernel::cl_String const& channel) {
-  return m_pImplementation->DoSingleShot3DSampleCS(file, volume, loops, object, channel);
+  return Implementation()->DoSingleShot3DSampleCS(file, volume, loops, object, channel);
 }
 bool cl_SoundEngine::DoSingleShot3DSampleCSPos(kernel::cl_String const& file, float volume,
                                                unsigned int loops, cl_Vector3& position,
                                                kernel::cl_String const& channel) {
-  return m_pImplementation->DoSingleShot3DSampleCSPos(file, volume, loops, position, channel);
+  return Implementation()->DoSingleShot3DSampleCSPos(file, volume, loops, position, channel);
 }
 bool cl_SoundEngine::DoSingleShot3DSample(char const* file, float volume, unsigned int loops,
                                           i_Object3D* object, char const* channel) {
-  return m_pImplementation->DoSingleShot3DSampleCS(kernel::cl_String(file), volume, loops, object,
+  return Implementation()->DoSingleShot3DSampleCS(kernel::cl_String(file), volume, loops, object,
                                                    kernel::cl_String(channel));
 }
 bool cl_SoundEngine::DoSingleShotSampleCS(kernel::cl_String const& file, float volume, unsigned int loops,
                                           kernel::cl_String const& channel) {
-  return m_pImplementation->DoSingleShotSampleCS(file, volume, loops, channel);
+  return Implementation()->DoSingleShotSampleCS(file, volume, loops, channel);
 }
 bool cl_SoundEngine::DoSingleShotSample(char const* file, float volume, unsigned int loops,
                                         char const* channel) {
-  return m_pImplementation->DoSingleShotSampleCS(kernel::cl_String(file), volume, loops,
+  return Implementation()->DoSingleShotSampleCS(kernel::cl_String(file), volume, loops,
                                                  kernel::cl_String(channel));
 }
 bool cl_SoundEngine::DoSingleShotStream(char const* file, float volume, char const* channel) {
-  return m_pImplementation->DoSingleShotStream(file, volume, channel);
+  return Implementation()->DoSingleShotStream(file, volume, channel);
 }
 bool cl_SoundEngine::DoSingleShot3DSampleVariation(char const* folder, float volume,
                                                    unsigned int loops, i_Object3D* object,
                                                    char const* channel) {
-  return m_pImplementation->DoSingleShot3DSampleVariation(folder, volume, loops, object, channel);
+  return Implementation()->DoSingleShot3DSampleVariation(folder, volume, loops, object, channel);
 }
 bool cl_SoundEngine::DoSingleShot3DSampleVariationPos(char const* folder, float volume,
                                                       unsigned int loops, cl_Vector3& position,
                                                       char const* channel) {
-  return m_pImplementation->DoSingleShot3DSampleVariationPos(folder, volume, loops, position,
+  return Implementation()->DoSingleShot3DSampleVariationPos(folder, volume, loops, position,
                                                              channel);
 }
 bool cl_SoundEngine::DoSingleShotSampleVariation(char const* folder, float volume,
                                                  unsigned int loops, char const* channel) {
-  return m_pImplementation->DoSingleShotSampleVariation(folder, volume, loops, channel);
+  return Implementation()->DoSingleShotSampleVariation(folder, volume, loops, channel);
 }
 bool cl_SoundEngine::IsSamplePlaying(char const* text) {
-  return m_pImplementation->IsSamplePlaying(text);
+  return Implementation()->IsSamplePlaying(text);
 }
 bool cl_SoundEngine::IsStreamPlaying(char const* text, bool stop) {
-  return m_pImplementation->IsStreamPlaying(text, stop);
+  return Implementation()->IsStreamPlaying(text, stop);
 }
 void cl_SoundEngine::SetStandardMinMaxDistance(float minimum, float maximum) {
-  m_pImplementation->SetStandardMinMaxDistance(minimum, maximum);
+  Implementation()->SetStandardMinMaxDistance(minimum, maximum);
 }
 bool cl_SoundEngine::ReserveStreamChannel(i_SoundStream* stream, bool reserve) {
-  return m_pImplementation->ReserveStreamChannel(stream, reserve);
+  return Implementation()->ReserveStreamChannel(stream, reserve);
 }
-void cl_SoundEngine::Pause(bool pause) { m_pImplementation->Pause(pause); }
+void cl_SoundEngine::Pause(bool pause) { Implementation()->Pause(pause); }
 
 void cl_SoundFade::Fade(float target, float duration, float now) {
   if (!m_pSound) return;

@@ -9,6 +9,7 @@
 #include "playcore/CameraMode.h"
 #include "playcore/Game.h"
 #include "playcore/GameEvent.h"
+#include "services/Log.h"
 #include "shellkit/input/DeviceManager.h"
 #include "shellkit/input/InputLibrary.h"
 
@@ -40,6 +41,9 @@ struct st_ActionFlag {
 
 cl_CameraCtrl::cl_CameraCtrl() {
   m_spCamera = ::yarvo::DynamicCast<drawcore::i_Camera3D>(kernel::cl_Core::GetInstance()->FindNode("\\Renderer\\MainCam"));
+  // A start without renderer keeps the controller: it gathers input and moves its mode only.
+  if (!m_spCamera)
+    services::cl_LogSystem::GetInstance()->LogWarning("@subsystem #W CameraCtrl : no \\Renderer\\MainCam; the camera stays put");
   SetStdEvent(cl_RenderFrameEvent::m_cs, 0);
   SetStdEvent(cl_InputEvent::m_cs, 0);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "playcore/Game.h"
+#include "playcore/LoadingScreen.h"
 #include "playcore/RenderController.h"
 #include "playcore/SimulationController.h"
 #include "playcore/Testing.h"
@@ -24,11 +25,14 @@ std::vector<std::string> g_Trace;
 
 namespace seams {
 
-void EnableLoadingScreen(bool) { NotBuilt("the loading screen"); }
-void DestroyLoadingScreen() {}
+void EnableLoadingScreen(bool enable) { cl_LoadingScreen::EnableLoadingScreen(enable); }
+void DestroyLoadingScreen() { cl_LoadingScreen::DestroyInstance(); }
 void InitWindowManager(int, int, drawcore::i_Renderer3D*, bool) { NotBuilt("the window manager"); }
 void ShutdownWindowManager() {}
-bool IsLoadingScreenShowing() { return false; }
+bool IsLoadingScreenShowing() {
+  cl_LoadingScreen* screen = cl_LoadingScreen::PeekInstance();
+  return screen && screen->IsActive();
+}
 
 }  // namespace seams
 

@@ -1,6 +1,5 @@
-// The places where the game object calls classes that are not part of the library yet (loading
-// screen, window manager).
-// Each is one function that logs and does nothing until its class exists.
+// The places where the game object calls classes that live apart from it (loading screen, window
+// manager); a class that is not part of the library yet is one function that logs.
 #pragma once
 
 namespace yarvo::drawcore {

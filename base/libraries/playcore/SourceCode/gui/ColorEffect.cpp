@@ -5,11 +5,13 @@
 
 #include "EffectClock.h"
 #include "playcore/2DObject.h"
+#include "playcore/WinLabel.h"
 
 namespace yarvo::playcore {
 
 YARVO_IMPLEMENT_CLASS(cl_FadeColorEffect, i_WinEffect, 0)
 YARVO_IMPLEMENT_CLASS(cl_PulseColorEffect, cl_FadeColorEffect, 0)
+YARVO_IMPLEMENT_CLASS(cl_FadeFontColorEffect, cl_FadeColorEffect, 0)
 
 namespace {
 
@@ -108,6 +110,22 @@ void cl_FadeColorEffect::ExecuteEffect() {
 
 // Colour effects are not copied: the copy would fade another element's colour.
 bool cl_FadeColorEffect::Clone(i_WinEffect**) { return false; }
+
+// ---- font colour ----
+
+cl_FadeFontColorEffect::cl_FadeFontColorEffect(cl_WinLabel& label, cl_WinColor const& target, float seconds)
+    : m_pLabel(&label) {
+  SetObject(&label);
+  m_Target = target;
+  m_Time = seconds;
+  WorkOutValues();
+}
+
+cl_WinColor cl_FadeFontColorEffect::GetObjectColor() { return m_pLabel ? m_pLabel->GetFontColor() : cl_WinColor(); }
+
+void cl_FadeFontColorEffect::SetObjectColor(cl_WinColor const& colour) {
+  if (m_pLabel) m_pLabel->SetFontColor(colour);
+}
 
 // ---- pulse ----
 

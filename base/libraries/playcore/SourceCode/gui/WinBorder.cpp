@@ -21,6 +21,7 @@ using kernel::cl_Property;
 using kernel::cl_PropertyID;
 
 YARVO_IMPLEMENT_INTERFACE(i_Border, kernel::cl_CoreNode, 0)
+YARVO_IMPLEMENT_PROPERTY_CALLBACKS(i_Border)
 YARVO_IMPLEMENT_CLASS(cl_LeftUpperBorder, i_Border, 0)
 YARVO_IMPLEMENT_CLASS(cl_TopBorder, i_Border, 0)
 YARVO_IMPLEMENT_CLASS(cl_RightUpperBorder, i_Border, 0)
@@ -47,7 +48,39 @@ cl_TextureManager* Textures() { return cl_TextureManager::GetInstance(); }
 
 // ---- parts ----
 
-i_Border::i_Border(EN_2DC_BORDER position, char const* nodeName) : kernel::cl_CoreNode(nodeName), m_Position(position) {}
+cl_PropertyID const* i_Border::ms_pBORDERPARTVISIBLE = nullptr;
+cl_PropertyID const* i_Border::ms_pBORDERPARTCOLOR = nullptr;
+cl_PropertyID const* i_Border::ms_pBORDERPARTCOLORA = nullptr;
+
+void i_Border::CreateCallbacks(t_CallbackMap& map) {
+  kernel::cl_CoreNode::CreateCallbacks(map);
+  RegisterChangePropertyCallback(map, ms_pBORDERPARTVISIBLE, &i_Border::ChangePartVisible);
+  RegisterChangePropertyCallback(map, ms_pBORDERPARTCOLOR, &i_Border::ChangePartColor);
+  RegisterChangePropertyCallback(map, ms_pBORDERPARTCOLORA, &i_Border::ChangePartColorA);
+}
+
+namespace {
+
+// The part's properties at their starting values, written before its callbacks are on.
+void InitPartProperties(i_Border& part) {
+  if (!i_Border::ms_pBORDERPARTVISIBLE) {
+    kernel::cl_PropertyIDFactory* ids = kernel::cl_PropertyIDFactory::GetInstance();
+    i_Border::ms_pBORDERPARTVISIBLE = ids->GetPropertyID("BORDERPARTVISIBLE");
+    i_Border::ms_pBORDERPARTCOLOR = ids->GetPropertyID("BORDERPARTCOLOR");
+    i_Border::ms_pBORDERPARTCOLORA = ids->GetPropertyID("BORDERPARTCOLORA");
+  }
+  part.SetValueInt(i_Border::ms_pBORDERPARTVISIBLE, 1);
+  drawcore::cl_VectorProperty::SetValueVector(part, i_Border::ms_pBORDERPARTCOLOR,
+                                              services::cl_Vector3(255.0f, 255.0f, 255.0f));
+  part.SetValueInt(i_Border::ms_pBORDERPARTCOLORA, 255);
+}
+
+}  // namespace
+
+i_Border::i_Border(EN_2DC_BORDER position, char const* nodeName) : kernel::cl_CoreNode(nodeName), m_Position(position) {
+  InitPartProperties(*this);
+  InitCallbacks();
+}
 
 i_Border::i_Border(i_Border const& other)
     : kernel::cl_CoreNode(other.GetName(false)),
@@ -55,7 +88,41 @@ i_Border::i_Border(i_Border const& other)
       m_Left(other.m_Left),
       m_Right(other.m_Right),
       m_Top(other.m_Top),
-      m_Bottom(other.m_Bottom) {}
+      m_Bottom(other.m_Bottom) {
+  InitPartProperties(*this);
+  InitCallbacks();
+}
+
+void i_Border::NotifyOwner() {
+  if (m_pOwner) m_pOwner->NotifyBorderChange();
+}
+
+bool i_Border::ChangePartVisible(cl_Property const& property) {
+  int value = 0;
+  if (!property.GetValueInt(value)) return true;
+  bool const shown = value != 0;
+  if (shown == m_Shown) return true;
+  m_Shown = shown;
+  NotifyOwner();
+  return true;
+}
+
+bool i_Border::ChangePartColor(cl_Property const& property) {
+  services::cl_Vector3 rgb;
+  if (!drawcore::cl_VectorProperty::GetValueVector(property, rgb)) return true;
+  cl_WinColor const colour(static_cast<short>(rgb.x), static_cast<short>(rgb.y), static_cast<short>(rgb.z),
+                           static_cast<short>(m_Color.GetAlpha()));
+  if (SetColor(colour)) NotifyOwner();
+  return true;
+}
+
+bool i_Border::ChangePartColorA(cl_Property const& property) {
+  int value = 0;
+  if (!property.GetValueInt(value) || value == m_Color.GetAlpha()) return true;
+  m_Color.SetAlpha(value);
+  NotifyOwner();
+  return true;
+}
 
 i_Border& i_Border::operator=(i_Border const& other) {
   if (this == &other) return *this;

@@ -54,6 +54,41 @@ cl_WinContainer::cl_WinContainer(int x, int y, int width, int height) : cl_Windo
   InitContainerMembers();
 }
 
+cl_WinContainer::cl_WinContainer(cl_WinContainer const& other, bool deep) : cl_Window(other) {
+  InitContainerMembers();
+  CopyContainerParts(other);
+  if (deep) CopyChildren(other);
+}
+
+cl_WinContainer& cl_WinContainer::operator=(cl_WinContainer const& other) {
+  if (this == &other) return *this;
+  cl_Window::operator=(other);
+  // The window's assignment dropped every listener: the container passes input on again.
+  SetActionEventListener(new cl_WinContainerListener(), true);
+  CopyContainerParts(other);
+  CopyChildren(other);
+  return *this;
+}
+
+void cl_WinContainer::CopyContainerParts(cl_WinContainer const& other) {
+  SetMargin(other.m_MarginTop, other.m_MarginBottom, other.m_MarginLeft, other.m_MarginRight);
+  m_ClientArea = other.m_ClientArea;
+  m_ResizeSubwindows = other.m_ResizeSubwindows;
+}
+
+void cl_WinContainer::CopyChildren(cl_WinContainer const& other) {
+  for (auto const& window : other.m_Windows) {
+    cl_SmartPointer<cl_Window> copy(new cl_Window(*window));
+    Register(*copy, -1, 1, true);
+  }
+  for (auto const& child : other.m_Children) {
+    auto const* sprite = ::yarvo::DynamicCast<cl_Sprite>(child.Get());
+    if (!sprite) continue;
+    cl_SmartPointer<cl_Sprite> copy(new cl_Sprite(*sprite));
+    Register(*copy, 1, true);
+  }
+}
+
 cl_WinContainer::~cl_WinContainer() {
   UnregisterAll();
   m_spExcluded = nullptr;

@@ -350,8 +350,17 @@ bool cl_WinInput::Movement(cl_InputEvent* event) {
         minWidth = border->GetLeftWidth() + border->GetRightWidth();
         minHeight = border->GetTopHeight() + border->GetBottomHeight();
       }
-      int const width = std::max({at.GetWidth() + dx, minWidth, 1});
-      int const height = std::max({at.GetHeight() + dy, minHeight, 1});
+      int width = std::max({at.GetWidth() + dx, minWidth, 1});
+      int height = std::max({at.GetHeight() + dy, minHeight, 1});
+      // A child ends at its parent's client area; a top-level window is no larger than the screen.
+      if (cl_WinContainer* parent = m_pCurrent->GetParentWindow()) {
+        cl_WinCoordinates const& client = parent->GetClientAreaPosition();
+        width = std::max(std::min(width, client.GetWidth() - at.GetX()), 1);
+        height = std::max(std::min(height, client.GetHeight() - at.GetY()), 1);
+      } else {
+        width = std::min(width, std::max(manager->GetScreenWidth(), 1));
+        height = std::min(height, std::max(manager->GetScreenHeight(), 1));
+      }
       m_pCurrent->SetPosition(at.GetX(), at.GetY(), width, height);
     }
     cl_Window* hit = manager->GetWindowByPoint(m_CursorX, m_CursorY, true, true);

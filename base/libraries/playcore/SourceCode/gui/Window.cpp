@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "playcore/ScriptListener.h"
+#include "playcore/TextSystem.h"
 #include "playcore/WinBorder.h"
 #include "playcore/WinInput.h"
 #include "playcore/WinContainer.h"
@@ -55,9 +56,38 @@ cl_Window::cl_Window(int x, int y, int width, int height) : i_2DObject(x, y, wid
 cl_Window::cl_Window(cl_Window const& other)
     : i_2DObject(other), m_Enabled(other.m_Enabled), m_CanGetFocus(other.m_CanGetFocus) {
   InitWindowMembers();
-  m_pTitle->SetString(other.m_pTitle->GetString());
-  // The copy holds a reference of its own, so that each window gives back what it took.
+  CopyWindowParts(other);
+}
+
+cl_Window& cl_Window::operator=(cl_Window const& other) {
+  if (this == &other) return *this;
+  i_2DObject::operator=(other);
+  RemoveFromTabOrder();
+  SetTabPosition(-1);
+  // Listeners serve one window: the copy keeps none (those it owned are deleted).
+  SetWinEventListener(nullptr, false);
+  SetActionEventListener(nullptr, false);
+  m_HasFocus = false;
+  m_CanGetFocus = false;
+  m_Enabled = other.m_Enabled;
+  SetValueInt(ms_pENABLED, m_Enabled ? 1 : 0);
+  RemoveBorder();
+  ReleaseModel();
+  CopyWindowParts(other);
+  return *this;
+}
+
+void cl_Window::CopyWindowParts(cl_Window const& other) {
+  for (int i = 0; i < 3; ++i) SetProperty(i, other.m_Flags[i]);
+  if (other.m_spBorder) SetBorder(*new cl_WinBorder(*other.m_spBorder));
+  // The copy holds a font reference of its own, so that each window gives back what it took.
   SetFont(other.m_pFont);
+  m_pTitle->SetString(other.m_pTitle->GetString());
+  // The model's clone belongs to nobody else: the copy owns it.
+  if (other.m_pModel) {
+    i_Model* clone = nullptr;
+    if (other.m_pModel->Clone(clone) && clone) SetModel(*clone, true, true);
+  }
 }
 
 cl_Window::~cl_Window() {
@@ -423,7 +453,9 @@ void cl_Window::SetWindowTitle(char const* label) {
     m_pTitle->SetString(kernel::cl_UnicodeString());
     return;
   }
-  m_pTitle->SetString(kernel::cl_UnicodeString(label));
+  kernel::cl_UnicodeString title;
+  cl_TextSystem::GetInstance()->MakeText(title, label, nullptr, services::cl_Variant());
+  m_pTitle->SetString(title);
 }
 
 void cl_Window::SetWindowTitle(char16_t const* text) {
@@ -512,7 +544,8 @@ bool cl_Window::Load(kernel::cl_SerializeStream& stream) {
   unsigned const version = stream.GetClassVersion(m_cs);
   kernel::cl_UnicodeString title;
   stream >> title;
-  SetWindowTitle(title.GetBuffer());
+  // A stored title is a text label: it shows in the current language.
+  SetWindowTitle(title.ToUtf8().GetBuffer());
   stream >> m_Enabled >> m_CanGetFocus >> m_HasFocus >> m_TabPosition >> m_Flags[0] >> m_Flags[1];
   if (version < 3) {
     bool unused = false;
