@@ -297,6 +297,7 @@ class cl_Measure : public cl_SimObject {
   kernel::cl_String m_DebugMessage;
   bool m_bReserved[3] = {false, false, false};  // flags saved as false and read back
   std::vector<cl_SmartPointer<cl_MeasureInitCallback>> m_InitCallbacks;
+  bool m_bInitReported = false;  // the callbacks heard OnInitFinished
 
  private:
   cl_Measure(cl_Measure const&) = delete;

@@ -61,10 +61,14 @@ class cl_SimCreateMeasureCommand : public cl_SimCommand {
   bool Save(kernel::cl_SerializeStream& stream) override;
   bool Load(kernel::cl_SerializeStream& stream) override;
   bool LinkObjects(kernel::cl_SerializeStream& stream) override;
-  // Refuses (false, a log line) a database ID or priority the 16-bit wire would change.
+  // Refuses (false, a log line) a database ID or priority the 16-bit wire would change, and
+  // more init callbacks than a measure takes. The callbacks follow the holder: a count, then per
+  // callback its class handle, its record's byte length and the record.
   bool NetSave(kernel::i_DataStream& stream) override;
-  // The command arrives with driver 1, no init callbacks and the validity check on: whether a
-  // measure's requirements are checked is never up to the bytes a peer sends.
+  // The command arrives with driver 1 and the validity check on: whether a measure's
+  // requirements are checked is never up to the bytes a peer sends. Each callback's class must
+  // be a subclass of cl_MeasureInitCallback, checked before anything is made; the callbacks know
+  // no measure and no peer until a measure takes them with the command's sender stamp.
   bool NetLoad(kernel::i_DataStream& stream) override;
 
  private:

@@ -1,6 +1,10 @@
 #include "playcore/MeasureCommands.h"
 
+#include <vector>
+
+#include "kernel/ClassRegistrar.h"
 #include "kernel/SerializeStream.h"
+#include "playcore/Measure.h"
 #include "playcore/MeasureInitCallback.h"
 #include "playcore/MessageAliasDataHolder.h"
 #include "Wire.h"
@@ -33,6 +37,68 @@ bool NetLoadHolder(i_DataStream& stream, cl_SmartPointer<cl_MessageAliasDataHold
   if (!fresh->NetLoad(stream) || wire::Failed(stream)) return false;
   holder = fresh;
   return true;
+}
+
+// The largest record of one init callback in the network form.
+constexpr int kMaxCallbackBytes = 64 * 1024;
+
+// The class a peer names for an init callback: a registered class that can be made and derives
+// from the callback interface. Checked before anything is made.
+st_ObjectCreateStruct* CallbackClass(uint32_t handle) {
+  st_ObjectCreateStruct* cs = cl_ClassRegistrar::GetCreateStructByHandle(handle);
+  if (!cs || cs == &cl_MeasureInitCallback::m_cs || !cs->m_CreateFunc) return nullptr;
+  return cl_Root::IsKindOf(cs, &cl_MeasureInitCallback::m_cs) ? cs : nullptr;
+}
+
+// One callback: its class handle, the byte length of its record, and the record (a serialise
+// stream holding the callback alone; the measure it may know is left out).
+bool NetSaveCallback(i_DataStream& stream, cl_MeasureInitCallback& callback) {
+  cl_Measure* measure = callback.GetMeasure();
+  callback.SetMeasure(nullptr);
+  kernel::cl_SerializeStream record;
+  record.SetSerializeFlags(kernel::EN_SERIALIZE_CLONE);
+  record.AddSerializeable(callback);
+  services::cl_MemStream bytes;
+  bool const saved = record.Save(bytes);
+  callback.SetMeasure(measure);
+  if (!saved || bytes.GetSize() > kMaxCallbackBytes) {
+    wire::Log().LogError("@network SimCreateMeasureCommand: init callback %s cannot be sent",
+                         callback.GetCreateStruct()->m_ClassName);
+    return false;
+  }
+  stream << static_cast<int>(*callback.GetCreateStruct()) << static_cast<int>(bytes.GetSize());
+  stream.WriteBuffer(bytes.GetData(), bytes.GetSize());
+  return true;
+}
+
+// Null, with a log line, for a class that is no init callback, a record over the bound or past
+// the bytes left, or a record that does not hold exactly that class.
+cl_SmartPointer<cl_MeasureInitCallback> NetLoadCallback(i_DataStream& stream) {
+  int handle = 0;
+  int size = 0;
+  stream >> handle >> size;
+  if (wire::Failed(stream)) return nullptr;
+  st_ObjectCreateStruct* cs = CallbackClass(static_cast<uint32_t>(handle));
+  if (!cs) {
+    wire::Log().LogError("@network SimCreateMeasureCommand: class %08x is no init callback; command dropped", handle);
+    return nullptr;
+  }
+  if (size <= 0 || size > kMaxCallbackBytes || size > wire::BytesLeft(stream)) return nullptr;
+  std::vector<unsigned char> bytes(static_cast<size_t>(size));
+  if (stream.ReadBuffer(bytes.data(), size) != size) return nullptr;
+  services::cl_MemStream source(bytes.data(), size);
+  kernel::cl_SerializeStream record;
+  record.LimitClasses({{cs, false}});
+  if (!record.Load(source) || record.GetSerializeableCnt() != 1) return nullptr;
+  kernel::cl_Serializeable* object = record.GetSerializeable(0);
+  if (!object || object->GetCreateStruct() != cs) return nullptr;
+  cl_SmartPointer<cl_MeasureInitCallback> callback = yarvo::DynamicCast<cl_MeasureInitCallback>(object);
+  if (callback) {
+    // Who the callback acts for is the command's sender stamp, set when a measure takes it.
+    callback->SetMeasure(nullptr);
+    callback->SetPeer(cl_MeasureInitCallback::kNoPeer);
+  }
+  return callback;
 }
 
 }  // namespace
@@ -135,8 +201,19 @@ bool cl_SimCreateMeasureCommand::NetSave(i_DataStream& stream) {
     return false;
   }
   if (!NetSaveHead(stream)) return false;
+  int callbacks = 0;
+  for (auto const& callback : m_InitCallbacks) callbacks += callback ? 1 : 0;
+  if (callbacks > cl_Measure::ms_MaxInitCallbacks) {
+    wire::Log().LogError("@network SimCreateMeasureCommand: %d init callbacks, at most %d travel; refused", callbacks,
+                         cl_Measure::ms_MaxInitCallbacks);
+    return false;
+  }
   stream << static_cast<short>(m_MeasureDBID) << static_cast<int>(m_HostID) << static_cast<short>(m_PriorityModifier);
   NetSaveHolder(stream, m_spDataHolder);
+  stream << static_cast<unsigned char>(callbacks);
+  for (auto const& callback : m_InitCallbacks) {
+    if (callback && !NetSaveCallback(stream, *callback)) return false;
+  }
   return true;
 }
 
@@ -153,7 +230,18 @@ bool cl_SimCreateMeasureCommand::NetLoad(i_DataStream& stream) {
   m_MeasureDriver = kDriverPlayer;
   m_UseValidCheck = true;
   m_InitCallbacks.clear();
-  return NetLoadHolder(stream, m_spDataHolder);
+  if (!NetLoadHolder(stream, m_spDataHolder)) return false;
+  unsigned char count = 0;
+  stream >> count;
+  if (wire::Failed(stream) || count > cl_Measure::ms_MaxInitCallbacks) return false;
+  std::vector<cl_SmartPointer<cl_MeasureInitCallback>> callbacks;
+  for (unsigned i = 0; i < count; ++i) {
+    cl_SmartPointer<cl_MeasureInitCallback> callback = NetLoadCallback(stream);
+    if (!callback) return false;
+    callbacks.push_back(callback);
+  }
+  m_InitCallbacks = std::move(callbacks);
+  return true;
 }
 
 // ---- user input

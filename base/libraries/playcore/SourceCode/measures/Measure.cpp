@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "kernel/Ascii.h"
@@ -76,23 +77,32 @@ cl_Measure::~cl_Measure() = default;
 
 // ---- unique identifiers
 
+namespace {
+
+// The identifier after `id`; a damaged savegame's largest one stays where it is instead of
+// overflowing.
+int32_t After(int32_t id) { return id < std::numeric_limits<int32_t>::max() ? id + 1 : id; }
+
+}  // namespace
+
 int cl_Measure::TakeNextUniqueID() {
   if (cl_SimWorld* world = RegisteredWorld()) {
     int last = 1;
     world->GetValueInt(ms_pUniqueIDProperty, last);
-    int const next = std::max(last, 1) + 1;
+    int const next = After(std::max(last, 1));
     world->SetValueInt(ms_pUniqueIDProperty, next);
     return next;
   }
-  return ++ms_MeasureID;
+  ms_MeasureID = After(ms_MeasureID);
+  return ms_MeasureID;
 }
 
 void cl_Measure::RaiseUniqueID(int id, cl_SimWorld* world) {
-  ms_MeasureID = std::max(ms_MeasureID, id + 1);
+  ms_MeasureID = std::max(ms_MeasureID, After(id));
   if (!world) return;
   int last = 1;
   world->GetValueInt(ms_pUniqueIDProperty, last);
-  if (last < id + 1) world->SetValueInt(ms_pUniqueIDProperty, id + 1);
+  if (last < After(id)) world->SetValueInt(ms_pUniqueIDProperty, After(id));
 }
 
 void cl_Measure::ResetCountersForTest() {
@@ -111,7 +121,8 @@ void cl_Measure::CreateScriptName(services::cl_Record* record, kernel::cl_String
 }
 
 bool cl_Measure::FunctionExists(kernel::cl_String const& file, char const* function) const {
-  if (file.IsEmpty()) return false;
+  // "Measures/" alone is the class script name of a row without one: a folder, no file.
+  if (file.IsEmpty() || file.GetBuffer()[file.GetLength() - 1] == '/') return false;
   shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
   return scripts && scripts->FunctionExists(file.GetBuffer(), function);
 }

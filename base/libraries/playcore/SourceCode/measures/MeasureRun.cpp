@@ -1,28 +1,563 @@
-// cl_Measure: the road through the states. Filled in once the measure-running object lands.
-#include "playcore/Measure.h"
+// cl_Measure: the road through the states. The owner starts the measure and polls its scheduled
+// scripts; each ended script moves the measure on (destination, Init, Run, CleanUp). Everything
+// here runs inside the lockstep simulation.
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
 
+#include "kernel/Ascii.h"
+#include "kernel/SerializeStream.h"
+#include "playcore/AliasDataHolder.h"
+#include "playcore/Animation.h"
+#include "playcore/Measure.h"
+#include "playcore/MeasureInitCallback.h"
+#include "playcore/MeasureSimObject.h"
+#include "playcore/ScriptRunContext.h"
+#include "playcore/SimCommands.h"
+#include "playcore/SimWorld.h"
 #include "shellkit/LuaScript.h"
+#include "shellkit/LuaScriptMgr.h"
 
 namespace yarvo::playcore {
 
-bool cl_Measure::Start(cl_MeasureSimObject&, kernel::cl_CoreNode*, EN_MEASURE_DRIVER, char const*) { return false; }
-bool cl_Measure::Restart(cl_MeasureSimObject&, EN_MEASURE_DRIVER, char const*) { return false; }
-cl_MeasureSimObject* cl_Measure::GetOwner() const { return nullptr; }
-bool cl_Measure::Stop() { return true; }
-bool cl_Measure::CleanUp() { return true; }
-bool cl_Measure::ProcessSimEvent(i_SimEvent*) { return true; }
-bool cl_Measure::CreateDestination(kernel::cl_CoreNode*, bool&) { return false; }
-void cl_Measure::NotifyScriptFinished(shellkit::cl_LuaScript*, cl_MeasureSimObject&) {}
-shellkit::cl_LuaScript* cl_Measure::StartScript(kernel::cl_String const&, cl_MeasureSimObject&, bool, char const*) {
-  return nullptr;
+using shellkit::cl_LuaScript;
+using shellkit::cl_LuaScriptMgr;
+using shellkit::i_Script;
+
+namespace {
+
+constexpr char const* kOwnerAlias = "Owner";
+constexpr char const* kWaitForCommand = "WaitForCommand";
+
+bool ContainsNoCase(char const* text, char const* part) {
+  std::string const haystack = kernel::LowerAscii(text ? text : "");
+  return haystack.find(kernel::LowerAscii(part)) != std::string::npos;
 }
-void cl_Measure::NotifyObjectDead(cl_MeasureSimObject&) {}
-void cl_Measure::SignalMessage(char const*, cl_MeasureSimObject*) {}
-void cl_Measure::FinishInit(cl_MeasureSimObject&) {}
-bool cl_Measure::CollectObjects(kernel::cl_SerializeStream& stream) { return cl_SimObject::CollectObjects(stream); }
-bool cl_Measure::Save(kernel::cl_SerializeStream& stream) { return cl_SimObject::Save(stream); }
-bool cl_Measure::Load(kernel::cl_SerializeStream& stream) { return cl_SimObject::Load(stream); }
-bool cl_Measure::LinkObjects(kernel::cl_SerializeStream& stream) { return cl_SimObject::LinkObjects(stream); }
-bool cl_Measure::PostLoadObjects(kernel::cl_SerializeStream& stream) { return cl_SimObject::PostLoadObjects(stream); }
+
+bool HasEnded(cl_LuaScript const* script) {
+  return script && const_cast<cl_LuaScript*>(script)->GetState() == i_Script::EN_SCRIPT_STOPPED;
+}
+
+// A count read from a savegame, kept inside the bytes left (each item at least `itemBytes`).
+bool ReadCount(kernel::cl_SerializeStream& stream, int itemBytes, int32_t& count) {
+  int value = 0;
+  stream >> value;
+  if (value < 0 || static_cast<long>(value) * itemBytes > static_cast<long>(stream.BytesLeft())) {
+    count = 0;
+    return false;
+  }
+  count = value;
+  return true;
+}
+
+}  // namespace
+
+cl_MeasureSimObject* cl_Measure::GetOwner() const { return m_wpOwner.Get(); }
+
+// ---- starting
+
+bool cl_Measure::Start(cl_MeasureSimObject& owner, kernel::cl_CoreNode* target, EN_MEASURE_DRIVER driver,
+                       char const* startFunction) {
+  cl_SmartPointer<cl_Measure> const keep = this;
+  m_wpOwner = &owner;
+  if (!m_spDataHolder) m_spDataHolder = new cl_AliasDataHolder();
+  m_spDataHolder->AddAlias(kOwnerAlias, &owner, true);
+  if (driver != EN_MEASURE_DRIVER_KEEP) m_Driver = driver;
+  m_bStarted = true;
+
+  if (startFunction) {
+    m_State = EN_MEASURE_STATE_RUN;
+    cl_LuaScript* script = StartScript(startFunction, owner, false, nullptr);
+    if (!script) return false;
+    if (HasEnded(script)) TakeReturnValue(*script);
+    return true;
+  }
+
+  if (driver != EN_MEASURE_DRIVER_KEEP) {
+    bool proceed = true;
+    if (!CreateDestination(target, proceed)) return false;
+    if (!proceed) return true;
+  }
+
+  if (driver == EN_MEASURE_DRIVER_STATE || driver == EN_MEASURE_DRIVER_KEEP) {
+    if (driver != EN_MEASURE_DRIVER_KEEP) {
+      m_spInitDataHolder = m_spDataHolder->Clone();
+      FinishInit(owner);
+    }
+    m_State = EN_MEASURE_STATE_RUN;
+    cl_LuaScript* script = StartScript("Run", owner, true, nullptr);
+    if (!script) return false;
+    if (cl_MeasureSimObject* alive = m_wpOwner.Get()) alive->NewMeasureStarted(this);
+    if (HasEnded(script)) TakeReturnValue(*script);
+    return true;
+  }
+
+  // A computer's measure runs Init to its end at once; a player's waits in it for selections.
+  m_spInitDataHolder = m_spDataHolder->Clone();
+  m_State = EN_MEASURE_STATE_INIT;
+  if (!StartScript("Init", owner, m_Driver == EN_MEASURE_DRIVER_GUI, nullptr)) return false;
+  if (m_Driver == EN_MEASURE_DRIVER_AI) {
+    if (cl_MeasureSimObject* alive = m_wpOwner.Get()) FinishInit(*alive);
+  }
+  return true;
+}
+
+bool cl_Measure::Restart(cl_MeasureSimObject& owner, EN_MEASURE_DRIVER driver, char const* text) {
+  (void)text;
+  m_Driver = driver;
+  return Start(owner, nullptr, EN_MEASURE_DRIVER_KEEP, nullptr);
+}
+
+bool cl_Measure::CreateDestination(kernel::cl_CoreNode* target, bool& proceed) {
+  cl_MeasureSimObject* owner = m_wpOwner.Get();
+  if (target && target != owner) {
+    m_spDataHolder->AddAlias("Destination", target, false);
+    proceed = true;
+    return true;
+  }
+  if (m_Driver == EN_MEASURE_DRIVER_STATE) return true;
+  auto const range = m_MeasureTargets.equal_range(m_EntryID);
+  bool const takesTarget =
+      std::any_of(range.first, range.second, [](auto const& entry) { return entry.second.m_TargetKind != -1; });
+  if (!takesTarget) {
+    proceed = true;
+    return true;
+  }
+  m_State = EN_MEASURE_STATE_SELECTTARGET;
+  m_spDataHolder->SetDataString("TargetFilterID", std::to_string(m_TargetFilterID).c_str());
+  m_spDataHolder->SetDataString("TargetFlag", m_TargetFlag.GetBuffer() ? m_TargetFlag.GetBuffer() : "");
+  m_spDataHolder->SetDataString("TargetMessage", m_TargetMessage.GetBuffer() ? m_TargetMessage.GetBuffer() : "");
+  m_spDataHolder->SetDataString("PanelName", m_PanelName.GetBuffer() ? m_PanelName.GetBuffer() : "");
+  if (!owner) return false;
+  if (!StartScript("InitTarget", *owner, m_Driver == EN_MEASURE_DRIVER_GUI, nullptr)) return false;
+  proceed = false;
+  return true;
+}
+
+void cl_Measure::FinishInit(cl_MeasureSimObject& owner) {
+  cl_SmartPointer<cl_MeasureSimObject> const held = &owner;
+  owner.NotifyMeasureInitFinished(*this, true);
+  // The sides that asked for the measure hear of it once, on every peer alike; what they do
+  // with it never reaches back into the simulation.
+  if (m_bInitReported) return;
+  m_bInitReported = true;
+  auto const callbacks = m_InitCallbacks;
+  for (auto const& callback : callbacks) {
+    if (callback) callback->OnInitFinished();
+  }
+}
+
+// ---- scripts
+
+cl_LuaScript* cl_Measure::StartScript(kernel::cl_String const& function, cl_MeasureSimObject& object, bool scheduled,
+                                      char const* argument) {
+  kernel::cl_String name = function;
+  kernel::cl_String file;
+  if (!FindScript(name, file)) return nullptr;
+  cl_LuaScriptMgr* scripts = cl_LuaScriptMgr::GetInstance();
+  if (!scripts) return nullptr;
+
+  cl_SmartPointer<cl_ScriptRunContext> context = new cl_ScriptRunContext(&object, m_spDataHolder, this);
+  if (scheduled) AddChild(*context);
+  i_Script::en_ScheduleType const type =
+      scheduled ? i_Script::EN_SCHEDULE_PHYSICSFRAME : i_Script::EN_SCHEDULE_UNSCHEDULED;
+  cl_SmartPointer<cl_LuaScript> script =
+      argument ? scripts->StartScript(file.GetBuffer(), name.GetBuffer(), context, type, "s", argument)
+               : scripts->StartScript(file.GetBuffer(), name.GetBuffer(), context, type, nullptr);
+  if (!script) {
+    if (scheduled) RemoveChild(*context);
+    return nullptr;
+  }
+  script->SetValueInt(ms_pNotifyAfterCommand, -1);
+  if (scheduled) {
+    if (m_State == EN_MEASURE_STATE_SELECTTARGET || m_State == EN_MEASURE_STATE_INIT) {
+      object.SetInitScript(script);
+    } else {
+      object.SetCurrentScript(script);
+    }
+  }
+  m_RunningScripts.push_back(script);
+  if (m_RunningScriptCount < std::numeric_limits<int32_t>::max()) ++m_RunningScriptCount;
+  if (!scheduled) {
+    if (cl_MeasureSimObject* owner = m_wpOwner.Get()) NotifyScriptFinished(script, *owner);
+  }
+  // The script manager holds the script until its next frame at least.
+  return script;
+}
+
+void cl_Measure::NotifyScriptFinished(cl_LuaScript* script, cl_MeasureSimObject& object) {
+  if (!script) return;
+  cl_SmartPointer<cl_Measure> const keep = this;
+  cl_SmartPointer<cl_LuaScript> const ended = script;
+  cl_SmartPointer<cl_MeasureSimObject> const heldObject = &object;
+  bool ok = true;
+  services::cl_Variant value;
+  if (script->GetReturnValue(value)) {
+    bool result = true;
+    if (value.GetBool(result)) ok = result;
+  }
+  if (m_RunningScriptCount > std::numeric_limits<int32_t>::min()) --m_RunningScriptCount;
+  RemoveScript(m_RunningScripts, script);
+  cl_MeasureSimObject* owner = m_wpOwner.Get();
+
+  if (m_RunningScriptCount == 0) {
+    switch (m_State) {
+      case EN_MEASURE_STATE_SELECTTARGET:
+        // The destination is chosen.
+        m_spInitDataHolder = m_spDataHolder->Clone();
+        m_State = EN_MEASURE_STATE_INIT;
+        if (owner) {
+          bool const started = StartScript("Init", *owner, m_Driver == EN_MEASURE_DRIVER_GUI, nullptr) != nullptr;
+          owner = m_wpOwner.Get();
+          if (started && m_Driver == EN_MEASURE_DRIVER_AI && owner) FinishInit(*owner);
+        }
+        return;
+      case EN_MEASURE_STATE_INIT:
+        if (owner) FinishInit(*owner);
+        if (ok) {
+          m_State = EN_MEASURE_STATE_RUN;
+          owner = m_wpOwner.Get();
+          if (owner) {
+            m_Message = kernel::cl_UnicodeString();
+            if (StartScript("Run", *owner, true, nullptr)) {
+              if (cl_MeasureSimObject* alive = m_wpOwner.Get()) alive->NewMeasureStarted(this);
+            }
+          }
+        } else {
+          Stop();
+        }
+        return;
+      case EN_MEASURE_STATE_RUN:
+        m_State = EN_MEASURE_STATE_RUNFINISHED;
+        Stop();
+        break;
+      default: {
+        // CleanUp or a handler has ended.
+        CleanUp();
+        std::vector<cl_SmartPointer<cl_MeasureSimObject>> aliased;
+        if (m_spDataHolder) {
+          for (auto const& [alias, object] : m_spDataHolder->GetAliasMap()) {
+            auto* sim = yarvo::DynamicCast<cl_MeasureSimObject>(object.Get());
+            if (sim && std::find(aliased.begin(), aliased.end(), sim) == aliased.end()) aliased.emplace_back(sim);
+          }
+        }
+        for (auto const& sim : aliased) sim->NotifyMeasureEnd(*this, true);
+        break;
+      }
+    }
+  } else if (&object != owner) {
+    object.NotifyMeasureEnd(*this, true);
+  }
+
+  // A script that sent this one to another object waits for it to end.
+  int caller = -1;
+  if (!ended->GetValueInt(ms_pNotifyAfterCommand, caller) || caller < 0) return;
+  for (auto it = m_WaitingScripts.begin(); it != m_WaitingScripts.end(); ++it) {
+    if (!*it || static_cast<int>((*it)->GetOID()) != caller) continue;
+    cl_SmartPointer<cl_LuaScript> const waiting = *it;
+    m_WaitingScripts.erase(it);
+    if (waiting->SignalMessage(kWaitForCommand)) object.SetCurrentScript(waiting);
+    return;
+  }
+}
+
+// ---- stopping
+
+bool cl_Measure::Stop() {
+  cl_SmartPointer<cl_Measure> const keep = this;
+  if (!m_bStarted) return true;
+  cl_LuaScriptMgr* scripts = cl_LuaScriptMgr::GetInstance();
+  cl_LuaScript* running = scripts ? scripts->GetRunningScript() : nullptr;
+  // An interrupt handler may ask to stop its own measure: the stop waits until the handler ends.
+  if (running && ContainsNoCase(running->GetFunction().GetBuffer(), "OnInterrupt")) return true;
+  m_bStarted = false;
+  if (m_State != EN_MEASURE_STATE_CLEANUP) {
+    StopScripts();
+    m_RunningScriptCount = 0;
+  }
+  cl_MeasureSimObject* owner = m_wpOwner.Get();
+  if (!owner) return true;
+  m_State = EN_MEASURE_STATE_CLEANUP;
+  return StartScript("CleanUp", *owner, false, nullptr) != nullptr;
+}
+
+bool cl_Measure::CleanUp() {
+  cl_SmartPointer<cl_Measure> const keep = this;
+  if (m_bStarted) {
+    Stop();
+    return true;
+  }
+  for (int i = 0; i < GetChildCnt(); ++i) {
+    if (auto* context = yarvo::DynamicCast<cl_ScriptRunContext>(GetChildAt(i))) context->SetGfx(nullptr);
+  }
+  m_State = EN_MEASURE_STATE_IDLE;
+  auto const objects = m_CleanUpObjects;
+  m_CleanUpObjects.clear();
+  for (auto const& object : objects) {
+    if (cl_MeasureSimObject* alive = object.Get()) alive->MeasureCleanUp(this);
+  }
+  return true;
+}
+
+// ---- events
+
+bool cl_Measure::ProcessSimEvent(i_SimEvent* event) {
+  if (!event || !yarvo::DynamicCast<cl_MeasureException>(event)) return true;
+  cl_SmartPointer<cl_Measure> const keep = this;
+  kernel::cl_String function;
+  BuildFunctionName(*event, function);
+  char const* alias = static_cast<cl_MeasureException*>(event)->GetAlias();
+  char const* argument = alias && *alias ? alias : nullptr;
+  cl_MeasureSimObject* owner = m_wpOwner.Get();
+  if (!owner) return true;
+  if (!StartScript(function, *owner, false, argument)) {
+    if ((owner = m_wpOwner.Get())) StartScript("OnException", *owner, false, argument);
+  }
+  return true;
+}
+
+void cl_Measure::NotifyObjectDead(cl_MeasureSimObject& object) {
+  char const* alias = m_spDataHolder ? m_spDataHolder->FindAliasByObject(object) : nullptr;
+  std::string function = "OnDeath";
+  std::string const name = alias ? alias : "";
+  if (alias) function += "_" + name;
+  cl_MeasureSimObject* owner = m_wpOwner.Get();
+  if (!owner) return;
+  StartScript(function.c_str(), *owner, false, alias ? name.c_str() : nullptr);
+}
+
+void cl_Measure::SignalMessage(char const* message, cl_MeasureSimObject* object) {
+  std::string text = message ? message : "";
+  if (object) text += std::to_string(object->GetID());
+  t_ScriptList const running = m_RunningScripts;
+  for (auto const& script : running) {
+    if (script) script->SignalMessage(text.c_str());
+  }
+  for (auto it = m_WaitingScripts.begin(); it != m_WaitingScripts.end(); ++it) {
+    if (*it && (*it)->SignalMessage(text.c_str())) {
+      m_WaitingScripts.erase(it);
+      return;
+    }
+  }
+}
+
+// ---- savegame (class version 11)
+
+bool cl_Measure::CollectObjects(kernel::cl_SerializeStream& stream) {
+  if (!cl_SimObject::CollectObjects(stream)) return false;
+  for (auto const& object : m_CleanUpObjects) {
+    if (cl_MeasureSimObject* alive = object.Get()) alive->CollectObjects(stream);
+  }
+  for (auto const& script : m_WaitingScripts) {
+    if (script) script->CollectObjects(stream);
+  }
+  for (auto const& script : m_RunningScripts) {
+    if (script) script->CollectObjects(stream);
+  }
+  if (cl_MeasureSimObject* owner = m_wpOwner.Get()) owner->CollectObjects(stream);
+  if (m_spDataHolder) m_spDataHolder->CollectObjects(stream);
+  for (auto const& callback : m_InitCallbacks) {
+    if (callback) callback->CollectObjects(stream);
+  }
+  return true;
+}
+
+// Writes the layout of the class version the registry holds: the current one, or an older one
+// while a test stands in for an older build.
+bool cl_Measure::Save(kernel::cl_SerializeStream& stream) {
+  if (!cl_SimObject::Save(stream)) return false;
+  unsigned const version = m_cs.m_ClassVersion;
+  if (version == 0) return true;
+  stream << m_bStarted;
+  if (version < 7) stream << false;
+  stream << static_cast<int>(m_SelectionFilterID) << static_cast<int>(m_RunningScriptCount)
+         << static_cast<int>(m_InterruptValue) << static_cast<int>(m_EntryID);
+  stream << false;  // reserved
+  if (version < 4) stream << false;
+  stream << false;  // reserved
+  if (version < 4) {
+    stream << (m_Runtype == 1);
+  } else {
+    stream << static_cast<int>(m_Runtype);
+  }
+  stream << m_bHasInit << m_bHasRun << m_bHasCleanUp << false;
+  stream << static_cast<int>(m_State) << static_cast<int>(m_Driver);
+  stream << m_Message << m_SelectionFilter << m_SelectionAlias << m_DebugMessage << m_ScriptName
+         << m_ClassScriptName << m_IconPath << m_MeasureName;
+  if (version == 1) {
+    stream << kernel::cl_UnicodeString(m_Caption);
+  } else {
+    stream << m_Caption;
+  }
+  if (version < 3) {
+    stream << 0;  // no aliases of its own
+  } else {
+    stream << m_bRestartable << m_bBehavior << static_cast<int>(m_TargetFilterID) << m_TargetFlag;
+  }
+  if (version >= 5) stream << m_bWaitingForSelection;
+  if (version >= 6) stream << m_PanelName;
+  if (version >= 9) stream << static_cast<int>(m_StopMode);
+  if (version >= 10) stream << m_bNoTargetAttach;
+
+  std::vector<cl_MeasureSimObject*> cleanUp;
+  for (auto const& object : m_CleanUpObjects) {
+    if (cl_MeasureSimObject* alive = object.Get()) cleanUp.push_back(alive);
+  }
+  stream << static_cast<int>(cleanUp.size());
+  for (cl_MeasureSimObject* object : cleanUp) stream.WriteLinkID(object);
+  stream << static_cast<int>(m_WaitingScripts.size());
+  for (auto const& script : m_WaitingScripts) stream.WriteLinkID(script);
+  stream << static_cast<int>(m_RunningScripts.size());
+  for (auto const& script : m_RunningScripts) stream.WriteLinkID(script);
+  if (version < 8) stream << 0;  // the script list builds before 8 kept
+
+  stream.WriteLinkID(m_wpOwner.Get());
+  stream << static_cast<int>(m_UniqueID);
+  if (version >= 3) stream.WriteLinkID(m_spDataHolder);
+  if (version < 11) return true;
+  // Version 11: the init callbacks the measure keeps.
+  stream << static_cast<int>(m_InitCallbacks.size());
+  for (auto const& callback : m_InitCallbacks) stream.WriteLinkID(callback);
+  return true;
+}
+
+bool cl_Measure::Load(kernel::cl_SerializeStream& stream) {
+  m_Load = st_LoadLinks();
+  if (!cl_SimObject::Load(stream)) return false;
+  unsigned const version = stream.GetClassVersion(m_cs);
+  m_Load.m_Version = version;
+  // Version 0 kept nothing of the measure's own.
+  if (version == 0) return true;
+
+  bool dropped = false;
+  int number = 0;
+  stream >> m_bStarted;
+  if (version < 7) stream >> dropped;  // a flag of older builds
+  stream >> number;
+  m_SelectionFilterID = number;
+  stream >> number;
+  m_RunningScriptCount = number;
+  stream >> number;
+  m_InterruptValue = number;
+  stream >> number;
+  m_EntryID = number;
+  stream >> m_bReserved[0];
+  if (version < 4) stream >> dropped;  // a second flag of builds before 4
+  stream >> m_bReserved[1];
+  if (version < 4) {
+    // The run type was a flag: true for the run type of one-file measures.
+    bool oneFile = false;
+    stream >> oneFile;
+    m_Runtype = oneFile ? 1 : 0;
+  } else {
+    stream >> number;
+    m_Runtype = number;
+  }
+  stream >> m_bHasInit >> m_bHasRun >> m_bHasCleanUp >> m_bReserved[2];
+  stream >> number;
+  m_State = static_cast<EN_MEASURE_STATE>(number);
+  stream >> number;
+  m_Driver = static_cast<EN_MEASURE_DRIVER>(number);
+  stream >> m_Message >> m_SelectionFilter >> m_SelectionAlias >> m_DebugMessage >> m_ScriptName >>
+      m_ClassScriptName >> m_IconPath >> m_MeasureName;
+  if (version == 1) {
+    // Version 1 kept the caption as 16-bit text.
+    kernel::cl_UnicodeString caption;
+    stream >> caption;
+    m_Caption = kernel::cl_String(caption);
+  } else {
+    stream >> m_Caption;
+  }
+  if (version < 3) {
+    // Before version 3 the measure kept its aliases itself: names and links, dropped now.
+    if (!ReadCount(stream, 8, m_Load.m_OldAliases)) return false;
+    SetValueInt("OLD_ALIAS_SIZE", m_Load.m_OldAliases);
+    for (int i = 0; i < m_Load.m_OldAliases; ++i) {
+      kernel::cl_String name;
+      stream >> name;
+      stream.ReadLinkID();
+    }
+  } else {
+    stream >> m_bRestartable >> m_bBehavior >> number >> m_TargetFlag;
+    m_TargetFilterID = number;
+  }
+  if (version >= 5) stream >> m_bWaitingForSelection;
+  if (version >= 6) stream >> m_PanelName;
+  if (version >= 9) {
+    stream >> number;
+    m_StopMode = number;
+  }
+  if (version >= 10) stream >> m_bNoTargetAttach;
+
+  for (int32_t* count : {&m_Load.m_CleanUp, &m_Load.m_Waiting, &m_Load.m_Running}) {
+    if (!ReadCount(stream, 4, *count)) return false;
+    for (int i = 0; i < *count; ++i) stream.ReadLinkID();
+  }
+  if (version < 8) {
+    // A list of scripts of builds before 8, dropped.
+    if (!ReadCount(stream, 4, m_Load.m_OldRunning)) return false;
+    for (int i = 0; i < m_Load.m_OldRunning; ++i) stream.ReadLinkID();
+  }
+  stream.ReadLinkID();  // owner
+  stream >> number;
+  m_UniqueID = number;
+  if (version >= 3) stream.ReadLinkID();  // current holder
+  if (version >= 11 && !ReadCount(stream, 4, m_Load.m_Callbacks)) return false;
+  for (int i = 0; i < m_Load.m_Callbacks; ++i) stream.ReadLinkID();
+  m_Load.m_Read = true;
+
+  RaiseUniqueID(m_UniqueID, nullptr);
+  SetID(ms_LoadedMeasureID);
+  if (ms_LoadedMeasureID > std::numeric_limits<int32_t>::min()) --ms_LoadedMeasureID;
+  return true;
+}
+
+bool cl_Measure::LinkObjects(kernel::cl_SerializeStream& stream) {
+  if (!cl_SimObject::LinkObjects(stream)) return false;
+  if (!m_Load.m_Read) return true;
+  m_Load.m_Read = false;
+  for (int i = 0; i < m_Load.m_OldAliases; ++i) stream.LinkSerializeable();
+  m_CleanUpObjects.clear();
+  for (int i = 0; i < m_Load.m_CleanUp; ++i) {
+    if (auto* object = yarvo::DynamicCast<cl_MeasureSimObject>(stream.LinkSerializeable())) {
+      m_CleanUpObjects.emplace_back(object);
+    }
+  }
+  m_WaitingScripts.clear();
+  for (int i = 0; i < m_Load.m_Waiting; ++i) {
+    if (auto* script = yarvo::DynamicCast<cl_LuaScript>(stream.LinkSerializeable())) m_WaitingScripts.emplace_back(script);
+  }
+  m_RunningScripts.clear();
+  for (int i = 0; i < m_Load.m_Running; ++i) {
+    if (auto* script = yarvo::DynamicCast<cl_LuaScript>(stream.LinkSerializeable())) m_RunningScripts.emplace_back(script);
+  }
+  for (int i = 0; i < m_Load.m_OldRunning; ++i) stream.LinkSerializeable();
+  m_wpOwner = yarvo::DynamicCast<cl_MeasureSimObject>(stream.LinkSerializeable());
+  if (m_Load.m_Version >= 3) m_spDataHolder = yarvo::DynamicCast<cl_AliasDataHolder>(stream.LinkSerializeable());
+  if (!m_spDataHolder) m_spDataHolder = new cl_AliasDataHolder();
+  m_InitCallbacks.clear();
+  for (int i = 0; i < m_Load.m_Callbacks; ++i) {
+    if (auto* callback = yarvo::DynamicCast<cl_MeasureInitCallback>(stream.LinkSerializeable())) {
+      m_InitCallbacks.emplace_back(callback);
+    }
+  }
+  return true;
+}
+
+bool cl_Measure::PostLoadObjects(kernel::cl_SerializeStream& stream) {
+  if (!cl_SimObject::PostLoadObjects(stream)) return false;
+  cl_MeasureSimObject* owner = m_wpOwner.Get();
+  if (owner && m_spDataHolder && !m_spDataHolder->GetAlias(kOwnerAlias)) {
+    m_spDataHolder->AddAlias(kOwnerAlias, owner, true);
+  }
+  // A world that older builds saved without the counter still hands out identifiers above
+  // every measure it holds.
+  if (owner) RaiseUniqueID(m_UniqueID, owner->GetWorld());
+  for (auto const& callback : m_InitCallbacks) {
+    if (callback) callback->SetMeasure(this);
+  }
+  return true;
+}
 
 }  // namespace yarvo::playcore

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "kernel/Core.h"
+#include "playcore/MeasureInitCallback.h"
 #include "playcore/MessageAliasDataHolder.h"
 #include "playcore/PlaycoreLib.h"
 #include "playcore/SimCommand.h"
@@ -16,6 +17,20 @@
 using namespace yarvo::playcore;
 using yarvo::cl_SmartPointer;
 using yarvo::services::cl_MemStream;
+
+// A callback class, so that create-measure commands can bring one: its record is read by a
+// serialise stream limited to the class the command names.
+class cl_FuzzCallback : public cl_MeasureInitCallback {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_FuzzCallback"; }
+  char const* NameOfBaseClass() const override { return "cl_MeasureInitCallback"; }
+  bool OnPanelRequest(char const*, char const*, char const*) override { return true; }
+  bool OnSelectionRequest(char const*, char const*, char const*) override { return true; }
+  void OnInitFinished() override {}
+};
+YARVO_IMPLEMENT_CLASS(cl_FuzzCallback, cl_MeasureInitCallback, 0)
 
 namespace {
 
