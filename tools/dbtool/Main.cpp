@@ -2,7 +2,8 @@
 // file back as SQL text.
 //   dbtool build <folder of .sql files> <database file>
 //   dbtool dump <database file> [<sql file>]      (standard output without a file)
-// The .sql files run in the file system's listing order (by lower-cased name).
+// The .sql files run in the file system's listing order (by lower-cased name). A table "Text" with
+// two keys that share their hash fails the build.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "kernel/Ascii.h"
 #include "kernel/String.h"
+#include "playcore/TextLabel.h"
+#include "services/Database.h"
 #include "services/DatabaseFile.h"
 #include "services/FileDataStream.h"
 #include "services/FileSystem.h"
@@ -63,6 +66,31 @@ bool EndsWithSql(std::string const& name) {
          kernel::EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".sql");
 }
 
+// The text system matches the keys of the table "Text" only by their hash: two keys that share it
+// would show one another's texts, so such a table is refused, naming both keys.
+bool TextKeysApart(fs::path const& output) {
+  cl_Database* database = cl_Database::Create();
+  bool apart = database->Import(output.filename().c_str());
+  cl_Table const* table = apart ? database->GetTable("Text") : nullptr;
+  playcore::cl_TextKeyClashes clashes;
+  std::string earlier;
+  for (cl_Record const* record = table ? table->GetNextRecord(-1) : nullptr; record;
+       record = table->GetNextRecord(record->GetID())) {
+    char const* label = record->GetString("label");
+    if (!label) continue;
+    std::string_view key;
+    int number = 0;
+    playcore::SplitTextLabel(label, key, number);
+    if (!clashes.Add(key, playcore::TextKeyHash(key), earlier)) {
+      cl_LogSystem::GetInstance()->LogError("@database dbtool: the Text keys \"%s\" and \"%s\" share their hash",
+                                            earlier.c_str(), std::string(key).c_str());
+      apart = false;
+    }
+  }
+  cl_Database::DestroyInstance();
+  return apart;
+}
+
 int Build(fs::path const& folder, fs::path const& output) {
   if (!InitFiles(folder, output)) return 1;
   cl_FileSystem* files = cl_FileSystem::GetInstance();
@@ -90,7 +118,13 @@ int Build(fs::path const& folder, fs::path const& output) {
   files->FindClose(handle);
   std::vector<unsigned char> database;
   if (!BuildDatabaseFile(scripts, database)) return 1;
-  return WriteOut(output, database.data(), database.size()) ? 0 : 1;
+  if (!WriteOut(output, database.data(), database.size())) return 1;
+  if (!TextKeysApart(output)) {
+    std::error_code error;
+    fs::remove(output, error);
+    return 1;
+  }
+  return 0;
 }
 
 int Dump(fs::path const& input, fs::path const& output) {

@@ -120,6 +120,15 @@ TEST(DbTool, BuildDumpAndBuildAgain) {
   WriteFile(top / "bad/a.sql", "CREATE TABLE T (id INTEGER PRIMARY KEY, x BLOB);");
   EXPECT_EQ(RunTool("build '" + (top / "bad").string() + "' '" + (top / "badout/t.dbt").string() + "'"), 1);
   EXPECT_FALSE(fs::exists(top / "badout/t.dbt"));
+  // Keys of the table "Text" are matched by hash alone: "Xab" and "Xd2" share it, so the table is
+  // refused; keys that differ only in letter case are one key and pass.
+  WriteFile(top / "clash/text.sql", "CREATE TABLE Text (id INTEGER PRIMARY KEY, label TEXT, english TEXT);\n"
+                                    "INSERT INTO Text VALUES (0, 'Xab_+0', 'a'), (1, 'XAB_+1', 'b'), (2, 'Xd2', 'c');\n");
+  EXPECT_EQ(RunTool("build '" + (top / "clash").string() + "' '" + (top / "clashout/t.dbt").string() + "'"), 1);
+  EXPECT_FALSE(fs::exists(top / "clashout/t.dbt"));
+  WriteFile(top / "clash/text.sql", "CREATE TABLE Text (id INTEGER PRIMARY KEY, label TEXT, english TEXT);\n"
+                                    "INSERT INTO Text VALUES (0, 'Xab_+0', 'a'), (1, 'XAB_+1', 'b');\n");
+  EXPECT_EQ(RunTool("build '" + (top / "clash").string() + "' '" + (top / "clashout/t.dbt").string() + "'"), 0);
   EXPECT_EQ(RunTool("dump '" + (top / "sql/a.sql").string() + "'"), 1);
   EXPECT_EQ(RunTool("build only-one"), 2);
   EXPECT_EQ(RunTool("frobnicate a b"), 2);

@@ -36,4 +36,19 @@ constexpr bool IsPlainFileName(std::string_view name) {
   return name.find("..") == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
+// A relative name that stays inside the folder it is read from: not empty, not absolute, no
+// drive colon, and no ".." component.
+constexpr bool IsConfinedPath(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find(':') != std::string_view::npos)
+    return false;
+  if (name.find('\0') != std::string_view::npos) return false;
+  while (!name.empty()) {
+    std::size_t const end = name.find_first_of("/\\");
+    if (name.substr(0, end) == "..") return false;
+    if (end == std::string_view::npos) break;
+    name.remove_prefix(end + 1);
+  }
+  return true;
+}
+
 }  // namespace yarvo::kernel

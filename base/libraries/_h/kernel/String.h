@@ -72,6 +72,8 @@ class cl_String : public cl_StringBase<char, cl_String> {
   static unsigned int CalcHashCode(char const* text);
   // The same with ASCII upper case lowered first.
   static unsigned int CalcHashCodeLowerCase(char const* text);
+  // The same over `count` bytes that need no terminator.
+  static unsigned int CalcHashCodeLowerCase(char const* text, unsigned int count);
   unsigned int GetHashCode() const;
 
  protected:

@@ -73,8 +73,8 @@ class cl_Window : public i_2DObject {
 
   // A text that is empty or exactly "untitled" leaves the title empty. "TITLE" is not written.
   void SetWindowTitle(char16_t const* text);
-  // A text label: null, empty or "untitled" leaves the title empty; otherwise the label is shown
-  // as it stands until the text system turns labels into display text.
+  // A text label: null, empty or "untitled" leaves the title empty; otherwise the text system
+  // turns it into display text (the label as it stands while no text parser is installed).
   void SetWindowTitle(char const* label);
   kernel::cl_UnicodeString const& GetWindowTitle() { return m_pTitle->GetString(); }
   cl_TextModel& GetTitleModel() { return *m_pTitle; }

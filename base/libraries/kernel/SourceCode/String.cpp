@@ -160,6 +160,10 @@ unsigned int cl_String::CalcHashCodeLowerCase(char const* text) {
   return text ? ElfHash(text, TextLength(text), true) : 0;
 }
 
+unsigned int cl_String::CalcHashCodeLowerCase(char const* text, unsigned int count) {
+  return text ? ElfHash(text, count, true) : 0;
+}
+
 unsigned int cl_String::GetHashCode() const { return ElfHash(m_pBuffer, m_Length, false); }
 
 bool cl_String::Save(cl_SerializeStream& stream) const {

@@ -3,7 +3,12 @@
 #include <cmath>
 
 #include "ModuleFixture.h"
+#include "input/Testing.h"
+#include "kernel/SingletonManager.h"
 #include "os/Testing.h"
+#include "shellkit/input/DeviceManager.h"
+#include "window/Testing.h"
+#include "window/Window.h"
 #include "playcore/CameraCtrl.h"
 #include "playcore/CameraMode.h"
 
@@ -95,6 +100,36 @@ TEST_F(CameraTest, ElapsedZeroFreezesTheEyeAndTheBlend) {
   EXPECT_TRUE(m_spCtrl->IsBlending());
   Frame(100);
   EXPECT_GT(m_spMode->GetEyePos().ScalarSquared(), 1.0f);
+}
+
+// The mouse of a headless device manager, its axes set by hand.
+TEST_F(CameraTest, TheMouseTurnsTheCameraEvenWhenTimeStands) {
+  platform::input::testing::Reset();
+  platform::window::testing::Reset();
+  setenv("ORVELII_HEADLESS", "1", 1);
+  platform::window::Start();
+  uint32_t handle = 0;
+  ASSERT_TRUE(platform::window::CreateMainWindow("camera", 800, 600, false, handle));
+  shellkit::cl_DeviceManager* devices = shellkit::cl_DeviceManager::GetInstance();
+  ASSERT_TRUE(devices->Init(shellkit::cl_DeviceInitSettings()));
+  shellkit::cl_Device* mouse = devices->GetMouse();
+  ASSERT_TRUE(mouse);
+  shellkit::cl_DeviceInput* x = mouse->GetAxisByClass(shellkit::cl_DeviceConstants::DEVICEINPUT_XAXIS);
+  ASSERT_TRUE(x);
+
+  m_spMode->SetYRot(1.0f);
+  Action("CURSOR_UP", true);
+  x->SetAxisData(10);  // ten counts to the right
+  Frame(100, 0.0f);
+  EXPECT_FLOAT_EQ(RotationY(), 359.0f);
+  services::cl_Vector3 const eye = m_spMode->GetEyePos();
+  EXPECT_NEAR(eye.ScalarSquared(), 0.0f, 1e-6f);  // no time: no flight
+  x->SetAxisData(0);
+
+  kernel::cl_SingletonManager::GetInstance().ShutdownSingleton(devices);
+  platform::input::testing::Reset();
+  platform::window::testing::Reset();
+  unsetenv("ORVELII_HEADLESS");
 }
 
 TEST(FreeCameraModeTest, AnglesWrapIntoOneTurn) {

@@ -283,22 +283,6 @@ TEST_F(LockstepTest, EnableRestartsTheClocksAndDropsPendingFrames) {
 
 // ---- world commands and the key property
 
-cl_SmartPointer<cl_SimCommand> CreateWalker(char const* name, float x) {
-  cl_SmartPointer<cl_SimCommand> command = new cl_SimCommand();
-  command->SetValueString("Type", "CreateObj");
-  command->SetValueString("ClassName", "cl_WalkerSim");
-  command->SetValueString("Name", name);
-  command->SetValueFloat("X", x);
-  return command;
-}
-
-cl_SmartPointer<cl_SimCommand> Move(int target, float x, float z) {
-  cl_SmartPointer<cl_SimMoveCommand> command = new cl_SimMoveCommand();
-  command->SetTarget(target);
-  command->SetDestination(x, 0.0f, z);
-  return cl_SmartPointer<cl_SimCommand>(command);
-}
-
 cl_SmartPointer<cl_SimCommand> Delete(int id) {
   cl_SmartPointer<cl_SimCommand> command = new cl_SimCommand();
   command->SetValueString("Type", "DelObj");

@@ -117,6 +117,24 @@ class cl_WalkerSim : public cl_SimObject {
   }
 };
 
+// A command that makes a walker named `name` at x.
+inline cl_SmartPointer<cl_SimCommand> CreateWalker(char const* name, float x) {
+  cl_SmartPointer<cl_SimCommand> command = new cl_SimCommand();
+  command->SetValueString("Type", "CreateObj");
+  command->SetValueString("ClassName", "cl_WalkerSim");
+  command->SetValueString("Name", name);
+  command->SetValueFloat("X", x);
+  return command;
+}
+
+// A command that sends the walker `target` towards (x, z).
+inline cl_SmartPointer<cl_SimCommand> Move(int target, float x, float z) {
+  cl_SmartPointer<cl_SimMoveCommand> command = new cl_SimMoveCommand();
+  command->SetTarget(target);
+  command->SetDestination(x, 0.0f, z);
+  return cl_SmartPointer<cl_SimCommand>(command);
+}
+
 inline std::vector<unsigned char> WorldBytes(cl_SimWorld& world) {
   yarvo::kernel::cl_SerializeStream out;
   out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME);

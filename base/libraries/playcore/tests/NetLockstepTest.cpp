@@ -28,22 +28,6 @@ class cl_NetTestEvent : public i_GameEvent {
 };
 YARVO_IMPLEMENT_CLASS(cl_NetTestEvent, i_GameEvent, 0)
 
-cl_SmartPointer<cl_SimCommand> CreateWalker(char const* name, float x) {
-  cl_SmartPointer<cl_SimCommand> command = new cl_SimCommand();
-  command->SetValueString("Type", "CreateObj");
-  command->SetValueString("ClassName", "cl_WalkerSim");
-  command->SetValueString("Name", name);
-  command->SetValueFloat("X", x);
-  return command;
-}
-
-cl_SmartPointer<cl_SimCommand> Move(int target, float x, float z) {
-  cl_SmartPointer<cl_SimMoveCommand> command = new cl_SimMoveCommand();
-  command->SetTarget(target);
-  command->SetDestination(x, 0.0f, z);
-  return cl_SmartPointer<cl_SimCommand>(command);
-}
-
 // A dispatcher message of the type with the fields the writer adds.
 cl_SmartPointer<cl_NetMessage> Message(int type, std::function<void(cl_NetMessage&)> const& fields = {}) {
   cl_SmartPointer<cl_NetMessage> message = new cl_NetMessage(kDispatcherNetMessage);

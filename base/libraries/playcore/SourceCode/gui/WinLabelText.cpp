@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "Saturate.h"
-#include "TextSystemSeam.h"
 #include "drawcore/VectorProperty.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
 #include "kernel/SerializeStream.h"
 #include "playcore/TextModel.h"
+#include "playcore/TextSystem.h"
 #include "playcore/WinConstants.h"
 #include "playcore/WinLabel.h"
 #include "playcore/WindowManager.h"
@@ -113,7 +113,7 @@ bool cl_WinLabel::ChangeText(cl_Property const& property) {
   char const* value = property.GetValueString();
   kernel::cl_UnicodeString result;
   std::vector<services::cl_Variant> params(5);
-  textseam::MakeText(result, value ? value : "", this, params);
+  cl_TextSystem::GetInstance()->MakeText(result, value ? value : "", this, params);
   if (result != m_Text) SetText(result, false);
   return true;
 }
@@ -222,7 +222,7 @@ bool cl_WinLabel::ChangePasswordMode(cl_Property const& property) {
 
 void cl_WinLabel::SetText(kernel::cl_UnicodeString const& text, bool format) {
   kernel::cl_UnicodeString shown = text;
-  if (format) textseam::ProcessFormat(shown, this);
+  if (format) cl_TextSystem::GetInstance()->ProcessFormat(shown, this);
   if (shown == m_Text) return;
   TakeDefaultFont();
   m_Text = shown;
@@ -278,7 +278,7 @@ void cl_WinLabel::SetCursorOffset(int offset) {
 bool cl_WinLabel::SetTextLabel(char const* label, std::vector<services::cl_Variant>& params) {
   if (!label) return false;
   kernel::cl_UnicodeString result;
-  return textseam::MakeText(result, label, this, params);
+  return cl_TextSystem::GetInstance()->MakeText(result, label, this, params);
 }
 
 bool cl_WinLabel::SetTextLabel(char const* label, services::cl_Variant const& p1, services::cl_Variant const& p2,
@@ -390,7 +390,7 @@ bool cl_WinLabel::PostLoadObjects(kernel::cl_SerializeStream& stream) {
       if (source.Find("_+") < 0) source += "_+0";
       kernel::cl_UnicodeString result;
       std::vector<services::cl_Variant> params(5);
-      textseam::MakeText(result, source.GetBuffer(), this, params);
+      cl_TextSystem::GetInstance()->MakeText(result, source.GetBuffer(), this, params);
     }
   }
   CalcScreenCoordinates(true);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "playcore/ScriptListener.h"
+#include "playcore/TextSystem.h"
 #include "playcore/WinBorder.h"
 #include "playcore/WinInput.h"
 #include "playcore/WinContainer.h"
@@ -452,7 +453,9 @@ void cl_Window::SetWindowTitle(char const* label) {
     m_pTitle->SetString(kernel::cl_UnicodeString());
     return;
   }
-  m_pTitle->SetString(kernel::cl_UnicodeString(label));
+  kernel::cl_UnicodeString title;
+  cl_TextSystem::GetInstance()->MakeText(title, label, nullptr, services::cl_Variant());
+  m_pTitle->SetString(title);
 }
 
 void cl_Window::SetWindowTitle(char16_t const* text) {
@@ -541,7 +544,8 @@ bool cl_Window::Load(kernel::cl_SerializeStream& stream) {
   unsigned const version = stream.GetClassVersion(m_cs);
   kernel::cl_UnicodeString title;
   stream >> title;
-  SetWindowTitle(title.GetBuffer());
+  // A stored title is a text label: it shows in the current language.
+  SetWindowTitle(title.ToUtf8().GetBuffer());
   stream >> m_Enabled >> m_CanGetFocus >> m_HasFocus >> m_TabPosition >> m_Flags[0] >> m_Flags[1];
   if (version < 3) {
     bool unused = false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "kernel/FileName.h"
 #include "kernel/Ascii.h"
 #include "kernel/SerializeStream.h"
 #include "kernel/SingletonManager.h"
@@ -198,18 +199,7 @@ void cl_LuaScriptMgr::UnifyFilename(char const* file, cl_String const& prefix, c
   out = name.c_str();
 }
 
-bool cl_LuaScriptMgr::IsConfinedName(char const* file) {
-  if (!file || !*file || file[0] == '/' || file[0] == '\\' || std::strchr(file, ':')) return false;
-  std::string_view rest(file);
-  while (!rest.empty()) {
-    std::size_t end = rest.find_first_of("/\\");
-    std::string_view part = rest.substr(0, end);
-    if (part == "..") return false;
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
-  return true;
-}
+bool cl_LuaScriptMgr::IsConfinedName(char const* file) { return file && kernel::IsConfinedPath(file); }
 
 cl_ScriptVersion* cl_LuaScriptMgr::LoadChunk(char const* file) {
   if (ms_ChunkLoading) {
