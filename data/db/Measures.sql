@@ -66,7 +66,7 @@ INSERT INTO MeasureToObjects VALUES (4, 2, 4, 0, 0, 1, NULL, NULL, 2, 0, '[99]')
 INSERT INTO MeasureToObjects VALUES (5, 2, 6, 0, 0, 0, NULL, NULL, 1, 0, '[1]');
 INSERT INTO MeasureToObjects VALUES (6, 1, 7, 0, 0, 0, NULL, NULL, 0, 1, '[]');
 INSERT INTO MeasureToObjects VALUES (7, 1, 8, 0, 1, 0, 'Cursor/Watch.tga', 'Sim', 0, 1, '[1]');
-INSERT INTO MeasureToObjects VALUES (8, 1, 10, 1, 1, 2, 'Cursor/Attack.tga', 'Sim', 2, 1, '[1, 99]');
+INSERT INTO MeasureToObjects VALUES (8, 1, 10, 1, 1, 2, 'Cursor/Attack.tga', 'Sim', 2, 1, '[99]');
 INSERT INTO MeasureToObjects VALUES (9, 0, 12, 0, 0, 0, NULL, NULL, 0, 0, '[]');
 
 -- Names of the measure types ("type" of Measures).

@@ -84,7 +84,7 @@ struct cl_InProcessHub::st_Impl {
 
 namespace {
 
-class cl_Endpoint : public i_Peernet {
+class cl_Endpoint : public cl_PeernetEnd {
  public:
   cl_Endpoint(cl_InProcessHub::st_Impl& hub, int index, std::string address)
       : m_Hub(hub), m_Index(index), m_Address(std::move(address)) {}
@@ -94,8 +94,6 @@ class cl_Endpoint : public i_Peernet {
     m_Hub.DropPacketsTo(m_Index);
   }
 
-  void SetTimeouts(st_Timeouts const& timeouts) override { m_Timeouts = timeouts; }
-  st_Timeouts GetTimeouts() const override { return m_Timeouts; }
 
   bool Host(st_HostSettings const& settings) override {
     if (m_Dead) return false;
@@ -119,13 +117,6 @@ class cl_Endpoint : public i_Peernet {
     return true;
   }
 
-  bool SetReservedData(std::vector<uint8_t> const& data) override {
-    if (!IsHost() || data.size() > static_cast<size_t>(kMaxReservedData)) return false;
-    m_Settings.reservedData = data;
-    return true;
-  }
-  void SetClosed(bool closed) override { m_Settings.closed = closed; }
-  bool IsClosed() const override { return m_Settings.closed; }
 
   bool Connect(st_ConnectSettings const& settings) override {
     if (m_Dead) return false;
@@ -232,12 +223,6 @@ class cl_Endpoint : public i_Peernet {
     if (m_Connecting && now >= m_ConnectDeadline) FinishConnect(en_ConnectResult::TIMED_OUT);
   }
 
-  bool PollEvent(st_Event& event) override {
-    if (m_Events.empty()) return false;
-    event = std::move(m_Events.front());
-    m_Events.pop_front();
-    return true;
-  }
 
   bool Send(t_PlayerId to, void const* bytes, size_t size, unsigned flags) override {
     if (!CanSend(bytes, size)) return false;
@@ -332,7 +317,6 @@ class cl_Endpoint : public i_Peernet {
     }
     return true;
   }
-  st_Counters GetCounters() const override { return m_Counters; }
 
   void Die() {
     m_Dead = true;
@@ -358,14 +342,6 @@ class cl_Endpoint : public i_Peernet {
     va_end(args);
   }
 
-  static st_Event MakeEvent(en_EventType type, t_PlayerId player, bool local = false) {
-    st_Event event;
-    event.type = type;
-    event.player = player;
-    event.local = local;
-    return event;
-  }
-  void Queue(st_Event event) { m_Events.push_back(std::move(event)); }
 
   void PumpEverything() {
     for (size_t i = 0; i < m_Hub.endpoints.size(); ++i)
@@ -505,7 +481,8 @@ class cl_Endpoint : public i_Peernet {
       m_Hub.Post(std::move(answer), true, true);
       return;
     }
-    st_Member joiner{packet.player, m_NextJoin++, FreeSeat(), packet.from};
+    st_Member joiner{packet.player, m_NextJoin++,
+                     FreeSeat(m_Members, [](st_Member const& m) { return m.seat; }), packet.from};
     for (auto const& member : m_Members) {
       if (member.id == m_Local) continue;
       st_Packet admit;
@@ -544,14 +521,6 @@ class cl_Endpoint : public i_Peernet {
       if (member.id != m_Local) Queue(MakeEvent(en_EventType::PLAYER_CREATED, member.id));
   }
 
-  int FreeSeat() const {
-    for (int seat = 0; seat < kMaxPlayers; ++seat) {
-      bool taken = false;
-      for (auto const& member : m_Members) taken = taken || member.seat == seat;
-      if (!taken) return seat;
-    }
-    return -1;
-  }
 
   void DropMember(t_PlayerId id) {
     auto it = std::find_if(m_Members.begin(), m_Members.end(),
@@ -562,13 +531,9 @@ class cl_Endpoint : public i_Peernet {
     Queue(MakeEvent(en_EventType::PLAYER_DESTROYED, id));
   }
 
-  // The remaining player with the lowest join number, leaving `without` out; 0 for none.
   t_PlayerId ChoiceWithout(t_PlayerId without) const {
-    st_Member const* oldest = nullptr;
-    for (auto const& member : m_Members)
-      if (member.id != without && (!oldest || member.joinNumber < oldest->joinNumber))
-        oldest = &member;
-    return oldest ? oldest->id : 0;
+    return Oldest(m_Members, without, [](st_Member const& m) { return m.id; },
+                  [](st_Member const& m) { return m.joinNumber; });
   }
 
   // A link is gone: the player leaves; when it was the host, the oldest remaining player (the
@@ -597,8 +562,6 @@ class cl_Endpoint : public i_Peernet {
   int m_Index;
   std::string m_Address;
   int m_Port = 0;
-  st_Timeouts m_Timeouts;
-  st_HostSettings m_Settings;
   t_Guid m_InstanceGuid{};
   bool m_Dead = false;
   int64_t m_DiedAt = 0;
@@ -612,8 +575,6 @@ class cl_Endpoint : public i_Peernet {
   int m_Epoch = 0;
   std::vector<st_Member> m_Members;  // in join order
   std::map<t_PlayerId, st_Traffic> m_Traffic;
-  std::deque<st_Event> m_Events;
-  st_Counters m_Counters;
 };
 
 }  // namespace

@@ -248,6 +248,8 @@ class cl_Measure : public cl_SimObject {
   // A given destination, or the "InitTarget" script; `proceed` false while that runs.
   bool CreateDestination(kernel::cl_CoreNode* target, bool& proceed);
   bool SendCommand(cl_RootRef* target, char const* function);
+  // Whether the filter text (when given), else the filter ID, finds the target.
+  bool FilterFinds(cl_RootRef* target, char const* filter, int filterID);
   bool FunctionExists(kernel::cl_String const& file, char const* function) const;
   // "Init" has ended (or ran at once): the callbacks hear of it, then the owner.
   void FinishInit(cl_MeasureSimObject& owner);

@@ -199,6 +199,16 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
 
   bool CheckMeasureRequirement(st_MeasureLookup* entry, kernel::cl_CoreNode* target, kernel::cl_CoreNode* dynasty,
                                bool instant);
+  // The nodes a requirement test fills: a pass over many offers uses one set throughout.
+  struct st_RequirementScratch {
+    st_RequirementScratch();
+    ~st_RequirementScratch();
+    cl_SmartPointer<cl_AliasDataHolder> m_spHolder;
+    cl_SmartPointer<kernel::cl_CoreNode> m_spCandidates;
+    cl_SmartPointer<kernel::cl_CoreNode> m_spResult;
+  };
+  bool CheckMeasureRequirement(st_MeasureLookup* entry, kernel::cl_CoreNode* target, kernel::cl_CoreNode* dynasty,
+                               bool instant, st_RequirementScratch& scratch);
   bool CheckMeasurePriority(int newPriority, int runningPriority, int hostID, bool checkPriority, bool force);
   void AddToDisableMeasures(int id, en_MeasureDisableMode role);
   void RemoveFromDisabledMeasures(int id);

@@ -4,6 +4,8 @@
 
 #include "MeasureFixture.h"
 #include "playcore/Position.h"
+#include "services/Database.h"
+#include "services/FileSystem.h"
 #include "services/Log.h"
 
 namespace measuretest {
@@ -253,6 +255,48 @@ TEST_F(MeasureFixture, SeveralSelectedObjectsShareOffersAndMeetTheirFilters) {
   EXPECT_FALSE(dead->IsValidMeasure(2, nullptr, adult, 0));
   EXPECT_TRUE(adult->IsValidMeasure(2, nullptr, nullptr, 0));
   EXPECT_FALSE(adult->IsValidMeasure(7, nullptr, child, 0));  // not a sim's measure
+}
+
+}  // namespace
+}  // namespace measuretest
+
+namespace measuretest {
+namespace {
+
+// The data pack's measures: its item with a two-letter name, the offers for every type but 0,
+// the gaps in its IDs, offers in GUI order.
+TEST(MeasureDataPack, OffersOfTheDataPack) {
+  auto* files = yarvo::services::cl_FileSystem::GetInstance();
+  ASSERT_TRUE(files->Init(ORVELII_DATA_PACK_DIR, ORVELII_DATA_PACK_DIR, ORVELII_DATA_PACK_DIR));
+  auto* database = yarvo::services::cl_Database::Create();
+  ASSERT_TRUE(database->Import("db/tables.dbt"));
+  cl_MeasureSimObject::ClearMeasureLookup();
+  cl_Runner sim(1);
+  cl_Runner other(2);
+  cl_Runner dynasty(0);
+  sim.Init(nullptr, nullptr);
+  EXPECT_EQ(cl_MeasureSimObject::GetMeasureLookupSize(), 3);
+  st_MeasureLookup const* item = cl_MeasureSimObject::GetMeasureDesc(6);
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item->m_NameLabel.GetBuffer(), "@L_ITEM__NAME_+0");
+  EXPECT_EQ(cl_MeasureSimObject::GetMeasureDesc(5), nullptr);  // a gap
+  std::vector<st_MeasureLookup*> out;
+  sim.FindValidMeasures(out, 0, 0, nullptr, false, false, -1, nullptr, false);
+  EXPECT_TRUE(std::is_sorted(out.begin(), out.end(), [](st_MeasureLookup* a, st_MeasureLookup* b) {
+    return a->m_GuiOrder < b->m_GuiOrder;
+  }));
+  // Bread and Attack (99) reach a sim and another object, never the dynasty.
+  auto on = [&](cl_MeasureSimObject& target, bool instant) {
+    out.clear();
+    sim.FindValidMeasures(out, 0, 0, nullptr, instant, false, -1, &target, false);
+    return IDs(out);
+  };
+  EXPECT_EQ(on(other, false), (std::vector<int>{10, 4}));
+  EXPECT_EQ(on(dynasty, false), (std::vector<int>{}));
+  EXPECT_EQ(on(other, true), (std::vector<int>{10, 4}));
+  cl_MeasureSimObject::ClearMeasureLookup();
+  yarvo::services::cl_Database::DestroyInstance();
+  yarvo::services::cl_FileSystem::DestroyInstance();
 }
 
 }  // namespace

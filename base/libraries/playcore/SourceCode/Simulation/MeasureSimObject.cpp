@@ -273,37 +273,50 @@ int cl_MeasureSimObject::CheckMeasureRequirements(std::vector<st_MeasureLookup*>
   }
   if (runners.empty()) return static_cast<int>(out.size());
   if (runners.front()->SessionValue("GUI", "UseMeasureRequirements", 1) == 0) return static_cast<int>(out.size());
+  st_RequirementScratch scratch;
   std::erase_if(out, [&](st_MeasureLookup* entry) {
     return std::any_of(runners.begin(), runners.end(), [&](cl_MeasureSimObject* runner) {
-      return !runner->CheckMeasureRequirement(entry, target, dynasty, instant);
+      return !runner->CheckMeasureRequirement(entry, target, dynasty, instant, scratch);
     });
   });
   return static_cast<int>(out.size());
 }
 
+cl_MeasureSimObject::st_RequirementScratch::st_RequirementScratch()
+    : m_spHolder(new cl_AliasDataHolder()), m_spCandidates(new kernel::cl_CoreNode()),
+      m_spResult(new kernel::cl_CoreNode()) {}
+cl_MeasureSimObject::st_RequirementScratch::~st_RequirementScratch() = default;
+
 bool cl_MeasureSimObject::CheckMeasureRequirement(st_MeasureLookup* entry, kernel::cl_CoreNode* target,
                                                   kernel::cl_CoreNode* dynasty, bool instant) {
+  st_RequirementScratch scratch;
+  return CheckMeasureRequirement(entry, target, dynasty, instant, scratch);
+}
+
+bool cl_MeasureSimObject::CheckMeasureRequirement(st_MeasureLookup* entry, kernel::cl_CoreNode* target,
+                                                  kernel::cl_CoreNode* dynasty, bool instant,
+                                                  st_RequirementScratch& scratch) {
   if (!entry) return false;
   entry->m_bTested = true;
   if (SessionValue("GUI", "UseMeasureRequirements", 1) == 0) return true;
   int const targetFilter = !target ? 0 : instant ? entry->m_InstantFilterID : entry->m_TargetFilterID;
   // Filter 0 is no filter: the candidate itself passes, and no filter needs the aliases.
   if (entry->m_ObjectFilterID == 0 && targetFilter == 0) return true;
-  cl_SmartPointer<cl_AliasDataHolder> holder = new cl_AliasDataHolder();
-  holder->AddAlias("Owner", this, true);
-  holder->AddAlias("dynasty", dynasty, true);
-  holder->AddAlias("Destination", target, false);
-  holder->SetDataFloat("MeasureID", static_cast<float>(entry->m_MeasureID));
+  // Each test starts from an empty holder, whatever a filter left in the last one.
+  cl_AliasDataHolder& holder = *scratch.m_spHolder;
+  holder.Clear(true, true);
+  holder.AddAlias("Owner", this, true);
+  holder.AddAlias("dynasty", dynasty, true);
+  holder.AddAlias("Destination", target, false);
+  holder.SetDataFloat("MeasureID", static_cast<float>(entry->m_MeasureID));
   auto* filters = yarvo::DynamicCast<cl_FilterManager>(kernel::cl_Core::GetInstance()->FindNode("\\FilterManager"));
-  cl_SmartPointer<kernel::cl_CoreNode> candidates = new kernel::cl_CoreNode();
-  cl_SmartPointer<kernel::cl_CoreNode> result = new kernel::cl_CoreNode();
   auto passes = [&](kernel::cl_CoreNode& candidate, int filterID) {
     if (filterID == 0) return true;
     if (!filters) return false;
-    candidates->RemoveAllLinks();
-    candidates->AddLink(candidate);
-    result->RemoveAllLinks();
-    return filters->FindByID(GetWorld(), candidates, filterID, result, holder, -1) != 0;
+    scratch.m_spCandidates->RemoveAllLinks();
+    scratch.m_spCandidates->AddLink(candidate);
+    scratch.m_spResult->RemoveAllLinks();
+    return filters->FindByID(GetWorld(), scratch.m_spCandidates, filterID, scratch.m_spResult, &holder, -1) != 0;
   };
   {
     PERFORMACELOGGER("MeasureSimObject_CheckMeasureRequirement_CheckFilters");

@@ -545,19 +545,37 @@ bool cl_MeasureSimObject::CollectObjects(kernel::cl_SerializeStream& stream) {
 
 bool cl_MeasureSimObject::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_ScriptSimObject::Save(stream)) return false;
-  stream << m_bOwnMeasure << m_bNotifyDeath << m_fUnused << m_iMeasureObjectDBID << m_fLastPhysicsTime
-         << m_bSendingInterrupt;
-  stream.WriteLinkID(m_spCurrentMeasure);
-  stream.WriteLinkID(m_spCurrentScript);
-  stream << static_cast<int>(m_eDisableMode) << static_cast<int>(m_mapDisabledMeasures.size());
-  for (auto const& [id, role] : m_mapDisabledMeasures) stream << static_cast<int>(id) << static_cast<int>(role);
-  stream.WriteLinkID(m_spTaskManager);
+  // The layout of the class version the stream records, so that older layouts can be written
+  // where a tool or a test needs them.
+  unsigned const version = m_cs.m_ClassVersion;
+  stream << m_bOwnMeasure;
+  if (version == 0) return true;
+  stream << m_bNotifyDeath << m_fUnused << m_iMeasureObjectDBID << m_fLastPhysicsTime << m_bSendingInterrupt;
+  if (version >= 5) {
+    stream.WriteLinkID(m_spCurrentMeasure);
+    stream.WriteLinkID(m_spCurrentScript);
+    if (version == 5) stream << kernel::cl_String("");
+  } else {
+    stream << 0;  // the old list, empty
+  }
+  if (version >= 3) {
+    stream << static_cast<int>(m_eDisableMode) << static_cast<int>(m_mapDisabledMeasures.size());
+    for (auto const& [id, role] : m_mapDisabledMeasures) stream << static_cast<int>(id) << static_cast<int>(role);
+  }
+  if (version >= 4) stream.WriteLinkID(m_spTaskManager);
+  if (version < 6) return true;
+  if (version == 6) {
+    stream.WriteLinkID(nullptr);
+    stream.WriteLinkID(nullptr);
+  }
   stream.WriteLinkID(m_MeasureCache.m_spInitDataHolder);
   stream.WriteLinkID(m_MeasureCache.m_spDataHolder);
   stream << static_cast<int>(m_MeasureCache.m_HostID) << static_cast<int>(m_MeasureCache.m_Driver)
          << static_cast<int>(m_MeasureCache.m_EntryID) << m_MeasureCache.m_bValid;
-  stream.WriteLinkID(m_spInitMeasure);
-  stream.WriteLinkID(m_spInitScript);
+  if (version >= 8) {
+    stream.WriteLinkID(m_spInitMeasure);
+    stream.WriteLinkID(m_spInitScript);
+  }
   return true;
 }
 

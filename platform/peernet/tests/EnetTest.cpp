@@ -1,0 +1,420 @@
+// The ENet back end on 127.0.0.1 with ephemeral ports: the mesh, sends, admission by ticket,
+// the election of a new host, removal, damaged control messages and enumeration. Every wait is
+// bounded in rounds and in real time; the link time-outs are shortened.
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "ControlMessage.h"
+#include "PeernetTestSupport.h"
+#include "peernet/Testing.h"
+
+namespace yarvo::platform::peernet {
+namespace {
+
+using testing::Bytes;
+using testing::Drain;
+using testing::OfType;
+using testing::Text;
+
+st_Timeouts ShortTimeouts() {
+  st_Timeouts timeouts;
+  timeouts.connectMs = 5000;
+  timeouts.linkSilenceMs = 1000;
+  timeouts.enumerateMs = 300;
+  timeouts.enumerateGapMs = 50;
+  timeouts.pingMs = 300;
+  return timeouts;
+}
+
+// One end with the events it has reported so far.
+struct st_End {
+  std::unique_ptr<i_Peernet> net;
+  std::vector<st_Event> events;
+
+  void Pump() {
+    net->Update();
+    st_Event event;
+    while (net->PollEvent(event)) events.push_back(event);
+  }
+  std::vector<st_Event> Take(en_EventType type) {
+    std::vector<st_Event> picked = OfType(events, type);
+    std::erase_if(events, [type](st_Event const& e) { return e.type == type; });
+    return picked;
+  }
+  int Port() const {
+    std::string host;
+    int port = 0;
+    net->GetAddress(net->GetLocalPlayer(), host, port);
+    return port;
+  }
+};
+
+class Enet : public ::testing::Test {
+ protected:
+  st_End& Make() {
+    m_Ends.push_back(std::make_unique<st_End>());
+    st_End& end = *m_Ends.back();
+    end.net = CreateEnet();
+    EXPECT_NE(end.net, nullptr);
+    end.net->SetTimeouts(ShortTimeouts());
+    return end;
+  }
+  st_End& MakeHost(int maxPlayers = kMaxPlayers) {
+    st_End& end = Make();
+    st_HostSettings settings;
+    settings.port = 0;
+    settings.appGuid = m_App;
+    settings.maxPlayers = maxPlayers;
+    settings.reservedData = Bytes("a game");
+    EXPECT_TRUE(end.net->Host(settings));
+    return end;
+  }
+  // Pumps every end until `done` holds; false when it did not within `ms` of real time.
+  bool PumpUntil(std::function<bool()> const& done, int ms = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (int round = 0; round < 100000; ++round) {
+      for (auto& end : m_Ends)
+        if (end->net) end->Pump();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  // Starts joining and pumps everybody until the join completed; its result.
+  en_ConnectResult Join(st_End& joiner, st_End& host, t_Guid app) {
+    st_ConnectSettings settings;
+    settings.hostAddress = "127.0.0.1";
+    settings.hostPort = host.Port();
+    settings.localPort = 0;
+    settings.appGuid = app;
+    EXPECT_TRUE(joiner.net->Connect(settings));
+    EXPECT_TRUE(PumpUntil([&] { return !OfType(joiner.events, en_EventType::CONNECT_COMPLETE).empty(); }));
+    auto completions = joiner.Take(en_EventType::CONNECT_COMPLETE);
+    return completions.empty() ? en_ConnectResult::TIMED_OUT : completions.front().result;
+  }
+  en_ConnectResult Join(st_End& joiner, st_End& host) { return Join(joiner, host, m_App); }
+
+  // Everybody sees everybody.
+  bool Meshed(std::vector<st_End*> const& ends) {
+    return PumpUntil([&] {
+      for (st_End* end : ends)
+        if (end->net->GetPlayers().size() != ends.size()) return false;
+      return true;
+    });
+  }
+
+  t_Guid m_App{0x4f, 0x52, 0x56};
+  std::vector<std::unique_ptr<st_End>> m_Ends;
+};
+
+TEST_F(Enet, ThreePeersFormAMeshAndSendsArriveWholeInOrderNeverLoopedBack) {
+  st_End& host = MakeHost();
+  st_End& a = Make();
+  st_End& b = Make();
+  ASSERT_EQ(Join(a, host), en_ConnectResult::OK);
+  ASSERT_EQ(Join(b, host), en_ConnectResult::OK);
+  ASSERT_TRUE(Meshed({&host, &a, &b}));
+  std::vector<t_PlayerId> order = host.net->GetPlayers();
+  for (st_End* end : {&a, &b}) {
+    EXPECT_EQ(end->net->GetPlayers(), order);
+    EXPECT_EQ(end->net->GetHostPlayer(), host.net->GetLocalPlayer());
+    EXPECT_EQ(end->net->GetSeat(b.net->GetLocalPlayer()), 2);
+  }
+  // The first joiner learns of the second through the host's admission, over its own link.
+  auto created = a.Take(en_EventType::PLAYER_CREATED);
+  ASSERT_EQ(created.size(), 3u);
+  EXPECT_TRUE(created[0].local);
+  EXPECT_EQ(created[2].player, b.net->GetLocalPlayer());
+
+  std::string big(200000, 'x');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+  ASSERT_TRUE(host.net->SendToAll(big.data(), big.size(), SEND_GUARANTEED));
+  for (int i = 0; i < 50; ++i) {
+    std::string text = "frame " + std::to_string(i);
+    ASSERT_TRUE(host.net->SendToAll(text.data(), text.size(), SEND_GUARANTEED));
+  }
+  std::string direct = "b to a";
+  ASSERT_TRUE(b.net->Send(a.net->GetLocalPlayer(), direct.data(), direct.size(), SEND_GUARANTEED));
+  EXPECT_FALSE(b.net->Send(b.net->GetLocalPlayer(), direct.data(), direct.size(), SEND_GUARANTEED));
+  ASSERT_TRUE(PumpUntil([&] {
+    return OfType(a.events, en_EventType::RECEIVE).size() == 52 &&
+           OfType(b.events, en_EventType::RECEIVE).size() == 51;
+  }));
+  for (st_End* end : {&a, &b}) {
+    auto received = end->Take(en_EventType::RECEIVE);
+    std::vector<std::string> fromHost;
+    for (auto const& event : received) {
+      if (event.player == host.net->GetLocalPlayer()) {
+        EXPECT_TRUE(event.fromHost);
+        fromHost.push_back(Text(event.data));
+      } else {
+        EXPECT_EQ(end, &a);
+        EXPECT_EQ(event.player, b.net->GetLocalPlayer());
+        EXPECT_FALSE(event.fromHost);
+        EXPECT_EQ(Text(event.data), direct);
+      }
+    }
+    ASSERT_EQ(fromHost.size(), 51u);
+    EXPECT_EQ(fromHost[0], big);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(fromHost[i + 1], "frame " + std::to_string(i));
+  }
+  PumpUntil([] { return false; }, 100);
+  EXPECT_TRUE(OfType(host.events, en_EventType::RECEIVE).empty()) << "never looped back";
+  st_Statistics statistics;
+  ASSERT_TRUE(host.net->GetStatistics(a.net->GetLocalPlayer(), statistics));
+  EXPECT_GT(statistics.sentPerSecond, 200000);
+}
+
+TEST_F(Enet, NobodyEntersTheMeshWithoutTheHost) {
+  st_End& host = MakeHost(3);
+  st_End& a = Make();
+  ASSERT_EQ(Join(a, host), en_ConnectResult::OK);
+  ASSERT_TRUE(Meshed({&host, &a}));
+
+  // Nobody at a port: the link never comes up.
+  st_End& lost = Make();
+  st_End nobody;
+  nobody.net = CreateEnet();
+  ASSERT_TRUE(nobody.net->Host(st_HostSettings{32, m_App, {}, 0}));
+  int silentPort = nobody.Port();
+  nobody.net.reset();
+  st_ConnectSettings toNobody;
+  toNobody.hostAddress = "127.0.0.1";
+  toNobody.hostPort = silentPort;
+  toNobody.localPort = 0;
+  toNobody.appGuid = m_App;
+  ASSERT_TRUE(lost.net->Connect(toNobody));
+  ASSERT_TRUE(PumpUntil([&] { return !OfType(lost.events, en_EventType::CONNECT_COMPLETE).empty(); }));
+  EXPECT_EQ(lost.Take(en_EventType::CONNECT_COMPLETE)[0].result, en_ConnectResult::UNREACHABLE);
+  EXPECT_FALSE(lost.net->InSession());
+
+  // A member lets nobody in without a ticket from the host.
+  st_End& sneak = Make();
+  EXPECT_EQ(Join(sneak, a), en_ConnectResult::REFUSED);
+  EXPECT_EQ(a.net->GetCounters().refused, 1);
+  // Another application, a closed session, a full one.
+  st_End& stranger = Make();
+  EXPECT_EQ(Join(stranger, host, t_Guid{9}), en_ConnectResult::REFUSED);
+  host.net->SetClosed(true);
+  st_End& late = Make();
+  EXPECT_EQ(Join(late, host), en_ConnectResult::REFUSED);
+  host.net->SetClosed(false);
+  st_End& third = Make();
+  ASSERT_EQ(Join(third, host), en_ConnectResult::OK);
+  st_End& fourth = Make();
+  EXPECT_EQ(Join(fourth, host), en_ConnectResult::REFUSED);
+  EXPECT_EQ(host.net->GetPlayers().size(), 3u);
+
+  // A made-up ticket: the member waits for the host's word, which never comes, then drops the
+  // link; the player never exists there.
+  ENetHost* raw = enet_host_create(nullptr, 1, 3, 0, 0);
+  ASSERT_NE(raw, nullptr);
+  ENetAddress address{};
+  enet_address_set_host(&address, "127.0.0.1");
+  address.port = static_cast<enet_uint16>(a.Port());
+  ENetPeer* peer = enet_host_connect(raw, &address, 3, 0);
+  ASSERT_NE(peer, nullptr);
+  bool sent = false, dropped = false;
+  PumpUntil([&] {
+    ENetEvent event;
+    while (enet_host_service(raw, &event, 0) > 0) {
+      if (event.type == ENET_EVENT_TYPE_CONNECT) {
+        st_Control hello;
+        hello.kind = en_Control::HELLO;
+        hello.application = m_App;
+        hello.player = 77;
+        hello.ticket = 0x1234567890;
+        auto bytes = EncodeControl(hello);
+        enet_peer_send(peer, 2, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        sent = true;
+      }
+      if (event.type == ENET_EVENT_TYPE_DISCONNECT) dropped = true;
+      if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    }
+    return dropped;
+  }, 4000);
+  EXPECT_TRUE(sent);
+  EXPECT_TRUE(dropped);
+  EXPECT_EQ(a.net->GetJoinNumber(77), -1);
+  enet_host_destroy(raw);
+}
+
+TEST_F(Enet, WhenTheHostsLinkDropsAllOthersElectTheSameNewHost) {
+  st_End& host = MakeHost();
+  st_End& a = Make();
+  st_End& b = Make();
+  st_End& c = Make();
+  for (st_End* end : {&a, &b, &c}) ASSERT_EQ(Join(*end, host), en_ConnectResult::OK);
+  ASSERT_TRUE(Meshed({&host, &a, &b, &c}));
+  t_PlayerId oldHost = host.net->GetLocalPlayer();
+  for (st_End* end : {&a, &b, &c}) end->events.clear();
+
+  ASSERT_TRUE(testing::CutOff(*host.net));
+  ASSERT_TRUE(PumpUntil([&] {
+    for (st_End* end : {&a, &b, &c})
+      if (OfType(end->events, en_EventType::HOST_MIGRATED).empty()) return false;
+    return true;
+  }, 6000));
+  t_PlayerId newHost = a.net->GetLocalPlayer();
+  for (st_End* end : {&a, &b, &c}) {
+    auto gone = end->Take(en_EventType::PLAYER_DESTROYED);
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].player, oldHost);
+    auto migrated = end->Take(en_EventType::HOST_MIGRATED);
+    ASSERT_EQ(migrated.size(), 1u);
+    EXPECT_EQ(migrated[0].player, newHost);
+    EXPECT_EQ(end->net->GetHostPlayer(), newHost);
+    EXPECT_EQ(end->net->GetPlayers().size(), 3u);
+  }
+  EXPECT_TRUE(a.net->IsHost());
+  ASSERT_TRUE(a.net->SendToAll("frame", 5, SEND_GUARANTEED));
+  ASSERT_TRUE(PumpUntil([&] {
+    return OfType(b.events, en_EventType::RECEIVE).size() == 1 &&
+           OfType(c.events, en_EventType::RECEIVE).size() == 1;
+  }));
+  EXPECT_TRUE(b.Take(en_EventType::RECEIVE)[0].fromHost);
+
+  // The new host admits and removes players.
+  st_End& d = Make();
+  ASSERT_EQ(Join(d, a), en_ConnectResult::OK);
+  ASSERT_TRUE(Meshed({&a, &b, &c, &d}));
+  EXPECT_GT(c.net->GetJoinNumber(d.net->GetLocalPlayer()), c.net->GetJoinNumber(c.net->GetLocalPlayer()));
+  t_PlayerId removed = c.net->GetLocalPlayer();
+  ASSERT_TRUE(a.net->Remove(removed));
+  ASSERT_TRUE(PumpUntil([&] {
+    return !c.net->InSession() && b.net->GetJoinNumber(removed) == -1 &&
+           d.net->GetJoinNumber(removed) == -1;
+  }));
+  EXPECT_EQ(c.Take(en_EventType::CONNECT_ABORTED).size(), 1u);
+}
+
+TEST_F(Enet, DamagedOrMisplacedControlMessagesAreDroppedAndCounted) {
+  st_End& host = MakeHost();
+  ENetHost* raw = enet_host_create(nullptr, 1, 3, 0, 0);
+  ASSERT_NE(raw, nullptr);
+  ENetAddress address{};
+  enet_address_set_host(&address, "127.0.0.1");
+  address.port = static_cast<enet_uint16>(host.Port());
+  ENetPeer* peer = enet_host_connect(raw, &address, 3, 0);
+  auto send = [&](std::vector<uint8_t> const& bytes, enet_uint8 channel) {
+    enet_peer_send(peer, channel, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_host_flush(raw);
+  };
+  bool connected = false, dropped = false;
+  auto serviceRaw = [&] {
+    ENetEvent event;
+    while (enet_host_service(raw, &event, 0) > 0) {
+      if (event.type == ENET_EVENT_TYPE_CONNECT) connected = true;
+      if (event.type == ENET_EVENT_TYPE_DISCONNECT) dropped = true;
+      if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    }
+  };
+  ASSERT_TRUE(PumpUntil([&] { serviceRaw(); return connected; }));
+
+  // Bytes before any handshake are nobody's.
+  send(Bytes("who am I"), 0);
+  // A properly admitted player then claims to remove the host: not the host's word.
+  st_Control hello;
+  hello.kind = en_Control::HELLO;
+  hello.application = m_App;
+  hello.player = 4242;
+  send(EncodeControl(hello), 2);
+  ASSERT_TRUE(PumpUntil([&] { serviceRaw(); return host.net->GetJoinNumber(4242) == 1; }));
+  st_Control kick;
+  kick.kind = en_Control::KICK;
+  kick.player = host.net->GetLocalPlayer();
+  send(EncodeControl(kick), 2);
+  ASSERT_TRUE(PumpUntil([&] { serviceRaw(); return host.net->GetCounters().notFromHost == 1; }));
+  EXPECT_TRUE(host.net->IsHost());
+  EXPECT_EQ(host.net->GetCounters().unknownSender, 1);
+
+  // A damaged control message costs the sender its link.
+  std::vector<uint8_t> damaged = EncodeControl(hello);
+  damaged.pop_back();
+  send(damaged, 2);
+  ASSERT_TRUE(PumpUntil([&] { serviceRaw(); return dropped; }));
+  EXPECT_EQ(host.net->GetCounters().malformed, 1);
+  EXPECT_EQ(host.net->GetJoinNumber(4242), -1);
+  EXPECT_EQ(OfType(host.events, en_EventType::PLAYER_DESTROYED).size(), 1u);
+  enet_host_destroy(raw);
+}
+
+TEST_F(Enet, EnumerationAndPingAnswerOncePerQueryWithinTheRate) {
+  st_End& host = MakeHost();
+  st_End& seeker = Make();
+  st_EnumQuery query;
+  query.address = "127.0.0.1";
+  query.port = host.Port();
+  query.appGuid = m_App;
+  std::vector<st_EnumAnswer> found;
+  std::atomic<bool> stop{false};
+  // Enumeration blocks its caller; the host is serviced in between by giving the seeker's wait
+  // to a worker thread while this thread pumps the host (each end on one thread only).
+  std::thread worker([&] { seeker.net->Enumerate(query, found); stop = true; });
+  for (int round = 0; round < 100000 && !stop; ++round) {
+    host.Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  ASSERT_EQ(found.size(), 1u) << "one entry per session, though two queries went out";
+  EXPECT_EQ(Text(found[0].reservedData), "a game");
+  EXPECT_EQ(found[0].players, 1);
+  EXPECT_EQ(found[0].port, host.Port());
+
+  int ping = st_Timeouts{}.pingMs;
+  stop = false;
+  std::thread pinger([&] { ping = seeker.net->Ping("127.0.0.1", host.Port()); stop = true; });
+  for (int round = 0; round < 100000 && !stop; ++round) {
+    host.Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  pinger.join();
+  EXPECT_LT(ping, i_Peernet::kNoPing);
+  EXPECT_EQ(seeker.net->Ping("127.0.0.1", 9), i_Peernet::kNoPing);
+
+  // Twenty raw queries in a burst get ten answers; a damaged one none. The queries above came
+  // from the same address: their second passes first.
+  PumpUntil([] { return false; }, 1100);
+  ENetAddress any{};
+  any.host = ENET_HOST_ANY;
+  ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+  ASSERT_NE(socket, ENET_SOCKET_NULL);
+  ASSERT_EQ(enet_socket_bind(socket, &any), 0);
+  enet_socket_set_option(socket, ENET_SOCKOPT_NONBLOCK, 1);
+  ENetAddress to{};
+  enet_address_set_host(&to, "127.0.0.1");
+  to.port = static_cast<enet_uint16>(host.Port());
+  st_EnumMessage message;
+  message.guid = m_App;
+  for (int i = 0; i < 20; ++i) {
+    message.nonce = static_cast<uint32_t>(i + 1);
+    auto bytes = EncodeEnum(message);
+    if (i == 19) bytes.push_back(0);
+    ENetBuffer buffer;
+    buffer.data = bytes.data();
+    buffer.dataLength = bytes.size();
+    enet_socket_send(socket, &to, &buffer, 1);
+  }
+  int answers = 0;
+  PumpUntil([&] {
+    uint8_t data[2048];
+    ENetBuffer buffer;
+    buffer.data = data;
+    buffer.dataLength = sizeof data;
+    ENetAddress from{};
+    while (enet_socket_receive(socket, &from, &buffer, 1) > 0) ++answers;
+    return false;
+  }, 300);
+  EXPECT_EQ(answers, 10);
+  EXPECT_EQ(host.net->GetCounters().malformed, 1);
+  enet_socket_destroy(socket);
+}
+
+}  // namespace
+}  // namespace yarvo::platform::peernet
