@@ -281,6 +281,9 @@ class i_2DObject : public kernel::cl_CoreNode {
   cl_WinContainer* m_pParent = nullptr;  // not counted: the parent counts the element
   i_WinEffect* m_pEffect = nullptr;      // deleted with the element when m_OwnsEffect
   bool m_CalcPending = false;
+  // Set while this element brings its parent up to date, so that a parent chain leading back here
+  // (a damaged layout can link one) ends instead of recursing without end.
+  bool m_InParentCalc = false;
   bool m_OwnsEffect = false;
   EN_2DC_TEXTUREMODE m_TextureMode = EN_TEXTUREMODE_STRETCH;
   bool m_Clipping = true;

@@ -45,9 +45,11 @@ int ToInt(int64_t value) {
 // ---- coordinates ----
 
 bool i_2DObject::CalcScreenCoordinates(bool) {
-  if (m_pParent && m_pParent->Calculate()) {
+  if (m_pParent && m_pParent->Calculate() && !m_InParentCalc) {
+    m_InParentCalc = true;
     m_pParent->ExcludeMeFromNextCalculation(this);
     m_pParent->CalcScreenCoordinates(true);
+    m_InParentCalc = false;
   }
   bool const wasCut = std::any_of(std::begin(m_ClipAmounts), std::end(m_ClipAmounts),
                                   [](int amount) { return amount > 0; });
