@@ -165,21 +165,26 @@ class cl_WinButton : public cl_WinContainer {
   // ---- face textures and colours ----
   // Re-calculates, sets the face's texture of the state and fits the button on success; the
   // texture properties are not written.
-  bool SetReleasedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor delimiter, int number,
-                          int x, int y, int width, int height, cl_WinColor colourKey, int neighbourAlpha);
-  bool SetPressedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor delimiter, int number,
-                         int x, int y, int width, int height, cl_WinColor colourKey, int neighbourAlpha);
-  bool SetCursorOverTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor delimiter,
-                            int number, int x, int y, int width, int height, cl_WinColor colourKey,
-                            int neighbourAlpha);
+  bool SetReleasedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                          cl_WinColor delimiter, int number, int x, int y, int width, int height,
+                          cl_WinColor colourKey, int neighbourAlpha);
+  bool SetPressedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                         cl_WinColor delimiter, int number, int x, int y, int width, int height,
+                         cl_WinColor colourKey, int neighbourAlpha);
+  bool SetCursorOverTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                            cl_WinColor delimiter, int number, int x, int y, int width, int height,
+                            cl_WinColor colourKey, int neighbourAlpha);
   // Short forms with the toolkit's defaults.
-  bool SetReleasedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode = EN_TEXTUREMODE_STRETCH);
-  bool SetPressedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode = EN_TEXTUREMODE_STRETCH);
-  bool SetCursorOverTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode = EN_TEXTUREMODE_STRETCH);
+  bool SetReleasedTexture(kernel::cl_String const& name,
+                          EN_2DC_TEXTUREMODE mode = EN_TEXTUREMODE_STRETCH);
+  bool SetPressedTexture(kernel::cl_String const& name,
+                         EN_2DC_TEXTUREMODE mode = EN_TEXTUREMODE_STRETCH);
+  bool SetCursorOverTexture(kernel::cl_String const& name,
+                            EN_2DC_TEXTUREMODE mode = EN_TEXTUREMODE_STRETCH);
   // The face's own background texture, whatever its state.
-  bool SetButtonBackgroundTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor delimiter,
-                                  int number, int x, int y, int width, int height, cl_WinColor colourKey,
-                                  int neighbourAlpha);
+  bool SetButtonBackgroundTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                                  cl_WinColor delimiter, int number, int x, int y, int width,
+                                  int height, cl_WinColor colourKey, int neighbourAlpha);
   // The face's colour of the state, mirrored in its two properties.
   void SetReleasedColor(cl_WinColor colour);
   void SetPressedColor(cl_WinColor colour);
@@ -195,8 +200,12 @@ class cl_WinButton : public cl_WinContainer {
   void SetPressedCaptionAlignment(EN_2DC_ALIGNMENT position, EN_2DC_ALIGNMENT alignment);
   void SetCursorOverCaptionAlignment(EN_2DC_ALIGNMENT position, EN_2DC_ALIGNMENT alignment);
   // The position and alignment stored for a face state.
-  int GetCaptionPosition(EN_2DC_BUTTONSTATE state) const { return m_Placement[PlacementIndex(state)]; }
-  int GetCaptionAlignment(EN_2DC_BUTTONSTATE state) const { return m_Placement[PlacementIndex(state) + 1]; }
+  int GetCaptionPosition(EN_2DC_BUTTONSTATE state) const {
+    return m_Placement[PlacementIndex(state)];
+  }
+  int GetCaptionAlignment(EN_2DC_BUTTONSTATE state) const {
+    return m_Placement[PlacementIndex(state) + 1];
+  }
   // Lays caption and face out for the face's present state.
   void CalcCaptionPosition();
   void UpdateButtonState() { CalcCaptionPosition(); }
@@ -320,7 +329,8 @@ class cl_WinButton : public cl_WinContainer {
   void StoreInt(kernel::cl_PropertyID const* id, int value);
   void StoreFloat(kernel::cl_PropertyID const* id, float value);
   void StoreString(kernel::cl_PropertyID const* id, char const* value);
-  void StoreColor(kernel::cl_PropertyID const* rgb, kernel::cl_PropertyID const* alpha, cl_WinColor const& colour);
+  void StoreColor(kernel::cl_PropertyID const* rgb, kernel::cl_PropertyID const* alpha,
+                  cl_WinColor const& colour);
   // The index of the position in the placement fields: released, pressed or cursor-over pair.
   static int PlacementIndex(EN_2DC_BUTTONSTATE state);
   // Colours the caption with the state's colour: by a fade when its time is above 0, else at
@@ -339,7 +349,8 @@ class cl_WinButton : public cl_WinContainer {
   bool ChangeSound(kernel::cl_Property const& property, en_Sound kind);
   // The caption colour setter of a state (the released one also colours at once).
   void SetCaptionColorOf(en_CaptionState state, cl_WinColor const& colour, float fade);
-  bool SetFaceTexture(EN_2DC_BUTTONSTATE state, kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode);
+  bool SetFaceTexture(EN_2DC_BUTTONSTATE state, kernel::cl_String const& name,
+                      EN_2DC_TEXTUREMODE mode);
   void SetFaceColor(EN_2DC_BUTTONSTATE state, cl_WinColor const& colour);
 
   cl_SmartPointer<cl_WinSimpleButton> m_spFace;
@@ -353,8 +364,8 @@ class cl_WinButton : public cl_WinContainer {
   bool m_UpdateCaptionColor = true;
   int m_LineFeedWidth = 0;
   bool m_ResizeToFit = false;
-  cl_ButtonFocusListener* m_pFocus = nullptr;         // owned by the face
-  cl_CursorOverListener* m_pCursorOver = nullptr;     // owned by the face
+  cl_ButtonFocusListener* m_pFocus = nullptr;      // owned by the face
+  cl_CursorOverListener* m_pCursorOver = nullptr;  // owned by the face
 };
 
 }  // namespace yarvo::playcore

@@ -61,14 +61,18 @@ class cl_WinSimpleButton : public cl_WinContainer {
 
   // Store the name and mode of a state and re-draw; the arguments after the mode are accepted
   // for the button's texture setters and not used (a re-draw uses the toolkit's defaults).
-  bool SetReleasedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor = cl_WinColor(),
-                          int = -1, int = 0, int = 0, int = 0, int = 0, cl_WinColor = cl_WinColor(), int = 0);
-  bool SetPressedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor = cl_WinColor(),
-                         int = -1, int = 0, int = 0, int = 0, int = 0, cl_WinColor = cl_WinColor(), int = 0);
-  bool SetCursorOverTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor = cl_WinColor(),
-                            int = -1, int = 0, int = 0, int = 0, int = 0, cl_WinColor = cl_WinColor(), int = 0);
+  bool SetReleasedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                          cl_WinColor = cl_WinColor(), int = -1, int = 0, int = 0, int = 0, int = 0,
+                          cl_WinColor = cl_WinColor(), int = 0);
+  bool SetPressedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                         cl_WinColor = cl_WinColor(), int = -1, int = 0, int = 0, int = 0, int = 0,
+                         cl_WinColor = cl_WinColor(), int = 0);
+  bool SetCursorOverTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                            cl_WinColor = cl_WinColor(), int = -1, int = 0, int = 0, int = 0,
+                            int = 0, cl_WinColor = cl_WinColor(), int = 0);
   // Has no effect; false.
-  bool SetTextures(kernel::cl_String const&, bool, EN_2DC_TEXTUREMODE, cl_WinColor, int, int, int, int, cl_WinColor) {
+  bool SetTextures(kernel::cl_String const&, bool, EN_2DC_TEXTUREMODE, cl_WinColor, int, int, int,
+                   int, cl_WinColor) {
     return false;
   }
   void SetReleasedColor(cl_WinColor colour);

@@ -39,8 +39,12 @@ class cl_TestButton : public cl_WinButton {
 class cl_Recorder : public i_ActionEventListener {
  public:
   explicit cl_Recorder(std::vector<std::string>& log) : m_Log(log) {}
-  bool WM_ButtonPressed(int, int, int, int button) override { return Note("pressed " + std::to_string(button)); }
-  bool WM_ButtonReleased(int, int, int, int button) override { return Note("released " + std::to_string(button)); }
+  bool WM_ButtonPressed(int, int, int, int button) override {
+    return Note("pressed " + std::to_string(button));
+  }
+  bool WM_ButtonReleased(int, int, int, int button) override {
+    return Note("released " + std::to_string(button));
+  }
   bool WM_Doubleklick(int, int, int, int) override { return Note("double"); }
   bool WM_KeyDown(int key) override { return Note("key " + std::to_string(key)); }
 
@@ -120,7 +124,8 @@ TEST_F(ButtonTest, TheFaceStateMachineForTogglesAndPlainFaces) {
     if (c.m_From == EN_BUTTON_CURSOROVER) model.SetState(EN_BUTTON_MOVEIN, true);
     ASSERT_EQ(model.GetState(), c.m_From);
     model.SetState(static_cast<State>(c.m_Request), c.m_Inside);
-    EXPECT_EQ(model.GetState(), c.m_To) << c.m_Toggle << " " << c.m_From << " request " << c.m_Request;
+    EXPECT_EQ(model.GetState(), c.m_To)
+        << c.m_Toggle << " " << c.m_From << " request " << c.m_Request;
   }
 }
 
@@ -189,7 +194,8 @@ TEST_F(ButtonTest, ANewButtonHasItsDefaultsAndAllPropertiesWithoutAnyHandlerRun)
     EXPECT_EQ(button->GetCaptionAlignment(state), 4);
   }
   for (int state = 0; state < 4; ++state) {
-    EXPECT_EQ(button->GetCaptionColor(static_cast<cl_WinButton::en_CaptionState>(state)), cl_WinColor(255, 255, 255, 255));
+    EXPECT_EQ(button->GetCaptionColor(static_cast<cl_WinButton::en_CaptionState>(state)),
+              cl_WinColor(255, 255, 255, 255));
     EXPECT_EQ(button->GetCaptionFade(static_cast<cl_WinButton::en_CaptionState>(state)), 0.0f);
   }
   EXPECT_FALSE(button->PlaySounds());
@@ -202,18 +208,42 @@ TEST_F(ButtonTest, ANewButtonHasItsDefaultsAndAllPropertiesWithoutAnyHandlerRun)
     char m_Kind;  // s string, i integer, f float, v vector
     int m_Value;
   } const defaults[] = {
-      {"RTEXTURE", 's', 0},          {"COTEXTURE", 's', 0},          {"PTEXTURE", 's', 0},
-      {"RCOLOR", 'v', 255},          {"RCOLOR_A", 'i', 255},         {"COCOLOR", 'v', 255},
-      {"COCOLOR_A", 'i', 255},       {"PCOLOR", 'v', 255},           {"PCOLOR_A", 'i', 255},
-      {"REMAINPRESSED", 'i', 0},     {"STATE", 'i', 0},              {"CAPTION", 's', 0},
-      {"RCAPTION_POS", 'i', 4},      {"RCAPTION_ALIGN", 'i', 4},     {"COCAPTION_POS", 'i', 4},
-      {"COCAPTION_ALIGN", 'i', 4},   {"PCAPTION_POS", 'i', 4},       {"PCAPTION_ALIGN", 'i', 4},
-      {"RCAPTION_COLOR", 'v', 255},  {"RCAPTION_COLOR_A", 'i', 255}, {"COCAPTION_COLOR", 'v', 255},
-      {"COCAPTION_COLOR_A", 'i', 255}, {"PCAPTION_COLOR", 'v', 255}, {"PCAPTION_COLOR_A", 'i', 255},
-      {"FCAPTION_COLOR", 'v', 255},  {"FCAPTION_COLOR_A", 'i', 255}, {"RCAPTION_FADE", 'f', 0},
-      {"COCAPTION_FADE", 'f', 0},    {"PCAPTION_FADE", 'f', 0},      {"FCAPTION_FADE", 'f', 0},
-      {"BRESIZE", 'i', 0},           {"CAPTION_LINEFEED", 'i', 0},   {"PRESSED_SOUND", 's', 0},
-      {"RELEASED_SOUND", 's', 0},    {"CURSORMOVEIN_SOUND", 's', 0}, {"CURSORMOVEOUT_SOUND", 's', 0},
+      {"RTEXTURE", 's', 0},
+      {"COTEXTURE", 's', 0},
+      {"PTEXTURE", 's', 0},
+      {"RCOLOR", 'v', 255},
+      {"RCOLOR_A", 'i', 255},
+      {"COCOLOR", 'v', 255},
+      {"COCOLOR_A", 'i', 255},
+      {"PCOLOR", 'v', 255},
+      {"PCOLOR_A", 'i', 255},
+      {"REMAINPRESSED", 'i', 0},
+      {"STATE", 'i', 0},
+      {"CAPTION", 's', 0},
+      {"RCAPTION_POS", 'i', 4},
+      {"RCAPTION_ALIGN", 'i', 4},
+      {"COCAPTION_POS", 'i', 4},
+      {"COCAPTION_ALIGN", 'i', 4},
+      {"PCAPTION_POS", 'i', 4},
+      {"PCAPTION_ALIGN", 'i', 4},
+      {"RCAPTION_COLOR", 'v', 255},
+      {"RCAPTION_COLOR_A", 'i', 255},
+      {"COCAPTION_COLOR", 'v', 255},
+      {"COCAPTION_COLOR_A", 'i', 255},
+      {"PCAPTION_COLOR", 'v', 255},
+      {"PCAPTION_COLOR_A", 'i', 255},
+      {"FCAPTION_COLOR", 'v', 255},
+      {"FCAPTION_COLOR_A", 'i', 255},
+      {"RCAPTION_FADE", 'f', 0},
+      {"COCAPTION_FADE", 'f', 0},
+      {"PCAPTION_FADE", 'f', 0},
+      {"FCAPTION_FADE", 'f', 0},
+      {"BRESIZE", 'i', 0},
+      {"CAPTION_LINEFEED", 'i', 0},
+      {"PRESSED_SOUND", 's', 0},
+      {"RELEASED_SOUND", 's', 0},
+      {"CURSORMOVEIN_SOUND", 's', 0},
+      {"CURSORMOVEOUT_SOUND", 's', 0},
       {"PLAY_SOUND", 'i', 0},
   };
   ASSERT_EQ(std::size(defaults), 37u);
@@ -240,24 +270,30 @@ TEST_F(ButtonTest, ANewButtonHasItsDefaultsAndAllPropertiesWithoutAnyHandlerRun)
 TEST_F(ButtonTest, ColourPropertiesTruncateAndKeepTheAlphaAndCaptionFadesFollowTheirColour) {
   cl_SmartPointer<cl_WinButton> button(new cl_WinButton(0, 0, 40, 20));
   button->SetReleasedColor(cl_WinColor(1, 2, 3, 77));
-  drawcore::cl_VectorProperty::SetValueVector(*button, "RCOLOR", services::cl_Vector3(12.9f, 200.5f, -3.7f));
+  drawcore::cl_VectorProperty::SetValueVector(*button, "RCOLOR",
+                                              services::cl_Vector3(12.9f, 200.5f, -3.7f));
   EXPECT_EQ(button->GetColor(EN_BUTTON_RELEASED), cl_WinColor(12, 200, -3, 77));
   EXPECT_EQ(button->GetButton()->GetColor(), cl_WinColor(12, 200, -3, 77));
   button->SetValueInt("PCOLOR_A", 10);
   EXPECT_EQ(button->GetColor(EN_BUTTON_PRESSED), cl_WinColor(255, 255, 255, 10));
   // Far outside a short, a channel is held at its end.
-  drawcore::cl_VectorProperty::SetValueVector(*button, "COCOLOR", services::cl_Vector3(1e9f, -1e9f, 0.0f));
+  drawcore::cl_VectorProperty::SetValueVector(*button, "COCOLOR",
+                                              services::cl_Vector3(1e9f, -1e9f, 0.0f));
   EXPECT_EQ(button->GetColor(EN_BUTTON_CURSOROVER), cl_WinColor(32767, -32768, 0, 255));
 
-  drawcore::cl_VectorProperty::SetValueVector(*button, "COCAPTION_COLOR", services::cl_Vector3(10, 20, 30));
-  EXPECT_EQ(button->GetCaptionColor(cl_WinButton::EN_CAPTION_CURSOROVER), cl_WinColor(10, 20, 30, 255));
+  drawcore::cl_VectorProperty::SetValueVector(*button, "COCAPTION_COLOR",
+                                              services::cl_Vector3(10, 20, 30));
+  EXPECT_EQ(button->GetCaptionColor(cl_WinButton::EN_CAPTION_CURSOROVER),
+            cl_WinColor(10, 20, 30, 255));
   EXPECT_EQ(button->GetCaptionFade(cl_WinButton::EN_CAPTION_CURSOROVER), 0.0f);
   EXPECT_TRUE(button->GetCursorOverListener()->GetCaptionReaction());
   button->SetValueFloat("COCAPTION_FADE", 0.3f);
   EXPECT_FLOAT_EQ(button->GetCaptionFade(cl_WinButton::EN_CAPTION_CURSOROVER), 0.3f);
-  EXPECT_EQ(button->GetCaptionColor(cl_WinButton::EN_CAPTION_CURSOROVER), cl_WinColor(10, 20, 30, 255));
+  EXPECT_EQ(button->GetCaptionColor(cl_WinButton::EN_CAPTION_CURSOROVER),
+            cl_WinColor(10, 20, 30, 255));
 
-  drawcore::cl_VectorProperty::SetValueVector(*button, "FCAPTION_COLOR", services::cl_Vector3(4, 5, 6));
+  drawcore::cl_VectorProperty::SetValueVector(*button, "FCAPTION_COLOR",
+                                              services::cl_Vector3(4, 5, 6));
   button->SetValueInt("FCAPTION_COLOR_A", 99);
   EXPECT_EQ(button->GetCaptionColor(cl_WinButton::EN_CAPTION_FOCUS), cl_WinColor(4, 5, 6, 99));
   EXPECT_TRUE(button->GetFocusListener()->GetCaptionReaction());
@@ -393,7 +429,8 @@ class ButtonSoundTest : public ButtonTest {
     namespace fx = platform::audio::fixtures;
     std::filesystem::create_directories(m_Root / "sfx");
     for (char const* name : {"press.wav", "release.wav", "in.wav", "out.wav"})
-      ASSERT_TRUE(fx::WriteFile((m_Root / "sfx" / name).string(), fx::MakeWav(1, 44100, 16, fx::Sine(1, 44100, 0.1, 440.0, 0.5))));
+      ASSERT_TRUE(fx::WriteFile((m_Root / "sfx" / name).string(),
+                                fx::MakeWav(1, 44100, 16, fx::Sine(1, 44100, 0.1, 440.0, 0.5))));
     m_pFMod = drawcore::cl_FModSoundEngine::GetInstance();
     m_pFMod->SetOutput("null");
     m_pEngine = drawcore::cl_SoundEngine::GetInstance();
@@ -443,8 +480,8 @@ TEST_F(ButtonSoundTest, SoundsPlayOnChannelC2OnlyWithPlaySoundsOnAndOnlyForTheCl
   listener->WM_ButtonPressed(5, 5, kMouse, kLeft);
   listener->WM_ButtonReleased(5, 5, kMouse, kLeft);
   listener->WM_CursorMoveOut(50, 50);
-  EXPECT_EQ(Played(), (std::vector<std::string>{"in.wav c2 1.00", "press.wav c2 0.40", "release.wav c2 1.00",
-                                                 "out.wav c2 1.00"}));
+  EXPECT_EQ(Played(), (std::vector<std::string>{"in.wav c2 1.00", "press.wav c2 0.40",
+                                                "release.wav c2 1.00", "out.wav c2 1.00"}));
   // A right click plays nothing and leaves the face alone.
   listener->WM_ButtonPressed(5, 5, kMouse, kRight);
   EXPECT_TRUE(Played().empty());
@@ -471,8 +508,8 @@ TEST_F(ButtonTest, AUserListenerTakesTheClicksAndTheFaceOnlyFollowsTheCursor) {
   EXPECT_EQ(button->GetButtonState(), EN_BUTTON_CURSOROVER);
   EXPECT_TRUE(listener->WM_ButtonPressed(5, 5, kMouse, kRight));  // still reaches the user listener
   EXPECT_TRUE(listener->WM_KeyDown(7));
-  EXPECT_EQ(log, (std::vector<std::string>{"pressed " + std::to_string(kLeft), "pressed " + std::to_string(kRight),
-                                           "key 7"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"pressed " + std::to_string(kLeft),
+                                           "pressed " + std::to_string(kRight), "key 7"}));
 
   // Without one, the face follows press and release; a double click on a toggle answers true.
   cl_SmartPointer<cl_TestButton> plain = MakeButton();
@@ -552,6 +589,33 @@ TEST_F(ButtonTest, APanelButtonShowsItsStateTexturesUnderMouseInput) {
   m_pManager->NotifyMove(event(shell::EN_DEVICE_MOVEMENT, 150, 80));
   Frame();
   EXPECT_EQ(centre(), (std::array<int, 3>{255, 0, 0}));
+}
+
+// A loaded button keeps its face in the tab ring: the box can let go of all its windows.
+TEST_F(ButtonTest, ALoadedButtonInABoxGoesCleanlyWithItsBox) {
+  cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(0, 0, 200, 100));
+  cl_SmartPointer<cl_Window> plain(new cl_Window(60, 5, 20, 20));
+  box->Register(*plain, 1, 1, true);
+  cl_SmartPointer<cl_WinButton> button(new cl_WinButton(100, 5, 40, 20));
+  box->Register(*button, 2, 1, true);
+  services::cl_MemStream memory;
+  {
+    kernel::cl_SerializeStream out;
+    out.AddSerializeable(*box);
+    ASSERT_TRUE(out.Save(memory));
+  }
+  memory.Seek(0);
+  kernel::cl_SerializeStream in;
+  ASSERT_TRUE(in.Load(memory));
+  auto* loaded = ::yarvo::DynamicCast<cl_WinContainer>(in.GetSerializeable(0));
+  ASSERT_TRUE(loaded);
+  // The ring runs box, window, button, face and back: the button's stretch is whole.
+  cl_Window* button2 = loaded->GetWindowAt(0);
+  ASSERT_TRUE(::yarvo::DynamicCast<cl_WinButton>(button2));
+  cl_WinSimpleButton* face = ::yarvo::DynamicCast<cl_WinButton>(button2)->GetButton();
+  EXPECT_EQ(button2->GetNextTabWindow(), face);
+  EXPECT_EQ(face->GetNextTabWindow(), loaded);
+  EXPECT_EQ(loaded->GetPrevTabWindow(), face);
 }
 
 }  // namespace

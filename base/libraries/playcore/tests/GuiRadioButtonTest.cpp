@@ -125,7 +125,8 @@ TEST_F(RadioTest, TheLayoutRecordBringsTheSettingsBackAsProperties) {
   memory.Seek(0);
   kernel::cl_SerializeStream in;
   ASSERT_TRUE(in.Load(memory));
-  cl_SmartPointer<cl_WinRadioButton> loaded = ::yarvo::DynamicCast<cl_WinRadioButton>(in.GetSerializeable(0));
+  cl_SmartPointer<cl_WinRadioButton> loaded =
+      ::yarvo::DynamicCast<cl_WinRadioButton>(in.GetSerializeable(0));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->GetValueInt("RADIOBUTTON_ALIGNMENT"), EN_ALIGN_VERTICAL);
   EXPECT_EQ(loaded->GetValueInt("RADIOBUTTON_SPACE"), 9);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "ColorRecord.h"
 #include "drawcore/VectorProperty.h"
 #include "kernel/Property.h"
 #include "kernel/SerializeStream.h"
@@ -31,7 +32,8 @@ bool IsCaptionLabel(cl_Window& window) {
 
 cl_WinButton::cl_WinButton() { InitMembers(); }
 
-cl_WinButton::cl_WinButton(int x, int y, int width, int height) : cl_WinContainer(x, y, width, height) {
+cl_WinButton::cl_WinButton(int x, int y, int width, int height)
+    : cl_WinContainer(x, y, width, height) {
   InitMembers();
 }
 
@@ -99,8 +101,11 @@ cl_WinButton::~cl_WinButton() {
 
 // ---- structure ----
 
+// The caption is disabled and never takes the focus: it stays out of the tab ring, whatever tab
+// order it is given (a loaded child registers itself with 0), so that its joining late cannot
+// split the button's stretch of the ring.
 bool cl_WinButton::Register(cl_Window& window, int tabPosition, int where, bool addChildNode) {
-  if (IsCaptionLabel(window)) return cl_WinContainer::Register(window, tabPosition, 0, true);
+  if (IsCaptionLabel(window)) return cl_WinContainer::Register(window, -1, 0, true);
   return cl_WinContainer::Register(window, tabPosition, where, addChildNode);
 }
 
@@ -120,7 +125,8 @@ void cl_WinButton::Disable() {
 }
 
 i_2DObject* cl_WinButton::GetSubwindowByPoint(int x, int y, bool deep) {
-  if (m_spFace && ((x == -1 && y == -1) || m_spFace->GetByPoint(x, y, false, false, false))) return m_spFace;
+  if (m_spFace && ((x == -1 && y == -1) || m_spFace->GetByPoint(x, y, false, false, false)))
+    return m_spFace;
   return cl_WinContainer::GetSubwindowByPoint(x, y, deep, false);
 }
 
@@ -147,7 +153,9 @@ void cl_WinButton::SetParentButtonGroup(cl_WinRadioButton* group) {
   if (m_pCursorOver) m_pCursorOver->SetRadioGroup(group);
 }
 
-bool cl_WinButton::SetButtonBorder(cl_WinBorder* border) { return m_spFace && border && m_spFace->SetBorder(*border); }
+bool cl_WinButton::SetButtonBorder(cl_WinBorder* border) {
+  return m_spFace && border && m_spFace->SetBorder(*border);
+}
 
 void cl_WinButton::SetRemainPressed(bool on) {
   if (m_spFace) m_spFace->SetRemainPressed(on);
@@ -174,30 +182,34 @@ void cl_WinButton::SetUpdateButtonColor(bool face, bool caption) {
 
 // ---- face textures and colours ----
 
-bool cl_WinButton::SetFaceTexture(EN_2DC_BUTTONSTATE state, kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode) {
+bool cl_WinButton::SetFaceTexture(EN_2DC_BUTTONSTATE state, kernel::cl_String const& name,
+                                  EN_2DC_TEXTUREMODE mode) {
   if (!m_spFace) return false;
   CalcScreenCoordinates(true);
   bool ok = false;
-  if (state == EN_BUTTON_PRESSED) ok = m_spFace->SetPressedTexture(name, mode);
-  else if (state == EN_BUTTON_CURSOROVER) ok = m_spFace->SetCursorOverTexture(name, mode);
-  else ok = m_spFace->SetReleasedTexture(name, mode);
+  if (state == EN_BUTTON_PRESSED)
+    ok = m_spFace->SetPressedTexture(name, mode);
+  else if (state == EN_BUTTON_CURSOROVER)
+    ok = m_spFace->SetCursorOverTexture(name, mode);
+  else
+    ok = m_spFace->SetReleasedTexture(name, mode);
   if (!ok) return false;
   Resize();
   return true;
 }
 
-bool cl_WinButton::SetReleasedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor, int, int,
-                                      int, int, int, cl_WinColor, int) {
+bool cl_WinButton::SetReleasedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                                      cl_WinColor, int, int, int, int, int, cl_WinColor, int) {
   return SetFaceTexture(EN_BUTTON_RELEASED, name, mode);
 }
 
-bool cl_WinButton::SetPressedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor, int, int,
-                                     int, int, int, cl_WinColor, int) {
+bool cl_WinButton::SetPressedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                                     cl_WinColor, int, int, int, int, int, cl_WinColor, int) {
   return SetFaceTexture(EN_BUTTON_PRESSED, name, mode);
 }
 
-bool cl_WinButton::SetCursorOverTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor, int,
-                                        int, int, int, int, cl_WinColor, int) {
+bool cl_WinButton::SetCursorOverTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                                        cl_WinColor, int, int, int, int, int, cl_WinColor, int) {
   return SetFaceTexture(EN_BUTTON_CURSOROVER, name, mode);
 }
 
@@ -213,11 +225,12 @@ bool cl_WinButton::SetCursorOverTexture(kernel::cl_String const& name, EN_2DC_TE
   return SetFaceTexture(EN_BUTTON_CURSOROVER, name, mode);
 }
 
-bool cl_WinButton::SetButtonBackgroundTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
-                                              cl_WinColor delimiter, int number, int x, int y, int width, int height,
+bool cl_WinButton::SetButtonBackgroundTexture(kernel::cl_String const& name,
+                                              EN_2DC_TEXTUREMODE mode, cl_WinColor delimiter,
+                                              int number, int x, int y, int width, int height,
                                               cl_WinColor colourKey, int neighbourAlpha) {
-  return m_spFace && m_spFace->SetBackgroundTexture(name, mode, colourKey, neighbourAlpha, delimiter, number, x, y,
-                                                    width, height, false);
+  return m_spFace && m_spFace->SetBackgroundTexture(name, mode, colourKey, neighbourAlpha,
+                                                    delimiter, number, x, y, width, height, false);
 }
 
 void cl_WinButton::SetFaceColor(EN_2DC_BUTTONSTATE state, cl_WinColor const& colour) {
@@ -234,9 +247,13 @@ void cl_WinButton::SetFaceColor(EN_2DC_BUTTONSTATE state, cl_WinColor const& col
   }
 }
 
-void cl_WinButton::SetReleasedColor(cl_WinColor colour) { SetFaceColor(EN_BUTTON_RELEASED, colour); }
+void cl_WinButton::SetReleasedColor(cl_WinColor colour) {
+  SetFaceColor(EN_BUTTON_RELEASED, colour);
+}
 void cl_WinButton::SetPressedColor(cl_WinColor colour) { SetFaceColor(EN_BUTTON_PRESSED, colour); }
-void cl_WinButton::SetCursorOverColor(cl_WinColor colour) { SetFaceColor(EN_BUTTON_CURSOROVER, colour); }
+void cl_WinButton::SetCursorOverColor(cl_WinColor colour) {
+  SetFaceColor(EN_BUTTON_CURSOROVER, colour);
+}
 
 cl_WinColor cl_WinButton::GetColor(EN_2DC_BUTTONSTATE state) const {
   if (!m_spFace) return cl_WinContainer::GetColor();
@@ -245,7 +262,9 @@ cl_WinColor cl_WinButton::GetColor(EN_2DC_BUTTONSTATE state) const {
   return m_spFace->GetReleasedColor();
 }
 
-cl_WinColor cl_WinButton::GetColor() const { return m_spFace ? m_spFace->GetColor() : cl_WinContainer::GetColor(); }
+cl_WinColor cl_WinButton::GetColor() const {
+  return m_spFace ? m_spFace->GetColor() : cl_WinContainer::GetColor();
+}
 
 // ---- sounds ----
 
@@ -257,35 +276,26 @@ void cl_WinButton::SetPlaySounds(bool on) {
 bool cl_WinButton::SetSound(en_Sound kind, char const* sample) {
   if (!m_pCursorOver) return false;
   m_pCursorOver->SetSound(kind, kernel::cl_String(sample ? sample : ""));
-  kernel::cl_PropertyID const* ids[] = {ms_pPRESSED_SOUND, ms_pRELEASED_SOUND, ms_pCURSORMOVEIN_SOUND,
-                                        ms_pCURSORMOVEOUT_SOUND};
+  kernel::cl_PropertyID const* ids[] = {ms_pPRESSED_SOUND, ms_pRELEASED_SOUND,
+                                        ms_pCURSORMOVEIN_SOUND, ms_pCURSORMOVEOUT_SOUND};
   StoreString(ids[kind], sample ? sample : "");
   return true;
 }
 
-bool cl_WinButton::SetPressedSound(char const* sample) { return SetSound(EN_SOUND_PRESSED, sample); }
-bool cl_WinButton::SetReleasedSound(char const* sample) { return SetSound(EN_SOUND_RELEASED, sample); }
-bool cl_WinButton::SetCursorMoveInSound(char const* sample) { return SetSound(EN_SOUND_MOVEIN, sample); }
-bool cl_WinButton::SetCursorMoveOutSound(char const* sample) { return SetSound(EN_SOUND_MOVEOUT, sample); }
+bool cl_WinButton::SetPressedSound(char const* sample) {
+  return SetSound(EN_SOUND_PRESSED, sample);
+}
+bool cl_WinButton::SetReleasedSound(char const* sample) {
+  return SetSound(EN_SOUND_RELEASED, sample);
+}
+bool cl_WinButton::SetCursorMoveInSound(char const* sample) {
+  return SetSound(EN_SOUND_MOVEIN, sample);
+}
+bool cl_WinButton::SetCursorMoveOutSound(char const* sample) {
+  return SetSound(EN_SOUND_MOVEOUT, sample);
+}
 
 // ---- the layout record ----
-
-namespace {
-
-void WriteColor(kernel::cl_SerializeStream& stream, cl_WinColor const& colour) {
-  stream << colour.GetRed() << colour.GetGreen() << colour.GetBlue() << colour.GetAlpha();
-}
-
-cl_WinColor ReadColor(kernel::cl_SerializeStream& stream) {
-  short red = 0, green = 0, blue = 0;
-  int alpha = 0;
-  stream >> red >> green >> blue >> alpha;
-  cl_WinColor colour(red, green, blue, 0);
-  colour.SetAlpha(alpha);
-  return colour;
-}
-
-}  // namespace
 
 // Caption colours go cursor-over, focus, pressed, released; fade times released, cursor-over,
 // focus, pressed.
@@ -293,10 +303,10 @@ bool cl_WinButton::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_WinContainer::Save(stream)) return false;
   stream << m_Spacing;
   for (int value : m_Placement) stream << value;
-  WriteColor(stream, m_CaptionColor[EN_CAPTION_CURSOROVER]);
-  WriteColor(stream, m_CaptionColor[EN_CAPTION_FOCUS]);
-  WriteColor(stream, m_CaptionColor[EN_CAPTION_PRESSED]);
-  WriteColor(stream, m_CaptionColor[EN_CAPTION_RELEASED]);
+  WriteColorRecord(stream, m_CaptionColor[EN_CAPTION_CURSOROVER]);
+  WriteColorRecord(stream, m_CaptionColor[EN_CAPTION_FOCUS]);
+  WriteColorRecord(stream, m_CaptionColor[EN_CAPTION_PRESSED]);
+  WriteColorRecord(stream, m_CaptionColor[EN_CAPTION_RELEASED]);
   stream << m_CaptionFade[EN_CAPTION_RELEASED] << m_CaptionFade[EN_CAPTION_CURSOROVER]
          << m_CaptionFade[EN_CAPTION_FOCUS] << m_CaptionFade[EN_CAPTION_PRESSED];
   stream << m_PlaySounds << m_UpdateCaptionColor << m_ResizeToFit;
@@ -306,14 +316,19 @@ bool cl_WinButton::Save(kernel::cl_SerializeStream& stream) {
 
 // Records of version 1 and older end before the caption's line-feed width.
 bool cl_WinButton::Load(kernel::cl_SerializeStream& stream) {
-  if (!cl_WinContainer::Load(stream)) return false;
+  // A loaded window starts its tab ring anew. The face is made by the constructor, not loaded:
+  // it leaves the ring first and joins it again, so that the button's stretch stays whole.
+  if (m_spFace) Unregister(*m_spFace);
+  bool const loaded = cl_WinContainer::Load(stream);
+  if (m_spFace) cl_WinContainer::Register(*m_spFace, 0, 1, false);
+  if (!loaded) return false;
   unsigned const version = stream.GetClassVersion(m_cs);
   stream >> m_Spacing;
   for (int& value : m_Placement) stream >> value;
-  m_CaptionColor[EN_CAPTION_CURSOROVER] = ReadColor(stream);
-  m_CaptionColor[EN_CAPTION_FOCUS] = ReadColor(stream);
-  m_CaptionColor[EN_CAPTION_PRESSED] = ReadColor(stream);
-  m_CaptionColor[EN_CAPTION_RELEASED] = ReadColor(stream);
+  m_CaptionColor[EN_CAPTION_CURSOROVER] = ReadColorRecord(stream);
+  m_CaptionColor[EN_CAPTION_FOCUS] = ReadColorRecord(stream);
+  m_CaptionColor[EN_CAPTION_PRESSED] = ReadColorRecord(stream);
+  m_CaptionColor[EN_CAPTION_RELEASED] = ReadColorRecord(stream);
   stream >> m_CaptionFade[EN_CAPTION_RELEASED] >> m_CaptionFade[EN_CAPTION_CURSOROVER] >>
       m_CaptionFade[EN_CAPTION_FOCUS] >> m_CaptionFade[EN_CAPTION_PRESSED];
   stream >> m_PlaySounds >> m_UpdateCaptionColor >> m_ResizeToFit;
@@ -382,8 +397,10 @@ bool cl_WinButton::PostLoadObjects(kernel::cl_SerializeStream& stream) {
 
   SetCaptionColor(m_CaptionColor[EN_CAPTION_RELEASED], m_CaptionFade[EN_CAPTION_RELEASED]);
   SetCaptionPressedColor(m_CaptionColor[EN_CAPTION_PRESSED], m_CaptionFade[EN_CAPTION_PRESSED]);
-  SetCaptionCursorOverColor(m_CaptionColor[EN_CAPTION_CURSOROVER], m_CaptionFade[EN_CAPTION_CURSOROVER]);
-  SetCaptionPosition(static_cast<EN_2DC_ALIGNMENT>(m_Placement[0]), static_cast<EN_2DC_ALIGNMENT>(m_Placement[1]));
+  SetCaptionCursorOverColor(m_CaptionColor[EN_CAPTION_CURSOROVER],
+                            m_CaptionFade[EN_CAPTION_CURSOROVER]);
+  SetCaptionPosition(static_cast<EN_2DC_ALIGNMENT>(m_Placement[0]),
+                     static_cast<EN_2DC_ALIGNMENT>(m_Placement[1]));
 
   if (m_spCaption) {
     m_spCaption->Disable();
@@ -394,8 +411,8 @@ bool cl_WinButton::PostLoadObjects(kernel::cl_SerializeStream& stream) {
     }
   }
 
-  kernel::cl_PropertyID const* sounds[] = {ms_pPRESSED_SOUND, ms_pRELEASED_SOUND, ms_pCURSORMOVEIN_SOUND,
-                                           ms_pCURSORMOVEOUT_SOUND};
+  kernel::cl_PropertyID const* sounds[] = {ms_pPRESSED_SOUND, ms_pRELEASED_SOUND,
+                                           ms_pCURSORMOVEIN_SOUND, ms_pCURSORMOVEOUT_SOUND};
   for (int kind = EN_SOUND_PRESSED; kind <= EN_SOUND_MOVEOUT; ++kind) {
     kernel::cl_String sample;
     GetValueString(sounds[kind], sample);

@@ -27,7 +27,8 @@ bool cl_WinButton::SetCaption(kernel::cl_UnicodeString const& text, int position
   if (text != m_spCaption->GetText()) {
     m_spCaption->SetResizeAtChange(true);
     m_spCaption->SetText(text, false);
-    SetCaptionPosition(static_cast<EN_2DC_ALIGNMENT>(position), static_cast<EN_2DC_ALIGNMENT>(alignment));
+    SetCaptionPosition(static_cast<EN_2DC_ALIGNMENT>(position),
+                       static_cast<EN_2DC_ALIGNMENT>(alignment));
   }
   return true;
 }
@@ -36,7 +37,9 @@ bool cl_WinButton::SetCaption(char const* text, int position, int alignment) {
   return SetCaption(kernel::cl_UnicodeString(text ? text : ""), position, alignment);
 }
 
-bool cl_WinButton::SetCaption(char const* text) { return SetCaption(text, m_Placement[0], m_Placement[1]); }
+bool cl_WinButton::SetCaption(char const* text) {
+  return SetCaption(text, m_Placement[0], m_Placement[1]);
+}
 
 bool cl_WinButton::SetCaption(kernel::cl_UnicodeString const& text) {
   return SetCaption(text, m_Placement[0], m_Placement[1]);
@@ -53,24 +56,28 @@ int cl_WinButton::PlacementIndex(EN_2DC_BUTTONSTATE state) {
 void cl_WinButton::SetCaptionPosition(EN_2DC_ALIGNMENT position, EN_2DC_ALIGNMENT alignment) {
   if (m_spFace) {
     EN_2DC_BUTTONSTATE const state = GetButtonState();
-    if (state != EN_BUTTON_RELEASED && state != EN_BUTTON_PRESSED && state != EN_BUTTON_CURSOROVER) return;
+    if (state != EN_BUTTON_RELEASED && state != EN_BUTTON_PRESSED && state != EN_BUTTON_CURSOROVER)
+      return;
     m_Placement[PlacementIndex(state)] = position;
     m_Placement[PlacementIndex(state) + 1] = alignment;
   }
   CalcCaptionPosition();
 }
 
-void cl_WinButton::SetReleasedCaptionAlignment(EN_2DC_ALIGNMENT position, EN_2DC_ALIGNMENT alignment) {
+void cl_WinButton::SetReleasedCaptionAlignment(EN_2DC_ALIGNMENT position,
+                                               EN_2DC_ALIGNMENT alignment) {
   m_Placement[0] = position, m_Placement[1] = alignment;
   if (GetButtonState() == EN_BUTTON_RELEASED) CalcCaptionPosition();
 }
 
-void cl_WinButton::SetPressedCaptionAlignment(EN_2DC_ALIGNMENT position, EN_2DC_ALIGNMENT alignment) {
+void cl_WinButton::SetPressedCaptionAlignment(EN_2DC_ALIGNMENT position,
+                                              EN_2DC_ALIGNMENT alignment) {
   m_Placement[2] = position, m_Placement[3] = alignment;
   if (GetButtonState() == EN_BUTTON_PRESSED) CalcCaptionPosition();
 }
 
-void cl_WinButton::SetCursorOverCaptionAlignment(EN_2DC_ALIGNMENT position, EN_2DC_ALIGNMENT alignment) {
+void cl_WinButton::SetCursorOverCaptionAlignment(EN_2DC_ALIGNMENT position,
+                                                 EN_2DC_ALIGNMENT alignment) {
   m_Placement[4] = position, m_Placement[5] = alignment;
   if (GetButtonState() == EN_BUTTON_CURSOROVER) CalcCaptionPosition();
 }
@@ -156,8 +163,9 @@ void cl_WinButton::CalcCaptionPosition() {
 // client area.
 void cl_WinButton::Resize() {
   cl_WinCoordinates const face = m_spFace ? m_spFace->GetPosition() : cl_WinCoordinates();
-  cl_WinCoordinates const label =
-      m_spCaption && !m_spCaption->GetText().IsEmpty() ? m_spCaption->GetPosition() : cl_WinCoordinates();
+  cl_WinCoordinates const label = m_spCaption && !m_spCaption->GetText().IsEmpty()
+                                      ? m_spCaption->GetPosition()
+                                      : cl_WinCoordinates();
   int faceX = face.GetX(), faceY = face.GetY(), labelX = label.GetX(), labelY = label.GetY();
   int width = 0, height = 0;
   switch (GetCurCaptionPosition()) {
@@ -203,7 +211,8 @@ void cl_WinButton::Resize() {
 void cl_WinButton::ResizeSubwindows(int width, int height) {
   cl_WinCoordinates const& clipped = GetRelativePosition();
   cl_WinCoordinates const& whole = GetShape();
-  bool const wholeShown = clipped.GetWidth() == whole.GetWidth() && clipped.GetHeight() == whole.GetHeight();
+  bool const wholeShown =
+      clipped.GetWidth() == whole.GetWidth() && clipped.GetHeight() == whole.GetHeight();
   if (m_Placement[0] == EN_ALIGN_CENTER && wholeShown) {
     if (m_spFace) m_spFace->SetPosition(0, 0, width, height);
     if (m_spCaption) m_spCaption->SetPosition(0, 0, width, height);
@@ -246,7 +255,8 @@ void cl_WinButton::SetCaptionCursorOverColor(cl_WinColor colour, float fade) {
   if (m_pCursorOver) m_pCursorOver->SetCaptionReaction(true);
 }
 
-void cl_WinButton::SetCaptionCursorOverColor(short red, short green, short blue, short alpha, float fade) {
+void cl_WinButton::SetCaptionCursorOverColor(short red, short green, short blue, short alpha,
+                                             float fade) {
   SetCaptionCursorOverColor(cl_WinColor(red, green, blue, alpha), fade);
 }
 
@@ -256,7 +266,8 @@ void cl_WinButton::SetCaptionPressedColor(cl_WinColor colour, float fade) {
   if (m_pCursorOver) m_pCursorOver->SetCaptionReaction(true);
 }
 
-void cl_WinButton::SetCaptionPressedColor(short red, short green, short blue, short alpha, float fade) {
+void cl_WinButton::SetCaptionPressedColor(short red, short green, short blue, short alpha,
+                                          float fade) {
   SetCaptionPressedColor(cl_WinColor(red, green, blue, alpha), fade);
 }
 
@@ -266,7 +277,8 @@ void cl_WinButton::SetCaptionHasFocusColor(cl_WinColor colour, float fade) {
   if (m_pFocus) m_pFocus->SetCaptionReaction(true);
 }
 
-void cl_WinButton::SetCaptionHasFocusColor(short red, short green, short blue, short alpha, float fade) {
+void cl_WinButton::SetCaptionHasFocusColor(short red, short green, short blue, short alpha,
+                                           float fade) {
   SetCaptionHasFocusColor(cl_WinColor(red, green, blue, alpha), fade);
 }
 

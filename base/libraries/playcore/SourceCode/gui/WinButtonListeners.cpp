@@ -18,14 +18,16 @@ YARVO_IMPLEMENT_CLASS(cl_WinButton::cl_ButtonFocusListener, i_WinEventListener, 
 // ---- cursor-over listener ----
 
 cl_WinButton::cl_CursorOverListener::cl_CursorOverListener()
-    : m_Device(cl_DeviceConstants::DEVICEMOUSE), m_Button(cl_DeviceConstants::DEVICEINPUT_LEFT_MOUSEBUTTON) {}
+    : m_Device(cl_DeviceConstants::DEVICEMOUSE),
+      m_Button(cl_DeviceConstants::DEVICEINPUT_LEFT_MOUSEBUTTON) {}
 
 cl_WinButton::cl_CursorOverListener::~cl_CursorOverListener() {
   m_pOwner = nullptr;
   SetUserListener(nullptr, false);
 }
 
-void cl_WinButton::cl_CursorOverListener::SetUserListener(i_ActionEventListener* listener, bool owns) {
+void cl_WinButton::cl_CursorOverListener::SetUserListener(i_ActionEventListener* listener,
+                                                          bool owns) {
   if (m_pUser && m_bOwnsUser && m_pUser != listener) delete m_pUser;
   m_pUser = listener;
   m_bOwnsUser = owns;
@@ -36,7 +38,8 @@ bool cl_WinButton::cl_CursorOverListener::Matches(int device, int button) const 
 }
 
 void cl_WinButton::cl_CursorOverListener::ColourCaption(en_CaptionState state) {
-  if (!m_CaptionReaction || !m_pOwner || !m_pOwner->GetCaption() || !m_pOwner->m_UpdateCaptionColor) return;
+  if (!m_CaptionReaction || !m_pOwner || !m_pOwner->GetCaption() || !m_pOwner->m_UpdateCaptionColor)
+    return;
   m_pOwner->ColourCaption(state, true);
 }
 
@@ -46,8 +49,8 @@ void cl_WinButton::cl_CursorOverListener::Play(en_Sound kind, float volume) {
   kernel::cl_String const& sample = m_Sounds[kind];
   if (sample.IsEmpty() || !m_pOwner || !m_pOwner->PlaySounds()) return;
   if (!kernel::IsConfinedPath(sample.GetBuffer())) {
-    services::cl_LogSystem::GetInstance()->LogWarning("@GUI #W button sound '%s' leaves the sample folder",
-                                                      sample.GetBuffer());
+    services::cl_LogSystem::GetInstance()->LogWarning(
+        "@GUI #W button sound '%s' leaves the sample folder", sample.GetBuffer());
     return;
   }
   drawcore::cl_SoundEngine::GetInstance()->DoSingleShotSample(sample.GetBuffer(), volume, 1,
@@ -62,8 +65,10 @@ bool cl_WinButton::cl_CursorOverListener::WM_ButtonPressed(int x, int y, int dev
     Play(EN_SOUND_PRESSED, 0.4f);
   }
   bool result = false;
-  if (m_pUser) result = m_pUser->WM_ButtonPressed(x, y, device, input);
-  else if (matches) result = cl_ButtonListener::WM_ButtonPressed(x, y, device, input);
+  if (m_pUser)
+    result = m_pUser->WM_ButtonPressed(x, y, device, input);
+  else if (matches)
+    result = cl_ButtonListener::WM_ButtonPressed(x, y, device, input);
   if (m_pOwner) m_pOwner->CalcCaptionPosition();
   return result;
 }
@@ -74,8 +79,10 @@ bool cl_WinButton::cl_CursorOverListener::WM_Doubleklick(int x, int y, int devic
     if (face->GetRemainPressed()) return true;
   bool const matches = Matches(device, input);
   bool result = false;
-  if (m_pUser) result = m_pUser->WM_Doubleklick(x, y, device, input);
-  else if (matches) result = cl_ButtonListener::WM_ButtonReleased(x, y, device, input);
+  if (m_pUser)
+    result = m_pUser->WM_Doubleklick(x, y, device, input);
+  else if (matches)
+    result = cl_ButtonListener::WM_ButtonReleased(x, y, device, input);
   if (matches && m_pGroup && m_pOwner) m_pGroup->Update(EN_BUTTON_PRESSED, m_pOwner);
   return result;
 }
@@ -84,12 +91,16 @@ bool cl_WinButton::cl_CursorOverListener::WM_ButtonReleased(int x, int y, int de
   bool const matches = Matches(device, input);
   if (matches) {
     bool const focus = m_pWindow && m_pWindow->HasFocus();
-    ColourCaption(m_Inside ? EN_CAPTION_CURSOROVER : focus ? EN_CAPTION_FOCUS : EN_CAPTION_RELEASED);
+    ColourCaption(m_Inside ? EN_CAPTION_CURSOROVER
+                  : focus  ? EN_CAPTION_FOCUS
+                           : EN_CAPTION_RELEASED);
     Play(EN_SOUND_RELEASED, 1.0f);
   }
   bool result = false;
-  if (m_pUser) result = m_pUser->WM_ButtonReleased(x, y, device, input);
-  else if (matches) result = cl_ButtonListener::WM_ButtonReleased(x, y, device, input);
+  if (m_pUser)
+    result = m_pUser->WM_ButtonReleased(x, y, device, input);
+  else if (matches)
+    result = cl_ButtonListener::WM_ButtonReleased(x, y, device, input);
   if (m_pOwner) m_pOwner->CalcCaptionPosition();
   return result;
 }
@@ -111,9 +122,13 @@ void cl_WinButton::cl_CursorOverListener::WM_CursorMoveOut(int x, int y) {
   cl_ButtonListener::WM_CursorMoveOut(x, y);
 }
 
-bool cl_WinButton::cl_CursorOverListener::WM_KeyDown(int key) { return m_pUser && m_pUser->WM_KeyDown(key); }
+bool cl_WinButton::cl_CursorOverListener::WM_KeyDown(int key) {
+  return m_pUser && m_pUser->WM_KeyDown(key);
+}
 
-bool cl_WinButton::cl_CursorOverListener::WM_KeyUp(int key) { return m_pUser && m_pUser->WM_KeyUp(key); }
+bool cl_WinButton::cl_CursorOverListener::WM_KeyUp(int key) {
+  return m_pUser && m_pUser->WM_KeyUp(key);
+}
 
 // ---- focus listener ----
 
@@ -122,8 +137,9 @@ void cl_WinButton::cl_ButtonFocusListener::WM_GotFocus() {
   if (cl_WinLabel* caption = m_pOwner->GetCaption()) {
     caption->ChangeThisZOrder(EN_ZORDER_FRONT, 0);
     if (m_CaptionReaction && m_pOwner->m_UpdateCaptionColor)
-      m_pOwner->ColourCaption(m_pOwner->GetButtonState() == EN_BUTTON_CURSOROVER ? EN_CAPTION_CURSOROVER
-                                                                                : EN_CAPTION_FOCUS,
+      m_pOwner->ColourCaption(m_pOwner->GetButtonState() == EN_BUTTON_CURSOROVER
+                                  ? EN_CAPTION_CURSOROVER
+                                  : EN_CAPTION_FOCUS,
                               false);
   }
   m_pOwner->CalcCaptionPosition();

@@ -64,8 +64,10 @@ enum en_Kind { EN_STRING, EN_INT, EN_FLOAT, EN_VECTOR };
 short Channel(float value) {
   if (std::isnan(value)) return 0;
   float const cut = std::trunc(value);
-  if (cut <= static_cast<float>(std::numeric_limits<short>::min())) return std::numeric_limits<short>::min();
-  if (cut >= static_cast<float>(std::numeric_limits<short>::max())) return std::numeric_limits<short>::max();
+  if (cut <= static_cast<float>(std::numeric_limits<short>::min()))
+    return std::numeric_limits<short>::min();
+  if (cut >= static_cast<float>(std::numeric_limits<short>::max()))
+    return std::numeric_limits<short>::max();
   return static_cast<short>(cut);
 }
 
@@ -79,8 +81,11 @@ struct cl_WinButton::st_PropertyRow {
   t_PropertyCallback m_Handler;
 };
 
-#define BUTTON_ROW(name, kind, value, handler) \
-  {#name, &cl_WinButton::ms_p##name, kind, value, static_cast<t_PropertyCallback>(&cl_WinButton::handler)}
+#define BUTTON_ROW(name, kind, value, handler)                    \
+  {                                                               \
+#name, &cl_WinButton::ms_p##name, kind, value,                \
+        static_cast < t_PropertyCallback>(&cl_WinButton::handler) \
+  }
 
 cl_WinButton::st_PropertyRow const* cl_WinButton::PropertyRows(int& count) {
   static st_PropertyRow const rows[] = {
@@ -134,14 +139,16 @@ void cl_WinButton::InitPropertyIDs() {
   int count = 0;
   st_PropertyRow const* rows = PropertyRows(count);
   // The first row's identity marks the set as interned: it goes last.
-  for (int row = count - 1; row >= 0; --row) *rows[row].m_pID = ids->GetPropertyID(rows[row].m_Name);
+  for (int row = count - 1; row >= 0; --row)
+    *rows[row].m_pID = ids->GetPropertyID(rows[row].m_Name);
 }
 
 void cl_WinButton::CreateCallbacks(t_CallbackMap& map) {
   cl_WinContainer::CreateCallbacks(map);
   int count = 0;
   st_PropertyRow const* rows = PropertyRows(count);
-  for (int row = 0; row < count; ++row) RegisterChangePropertyCallback(map, *rows[row].m_pID, rows[row].m_Handler);
+  for (int row = 0; row < count; ++row)
+    RegisterChangePropertyCallback(map, *rows[row].m_pID, rows[row].m_Handler);
 }
 
 void cl_WinButton::WriteDefaultProperties() {
@@ -163,7 +170,8 @@ void cl_WinButton::WriteDefaultProperties() {
         bool const callbacks = m_bUseCallbacks;
         m_bUseCallbacks = false;
         float const channel = static_cast<float>(r.m_Default);
-        drawcore::cl_VectorProperty::SetValueVector(*this, *r.m_pID, services::cl_Vector3(channel, channel, channel));
+        drawcore::cl_VectorProperty::SetValueVector(
+            *this, *r.m_pID, services::cl_Vector3(channel, channel, channel));
         m_bUseCallbacks = callbacks;
         break;
       }
@@ -194,12 +202,14 @@ void cl_WinButton::StoreString(cl_PropertyID const* id, char const* value) {
   m_bUseCallbacks = callbacks;
 }
 
-void cl_WinButton::StoreColor(cl_PropertyID const* rgb, cl_PropertyID const* alpha, cl_WinColor const& colour) {
+void cl_WinButton::StoreColor(cl_PropertyID const* rgb, cl_PropertyID const* alpha,
+                              cl_WinColor const& colour) {
   bool const callbacks = m_bUseCallbacks;
   m_bUseCallbacks = false;
   drawcore::cl_VectorProperty::SetValueVector(
       *this, rgb,
-      services::cl_Vector3(static_cast<float>(colour.GetRed()), static_cast<float>(colour.GetGreen()),
+      services::cl_Vector3(static_cast<float>(colour.GetRed()),
+                           static_cast<float>(colour.GetGreen()),
                            static_cast<float>(colour.GetBlue())));
   SetValueInt(alpha, colour.GetAlpha());
   m_bUseCallbacks = callbacks;
@@ -234,17 +244,21 @@ bool cl_WinButton::ChangeFaceTexture(cl_Property const& property, EN_2DC_BUTTONS
   if (!m_spFace) return false;
   char const* value = property.GetValueString();
   kernel::cl_String const name(value ? value : "");
-  kernel::cl_UnicodeString const& present = state == EN_BUTTON_PRESSED      ? m_spFace->GetPressedTextureName()
-                                            : state == EN_BUTTON_CURSOROVER ? m_spFace->GetCursorOverTextureName()
-                                                                            : m_spFace->GetReleasedTextureName();
+  kernel::cl_UnicodeString const& present =
+      state == EN_BUTTON_PRESSED      ? m_spFace->GetPressedTextureName()
+      : state == EN_BUTTON_CURSOROVER ? m_spFace->GetCursorOverTextureName()
+                                      : m_spFace->GetReleasedTextureName();
   if (kernel::cl_UnicodeString(name) == present) return true;
   cl_WinColor const noDelimiter = cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR;
   cl_WinColor const key = cl_WinConstants::DEFAULT_COLOR_KEY;
   int const neighbour = cl_WinConstants::NEIGHBOUR_ALPHA;
   EN_2DC_TEXTUREMODE const mode = GetBackgroundTextureMode();
-  if (state == EN_BUTTON_PRESSED) SetPressedTexture(name, mode, noDelimiter, -1, 0, 0, 0, 0, key, neighbour);
-  else if (state == EN_BUTTON_CURSOROVER) SetCursorOverTexture(name, mode, noDelimiter, -1, 0, 0, 0, 0, key, neighbour);
-  else SetReleasedTexture(name, mode, noDelimiter, -1, 0, 0, 0, 0, key, neighbour);
+  if (state == EN_BUTTON_PRESSED)
+    SetPressedTexture(name, mode, noDelimiter, -1, 0, 0, 0, 0, key, neighbour);
+  else if (state == EN_BUTTON_CURSOROVER)
+    SetCursorOverTexture(name, mode, noDelimiter, -1, 0, 0, 0, 0, key, neighbour);
+  else
+    SetReleasedTexture(name, mode, noDelimiter, -1, 0, 0, 0, 0, key, neighbour);
   return true;
 }
 
@@ -270,7 +284,8 @@ bool cl_WinButton::ChangeFaceAlpha(cl_Property const& property, EN_2DC_BUTTONSTA
   return true;
 }
 
-bool cl_WinButton::ChangePlacement(cl_Property const& property, EN_2DC_BUTTONSTATE state, int part) {
+bool cl_WinButton::ChangePlacement(cl_Property const& property, EN_2DC_BUTTONSTATE state,
+                                   int part) {
   if (!m_spCaption) return false;
   int value = 0;
   if (!property.GetValueInt(value)) return true;
@@ -323,42 +338,105 @@ bool cl_WinButton::ChangeSound(cl_Property const& property, en_Sound kind) {
 
 // ---- the handlers ----
 
-bool cl_WinButton::ChangeRTexture(cl_Property const& p) { return ChangeFaceTexture(p, EN_BUTTON_RELEASED); }
-bool cl_WinButton::ChangeCOTexture(cl_Property const& p) { return ChangeFaceTexture(p, EN_BUTTON_CURSOROVER); }
-bool cl_WinButton::ChangePTexture(cl_Property const& p) { return ChangeFaceTexture(p, EN_BUTTON_PRESSED); }
-bool cl_WinButton::ChangeRColor(cl_Property const& p) { return ChangeFaceColor(p, EN_BUTTON_RELEASED); }
-bool cl_WinButton::ChangeCOColor(cl_Property const& p) { return ChangeFaceColor(p, EN_BUTTON_CURSOROVER); }
-bool cl_WinButton::ChangePColor(cl_Property const& p) { return ChangeFaceColor(p, EN_BUTTON_PRESSED); }
-bool cl_WinButton::ChangeRColorA(cl_Property const& p) { return ChangeFaceAlpha(p, EN_BUTTON_RELEASED); }
-bool cl_WinButton::ChangeCOColorA(cl_Property const& p) { return ChangeFaceAlpha(p, EN_BUTTON_CURSOROVER); }
-bool cl_WinButton::ChangePColorA(cl_Property const& p) { return ChangeFaceAlpha(p, EN_BUTTON_PRESSED); }
-bool cl_WinButton::ChangeRCaptionPos(cl_Property const& p) { return ChangePlacement(p, EN_BUTTON_RELEASED, 0); }
-bool cl_WinButton::ChangeRCaptionAlign(cl_Property const& p) { return ChangePlacement(p, EN_BUTTON_RELEASED, 1); }
-bool cl_WinButton::ChangeCOCaptionPos(cl_Property const& p) { return ChangePlacement(p, EN_BUTTON_CURSOROVER, 0); }
-bool cl_WinButton::ChangeCOCaptionAlign(cl_Property const& p) { return ChangePlacement(p, EN_BUTTON_CURSOROVER, 1); }
-bool cl_WinButton::ChangePCaptionPos(cl_Property const& p) { return ChangePlacement(p, EN_BUTTON_PRESSED, 0); }
-bool cl_WinButton::ChangePCaptionAlign(cl_Property const& p) { return ChangePlacement(p, EN_BUTTON_PRESSED, 1); }
-bool cl_WinButton::ChangeRCaptionColor(cl_Property const& p) { return ChangeCaptionRgb(p, EN_CAPTION_RELEASED); }
-bool cl_WinButton::ChangeCOCaptionColor(cl_Property const& p) { return ChangeCaptionRgb(p, EN_CAPTION_CURSOROVER); }
-bool cl_WinButton::ChangePCaptionColor(cl_Property const& p) { return ChangeCaptionRgb(p, EN_CAPTION_PRESSED); }
-bool cl_WinButton::ChangeFCaptionColor(cl_Property const& p) { return ChangeCaptionRgb(p, EN_CAPTION_FOCUS); }
-bool cl_WinButton::ChangeRCaptionColorA(cl_Property const& p) { return ChangeCaptionAlpha(p, EN_CAPTION_RELEASED); }
-bool cl_WinButton::ChangeCOCaptionColorA(cl_Property const& p) { return ChangeCaptionAlpha(p, EN_CAPTION_CURSOROVER); }
-bool cl_WinButton::ChangePCaptionColorA(cl_Property const& p) { return ChangeCaptionAlpha(p, EN_CAPTION_PRESSED); }
-bool cl_WinButton::ChangeFCaptionColorA(cl_Property const& p) { return ChangeCaptionAlpha(p, EN_CAPTION_FOCUS); }
-bool cl_WinButton::ChangeRCaptionFade(cl_Property const& p) { return ChangeCaptionFade(p, EN_CAPTION_RELEASED); }
-bool cl_WinButton::ChangeCOCaptionFade(cl_Property const& p) { return ChangeCaptionFade(p, EN_CAPTION_CURSOROVER); }
-bool cl_WinButton::ChangePCaptionFade(cl_Property const& p) { return ChangeCaptionFade(p, EN_CAPTION_PRESSED); }
-bool cl_WinButton::ChangeFCaptionFade(cl_Property const& p) { return ChangeCaptionFade(p, EN_CAPTION_FOCUS); }
-bool cl_WinButton::ChangePressedSound(cl_Property const& p) { return ChangeSound(p, EN_SOUND_PRESSED); }
-bool cl_WinButton::ChangeReleasedSound(cl_Property const& p) { return ChangeSound(p, EN_SOUND_RELEASED); }
-bool cl_WinButton::ChangeCursorMoveInSound(cl_Property const& p) { return ChangeSound(p, EN_SOUND_MOVEIN); }
-bool cl_WinButton::ChangeCursorMoveOutSound(cl_Property const& p) { return ChangeSound(p, EN_SOUND_MOVEOUT); }
+bool cl_WinButton::ChangeRTexture(cl_Property const& p) {
+  return ChangeFaceTexture(p, EN_BUTTON_RELEASED);
+}
+bool cl_WinButton::ChangeCOTexture(cl_Property const& p) {
+  return ChangeFaceTexture(p, EN_BUTTON_CURSOROVER);
+}
+bool cl_WinButton::ChangePTexture(cl_Property const& p) {
+  return ChangeFaceTexture(p, EN_BUTTON_PRESSED);
+}
+bool cl_WinButton::ChangeRColor(cl_Property const& p) {
+  return ChangeFaceColor(p, EN_BUTTON_RELEASED);
+}
+bool cl_WinButton::ChangeCOColor(cl_Property const& p) {
+  return ChangeFaceColor(p, EN_BUTTON_CURSOROVER);
+}
+bool cl_WinButton::ChangePColor(cl_Property const& p) {
+  return ChangeFaceColor(p, EN_BUTTON_PRESSED);
+}
+bool cl_WinButton::ChangeRColorA(cl_Property const& p) {
+  return ChangeFaceAlpha(p, EN_BUTTON_RELEASED);
+}
+bool cl_WinButton::ChangeCOColorA(cl_Property const& p) {
+  return ChangeFaceAlpha(p, EN_BUTTON_CURSOROVER);
+}
+bool cl_WinButton::ChangePColorA(cl_Property const& p) {
+  return ChangeFaceAlpha(p, EN_BUTTON_PRESSED);
+}
+bool cl_WinButton::ChangeRCaptionPos(cl_Property const& p) {
+  return ChangePlacement(p, EN_BUTTON_RELEASED, 0);
+}
+bool cl_WinButton::ChangeRCaptionAlign(cl_Property const& p) {
+  return ChangePlacement(p, EN_BUTTON_RELEASED, 1);
+}
+bool cl_WinButton::ChangeCOCaptionPos(cl_Property const& p) {
+  return ChangePlacement(p, EN_BUTTON_CURSOROVER, 0);
+}
+bool cl_WinButton::ChangeCOCaptionAlign(cl_Property const& p) {
+  return ChangePlacement(p, EN_BUTTON_CURSOROVER, 1);
+}
+bool cl_WinButton::ChangePCaptionPos(cl_Property const& p) {
+  return ChangePlacement(p, EN_BUTTON_PRESSED, 0);
+}
+bool cl_WinButton::ChangePCaptionAlign(cl_Property const& p) {
+  return ChangePlacement(p, EN_BUTTON_PRESSED, 1);
+}
+bool cl_WinButton::ChangeRCaptionColor(cl_Property const& p) {
+  return ChangeCaptionRgb(p, EN_CAPTION_RELEASED);
+}
+bool cl_WinButton::ChangeCOCaptionColor(cl_Property const& p) {
+  return ChangeCaptionRgb(p, EN_CAPTION_CURSOROVER);
+}
+bool cl_WinButton::ChangePCaptionColor(cl_Property const& p) {
+  return ChangeCaptionRgb(p, EN_CAPTION_PRESSED);
+}
+bool cl_WinButton::ChangeFCaptionColor(cl_Property const& p) {
+  return ChangeCaptionRgb(p, EN_CAPTION_FOCUS);
+}
+bool cl_WinButton::ChangeRCaptionColorA(cl_Property const& p) {
+  return ChangeCaptionAlpha(p, EN_CAPTION_RELEASED);
+}
+bool cl_WinButton::ChangeCOCaptionColorA(cl_Property const& p) {
+  return ChangeCaptionAlpha(p, EN_CAPTION_CURSOROVER);
+}
+bool cl_WinButton::ChangePCaptionColorA(cl_Property const& p) {
+  return ChangeCaptionAlpha(p, EN_CAPTION_PRESSED);
+}
+bool cl_WinButton::ChangeFCaptionColorA(cl_Property const& p) {
+  return ChangeCaptionAlpha(p, EN_CAPTION_FOCUS);
+}
+bool cl_WinButton::ChangeRCaptionFade(cl_Property const& p) {
+  return ChangeCaptionFade(p, EN_CAPTION_RELEASED);
+}
+bool cl_WinButton::ChangeCOCaptionFade(cl_Property const& p) {
+  return ChangeCaptionFade(p, EN_CAPTION_CURSOROVER);
+}
+bool cl_WinButton::ChangePCaptionFade(cl_Property const& p) {
+  return ChangeCaptionFade(p, EN_CAPTION_PRESSED);
+}
+bool cl_WinButton::ChangeFCaptionFade(cl_Property const& p) {
+  return ChangeCaptionFade(p, EN_CAPTION_FOCUS);
+}
+bool cl_WinButton::ChangePressedSound(cl_Property const& p) {
+  return ChangeSound(p, EN_SOUND_PRESSED);
+}
+bool cl_WinButton::ChangeReleasedSound(cl_Property const& p) {
+  return ChangeSound(p, EN_SOUND_RELEASED);
+}
+bool cl_WinButton::ChangeCursorMoveInSound(cl_Property const& p) {
+  return ChangeSound(p, EN_SOUND_MOVEIN);
+}
+bool cl_WinButton::ChangeCursorMoveOutSound(cl_Property const& p) {
+  return ChangeSound(p, EN_SOUND_MOVEOUT);
+}
 
 bool cl_WinButton::ChangeRemainPressed(cl_Property const& property) {
   if (!m_spFace) return false;
   int value = 0;
-  if (property.GetValueInt(value) && (value > 0) != m_spFace->GetRemainPressed()) m_spFace->SetRemainPressed(value > 0);
+  if (property.GetValueInt(value) && (value > 0) != m_spFace->GetRemainPressed())
+    m_spFace->SetRemainPressed(value > 0);
   return true;
 }
 

@@ -25,9 +25,12 @@ cl_PropertyID const* cl_WinRadioButton::ms_pRADIOBUTTON_RESIZE = nullptr;
 
 void cl_WinRadioButton::CreateCallbacks(t_CallbackMap& map) {
   cl_WinContainer::CreateCallbacks(map);
-  RegisterChangePropertyCallback(map, ms_pRADIOBUTTON_ALIGNMENT, &cl_WinRadioButton::ChangeRadioButtonAlignment);
-  RegisterChangePropertyCallback(map, ms_pRADIOBUTTON_SPACE, &cl_WinRadioButton::ChangeRadioButtonSpace);
-  RegisterChangePropertyCallback(map, ms_pRADIOBUTTON_RESIZE, &cl_WinRadioButton::ChangeRadioButtonResize);
+  RegisterChangePropertyCallback(map, ms_pRADIOBUTTON_ALIGNMENT,
+                                 &cl_WinRadioButton::ChangeRadioButtonAlignment);
+  RegisterChangePropertyCallback(map, ms_pRADIOBUTTON_SPACE,
+                                 &cl_WinRadioButton::ChangeRadioButtonSpace);
+  RegisterChangePropertyCallback(map, ms_pRADIOBUTTON_RESIZE,
+                                 &cl_WinRadioButton::ChangeRadioButtonResize);
 }
 
 cl_WinRadioButton::cl_WinRadioButton() { InitMembers(); }
@@ -58,7 +61,8 @@ void cl_WinRadioButton::InitMembers() {
 // Buttons that outlive the group (held elsewhere) forget it.
 cl_WinRadioButton::~cl_WinRadioButton() {
   for (int index = 0; index < GetNumOfSubwindows(); ++index)
-    if (auto* button = ::yarvo::DynamicCast<cl_WinButton>(GetWindowAt(index))) button->SetParentButtonGroup(nullptr);
+    if (auto* button = ::yarvo::DynamicCast<cl_WinButton>(GetWindowAt(index)))
+      button->SetParentButtonGroup(nullptr);
   m_spCurrent = nullptr;
 }
 
@@ -139,7 +143,8 @@ void cl_WinRadioButton::SetResizeRadioButton(bool on) {
 
 bool cl_WinRadioButton::ChangeRadioButtonAlignment(cl_Property const& property) {
   int value = 0;
-  if (property.GetValueInt(value) && value != m_Order) SetButtonOrder(static_cast<EN_2DC_ALIGNMENT>(value));
+  if (property.GetValueInt(value) && value != m_Order)
+    SetButtonOrder(static_cast<EN_2DC_ALIGNMENT>(value));
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Button faces: the state machine, the look of each state and the face's layout record.
 #include "playcore/WinSimpleButton.h"
 
+#include "ColorRecord.h"
 #include "kernel/SerializeStream.h"
 #include "playcore/EventListener.h"
 #include "playcore/ScriptListener.h"
@@ -40,7 +41,8 @@ void cl_WinSimpleButton::cl_ButtonStateModel::SetState(EN_2DC_BUTTONSTATE reques
 
 cl_WinSimpleButton::cl_WinSimpleButton() { InitMembers(); }
 
-cl_WinSimpleButton::cl_WinSimpleButton(int x, int y, int width, int height) : cl_WinContainer(x, y, width, height) {
+cl_WinSimpleButton::cl_WinSimpleButton(int x, int y, int width, int height)
+    : cl_WinContainer(x, y, width, height) {
   InitMembers();
 }
 
@@ -61,22 +63,24 @@ cl_WinSimpleButton::~cl_WinSimpleButton() {
 
 // ---- settings ----
 
-bool cl_WinSimpleButton::SetReleasedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor, int,
-                                            int, int, int, int, cl_WinColor, int) {
+bool cl_WinSimpleButton::SetReleasedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                                            cl_WinColor, int, int, int, int, int, cl_WinColor,
+                                            int) {
   m_ReleasedName = kernel::cl_UnicodeString(name);
   m_ReleasedMode = mode;
   return NotifyChange(nullptr);
 }
 
-bool cl_WinSimpleButton::SetPressedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor, int,
-                                           int, int, int, int, cl_WinColor, int) {
+bool cl_WinSimpleButton::SetPressedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                                           cl_WinColor, int, int, int, int, int, cl_WinColor, int) {
   m_PressedName = kernel::cl_UnicodeString(name);
   m_PressedMode = mode;
   return NotifyChange(nullptr);
 }
 
-bool cl_WinSimpleButton::SetCursorOverTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor,
-                                              int, int, int, int, int, cl_WinColor, int) {
+bool cl_WinSimpleButton::SetCursorOverTexture(kernel::cl_String const& name,
+                                              EN_2DC_TEXTUREMODE mode, cl_WinColor, int, int, int,
+                                              int, int, cl_WinColor, int) {
   m_CursorOverName = kernel::cl_UnicodeString(name);
   m_CursorOverMode = mode;
   return NotifyChange(nullptr);
@@ -116,7 +120,9 @@ void cl_WinSimpleButton::SetRemainPressed(bool on) {
   if (m_pModel) m_pModel->SetRemainPressed(on);
 }
 
-bool cl_WinSimpleButton::GetRemainPressed() const { return m_pModel && m_pModel->GetRemainPressed(); }
+bool cl_WinSimpleButton::GetRemainPressed() const {
+  return m_pModel && m_pModel->GetRemainPressed();
+}
 
 EN_2DC_BUTTONSTATE cl_WinSimpleButton::GetButtonState() const {
   return m_pModel ? m_pModel->GetState() : EN_BUTTON_NOSTATE;
@@ -152,10 +158,11 @@ void cl_WinSimpleButton::PressButton(int device, int button) {
 
 // ---- the look ----
 
-bool cl_WinSimpleButton::ShowTexture(kernel::cl_UnicodeString const& name, EN_2DC_TEXTUREMODE mode) {
+bool cl_WinSimpleButton::ShowTexture(kernel::cl_UnicodeString const& name,
+                                     EN_2DC_TEXTUREMODE mode) {
   return SetBackgroundTexture(kernel::cl_String(name), mode, cl_WinConstants::DEFAULT_COLOR_KEY,
-                              cl_WinConstants::NEIGHBOUR_ALPHA, cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0,
-                              0, 0, false);
+                              cl_WinConstants::NEIGHBOUR_ALPHA,
+                              cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0, false);
 }
 
 // A pressed face falls back to the released texture, then to none; a cursor-over texture that
@@ -175,7 +182,8 @@ bool cl_WinSimpleButton::NotifyChange(i_Model*) {
     case EN_BUTTON_PRESSED: {
       bool shown = false;
       if (!m_PressedName.IsEmpty()) shown = result = ShowTexture(m_PressedName, m_PressedMode);
-      if (!shown && !m_ReleasedName.IsEmpty()) shown = result = ShowTexture(m_ReleasedName, m_ReleasedMode);
+      if (!shown && !m_ReleasedName.IsEmpty())
+        shown = result = ShowTexture(m_ReleasedName, m_ReleasedMode);
       if (!shown) {
         RemoveBackgroundTexture();
         result = true;
@@ -202,31 +210,15 @@ bool cl_WinSimpleButton::NotifyChange(i_Model*) {
 
 // ---- the layout record ----
 
-namespace {
-
-void WriteColor(kernel::cl_SerializeStream& stream, cl_WinColor const& colour) {
-  stream << colour.GetRed() << colour.GetGreen() << colour.GetBlue() << colour.GetAlpha();
-}
-
-cl_WinColor ReadColor(kernel::cl_SerializeStream& stream) {
-  short red = 0, green = 0, blue = 0;
-  int alpha = 0;
-  stream >> red >> green >> blue >> alpha;
-  cl_WinColor colour(red, green, blue, 0);
-  colour.SetAlpha(alpha);
-  return colour;
-}
-
-}  // namespace
-
 // The colours go pressed first, released second, unlike the names and modes.
 bool cl_WinSimpleButton::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_WinContainer::Save(stream)) return false;
   stream << m_ReleasedName << m_PressedName << m_CursorOverName;
-  stream << static_cast<int>(m_ReleasedMode) << static_cast<int>(m_PressedMode) << static_cast<int>(m_CursorOverMode);
-  WriteColor(stream, m_PressedColor);
-  WriteColor(stream, m_ReleasedColor);
-  WriteColor(stream, m_CursorOverColor);
+  stream << static_cast<int>(m_ReleasedMode) << static_cast<int>(m_PressedMode)
+         << static_cast<int>(m_CursorOverMode);
+  WriteColorRecord(stream, m_PressedColor);
+  WriteColorRecord(stream, m_ReleasedColor);
+  WriteColorRecord(stream, m_CursorOverColor);
   stream << m_UpdateColor;
   return true;
 }
@@ -239,9 +231,9 @@ bool cl_WinSimpleButton::Load(kernel::cl_SerializeStream& stream) {
   m_ReleasedMode = static_cast<EN_2DC_TEXTUREMODE>(released);
   m_PressedMode = static_cast<EN_2DC_TEXTUREMODE>(pressed);
   m_CursorOverMode = static_cast<EN_2DC_TEXTUREMODE>(cursorOver);
-  m_PressedColor = ReadColor(stream);
-  m_ReleasedColor = ReadColor(stream);
-  m_CursorOverColor = ReadColor(stream);
+  m_PressedColor = ReadColorRecord(stream);
+  m_ReleasedColor = ReadColorRecord(stream);
+  m_CursorOverColor = ReadColorRecord(stream);
   stream >> m_UpdateColor;
   return true;
 }
