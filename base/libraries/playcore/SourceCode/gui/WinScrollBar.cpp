@@ -149,12 +149,18 @@ void cl_WinScrollBar::SetArrowButton(cl_SmartPointer<cl_WinButton>& slot, cl_Win
 }
 
 bool cl_WinScrollBar::Register(cl_Window& window, int tabPosition, int where, bool addChildNode) {
+  bool part = true;
   if (auto* slider = ::yarvo::DynamicCast<cl_WinSlider>(&window)) {
     m_spSlider = slider;
-  } else if (auto* button = ::yarvo::DynamicCast<cl_WinButton>(&window)) {
-    if (IsMarked(*button, kIsDecrement)) m_spDecrement = button;
-    else if (IsMarked(*button, kIsIncrement)) m_spIncrement = button;
+  } else if (auto* button = ::yarvo::DynamicCast<cl_WinButton>(&window); button && IsMarked(*button, kIsDecrement)) {
+    m_spDecrement = button;
+  } else if (button && IsMarked(*button, kIsIncrement)) {
+    m_spIncrement = button;
+  } else {
+    part = false;
   }
+  // A part that comes back from a layout is laid out with the others at the next calculation.
+  if (part) ForceCalculation();
   ListenToArrows();
   bool const registered = cl_WinContainer::Register(window, tabPosition, where, addChildNode);
   // A slider that comes back from a layout is shown again by the bar.
