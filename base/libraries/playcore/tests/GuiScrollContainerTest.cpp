@@ -195,6 +195,23 @@ TEST_F(ScrollContainerTest, TwoElementsScrollRightIntoView) {
   EXPECT_EQ(m_Elements[1]->GetAlpha(), 255);
 }
 
+// Not drawn, the slides are in no effect list: a stop reaches the callbacks at once, inside the
+// stop call, and the finished slide must outlive that call.
+TEST_F(ScrollContainerTest, ASlideStoppedOutsideTheFrameHidesItsElement) {
+  m_pManager->Unregister(*m_spBox, true);
+  Append(4);
+  m_spBox->RepeatElements(true);
+  m_spBox->ScrollRight(true);
+  cl_WinContainer* b = m_Elements[1];
+  ASSERT_TRUE(b->GetEffect());
+  EXPECT_FALSE(b->GetEffect()->IsInList());
+  b->StopEffect(false);
+  EXPECT_FALSE(b->IsOwnVisible());
+  EXPECT_EQ(b->GetEffect(), nullptr);
+  m_Elements[0]->StopEffect(false);
+  EXPECT_EQ(m_spBox->GetCurrentElement(), m_Elements[3].Get());
+}
+
 TEST_F(ScrollContainerTest, RemovingElementsKeepsTheEndMarker) {
   Append(3);
   EXPECT_TRUE(m_spBox->RemoveElement(nullptr));
