@@ -100,8 +100,9 @@ class cl_WinComboBox : public cl_WinContainer {
   // -1 without a top element, else its "CBContextValue" (0 when it has none).
   int GetCurrentContextValue() const;
   void ClearList();
-  bool SetDropDownTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor colorA,
-                          cl_WinColor colorB, int i1, int i2, int i3, int i4, int i5);
+  bool SetDropDownTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                          cl_WinColor colorA, cl_WinColor colorB, int i1, int i2, int i3, int i4,
+                          int i5);
   void SetSpaceBetweenElements(int spacing);
   // Read only when the constructor makes the button.
   void SetDropDownButtonSize(int size) { m_ButtonSize = size; }

@@ -25,7 +25,8 @@ class cl_WinScrollBar : public cl_WinContainer {
 
    public:
     cl_ScrollButtonListener() = default;
-    cl_ScrollButtonListener(bool decrement, cl_WinSlider* slider) : m_Decrement(decrement), m_pSlider(slider) {}
+    cl_ScrollButtonListener(bool decrement, cl_WinSlider* slider)
+        : m_Decrement(decrement), m_pSlider(slider) {}
     char const* NameOfClass() const override { return "cl_WinScrollBar::cl_ScrollButtonListener"; }
     char const* NameOfBaseClass() const override { return "cl_ButtonListener"; }
 

@@ -91,7 +91,8 @@ class cl_WinScrollContainer : public cl_WinContainer {
   char const* NameOfBaseClass() const override { return "cl_WinContainer"; }
 
   // Sizes of every element and of both buttons, and the gap between slots and buttons.
-  void SetParameters(int elementWidth, int elementHeight, int buttonWidth, int buttonHeight, int spacing);
+  void SetParameters(int elementWidth, int elementHeight, int buttonWidth, int buttonHeight,
+                     int spacing);
   void SetLeftButton(cl_WinButton* button);
   void SetRightButton(cl_WinButton* button);
   cl_WinButton* GetLeftButton() const { return m_spLeftButton; }
@@ -135,8 +136,11 @@ class cl_WinScrollContainer : public cl_WinContainer {
   int SlotsStart() const;
   // A slide of one slot step (negative: to the left) with an alpha change; owned by the element.
   void Slide(cl_WinContainer& element, int step, int alphaChange, i_WinEffectCallback* callback);
-  // Makes the copy of `original`, registers it at `x` with the entering alpha and slides it.
-  void SlideCopyIn(cl_WinContainer& original, int x, int step);
+  // Shows the element at x at the entering alpha and slides it one step, fading it in.
+  void FadeIn(cl_WinContainer& element, int x, int step, i_WinEffectCallback* callback);
+  // Fills the slot a move opens: with four or more elements `waiting` comes in; with exactly
+  // three, `leaving` is still on its way out, so a copy of it comes in instead.
+  void SlideInto(cl_WinContainer& leaving, cl_WinContainer& waiting, int x, int step);
   bool IsPart(cl_WinContainer const* element) const;
 
   t_Ring m_Elements;

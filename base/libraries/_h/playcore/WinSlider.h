@@ -141,15 +141,15 @@ class cl_WinSlider : public cl_WinContainer {
 
   bool SetSliderButtonWinEventListener(i_WinEventListener* listener, bool owns);
   bool SetSliderButtonActionEventListener(i_ActionEventListener* listener, bool owns);
-  bool SetSliderPressedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor colourKey,
-                               int neighbourAlpha, cl_WinColor delimiter, int number, int x, int y, int width,
-                               int height);
-  bool SetSliderReleasedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor colourKey,
-                                int neighbourAlpha, cl_WinColor delimiter, int number, int x, int y, int width,
-                                int height);
-  bool SetSliderCursorOverTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor colourKey,
-                                  int neighbourAlpha, cl_WinColor delimiter, int number, int x, int y, int width,
-                                  int height);
+  bool SetSliderPressedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                               cl_WinColor colourKey, int neighbourAlpha, cl_WinColor delimiter,
+                               int number, int x, int y, int width, int height);
+  bool SetSliderReleasedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                                cl_WinColor colourKey, int neighbourAlpha, cl_WinColor delimiter,
+                                int number, int x, int y, int width, int height);
+  bool SetSliderCursorOverTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                                  cl_WinColor colourKey, int neighbourAlpha, cl_WinColor delimiter,
+                                  int number, int x, int y, int width, int height);
 
   static kernel::cl_PropertyID const* ms_pSLIDER_MINRANGE;
   static kernel::cl_PropertyID const* ms_pSLIDER_MAXRANGE;
@@ -182,7 +182,7 @@ class cl_WinSlider : public cl_WinContainer {
   int m_Alignment = EN_ALIGN_HORIZONTAL;
   cl_Window* m_pObserver = nullptr;  // not owned
   std::unique_ptr<cl_SliderEventListener> m_pState;
-  cl_SnapSliderListener* m_pSnap = nullptr;          // owned by the container as its action listener
+  cl_SnapSliderListener* m_pSnap = nullptr;  // owned by the container as its action listener
   cl_SliderIsDraggedListener* m_pDragged = nullptr;  // owned by the knob
   bool m_KnobDragged = false;
 };

@@ -125,7 +125,8 @@ TEST_F(ComboBoxTest, EnablingRestoresTheSavedColours) {
   cl_SmartPointer<cl_WinComboBox> other(new cl_WinComboBox(0, 0, 50, 20));
   other->cl_Window::Disable();
   other->Enable();
-  EXPECT_EQ(other->GetDropDownButton()->GetColor(EN_BUTTON_RELEASED), cl_WinColor(255, 255, 255, 255))
+  EXPECT_EQ(other->GetDropDownButton()->GetColor(EN_BUTTON_RELEASED),
+            cl_WinColor(255, 255, 255, 255))
       << "never disabled with colours: the saved defaults";
   EXPECT_EQ(other->GetTopElement()->GetFontColor(), cl_WinColor(255, 255, 255, 255));
   other->SetDropDownButtonSize(40);

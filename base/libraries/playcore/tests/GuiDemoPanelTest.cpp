@@ -67,16 +67,21 @@ void WritePng(fs::path const& path, t_Rgb const& rgb) {
     rows.emplace_back(rgb.begin() + y * kWidth * 3, rgb.begin() + (y + 1) * kWidth * 3);
   imagetest::Bytes const file = imagetest::PNG(kWidth, kHeight, PNG_COLOR_TYPE_RGB, 8, rows);
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<char const*>(file.data()), std::streamsize(file.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<char const*>(file.data()), std::streamsize(file.size()));
 }
 
 bool ReadPng(fs::path const& path, t_Rgb& rgb) {
   std::ifstream in(path, std::ios::binary);
-  std::vector<unsigned char> const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> const bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
   drawcore::cl_Image image;
-  if (bytes.empty() || !image.Init("png", bytes.data(), static_cast<int>(bytes.size())) || !image.IsValid()) return false;
+  if (bytes.empty() || !image.Init("png", bytes.data(), static_cast<int>(bytes.size())) ||
+      !image.IsValid())
+    return false;
   image.PaletteToRaw();
-  bool const fits = image.GetWidth() == kWidth && image.GetHeight() == kHeight && image.GetPixelBuffer();
+  bool const fits =
+      image.GetWidth() == kWidth && image.GetHeight() == kHeight && image.GetPixelBuffer();
   if (fits) {
     rgb.resize(std::size_t(kWidth) * kHeight * 3);
     unsigned int const* pixels = image.GetPixelBuffer();
@@ -163,7 +168,8 @@ class DemoPanel : public ::testing::Test {
 TEST_F(DemoPanel, EveryControlDrawsAsExpected) {
   ASSERT_TRUE(m_pManager->LoadPanel(kPanel));
   for (auto const& element : m_pManager->GetTopLevelList())
-    if (std::string(element->GetName(false)) == "ControlsDemo") m_pRoot = ::yarvo::DynamicCast<cl_WinContainer>(element.Get());
+    if (std::string(element->GetName(false)) == "ControlsDemo")
+      m_pRoot = ::yarvo::DynamicCast<cl_WinContainer>(element.Get());
   ASSERT_TRUE(m_pRoot);
 
   auto* slider = Find<cl_WinSlider>("Slider");
@@ -198,7 +204,8 @@ TEST_F(DemoPanel, EveryControlDrawsAsExpected) {
 
   auto* screen = Find<cl_WinScreenElement>("Screen");
   ASSERT_TRUE(screen);
-  cl_SmartPointer<drawcore::i_Texture> picture(m_pRenderer->LoadTexture("textures/hud/Interface.png", 0));
+  cl_SmartPointer<drawcore::i_Texture> picture(
+      m_pRenderer->LoadTexture("textures/hud/Interface.png", 0));
   ASSERT_TRUE(picture);
   screen->SetTexture(picture);
   screen->SetTextureCoordinates(0.0f, 0.25f, 0.25f, 0.75f);
@@ -248,13 +255,15 @@ TEST_F(DemoPanel, EveryControlDrawsAsExpected) {
   }
   t_Rgb expected;
   ASSERT_TRUE(ReadPng(golden, expected))
-      << "no expected picture " << golden << "; after checking " << (folder / "demo-controls-actual.png")
-      << ", write it with: ORVELII_WRITE_GOLDEN=1 " << ORVELII_TEST_BINARY << " --gtest_filter=DemoPanel.*";
+      << "no expected picture " << golden << "; after checking "
+      << (folder / "demo-controls-actual.png") << ", write it with: ORVELII_WRITE_GOLDEN=1 "
+      << ORVELII_TEST_BINARY << " --gtest_filter=DemoPanel.*";
   int beyond = 0;
   t_Rgb difference(actual.size());
   for (std::size_t i = 0; i < actual.size(); i += 3) {
     bool off = false;
-    for (int c = 0; c < 3; ++c) off = off || std::abs(int(actual[i + c]) - int(expected[i + c])) > 2;
+    for (int c = 0; c < 3; ++c)
+      off = off || std::abs(int(actual[i + c]) - int(expected[i + c])) > 2;
     beyond += off;
     // Differing pixels in red over a dimmed copy of the expected frame.
     difference[i] = off ? 255 : expected[i] / 4;
@@ -263,7 +272,8 @@ TEST_F(DemoPanel, EveryControlDrawsAsExpected) {
   }
   int const allowed = kWidth * kHeight / 1000;
   if (beyond > allowed) WritePng(folder / "demo-controls-difference.png", difference);
-  EXPECT_LE(beyond, allowed) << "pixels beyond the tolerance; see " << (folder / "demo-controls-difference.png");
+  EXPECT_LE(beyond, allowed) << "pixels beyond the tolerance; see "
+                             << (folder / "demo-controls-difference.png");
 }
 
 }  // namespace

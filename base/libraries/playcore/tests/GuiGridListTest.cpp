@@ -42,7 +42,8 @@ TEST_F(GridTest, InitSizesTheClientAreaAndFillsCellsRowByRowUntilFull) {
   EXPECT_FALSE(grid->Register(*extra, -1, 1, true)) << "every cell is taken";
   EXPECT_FALSE(grid->Register(*sprite, 1, true));
   EXPECT_FALSE(extra->IsRegistered());
-  EXPECT_EQ(extra->GetPosition(), cl_WinCoordinates(0, 0, 1, 1)) << "a refused element is not placed";
+  EXPECT_EQ(extra->GetPosition(), cl_WinCoordinates(0, 0, 1, 1))
+      << "a refused element is not placed";
 }
 
 TEST_F(GridTest, CellsFromMarginsAndSpacingsFromCellSizes) {

@@ -4,15 +4,12 @@
 #include <vector>
 
 #include "GuiFixture.h"
-#include "kernel/Timer.h"
-#include "os/Testing.h"
+#include "TestClock.h"
 #include "playcore/WinButton.h"
 #include "playcore/WinScrollContainer.h"
 
 namespace guitest {
 namespace {
-
-namespace os = yarvo::platform::os;
 
 class cl_CountChanges : public cl_WinScrollContainerChangeCallback {
  public:
@@ -25,13 +22,7 @@ class ScrollContainerTest : public GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
-    os::testing::SetClock(int64_t{500} * 1000000000);
-    m_pTimer = kernel::cl_Timer::GetInstance();
-    m_pTimer->ForceTimeDifference(0.0f);
-    m_pTimer->SetMultiplier(1.0f);
-    m_pTimer->Pause(false);
-    m_pTimer->Init();
-    m_pTimer->Update();
+    m_Clock.Start();
     m_spBox = new cl_WinScrollContainer(0, 0);
     m_spBox->Show();
     m_pManager->Register(*m_spBox, -1, 0);
@@ -40,15 +31,11 @@ class ScrollContainerTest : public GuiFixture {
   void TearDown() override {
     m_Elements.clear();
     m_spBox = nullptr;
-    os::testing::UseRealClock();
+    m_Clock.Stop();
     GuiFixture::TearDown();
   }
 
-  void Step(int ms) {
-    os::testing::StepClock(int64_t{ms} * 1000000);
-    m_pTimer->Update();
-    m_pManager->Draw();
-  }
+  void Step(int ms) { m_Clock.Step(ms, *m_pManager); }
 
   // Elements named A, B, ... appended in order.
   void Append(int count) {
@@ -72,7 +59,7 @@ class ScrollContainerTest : public GuiFixture {
     return m_spLeft;
   }
 
-  kernel::cl_Timer* m_pTimer = nullptr;
+  cl_TestClock m_Clock;
   cl_SmartPointer<cl_WinScrollContainer> m_spBox;
   cl_SmartPointer<cl_WinButton> m_spLeft, m_spRight;
   std::vector<cl_SmartPointer<cl_WinContainer>> m_Elements;
@@ -82,7 +69,8 @@ TEST_F(ScrollContainerTest, ScrollingStopsAtTheEndsWithoutRepetition) {
   AddButtons();
   Append(5);
   EXPECT_EQ(Ring(), "ABCDE");
-  EXPECT_FALSE(m_spLeft->IsOwnVisible()) << "the last element is the previous one: nothing to its left";
+  EXPECT_FALSE(m_spLeft->IsOwnVisible())
+      << "the last element is the previous one: nothing to its left";
   EXPECT_TRUE(m_spRight->IsOwnVisible());
   m_spBox->ScrollLeft(false);
   EXPECT_EQ(Ring(), "BCDEA") << "B current, C next, A previous";

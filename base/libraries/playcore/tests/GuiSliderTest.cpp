@@ -71,8 +71,8 @@ TEST_F(SliderTest, StepsGoToTheNextMultipleInTheAskedDirection) {
   struct st_Case {
     float value, up, down;
   };
-  for (st_Case const c : {st_Case{25, 5, -5}, st_Case{30, 10, -10}, st_Case{-25, 5, -5}, st_Case{-30, 10, -10},
-                          st_Case{0, 10, -10}}) {
+  for (st_Case const c : {st_Case{25, 5, -5}, st_Case{30, 10, -10}, st_Case{-25, 5, -5},
+                          st_Case{-30, 10, -10}, st_Case{0, 10, -10}}) {
     slider->SetUseFloat(true);
     slider->SetCurrentValue(c.value, true);
     EXPECT_FLOAT_EQ(slider->GetNextStepWidth(false), c.up) << c.value;
@@ -176,7 +176,8 @@ TEST_F(SliderTest, TheNumbersTravelWithTheLayout) {
   EXPECT_FLOAT_EQ(copy->GetCurrentValue(), 42.0f);
   ASSERT_TRUE(copy->GetSliderButton());
   EXPECT_STREQ(copy->GetSliderButton()->GetName(false), "SliderButton");
-  EXPECT_EQ(copy->GetNumOfSubwindows(), 1) << "the loaded knob replaces the one the constructor made";
+  EXPECT_EQ(copy->GetNumOfSubwindows(), 1)
+      << "the loaded knob replaces the one the constructor made";
 }
 
 class ScrollBarTest : public GuiFixture {

@@ -31,7 +31,9 @@ constexpr char kTopElement[] = "TopElement";
 constexpr char kList[] = "List";
 constexpr char kDropDownButton[] = "DropDownButton";
 
-bool IsNamed(i_2DObject const& element, char const* name) { return std::string_view(element.GetName(false)) == name; }
+bool IsNamed(i_2DObject const& element, char const* name) {
+  return std::string_view(element.GetName(false)) == name;
+}
 
 }  // namespace
 
@@ -42,13 +44,15 @@ void cl_WinComboBox::CreateCallbacks(t_CallbackMap& map) {
 
 // ---- listeners ----
 
-bool cl_WinComboBox::cl_ChooseElementListener::WM_ButtonPressed(int x, int y, int device, int input) {
+bool cl_WinComboBox::cl_ChooseElementListener::WM_ButtonPressed(int x, int y, int device,
+                                                                int input) {
   if (!m_pBox) return false;
   auto* found = ::yarvo::DynamicCast<cl_Window>(m_pBox->GetSubwindowByPoint(x, y, false, false));
   if (!found) return false;
   cl_WinList* list = m_pBox->GetList();
   if (list && found == list) {
-    cl_SmartPointer<cl_Window> element(::yarvo::DynamicCast<cl_Window>(list->GetSubwindowByPoint(x, y, false, true)));
+    cl_SmartPointer<cl_Window> element(
+        ::yarvo::DynamicCast<cl_Window>(list->GetSubwindowByPoint(x, y, false, true)));
     if (element) {
       m_pBox->SetCurrentElement(*element);
       element->SendActionEvent(&i_ActionEventListener::WM_ButtonPressed, x, y, device, input);
@@ -56,7 +60,8 @@ bool cl_WinComboBox::cl_ChooseElementListener::WM_ButtonPressed(int x, int y, in
     }
     return true;
   }
-  if (found != m_pBox) found->SendActionEvent(&i_ActionEventListener::WM_ButtonPressed, x, y, device, input);
+  if (found != m_pBox)
+    found->SendActionEvent(&i_ActionEventListener::WM_ButtonPressed, x, y, device, input);
   return true;
 }
 
@@ -84,7 +89,8 @@ void cl_WinComboBox::cl_DropDownWinListener::WM_LostFocus() {
 
 cl_WinComboBox::cl_WinComboBox() { InitMembers(); }
 
-cl_WinComboBox::cl_WinComboBox(int x, int y, int width, int height) : cl_WinContainer(x, y, width, height) {
+cl_WinComboBox::cl_WinComboBox(int x, int y, int width, int height)
+    : cl_WinContainer(x, y, width, height) {
   InitMembers();
 }
 
@@ -114,7 +120,8 @@ void cl_WinComboBox::InitMembers() {
   m_spButton = button;
   m_pDropDownListener = new cl_DropDownListener(this);
   button->SetActionEventListener(m_pDropDownListener, true);
-  if (cl_WinSimpleButton* face = button->GetButton()) face->SetWinEventListener(new cl_DropDownWinListener(this), true);
+  if (cl_WinSimpleButton* face = button->GetButton())
+    face->SetWinEventListener(new cl_DropDownWinListener(this), true);
   button->SetCanGetFocus(true);
   cl_WinContainer::Register(*button, -1, 1, true);
 
@@ -126,7 +133,8 @@ void cl_WinComboBox::InitMembers() {
 cl_WinComboBox::~cl_WinComboBox() {
   if (m_spButton) {
     m_spButton->SetActionEventListener(nullptr, false);
-    if (cl_WinSimpleButton* face = m_spButton->GetButton()) face->SetWinEventListener(nullptr, false);
+    if (cl_WinSimpleButton* face = m_spButton->GetButton())
+      face->SetWinEventListener(nullptr, false);
   }
   m_pDropDownListener = nullptr;
   SetActionEventListener(nullptr, false);
@@ -146,7 +154,8 @@ void cl_WinComboBox::BindButton(cl_WinButton& button) {
   m_spButton = &button;
   m_pDropDownListener = new cl_DropDownListener(this);
   button.SetActionEventListener(m_pDropDownListener, true);
-  if (cl_WinSimpleButton* face = button.GetButton()) face->SetWinEventListener(new cl_DropDownWinListener(this), true);
+  if (cl_WinSimpleButton* face = button.GetButton())
+    face->SetWinEventListener(new cl_DropDownWinListener(this), true);
   m_SavedButtonColor = button.GetColor(EN_BUTTON_RELEASED);
 }
 
@@ -156,7 +165,8 @@ bool cl_WinComboBox::Register(cl_Window& window, int tabPosition, int where, boo
   auto* label = ::yarvo::DynamicCast<cl_WinLabel>(&window);
   if (label && !IsNamed(window, kTopElement)) {
     int context = 0;
-    if (!window.GetValueInt(ms_pCBContextValue, context)) window.SetValueInt(ms_pCBContextValue, -1);
+    if (!window.GetValueInt(ms_pCBContextValue, context))
+      window.SetValueInt(ms_pCBContextValue, -1);
     if (!m_spTop) {
       SetCurrentElement(window);
       SetResizeSubwindows(true);
@@ -188,10 +198,12 @@ bool cl_WinComboBox::SetCurrentElement(cl_Window& element) {
   auto* label = ::yarvo::DynamicCast<cl_WinLabel>(&element);
   if (!label) return false;
   if (!m_spTop)
-    m_spTop = ::yarvo::DynamicCast<cl_WinLabel>(AddControll("cl_WinLabel", cl_WinCoordinates(), kTopElement, nullptr));
+    m_spTop = ::yarvo::DynamicCast<cl_WinLabel>(
+        AddControll("cl_WinLabel", cl_WinCoordinates(), kTopElement, nullptr));
   if (m_spTop) {
     cl_SmartPointer<cl_WinLabel> top = m_spTop;
-    if (kernel::cl_PropertyMap* properties = label->GetPropertyMap()) top->ChangePropertyMap(*properties);
+    if (kernel::cl_PropertyMap* properties = label->GetPropertyMap())
+      top->ChangePropertyMap(*properties);
     top->SetText(label->GetText(), false);
     top->SetFont(label->GetFont());
     top->Show();
@@ -271,7 +283,8 @@ void cl_WinComboBox::ResizeBox(int, int) {
 
 void cl_WinComboBox::ResizeSubwindows(int, int) {
   if (m_spList && m_spTop)
-    m_spList->SetPosition(0, m_spTop->GetPosition().GetHeight() + m_spList->GetSpaceBetweenElements(), -1, -1);
+    m_spList->SetPosition(
+        0, m_spTop->GetPosition().GetHeight() + m_spList->GetSpaceBetweenElements(), -1, -1);
 }
 
 void cl_WinComboBox::SetSpaceBetweenElements(int spacing) {
@@ -306,8 +319,9 @@ void cl_WinComboBox::Enable() {
   }
 }
 
-bool cl_WinComboBox::SetDropDownTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor colorA,
-                                        cl_WinColor colorB, int i1, int i2, int i3, int i4, int i5) {
+bool cl_WinComboBox::SetDropDownTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                                        cl_WinColor colorA, cl_WinColor colorB, int i1, int i2,
+                                        int i3, int i4, int i5) {
   if (!m_spButton) return false;
   return m_spButton->SetReleasedTexture(name, mode, colorB, i1, i2, i3, i4, i5, colorA, 32);
 }

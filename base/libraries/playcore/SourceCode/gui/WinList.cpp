@@ -31,7 +31,8 @@ cl_WinList::cl_WinList(int x, int y, int width, int height) : cl_WinContainer(x,
 }
 
 void cl_WinList::InitListMembers() {
-  if (!ms_pLIST_SPACE) ms_pLIST_SPACE = kernel::cl_PropertyIDFactory::GetInstance()->GetPropertyID("LIST_SPACE");
+  if (!ms_pLIST_SPACE)
+    ms_pLIST_SPACE = kernel::cl_PropertyIDFactory::GetInstance()->GetPropertyID("LIST_SPACE");
   m_Width = 0, m_NextY = 0, m_Spacing = 2;
   SetValueInt(ms_pLIST_SPACE, 2);
   InitCallbacks();
@@ -97,8 +98,8 @@ bool cl_WinList::CollectObjects(kernel::cl_SerializeStream& stream) {
   std::size_t const windows = nodes.size();
   for (int i = 0; i < GetChildCnt(); ++i) {
     kernel::cl_CoreNode* node = GetChildAt(i);
-    if (node && std::find(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(windows), node) ==
-                    nodes.begin() + static_cast<std::ptrdiff_t>(windows))
+    if (node && std::find(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(windows),
+                          node) == nodes.begin() + static_cast<std::ptrdiff_t>(windows))
       nodes.emplace_back(node);
   }
   RemoveAllChilds();

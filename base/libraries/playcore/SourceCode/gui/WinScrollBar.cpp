@@ -45,10 +45,12 @@ bool IsMarked(cl_Window const& button, char const* property) {
 
 void cl_WinScrollBar::CreateCallbacks(t_CallbackMap& map) {
   cl_WinContainer::CreateCallbacks(map);
-  RegisterChangePropertyCallback(map, ms_pSCROLLBAR_ALIGNMENT, &cl_WinScrollBar::ChangeScrollbarAlignment);
+  RegisterChangePropertyCallback(map, ms_pSCROLLBAR_ALIGNMENT,
+                                 &cl_WinScrollBar::ChangeScrollbarAlignment);
 }
 
-bool cl_WinScrollBar::cl_ScrollButtonListener::WM_ButtonPressed(int x, int y, int device, int input) {
+bool cl_WinScrollBar::cl_ScrollButtonListener::WM_ButtonPressed(int x, int y, int device,
+                                                                int input) {
   if (!m_pSlider) return false;
   m_pSlider->AddValue(m_pSlider->GetNextStepWidth(m_Decrement));
   return cl_ButtonListener::WM_ButtonPressed(x, y, device, input);
@@ -67,7 +69,8 @@ cl_WinScrollBar::cl_WinScrollBar(int x, int y, int width, int height, EN_2DC_ALI
 
 void cl_WinScrollBar::InitMembers() {
   if (!ms_pSCROLLBAR_ALIGNMENT)
-    ms_pSCROLLBAR_ALIGNMENT = kernel::cl_PropertyIDFactory::GetInstance()->GetPropertyID("SCROLLBAR_ALIGNMENT");
+    ms_pSCROLLBAR_ALIGNMENT =
+        kernel::cl_PropertyIDFactory::GetInstance()->GetPropertyID("SCROLLBAR_ALIGNMENT");
   m_spIncrement = nullptr, m_spDecrement = nullptr, m_spSlider = nullptr;
   m_Alignment = EN_ALIGN_HORIZONTAL;
   SetValueInt(ms_pSCROLLBAR_ALIGNMENT, EN_ALIGN_HORIZONTAL);
@@ -103,8 +106,10 @@ void cl_WinScrollBar::BindSliderModel() {
 
 void cl_WinScrollBar::ListenToArrows() {
   if (!m_spSlider) return;
-  if (m_spDecrement) m_spDecrement->SetActionEventListener(new cl_ScrollButtonListener(true, m_spSlider), true);
-  if (m_spIncrement) m_spIncrement->SetActionEventListener(new cl_ScrollButtonListener(false, m_spSlider), true);
+  if (m_spDecrement)
+    m_spDecrement->SetActionEventListener(new cl_ScrollButtonListener(true, m_spSlider), true);
+  if (m_spIncrement)
+    m_spIncrement->SetActionEventListener(new cl_ScrollButtonListener(false, m_spSlider), true);
 }
 
 void cl_WinScrollBar::SetSlider(cl_WinSlider* slider) {
@@ -124,12 +129,17 @@ void cl_WinScrollBar::SetSlider(cl_WinSlider* slider) {
   slider->SetName("Slider");
 }
 
-void cl_WinScrollBar::SetIncrementButton(cl_WinButton* button) { SetArrowButton(m_spIncrement, button, false); }
+void cl_WinScrollBar::SetIncrementButton(cl_WinButton* button) {
+  SetArrowButton(m_spIncrement, button, false);
+}
 
-void cl_WinScrollBar::SetDecrementButton(cl_WinButton* button) { SetArrowButton(m_spDecrement, button, true); }
+void cl_WinScrollBar::SetDecrementButton(cl_WinButton* button) {
+  SetArrowButton(m_spDecrement, button, true);
+}
 
 // The button before leaves the bar, so that no second arrow is left behind.
-void cl_WinScrollBar::SetArrowButton(cl_SmartPointer<cl_WinButton>& slot, cl_WinButton* button, bool decrement) {
+void cl_WinScrollBar::SetArrowButton(cl_SmartPointer<cl_WinButton>& slot, cl_WinButton* button,
+                                     bool decrement) {
   if (slot && slot != button) {
     cl_SmartPointer<cl_WinButton> old = slot;
     slot = nullptr;
@@ -139,8 +149,10 @@ void cl_WinScrollBar::SetArrowButton(cl_SmartPointer<cl_WinButton>& slot, cl_Win
   if (!button) return;
   CalcScreenCoordinates(true);
   cl_WinCoordinates const& area = GetClientAreaPosition();
-  if (m_Alignment == EN_ALIGN_HORIZONTAL) button->SetSize(area.GetHeight(), area.GetHeight());
-  else if (m_Alignment == EN_ALIGN_VERTICAL) button->SetSize(area.GetWidth(), area.GetWidth());
+  if (m_Alignment == EN_ALIGN_HORIZONTAL)
+    button->SetSize(area.GetHeight(), area.GetHeight());
+  else if (m_Alignment == EN_ALIGN_VERTICAL)
+    button->SetSize(area.GetWidth(), area.GetWidth());
   button->SetActionEventListener(new cl_ScrollButtonListener(decrement, m_spSlider), true);
   button->SetName(decrement ? "DecrementButton" : "IncrementButton");
   Register(*button, 0, 1, true);
@@ -152,7 +164,8 @@ bool cl_WinScrollBar::Register(cl_Window& window, int tabPosition, int where, bo
   bool part = true;
   if (auto* slider = ::yarvo::DynamicCast<cl_WinSlider>(&window)) {
     m_spSlider = slider;
-  } else if (auto* button = ::yarvo::DynamicCast<cl_WinButton>(&window); button && IsMarked(*button, kIsDecrement)) {
+  } else if (auto* button = ::yarvo::DynamicCast<cl_WinButton>(&window);
+             button && IsMarked(*button, kIsDecrement)) {
     m_spDecrement = button;
   } else if (button && IsMarked(*button, kIsIncrement)) {
     m_spIncrement = button;
@@ -179,7 +192,8 @@ void cl_WinScrollBar::SetAlignment(EN_2DC_ALIGNMENT alignment) {
 
 bool cl_WinScrollBar::ChangeScrollbarAlignment(cl_Property const& property) {
   int value = 0;
-  if (property.GetValueInt(value) && value != m_Alignment) SetAlignment(static_cast<EN_2DC_ALIGNMENT>(value));
+  if (property.GetValueInt(value) && value != m_Alignment)
+    SetAlignment(static_cast<EN_2DC_ALIGNMENT>(value));
   return true;
 }
 
@@ -190,9 +204,12 @@ bool cl_WinScrollBar::NotifyChange(i_Model* model) {
   if (!m_pOwner || !numeric) return true;
   float const value = numeric->GetData();
   int const distance = static_cast<int>(std::trunc(m_LastValue - value));
-  if (m_Alignment == EN_ALIGN_VERTICAL) m_pOwner->ScrollXY(0, distance, 0.0f);
-  else if (m_Alignment == EN_ALIGN_HORIZONTAL) m_pOwner->ScrollXY(distance, 0, 0.0f);
-  else return true;
+  if (m_Alignment == EN_ALIGN_VERTICAL)
+    m_pOwner->ScrollXY(0, distance, 0.0f);
+  else if (m_Alignment == EN_ALIGN_HORIZONTAL)
+    m_pOwner->ScrollXY(distance, 0, 0.0f);
+  else
+    return true;
   m_LastValue = value;
   return true;
 }
@@ -219,8 +236,10 @@ bool cl_WinScrollBar::CalcScreenCoordinates(bool deep) {
   }
   if (m_spSlider && deep) {
     ResizeSubwindows(width, height);
-    if (m_Alignment == EN_ALIGN_VERTICAL) m_spSlider->SetPosition(0, start, -1, -1);
-    else m_spSlider->SetPosition(start, 0, -1, -1);
+    if (m_Alignment == EN_ALIGN_VERTICAL)
+      m_spSlider->SetPosition(0, start, -1, -1);
+    else
+      m_spSlider->SetPosition(start, 0, -1, -1);
     m_spSlider->CalcScreenCoordinates(true);
   }
   return true;
@@ -241,8 +260,10 @@ void cl_WinScrollBar::ResizeSubwindows(int, int) {
     }
   }
   if (!m_spSlider) return;
-  if (m_Alignment == EN_ALIGN_VERTICAL) m_spSlider->SetSize(width, length);
-  else m_spSlider->SetSize(length, height);
+  if (m_Alignment == EN_ALIGN_VERTICAL)
+    m_spSlider->SetSize(width, length);
+  else
+    m_spSlider->SetSize(length, height);
   m_spSlider->CalcRanges();
 }
 

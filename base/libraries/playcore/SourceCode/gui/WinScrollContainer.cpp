@@ -69,7 +69,9 @@ bool cl_WinScrollContainer::cl_ScrollRightListener::WM_ButtonPressed(int, int, i
 
 cl_WinScrollContainer::cl_WinScrollContainer() { InitScrollMembers(); }
 
-cl_WinScrollContainer::cl_WinScrollContainer(int x, int y) : cl_WinContainer(x, y, 0, 0) { InitScrollMembers(); }
+cl_WinScrollContainer::cl_WinScrollContainer(int x, int y) : cl_WinContainer(x, y, 0, 0) {
+  InitScrollMembers();
+}
 
 void cl_WinScrollContainer::InitScrollMembers() {
   m_spCopy = new cl_WinContainer();
@@ -98,8 +100,8 @@ cl_WinScrollContainer::~cl_WinScrollContainer() {
 
 // ---- parameters and buttons ----
 
-void cl_WinScrollContainer::SetParameters(int elementWidth, int elementHeight, int buttonWidth, int buttonHeight,
-                                          int spacing) {
+void cl_WinScrollContainer::SetParameters(int elementWidth, int elementHeight, int buttonWidth,
+                                          int buttonHeight, int spacing) {
   m_ElementWidth = elementWidth, m_ElementHeight = elementHeight;
   m_ButtonWidth = buttonWidth, m_ButtonHeight = buttonHeight;
   m_Spacing = spacing;
@@ -107,18 +109,25 @@ void cl_WinScrollContainer::SetParameters(int elementWidth, int elementHeight, i
   Update();
 }
 
-void cl_WinScrollContainer::SetLeftButton(cl_WinButton* button) { SetButton(m_spLeftButton, button, true); }
+void cl_WinScrollContainer::SetLeftButton(cl_WinButton* button) {
+  SetButton(m_spLeftButton, button, true);
+}
 
-void cl_WinScrollContainer::SetRightButton(cl_WinButton* button) { SetButton(m_spRightButton, button, false); }
+void cl_WinScrollContainer::SetRightButton(cl_WinButton* button) {
+  SetButton(m_spRightButton, button, false);
+}
 
-void cl_WinScrollContainer::SetButton(cl_SmartPointer<cl_WinButton>& slot, cl_WinButton* button, bool left) {
+void cl_WinScrollContainer::SetButton(cl_SmartPointer<cl_WinButton>& slot, cl_WinButton* button,
+                                      bool left) {
   if (slot == button) return;
   if (slot) slot->Unregister();
   slot = button;
   if (!button) return;
   Register(*button, left ? 0 : 1, 1, true);
-  if (left) button->SetActionEventListener(new cl_ScrollRightListener(*this), true);
-  else button->SetActionEventListener(new cl_ScrollLeftListener(*this), true);
+  if (left)
+    button->SetActionEventListener(new cl_ScrollRightListener(*this), true);
+  else
+    button->SetActionEventListener(new cl_ScrollLeftListener(*this), true);
   UpdateSize();
   Update();
 }
@@ -126,7 +135,8 @@ void cl_WinScrollContainer::SetButton(cl_SmartPointer<cl_WinButton>& slot, cl_Wi
 // ---- elements ----
 
 bool cl_WinScrollContainer::IsPart(cl_WinContainer const* element) const {
-  return element == m_spCopy.Get() || element == static_cast<cl_WinContainer const*>(m_spLeftButton.Get()) ||
+  return element == m_spCopy.Get() ||
+         element == static_cast<cl_WinContainer const*>(m_spLeftButton.Get()) ||
          element == static_cast<cl_WinContainer const*>(m_spRightButton.Get());
 }
 
@@ -148,7 +158,8 @@ bool cl_WinScrollContainer::RemoveElement(cl_WinContainer* element) {
   if (!element || IsPart(element)) return true;
   cl_SmartPointer<cl_WinContainer> keep(element);
   if (!Unregister(*element)) return false;
-  m_Elements.remove_if([&](cl_SmartPointer<cl_WinContainer> const& e) { return e.Get() == element; });
+  m_Elements.remove_if(
+      [&](cl_SmartPointer<cl_WinContainer> const& e) { return e.Get() == element; });
   Update();
   return true;
 }
@@ -186,8 +197,9 @@ void cl_WinScrollContainer::RegisterCallback(cl_WinScrollContainerChangeCallback
 }
 
 void cl_WinScrollContainer::RemoveCallback(cl_WinScrollContainerChangeCallback& callback) {
-  auto it = std::find_if(m_Callbacks.begin(), m_Callbacks.end(),
-                         [&](cl_WinScrollContainerChangeCallback* held) { return *held == callback; });
+  auto it =
+      std::find_if(m_Callbacks.begin(), m_Callbacks.end(),
+                   [&](cl_WinScrollContainerChangeCallback* held) { return *held == callback; });
   if (it != m_Callbacks.end()) m_Callbacks.erase(it);
 }
 
@@ -204,7 +216,8 @@ int cl_WinScrollContainer::SlotsStart() const {
 }
 
 void cl_WinScrollContainer::UpdateSize() {
-  int width = SaturatedAdd(SaturatedAdd(m_ElementWidth, m_ElementWidth), SaturatedAdd(m_ElementWidth, 2 * m_Spacing));
+  int width = SaturatedAdd(SaturatedAdd(m_ElementWidth, m_ElementWidth),
+                           SaturatedAdd(m_ElementWidth, 2 * m_Spacing));
   int const buttonPart = SaturatedAdd(m_ButtonWidth, m_Spacing);
   if (m_spLeftButton) width = SaturatedAdd(width, buttonPart);
   if (m_spRightButton) width = SaturatedAdd(width, buttonPart);
@@ -233,7 +246,8 @@ void cl_WinScrollContainer::Update() {
     m_spLeftButton->SetPosition(0, y, m_ButtonWidth, m_ButtonHeight);
     m_spLeftButton->CalcScreenCoordinates(true);
   }
-  if (m_spRightButton) m_spRightButton->SetPosition(clientWidth - m_ButtonWidth, y, m_ButtonWidth, m_ButtonHeight);
+  if (m_spRightButton)
+    m_spRightButton->SetPosition(clientWidth - m_ButtonWidth, y, m_ButtonWidth, m_ButtonHeight);
   for (auto const& element : m_Elements) {
     if (element == current || element == next || element == previous) continue;
     element->Hide();
@@ -258,8 +272,10 @@ void cl_WinScrollContainer::UpdateButtonVisibility() {
 void cl_WinScrollContainer::EnableButtons(bool on) {
   for (cl_WinButton* button : {m_spLeftButton.Get(), m_spRightButton.Get()}) {
     if (!button) continue;
-    if (on) button->Enable();
-    else button->Disable();
+    if (on)
+      button->Enable();
+    else
+      button->Disable();
   }
 }
 
@@ -270,22 +286,29 @@ void cl_WinScrollContainer::ScrollLeft(bool animate) {
   if (!m_Repeat && m_Elements.front() == m_spEndMarker) return;
   if (animate) UpdateMoveLeft();
   if (m_Elements.size() >= 2) m_Elements.splice(m_Elements.end(), m_Elements, m_Elements.begin());
-  if (animate) UpdateButtonVisibility();
-  else Update();
+  if (animate)
+    UpdateButtonVisibility();
+  else
+    Update();
 }
 
 void cl_WinScrollContainer::ScrollRight(bool animate) {
   if (!m_CanScrollRight || m_Elements.empty()) return;
   if (!m_Repeat && m_Elements.back() == m_spEndMarker) return;
   if (animate) UpdateMoveRight();
-  if (m_Elements.size() >= 2) m_Elements.splice(m_Elements.begin(), m_Elements, std::prev(m_Elements.end()));
-  if (animate) UpdateButtonVisibility();
-  else Update();
+  if (m_Elements.size() >= 2)
+    m_Elements.splice(m_Elements.begin(), m_Elements, std::prev(m_Elements.end()));
+  if (animate)
+    UpdateButtonVisibility();
+  else
+    Update();
 }
 
-void cl_WinScrollContainer::Slide(cl_WinContainer& element, int step, int alphaChange, i_WinEffectCallback* callback) {
+void cl_WinScrollContainer::Slide(cl_WinContainer& element, int step, int alphaChange,
+                                  i_WinEffectCallback* callback) {
   cl_WinCoordinates target = element.GetPosition();
-  target = cl_WinCoordinates(SaturatedAdd(target.GetX(), step), target.GetY(), target.GetWidth(), target.GetHeight());
+  target = cl_WinCoordinates(SaturatedAdd(target.GetX(), step), target.GetY(), target.GetWidth(),
+                             target.GetHeight());
   // A slide still running (a scroll called during a scroll) is replaced; its stop, which the
   // window manager still reports, must not reach this container's callbacks any more.
   if (i_WinEffect* running = element.GetEffect()) running->SetWinEffectCallback(nullptr, false);
@@ -295,18 +318,30 @@ void cl_WinScrollContainer::Slide(cl_WinContainer& element, int step, int alphaC
   element.StartEffect();
 }
 
-void cl_WinScrollContainer::SlideCopyIn(cl_WinContainer& original, int x, int step) {
+void cl_WinScrollContainer::FadeIn(cl_WinContainer& element, int x, int step,
+                                   i_WinEffectCallback* callback) {
+  element.SetPosition(x, 0, -1, -1);
+  element.Show();
+  element.SetAlpha(-m_SideAlpha, true);
+  Slide(element, step, 2 * m_SideAlpha, callback);
+}
+
+void cl_WinScrollContainer::SlideInto(cl_WinContainer& leaving, cl_WinContainer& waiting, int x,
+                                      int step) {
+  if (m_Elements.size() >= 4) {
+    FadeIn(waiting, x, step, nullptr);
+    return;
+  }
+  if (m_Elements.size() != 3) return;
   if (m_spCopy) {
     m_spCopy->RemoveEffect(false);
     m_spCopy->Unregister();
   }
-  m_spCopy = new cl_WinContainer(original, true);
+  m_spCopy = new cl_WinContainer(leaving, true);
   m_spCopy->SetPosition(x, 0, -1, -1);
   Register(*m_spCopy, -1, 1, true);
-  m_spCopy->Show();
-  m_spCopy->SetAlpha(-m_SideAlpha, true);
-  m_pCopyMoveOver->SetElement(&original);
-  Slide(*m_spCopy, step, 2 * m_SideAlpha, m_pCopyMoveOver.get());
+  m_pCopyMoveOver->SetElement(&leaving);
+  FadeIn(*m_spCopy, x, step, m_pCopyMoveOver.get());
 }
 
 void cl_WinScrollContainer::UpdateMoveLeft() {
@@ -326,16 +361,9 @@ void cl_WinScrollContainer::UpdateMoveLeft() {
     previous->SetAlpha(m_SideAlpha, true);
     Slide(*previous, step, -2 * m_SideAlpha, m_pHideAfterMove.get());
   }
-  if (m_Elements.size() == 3) {
-    // The element entering the next slot is the one still leaving on the left.
-    SlideCopyIn(*previous, entering, step);
-  } else if (m_Elements.size() >= 4) {
-    cl_WinContainer* third = std::next(m_Elements.begin(), 2)->Get();
-    third->SetPosition(entering, 0, -1, -1);
-    third->Show();
-    third->SetAlpha(-m_SideAlpha, true);
-    Slide(*third, step, 2 * m_SideAlpha, nullptr);
-  }
+  // The next slot opens for the element after it: with three, that is the one leaving on the left.
+  if (m_Elements.size() >= 3)
+    SlideInto(*previous, *std::next(m_Elements.begin(), 2)->Get(), entering, step);
   EnableButtons(false);
 }
 
@@ -363,16 +391,9 @@ void cl_WinScrollContainer::UpdateMoveRight() {
     previous->SetAlpha(m_SideAlpha, true);
     Slide(*previous, step, m_CurrentAlpha - m_SideAlpha, nullptr);
   }
-  if (m_Elements.size() == 3) {
-    // The element entering the previous slot is the one still leaving on the right.
-    SlideCopyIn(*next, entering, step);
-  } else if (m_Elements.size() >= 4) {
-    cl_WinContainer* beforePrevious = std::prev(m_Elements.end(), 2)->Get();
-    beforePrevious->SetPosition(entering, 0, -1, -1);
-    beforePrevious->Show();
-    beforePrevious->SetAlpha(-m_SideAlpha, true);
-    Slide(*beforePrevious, step, 2 * m_SideAlpha, nullptr);
-  }
+  // The previous slot opens for the element before it: with three, the one leaving on the right.
+  if (m_Elements.size() >= 3)
+    SlideInto(*next, *std::prev(m_Elements.end(), 2)->Get(), entering, step);
   EnableButtons(false);
 }
 

@@ -26,7 +26,9 @@ cl_PropertyID const* cl_WinSlider::ms_pSLIDER_USEFLOAT = nullptr;
 
 namespace {
 
-bool IsTrackAlignment(int alignment) { return alignment == EN_ALIGN_HORIZONTAL || alignment == EN_ALIGN_VERTICAL; }
+bool IsTrackAlignment(int alignment) {
+  return alignment == EN_ALIGN_HORIZONTAL || alignment == EN_ALIGN_VERTICAL;
+}
 
 // value / step rounded to the nearest multiple the way the slider has always done it: the
 // integer part of value / step + 0.5.
@@ -40,13 +42,15 @@ void cl_WinSlider::CreateCallbacks(t_CallbackMap& map) {
   RegisterChangePropertyCallback(map, ms_pSLIDER_MAXRANGE, &cl_WinSlider::ChangeSliderMaxrange);
   RegisterChangePropertyCallback(map, ms_pSLIDER_ALIGNMENT, &cl_WinSlider::ChangeSliderAlignment);
   RegisterChangePropertyCallback(map, ms_pSLIDER_STEPWIDTH, &cl_WinSlider::ChangeSliderStepwidth);
-  RegisterChangePropertyCallback(map, ms_pSLIDER_CURRENTVALUE, &cl_WinSlider::ChangeSliderCurrentvalue);
+  RegisterChangePropertyCallback(map, ms_pSLIDER_CURRENTVALUE,
+                                 &cl_WinSlider::ChangeSliderCurrentvalue);
   RegisterChangePropertyCallback(map, ms_pSLIDER_USEFLOAT, &cl_WinSlider::ChangeSliderUsefloat);
 }
 
 // ---- the knob's window listener: the slider's numbers ----
 
-cl_WinSlider::cl_SliderEventListener::cl_SliderEventListener(cl_WinSlider& slider) : m_Slider(slider) {}
+cl_WinSlider::cl_SliderEventListener::cl_SliderEventListener(cl_WinSlider& slider)
+    : m_Slider(slider) {}
 
 // Windows that show the model (a scroll bar) let go of it before it goes.
 cl_WinSlider::cl_SliderEventListener::~cl_SliderEventListener() {
@@ -54,7 +58,8 @@ cl_WinSlider::cl_SliderEventListener::~cl_SliderEventListener() {
   m_pModel->Unregister();
 }
 
-void cl_WinSlider::cl_SliderEventListener::SetUserListener(i_WinEventListener* listener, bool owns) {
+void cl_WinSlider::cl_SliderEventListener::SetUserListener(i_WinEventListener* listener,
+                                                           bool owns) {
   if (m_bOwnsUser && m_pUser != listener) delete m_pUser;
   m_pUser = listener;
   m_bOwnsUser = listener && owns;
@@ -88,39 +93,52 @@ void cl_WinSlider::cl_SliderEventListener::WM_Move(int x, int y) {
 
 // ---- the knob's action listener ----
 
-cl_WinSlider::cl_SliderIsDraggedListener::~cl_SliderIsDraggedListener() { SetUserListener(nullptr, false); }
+cl_WinSlider::cl_SliderIsDraggedListener::~cl_SliderIsDraggedListener() {
+  SetUserListener(nullptr, false);
+}
 
-void cl_WinSlider::cl_SliderIsDraggedListener::SetUserListener(i_ActionEventListener* listener, bool owns) {
+void cl_WinSlider::cl_SliderIsDraggedListener::SetUserListener(i_ActionEventListener* listener,
+                                                               bool owns) {
   if (m_bOwnsUser && m_pUser != listener) delete m_pUser;
   m_pUser = listener;
   m_bOwnsUser = listener && owns;
 }
 
-bool cl_WinSlider::cl_SliderIsDraggedListener::WM_ButtonPressed(int x, int y, int device, int input) {
+bool cl_WinSlider::cl_SliderIsDraggedListener::WM_ButtonPressed(int x, int y, int device,
+                                                                int input) {
   m_Slider.SetSliderButtonDragged(true);
   return m_pUser ? m_pUser->WM_ButtonPressed(x, y, device, input)
                  : cl_ButtonListener::WM_ButtonPressed(x, y, device, input);
 }
 
-bool cl_WinSlider::cl_SliderIsDraggedListener::WM_ButtonReleased(int x, int y, int device, int input) {
+bool cl_WinSlider::cl_SliderIsDraggedListener::WM_ButtonReleased(int x, int y, int device,
+                                                                 int input) {
   m_Slider.SetSliderButtonDragged(false);
   m_Slider.SynchronizeSliderToValue();
   return m_pUser ? m_pUser->WM_ButtonReleased(x, y, device, input)
                  : cl_ButtonListener::WM_ButtonReleased(x, y, device, input);
 }
 
-bool cl_WinSlider::cl_SliderIsDraggedListener::WM_KeyDown(int key) { return m_pUser && m_pUser->WM_KeyDown(key); }
+bool cl_WinSlider::cl_SliderIsDraggedListener::WM_KeyDown(int key) {
+  return m_pUser && m_pUser->WM_KeyDown(key);
+}
 
-bool cl_WinSlider::cl_SliderIsDraggedListener::WM_KeyUp(int key) { return m_pUser && m_pUser->WM_KeyUp(key); }
+bool cl_WinSlider::cl_SliderIsDraggedListener::WM_KeyUp(int key) {
+  return m_pUser && m_pUser->WM_KeyUp(key);
+}
 
 void cl_WinSlider::cl_SliderIsDraggedListener::WM_CursorMoveIn(int x, int y) {
-  if (m_pUser) m_pUser->WM_CursorMoveIn(x, y);
-  else cl_ButtonListener::WM_CursorMoveIn(x, y);
+  if (m_pUser)
+    m_pUser->WM_CursorMoveIn(x, y);
+  else
+    cl_ButtonListener::WM_CursorMoveIn(x, y);
 }
 
 void cl_WinSlider::cl_SliderIsDraggedListener::WM_CursorMoveOut(int x, int y) {
-  if (m_pUser) m_pUser->WM_CursorMoveOut(x, y);
-  else cl_ButtonListener::WM_CursorMoveOut(x, y);
+  if (m_pUser)
+    m_pUser->WM_CursorMoveOut(x, y);
+  else
+    cl_ButtonListener::WM_CursorMoveOut(x, y);
 }
 
 // ---- the slider's own action listener ----
@@ -129,11 +147,14 @@ bool cl_WinSlider::cl_SnapSliderListener::WM_ButtonPressed(int x, int y, int dev
   if (cl_WinButton* knob = m_Slider.GetSliderButton()) {
     if (!knob->GetByPoint(x, y, false, false, true)) {
       cl_WinCoordinates const& at = knob->GetRelativePosition();
-      bool const downwards = m_Slider.GetAlignment() == EN_ALIGN_HORIZONTAL ? x < at.GetX() : y < at.GetY();
-      m_Slider.SetCurrentValue(m_Slider.GetCurrentValue() + m_Slider.GetNextStepWidth(downwards), true);
+      bool const downwards =
+          m_Slider.GetAlignment() == EN_ALIGN_HORIZONTAL ? x < at.GetX() : y < at.GetY();
+      m_Slider.SetCurrentValue(m_Slider.GetCurrentValue() + m_Slider.GetNextStepWidth(downwards),
+                               true);
     }
   }
-  if (i_ActionEventListener* user = GetUserListener()) return user->WM_ButtonPressed(x, y, device, input);
+  if (i_ActionEventListener* user = GetUserListener())
+    return user->WM_ButtonPressed(x, y, device, input);
   return cl_WinContainerListener::WM_ButtonPressed(x, y, device, input);
 }
 
@@ -168,7 +189,8 @@ void cl_WinSlider::cl_SnapSliderListener::WM_CursorMoveOut(int x, int y) {
 
 cl_WinSlider::cl_WinSlider() { InitMembers(); }
 
-cl_WinSlider::cl_WinSlider(int x, int y, int width, int height) : cl_WinContainer(x, y, width, height) {
+cl_WinSlider::cl_WinSlider(int x, int y, int width, int height)
+    : cl_WinContainer(x, y, width, height) {
   InitMembers();
 }
 
@@ -276,7 +298,9 @@ bool cl_WinSlider::SetSliderButtonActionEventListener(i_ActionEventListener* lis
 
 // ---- the numbers ----
 
-cl_NumericModel* cl_WinSlider::GetSliderModel() const { return m_pState ? m_pState->m_pModel.get() : nullptr; }
+cl_NumericModel* cl_WinSlider::GetSliderModel() const {
+  return m_pState ? m_pState->m_pModel.get() : nullptr;
+}
 
 int cl_WinSlider::GetPixelRange() const { return m_pState ? m_pState->m_PixelRange : 0; }
 
@@ -309,8 +333,10 @@ void cl_WinSlider::SetSliderProcessingMode(int mode) {
 void cl_WinSlider::MoveKnobTo(int offset) {
   if (!m_spKnob) return;
   m_spKnob->Disable();
-  if (m_Alignment == EN_ALIGN_VERTICAL) m_spKnob->SetPosition(0, offset, -1, -1);
-  else m_spKnob->SetPosition(offset, 0, -1, -1);
+  if (m_Alignment == EN_ALIGN_VERTICAL)
+    m_spKnob->SetPosition(0, offset, -1, -1);
+  else
+    m_spKnob->SetPosition(offset, 0, -1, -1);
   m_spKnob->Enable();
 }
 
@@ -319,14 +345,18 @@ void cl_WinSlider::MoveKnobTo(int offset) {
 void cl_WinSlider::SetCurrentValue(float value, bool moveKnob) {
   if (!m_pState) return;
   cl_SliderEventListener& state = *m_pState;
-  auto clamp = [&](float v) { return v < state.m_Minimum ? state.m_Minimum : (v > state.m_Maximum ? state.m_Maximum : v); };
+  auto clamp = [&](float v) {
+    return v < state.m_Minimum ? state.m_Minimum : (v > state.m_Maximum ? state.m_Maximum : v);
+  };
   value = clamp(value);
-  if (state.m_Snap && state.m_StepWidth != 0.0f) value = clamp(SnapToStep(value, state.m_StepWidth));
+  if (state.m_Snap && state.m_StepWidth != 0.0f)
+    value = clamp(SnapToStep(value, state.m_StepWidth));
   if (moveKnob) {
     float const span = state.m_Maximum - state.m_Minimum;
     int offset = 0;
     if (span != 0.0f)
-      offset = static_cast<int>((value - state.m_Minimum) * static_cast<float>(state.m_PixelRange) / span);
+      offset = static_cast<int>((value - state.m_Minimum) * static_cast<float>(state.m_PixelRange) /
+                                span);
     MoveKnobTo(offset);
   }
   StoreInModel(value);
@@ -389,8 +419,10 @@ void cl_WinSlider::CalcRanges() {
   m_pState->m_Alignment = m_Alignment;
   cl_WinCoordinates const& area = GetClientAreaPosition();
   cl_WinCoordinates const& knob = m_spKnob->GetPosition();
-  if (m_Alignment == EN_ALIGN_HORIZONTAL) m_pState->m_PixelRange = area.GetWidth() - knob.GetWidth();
-  else if (m_Alignment == EN_ALIGN_VERTICAL) m_pState->m_PixelRange = area.GetHeight() - knob.GetHeight();
+  if (m_Alignment == EN_ALIGN_HORIZONTAL)
+    m_pState->m_PixelRange = area.GetWidth() - knob.GetWidth();
+  else if (m_Alignment == EN_ALIGN_VERTICAL)
+    m_pState->m_PixelRange = area.GetHeight() - knob.GetHeight();
 }
 
 void cl_WinSlider::SetAlignment(EN_2DC_ALIGNMENT alignment) {
@@ -399,8 +431,10 @@ void cl_WinSlider::SetAlignment(EN_2DC_ALIGNMENT alignment) {
   SetValueInt(ms_pSLIDER_ALIGNMENT, alignment);
   if (m_spKnob) {
     cl_WinCoordinates const& knob = m_spKnob->GetPosition();
-    if (alignment == EN_ALIGN_VERTICAL) m_spKnob->SetSize(knob.GetWidth(), knob.GetWidth());
-    else m_spKnob->SetSize(knob.GetHeight(), knob.GetHeight());
+    if (alignment == EN_ALIGN_VERTICAL)
+      m_spKnob->SetSize(knob.GetWidth(), knob.GetWidth());
+    else
+      m_spKnob->SetSize(knob.GetHeight(), knob.GetHeight());
   }
   ResizeSubwindows(-1, -1);
 }
@@ -409,8 +443,10 @@ void cl_WinSlider::ResizeSubwindows(int, int) {
   if (m_spKnob && IsTrackAlignment(m_Alignment)) {
     cl_WinCoordinates const& area = GetClientAreaPosition();
     cl_WinCoordinates const knob = m_spKnob->GetPosition();
-    if (m_Alignment == EN_ALIGN_HORIZONTAL) m_spKnob->SetPosition(knob.GetX(), knob.GetY(), knob.GetWidth(), area.GetHeight());
-    else m_spKnob->SetPosition(knob.GetX(), knob.GetY(), area.GetWidth(), knob.GetHeight());
+    if (m_Alignment == EN_ALIGN_HORIZONTAL)
+      m_spKnob->SetPosition(knob.GetX(), knob.GetY(), knob.GetWidth(), area.GetHeight());
+    else
+      m_spKnob->SetPosition(knob.GetX(), knob.GetY(), area.GetWidth(), knob.GetHeight());
   }
   CalcRanges();
   if (!m_KnobDragged) SynchronizeSliderToValue();
@@ -425,8 +461,10 @@ bool cl_WinSlider::FitKnobAfterTexture(bool accepted, EN_2DC_TEXTUREMODE mode) {
   cl_WinCoordinates const& area = GetClientAreaPosition();
   if (mode == 1) {
     cl_WinCoordinates const& knob = m_spKnob->GetPosition();
-    if (m_Alignment == EN_ALIGN_VERTICAL) m_spKnob->SetSize(area.GetWidth(), knob.GetHeight());
-    else if (m_Alignment == EN_ALIGN_HORIZONTAL) m_spKnob->SetSize(knob.GetWidth(), area.GetHeight());
+    if (m_Alignment == EN_ALIGN_VERTICAL)
+      m_spKnob->SetSize(area.GetWidth(), knob.GetHeight());
+    else if (m_Alignment == EN_ALIGN_HORIZONTAL)
+      m_spKnob->SetSize(knob.GetWidth(), area.GetHeight());
   } else {
     ResizeSubwindows(area.GetWidth(), area.GetHeight());
   }
@@ -434,29 +472,32 @@ bool cl_WinSlider::FitKnobAfterTexture(bool accepted, EN_2DC_TEXTUREMODE mode) {
 }
 
 bool cl_WinSlider::SetSliderPressedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
-                                           cl_WinColor colourKey, int neighbourAlpha, cl_WinColor delimiter,
-                                           int number, int x, int y, int width, int height) {
+                                           cl_WinColor colourKey, int neighbourAlpha,
+                                           cl_WinColor delimiter, int number, int x, int y,
+                                           int width, int height) {
   if (!m_spKnob) return false;
-  bool const accepted =
-      m_spKnob->SetPressedTexture(name, mode, delimiter, number, x, y, width, height, colourKey, neighbourAlpha);
+  bool const accepted = m_spKnob->SetPressedTexture(name, mode, delimiter, number, x, y, width,
+                                                    height, colourKey, neighbourAlpha);
   return FitKnobAfterTexture(accepted, mode);
 }
 
 bool cl_WinSlider::SetSliderReleasedTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
-                                            cl_WinColor colourKey, int neighbourAlpha, cl_WinColor delimiter,
-                                            int number, int x, int y, int width, int height) {
+                                            cl_WinColor colourKey, int neighbourAlpha,
+                                            cl_WinColor delimiter, int number, int x, int y,
+                                            int width, int height) {
   if (!m_spKnob) return false;
-  bool const accepted =
-      m_spKnob->SetReleasedTexture(name, mode, delimiter, number, x, y, width, height, colourKey, neighbourAlpha);
+  bool const accepted = m_spKnob->SetReleasedTexture(name, mode, delimiter, number, x, y, width,
+                                                     height, colourKey, neighbourAlpha);
   return FitKnobAfterTexture(accepted, mode);
 }
 
-bool cl_WinSlider::SetSliderCursorOverTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
-                                              cl_WinColor colourKey, int neighbourAlpha, cl_WinColor delimiter,
-                                              int number, int x, int y, int width, int height) {
+bool cl_WinSlider::SetSliderCursorOverTexture(kernel::cl_String const& name,
+                                              EN_2DC_TEXTUREMODE mode, cl_WinColor colourKey,
+                                              int neighbourAlpha, cl_WinColor delimiter, int number,
+                                              int x, int y, int width, int height) {
   if (!m_spKnob) return false;
-  bool const accepted =
-      m_spKnob->SetCursorOverTexture(name, mode, delimiter, number, x, y, width, height, colourKey, neighbourAlpha);
+  bool const accepted = m_spKnob->SetCursorOverTexture(name, mode, delimiter, number, x, y, width,
+                                                       height, colourKey, neighbourAlpha);
   return FitKnobAfterTexture(accepted, mode);
 }
 
@@ -464,19 +505,22 @@ bool cl_WinSlider::SetSliderCursorOverTexture(kernel::cl_String const& name, EN_
 
 bool cl_WinSlider::ChangeSliderMinrange(cl_Property const& property) {
   float value = 0.0f;
-  if (m_pState && property.GetValueFloat(value) && value != m_pState->m_Minimum) SetRange(value, m_pState->m_Maximum);
+  if (m_pState && property.GetValueFloat(value) && value != m_pState->m_Minimum)
+    SetRange(value, m_pState->m_Maximum);
   return true;
 }
 
 bool cl_WinSlider::ChangeSliderMaxrange(cl_Property const& property) {
   float value = 0.0f;
-  if (m_pState && property.GetValueFloat(value) && value != m_pState->m_Maximum) SetRange(m_pState->m_Minimum, value);
+  if (m_pState && property.GetValueFloat(value) && value != m_pState->m_Maximum)
+    SetRange(m_pState->m_Minimum, value);
   return true;
 }
 
 bool cl_WinSlider::ChangeSliderAlignment(cl_Property const& property) {
   int value = 0;
-  if (property.GetValueInt(value) && value != m_Alignment) SetAlignment(static_cast<EN_2DC_ALIGNMENT>(value));
+  if (property.GetValueInt(value) && value != m_Alignment)
+    SetAlignment(static_cast<EN_2DC_ALIGNMENT>(value));
   return true;
 }
 
@@ -489,14 +533,16 @@ bool cl_WinSlider::ChangeSliderStepwidth(cl_Property const& property) {
 bool cl_WinSlider::ChangeSliderCurrentvalue(cl_Property const& property) {
   float value = 0.0f;
   if (!m_pState || !property.GetValueFloat(value)) return true;
-  bool const differs = m_pState->m_UseFloat ? value != GetCurrentValue() : std::trunc(value) != GetCurrentValue();
+  bool const differs =
+      m_pState->m_UseFloat ? value != GetCurrentValue() : std::trunc(value) != GetCurrentValue();
   if (differs) SetCurrentValue(value, true);
   return true;
 }
 
 bool cl_WinSlider::ChangeSliderUsefloat(cl_Property const& property) {
   int value = 0;
-  if (m_pState && property.GetValueInt(value) && (value > 0) != m_pState->m_UseFloat) SetUseFloat(value > 0);
+  if (m_pState && property.GetValueInt(value) && (value > 0) != m_pState->m_UseFloat)
+    SetUseFloat(value > 0);
   return true;
 }
 
@@ -506,7 +552,8 @@ bool cl_WinSlider::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_WinContainer::Save(stream)) return false;
   float minimum = 0.0f, maximum = 0.0f;
   GetRange(minimum, maximum);
-  stream << 1 << minimum << maximum << m_Alignment << GetStepwidth() << UseFloat() << GetCurrentValue();
+  stream << 1 << minimum << maximum << m_Alignment << GetStepwidth() << UseFloat()
+         << GetCurrentValue();
   return true;
 }
 
