@@ -55,7 +55,8 @@ class cl_WinComboBox : public cl_WinContainer {
     cl_WinComboBox* m_pBox = nullptr;
   };
   // The button face's window listener: the focus leaving for anything but a list element closes
-  // the list.
+  // the list. The face's own listener (the button's focus listener, which the button still
+  // points at) is kept inside it and goes on hearing every event first.
   class cl_DropDownWinListener : public i_WinEventListener {
     YARVO_DECLARE_CLASS()
 
@@ -64,10 +65,28 @@ class cl_WinComboBox : public cl_WinContainer {
     explicit cl_DropDownWinListener(cl_WinComboBox* box) : m_pBox(box) {}
     char const* NameOfClass() const override { return "cl_DropDownWinListener"; }
     char const* NameOfBaseClass() const override { return "i_WinEventListener"; }
+    // Takes over the face's listener (kept alive while this one is) and takes its place.
+    void InstallOn(cl_Window& face);
+    void SetBox(cl_WinComboBox* box) { m_pBox = box; }
+    void WM_Create() override;
+    void WM_Destroy() override;
+    void WM_Close() override;
+    void WM_Open() override;
+    void WM_Enable() override;
+    void WM_Disable() override;
+    void WM_GotFocus() override;
     void WM_LostFocus() override;
+    void WM_Move(int x, int y) override;
 
    private:
     cl_WinComboBox* m_pBox = nullptr;
+    i_WinEventListener* m_pInner = nullptr;  // owned when m_bOwnsInner
+    bool m_bOwnsInner = false;
+
+   public:
+    ~cl_DropDownWinListener() override {
+      if (m_bOwnsInner) delete m_pInner;
+    }
   };
 
   cl_WinComboBox();
@@ -125,7 +144,8 @@ class cl_WinComboBox : public cl_WinContainer {
  private:
   void InitMembers();
   void ListenToChoices();
-  void BindButton(cl_WinButton& button);
+  // The drop-down listeners on the button and its face.
+  void ListenToButton(cl_WinButton& button);
 
   cl_SmartPointer<cl_WinList> m_spList;
   cl_SmartPointer<cl_WinLabel> m_spTop;

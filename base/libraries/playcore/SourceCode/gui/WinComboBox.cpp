@@ -74,9 +74,42 @@ bool cl_WinComboBox::cl_DropDownListener::WM_ButtonPressed(int, int, int, int) {
   return true;
 }
 
+void cl_WinComboBox::cl_DropDownWinListener::InstallOn(cl_Window& face) {
+  m_pInner = face.GetWinEventListener();
+  m_bOwnsInner = m_pInner && face.OwnsWinEventListener();
+  if (m_pInner) face.SetWinEventListener(m_pInner, false);  // the face lets go without deleting it
+  face.SetWinEventListener(this, true);
+}
+
+void cl_WinComboBox::cl_DropDownWinListener::WM_Create() {
+  if (m_pInner) m_pInner->WM_Create();
+}
+void cl_WinComboBox::cl_DropDownWinListener::WM_Destroy() {
+  if (m_pInner) m_pInner->WM_Destroy();
+}
+void cl_WinComboBox::cl_DropDownWinListener::WM_Close() {
+  if (m_pInner) m_pInner->WM_Close();
+}
+void cl_WinComboBox::cl_DropDownWinListener::WM_Open() {
+  if (m_pInner) m_pInner->WM_Open();
+}
+void cl_WinComboBox::cl_DropDownWinListener::WM_Enable() {
+  if (m_pInner) m_pInner->WM_Enable();
+}
+void cl_WinComboBox::cl_DropDownWinListener::WM_Disable() {
+  if (m_pInner) m_pInner->WM_Disable();
+}
+void cl_WinComboBox::cl_DropDownWinListener::WM_GotFocus() {
+  if (m_pInner) m_pInner->WM_GotFocus();
+}
+void cl_WinComboBox::cl_DropDownWinListener::WM_Move(int x, int y) {
+  if (m_pInner) m_pInner->WM_Move(x, y);
+}
+
 // Focus that moves to an element of the list (its parent the list, the list's parent the box)
 // leaves the list open; anywhere else closes it.
 void cl_WinComboBox::cl_DropDownWinListener::WM_LostFocus() {
+  if (m_pInner) m_pInner->WM_LostFocus();
   if (!m_pBox || !m_pBox->IsDropedDown()) return;
   cl_WindowManager* manager = cl_WindowManager::PeekInstance();
   cl_Window* focus = manager ? manager->GetFocusWindow() : nullptr;
@@ -118,10 +151,7 @@ void cl_WinComboBox::InitMembers() {
   button->SetReleasedColor(cl_WinColor(0, 0, 0, 255));
   button->SetName(kDropDownButton);
   m_spButton = button;
-  m_pDropDownListener = new cl_DropDownListener(this);
-  button->SetActionEventListener(m_pDropDownListener, true);
-  if (cl_WinSimpleButton* face = button->GetButton())
-    face->SetWinEventListener(new cl_DropDownWinListener(this), true);
+  ListenToButton(*button);
   button->SetCanGetFocus(true);
   cl_WinContainer::Register(*button, -1, 1, true);
 
@@ -133,8 +163,12 @@ void cl_WinComboBox::InitMembers() {
 cl_WinComboBox::~cl_WinComboBox() {
   if (m_spButton) {
     m_spButton->SetActionEventListener(nullptr, false);
-    if (cl_WinSimpleButton* face = m_spButton->GetButton())
-      face->SetWinEventListener(nullptr, false);
+    // The face's listener stays (it keeps the button's own focus listener); it forgets the box.
+    cl_WinSimpleButton* face = m_spButton->GetButton();
+    if (auto* listener =
+            face ? ::yarvo::DynamicCast<cl_DropDownWinListener>(face->GetWinEventListener())
+                 : nullptr)
+      listener->SetBox(nullptr);
   }
   m_pDropDownListener = nullptr;
   SetActionEventListener(nullptr, false);
@@ -150,13 +184,11 @@ void cl_WinComboBox::ListenToChoices() {
   SetWinEventListener(new cl_ManageFocusListener(this), true);
 }
 
-void cl_WinComboBox::BindButton(cl_WinButton& button) {
-  m_spButton = &button;
+void cl_WinComboBox::ListenToButton(cl_WinButton& button) {
   m_pDropDownListener = new cl_DropDownListener(this);
   button.SetActionEventListener(m_pDropDownListener, true);
   if (cl_WinSimpleButton* face = button.GetButton())
-    face->SetWinEventListener(new cl_DropDownWinListener(this), true);
-  m_SavedButtonColor = button.GetColor(EN_BUTTON_RELEASED);
+    (new cl_DropDownWinListener(this))->InstallOn(*face);
 }
 
 // ---- parts and elements ----
@@ -179,7 +211,11 @@ bool cl_WinComboBox::Register(cl_Window& window, int tabPosition, int where, boo
     return true;
   }
   if (IsNamed(window, kDropDownButton)) {
-    if (auto* button = ::yarvo::DynamicCast<cl_WinButton>(&window)) BindButton(*button);
+    if (auto* button = ::yarvo::DynamicCast<cl_WinButton>(&window)) {
+      m_spButton = button;
+      ListenToButton(*button);
+      m_SavedButtonColor = button->GetColor(EN_BUTTON_RELEASED);
+    }
   } else if (IsNamed(window, kList)) {
     m_spList = ::yarvo::DynamicCast<cl_WinList>(&window);
   } else if (IsNamed(window, kTopElement)) {
