@@ -158,7 +158,9 @@ struct st_OurSide {
     auto* finder = yarvo::DynamicCast<cl_PathFinder>(world->GetPathFinder());
     if (!finder) return false;
     finder->InformAboutTerrain(scene, world);
-    if (!finder->CreateTerrainTypeInfo("BITMAPmap.bmp", 1)) return false;
+    cl_PathTerrainTypeInfo* info = finder->CreateTerrainTypeInfo("BITMAPmap.bmp", 1);
+    if (!info) return false;
+    info->GetMap()->AllowSegmenting(false);  // the cell search alone, as Boost runs it
     finder->GetPrefPattern(0)->SetFactor(kFloor, 1.0f);
     finder->GetPrefPattern(0)->SetFactor(kWall, 0.0f);
     grid.reset(st_PathGridTesting::CreateGrid(*finder, 1, 0));
