@@ -94,6 +94,8 @@ class cl_PathSession : public kernel::cl_Serializeable {
   // transitions, or an error.
   en_PathProcessingState SetupNextGrid();
   void ResearchAfterLoad();
+  // Puts the passage into the current map that a restored search starts from in front.
+  void PrepareResearch();
 
  private:
   void SetFinder(cl_PathFinder* finder) { m_pFinder = finder; }
@@ -117,6 +119,11 @@ class cl_PathSession : public kernel::cl_Serializeable {
   int32_t m_ElementIndex = -1;
   int32_t m_PatternID = -1;
   bool m_bFinalized = false;
+  // The search a savegame held, written back unchanged until the search is set up again.
+  bool m_bLoadedGrid = false;
+  bool m_bResearch = false;
+  Transition m_Research;
+  std::vector<Cell> m_LoadedWaypoints;
   int m_StepsLastUpdate = 0;  // search steps of the last Update (tests)
 };
 

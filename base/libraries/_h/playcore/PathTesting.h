@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 
 #include "playcore/PathFinder.h"
 #include "playcore/PathGrid.h"
@@ -35,6 +36,10 @@ struct st_PathFinderTesting {
   static void SetStepObserver(cl_PathFinder& finder, void (*observer)(void*, cl_PathSession*), void* context) {
     finder.m_pStepObserver = observer;
     finder.m_pStepContext = context;
+  }
+  // The finder's sessions by creation number.
+  static std::map<int32_t, cl_SmartPointer<cl_PathSession>> const& Sessions(cl_PathFinder& finder) {
+    return finder.m_Sessions;
   }
   static int StepsLastUpdate(cl_PathSession const& session) { return session.m_StepsLastUpdate; }
   static void TransferResults(cl_PathSession& session, en_PathProcessingState state, std::list<Cell> cells) {

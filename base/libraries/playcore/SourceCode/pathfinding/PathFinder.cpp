@@ -286,6 +286,7 @@ bool cl_PathFinder::Update() {
   while (!m_Research.empty()) {
     cl_SmartPointer<cl_PathSession> session = m_Research.back();
     m_Research.pop_back();
+    if (session) session->PrepareResearch();
     if (session && session->SetupNextGrid() != EN_PATHSTATE_TRANSITION) {
       Log().LogInfo(
           "@Movement #E cl_PathSession::ResearchAfterLoad - OwnerID %i - Could not restart the Grid after Loading",

@@ -239,6 +239,8 @@ bool cl_PathSession::CleanUp(bool keepResults) {
     m_bInitialized = false;
   }
   if (m_pFinder) m_pFinder->DeleteGrid(this);
+  m_bLoadedGrid = false;
+  m_LoadedWaypoints.clear();
   return true;
 }
 
@@ -258,6 +260,8 @@ en_PathProcessingState cl_PathSession::SetupNextGrid() {
   cl_PathFinder* finder = m_pFinder;
   if (!finder) return EN_PATHSTATE_ERROR_NOT_READY;
   finder->DeleteGrid(this);
+  m_bLoadedGrid = false;
+  m_LoadedWaypoints.clear();
   if (m_Transitions.empty()) return EN_PATHSTATE_FINISHED;
   Transition const next = m_Transitions.front();
   m_Transitions.pop_front();
@@ -300,6 +304,7 @@ en_PathProcessingState cl_PathSession::SetupNextGrid() {
 }
 
 void cl_PathSession::ResearchAfterLoad() {
+  PrepareResearch();
   if (SetupNextGrid() != EN_PATHSTATE_TRANSITION) {
     Log().LogInfo("@Movement #E cl_PathSession::ResearchAfterLoad - OwnerID %i - Could not restart the Grid after Loading",
                   m_OwnerID);
@@ -332,11 +337,17 @@ bool cl_PathSession::Save(kernel::cl_SerializeStream& stream) {
   for (Cell const& cell : m_Points) stream << cell.x << cell.y;
   stream << m_ElementIndex << m_PatternID;
   cl_PathGrid* grid = m_pFinder ? m_pFinder->GetGridBySession(this) : nullptr;
-  stream << static_cast<unsigned char>(grid ? 1 : 0);
+  // A session loaded and saved again before its search is set up writes what it read, so a
+  // savegame saved again at once keeps its bytes.
+  bool const hasGrid = grid || m_bLoadedGrid;
+  stream << static_cast<unsigned char>(hasGrid ? 1 : 0);
   if (grid) {
     std::deque<Cell> const& waypoints = grid->GetWaypoints();
     stream._LocalMapSaveSize(static_cast<unsigned>(waypoints.size()));
     for (Cell const& cell : waypoints) stream << cell.x << cell.y;
+  } else if (hasGrid) {
+    stream._LocalMapSaveSize(static_cast<unsigned>(m_LoadedWaypoints.size()));
+    for (Cell const& cell : m_LoadedWaypoints) stream << cell.x << cell.y;
   }
   return true;
 }
@@ -377,15 +388,15 @@ bool cl_PathSession::Load(kernel::cl_SerializeStream& stream) {
   stream >> m_ElementIndex >> m_PatternID;
   unsigned char hasGrid = 0;
   stream >> hasGrid;
+  m_LoadedWaypoints.clear();
   if (hasGrid) {
     unsigned const waypoints = stream._LocalMapLoadSize();
     if (waypoints > static_cast<unsigned>(stream.BytesLeft()) / kCellBytes) return bad("waypoint count");
-    // The search is set up again after loading; its waypoints are not needed.
-    for (unsigned i = 0; i < waypoints; ++i) {
-      int32_t unused = 0;
-      stream >> unused >> unused;
-    }
+    // The search is set up again after loading; its waypoints are kept only to be saved again.
+    m_LoadedWaypoints.assign(waypoints, Cell());
+    for (Cell& cell : m_LoadedWaypoints) stream >> cell.x >> cell.y;
   }
+  m_bLoadedGrid = hasGrid != 0;
   return true;
 }
 
@@ -401,12 +412,21 @@ bool cl_PathSession::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   cl_PathFinder* finder = m_pFinder;
   if (!finder) return true;
   // The search starts again on the current map from the point the mover was walking to.
+  // The passage is put in front when the search is set up, so that a savegame saved again at
+  // once keeps its bytes.
   Cell from = m_CurrentStart;
   int const count = static_cast<int>(m_Points.size());
   if (m_ElementIndex >= 0 && count > 0) from = m_Points[static_cast<size_t>(std::min(m_ElementIndex, count - 1))];
-  m_Transitions.push_front({-1, -1, m_CurrentMapID, from.x, from.y});
+  m_Research = {-1, -1, m_CurrentMapID, from.x, from.y};
+  m_bResearch = true;
   finder->AddResearch(this);
   return true;
+}
+
+void cl_PathSession::PrepareResearch() {
+  if (!m_bResearch) return;
+  m_Transitions.push_front(m_Research);
+  m_bResearch = false;
 }
 
 }  // namespace yarvo::playcore
