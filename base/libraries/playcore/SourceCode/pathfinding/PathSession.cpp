@@ -1,6 +1,6 @@
 #include "playcore/PathSession.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "PathIO.h"
 #include "drawcore/SimpleSpline.h"
@@ -160,7 +160,8 @@ int cl_PathSession::GetRemainingPathElementCnt() const { return static_cast<int>
 
 bool cl_PathSession::ForcePathElementIndex(float fraction) {
   if (!(fraction >= 0.0f && fraction <= 1.0f)) return false;
-  m_ElementIndex = static_cast<int32_t>(std::floor(static_cast<float>(m_Points.size()) * fraction + 0.5f));
+  // Not negative: truncation is the floor.
+  m_ElementIndex = static_cast<int32_t>(static_cast<float>(m_Points.size()) * fraction + 0.5f);
   return true;
 }
 
@@ -207,7 +208,8 @@ int cl_PathSession::GetFuturePoints3D(int mapID, std::vector<cl_Vector3>& out) {
 
 bool cl_PathSession::SmoothPoints(float factor) {
   if (!m_bInitialized || m_Points.empty()) return false;
-  int const samples = static_cast<int>(std::floor(static_cast<float>(m_Points.size()) * factor));
+  // Truncated: below 1 either way, a negative product keeps the last point as its floor would.
+  int const samples = static_cast<int>(static_cast<float>(m_Points.size()) * factor);
   if (samples <= 1) {
     Cell const last = m_Points.back();
     m_Points.assign(1, last);
