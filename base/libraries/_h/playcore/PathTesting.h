@@ -28,6 +28,10 @@ struct st_PathGridTesting {
     grid.m_pObserverContext = context;
   }
   static void SetState(cl_PathGrid& grid, int state) { grid.SetState(state); }
+  // The expansions of the navigation-mesh search FindPath ran (0 for a search over cells).
+  static int MeshSearchSteps(cl_PathGrid const& grid) {
+    return grid.m_pMeshSearch ? grid.m_pMeshSearch->GetClosedNodes() : 0;
+  }
 };
 
 struct st_PathFinderTesting {
