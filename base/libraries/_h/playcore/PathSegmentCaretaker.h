@@ -45,7 +45,7 @@ class cl_PathSegmentCaretaker : public kernel::cl_Serializeable {
   // Shows or hides the mesh on the finder's terrain scene; true when it was hidden.
   bool ToggleDrawNavMesh(bool on);
 
-  kernel::cl_String const& GetName() const { return m_Name; }
+  kernel::cl_String const& GetMapName() const { return m_Name; }
   int GetPatternID() const { return m_PatternID; }
   int GetWidth() const { return m_iCompleteWidth; }
   int GetHeight() const { return m_iCompleteHeight; }
@@ -86,9 +86,6 @@ class cl_PathSegmentCaretaker : public kernel::cl_Serializeable {
   // Looked up by node, never walked.
   std::map<cl_PathNavmeshNode const*, int> m_NodeToId;
   bool m_bDrawing = false;
-  int m_FirstMarker = -1;
-  int m_MarkerCount = 0;
-  std::vector<int> m_SceneLines;
   // The segment keys Load read, bound by LinkObjects.
   std::vector<int32_t> m_LoadedKeys;
 };
