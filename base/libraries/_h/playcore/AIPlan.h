@@ -39,7 +39,8 @@ class cl_AIPlan : public kernel::cl_CoreNode {
   int GetID() const { return m_ID; }
   int GetFather() const { return m_Father; }
   int GetCharacter() const { return m_Character; }
-  kernel::cl_String const& GetName() const { return m_Name; }
+  // The plan's name (it is the node's name too).
+  char const* GetName(bool printable = false) const override;
   int GetStatistic() const { return m_Statistic; }
   void UpdateStatistic() { ++m_Statistic; }
 

@@ -275,7 +275,7 @@ class AIScriptPlans : public AIPlans {
 TEST_F(AIScriptPlans, WeightAndExecutionFromTheScript) {
   cl_SmartPointer<cl_AIScriptPlan> plan = new cl_AIScriptPlan();
   plan->InitValues("Probe", "AITest/Probe.lua", 4, -1, 2);
-  EXPECT_STREQ(plan->GetName().GetBuffer(), "Probe");
+  EXPECT_STREQ(plan->GetName(), "Probe");
   EXPECT_EQ(plan->GetID(), 4);
   EXPECT_EQ(plan->GetCharacter(), 2);
   EXPECT_FALSE(plan->HasScript());  // made on the first Init

@@ -33,6 +33,11 @@ void cl_AIPlan::InitValues(char const* name, char const* scriptFile, int id, int
   m_Character = character;
 }
 
+char const* cl_AIPlan::GetName(bool printable) const {
+  (void)printable;
+  return m_Name.GetBuffer() ? m_Name.GetBuffer() : "";
+}
+
 bool cl_AIPlan::IsRunning(cl_AIPlanExecute& record) {
   (void)record;
   return false;

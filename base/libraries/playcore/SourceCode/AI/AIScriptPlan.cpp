@@ -24,7 +24,7 @@ void cl_AIScriptPlan::InitValues(char const* name, char const* scriptFile, int i
   // Names come from file listings and data tables: they may not leave the scripts folder.
   if (!shellkit::cl_LuaScriptMgr::IsConfinedName(scriptFile)) {
     cl_LogSystem::GetInstance()->LogError("@AI #E AI plan '%s': script '%s' lies outside the scripts folder",
-                                          m_Name.GetBuffer(), scriptFile);
+                                          GetName(), scriptFile);
     return;
   }
   m_ScriptFile = scriptFile;
