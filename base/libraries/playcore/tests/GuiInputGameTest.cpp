@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "NotingListener.h"
 #include "input/Testing.h"
 #include "os/Clock.h"
 #include "os/Testing.h"
-#include "playcore/EventListener.h"
 #include "playcore/WinBorder.h"
 #include "playcore/WinInput.h"
 #include "playcore/Window.h"
@@ -36,22 +36,6 @@ class cl_Hud : public cl_GameModule {
     if (gui && gui->m_sEventName.IsEmpty()) Heard().push_back(std::string("hud ") + gui->m_sWindowName.GetBuffer());
     return EVENT_NOT_HANDLED;
   }
-};
-
-class cl_Listener : public i_ActionEventListener {
- public:
-  explicit cl_Listener(std::string name) : m_Name(std::move(name)) {}
-  bool WM_ButtonPressed(int, int, int, int) override { return Note("pressed"); }
-  bool WM_Doubleklick(int, int, int, int) override { return Note("double"); }
-  bool WM_ButtonReleased(int, int, int, int) override { return Note("released"); }
-  bool WM_KeyDown(int key) override { return Note("key " + std::to_string(key)); }
-
- private:
-  bool Note(std::string const& what) {
-    Heard().push_back(m_Name + " " + what);
-    return true;
-  }
-  std::string m_Name;
 };
 
 struct st_Seen {
@@ -141,7 +125,7 @@ class GuiInputGameTest : public GameTest {
     cl_SmartPointer<cl_Window> window(new cl_Window(x, y, width, height));
     window->SetName(name);
     window->Show();
-    window->SetActionEventListener(new cl_Listener(name), true);
+    window->SetActionEventListener(new guitest::cl_NotingListener(name, Heard()), true);
     cl_WindowManager::GetInstance()->Register(*window, 0, 0);
     return window;
   }
