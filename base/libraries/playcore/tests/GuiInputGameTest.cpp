@@ -1,6 +1,6 @@
 // GUI input in a running headless game: keys and mouse fed to the input layer reach the windows
-// and the module "Hud" through the device manager's event threads and queue, the input module,
-// the game's event dispatcher and the GUI input module, as the player's input does.
+// and the module "Hud" through the device manager (its polls, event threads and queue), the input
+// module, the game's event dispatcher and the GUI input module, as the player's input does.
 #include <functional>
 #include <string>
 #include <vector>
