@@ -2,16 +2,9 @@
 // network interfaces over it: the test game does the program's share (dispatcher messages to the
 // dispatcher, a joiner gets the world, the controller hears of a new host). Host and clients run
 // the same frames; when the host's process dies the oldest client takes over.
-#include <cmath>
-#include <map>
-
-#include "../LockstepFixture.h"
-#include "netsession/PeernetNetwork.h"
+#include "NetPlayer.h"
 #include "os/Testing.h"
 #include "peernet/InProcess.h"
-#include "playcore/CommandClient.h"
-#include "playcore/CommandServer.h"
-#include "playcore/DispatcherMessages.h"
 
 namespace lockstep {
 
@@ -27,92 +20,6 @@ using yarvo::services::i_Peer;
 using yarvo::services::i_Session;
 constexpr int64_t kMs = 1000000;
 
-uint64_t Hash(std::vector<unsigned char> const& bytes) {
-  uint64_t hash = 1469598103934665603ull;
-  for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
-  return hash;
-}
-
-// One player's program: its network, game and controller.
-struct st_Player : public yarvo::cl_RootRef {
-  cl_SmartPointer<cl_PeernetNetwork> m_spNetwork;
-  i_Session* m_pSession = nullptr;
-  cl_BareGame m_Game;
-  cl_SmartPointer<cl_SimulationController> m_spController;
-  std::map<int, uint64_t> m_FrameHashes;  // the world after each frame, by frame number
-  bool m_Alive = true;
-
-  static bool OnMessage(yarvo::cl_RootRef& receiver, i_Peer& sender, cl_NetMessage& msg) {
-    auto& player = static_cast<st_Player&>(receiver);
-    if (msg.GetType() == yarvo::playcore::kDispatcherNetMessage && player.m_spController &&
-        player.m_spController->GetDispatcher()) {
-      player.m_spController->GetDispatcher()->ProcessNetMessage(sender, msg);
-    }
-    return true;
-  }
-  static bool OnPeer(yarvo::cl_RootRef& receiver, int event, i_Peer& peer) {
-    auto& player = static_cast<st_Player&>(receiver);
-    if (!player.m_spController) return true;
-    auto* server = yarvo::DynamicCast<cl_CommandServer>(player.m_spController->GetDispatcher());
-    if (event == 1 && server && !peer.IsLocal()) {
-      server->AddClient(peer);
-      server->SendWorld(peer);
-    }
-    if (event == 2 && server) server->RemoveClient(peer);
-    if (event == 4 || event == 5) player.m_spController->ChangeSimulationHost(peer);
-    return true;
-  }
-
-  // The controller of the session type; its dispatcher finds this player's session.
-  bool Start(char const* type, bool withWorld) {
-    m_Game.SetValueString("SessionType", type);
-    m_Game.SetValueFloat("SimulationFrameLength", 0.1f);
-    auto* core = yarvo::kernel::cl_Core::GetInstance();
-    core->RegisterNode(*m_spNetwork, "\\Network");
-    bool const ownSession = core->FindNode("\\Network\\Session") != m_pSession;
-    if (ownSession) core->RegisterNode(*m_pSession, "\\Network\\Session");
-    m_spController = new cl_SimulationController();
-    bool const started = m_spController->Init(&m_Game);
-    if (ownSession) core->UnregisterNode(*m_pSession);
-    core->UnregisterNode(*m_spNetwork);
-    if (!started) return false;
-    if (withWorld) {
-      cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
-      world->SetRenderable(false);
-      world->Init();
-      world->SetRandomSeed(5);
-      m_spController->AttachWorld(*world);
-    }
-    ReleaseWorldNode();
-    m_spController->Enable(0);
-    m_pSession->SetMessageHandler(this, &OnMessage);
-    m_pSession->SetPeerEventHandler(this, &OnPeer);
-    return true;
-  }
-  // Several worlds live in one process here: none keeps the core node "\World".
-  static void ReleaseWorldNode() {
-    auto* core = yarvo::kernel::cl_Core::GetInstance();
-    while (core->FindNode("\\World")) core->UnregisterNode("\\World");
-  }
-  // One turn of the program: the network's events, then the idle event and what it raised.
-  void Turn(float elapsed) {
-    if (!m_Alive) return;
-    m_spNetwork->Update();
-    ReleaseWorldNode();
-    if (!m_spController) return;
-    m_spController->Idle(elapsed);
-    while (!m_Game.m_Events.empty()) {
-      cl_SmartPointer<i_GameEvent> event = m_Game.m_Events.front();
-      m_Game.m_Events.pop_front();
-      m_spController->ProcessEvent(*event);
-      auto* frame = yarvo::DynamicCast<cl_PhysicsFrameEvent>(event.Get());
-      if (frame && m_spController->GetWorld()) {
-        m_FrameHashes[static_cast<int>(std::lround(frame->m_Time / 0.1f))] = Hash(WorldBytes(*m_spController->GetWorld()));
-      }
-    }
-  }
-};
-
 struct NetPlay : LockstepTest {
   void SetUp() override {
     LockstepTest::SetUp();
@@ -120,10 +27,7 @@ struct NetPlay : LockstepTest {
     m_Settings.SetValueBLOB("AppGUID", m_Guid, 16);
   }
   void TearDown() override {
-    for (auto& player : m_Players) {
-      if (player->m_spController) player->m_spController->Exit();
-      player->m_spController = nullptr;
-    }
+    for (auto& player : m_Players) player->Stop();
     m_Players.clear();
     os::testing::UseRealClock();
     LockstepTest::TearDown();
