@@ -35,7 +35,7 @@ TEST_F(GameTest, StartsAndEndsInItsOrder) {
                                               "\\Console", "\\Settings", "\\Application\\Game\\EventDispatcher"}));
   std::vector<std::string> const expected = {
       "InitLib drawcore", "InitLib playcore", "InitLib renderer", "FileSystem", "Register \\Settings",
-      "Register \\Application\\Game", "Register \\Console", "ResourceMgr", "Register \\ScriptMgr",
+      "Register \\Application\\Game", "Register \\Console", "Register \\LogSystem", "ResourceMgr", "Register \\ScriptMgr",
       "Register \\Database", "Attach ScriptCtrl", "Enable ScriptCtrl 16", "Attach RenderCtrl", "Enable RenderCtrl 0",
       "Attach RenderSetupCtrl", "Enable RenderSetupCtrl 0", "Attach AIDCtrl", "Enable AIDCtrl 1",
       "Register \\DeviceManager", "Register \\Renderer", "Register \\Renderer\\MainCam", "Register \\windowmanager",

@@ -5,10 +5,19 @@
 #include "NetPlayer.h"
 #include "os/Testing.h"
 #include "peernet/InProcess.h"
+#include "playcore/SimFrameCommand.h"
+#include "services/Log.h"
 
 namespace lockstep {
 
 YARVO_IMPLEMENT_CLASS(cl_WalkerSim, cl_SimObject, 0)
+
+class cl_NetPlayEvent : public i_GameEvent {
+  YARVO_DECLARE_CLASS()
+ public:
+  char const* NameOfClass() const override { return "cl_NetPlayEvent"; }
+};
+YARVO_IMPLEMENT_CLASS(cl_NetPlayEvent, i_GameEvent, 0)
 
 namespace {
 
@@ -54,12 +63,18 @@ struct NetPlay : LockstepTest {
     EXPECT_TRUE(player.Start("CLIENT", false));
     return player;
   }
-  // Turns of 50 ms on the process clock for every living player.
-  void Run(int turns) {
+  // Turns of `ms` on the process clock for every living player.
+  void Run(int turns, int ms = 50) {
     for (int turn = 0; turn < turns; ++turn) {
-      os::testing::StepClock(50 * kMs);
-      for (auto& player : m_Players) player->Turn(0.05f);
+      os::testing::StepClock(ms * kMs);
+      for (auto& player : m_Players) player->Turn(ms / 1000.0f);
     }
+  }
+  // The network's events only, for every living player, after `ms` on the process clock.
+  void Listen(int ms) {
+    os::testing::StepClock(ms * kMs);
+    for (auto& player : m_Players)
+      if (player->m_Alive) player->Listen();
   }
   // Every frame two players both ran left the same world behind; the count of common frames.
   int CompareFrames(st_Player& a, st_Player& b) {
@@ -151,6 +166,117 @@ TEST_F(NetPlay, AJoinerLaterInTheGameGetsTheWorldAndTheSession) {
   EXPECT_GT(CompareFrames(host, late), 15);
   EXPECT_GT(CompareFrames(host, one), 35);
   EXPECT_FLOAT_EQ(late.m_spController->GetWorld()->GetObjectByID(1)->GetValueFloat("DestX"), -5.0f);
+}
+
+// ---- the dispatchers' rules with the session layer between them
+
+// A frame message as the host writes it, carrying an empty frame.
+cl_SmartPointer<cl_NetMessage> FrameMessage(float hostTime, float due, int id) {
+  cl_SmartPointer<cl_NetMessage> message = new cl_NetMessage(yarvo::playcore::kDispatcherNetMessage);
+  *message << static_cast<int>(yarvo::playcore::EN_DMSG_FRAME) << hostTime << due << 0.1f
+           << static_cast<unsigned char>(1);
+  cl_SimFrameCommand(id, id * 0.1f, 0.1f).NetSave(*message);
+  return message;
+}
+
+TEST_F(NetPlay, TheClientsClockFollowsTheHostByTheSessionsRoundTripWithinItsLimit) {
+  m_Hub.SetRoundTripMs(200);  // half of it is added to the host's time
+  st_Player& host = Host();
+  st_Player& one = Join("10.0.0.2");
+  for (int i = 0; i < 4; ++i) Listen(50);  // the world comes; the host closes no frame
+  auto* client = yarvo::DynamicCast<cl_CommandClient>(one.m_spController->GetDispatcher());
+  ASSERT_TRUE(client && client->HasWorldReceived());
+  EXPECT_DOUBLE_EQ(one.m_pSession->GetHostPeer()->GetLatency(), 0.2);
+
+  float const now = client->GetDispatcherTime();
+  host.m_pSession->SendToAll(*FrameMessage(now + 0.1f, now + 0.5f, 100), 1, 1);  // 0.2 away: kept
+  Listen(100);
+  EXPECT_FLOAT_EQ(client->GetDispatcherTime(), now);
+  EXPECT_EQ(client->GetStatus(), cl_CommandDispatcher::EN_STATUS_RUNNING);
+  EXPECT_EQ(client->GetNextFrameID(), 101);
+  EXPECT_NEAR(client->GetTimeLimit(), now + 0.61f, 1e-5);
+  host.m_pSession->SendToAll(*FrameMessage(now + 0.2f, now + 0.6f, 101), 1, 1);  // 0.3 away: jumps
+  Listen(100);
+  EXPECT_NEAR(client->GetDispatcherTime(), now + 0.3f, 1e-5);
+
+  // With frames stopping, the clock halts at the limit and the status turns 2 after 1.5 s;
+  // the first frame reply reaches the host after more than a second.
+  float const limit = client->GetTimeLimit();
+  for (int turn = 0; turn < 8; ++turn) client->Frame(0.125f, 0.125f);
+  Listen(100);
+  EXPECT_EQ(host.m_ReceivedByType[yarvo::playcore::EN_DMSG_FRAME_REPLY], 0);
+  for (int turn = 0; turn < 4; ++turn) client->Frame(0.125f, 0.125f);
+  Listen(100);
+  EXPECT_EQ(host.m_ReceivedByType[yarvo::playcore::EN_DMSG_FRAME_REPLY], 1);
+  EXPECT_FLOAT_EQ(client->GetDispatcherTime(), limit);
+  EXPECT_EQ(client->GetStatus(), cl_CommandDispatcher::EN_STATUS_RUNNING);
+  client->Frame(0.125f, 0.125f);
+  EXPECT_EQ(client->GetStatus(), cl_CommandDispatcher::EN_STATUS_WAITING);
+}
+
+TEST_F(NetPlay, ABundleOfTwoTravelsAsOneFrameMessageForTwoFrames) {
+  st_Player& host = Host();
+  host.m_Game.m_Settings["NETWORK/CommandBundle"] = 2;
+  st_Player& one = Join("10.0.0.2");
+  Run(2, 100);
+  int const before = one.m_ReceivedByType[yarvo::playcore::EN_DMSG_FRAME];
+  int const next = host.m_spController->GetDispatcher()->GetNextFrameID();
+  Run(20, 100);
+  EXPECT_EQ(one.m_ReceivedByType[yarvo::playcore::EN_DMSG_FRAME] - before, 10);
+  EXPECT_EQ(host.m_spController->GetDispatcher()->GetNextFrameID() - next, 20);
+  // The client ran the empty frames of each bundle too.
+  EXPECT_NEAR(one.m_spController->GetWorld()->GetTimeIndex(), host.m_spController->GetWorld()->GetTimeIndex(), 0.35f);
+}
+
+TEST_F(NetPlay, NetEventsRunOnEveryPeerAtTheSameWorldTime) {
+  m_Hub.SetRoundTripMs(40);
+  ASSERT_TRUE(cl_CommandDispatcher::RegisterNetEventClass(cl_NetPlayEvent::m_cs));
+  st_Player& host = Host();
+  st_Player& one = Join("10.0.0.2");
+  st_Player& two = Join("10.0.0.3");
+  Run(5);
+  EXPECT_TRUE(two.m_spController->DispatchNetEvent(*new cl_NetPlayEvent()));
+  Run(1);
+  EXPECT_TRUE(host.m_spController->DispatchNetEvent(*new cl_NetPlayEvent()));
+  Run(40);
+  int const senders[] = {two.m_pSession->GetLocalPeer()->GetPeerID(), 0};
+  for (st_Player* player : {&host, &one, &two}) {
+    ASSERT_EQ(player->m_OtherEvents.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(player->m_OtherEvents[i]->GetNetSender(), senders[i]);
+      EXPECT_EQ(player->m_OtherEventTimes[i], host.m_OtherEventTimes[i]);
+    }
+  }
+  EXPECT_GT(host.m_OtherEventTimes[0], 0.0f);
+}
+
+TEST_F(NetPlay, AClientLaggingPastTheTimeOutLeavesTheSessionAndTheOthersGoOn) {
+  st_Player& host = Host();
+  host.m_Game.m_FloatSettings["NETWORK/ClientLagTimeOut"] = 5.0f;
+  st_Player& one = Join("10.0.0.2");
+  st_Player& two = Join("10.0.0.3");
+  Run(10);
+  // The second client's program stalls (its link stays up): more than 10 s behind, frames stop
+  // for everybody, and after the time-out it is removed.
+  two.m_Alive = false;
+  yarvo::services::cl_LogCapture log;
+  auto* server = yarvo::DynamicCast<cl_CommandServer>(host.m_spController->GetDispatcher());
+  ASSERT_NE(server, nullptr);
+  Run(230);  // 11.5 s
+  EXPECT_EQ(server->GetStatus(), cl_CommandDispatcher::EN_STATUS_WAITING);
+  EXPECT_EQ(server->GetClientCount(), 2);
+  float const stalled = one.m_spController->GetWorld()->GetTimeIndex();
+  Run(120);  // 6 s more
+  EXPECT_EQ(server->GetClientCount(), 1);
+  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "NETWORK/ClientLagTimeOut"));
+  EXPECT_EQ(server->GetStatus(), cl_CommandDispatcher::EN_STATUS_RUNNING);
+  EXPECT_GT(one.m_spController->GetWorld()->GetTimeIndex(), stalled);
+  EXPECT_EQ(host.m_pSession->GetPeer(2), nullptr);
+  EXPECT_EQ(one.m_pSession->GetPeer(2), nullptr);
+  // The stalled program, going on, finds itself out of the session.
+  two.m_Alive = true;
+  two.Listen();
+  EXPECT_FALSE(two.m_spNetwork->GetNet()->InSession());
 }
 
 }  // namespace

@@ -34,12 +34,16 @@ struct st_Player : public yarvo::cl_RootRef {
   // The world's bytes after each frame from the frame given on; -1 keeps none.
   int m_KeepWorldsFrom = -1;
   std::map<int, std::vector<unsigned char>> m_Worlds;
+  std::map<int, int> m_ReceivedByType;  // dispatcher messages received, by dispatcher type
+  std::vector<cl_SmartPointer<i_GameEvent>> m_OtherEvents;  // delivered events but frames
+  std::vector<float> m_OtherEventTimes;                     // the world's time at each
   bool m_Alive = true;
 
   static bool OnMessage(yarvo::cl_RootRef& receiver, i_Peer& sender, cl_NetMessage& msg) {
     auto& player = static_cast<st_Player&>(receiver);
     if (msg.GetType() == yarvo::playcore::kDispatcherNetMessage && player.m_spController &&
         player.m_spController->GetDispatcher()) {
+      if (msg.GetSize() >= 2) ++player.m_ReceivedByType[msg.GetData()[1]];
       player.m_spController->GetDispatcher()->ProcessNetMessage(sender, msg);
     }
     return true;
@@ -93,11 +97,15 @@ struct st_Player : public yarvo::cl_RootRef {
     auto* core = yarvo::kernel::cl_Core::GetInstance();
     while (core->FindNode("\\World")) core->UnregisterNode("\\World");
   }
+  // The network's events only (messages reach the dispatcher; its clock stands).
+  void Listen() {
+    m_spNetwork->Update();
+    ReleaseWorldNode();
+  }
   // One turn of the program: the network's events, then the idle event and what it raised.
   void Turn(float elapsed) {
     if (!m_Alive) return;
-    m_spNetwork->Update();
-    ReleaseWorldNode();
+    Listen();
     if (!m_spController) return;
     m_spController->Idle(elapsed);
     while (!m_Game.m_Events.empty()) {
@@ -110,6 +118,9 @@ struct st_Player : public yarvo::cl_RootRef {
         std::vector<unsigned char> bytes = WorldBytes(*m_spController->GetWorld());
         m_FrameHashes[number] = Hash(bytes);
         if (m_KeepWorldsFrom >= 0 && number >= m_KeepWorldsFrom) m_Worlds[number] = std::move(bytes);
+      } else if (!frame) {
+        m_OtherEvents.push_back(event);
+        m_OtherEventTimes.push_back(m_spController->GetWorld() ? m_spController->GetWorld()->GetTimeIndex() : -1.0f);
       }
     }
   }
