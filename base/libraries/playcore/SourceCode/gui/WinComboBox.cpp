@@ -31,8 +31,10 @@ constexpr char kTopElement[] = "TopElement";
 constexpr char kList[] = "List";
 constexpr char kDropDownButton[] = "DropDownButton";
 
+// An element without a name has none to compare.
 bool IsNamed(i_2DObject const& element, char const* name) {
-  return std::string_view(element.GetName(false)) == name;
+  char const* own = element.GetName(false);
+  return own && std::string_view(own) == name;
 }
 
 }  // namespace
