@@ -133,10 +133,10 @@ inline int Int32Value(lua_State* state) {
 }
 
 inline constexpr st_ScriptFunction kTestFunctions[] = {
-    {"Int32Value", Int32Value},
-    {"EchoNumber", EchoNumber},     {"EchoInt", EchoInt},       {"EchoFloat", EchoFloat},
-    {"EchoBool", EchoBool},         {"EchoString", EchoString}, {"EchoAlias", EchoAlias},
-    {"TakeWarnings", TakeWarnings}, {"CallInner", CallInner},   {"EchoAnimation", EchoAnimation},
+    {"Int32Value", Int32Value},       {"EchoNumber", EchoNumber},     {"EchoInt", EchoInt},
+    {"EchoFloat", EchoFloat},         {"EchoBool", EchoBool},         {"EchoString", EchoString},
+    {"EchoAlias", EchoAlias},         {"TakeWarnings", TakeWarnings}, {"CallInner", CallInner},
+    {"EchoAnimation", EchoAnimation},
 };
 
 inline bool TestBinding(void* state) {

@@ -49,8 +49,9 @@ TEST_F(ScriptBindingTest, ArgumentReadersAndCallContext) {
 }
 
 TEST_F(ScriptBindingTest, ScriptWithoutRunContextSeesNoAliases) {
-  RunInGame(
-      [](cl_TestGame& game) { EXPECT_EQ(RunCases("Test/Binding/NoContext.lua", &game, true), ""); });
+  RunInGame([](cl_TestGame& game) {
+    EXPECT_EQ(RunCases("Test/Binding/NoContext.lua", &game, true), "");
+  });
 }
 
 TEST_F(ScriptBindingTest, FrameworkFunctions) {
@@ -128,10 +129,11 @@ TEST_F(ScriptBindingTest, BoundClassesAndConstants) {
   RunInGame([](cl_TestGame& game) {
     cl_CountedThing::ms_Made = 0;
     lua_State* state = yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->GetLuaState();
-    for (char const* type : {"int32", "cl_InputGameModule", "cl_SimCommand", "cl_SimObject", "i_AppLoop",
-                             "cl_ScriptSimObject", "cl_PropertyHolder", "i_SoundEngine", "cl_Root", "cl_LoadingScreen",
-                             "cl_MusicGameModule", "SimObjectID", "i_Game", "cl_SimWorld", "cl_CoreNode",
-                             "cl_GameModule", "cl_Measure", "cl_SimulationController"}) {
+    for (char const* type :
+         {"int32", "cl_InputGameModule", "cl_SimCommand", "cl_SimObject", "i_AppLoop",
+          "cl_ScriptSimObject", "cl_PropertyHolder", "i_SoundEngine", "cl_Root", "cl_LoadingScreen",
+          "cl_MusicGameModule", "SimObjectID", "i_Game", "cl_SimWorld", "cl_CoreNode",
+          "cl_GameModule", "cl_Measure", "cl_SimulationController"}) {
       luaL_getmetatable(state, type);
       EXPECT_TRUE(lua_istable(state, -1)) << type;
       lua_pop(state, 1);
