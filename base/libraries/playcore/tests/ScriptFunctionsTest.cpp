@@ -29,17 +29,6 @@ class cl_CountedThing : public yarvo::kernel::cl_CoreNode {
 };
 YARVO_IMPLEMENT_CLASS(cl_CountedThing, yarvo::kernel::cl_CoreNode, 0)
 
-std::string LuaGlobal(char const* name) {
-  std::string code = std::string("function probe_global() return ") + name + " end";
-  auto script = yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(
-      code.c_str(), "probe_global", nullptr, nullptr);
-  yarvo::services::cl_Variant value;
-  yarvo::kernel::cl_String text;
-  if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer())
-    return "";
-  return text.GetBuffer();
-}
-
 }  // namespace
 
 TEST_F(ScriptBindingTest, ArgumentReadersAndCallContext) {
@@ -107,7 +96,7 @@ TEST_F(ScriptBindingTest, StopScheduledScriptEndsItsCoroutine) {
     ASSERT_TRUE(script);
     for (int i = 0; i < 4; ++i)
       mgr->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 1.5f);
-    EXPECT_EQ(LuaGlobal("stoppingStage"), "before");
+    EXPECT_EQ(LuaText("stoppingStage"), "before");
     EXPECT_EQ(script->GetState(), yarvo::shellkit::i_Script::EN_SCRIPT_STOPPED);
   });
 }

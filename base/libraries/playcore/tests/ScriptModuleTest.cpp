@@ -14,17 +14,6 @@ namespace {
 
 using C = yarvo::shellkit::cl_DeviceConstants;
 
-std::string LuaText(char const* expression) {
-  std::string code = std::string("function probe_text() return \"\" .. (") + expression + ") end";
-  auto script = yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(
-      code.c_str(), "probe_text", nullptr, nullptr);
-  yarvo::services::cl_Variant value;
-  yarvo::kernel::cl_String text;
-  if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer())
-    return "";
-  return text.GetBuffer();
-}
-
 // The turns of the three frame scripts, "physics render idle".
 std::string Turns() {
   return LuaText("(physicsTurns or 0) .. ' ' .. (renderTurns or 0) .. ' ' .. (idleTurns or 0)");
