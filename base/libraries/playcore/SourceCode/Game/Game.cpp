@@ -22,6 +22,7 @@
 #include "playcore/GameState.h"
 #include "playcore/PlaycoreBinding.h"
 #include "playcore/PlaycoreLib.h"
+#include "playcore/WindowManager.h"
 #include "renderer/Renderer.h"
 #include "services/AIDConsole.h"
 #include "services/AIDNetwork.h"
@@ -355,7 +356,9 @@ void i_Game::TakeDown() {
     RemoveChild(*m_spEventDispatcher);
     m_spEventDispatcher = nullptr;
   }
-  seams::ShutdownWindowManager();
+  // The window manager lives as long as the game: a module made it even where no renderer
+  // started it, and the next game in this process starts with a fresh one.
+  cl_WindowManager::ReleaseInstance();
   if (core->FindNode("\\windowmanager")) core->UnregisterNode("\\windowmanager");
 
   if (m_spMainCamera) {
