@@ -112,6 +112,20 @@ TEST_F(TextureManager, SetFileReadBackWithNamesFoundCaseBlind) {
   EXPECT_FALSE(m_pManager->GetTexture(nullptr));
 }
 
+TEST_F(TextureManager, SetFileReadAfterSinglePicturesPointsAtItsOwnSheets) {
+  ASSERT_TRUE(m_pManager->Init(false));
+  ASSERT_TRUE(m_pManager->GetTexture("Hud/Square.tga"));
+  ASSERT_TRUE(m_pManager->Init(true));
+  ASSERT_EQ(m_pManager->GetTextureSetCount(), 3);
+  for (auto [name, set] : {std::pair{"Hud/Buttons/Ok.tga", "Buttons"}, {"Hud/Frames/Corner.tga", "Frames"}}) {
+    cl_SmartPointer<cl_WinTexture> texture = m_pManager->GetTexture(name);
+    ASSERT_TRUE(texture) << name;
+    EXPECT_EQ(m_pManager->GetSetRecord(texture->GetTextureSetID())->m_Name, set) << name;
+  }
+  EXPECT_FALSE(m_pManager->GetTexture("Hud/Broken.tga"));  // set 2 of the file, not the third sheet
+  EXPECT_EQ(m_pManager->GetSetRecord(0)->m_Name, "Run");
+}
+
 TEST_F(TextureManager, MappingComesFromTheRectangleAndTheSheetSize) {
   ASSERT_TRUE(m_pManager->Init(true));
   cl_SmartPointer<cl_WinTexture> texture = m_pManager->GetTexture("hud/buttons/ok.tga");

@@ -129,6 +129,14 @@ bool cl_TextureManager::ParseSetFile(unsigned char const* data, std::size_t size
     newEntries.insert_or_assign(kernel::LowerAscii(std::move(name)), entry);
   }
 
+  // A file's set indices count its own sets; sets already listed (single pictures, an earlier
+  // read) come first, so each index moves past them. One naming a set the file lacks stays
+  // unusable instead of landing on someone else's sheet.
+  int32_t const firstSet = static_cast<int32_t>(sets.size());
+  int32_t const fileSets = static_cast<int32_t>(newSets.size());
+  for (auto& [name, entry] : newEntries) {
+    entry.m_SetIndex = entry.m_SetIndex >= 0 && entry.m_SetIndex < fileSets ? firstSet + entry.m_SetIndex : -1;
+  }
   sets.insert(sets.end(), std::make_move_iterator(newSets.begin()),
               std::make_move_iterator(newSets.end()));
   for (auto& [name, entry] : newEntries) entries.insert_or_assign(name, entry);
