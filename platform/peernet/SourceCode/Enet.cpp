@@ -73,6 +73,29 @@ std::string AddressText(ENetAddress const& address) {
   return text;
 }
 
+std::string IPv4Text(enet_uint32 host) {
+  ENetAddress address{};
+  address.host = host;
+  return AddressText(address);
+}
+
+// The first IPv4 address of an interface that is up and not the loopback; the loopback address
+// when there is none (a machine without a network still reaches itself).
+std::string InterfaceAddress() {
+  std::string found;
+  ifaddrs* interfaces = nullptr;
+  if (getifaddrs(&interfaces) == 0) {
+    for (ifaddrs* it = interfaces; it && found.empty(); it = it->ifa_next) {
+      if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET || !(it->ifa_flags & IFF_UP) ||
+          (it->ifa_flags & IFF_LOOPBACK))
+        continue;
+      found = IPv4Text(reinterpret_cast<sockaddr_in const*>(it->ifa_addr)->sin_addr.s_addr);
+    }
+    freeifaddrs(interfaces);
+  }
+  return found.empty() ? "127.0.0.1" : found;
+}
+
 // One ENet peer: a link to another process.
 struct st_Link {
   ENetPeer* peer = nullptr;
@@ -318,11 +341,11 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     st_Player const* player = FindPlayer(id);
     if (!player || !m_Host) return false;
     if (!player->link) {
-      // Our own address: the socket's port; the address the others reach us at is theirs to
-      // know, so the loopback address stands in.
-      host = "127.0.0.1";
+      // Our own: the socket's port, at the address the host saw us come from once we joined;
+      // a host (or a socket bound to every address) names the interface others reach it by.
+      host = player->entry.ipv4 != 0 ? IPv4Text(player->entry.ipv4) : InterfaceAddress();
       port = m_Port;
-      return true;
+      return !host.empty();
     }
     host = AddressText(player->link->peer->address);
     port = player->link->peer->address.port;
@@ -672,15 +695,19 @@ class cl_EnetPeernet : public cl_PeernetEnd {
   }
 
   void Hello(st_Link& link, st_Control& hello) {
-    if (link.player != 0 || m_Connecting) return;  // a link says HELLO once
+    if (link.player != 0 || link.helloWaiting) return;  // a link says HELLO once
     if (hello.version != kProtocolVersion) return Refuse(link, en_RefuseReason::VERSION);
     if (hello.application != m_AppGuid) return Refuse(link, en_RefuseReason::APPLICATION);
-    if (!m_InSession) return Refuse(link, en_RefuseReason::CLOSED);
-    if (hello.player == 0 || FindPlayer(hello.player))
+    if (!m_InSession && !m_Connecting) return Refuse(link, en_RefuseReason::CLOSED);
+    if (hello.player == 0 || hello.player == m_Local || FindPlayer(hello.player))
       return Refuse(link, en_RefuseReason::PLAYER);
     if (hello.ticket != 0) {
-      // A joiner the host sent to us: only against the ticket it announced.
-      if (hello.session != m_Session) return Refuse(link, en_RefuseReason::TICKET);
+      // A joiner the host sent to us: only against the ticket it announced. The host may admit
+      // it while our own join is still linking up to the members; it is taken all the same.
+      // Before the host's WELCOME the session is not known yet: the ADMIT checks it.
+      bool const sessionKnown = m_HostId != 0;
+      if (sessionKnown && hello.session != m_Session)
+        return Refuse(link, en_RefuseReason::TICKET);
       for (auto it = m_Admissions.begin(); it != m_Admissions.end(); ++it) {
         if (it->entry.player == hello.player && it->entry.ticket == hello.ticket) {
           st_Entry entry = it->entry;
@@ -693,7 +720,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
       link.hello = hello;
       return;
     }
-    if (!IsHost()) return Refuse(link, en_RefuseReason::TICKET);
+    if (m_Connecting || !IsHost()) return Refuse(link, en_RefuseReason::TICKET);
     if (m_Settings.closed) return Refuse(link, en_RefuseReason::CLOSED);
     if (static_cast<int>(m_Players.size()) >= m_Settings.maxPlayers)
       return Refuse(link, en_RefuseReason::FULL);
@@ -727,10 +754,12 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     Bind(link, joiner, false);
   }
 
-  // The link belongs to this player from now on.
+  // The link belongs to this player from now on. While our own join still runs, the player is
+  // announced with the others when it completes.
   void Bind(st_Link& link, st_Entry const& entry, bool accept) {
     link.player = entry.player;
     link.helloWaiting = false;
+    link.accepted = true;
     st_Player player;
     player.entry = entry;
     player.entry.ticket = 0;
@@ -744,15 +773,19 @@ class cl_EnetPeernet : public cl_PeernetEnd {
       answer.player = m_Local;
       SendControl(link, answer);
     }
-    Queue(MakeEvent(en_EventType::PLAYER_CREATED, entry.player));
+    if (!m_Connecting) Queue(MakeEvent(en_EventType::PLAYER_CREATED, entry.player));
   }
 
+  // The host admitted a newer joiner; also taken while our own join still links up to the
+  // members (the host counts us as a member from its WELCOME on), or that joiner would wait for
+  // us in vain.
   void Admit(st_Link& link, st_Control& admit) {
-    if (!m_InSession || m_Connecting || !FromHost(link)) return;
-    if (FindPlayer(admit.entry.player)) return;
+    if ((!m_InSession && !m_Connecting) || !FromHost(link)) return;
+    if (admit.entry.player == m_Local || FindPlayer(admit.entry.player)) return;
     for (auto& waiting : m_Links) {
       if (waiting->helloWaiting && waiting->hello.player == admit.entry.player) {
-        if (waiting->hello.ticket == admit.entry.ticket) return Bind(*waiting, admit.entry, true);
+        if (waiting->hello.ticket == admit.entry.ticket && waiting->hello.session == m_Session)
+          return Bind(*waiting, admit.entry, true);
         return Refuse(*waiting, en_RefuseReason::TICKET);
       }
     }

@@ -3,6 +3,8 @@
 // bounded in rounds and in real time; the link time-outs are shortened.
 #include <enet/enet.h>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 
 #include <atomic>
 #include <chrono>
@@ -169,6 +171,91 @@ TEST_F(Enet, ThreePeersFormAMeshAndSendsArriveWholeInOrderNeverLoopedBack) {
   st_Statistics statistics;
   ASSERT_TRUE(host.net->GetStatistics(a.net->GetLocalPlayer(), statistics));
   EXPECT_GT(statistics.sentPerSecond, 200000);
+}
+
+TEST_F(Enet, AJoinerAdmittedWhileAnEarlierOneStillLinksUpEntersTheWholeMesh) {
+  st_End& host = MakeHost();
+  st_End& member = Make();
+  ASSERT_EQ(Join(member, host), en_ConnectResult::OK);
+  ASSERT_TRUE(Meshed({&host, &member}));
+  auto connect = [&](st_End& joiner) {
+    st_ConnectSettings settings;
+    settings.hostAddress = "127.0.0.1";
+    settings.hostPort = host.Port();
+    settings.localPort = 0;
+    settings.appGuid = m_App;
+    return joiner.net->Connect(settings);
+  };
+  auto pumpOnly = [](std::vector<st_End*> const& ends, std::function<bool()> const& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (st_End* end : ends) end->Pump();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  };
+  // The first joiner has the host's roster, but the member, not serviced, has not let it in
+  // (and the first joiner waits for it longer than this test runs).
+  st_End& first = Make();
+  st_Timeouts patient = ShortTimeouts();
+  patient.linkSilenceMs = 10000;
+  first.net->SetTimeouts(patient);
+  ASSERT_TRUE(connect(first));
+  ASSERT_TRUE(pumpOnly({&host, &first}, [&] { return first.net->GetPlayers().size() == 3; }));
+  ASSERT_FALSE(first.net->InSession());
+  // The second joiner, admitted meanwhile, says HELLO to the first while it still joins: it is
+  // let in all the same.
+  st_End& second = Make();
+  ASSERT_TRUE(connect(second));
+  EXPECT_TRUE(pumpOnly({&host, &first, &second}, [&] { return first.net->GetPlayers().size() == 4; }));
+  ASSERT_FALSE(first.net->InSession());
+  ASSERT_TRUE(Meshed({&host, &member, &first, &second}));
+  EXPECT_TRUE(first.net->InSession());
+  EXPECT_TRUE(second.net->InSession());
+  // The first joiner announces the second after its own join, in join order.
+  auto created = first.Take(en_EventType::PLAYER_CREATED);
+  ASSERT_EQ(created.size(), 4u);
+  EXPECT_TRUE(created[0].local);
+  EXPECT_EQ(created[3].player, second.net->GetLocalPlayer());
+}
+
+TEST_F(Enet, AnEndReportsTheAddressOthersReachItAt) {
+  st_End& host = MakeHost();
+  st_End& a = Make();
+  ASSERT_EQ(Join(a, host), en_ConnectResult::OK);
+  ASSERT_TRUE(Meshed({&host, &a}));
+  // A joiner: the address and port the host sees it at.
+  std::string own, seen;
+  int ownPort = 0, seenPort = 0;
+  ASSERT_TRUE(a.net->GetAddress(a.net->GetLocalPlayer(), own, ownPort));
+  ASSERT_TRUE(host.net->GetAddress(a.net->GetLocalPlayer(), seen, seenPort));
+  EXPECT_EQ(own, seen);
+  EXPECT_EQ(ownPort, seenPort);
+  // A host: an interface's address (the loopback only on a machine without another), which a
+  // joiner reaches it at.
+  std::string hostAddress;
+  int hostPort = 0;
+  ASSERT_TRUE(host.net->GetAddress(host.net->GetLocalPlayer(), hostAddress, hostPort));
+  bool otherInterface = false;
+  ifaddrs* interfaces = nullptr;
+  if (getifaddrs(&interfaces) == 0) {
+    for (ifaddrs* it = interfaces; it; it = it->ifa_next)
+      otherInterface = otherInterface || (it->ifa_addr && it->ifa_addr->sa_family == AF_INET &&
+                                          (it->ifa_flags & IFF_UP) && !(it->ifa_flags & IFF_LOOPBACK));
+    freeifaddrs(interfaces);
+  }
+  if (otherInterface) {
+    EXPECT_NE(hostAddress, "127.0.0.1");
+  }
+  st_End& b = Make();
+  st_ConnectSettings settings;
+  settings.hostAddress = hostAddress;
+  settings.hostPort = hostPort;
+  settings.localPort = 0;
+  settings.appGuid = m_App;
+  ASSERT_TRUE(b.net->Connect(settings));
+  ASSERT_TRUE(Meshed({&host, &a, &b}));
 }
 
 TEST_F(Enet, NobodyEntersTheMeshWithoutTheHost) {

@@ -40,9 +40,13 @@ cl_PeernetNetwork::~cl_PeernetNetwork() { Close(); }
 bool cl_PeernetNetwork::Init(int) { return m_pNet != nullptr; }
 
 void cl_PeernetNetwork::Close() {
-  if (m_spSession) m_spSession->Detach();
+  // The session holds its handlers' receivers, and a receiver may hold the last reference to
+  // this network: the session is let go of last, when nothing of this object is touched any more.
+  cl_SmartPointer<cl_PeernetSession> session(m_spSession);
   m_spSession = nullptr;
+  if (session) session->Detach();
   if (m_pNet) m_pNet->Close();
+  session = nullptr;  // may delete this network
 }
 
 services::i_Session* cl_PeernetNetwork::Host(kernel::cl_PropertyHolder& settings,
@@ -142,8 +146,11 @@ bool cl_PeernetNetwork::Update() {
 }
 
 void cl_PeernetNetwork::Pump() {
+  // Handlers may close the network or let go of the last reference to it: this network is
+  // held until the events are through (when anybody holds it at all), and the session while
+  // it takes an event.
+  cl_SmartPointer<cl_PeernetNetwork> self(GetRefCnt() > 0 ? this : nullptr);
   peernet::st_Event event;
-  // Handlers may close the network: the session is held while it takes the event.
   while (m_pNet && m_pNet->PollEvent(event)) {
     cl_SmartPointer<cl_PeernetSession> session(m_spSession);
     if (session) session->OnEvent(event);

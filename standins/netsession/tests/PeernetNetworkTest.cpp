@@ -150,6 +150,62 @@ TEST_F(PeernetNetwork, NewHostKeepsItsNumberAndPeersHearEvents4And5) {
   EXPECT_EQ(b->GetNet()->InSession(), false);
 }
 
+// A handler's receiver that owns the network: the program's usual shape, and a cycle that
+// closing breaks.
+struct st_Owner : public st_Seen {
+  cl_SmartPointer<cl_PeernetNetwork> network;
+  bool dropOnMessage = false;
+
+  static bool OnMessage(cl_RootRef& receiver, services::i_Peer& sender, services::cl_NetMessage& msg) {
+    auto& owner = static_cast<st_Owner&>(receiver);
+    st_Seen::OnMessage(receiver, sender, msg);
+    if (owner.dropOnMessage) {
+      owner.network->Close();
+      owner.network = nullptr;
+    }
+    return true;
+  }
+};
+
+TEST_F(PeernetNetwork, ANetworkThatOnlyItsHandlerHoldsClosesCleanly) {
+  auto host = Make("10.0.0.1");
+  kernel::cl_PropertyHolder info;
+  ASSERT_TRUE(host->Host(m_Settings, info));
+
+  // Close on a network whose last holder is its session's handler: letting go of the session
+  // deletes the network, which Close then touches no more.
+  cl_SmartPointer<st_Owner> owner(new st_Owner);
+  owner->network = Make("10.0.0.2");
+  services::i_Session* session = Join(*owner->network);
+  ASSERT_NE(session, nullptr);
+  session->SetPeerEventHandler(owner, &st_Seen::OnPeer);
+  cl_PeernetNetwork* network = owner->network;
+  owner = nullptr;
+  network->Close();
+
+  // A handler that drops the network while it takes a message: the rest of the turn's events
+  // go nowhere.
+  owner = new st_Owner;
+  owner->network = Make("10.0.0.3");
+  session = Join(*owner->network);
+  ASSERT_NE(session, nullptr);
+  session->SetMessageHandler(owner, &st_Owner::OnMessage);
+  owner->dropOnMessage = true;
+  network = owner->network;
+  services::cl_NetMessage first(10), second(10);
+  first << "first";
+  second << "second";
+  EXPECT_TRUE(host->GetSession()->SendToAll(first, 1, 1));
+  EXPECT_TRUE(host->GetSession()->SendToAll(second, 1, 1));
+  network->Update();
+  EXPECT_EQ(owner->network, nullptr);
+  EXPECT_EQ(owner->messages, (std::vector<std::pair<int, std::string>>{{0, "first"}}));
+
+  Run(20, {host});
+  EXPECT_EQ(host->GetSession()->GetPeer(1), nullptr);
+  EXPECT_EQ(host->GetSession()->GetPeer(2), nullptr);
+}
+
 TEST_F(PeernetNetwork, ConnectFailsWithoutAUsableAddressOrHost) {
   auto a = Make("10.0.0.2");
   kernel::cl_PropertyHolder settings;

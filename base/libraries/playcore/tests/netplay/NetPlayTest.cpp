@@ -2,20 +2,22 @@
 // network interfaces over it: the test game does the program's share (dispatcher messages to the
 // dispatcher, a joiner gets the world, the controller hears of a new host). Host and clients run
 // the same frames; when the host's process dies the oldest client takes over.
-#include <cmath>
-#include <map>
-
-#include "../LockstepFixture.h"
-#include "netsession/PeernetNetwork.h"
+#include "NetPlayer.h"
 #include "os/Testing.h"
 #include "peernet/InProcess.h"
-#include "playcore/CommandClient.h"
-#include "playcore/CommandServer.h"
-#include "playcore/DispatcherMessages.h"
+#include "playcore/SimFrameCommand.h"
+#include "services/Log.h"
 
 namespace lockstep {
 
 YARVO_IMPLEMENT_CLASS(cl_WalkerSim, cl_SimObject, 0)
+
+class cl_NetPlayEvent : public i_GameEvent {
+  YARVO_DECLARE_CLASS()
+ public:
+  char const* NameOfClass() const override { return "cl_NetPlayEvent"; }
+};
+YARVO_IMPLEMENT_CLASS(cl_NetPlayEvent, i_GameEvent, 0)
 
 namespace {
 
@@ -27,92 +29,6 @@ using yarvo::services::i_Peer;
 using yarvo::services::i_Session;
 constexpr int64_t kMs = 1000000;
 
-uint64_t Hash(std::vector<unsigned char> const& bytes) {
-  uint64_t hash = 1469598103934665603ull;
-  for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
-  return hash;
-}
-
-// One player's program: its network, game and controller.
-struct st_Player : public yarvo::cl_RootRef {
-  cl_SmartPointer<cl_PeernetNetwork> m_spNetwork;
-  i_Session* m_pSession = nullptr;
-  cl_BareGame m_Game;
-  cl_SmartPointer<cl_SimulationController> m_spController;
-  std::map<int, uint64_t> m_FrameHashes;  // the world after each frame, by frame number
-  bool m_Alive = true;
-
-  static bool OnMessage(yarvo::cl_RootRef& receiver, i_Peer& sender, cl_NetMessage& msg) {
-    auto& player = static_cast<st_Player&>(receiver);
-    if (msg.GetType() == yarvo::playcore::kDispatcherNetMessage && player.m_spController &&
-        player.m_spController->GetDispatcher()) {
-      player.m_spController->GetDispatcher()->ProcessNetMessage(sender, msg);
-    }
-    return true;
-  }
-  static bool OnPeer(yarvo::cl_RootRef& receiver, int event, i_Peer& peer) {
-    auto& player = static_cast<st_Player&>(receiver);
-    if (!player.m_spController) return true;
-    auto* server = yarvo::DynamicCast<cl_CommandServer>(player.m_spController->GetDispatcher());
-    if (event == 1 && server && !peer.IsLocal()) {
-      server->AddClient(peer);
-      server->SendWorld(peer);
-    }
-    if (event == 2 && server) server->RemoveClient(peer);
-    if (event == 4 || event == 5) player.m_spController->ChangeSimulationHost(peer);
-    return true;
-  }
-
-  // The controller of the session type; its dispatcher finds this player's session.
-  bool Start(char const* type, bool withWorld) {
-    m_Game.SetValueString("SessionType", type);
-    m_Game.SetValueFloat("SimulationFrameLength", 0.1f);
-    auto* core = yarvo::kernel::cl_Core::GetInstance();
-    core->RegisterNode(*m_spNetwork, "\\Network");
-    bool const ownSession = core->FindNode("\\Network\\Session") != m_pSession;
-    if (ownSession) core->RegisterNode(*m_pSession, "\\Network\\Session");
-    m_spController = new cl_SimulationController();
-    bool const started = m_spController->Init(&m_Game);
-    if (ownSession) core->UnregisterNode(*m_pSession);
-    core->UnregisterNode(*m_spNetwork);
-    if (!started) return false;
-    if (withWorld) {
-      cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
-      world->SetRenderable(false);
-      world->Init();
-      world->SetRandomSeed(5);
-      m_spController->AttachWorld(*world);
-    }
-    ReleaseWorldNode();
-    m_spController->Enable(0);
-    m_pSession->SetMessageHandler(this, &OnMessage);
-    m_pSession->SetPeerEventHandler(this, &OnPeer);
-    return true;
-  }
-  // Several worlds live in one process here: none keeps the core node "\World".
-  static void ReleaseWorldNode() {
-    auto* core = yarvo::kernel::cl_Core::GetInstance();
-    while (core->FindNode("\\World")) core->UnregisterNode("\\World");
-  }
-  // One turn of the program: the network's events, then the idle event and what it raised.
-  void Turn(float elapsed) {
-    if (!m_Alive) return;
-    m_spNetwork->Update();
-    ReleaseWorldNode();
-    if (!m_spController) return;
-    m_spController->Idle(elapsed);
-    while (!m_Game.m_Events.empty()) {
-      cl_SmartPointer<i_GameEvent> event = m_Game.m_Events.front();
-      m_Game.m_Events.pop_front();
-      m_spController->ProcessEvent(*event);
-      auto* frame = yarvo::DynamicCast<cl_PhysicsFrameEvent>(event.Get());
-      if (frame && m_spController->GetWorld()) {
-        m_FrameHashes[static_cast<int>(std::lround(frame->m_Time / 0.1f))] = Hash(WorldBytes(*m_spController->GetWorld()));
-      }
-    }
-  }
-};
-
 struct NetPlay : LockstepTest {
   void SetUp() override {
     LockstepTest::SetUp();
@@ -120,10 +36,7 @@ struct NetPlay : LockstepTest {
     m_Settings.SetValueBLOB("AppGUID", m_Guid, 16);
   }
   void TearDown() override {
-    for (auto& player : m_Players) {
-      if (player->m_spController) player->m_spController->Exit();
-      player->m_spController = nullptr;
-    }
+    for (auto& player : m_Players) player->Stop();
     m_Players.clear();
     os::testing::UseRealClock();
     LockstepTest::TearDown();
@@ -150,12 +63,18 @@ struct NetPlay : LockstepTest {
     EXPECT_TRUE(player.Start("CLIENT", false));
     return player;
   }
-  // Turns of 50 ms on the process clock for every living player.
-  void Run(int turns) {
+  // Turns of `ms` on the process clock for every living player.
+  void Run(int turns, int ms = 50) {
     for (int turn = 0; turn < turns; ++turn) {
-      os::testing::StepClock(50 * kMs);
-      for (auto& player : m_Players) player->Turn(0.05f);
+      os::testing::StepClock(ms * kMs);
+      for (auto& player : m_Players) player->Turn(ms / 1000.0f);
     }
+  }
+  // The network's events only, for every living player, after `ms` on the process clock.
+  void Listen(int ms) {
+    os::testing::StepClock(ms * kMs);
+    for (auto& player : m_Players)
+      if (player->m_Alive) player->Listen();
   }
   // Every frame two players both ran left the same world behind; the count of common frames.
   int CompareFrames(st_Player& a, st_Player& b) {
@@ -247,6 +166,117 @@ TEST_F(NetPlay, AJoinerLaterInTheGameGetsTheWorldAndTheSession) {
   EXPECT_GT(CompareFrames(host, late), 15);
   EXPECT_GT(CompareFrames(host, one), 35);
   EXPECT_FLOAT_EQ(late.m_spController->GetWorld()->GetObjectByID(1)->GetValueFloat("DestX"), -5.0f);
+}
+
+// ---- the dispatchers' rules with the session layer between them
+
+// A frame message as the host writes it, carrying an empty frame.
+cl_SmartPointer<cl_NetMessage> FrameMessage(float hostTime, float due, int id) {
+  cl_SmartPointer<cl_NetMessage> message = new cl_NetMessage(yarvo::playcore::kDispatcherNetMessage);
+  *message << static_cast<int>(yarvo::playcore::EN_DMSG_FRAME) << hostTime << due << 0.1f
+           << static_cast<unsigned char>(1);
+  cl_SimFrameCommand(id, id * 0.1f, 0.1f).NetSave(*message);
+  return message;
+}
+
+TEST_F(NetPlay, TheClientsClockFollowsTheHostByTheSessionsRoundTripWithinItsLimit) {
+  m_Hub.SetRoundTripMs(200);  // half of it is added to the host's time
+  st_Player& host = Host();
+  st_Player& one = Join("10.0.0.2");
+  for (int i = 0; i < 4; ++i) Listen(50);  // the world comes; the host closes no frame
+  auto* client = yarvo::DynamicCast<cl_CommandClient>(one.m_spController->GetDispatcher());
+  ASSERT_TRUE(client && client->HasWorldReceived());
+  EXPECT_DOUBLE_EQ(one.m_pSession->GetHostPeer()->GetLatency(), 0.2);
+
+  float const now = client->GetDispatcherTime();
+  host.m_pSession->SendToAll(*FrameMessage(now + 0.1f, now + 0.5f, 100), 1, 1);  // 0.2 away: kept
+  Listen(100);
+  EXPECT_FLOAT_EQ(client->GetDispatcherTime(), now);
+  EXPECT_EQ(client->GetStatus(), cl_CommandDispatcher::EN_STATUS_RUNNING);
+  EXPECT_EQ(client->GetNextFrameID(), 101);
+  EXPECT_NEAR(client->GetTimeLimit(), now + 0.61f, 1e-5);
+  host.m_pSession->SendToAll(*FrameMessage(now + 0.2f, now + 0.6f, 101), 1, 1);  // 0.3 away: jumps
+  Listen(100);
+  EXPECT_NEAR(client->GetDispatcherTime(), now + 0.3f, 1e-5);
+
+  // With frames stopping, the clock halts at the limit and the status turns 2 after 1.5 s;
+  // the first frame reply reaches the host after more than a second.
+  float const limit = client->GetTimeLimit();
+  for (int turn = 0; turn < 8; ++turn) client->Frame(0.125f, 0.125f);
+  Listen(100);
+  EXPECT_EQ(host.m_ReceivedByType[yarvo::playcore::EN_DMSG_FRAME_REPLY], 0);
+  for (int turn = 0; turn < 4; ++turn) client->Frame(0.125f, 0.125f);
+  Listen(100);
+  EXPECT_EQ(host.m_ReceivedByType[yarvo::playcore::EN_DMSG_FRAME_REPLY], 1);
+  EXPECT_FLOAT_EQ(client->GetDispatcherTime(), limit);
+  EXPECT_EQ(client->GetStatus(), cl_CommandDispatcher::EN_STATUS_RUNNING);
+  client->Frame(0.125f, 0.125f);
+  EXPECT_EQ(client->GetStatus(), cl_CommandDispatcher::EN_STATUS_WAITING);
+}
+
+TEST_F(NetPlay, ABundleOfTwoTravelsAsOneFrameMessageForTwoFrames) {
+  st_Player& host = Host();
+  host.m_Game.m_Settings["NETWORK/CommandBundle"] = 2;
+  st_Player& one = Join("10.0.0.2");
+  Run(2, 100);
+  int const before = one.m_ReceivedByType[yarvo::playcore::EN_DMSG_FRAME];
+  int const next = host.m_spController->GetDispatcher()->GetNextFrameID();
+  Run(20, 100);
+  EXPECT_EQ(one.m_ReceivedByType[yarvo::playcore::EN_DMSG_FRAME] - before, 10);
+  EXPECT_EQ(host.m_spController->GetDispatcher()->GetNextFrameID() - next, 20);
+  // The client ran the empty frames of each bundle too.
+  EXPECT_NEAR(one.m_spController->GetWorld()->GetTimeIndex(), host.m_spController->GetWorld()->GetTimeIndex(), 0.35f);
+}
+
+TEST_F(NetPlay, NetEventsRunOnEveryPeerAtTheSameWorldTime) {
+  m_Hub.SetRoundTripMs(40);
+  ASSERT_TRUE(cl_CommandDispatcher::RegisterNetEventClass(cl_NetPlayEvent::m_cs));
+  st_Player& host = Host();
+  st_Player& one = Join("10.0.0.2");
+  st_Player& two = Join("10.0.0.3");
+  Run(5);
+  EXPECT_TRUE(two.m_spController->DispatchNetEvent(*new cl_NetPlayEvent()));
+  Run(1);
+  EXPECT_TRUE(host.m_spController->DispatchNetEvent(*new cl_NetPlayEvent()));
+  Run(40);
+  int const senders[] = {two.m_pSession->GetLocalPeer()->GetPeerID(), 0};
+  for (st_Player* player : {&host, &one, &two}) {
+    ASSERT_EQ(player->m_OtherEvents.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(player->m_OtherEvents[i]->GetNetSender(), senders[i]);
+      EXPECT_EQ(player->m_OtherEventTimes[i], host.m_OtherEventTimes[i]);
+    }
+  }
+  EXPECT_GT(host.m_OtherEventTimes[0], 0.0f);
+}
+
+TEST_F(NetPlay, AClientLaggingPastTheTimeOutLeavesTheSessionAndTheOthersGoOn) {
+  st_Player& host = Host();
+  host.m_Game.m_FloatSettings["NETWORK/ClientLagTimeOut"] = 5.0f;
+  st_Player& one = Join("10.0.0.2");
+  st_Player& two = Join("10.0.0.3");
+  Run(10);
+  // The second client's program stalls (its link stays up): more than 10 s behind, frames stop
+  // for everybody, and after the time-out it is removed.
+  two.m_Alive = false;
+  yarvo::services::cl_LogCapture log;
+  auto* server = yarvo::DynamicCast<cl_CommandServer>(host.m_spController->GetDispatcher());
+  ASSERT_NE(server, nullptr);
+  Run(230);  // 11.5 s
+  EXPECT_EQ(server->GetStatus(), cl_CommandDispatcher::EN_STATUS_WAITING);
+  EXPECT_EQ(server->GetClientCount(), 2);
+  float const stalled = one.m_spController->GetWorld()->GetTimeIndex();
+  Run(120);  // 6 s more
+  EXPECT_EQ(server->GetClientCount(), 1);
+  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "NETWORK/ClientLagTimeOut"));
+  EXPECT_EQ(server->GetStatus(), cl_CommandDispatcher::EN_STATUS_RUNNING);
+  EXPECT_GT(one.m_spController->GetWorld()->GetTimeIndex(), stalled);
+  EXPECT_EQ(host.m_pSession->GetPeer(2), nullptr);
+  EXPECT_EQ(one.m_pSession->GetPeer(2), nullptr);
+  // The stalled program, going on, finds itself out of the session.
+  two.m_Alive = true;
+  two.Listen();
+  EXPECT_FALSE(two.m_spNetwork->GetNet()->InSession());
 }
 
 }  // namespace
