@@ -2,7 +2,8 @@
 // serialise stream as the window manager saves its windows, and a layout file is printed back.
 // A description: {"roots": [element, ...]} front-most first, each element
 //   {"class": "cl_WinContainer", "name": "Box", "rect": [x, y, width, height],
-//    "properties": [{"name": ..., "int"|"float"|"string"|"vector": ...}], "children": [... front first]}
+//    "properties": [{"name": ..., "int"|"float"|"string"|"vector": ...}], "children": [... front first],
+//    "border": {"width": w, "height": h, "colour": [r, g, b, a]}}   (windows only; the border shown)
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "Outputs.h"
 #include "kernel/ClassRegistrar.h"
 #include "playcore/Sprite.h"
+#include "playcore/WinBorder.h"
 #include "playcore/WinContainer.h"
 #include "playcore/WindowManager.h"
 #include "services/FileSerializeStream.h"
@@ -28,6 +30,28 @@ using playcore::i_2DObject;
 namespace {
 
 constexpr int kMaxDepth = 32;
+
+// A frame of the given edge sizes and colour around a window, shown; it travels in the window's
+// record.
+bool AddBorder(char const* description, i_2DObject& element, json const& border) {
+  auto* window = ::yarvo::DynamicCast<cl_Window>(&element);
+  auto whole = [&](char const* key) { return border.contains(key) && border[key].is_number_integer(); };
+  if (!window || !border.is_object() || !whole("width") || !whole("height"))
+    return DescriptionError(description, "a border belongs to a window and has a whole width and height");
+  cl_SmartPointer<playcore::cl_WinBorder> frame(
+      new playcore::cl_WinBorder(border["width"].get<int>(), border["height"].get<int>()));
+  if (border.contains("colour")) {
+    json const& c = border["colour"];
+    if (!c.is_array() || c.size() != 4 || !c[0].is_number_integer() || !c[1].is_number_integer() ||
+        !c[2].is_number_integer() || !c[3].is_number_integer())
+      return DescriptionError(description, "a border colour is four whole numbers");
+    frame->SetColor(static_cast<short>(c[0].get<int>()), static_cast<short>(c[1].get<int>()),
+                    static_cast<short>(c[2].get<int>()), static_cast<short>(c[3].get<int>()));
+  }
+  if (!window->SetBorder(*frame)) return DescriptionError(description, "the border could not be set");
+  window->SetProperty(2, true);
+  return true;
+}
 
 cl_SmartPointer<i_2DObject> MakeElement(char const* description, json const& element, int depth) {
   if (depth > kMaxDepth || !element.is_object() || !element.contains("class") || !element["class"].is_string()) {
@@ -64,6 +88,7 @@ cl_SmartPointer<i_2DObject> MakeElement(char const* description, json const& ele
         return nullptr;
       }
   }
+  if (element.contains("border") && !AddBorder(description, *made, element["border"])) return nullptr;
   if (element.contains("children")) {
     auto* container = ::yarvo::DynamicCast<cl_WinContainer>(made.Get());
     json const& children = element["children"];

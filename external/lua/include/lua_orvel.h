@@ -2,8 +2,8 @@
 ** Saving, restoring and resetting suspended coroutines, so that scripts suspended in the
 ** middle of their work travel inside a savegame and continue where they stopped when it is
 ** loaded. The record is a fixed little-endian byte layout (see lorvel.c); functions are found
-** again by their prototype path among the globals of the state they are restored into, so
-** the chunks that defined them must have been run there first.
+** again by their prototype path, in the registered chunks or among the globals of the state
+** they are restored into, so the chunks that defined them must have been run there first.
 */
 #ifndef LUA_ORVEL_H
 #define LUA_ORVEL_H
@@ -51,6 +51,13 @@ LUA_API int lua_orvel_restorebuffer (lua_State *co, const void *data, size_t siz
    clears its error state and its count of nested C calls, so that it can start another function.
    Refused (LUA_ORVEL_ESTATE) for the main thread and for a thread that is running. */
 LUA_API int lua_orvel_resetthread (lua_State *co);
+
+/* Registers the Lua function on top of the stack, a chunk's main function as lua_load made it,
+   under the chunk's name, replacing what that name held; the function stays on the stack.
+   Functions of registered chunks are saved by their place in the chunk, so that a restore
+   finds local functions too, provided the same chunk was registered in the restoring state.
+   LUA_ORVEL_ESTATE when the top is not the main function of a chunk. */
+LUA_API int lua_orvel_registerchunk (lua_State *L);
 
 /* A short English text for a result code of the functions above. */
 LUA_API const char *lua_orvel_errortext (int code);

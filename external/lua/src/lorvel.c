@@ -4,7 +4,7 @@
 **
 ** Record layout (all integers little-endian, 16-bit values signed, slot indexes counted from
 ** the bottom of the coroutine's stack):
-**   i16 magic 0x0815, i16 format version (2), i16 stack size, i16 top, i16 base, i16 stack end,
+**   i16 magic 0x0815, i16 format version (3), i16 stack size, i16 top, i16 base, i16 stack end,
 **   top value records (slots 0 .. top-1),
 **   i16 n, the call levels above the base level, then n level records, outermost first:
 **     u32 flags, i16 base, i16 top, and for a Lua level (flag bit 0 clear) i16 program counter,
@@ -21,7 +21,16 @@
 **   6 function: u8 1 for a C function (restored as one that returns nothing: a suspended C
 **     level is completed by the resume, never run again), or u8 0, u8 upvalue count u, the u
 **     upvalue values, and the prototype path;
-** Prototype path: i16 name length, the name, u8 1 followed by the parent's path, or u8 0.
+** Prototype path: i16 name length, the name, then one u8 kind:
+**   0  nothing follows: the function is found as the global of that name;
+**   1  the parent's path follows: the parent's nested function of that name, else the global;
+**   2  i16 index among the parent's nested functions, then the parent's path: that function
+**      when its name matches, else as kind 1;
+**   3  the chunk's name (i16 length, bytes): the main function of the chunk registered under
+**      that name (lua_orvel_registerchunk).
+** Kinds 2 and 3 are written for the functions of registered chunks, so that functions without
+** a global name (local functions, reached as upvalues or running in a level) are found again;
+** the functions of other chunks get kinds 0 and 1, as format version 2 wrote them all.
 **
 ** The level flags are those of the interpreter the format was made for, which kept a state
 ** word per call level. Lua 5.1 keeps none; they are derived from its CallInfo as that
@@ -58,7 +67,7 @@
 #include "ltable.h"
 
 #define RECORD_MAGIC    0x0815
-#define RECORD_VERSION  2
+#define RECORD_VERSION  3
 #define RECORD_MAX16    32767
 
 #define LEVEL_C         (1u << 0)
@@ -83,8 +92,64 @@
 /* Errors thrown inside the protected restore, above Lua's own status codes. */
 #define THROW_BASE      100
 
+enum { PATH_GLOBAL, PATH_PARENT, PATH_INDEX, PATH_CHUNK };
+
 enum { TAG_NIL, TAG_BOOLEAN, TAG_LIGHTUSERDATA, TAG_NUMBER, TAG_STRING, TAG_TABLE,
        TAG_FUNCTION, TAG_USERDATA, TAG_THREAD };
+
+
+/* ---------------------------------------------------------------- registered chunks */
+
+/* The registry's table of chunk main functions by chunk name; its key is this address. */
+static const char chunks_key = 0;
+
+/* The registered chunks, or NULL when none was registered. Reads only: no allocation, no
+   change of any stack. */
+static Table *chunk_table (lua_State *L) {
+  TValue key;
+  const TValue *t;
+  setpvalue(&key, (void *)&chunks_key);
+  t = luaH_get(hvalue(registry(L)), &key);
+  return ttistable(t) ? hvalue(t) : NULL;
+}
+
+/* The main function's prototype of the chunk registered under that name, or NULL. */
+static const Proto *registered_chunk (lua_State *L, TString *name) {
+  Table *chunks = chunk_table(L);
+  const TValue *o;
+  if (chunks == NULL || name == NULL) return NULL;
+  o = luaH_getstr(chunks, name);
+  if (ttisfunction(o) && !clvalue(o)->c.isC) return clvalue(o)->l.p;
+  return NULL;
+}
+
+/* Whether p is, or lies inside, the main function of a registered chunk. */
+static int in_registered_chunk (lua_State *L, const Proto *p) {
+  while (p->parent != NULL) p = p->parent;
+  return p->source != NULL && registered_chunk(L, p->source) == p;
+}
+
+LUA_API int lua_orvel_registerchunk (lua_State *L) {
+  const Proto *p;
+  if (L == NULL || lua_gettop(L) < 1) return LUA_ORVEL_ESTATE;
+  if (!ttisfunction(L->top - 1) || clvalue(L->top - 1)->c.isC) return LUA_ORVEL_ESTATE;
+  p = clvalue(L->top - 1)->l.p;
+  if (p->parent != NULL || p->source == NULL) return LUA_ORVEL_ESTATE;
+  lua_pushlightuserdata(L, (void *)&chunks_key);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, (void *)&chunks_key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  lua_pushlstring(L, getstr(p->source), p->source->tsv.len);
+  lua_pushvalue(L, -3);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+  return LUA_ORVEL_OK;
+}
 
 
 /* ---------------------------------------------------------------- writing */
@@ -251,21 +316,36 @@ static void put_value (SaveState *S, const TValue *o) {
   }
 }
 
-static void put_path (SaveState *S, const Proto *p) {
-  if (S->status != LUA_ORVEL_OK) return;
-  if (!enter(S, obj2gco(p))) return;
-  if (p->name) {
-    put_i16(S, (ptrdiff_t)p->name->tsv.len);
-    put_bytes(S, getstr(p->name), p->name->tsv.len);
+static void put_name (SaveState *S, const TString *ts) {
+  if (ts) {
+    put_i16(S, (ptrdiff_t)ts->tsv.len);
+    put_bytes(S, getstr(ts), ts->tsv.len);
   }
   else
     put_i16(S, 0);
-  if (p->parent) {
-    put_u8(S, 1);
+}
+
+static void put_path (SaveState *S, const Proto *p) {
+  int registered;
+  if (S->status != LUA_ORVEL_OK) return;
+  if (!enter(S, obj2gco(p))) return;
+  registered = in_registered_chunk(S->L, p);
+  put_name(S, p->name);
+  if (p->parent == NULL) {
+    put_u8(S, registered ? PATH_CHUNK : PATH_GLOBAL);
+    if (registered) put_name(S, p->source);
+  }
+  else if (registered) {
+    int i = 0;
+    while (i < p->parent->sizep && p->parent->p[i] != p) i++;
+    put_u8(S, PATH_INDEX);
+    put_i16(S, i);
     put_path(S, p->parent);
   }
-  else
-    put_u8(S, 0);
+  else {
+    put_u8(S, PATH_PARENT);
+    put_path(S, p->parent);
+  }
   S->depth--;
 }
 
@@ -424,25 +504,35 @@ static const Proto *lua_proto_of (const TValue *o) {
   return NULL;
 }
 
-/* Reads a prototype path and resolves it from the outside in: a nested prototype of the
-   resolved parent with the same name, else the global function of that name. NULL when
-   neither exists. */
+/* Whether a nested prototype bears the name of a path (the main function has none). */
+static int same_name (const Proto *p, const TString *name) {
+  /* strings are interned: equal names are the same object */
+  return p->name == name || (p->name == NULL && name->tsv.len == 0);
+}
+
+/* Reads a prototype path and resolves it from the outside in: a registered chunk's main
+   function, the nested prototype of the resolved parent at the saved index or with the same
+   name, else the global function of that name. NULL when none exists. */
 static const Proto *get_path (RestoreState *S) {
   lua_State *L = S->L;
   const Proto *parent = NULL, *found = NULL;
   TString *name;
-  int hasparent, i;
+  int kind, index = -1, i;
   enter_level(S);
   name = push_text(S);
-  hasparent = get_u8(S);
-  if (hasparent > 1) fail(S, LUA_ORVEL_EFORMAT);
-  if (hasparent) parent = get_path(S);
+  kind = get_u8(S);
+  if (kind > PATH_CHUNK) fail(S, LUA_ORVEL_EFORMAT);
+  if (kind == PATH_CHUNK) {
+    found = registered_chunk(L, push_text(S));
+    L->top--;  /* the chunk's name */
+  }
+  if (kind == PATH_INDEX) index = get_i16(S);
+  if (kind == PATH_PARENT || kind == PATH_INDEX) parent = get_path(S);
+  if (parent != NULL && index >= 0 && index < parent->sizep && same_name(parent->p[index], name))
+    found = parent->p[index];
   if (parent != NULL) {
-    for (i = 0; i < parent->sizep && found == NULL; i++) {
-      const TString *pn = parent->p[i]->name;
-      /* strings are interned: equal names are the same object */
-      if (pn == name || (pn == NULL && name->tsv.len == 0)) found = parent->p[i];
-    }
+    for (i = 0; i < parent->sizep && found == NULL; i++)
+      if (same_name(parent->p[i], name)) found = parent->p[i];
   }
   if (found == NULL)
     found = lua_proto_of(luaH_getstr(hvalue(gt(G(L)->mainthread)), name));

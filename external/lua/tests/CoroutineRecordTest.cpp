@@ -208,8 +208,13 @@ private:
   void SkipPath()
   {
     Skip(static_cast<size_t>(I16()));
-    if (U8())
-      SkipPath();
+    switch (U8())
+    {
+      case 1: SkipPath(); break;
+      case 2: I16(); SkipPath(); break;
+      case 3: Skip(static_cast<size_t>(I16())); break;
+      default: break;
+    }
   }
   void SkipValue()
   {
@@ -256,7 +261,7 @@ TEST(CoroutineRecord, NestedSleepRecordsTwoLuaLevelsAndTheYieldingCLevel)
   ASSERT_TRUE(layout.ok);
   EXPECT_EQ(layout.end, record.size());
   EXPECT_EQ(layout.magic, 0x0815);
-  EXPECT_EQ(layout.version, 2);
+  EXPECT_EQ(layout.version, 3);
   EXPECT_GE(layout.stackSize, layout.stackEnd);
   ASSERT_EQ(layout.levels.size(), 3u);
   EXPECT_EQ(layout.levels[0].flags, 0x0Cu);  // Lua, calling a Lua function
@@ -315,7 +320,7 @@ TEST(CoroutineRecord, ValueRecordsHaveTheirExactBytes)
 
   std::vector<uint8_t> expected;
   Append16(expected, 0x0815);       // magic
-  Append16(expected, 2);            // format version
+  Append16(expected, 3);            // format version
   Append16(expected, 45);           // stack size of a new thread: 40 slots and 5 spare
   Append16(expected, 9);            // top: slot 0 and eight values
   Append16(expected, 1);            // base
@@ -428,6 +433,96 @@ TEST(CoroutineRecord, NamesOfNestedFunctionsSkipNumbersAndFormThePath)
   AppendText(path, "t_Holder");
   path.insert(path.end(), {1, 0, 0, 0});
   EXPECT_NE(std::search(record.begin(), record.end(), path.begin(), path.end()), record.end());
+}
+
+// A chunk whose global function sleeps inside a local function, which notes through another
+// local function it holds as an upvalue.
+char const *const kLocalChunk = R"(
+local function note(text)
+  trace = (trace or "") .. text .. ";"
+end
+
+local function nap(seconds)
+  note("nap")
+  Sleep(seconds)
+  note("awake")
+  return seconds * 2
+end
+
+function l_Run()
+  local doubled = nap(3)
+  note("end")
+  return doubled
+end
+)";
+
+// Loads and runs a chunk as the script manager does, registered under its file name (or not).
+void RunChunk(lua_State *L, char const *chunk, bool registered)
+{
+  ASSERT_EQ(luaL_loadbuffer(L, chunk, std::strlen(chunk), "Measures/Local.lua"), 0);
+  if (registered)
+  {
+    ASSERT_EQ(lua_orvel_registerchunk(L), LUA_ORVEL_OK);
+  }
+  ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0);
+}
+
+std::string Global(lua_State *L, char const *name)
+{
+  lua_getglobal(L, name);
+  std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "nil";
+  lua_pop(L, 1);
+  return text;
+}
+
+// Local functions have no global name: in a registered chunk they are found again by their
+// place in it, as a running level and as an upvalue. Records of the older form, which name
+// only globals, still restore into a state whose chunk is registered.
+TEST(CoroutineRecord, LocalFunctionsOfARegisteredChunkAreFoundAgain)
+{
+  for (bool savedRegistered : {true, false})
+  {
+    SCOPED_TRACE(savedRegistered);
+    State saving;
+    RunChunk(saving.L, kLocalChunk, savedRegistered);
+    lua_State *co = saving.Start("l_Run", {});
+    ASSERT_EQ(Resume(co, 0).status, LUA_YIELD);
+    std::vector<uint8_t> record = Save(co);
+
+    State fresh;
+    RunChunk(fresh.L, kLocalChunk, true);
+    lua_State *copy = fresh.Thread();
+    if (!savedRegistered)
+    {
+      // The running local function cannot be named: the record does not fit.
+      EXPECT_EQ(Restore(copy, record), LUA_ORVEL_EFORMAT);
+      continue;
+    }
+    ASSERT_EQ(Restore(copy, record), LUA_ORVEL_OK);
+    Step done = Resume(copy, 0);
+    EXPECT_EQ(done.status, 0) << done;
+    EXPECT_EQ(done.values, std::vector<std::string>{"6"});
+    EXPECT_EQ(Global(fresh.L, "trace"), "awake;end;");
+
+    // Not registered where it is restored: the local function is not found either.
+    State plain;
+    RunChunk(plain.L, kLocalChunk, false);
+    EXPECT_EQ(Restore(plain.Thread(), record), LUA_ORVEL_EFORMAT);
+  }
+
+  // An older record of a global function restores into a registered chunk's state.
+  State older(kScripts);
+  lua_State *co = older.Start("t_Run", {5});
+  ASSERT_EQ(Resume(co, 1).status, LUA_YIELD);
+  std::vector<uint8_t> record = Save(co);
+  State registered;
+  ASSERT_EQ(luaL_loadstring(registered.L, kScripts), 0);
+  ASSERT_EQ(lua_orvel_registerchunk(registered.L), LUA_ORVEL_OK);
+  ASSERT_EQ(lua_pcall(registered.L, 0, 0, 0), 0);
+  lua_State *copy = registered.Thread();
+  ASSERT_EQ(Restore(copy, record), LUA_ORVEL_OK);
+  EXPECT_EQ(Resume(copy, 0).status, LUA_YIELD);
+  EXPECT_EQ(lua_orvel_registerchunk(registered.L), LUA_ORVEL_ESTATE);  // nothing on the stack
 }
 
 // What the record cannot carry: bytes after a zero in a string, user values, and which values

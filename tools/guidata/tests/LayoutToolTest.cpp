@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "playcore/WinBorder.h"
 #include "playcore/WinContainer.h"
 #include "playcore/WindowManager.h"
 #include "services/FileSystem.h"
@@ -43,7 +44,8 @@ TEST_F(LayoutTool, ADescribedTreeLoadsInItsDescribedOrder) {
     "children": [{"class": "cl_Window", "name": "A", "rect": [0, 0, 20, 20]},
                  {"class": "cl_Sprite", "name": "S", "rect": [5, 5, 5, 5]},
                  {"class": "cl_Window", "name": "B", "rect": [30, 0, 20, 20],
-                  "properties": [{"name": "DRAGABLE", "int": 1}]}]}]})";
+                  "properties": [{"name": "DRAGABLE", "int": 1}],
+                  "border": {"width": 3, "height": 2, "colour": [10, 20, 30, 200]}}]}]})";
   ASSERT_EQ(Run("layout '" + (m_Top / "box.json").string() + "' '" + (m_Top / "gui/box.gui").string() + "'"), 0);
   ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(m_Top.c_str(), m_Top.c_str(), m_Top.c_str()));
   cl_SmartPointer<i_2DObject> loaded = cl_WindowManager::GetInstance()->LoadControl("gui/box.gui");
@@ -55,6 +57,11 @@ TEST_F(LayoutTool, ADescribedTreeLoadsInItsDescribedOrder) {
   auto* b = static_cast<cl_Window*>(box->GetControllByName("B", false));
   EXPECT_TRUE(b->GetPropertyState(0));
   EXPECT_EQ(b->GetPosition().GetX(), 30);
+  ASSERT_TRUE(b->HasBorder());
+  EXPECT_TRUE(b->GetPropertyState(2)) << "the border is shown";
+  EXPECT_EQ(b->GetBorder()->GetLeftWidth(), 3);
+  EXPECT_EQ(b->GetBorder()->GetTopHeight(), 2);
+  EXPECT_EQ(b->GetBorder()->GetColor(), cl_WinColor(10, 20, 30, 200));
   EXPECT_EQ(Run("dump '" + (m_Top / "gui/box.gui").string() + "' > /dev/null"), 0);
 }
 
@@ -65,7 +72,9 @@ TEST_F(LayoutTool, DescriptionsOfOtherClassesAreRefused) {
   for (st_Case const c : {st_Case{R"({"roots": [{"class": "cl_WindowManager"}]})"},
                           st_Case{R"({"roots": [{"class": "cl_PropertyHolder"}]})"},
                           st_Case{R"({"roots": [{"class": "cl_Window", "children": []}]})"},
-                          st_Case{R"({"roots": [{"class": "cl_Window", "rect": [1, 2]}]})"}, st_Case{"[1, 2]"}}) {
+                          st_Case{R"({"roots": [{"class": "cl_Window", "rect": [1, 2]}]})"},
+                          st_Case{R"({"roots": [{"class": "cl_Sprite", "border": {"width": 1, "height": 1}}]})"},
+                          st_Case{R"({"roots": [{"class": "cl_Window", "border": {"width": 1}}]})"}, st_Case{"[1, 2]"}}) {
     std::ofstream(m_Top / "bad.json", std::ios::trunc) << c.json;
     EXPECT_NE(Run("layout '" + (m_Top / "bad.json").string() + "' '" + (m_Top / "bad.gui").string() + "'"), 0)
         << c.json;

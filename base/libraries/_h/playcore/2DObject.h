@@ -187,6 +187,9 @@ class i_2DObject : public kernel::cl_CoreNode {
   // ---- effects ----
   void SetEffect(i_WinEffect& effect, bool owns);
   i_WinEffect* GetEffect() const { return m_pEffect; }
+  // The element forgets its effect and hands it over when it owned it (the caller deletes it
+  // then); null otherwise. For a stop callback that must not delete the effect it is told of.
+  i_WinEffect* ReleaseEffect();
   void StartEffect();
   // An effect running, or an effect script.
   bool HasRunningEffect() const;
@@ -238,6 +241,13 @@ class i_2DObject : public kernel::cl_CoreNode {
   bool IsResolutionProcessed() const { return m_ResolutionProcessed; }
   // Containers take their margins off the area their children are clipped to.
   void AddToClipArea(cl_WinCoordinates const& change);
+  // Makes the polygon through the 2D library when there is none (its first update then sends
+  // everything); the polygon, null when the library makes none.
+  i_2DPoly* CreatePolyNow();
+  // The rotation alone, with nothing marked or mirrored: for a subclass that places its quad
+  // unrotated for the base update and turns it itself.
+  void SetRotationValue(float degrees) { m_Rotation = degrees; }
+  drawcore::i_ScreenTexture::en_FilterMode GetFilterMode() const { return m_FilterMode; }
 
   // Change callbacks.
   bool ChangeAbsX(kernel::cl_Property const& property);

@@ -35,8 +35,11 @@ class cl_Animation : public cl_SimObject {
   char const* NameOfClass() const override { return "cl_Animation"; }
   char const* NameOfBaseClass() const override { return "cl_SimObject"; }
 
+  // The operations the graphics script functions call are virtual, so that a game's animation
+  // can stand in for them.
+
   // ---- setting up ----
-  void SetDataHolder(cl_AliasDataHolder* holder);
+  virtual void SetDataHolder(cl_AliasDataHolder* holder);
   cl_AliasDataHolder* GetDataHolder() const { return m_wpDataHolder.Get(); }
   // Null or the current scene changes nothing.
   void SetNextAnimationScene(drawcore::i_Scene3D* scene);
@@ -49,37 +52,37 @@ class cl_Animation : public cl_SimObject {
   bool AttachObject(char const* alias, char const* fileName);
   // The file named by the record's "path" and "name" in "Models" (map type not 0) or
   // "Models_Vienna" (map type 0), with ".nif".
-  bool AttachObjectByID(char const* alias, int record);
+  virtual bool AttachObjectByID(char const* alias, int record);
   // Takes the model out of the scene and its alias out of the holder; it stays among the
   // attached models (and is made again after loading).
   bool DetachObject(kernel::cl_CoreNode* object);
-  bool DetachAllObjects();
+  virtual bool DetachAllObjects();
 
   // ---- placing and measuring ----
-  bool SetPosition(kernel::cl_CoreNode* object, float x, float y, float z, bool absolute, bool worldAxes);
+  virtual bool SetPosition(kernel::cl_CoreNode* object, float x, float y, float z, bool absolute, bool worldAxes);
   using cl_SimObject::SetPosition;
-  bool SetPositionTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target);
-  bool SetRotation(kernel::cl_CoreNode* object, float x, float y, float z, bool absolute);
+  virtual bool SetPositionTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target);
+  virtual bool SetRotation(kernel::cl_CoreNode* object, float x, float y, float z, bool absolute);
   using cl_SimObject::SetRotation;
-  bool SetRotationTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target);
-  bool DropToFloor(kernel::cl_CoreNode* object);
-  bool Scale(kernel::cl_CoreNode* object, float factor);
-  int GetHeight(kernel::cl_CoreNode* object);
+  virtual bool SetRotationTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target);
+  virtual bool DropToFloor(kernel::cl_CoreNode* object);
+  virtual bool Scale(kernel::cl_CoreNode* object, float factor);
+  virtual int GetHeight(kernel::cl_CoreNode* object);
 
   // ---- motions: properties on the object, and its alias among the moving objects ----
-  bool Move(kernel::cl_CoreNode* object, float dx, float dy, float dz, float speed, bool worldAxes);
-  bool MoveToPosition(kernel::cl_CoreNode* object, int x, int y, int z, float duration, bool absolute);
-  bool MoveTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target, float duration);
-  bool IsMoving(kernel::cl_CoreNode* object);
+  virtual bool Move(kernel::cl_CoreNode* object, float dx, float dy, float dz, float speed, bool worldAxes);
+  virtual bool MoveToPosition(kernel::cl_CoreNode* object, int x, int y, int z, float duration, bool absolute);
+  virtual bool MoveTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target, float duration);
+  virtual bool IsMoving(kernel::cl_CoreNode* object);
   // The turns are only recorded on the object ("RotationAxis", "RotDestination",
   // "RotationSpeed"); nothing here turns it over time.
-  bool Rotate(kernel::cl_CoreNode* object, float ax, float ay, float az, float speed, bool worldAxes);
-  bool RotateToAngle(kernel::cl_CoreNode* object, int x, int y, int z, float duration, bool absolute);
-  bool RotateTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target, float duration);
+  virtual bool Rotate(kernel::cl_CoreNode* object, float ax, float ay, float az, float speed, bool worldAxes);
+  virtual bool RotateToAngle(kernel::cl_CoreNode* object, int x, int y, int z, float duration, bool absolute);
+  virtual bool RotateTo(kernel::cl_CoreNode* object, kernel::cl_CoreNode* target, float duration);
 
   // ---- particles ----
   bool StartParticle(char const* effect, char const* fileName, cl_Position* position, float value);
-  bool StopParticle(char const* effect);
+  virtual bool StopParticle(char const* effect);
 
   // Restores loaded models and motions once, then advances every motion by a frame.
   bool ProcessPhysicsEvent(float time, float length) override;

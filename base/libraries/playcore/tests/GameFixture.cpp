@@ -15,7 +15,6 @@ yarvo::cl_Root* MakeRecordingModule() { return new cl_RecordingModule(); }
   yarvo::st_ObjectCreateStruct g_##name(#name, &MakeRecordingModule, &cl_GameModule::m_cs, 0);
 RECORDING_MODULE(cl_ScriptGameModule)
 RECORDING_MODULE(cl_OrvelSpeechCtrl)
-RECORDING_MODULE(cl_WinRenderModule)
 #undef RECORDING_MODULE
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "drawcore/Renderer3D.h"
 #include "kernel/Core.h"
 #include "playcore/GameState.h"
+#include "playcore/WindowManager.h"
 
 namespace gametest {
 
@@ -19,7 +20,7 @@ TEST_F(GameTest, StartsAndEndsInItsOrder) {
   std::vector<std::string> nodes;
   g_Hooks.m_Started = [&](cl_TestGame& game) {
     secondInit = game.InitGame(nullptr);
-    for (char const* path : {"\\Application\\Game", "\\Renderer\\MainCam", "\\SoundSystem", "\\ScriptMgr", "\\Console",
+    for (char const* path : {"\\Application\\Game", "\\Renderer\\MainCam", "\\windowmanager", "\\SoundSystem", "\\ScriptMgr", "\\Console",
                              "\\Settings", "\\Application\\Game\\EventDispatcher"}) {
       if (cl_Core::GetInstance()->FindNode(path)) nodes.push_back(path);
     }
@@ -30,14 +31,15 @@ TEST_F(GameTest, StartsAndEndsInItsOrder) {
   EXPECT_EQ(Start(), 0);
 
   EXPECT_FALSE(secondInit);
-  EXPECT_EQ(nodes, (std::vector<std::string>{"\\Application\\Game", "\\Renderer\\MainCam", "\\SoundSystem", "\\ScriptMgr",
+  EXPECT_EQ(nodes, (std::vector<std::string>{"\\Application\\Game", "\\Renderer\\MainCam", "\\windowmanager", "\\SoundSystem", "\\ScriptMgr",
                                               "\\Console", "\\Settings", "\\Application\\Game\\EventDispatcher"}));
   std::vector<std::string> const expected = {
       "InitLib drawcore", "InitLib playcore", "InitLib renderer", "FileSystem", "Register \\Settings",
-      "Register \\Application\\Game", "Register \\Console", "ResourceMgr", "Register \\ScriptMgr",
+      "Register \\Application\\Game", "Register \\Console", "Register \\LogSystem", "ResourceMgr", "Register \\ScriptMgr",
       "Register \\Database", "Attach ScriptCtrl", "Enable ScriptCtrl 16", "Attach RenderCtrl", "Enable RenderCtrl 0",
       "Attach RenderSetupCtrl", "Enable RenderSetupCtrl 0", "Attach AIDCtrl", "Enable AIDCtrl 1",
-      "Register \\DeviceManager", "Register \\Renderer", "Register \\Renderer\\MainCam", "Register \\SoundSystem",
+      "Register \\DeviceManager", "Register \\Renderer", "Register \\Renderer\\MainCam", "Register \\windowmanager",
+      "Register \\SoundSystem",
       "Attach SoundCtrl", "Enable SoundCtrl 0", "Attach MusicCtrl", "Enable MusicCtrl 0", "Attach SpeechCtrl",
       "Enable SpeechCtrl 0", "Attach InputCtrl", "Enable InputCtrl 3", "Attach WinRenderCtrl",
       "Enable WinRenderCtrl 2", "Register \\FilterManager",
@@ -52,6 +54,7 @@ TEST_F(GameTest, StartsAndEndsInItsOrder) {
   // The close injected in turn 1 ends the loop with turn 2; idle events reached the modules.
   EXPECT_NE(std::find(ModuleLog().begin(), ModuleLog().end(), "ScriptCtrl Idle"), ModuleLog().end());
   EXPECT_EQ(cl_Core::GetInstance()->FindNode("\\Application\\Game"), nullptr);
+  EXPECT_EQ(yarvo::playcore::cl_WindowManager::PeekInstance(), nullptr);
 }
 
 TEST_F(GameTest, ASecondStartInOneProcessWorks) {

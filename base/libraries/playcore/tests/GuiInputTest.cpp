@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GuiFixture.h"
+#include "NotingListener.h"
 #include "kernel/Core.h"
 #include "playcore/EventListener.h"
 #include "playcore/Game.h"
@@ -40,22 +41,6 @@ class cl_PanelGame : public i_Game {
   cl_PanelGame() : i_Game(false) {}
   bool InitGameSpecific() override { return true; }
   bool ExitGameSpecific() override { return true; }
-};
-
-class cl_Listener : public i_ActionEventListener {
- public:
-  explicit cl_Listener(std::string name) : m_Name(std::move(name)) {}
-  bool WM_ButtonPressed(int, int, int, int) override { return Note("pressed"); }
-  bool WM_Doubleklick(int, int, int, int) override { return Note("double"); }
-  bool WM_ButtonReleased(int, int, int, int) override { return Note("released"); }
-  bool WM_KeyDown(int key) override { return Note("key " + std::to_string(key)); }
-
- private:
-  bool Note(std::string const& what) {
-    Log().push_back(m_Name + " " + what);
-    return true;
-  }
-  std::string m_Name;
 };
 
 class GuiInputTest : public GuiFixture {
@@ -104,7 +89,7 @@ class GuiInputTest : public GuiFixture {
     cl_SmartPointer<cl_Window> window(new cl_Window(x, y, w, h));
     window->SetName(name);
     window->Show();
-    window->SetActionEventListener(new cl_Listener(name), true);
+    window->SetActionEventListener(new cl_NotingListener(name, Log()), true);
     m_pManager->Register(*window, 0, 0);
     return window;
   }

@@ -33,7 +33,8 @@ using yarvo::shellkit::cl_LuaScriptMgr;
 using yarvo::shellkit::i_Script;
 
 // Measure 1 takes its Run from the class script; 3 is an item with a two-letter name, a class
-// script name too short to be one, and no target attach; 8 needs a destination of type 1.
+// script name too short to be one, and no target attach; 8 needs a destination of type 1; 5, 6,
+// 7 and 9 wait in their scripts (asleep, for a task, for a selection, for a command).
 inline char const kRoadSql[] = R"(
 CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT, script TEXT, classscript TEXT, type INTEGER,
   runtype INTEGER, interruptvalue INTEGER, icon_path TEXT, panel TEXT, panelparam TEXT, guiorder INTEGER,
@@ -46,6 +47,7 @@ INSERT INTO Measures VALUES (5, 'Suspended', 'Test/Suspended.lua', NULL, 1, 0, 1
 INSERT INTO Measures VALUES (6, 'TaskWait', 'Test/TaskWait.lua', NULL, 1, 0, 10, NULL, NULL, NULL, 1, 0, 0);
 INSERT INTO Measures VALUES (7, 'Select', 'Test/Select.lua', NULL, 1, 0, 10, NULL, NULL, NULL, 1, 0, 0);
 INSERT INTO Measures VALUES (8, 'Visit', 'Test/Road.lua', NULL, 2, 0, 10, NULL, NULL, NULL, 1, 0, 0);
+INSERT INTO Measures VALUES (9, 'Command', 'Test/Command.lua', NULL, 1, 0, 10, NULL, NULL, NULL, 1, 0, 0);
 CREATE TABLE MeasureObjects (id INTEGER PRIMARY KEY, name TEXT);
 INSERT INTO MeasureObjects VALUES (0, 'Dynasty'), (1, 'Sim'), (2, 'Any');
 CREATE TABLE MeasureToObjects (id INTEGER PRIMARY KEY, object INTEGER, measureid INTEGER, objectfilter INTEGER,
@@ -116,11 +118,25 @@ inline int TestAddTask(lua_State* state) {
   return 0;
 }
 
+// TestSendCommand(name, function): the script's measure runs its function on the world's
+// object of that name (the script then waits for "WaitForCommand" itself); whether it did.
+inline int TestSendCommand(lua_State* state) {
+  cl_ScriptRunContext* context = RunningContext();
+  auto* owner = context ? yarvo::DynamicCast<cl_MeasureSimObject>(context->GetObject()) : nullptr;
+  char const* name = lua_tostring(state, 1);
+  cl_SimObject* target = owner && owner->GetWorld() && name ? owner->GetWorld()->GetObjectByName(name) : nullptr;
+  bool const sent = target && context->GetMeasure() &&
+                    context->GetMeasure()->SendCommand(target, lua_tostring(state, 2), static_cast<char const*>(nullptr));
+  lua_pushboolean(state, sent);
+  return 1;
+}
+
 inline bool TestBinding(void* state) {
   auto* lua = static_cast<lua_State*>(state);
   lua_register(lua, "TestStopMeasure", TestStopMeasure);
   lua_register(lua, "TestWaitForSelection", TestWaitForSelection);
   lua_register(lua, "TestAddTask", TestAddTask);
+  lua_register(lua, "TestSendCommand", TestSendCommand);
   return true;
 }
 

@@ -9,6 +9,8 @@
 #include "kernel/SerializeStream.h"
 #include "MeasureRoadFixture.h"
 #include "playcore/AliasDataHolder.h"
+#include "playcore/MeasureCommands.h"
+#include "playcore/MessageAliasDataHolder.h"
 #include "services/MemStream.h"
 #include "SimFixture.h"
 
@@ -150,23 +152,29 @@ bool RunInFreshProcess(char const* test, std::string const& savegame) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Three walkers: one whose Run sleeps inside a nested call, one whose Run waits for its task,
-// and one whose player's measure waits in Init for a selection.
+// Four walkers and a helper: one whose Run sleeps inside a nested call of local functions,
+// one whose Run waits for its task, one whose player's measure waits in Init for a selection,
+// and one whose Run waits for the errand it sent the helper on.
 class SuspendedFixture : public RoadFixture {
  protected:
   void Suspend() {
     m_spWalker->SetName("sleeper");
     m_spTasker = AddWalker("tasker");
     m_spChooser = AddWalker("chooser");
+    m_spCommander = AddWalker("commander");
+    AddWalker("helper");
     cl_SmartPointer<cl_Measure> sleep = Make(5);
     cl_SmartPointer<cl_Measure> task = Make(6);
     cl_SmartPointer<cl_Measure> select = Make(7);
+    cl_SmartPointer<cl_Measure> command = Make(9);
     ASSERT_TRUE(m_spWalker->StartMeasure(*sleep, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr, false));
     ASSERT_TRUE(m_spTasker->StartMeasure(*task, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr, false));
     ASSERT_TRUE(m_spChooser->StartMeasure(*select, nullptr, -1, EN_MEASURE_DRIVER_GUI, nullptr, false));
+    ASSERT_TRUE(m_spCommander->StartMeasure(*command, nullptr, -1, EN_MEASURE_DRIVER_STATE, nullptr, false));
     FrameAll();
-    ASSERT_EQ(Trace(), "Sleep.Run;Sleep.nap;Task.Run;Select.Init;");
+    ASSERT_EQ(Trace(), "Sleep.Run;Sleep.nap;Task.Run;Select.Init;Command.Run;Command.Errand;");
     ASSERT_TRUE(select->IsWaitingForSelection());
+    ASSERT_EQ(command->GetWaitingScripts().size(), 1u);
   }
   cl_SmartPointer<cl_Walker> AddWalker(char const* name) {
     cl_SmartPointer<cl_Walker> walker = new cl_Walker();
@@ -186,6 +194,7 @@ class SuspendedFixture : public RoadFixture {
 
   cl_SmartPointer<cl_Walker> m_spTasker;
   cl_SmartPointer<cl_Walker> m_spChooser;
+  cl_SmartPointer<cl_Walker> m_spCommander;
 };
 
 TEST_F(SuspendedFixture, SuspendedMeasuresGoOnInAFreshProcess) {
@@ -226,27 +235,39 @@ TEST_F(SuspendedFixture, Continue) {
   cl_Walker* sleeper = Find("sleeper");
   cl_Walker* tasker = Find("tasker");
   cl_Walker* chooser = Find("chooser");
-  ASSERT_TRUE(sleeper && tasker && chooser);
+  cl_Walker* commander = Find("commander");
+  cl_Walker* helper = Find("helper");
+  ASSERT_TRUE(sleeper && tasker && chooser && commander && helper);
   cl_SmartPointer<cl_Measure> sleep = sleeper->GetCurrentMeasure();
   cl_SmartPointer<cl_Measure> task = tasker->GetCurrentMeasure();
   cl_SmartPointer<cl_Measure> select = chooser->GetInitMeasure();
-  ASSERT_TRUE(sleep && task && select);
+  cl_SmartPointer<cl_Measure> command = commander->GetCurrentMeasure();
+  ASSERT_TRUE(sleep && task && select && command);
+  EXPECT_EQ(helper->GetCurrentMeasure(), command);
   EXPECT_LT(sleep->GetID(), 0);  // loaded measures count down from -1
   EXPECT_EQ(sleep->GetAlias("Owner"), sleeper);
   EXPECT_TRUE(select->IsWaitingForSelection());
   EXPECT_EQ(Trace(), "");  // a fresh Lua state
 
-  // The sleeper wakes after its two seconds; the task ends; the player selects.
+  // The sleeper wakes after its two seconds and the errand after its one; the task ends; the
+  // player's choice arrives as the user-input command the relay executes on the chooser.
   ASSERT_NE(tasker->GetTaskManager()->GetTask("Walk"), nullptr);
   tasker->GetTaskManager()->GetTask("Walk")->Finalize(false);
-  ASSERT_EQ(select->GetWaitingScripts().size(), 1u);
-  EXPECT_TRUE(select->GetWaitingScripts()[0]->SignalMessage("WaitForGUI"));
+  cl_SimUserInputCommand input;
+  input.SetMeasureUniqueID(static_cast<unsigned>(select->GetMeasureUniqueId()));
+  input.SetCheck(false);
+  input.GetDataHolder()->AddAlias("_SELECTION_", tasker, true);
+  chooser->ProcessCommand(input);
+  EXPECT_TRUE(input.GetResult());
+  EXPECT_FALSE(select->IsWaitingForSelection());
+  EXPECT_EQ(select->GetDataHolder()->GetAlias("Chosen"), tasker);
   for (int i = 0; i < 6; ++i) FrameAll();
 
-  // Each measure's own steps, in its order (the three interleave).
+  // Each measure's own steps, in its order (the four interleave).
   std::string const trace = Trace();
   for (char const* const steps :
-       {"Sleep.awake;Sleep.RunEnd;Sleep.CleanUp;", "Task.Done;Task.CleanUp;", "Select.Selected;Select.Run;Select.CleanUp;"}) {
+       {"Sleep.awake;Sleep.RunEnd;Sleep.CleanUp;", "Task.Done;Task.CleanUp;", "Select.Selected;Select.Run;Select.CleanUp;",
+        "Command.ErrandDone;Command.Done;Command.CleanUp;"}) {
     std::string own;
     std::string const prefix = std::string(steps).substr(0, std::string(steps).find('.') + 1);
     for (size_t at = trace.find(prefix); at != std::string::npos; at = trace.find(prefix, at + 1)) {
@@ -254,7 +275,7 @@ TEST_F(SuspendedFixture, Continue) {
     }
     EXPECT_EQ(own, steps) << trace;
   }
-  for (cl_Measure* measure : {sleep.Get(), task.Get(), select.Get()}) {
+  for (cl_Measure* measure : {sleep.Get(), task.Get(), select.Get(), command.Get()}) {
     EXPECT_EQ(measure->GetCurrentState(), EN_MEASURE_STATE_IDLE) << measure->GetMeasureName().GetBuffer();
   }
   // Each told its object that it ended.
@@ -262,6 +283,8 @@ TEST_F(SuspendedFixture, Continue) {
   EXPECT_EQ(tasker->GetCurrentMeasure(), nullptr);
   EXPECT_EQ(chooser->GetCurrentMeasure(), nullptr);
   EXPECT_EQ(chooser->GetInitMeasure(), nullptr);
+  EXPECT_EQ(commander->GetCurrentMeasure(), nullptr);
+  EXPECT_EQ(helper->GetCurrentMeasure(), nullptr);
   EXPECT_EQ(tasker->GetValueFloat("WalkResult"), -1.0f);
 }
 

@@ -110,8 +110,9 @@ TEST_F(ScriptWorld, ScriptThatCannotBeRestoredStopsInsteadOfRunning) {
     m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
     bytes = SaveGame(*game, yarvo::kernel::EN_SERIALIZE_DEFAULT);
   }
-  // The coroutine record names a function that the saved chunk does not define.
-  std::string const magic("\x15\x08\x02\x00", 4), name("walk_Run");
+  // The coroutine record names a function that the saved chunk does not define (a name that
+  // does not match the function at the recorded place is not taken).
+  std::string const magic("\x15\x08\x03\x00", 4), name("walk_Run");
   auto record = std::search(bytes.begin(), bytes.end(), magic.begin(), magic.end());
   ASSERT_NE(record, bytes.end());
   auto inRecord = std::search(record, bytes.end(), name.begin(), name.end());

@@ -1,7 +1,8 @@
--- A player's measure whose Init waits until a target is selected.
+-- A player's measure whose Init waits until the player has chosen "Chosen" on a panel (no
+-- filter).
 function Init()
   simtrace = (simtrace or "") .. "Select.Init;"
-  TestWaitForSelection("Destination", "__F((Object.Property.Health > 0))")
+  TestWaitForSelection("Chosen", nil)
   WaitForMessage("WaitForGUI")
   simtrace = (simtrace or "") .. "Select.Selected;"
   return true

@@ -1,18 +1,21 @@
--- A measure whose Run sleeps inside a nested call, so that a savegame catches it asleep. A
--- suspended script is restored from its functions' names, so what it calls while it sleeps is
--- a global function, not a local one.
-SuspendedNap = function(seconds)
-  simtrace = (simtrace or "") .. "Sleep.nap;"
+-- A measure whose Run sleeps inside a nested call, so that a savegame catches it asleep. The
+-- function it sleeps in and the one that notes its steps are local to this file.
+local function note(text)
+  simtrace = (simtrace or "") .. text .. ";"
+end
+
+local function nap(seconds)
+  note("Sleep.nap")
   Sleep(seconds)
-  simtrace = (simtrace or "") .. "Sleep.awake;"
+  note("Sleep.awake")
 end
 
 function Run()
-  simtrace = (simtrace or "") .. "Sleep.Run;"
-  SuspendedNap(2.0)
-  simtrace = (simtrace or "") .. "Sleep.RunEnd;"
+  note("Sleep.Run")
+  nap(2.0)
+  note("Sleep.RunEnd")
 end
 
 function CleanUp()
-  simtrace = (simtrace or "") .. "Sleep.CleanUp;"
+  note("Sleep.CleanUp")
 end

@@ -2,6 +2,7 @@
 // the shut-down that takes down whatever was started.
 #include "playcore/Game.h"
 
+#include "PlaycoreScript/ScriptLogNode.h"
 #include "Seams.h"
 #include "drawcore/Camera3D.h"
 #include "drawcore/DrawCore.h"
@@ -19,7 +20,9 @@
 #include "playcore/GameEvent.h"
 #include "playcore/GameModule.h"
 #include "playcore/GameState.h"
+#include "playcore/PlaycoreBinding.h"
 #include "playcore/PlaycoreLib.h"
+#include "playcore/WindowManager.h"
 #include "renderer/Renderer.h"
 #include "services/AIDConsole.h"
 #include "services/AIDNetwork.h"
@@ -47,9 +50,6 @@ using kernel::cl_String;
 using services::cl_LogSystem;
 
 namespace {
-
-// The framework's script binding; its functions and classes come with the script binding.
-bool OpenPlaycoreBinding(void*) { return true; }
 
 cl_LogSystem* Log() { return cl_LogSystem::GetInstance(); }
 
@@ -278,13 +278,17 @@ bool i_Game::StartCoreServices() {
   Log()->Attach(m_pLog2Net.get());
   m_pLog2File = std::make_unique<services::cl_Log2File>();
   if (m_pLog2File->Init("logfile.log")) Log()->Attach(m_pLog2File.get());
+  // Scripts reach the log through this node (the embedded LogText).
+  cl_SmartPointer<cl_ScriptLogNode> logNode = new cl_ScriptLogNode();
+  logNode->SetName("LogSystem");
+  RegisterCoreNode(*logNode, "\\LogSystem", true);
 
   services::cl_ResourceManager::GetInstance()->Init("", 52428800, 1048576, false);
   TraceStep("ResourceMgr");
 
   shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
   RegisterCoreNode(*scripts, "\\ScriptMgr", true);
-  scripts->RegisterBinding("playcore", &OpenPlaycoreBinding);
+  scripts->RegisterBinding("playcore", &RegisterPlaycoreBinding);
 
   cl_SmartPointer<services::i_Network> network =
       ::yarvo::DynamicCast<services::i_Network>(cl_ClassRegistrar::CreateInterface("i_Network"));
@@ -352,7 +356,9 @@ void i_Game::TakeDown() {
     RemoveChild(*m_spEventDispatcher);
     m_spEventDispatcher = nullptr;
   }
-  seams::ShutdownWindowManager();
+  // The window manager lives as long as the game: a module made it even where no renderer
+  // started it, and the next game in this process starts with a fresh one.
+  cl_WindowManager::ReleaseInstance();
   if (core->FindNode("\\windowmanager")) core->UnregisterNode("\\windowmanager");
 
   if (m_spMainCamera) {

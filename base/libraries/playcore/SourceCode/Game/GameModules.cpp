@@ -47,10 +47,12 @@ int i_Game::GetEventType(char const* eventName) {
 
 void i_Game::AttachModule(char const* nodeName, char const* className) {
   if (GetModuleByName(nodeName)) return;
-  cl_Root* object = cl_ClassRegistrar::CreateObject(className ? className : "");
-  cl_SmartPointer<cl_GameModule> module = ::yarvo::DynamicCast<cl_GameModule>(object);
+  // Names reach here from scripts: only game module classes are made, checked before anything is.
+  st_ObjectCreateStruct* cs = cl_ClassRegistrar::FindCreateStruct(className ? className : "");
+  cl_SmartPointer<cl_GameModule> module;
+  if (cs && cs->m_CreateFunc && cl_Root::IsKindOf(cs, &cl_GameModule::m_cs))
+    module = ::yarvo::DynamicCast<cl_GameModule>(cs->m_CreateFunc());
   if (!module) {
-    if (object && !::yarvo::DynamicCast<cl_RootRef>(object)) delete object;
     // The class name is an argument of the line, never its format.
     Log()->LogError("@subsystem #E Game module creation failed: %s", className ? className : "(null)");
     return;

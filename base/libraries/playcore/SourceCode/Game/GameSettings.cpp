@@ -6,6 +6,7 @@
 #include "drawcore/Renderer3D.h"
 #include "kernel/Core.h"
 #include "playcore/Game.h"
+#include "playcore/WindowManager.h"
 #include "services/IniFile.h"
 #include "services/Log.h"
 #include "shellkit/ProcessInfo.h"
@@ -223,7 +224,12 @@ bool i_Game::InitInterface3D() {
       m_spRenderer->AddChild(*m_spMainCamera);
       m_spMainCamera->SetAspectRatio(static_cast<float>(m_ScreenHeight) / static_cast<float>(m_ScreenWidth));
     }
-    seams::InitWindowManager(m_ScreenWidth, m_ScreenHeight, m_spRenderer, GetSettingInt("GFX", "HardwareMouse", 1) != 0);
+    // The GUI draws on this renderer; the key repeat times are the game's choice.
+    cl_WindowManager* windows = cl_WindowManager::GetInstance();
+    windows->Init(m_ScreenWidth, m_ScreenHeight, m_spRenderer, GetSettingInt("GFX", "HardwareMouse", 1) != 0);
+    windows->SetDeviceRepeatTime(0.75f, 0.1f);
+    TraceStep("Register", "\\windowmanager");
+    core->RegisterNode(*windows, "\\windowmanager", true);
     if (m_spMainCamera) {
       m_spMainCamera->SetupFrame(0.0f, 0.1f, false);
       m_spMainCamera->RenderFrame(0.0f, 0.1f, 0);

@@ -8,15 +8,10 @@
 #include "playcore/RenderController.h"
 #include "playcore/SimulationController.h"
 #include "playcore/Testing.h"
-#include "services/Log.h"
 
 namespace yarvo::playcore {
 
 namespace {
-
-void NotBuilt(char const* what) {
-  services::cl_LogSystem::GetInstance()->LogInfo("@subsystem #I i_Game: %s is not part of this build", what);
-}
 
 bool g_TraceOn = false;
 std::vector<std::string> g_Trace;
@@ -27,8 +22,6 @@ namespace seams {
 
 void EnableLoadingScreen(bool enable) { cl_LoadingScreen::EnableLoadingScreen(enable); }
 void DestroyLoadingScreen() { cl_LoadingScreen::DestroyInstance(); }
-void InitWindowManager(int, int, drawcore::i_Renderer3D*, bool) { NotBuilt("the window manager"); }
-void ShutdownWindowManager() {}
 bool IsLoadingScreenShowing() {
   cl_LoadingScreen* screen = cl_LoadingScreen::PeekInstance();
   return screen && screen->IsActive();

@@ -1,10 +1,6 @@
-// The places where the game object calls classes that live apart from it (loading screen, window
-// manager); a class that is not part of the library yet is one function that logs.
+// The places where the game object calls the loading screen, which lives apart from it, and the
+// start-up trace the tests read.
 #pragma once
-
-namespace yarvo::drawcore {
-class i_Renderer3D;
-}
 
 namespace yarvo::playcore {
 
@@ -14,8 +10,6 @@ namespace seams {
 
 void EnableLoadingScreen(bool enable);
 void DestroyLoadingScreen();
-void InitWindowManager(int width, int height, drawcore::i_Renderer3D* renderer, bool hardwareMouse);
-void ShutdownWindowManager();
 // Whether the loading screen covers the screen now (render frames are then not posted).
 bool IsLoadingScreenShowing();
 }  // namespace seams

@@ -450,6 +450,13 @@ void i_2DObject::RemoveEffect(bool) {
   StopEffectScript();
 }
 
+i_WinEffect* i_2DObject::ReleaseEffect() {
+  i_WinEffect* effect = m_OwnsEffect ? m_pEffect : nullptr;
+  m_pEffect = nullptr;
+  m_OwnsEffect = false;
+  return effect;
+}
+
 void i_2DObject::StopEffect(bool) {
   if (m_pEffect) m_pEffect->Stop();
 }

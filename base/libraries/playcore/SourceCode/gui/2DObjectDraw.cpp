@@ -137,6 +137,15 @@ void i_2DObject::AddToClipArea(cl_WinCoordinates const& change) {
 
 // ---- the polygon update ----
 
+i_2DPoly* i_2DObject::CreatePolyNow() {
+  if (m_spPoly) return m_spPoly;
+  if (i_3DLib* library = Manager()->Get3DLib()) m_spPoly = library->CreatePoly();
+  if (!m_spPoly) return nullptr;
+  m_Changes[EN_CHANGE_ALL] = true;
+  SetPolyChange(EN_CHANGE_ALL);
+  return m_spPoly;
+}
+
 bool i_2DObject::IsPolyVisible() const {
   if (m_Color.GetAlpha() == 0 || !m_Visible) return false;
   if (!m_pParent) return true;

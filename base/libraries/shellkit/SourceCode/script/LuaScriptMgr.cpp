@@ -292,6 +292,9 @@ bool cl_LuaScriptMgr::SyntaxCheck(char const* file, cl_String const& source, cl_
   // The loader refuses precompiled chunks: saved and received chunks must be source text.
   int status = luaL_loadbuffer(state, source.GetBuffer() ? source.GetBuffer() : "",
                                static_cast<std::size_t>(source.GetLength()), file ? file : "?");
+  // Registered under its file name, the chunk lets saved coroutines find its local functions
+  // again when a savegame is loaded, in this process or another.
+  if (status == 0) lua_orvel_registerchunk(state);
   if (status == 0) status = lua_pcall(state, 0, 0, 0);
   if (status != 0) {
     char const* text = lua_isstring(state, -1) ? lua_tostring(state, -1) : nullptr;

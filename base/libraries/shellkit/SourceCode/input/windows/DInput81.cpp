@@ -471,8 +471,11 @@ bool cl_DInput81::PollDevice(cl_Device* device) {
       if (cl_DeviceInput* z = device->GetAxisByClass(C::DEVICEINPUT_ZAXIS)) z->SetAxisData(state.m_Z);
       std::vector<cl_SmartPointer<cl_DeviceInput>> buttons;
       device->GetInputsByClass(C::DEVICEINPUT_BUTTON, buttons);
+      // The state's X and Y are movements since the last read, not a place on the screen: a
+      // press carries no position, as a buffered record's does not, and readers ask the library
+      // where the cursor is.
       for (size_t i = 0; i < buttons.size() && i < std::size(state.m_Buttons); ++i)
-        buttons[i]->SetButtonState(state.m_Buttons[i] & 0x80, true, state.m_X, state.m_Y);
+        buttons[i]->SetButtonState(state.m_Buttons[i] & 0x80, false, -1, -1);
       applied = true;
     } else if (result != layer::EN_INPUT_LOST && result != layer::EN_NOT_ACQUIRED) {
       Warn(509, "Couldn`t get the device state for the mouse");
