@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "AnchorRatio.h"
+#include "PathBenchMap.h"
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/World3D.h"
@@ -39,26 +40,10 @@ namespace {
 
 using namespace yarvo::playcore;
 using Cell = yarvo::services::tc_Vector2<int>;
+using yarvo::bench::kFloor;
+using yarvo::bench::kWall;
+using yarvo::bench::MakeMap;
 namespace fs = std::filesystem;
-
-constexpr unsigned char kFloor = 1, kWall = 12;
-
-// Seeded 3 x 3 blocks on about a tenth of the map, and a vertical wall every 128 cells with a
-// gap of 8 cells every 64 rows.
-std::vector<unsigned char> MakeMap(int n) {
-  std::vector<unsigned char> types(static_cast<size_t>(n) * n, kFloor);
-  std::mt19937 random(30);
-  for (int i = 0; i < n * n / 90; ++i) {
-    int const x = static_cast<int>(random() % static_cast<unsigned>(n - 3)),
-              y = static_cast<int>(random() % static_cast<unsigned>(n - 3));
-    for (int dy = 0; dy < 3; ++dy)
-      for (int dx = 0; dx < 3; ++dx) types[static_cast<size_t>(y + dy) * n + x + dx] = kWall;
-  }
-  for (int x = 64; x < n; x += 128)
-    for (int y = 0; y < n; ++y)
-      if (y % 64 >= 8) types[static_cast<size_t>(y) * n + x] = kWall;
-  return types;
-}
 
 // The same graph for Boost: an edge from each passable cell to each passable neighbour.
 using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
@@ -158,7 +143,9 @@ struct st_OurSide {
     auto* finder = yarvo::DynamicCast<cl_PathFinder>(world->GetPathFinder());
     if (!finder) return false;
     finder->InformAboutTerrain(scene, world);
-    if (!finder->CreateTerrainTypeInfo("BITMAPmap.bmp", 1)) return false;
+    cl_PathTerrainTypeInfo* info = finder->CreateTerrainTypeInfo("BITMAPmap.bmp", 1);
+    if (!info) return false;
+    info->GetMap()->AllowSegmenting(false);  // the cell search alone, as Boost runs it
     finder->GetPrefPattern(0)->SetFactor(kFloor, 1.0f);
     finder->GetPrefPattern(0)->SetFactor(kWall, 0.0f);
     grid.reset(st_PathGridTesting::CreateGrid(*finder, 1, 0));

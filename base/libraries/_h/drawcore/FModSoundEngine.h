@@ -316,6 +316,10 @@ class cl_FModSoundEngine : public i_SoundEngine {
   // The cache entry of a file name, null when it is not loaded.
   st_FModSoundData const* FindSoundData(kernel::cl_String const& name) const;
   int GetSampleCount() const { return static_cast<int>(m_Samples.size()); }
+  // A sample the engine holds, in creation order; null outside.
+  i_Sample* GetSampleAt(int index) const {
+    return index >= 0 && index < GetSampleCount() ? m_Samples[static_cast<std::size_t>(index)] : nullptr;
+  }
   int GetStreamCount() const { return static_cast<int>(m_Streams.size()); }
   int GetCacheSize() const { return static_cast<int>(m_Cache.size()); }
   int GetPlayQueueSize() const { return static_cast<int>(m_PlayQueue.size()); }

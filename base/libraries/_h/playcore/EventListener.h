@@ -95,4 +95,33 @@ class cl_WinContainerListener : public i_ActionEventListener {
   bool m_bOwnsUser = false;
 };
 
+// A button face's own action listener: presses, double clicks, releases and cursor moves become
+// requests of the face's state machine. Every answer is false: the event stays unhandled for the
+// caller. Nothing happens for a window that is no cl_WinSimpleButton.
+class cl_ButtonListener : public i_ActionEventListener {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_ButtonListener"; }
+  char const* NameOfBaseClass() const override { return "i_ActionEventListener"; }
+
+  bool WM_ButtonPressed(int x, int y, int device, int input) override;
+  bool WM_Doubleklick(int x, int y, int device, int input) override;
+  bool WM_ButtonReleased(int x, int y, int device, int input) override;
+  void WM_CursorMoveIn(int x, int y) override;
+  void WM_CursorMoveOut(int x, int y) override;
+};
+
+// A radio group's listener: a press goes to the child under the cursor and counts as handled
+// whenever the window is a radio group.
+class cl_RadioButtonListener : public i_ActionEventListener {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_RadioButtonListener"; }
+  char const* NameOfBaseClass() const override { return "i_ActionEventListener"; }
+
+  bool WM_ButtonPressed(int x, int y, int device, int input) override;
+};
+
 }  // namespace yarvo::playcore

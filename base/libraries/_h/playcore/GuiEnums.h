@@ -23,4 +23,15 @@ enum EN_2DC_ALIGNMENT : int {
   EN_ALIGN_BOTH = 7,
 };
 
+// A button face's state, and the requests that move it. Held states are 0 to 2; 3 and 4 are
+// requests only; 5 is what a face without a model answers. A request outside 0 to 4 resets.
+enum EN_2DC_BUTTONSTATE : int {
+  EN_BUTTON_RELEASED = 0,
+  EN_BUTTON_PRESSED = 1,
+  EN_BUTTON_CURSOROVER = 2,
+  EN_BUTTON_MOVEIN = 3,
+  EN_BUTTON_MOVEOUT = 4,
+  EN_BUTTON_NOSTATE = 5,
+};
+
 }  // namespace yarvo::playcore

@@ -1,7 +1,8 @@
 // A* on the cells of one terrain-type map for one preference pattern, one node expansion per
 // SingleStepPath call, so that the path finder can spread a search over many simulation frames.
-// A search runs leg by leg from waypoint to waypoint (the navigation mesh, later, queues them);
-// each finished leg's cells go to the result list. cl_PathGridData holds the state of one
+// Where the map has a navigation mesh, FindPath first runs A* over the mesh's portal nodes,
+// which yields one waypoint per segment crossed; the cell search then runs leg by leg from
+// waypoint to waypoint, and each finished leg's cells go to the result list. cl_PathGridData holds the state of one
 // search: its nodes, the open list ordered by (f, arrival), and an index from cell to node
 // that grows with the cells touched, never with the map's size.
 #pragma once
@@ -20,6 +21,8 @@
 namespace yarvo::playcore {
 
 class cl_PathFinder;
+class cl_PathNavMeshSegment;
+class cl_PathSegmentCaretaker;
 class cl_PathTerrainTypeInfo;
 class cl_PathTerrainTypeMap;
 class cl_PathTerrainTypePreferencePattern;
@@ -128,6 +131,8 @@ class cl_PathGrid : public cl_Root {
   cl_PathGridData* FindPathDirect(Cell const& start, Cell const& end, float costLimit);
   float EstimateDistance(Cell const& start, Cell const& end);
   std::list<Cell>& GetResultPoints() { return m_ResultCells; }
+  // The navigation-mesh waypoints not yet reached.
+  std::deque<Cell> const& GetWaypoints() const { return m_Waypoints; }
   bool IsPassable(Cell const& cell, bool strict) const;
 
   int GetState() const { return m_State; }
@@ -148,6 +153,13 @@ class cl_PathGrid : public cl_Root {
  private:
   bool CompleteLeg(cl_PathGridData& data, int32_t nodeIndex, int& result);
   void ExpandNeighbours(cl_PathGridData& data, int32_t nodeIndex);
+  // Opens or improves the node of `next`, reached from the node at `index`.
+  void Reach(cl_PathGridData& data, int32_t index, Cell const& next, float steps, float factor, i_PathNode* meshNode);
+  // Places the start node of a search over the navigation mesh.
+  int SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node& start);
+  // The map's caretaker for the pattern (made on first need), or null without a mesh.
+  cl_PathSegmentCaretaker* Caretaker();
+  cl_PathNavMeshSegment* SegmentOf(Cell const& cell);
   unsigned char TypeAt(int x, int y) const;
   void LogUnreachable(cl_PathGridData const& data) const;
 
@@ -169,6 +181,8 @@ class cl_PathGrid : public cl_Root {
   bool m_bRestart = false;
   int m_State = 0;
   bool m_bRelaxed = false;
+  cl_PathSegmentCaretaker* m_pCaretaker = nullptr;  // held by the finder
+  cl_PathNavMeshSegment* m_pLastPortalSegment = nullptr;
   // Called with every node the search closes (cell, f); tests take a digest of the search.
   void (*m_pExpansionObserver)(void* context, int x, int y, float f) = nullptr;
   void* m_pObserverContext = nullptr;

@@ -53,6 +53,10 @@ class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
   float GetScale() const { return m_fScale; }
   float GetHeightStep() const { return m_fHeightStep; }
   kernel::cl_String const& GetFilename() const { return m_FileName; }
+  // The name the path finder keeps the map under ("BITMAP<file>" for a bitmap map): the name
+  // its navigation-mesh caretakers find it by.
+  kernel::cl_String const& GetFinderName() const { return m_FinderName.IsEmpty() ? m_FileName : m_FinderName; }
+  void SetFinderName(kernel::cl_String const& name) { m_FinderName = name; }
   // Null for a terrain map.
   st_IndoorHeightMap* GetHeightMap() { return m_bByTerrain ? nullptr : &m_HeightMap; }
   st_DataMap* GetMaterialMap() { return m_bByTerrain ? nullptr : &m_MaterialMap; }
@@ -75,7 +79,7 @@ class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
                                                   services::cl_Vector3 const& target) const;
   services::cl_Vector3 Convert2DTo3D(services::tc_Vector2<int> const& cell) const;
 
-  // Navigation-mesh segments come with the mesh; until then no map has a caretaker.
+  // The finder's caretaker of this map for the pattern, made when missing; null without mesh.
   cl_PathSegmentCaretaker* GetSegmentCaretaker(int patternID) const;
   // Terrain maps hand the rectangle to the terrain's refresh; other maps do nothing.
   void UpdateMaterialRect(int unused, int x0, int y0, int x1, int y1, bool flag);
@@ -98,6 +102,7 @@ class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
   float m_fScale = 1.0f;
   float m_fHeightStep = -1.0f;
   kernel::cl_String m_FileName;
+  kernel::cl_String m_FinderName;
   drawcore::i_Terrain3D* m_pTerrain = nullptr;  // not owned
   cl_PathFinder* m_pPathFinder = nullptr;
 };

@@ -1,11 +1,14 @@
 // Hooks of the path search for tests and benchmarks: grids made as the path finder makes them,
-// legs queued as the navigation mesh will queue them, and an observer of every expansion.
+// legs queued as the navigation mesh queues them, an observer of every expansion, and the
+// finder's session steps and route slicing.
 #pragma once
 
 #include <deque>
+#include <map>
 
 #include "playcore/PathFinder.h"
 #include "playcore/PathGrid.h"
+#include "playcore/PathSession.h"
 
 namespace yarvo::playcore {
 
@@ -25,6 +28,40 @@ struct st_PathGridTesting {
     grid.m_pObserverContext = context;
   }
   static void SetState(cl_PathGrid& grid, int state) { grid.SetState(state); }
+  // The expansions of the navigation-mesh search FindPath ran (0 for a search over cells).
+  static int MeshSearchSteps(cl_PathGrid const& grid) {
+    return grid.m_pMeshSearch ? grid.m_pMeshSearch->GetClosedNodes() : 0;
+  }
+};
+
+struct st_PathFinderTesting {
+  using Cell = services::tc_Vector2<int>;
+  // Called with the session before each search step the finder gives it.
+  static void SetStepObserver(cl_PathFinder& finder, void (*observer)(void*, cl_PathSession*), void* context) {
+    finder.m_pStepObserver = observer;
+    finder.m_pStepContext = context;
+  }
+  // The finder's sessions by creation number.
+  static std::map<int32_t, cl_SmartPointer<cl_PathSession>> const& Sessions(cl_PathFinder& finder) {
+    return finder.m_Sessions;
+  }
+  static int StepsLastUpdate(cl_PathSession const& session) { return session.m_StepsLastUpdate; }
+  static void TransferResults(cl_PathSession& session, en_PathProcessingState state, std::list<Cell> cells) {
+    session.TransferResults(state, cells);
+  }
+  static void SetState(cl_PathSession& session, en_PathProcessingState state) { session.m_State = state; }
+  static void SetTransitions(cl_PathSession& session, std::deque<cl_PathSession::Transition> transitions) {
+    session.m_Transitions = std::move(transitions);
+  }
+  static bool Slice(cl_PathFinder& finder, Cell const& start, int startMap, int endMap, cl_PathFinder::Route& route) {
+    int counter = 0;
+    return finder.SliceToTransitions(start, startMap, endMap, route, counter);
+  }
+  static bool Recurse(cl_PathFinder& finder, int startMap, int endMap, cl_PathFinder::Route& route, int limit,
+                      int& counter) {
+    cl_PathTerrainTypeInfo* start = finder.GetTerrainTypeInfo(startMap);
+    return finder.RecurseTransitionNodes(start, start, finder.GetTerrainTypeInfo(endMap), route, counter, limit);
+  }
 };
 
 }  // namespace yarvo::playcore

@@ -1,6 +1,6 @@
 // The codes and small types the path-finding classes share: the state and result codes of a
 // search, the kinds of ground a position lies on, and the graph node interface that transition
-// nodes (and, later, navigation-mesh nodes) implement.
+// nodes and navigation-mesh nodes implement.
 #pragma once
 
 #include <vector>
@@ -44,8 +44,8 @@ struct stPathNodeLink {
   i_PathNode* m_pNode = nullptr;
 };
 
-// A node of the graphs searched across maps and, later, across the navigation mesh: a cell
-// position, a movement factor and links in the order they were made.
+// A node of the graphs searched across maps and across the navigation mesh: a cell position, a
+// movement factor and links in the order they were made.
 class i_PathNode {
  public:
   virtual ~i_PathNode() = default;
@@ -54,6 +54,9 @@ class i_PathNode {
 
   int GetLinkCount() const { return static_cast<int>(m_Links.size()); }
   stPathNodeLink const* GetLink(int index) const {
+    return index >= 0 && index < GetLinkCount() ? &m_Links[static_cast<size_t>(index)] : nullptr;
+  }
+  stPathNodeLink* GetLink(int index) {
     return index >= 0 && index < GetLinkCount() ? &m_Links[static_cast<size_t>(index)] : nullptr;
   }
   // The position of the link's node; false for a link that does not exist or leads nowhere.

@@ -15,6 +15,7 @@
 
 namespace yarvo::playcore {
 
+class cl_AIBase;
 class cl_SimCommand;
 class cl_SimEventManager;
 class cl_SimObject;
@@ -101,7 +102,9 @@ class cl_SimWorld : public kernel::cl_CoreNode {
   cl_SpacialObjectIndex* GetSpacialObjIndex() const { return m_spSpacialObjIndex; }
   cl_SimEventManager* GetEventManager() const { return m_spEventManager; }
   i_SimPathFinder* GetPathFinder() const { return m_spPathFinder; }
-  kernel::cl_CoreNode* GetAIBase() const { return m_spAIBase; }
+  // The child node "AIBase" a loaded world found, as the computer player's AI base; null when
+  // there is none or it is of another class.
+  cl_AIBase* GetAIBase() const;
   // The global alias data holder: made by Init and by a load that finds none, and installed.
   cl_AliasDataHolder* GetDataHolder() const { return m_spDataHolder; }
   cl_SmartPointer<cl_StateMachineMsgRouter> GetStateMachineMsgRouter();

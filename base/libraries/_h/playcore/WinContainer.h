@@ -64,8 +64,11 @@ class cl_WinContainer : public cl_Window {
   void RemoveEffect(bool all) override;
   void CallEffect(bool all) override;
 
-  // A hook for classes that lay out their parts when the client area changes.
+  // A hook for classes that lay out their parts when the client area changes; called by each
+  // calculation while the resize-subwindows flag is set.
   virtual void ResizeSubwindows(int, int) {}
+  void SetResizeSubwindows(bool on) { m_ResizeSubwindows = on; }
+  bool GetResizeSubwindows() const { return m_ResizeSubwindows; }
   // where 0 puts the child in front, any other value at the back; with addChildNode it also
   // becomes a child node. False for an element registered already.
   virtual bool Register(cl_Window& window, int tabPosition, int where, bool addChildNode);

@@ -594,6 +594,30 @@ TEST_F(NetLockstep, AChecksumMismatchRunsTheOutOfSyncExchangeOnBothSides) {
   }
 }
 
+TEST_F(NetLockstep, AClientWhoseOnlyDifferenceIsTheLastCheckedEntryFindsIt) {
+  StartSession(1);
+  cl_SyncLogger::SetGlobalActive(true);
+  cl_SyncLogger& log = *cl_SyncLogger::GetInstance();
+  cl_SyncLogger other(12);
+  FillSyncLog(other, 400, 400);
+  FillSyncLog(log, 401);  // the host compares once it logged past the client
+  Feed(m_Hub, 0, 1, *Message(EN_DMSG_FRAME_REPLY, [&](cl_NetMessage& m) {
+    m << 0.0f << 400;
+    other.WriteCheckSum(m, 0);
+  }));
+  m_Hub.m_Queue.clear();
+  m_Hub.Server(0)->Frame(0.2f, 0.1f);
+  cl_SmartPointer<cl_NetMessage> outOfSync = Sent(m_Hub, 0, 1, EN_DMSG_OUT_OF_SYNC);
+  ASSERT_NE(outOfSync, nullptr);
+  FillSyncLog(log, 400, 400);  // the client's own log
+  m_Hub.m_Queue.clear();
+  cl_LogCapture capture;
+  Feed(m_Hub, 1, 0, *outOfSync);
+  EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "Out of sync ID: 400"));
+  EXPECT_NE(Sent(m_Hub, 1, 0, EN_DMSG_CLIENT_LOG), nullptr);
+  EXPECT_EQ(m_Hub.Client(1)->GetStatus(), cl_CommandDispatcher::EN_STATUS_STOPPED);
+}
+
 TEST_F(NetLockstep, TheOutOfSyncLogNameIsABareFileNameUnderLogs) {
   m_Hub.Join();
   m_Hub[0].m_pGame->m_StringSettings["NETWORK/AsyncName"] = "../../escape.log";

@@ -32,7 +32,10 @@ class Grid : public PathWorld {
   std::unique_ptr<cl_PathGrid> Make(std::vector<std::string> const& rows) {
     int const w = static_cast<int>(rows[0].size()), h = static_cast<int>(rows.size());
     WriteBitmap("grid.bmp", w, h, Raster(rows));
-    EXPECT_NE(m_pFinder->CreateTerrainTypeInfo("BITMAPgrid.bmp", 1), nullptr);
+    cl_PathTerrainTypeInfo* info = m_pFinder->CreateTerrainTypeInfo("BITMAPgrid.bmp", 1);
+    EXPECT_NE(info, nullptr);
+    // These are searches over cells: no navigation mesh guides them.
+    if (info) info->GetMap()->AllowSegmenting(false);
     cl_PathTerrainTypePreferencePattern* pattern = m_pFinder->GetPrefPattern(0);
     pattern->SetFactor(1, 1.0f);
     pattern->SetFactor(2, 2.0f);
@@ -269,6 +272,7 @@ TEST_F(DataPackMaze, ExpansionsMatchTheRecordedDigest) {
   pattern->SetFactor(1, 1.0f);
   pattern->SetFactor(6, 3.0f);  // wading through the pond costs
   pattern->SetFactor(12, 0.0f);
+  info->GetMap()->AllowSegmenting(false);  // the cell search alone
   std::unique_ptr<cl_PathGrid> grid(st_PathGridTesting::CreateGrid(*m_pFinder, 1, 0));
   ASSERT_NE(grid, nullptr);
   uint64_t hash = 14695981039346656037ull;

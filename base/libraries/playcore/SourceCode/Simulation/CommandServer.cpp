@@ -306,8 +306,10 @@ void cl_CommandServer::CompareCheckSums() {
       } else {
         wire::Log().LogError("@Network CommandServer : Client out of sync %i Processed: %i - %i", it->m_PeerID, first,
                              last);
+        // The whole compared range, its last entry included: a client whose only difference
+        // is there would otherwise find none and run on unnoticed.
         auto message = dispatch::NewMessage(EN_DMSG_OUT_OF_SYNC);
-        sync->WriteLog(*message, first, last - first);
+        sync->WriteLog(*message, first, last - first + 1);
         peer->Send(*message, 1, 1);
         client->m_OutOfSync = true;
       }

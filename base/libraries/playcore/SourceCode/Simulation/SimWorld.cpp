@@ -9,6 +9,7 @@
 #include "kernel/Core.h"
 #include "kernel/Property.h"
 #include "kernel/SerializeStream.h"
+#include "playcore/AIBase.h"
 #include "playcore/Game.h"
 #include "playcore/GameModule.h"
 #include "playcore/PathTerrainTypeInfo.h"
@@ -526,6 +527,8 @@ bool cl_SimWorld::Load(kernel::cl_SerializeStream& stream) {
   if (version > 3) stream.ReadLinkID();
   return true;
 }
+
+cl_AIBase* cl_SimWorld::GetAIBase() const { return yarvo::DynamicCast<cl_AIBase>(m_spAIBase.Get()); }
 
 bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::LinkObjects(stream)) return false;

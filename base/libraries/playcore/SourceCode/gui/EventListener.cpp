@@ -1,8 +1,11 @@
-// The listener interfaces and the container's own action listener.
+// The listener interfaces, the container's own action listener, the button face's and the radio
+// group's.
 #include "playcore/EventListener.h"
 
 #include "playcore/ScriptListener.h"
 #include "playcore/WinContainer.h"
+#include "playcore/WinRadioButton.h"
+#include "playcore/WinSimpleButton.h"
 
 namespace yarvo::playcore {
 
@@ -71,6 +74,49 @@ bool cl_WinContainerListener::WM_MouseWheelUp(int x, int y, int device, int inpu
 
 bool cl_WinContainerListener::WM_MouseWheelDown(int x, int y, int device, int input) {
   return PassWheel(GetAffectedSubwindow(x, y), &i_ActionEventListener::WM_MouseWheelDown, x, y, device, input);
+}
+
+// ---- button faces ----
+
+YARVO_IMPLEMENT_CLASS(cl_ButtonListener, i_ActionEventListener, 0)
+
+namespace {
+
+void UpdateFace(cl_Window* window, EN_2DC_BUTTONSTATE request, int x, int y) {
+  if (auto* face = ::yarvo::DynamicCast<cl_WinSimpleButton>(window)) face->Update(request, x, y);
+}
+
+}  // namespace
+
+bool cl_ButtonListener::WM_ButtonPressed(int x, int y, int, int) {
+  UpdateFace(m_pWindow, EN_BUTTON_PRESSED, x, y);
+  return false;
+}
+
+bool cl_ButtonListener::WM_Doubleklick(int x, int y, int, int) {
+  UpdateFace(m_pWindow, EN_BUTTON_PRESSED, x, y);
+  return false;
+}
+
+bool cl_ButtonListener::WM_ButtonReleased(int x, int y, int, int) {
+  UpdateFace(m_pWindow, EN_BUTTON_RELEASED, x, y);
+  return false;
+}
+
+void cl_ButtonListener::WM_CursorMoveIn(int x, int y) { UpdateFace(m_pWindow, EN_BUTTON_MOVEIN, x, y); }
+
+void cl_ButtonListener::WM_CursorMoveOut(int x, int y) { UpdateFace(m_pWindow, EN_BUTTON_MOVEOUT, x, y); }
+
+// ---- radio groups ----
+
+YARVO_IMPLEMENT_CLASS(cl_RadioButtonListener, i_ActionEventListener, 0)
+
+bool cl_RadioButtonListener::WM_ButtonPressed(int x, int y, int device, int input) {
+  auto* group = ::yarvo::DynamicCast<cl_WinRadioButton>(m_pWindow);
+  if (!group) return false;
+  auto* child = ::yarvo::DynamicCast<cl_Window>(group->GetSubwindowByPoint(x, y, false, false));
+  PassButton(child, &i_ActionEventListener::WM_ButtonPressed, x, y, device, input);
+  return true;
 }
 
 }  // namespace yarvo::playcore

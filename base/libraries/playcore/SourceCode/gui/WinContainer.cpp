@@ -359,7 +359,7 @@ bool cl_WinContainer::CalcScreenCoordinates(bool deep) {
   m_ClientArea = shrink(m_ClientArea);
   m_ClientShape = shrink(m_ClientShape);
   AddToClipArea(margins);
-  ResizeSubwindows(width, height);
+  if (m_ResizeSubwindows) ResizeSubwindows(width, height);
   if (deep) {
     // A child may leave the list while it is calculated; the copy keeps the walk valid.
     std::vector<cl_SmartPointer<i_2DObject>> const children(m_Children.begin(), m_Children.end());

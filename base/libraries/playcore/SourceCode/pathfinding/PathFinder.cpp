@@ -1,14 +1,23 @@
 #include "playcore/PathFinder.h"
 
+#include <algorithm>
+
 #include "PathIO.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/Terrain3D.h"
 #include "kernel/Core.h"
+#include "kernel/GraphProperty.h"
+#include "kernel/MemberProperty.h"
 #include "kernel/SerializeStream.h"
 #include "playcore/PathGrid.h"
+#include "playcore/PathNavMeshSegment.h"
+#include "playcore/PathSegmentCaretaker.h"
+#include "playcore/PathSession.h"
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/PathTerrainTypeMap.h"
 #include "playcore/PathTerrainTypePreferencePattern.h"
+#include "playcore/SimObject.h"
+#include "services/PerfLog.h"
 
 namespace yarvo::playcore {
 
@@ -21,6 +30,9 @@ namespace {
 constexpr char kTerrainName[] = "TERRAIN";
 constexpr char kBitmapPrefix[] = "BITMAP";
 constexpr char kCaretakersEnd[] = "_END_";
+// Squared cell distances at or above this never choose an exit.
+constexpr float kExitDistanceBound = 10000000.0f;
+constexpr int kFirstRouteLimit = 2, kSecondRouteLimit = 5;
 }  // namespace
 
 cl_PathFinder::cl_PathFinder() = default;
@@ -31,6 +43,7 @@ cl_PathFinder::~cl_PathFinder() {
 
 bool cl_PathFinder::Init() {
   if (m_bInitialized) return false;
+  CreateProgressionGraph();
   if (kernel::cl_Core* core = kernel::cl_Core::PeekInstance()) core->RegisterNode(*this, "\\PathFinder");
   m_bInitialized = true;
   return true;
@@ -47,11 +60,17 @@ bool cl_PathFinder::CleanUp() {
   }
   m_Maps.clear();
   m_Patterns.clear();
+  CleanUpCaretakers();
+  m_Research.clear();
+  // Sessions held elsewhere live on without their grids.
+  std::map<int32_t, cl_SmartPointer<cl_PathSession>> sessions;
+  sessions.swap(m_Sessions);
+  m_Grids.clear();
+  sessions.clear();
+  m_pEstimateGrid.reset();
   m_bInitialized = false;
   return true;
 }
-
-bool cl_PathFinder::Update() { return false; }
 
 void cl_PathFinder::InformAboutTerrain(drawcore::i_Scene3D* scene, cl_SimWorld* world) {
   m_pScene = scene;
@@ -86,7 +105,14 @@ cl_PathTerrainTypeInfo* cl_PathFinder::CreateTerrainTypeInfo(kernel::cl_String c
 bool cl_PathFinder::RemoveTerrainTypeInfo(int mapID) {
   auto found = m_Infos.find(mapID);
   if (found == m_Infos.end()) return false;
-  // Grids belong to sessions, which come later; a grid on the map then ends with 105.
+  // The sessions searching on the map fail with 105 at their next step.
+  for (auto const& [number, session] : m_Sessions) {
+    auto grid = m_Grids.find(session.Get());
+    if (grid == m_Grids.end() || !grid->second || grid->second->GetMapID() != mapID) continue;
+    grid->second->SetState(EN_PATHSTATE_ERROR_BLOCKED);
+    Log().LogInfo("@Movement cl_PathFinder::RemoveTerrainTypeInfo - Removed Map %i", mapID);
+  }
+  if (m_pEstimateGrid && m_pEstimateGrid->GetMapID() == mapID) m_pEstimateGrid.reset();
   std::unique_ptr<cl_PathTerrainTypeInfo> info = std::move(found->second);
   m_Infos.erase(found);
   return true;
@@ -124,6 +150,7 @@ cl_PathTerrainTypeMap* cl_PathFinder::GetMap(kernel::cl_String const& name) {
                    key.c_str());
     return nullptr;
   }
+  map->SetFinderName(name);
   cl_PathTerrainTypeMap* made = map.get();
   m_Maps[key] = std::move(map);
   return made;
@@ -140,7 +167,32 @@ cl_PathTerrainTypePreferencePattern* cl_PathFinder::GetPrefPattern(int patternID
   return made;
 }
 
-cl_PathSegmentCaretaker* cl_PathFinder::GetCaretaker(kernel::cl_String const&, int, bool) { return nullptr; }
+cl_PathSegmentCaretaker* cl_PathFinder::GetCaretaker(kernel::cl_String const& mapName, int patternID,
+                                                     bool lookupOnly) {
+  std::string const key = Str(mapName) + std::to_string(patternID);
+  auto found = m_Caretakers.find(key);
+  if (found != m_Caretakers.end()) return found->second;
+  if (lookupOnly) return nullptr;
+  cl_SmartPointer<cl_PathSegmentCaretaker> caretaker = new cl_PathSegmentCaretaker();
+  if (!caretaker->Init(this, mapName, patternID)) {
+    Log().LogError(
+        "@Movement #E cl_PathFinder::GetCaretaker - Could not create SegmentCaretaker on Map %s for Pattern ID: %i",
+        Str(mapName).c_str(), patternID);
+    return nullptr;
+  }
+  Log().LogInfo("@Movement cl_PathFinder::GetCaretaker - Created SegmentCaretaker on Map %s for Pattern ID: %i",
+                Str(mapName).c_str(), patternID);
+  m_Caretakers[key] = caretaker;
+  return caretaker;
+}
+
+void cl_PathFinder::CleanUpCaretakers() {
+  std::map<std::string, cl_SmartPointer<cl_PathSegmentCaretaker>> caretakers;
+  caretakers.swap(m_Caretakers);
+  for (auto& [key, caretaker] : caretakers) {
+    if (caretaker) caretaker->Clear();
+  }
+}
 
 cl_PathGrid* cl_PathFinder::CreateGrid(int mapID, int patternID) {
   cl_PathTerrainTypeInfo* info = GetTerrainTypeInfo(mapID);
@@ -154,16 +206,343 @@ cl_PathGrid* cl_PathFinder::CreateGrid(int mapID, int patternID) {
   return grid.release();
 }
 
+cl_PathGrid* cl_PathFinder::GetGridBySession(cl_PathSession* session) {
+  auto found = m_Grids.find(session);
+  return found == m_Grids.end() ? nullptr : found->second.get();
+}
+
+void cl_PathFinder::SetGrid(cl_PathSession* session, std::unique_ptr<cl_PathGrid> grid) {
+  m_Grids[session] = std::move(grid);
+}
+
+void cl_PathFinder::AddResearch(cl_PathSession* session) { m_Research.push_back(session); }
+
+void cl_PathFinder::DeleteGrid(cl_PathSession* session) {
+  auto found = m_Grids.find(session);
+  if (found == m_Grids.end()) return;
+  // Taken out of the table before it goes, so its clean-up never sees itself listed.
+  std::unique_ptr<cl_PathGrid> grid = std::move(found->second);
+  m_Grids.erase(found);
+}
+
+char const* cl_PathFinder::OwnerName(int ownerID) {
+  cl_SimObject* owner = m_pWorld ? m_pWorld->GetObjectByID(ownerID) : nullptr;
+  char const* name = owner ? owner->GetName() : nullptr;
+  return name ? name : "UNKNOWN";
+}
+
+// ---- requests ----
+
+cl_PathSession* cl_PathFinder::CreatePath(int ownerID, services::cl_Vector3 const& start, int startMapID,
+                                          services::cl_Vector3 const& end, int endMapID, int patternID) {
+  auto fail = [ownerID](char const* format, auto... values) -> cl_PathSession* {
+    std::string const line = std::string("@Movement #E cl_PathFinder::CreatePath - OwnerID %i - ") + format;
+    Log().LogError(line.c_str(), ownerID, values...);
+    return nullptr;
+  };
+  if (!m_bInitialized) return fail("Given Function Parameters invalid");
+  cl_PathTerrainTypeInfo* startInfo = GetTerrainTypeInfo(startMapID);
+  if (!startInfo) return fail("Could not get pStartMapInfo with ID %i", startMapID);
+  cl_PathTerrainTypeInfo* endInfo = GetTerrainTypeInfo(endMapID);
+  if (!endInfo) return fail("Could not get pEndMapInfo with ID %i", endMapID);
+  cl_PathTerrainTypeMap* startMap = startInfo->GetMap();
+  if (!startMap) return fail("Could not get Map from pStartMapInfo");
+  Cell startCell = startMap->Convert3DTo2D(start);
+  cl_SmartPointer<cl_PathSession> session = new cl_PathSession();
+  services::cl_Vector3 target;
+  if (startMapID == endMapID) {
+    cl_PathTerrainTypeMap* endMap = endInfo->GetMap();
+    if (!endMap) return fail("Could not get Map from pEndMapInfo");
+    session->m_CurrentTarget = endMap->Convert3DTo2D(end);
+    target = end;
+  } else {
+    if (!SliceToTransitions(startCell, startMapID, endMapID, session->m_Transitions, session->m_SliceCounter) ||
+        session->m_Transitions.empty()) {
+      return fail("SliceToTransitions Failed with StartID %i and EndID %i", startMapID, endMapID);
+    }
+    Transition const& first = session->m_Transitions.front();
+    session->m_CurrentTarget = {first.x, first.y};
+    target = startMap->Convert2DTo3D(session->m_CurrentTarget);
+  }
+  startCell = startMap->Convert3DTo2DDirected(start, target);
+  if (!session->Init(this, ownerID, patternID, startCell, startMapID, end, endMapID)) {
+    return fail("Session->Init failed");
+  }
+  if (!startInfo->IsLowLod()) {
+    std::unique_ptr<cl_PathGrid> grid(CreateGrid(startMapID, patternID));
+    if (!grid) return fail("cl_PathFinder::CreateGrid failed with MapID %i and PatternID %i", startMapID, patternID);
+    if (IsPathError(grid->FindPath(startCell, session->m_CurrentTarget))) {
+      session->CleanUp(false);
+      return fail("CurrentGrid->FindPath Failed from MapID %i to MapID %i", startMapID, endMapID);
+    }
+    SetGrid(session, std::move(grid));
+  }
+  m_Sessions[static_cast<int32_t>(m_SessionCounter++)] = session;
+  return session;
+}
+
+bool cl_PathFinder::Update() {
+  PERFORMACELOGGER("PathFinder_Update");
+  while (!m_Research.empty()) {
+    cl_SmartPointer<cl_PathSession> session = m_Research.back();
+    m_Research.pop_back();
+    if (session) session->PrepareResearch();
+    if (session && session->SetupNextGrid() != EN_PATHSTATE_TRANSITION) {
+      Log().LogInfo(
+          "@Movement #E cl_PathSession::ResearchAfterLoad - OwnerID %i - Could not restart the Grid after Loading",
+          session->m_OwnerID);
+      session->m_bFinalized = true;
+    }
+  }
+  for (auto it = m_Sessions.begin(); it != m_Sessions.end();) {
+    cl_PathSession* session = it->second;
+    if (!session || session->m_bFinalized || session->GetRefCnt() <= 1) {
+      it = m_Sessions.erase(it);
+      continue;
+    }
+    session->m_StepsLastUpdate = 0;
+    if (session->m_State == EN_PATHSTATE_PROCESSING) StepSession(*session);
+    ++it;
+  }
+  return false;
+}
+
+void cl_PathFinder::StepSession(cl_PathSession& session) {
+  int const budget = session.GetPriority();
+  auto const arrival = [&session]() {
+    return session.m_Transitions.empty() ? EN_PATHSTATE_FINISHED : EN_PATHSTATE_TRANSITION;
+  };
+  cl_PathGrid* grid = GetGridBySession(&session);
+  if (!grid) {
+    // Low-detail maps have no grid: the mover walks straight to its target.
+    if (budget == 1) {
+      std::list<Cell> target{session.m_CurrentTarget};
+      session.TransferResults(arrival(), target);
+    }
+    return;
+  }
+  for (int step = 0; step < budget; ++step) {
+    if (m_pStepObserver) m_pStepObserver(m_pStepContext, &session);
+    ++session.m_StepsLastUpdate;
+    int const result = grid->SingleStepPath();
+    if (result == EN_PATHSTATE_FINISHED) {
+      session.TransferResults(arrival(), grid->GetResultPoints());
+      session.CleanUp(true);
+      return;
+    }
+    if (result == EN_PATHSTATE_PARTIAL) {
+      session.TransferResults(EN_PATHSTATE_PARTIAL, grid->GetResultPoints());
+      return;
+    }
+    if (IsPathError(result)) {
+      // Every error reaches the mover: the session takes the code and stops searching.
+      Log().LogInfo("@Movement --->Errorcode %i occured on Object '%s' with ID %i", result,
+                    OwnerName(session.m_OwnerID), session.m_OwnerID);
+      session.TransferResults(static_cast<en_PathProcessingState>(result), grid->GetResultPoints());
+      return;
+    }
+  }
+}
+
+// ---- routes across maps ----
+
+bool cl_PathFinder::SliceToTransitions(Cell const& startCell, int startMapID, int endMapID, Route& route,
+                                       int& counter) {
+  cl_PathTerrainTypeInfo* startInfo = GetTerrainTypeInfo(startMapID);
+  cl_PathTerrainTypeInfo* endInfo = GetTerrainTypeInfo(endMapID);
+  if (!startInfo || !endInfo) return false;
+  cl_PathTerrainTypeInfo::iterator first;
+  int const exits = startInfo->GetExitPointsTo(endMapID, first);
+  if (exits == 0) {
+    if (RecurseTransitionNodes(startInfo, startInfo, endInfo, route, counter, kFirstRouteLimit)) return true;
+    return RecurseTransitionNodes(startInfo, startInfo, endInfo, route, counter, kSecondRouteLimit);
+  }
+  if (exits == 1) {
+    route.push_back(first->second);
+    return true;
+  }
+  // The exit whose entry lies nearest the start; the first of equals, and the first exit when
+  // none lies within the bound.
+  auto chosen = first;
+  float best = kExitDistanceBound;
+  auto it = first;
+  for (int k = 0; k < exits; ++k, ++it) {
+    float const dx = static_cast<float>(it->second.targetX - startCell.x);
+    float const dy = static_cast<float>(it->second.targetY - startCell.y);
+    float const distance = dx * dx + dy * dy;
+    if (distance < best) {
+      best = distance;
+      chosen = it;
+    }
+  }
+  route.push_back(chosen->second);
+  return true;
+}
+
+bool cl_PathFinder::RecurseTransitionNodes(cl_PathTerrainTypeInfo* current, cl_PathTerrainTypeInfo* from,
+                                           cl_PathTerrainTypeInfo* target, Route& route, int& counter, int limit) {
+  std::vector<cl_PathTerrainTypeInfo*> chain;
+  return Recurse(current, from, target, route, counter, limit, chain);
+}
+
+// Depth first along the transition nodes' links. A map already on the chain is not entered
+// again: a route never leaves a map and comes back to it.
+bool cl_PathFinder::Recurse(cl_PathTerrainTypeInfo* current, cl_PathTerrainTypeInfo* from,
+                            cl_PathTerrainTypeInfo* target, Route& route, int& counter, int limit,
+                            std::vector<cl_PathTerrainTypeInfo*>& chain) {
+  if (!current || !from || !target) return false;
+  cl_PathTransitionNode* node = current->GetTransitionNode();
+  if (!node || !from->GetTransitionNode() || !target->GetTransitionNode()) return false;
+  chain.push_back(current);
+  for (int i = 0; i < node->GetLinkCount(); ++i) {
+    stPathNodeLink const* link = node->GetLink(i);
+    auto* linked = link ? dynamic_cast<cl_PathTransitionNode*>(link->m_pNode) : nullptr;
+    if (!linked || linked == from->GetTransitionNode()) continue;
+    cl_PathTerrainTypeInfo* next = linked->GetInfo();
+    bool match = linked == target->GetTransitionNode();
+    if (!match) {
+      if (std::find(chain.begin(), chain.end(), next) != chain.end()) continue;
+      if (limit != -1 && counter >= limit) continue;
+      ++counter;
+      match = Recurse(next, from, target, route, counter, limit, chain);
+    }
+    if (!match) continue;
+    cl_PathTerrainTypeInfo::iterator first;
+    if (next && current->GetExitPointsTo(next->GetID(), first) > 0) {
+      route.push_front(first->second);
+      counter = 0;
+      chain.pop_back();
+      return true;
+    }
+  }
+  chain.pop_back();
+  --counter;
+  return false;
+}
+
+float cl_PathFinder::EstimatePathDistance(int, services::cl_Vector3 const& start, int startMapID,
+                                          services::cl_Vector3 const& end, int endMapID, int patternID) {
+  constexpr float kFailed = -1.0f;
+  cl_PathTerrainTypeInfo* info = GetTerrainTypeInfo(startMapID);
+  if (!m_bInitialized || !info || !info->GetMap()) return kFailed;
+  Cell current = info->GetMap()->Convert3DTo2D(start);
+  Cell target;
+  Route route;
+  if (startMapID == endMapID) {
+    target = info->GetMap()->Convert3DTo2D(end);
+  } else {
+    int counter = 0;
+    if (!SliceToTransitions(current, startMapID, endMapID, route, counter) || route.empty()) return kFailed;
+    target = {route.front().x, route.front().y};
+  }
+  // Every leg must be estimated: a sum that leaves one out is no length of the path.
+  float total = 0.0f;
+  int mapID = startMapID;
+  for (;;) {
+    m_pEstimateGrid.reset(CreateGrid(mapID, patternID));
+    if (!m_pEstimateGrid) return kFailed;
+    float const leg = m_pEstimateGrid->EstimateDistance(current, target);
+    if (leg < 0.0f) return kFailed;
+    total += leg;
+    if (route.empty()) return total;
+    Transition const next = route.front();
+    route.pop_front();
+    mapID = next.targetMap;
+    cl_PathTerrainTypeInfo* nextInfo = GetTerrainTypeInfo(mapID);
+    if (!nextInfo) return kFailed;
+    current = {next.targetX, next.targetY};
+    if (!route.empty()) {
+      target = {route.front().x, route.front().y};
+    } else {
+      if (!nextInfo->GetMap()) return kFailed;
+      target = nextInfo->GetMap()->Convert3DTo2D(end);
+    }
+  }
+}
+
+// ---- navigation-mesh helpers ----
+
+bool cl_PathFinder::SetPortal(cl_SimObject* a, cl_SimObject* b) {
+  if (!a || !b) return false;
+  cl_PathSegmentCaretaker* caretaker = GetCaretaker(kTerrainName, 0, false);
+  cl_PathTerrainTypeMap* map = caretaker ? caretaker->GetMap() : nullptr;
+  if (!map) return false;
+  Cell cellA, cellB;
+  if (!map->Convert3DTo2D(a->GetPosition(), cellA) || !map->Convert3DTo2D(b->GetPosition(), cellB)) return false;
+  cl_PathNavMeshSegment* segmentA = caretaker->GetSegment(cellA.x, cellA.y);
+  cl_PathNavMeshSegment* segmentB = caretaker->GetSegment(cellB.x, cellB.y);
+  if (!segmentA || !segmentB) return false;
+  return segmentA->CreateLinkTo(segmentB);
+}
+
+bool cl_PathFinder::DrawDebugInfo(bool on, int patternID) {
+  if (cl_PathSegmentCaretaker* caretaker = GetCaretaker(kTerrainName, patternID, false)) {
+    caretaker->ToggleDrawNavMesh(on);
+  }
+  return false;
+}
+
+// ---- progression graph ----
+
+bool cl_PathFinder::CreateProgressionGraph() {
+  auto* choice = dynamic_cast<kernel::cl_FunctionMemberProperty*>(GetProperty("CalcGraph"));
+  if (!choice || choice->GetValue().m_pObject != this) {
+    kernel::cl_FunctionMemberProperty::st_Value value(this, &cl_PathFinder::CreateProgressionGraph);
+    value.m_nSelection = choice ? choice->GetSelection() : 0;
+    auto* made = new kernel::cl_FunctionMemberProperty("CalcGraph", value);
+    for (char const* text : {"Ticks per second", "Sessions per second", "Ticks per session", "max open sessions"}) {
+      made->AddString(text);
+    }
+    AddProperty(*made);
+    choice = made;
+  }
+  std::vector<float> ratio(m_TicksPerSecond.size(), 0.0f);
+  for (size_t i = 0; i < ratio.size() && i < m_SessionsPerSecond.size(); ++i) {
+    if (m_SessionsPerSecond[i] > 0.0f) ratio[i] = m_TicksPerSecond[i] / m_SessionsPerSecond[i];
+  }
+  struct st_Choice {
+    char const* title;
+    std::vector<float> const* values;
+  } const choices[] = {{"Ticks per second", &m_TicksPerSecond},
+                       {"Sessions per second", &m_SessionsPerSecond},
+                       {"Ticks per session", &ratio},
+                       {"Max open sessions", &m_MaxSessionsPerSecond}};
+  int const selected = choice->GetSelection();
+  if (selected < 0 || selected > 3) return true;
+  auto* graph = new kernel::cl_GraphProperty("Graph", choices[selected].title);
+  graph->AddGraphY(choices[selected].title, *choices[selected].values);
+  graph->SetUpdateProperty(choice);
+  AddProperty(*graph);
+  return true;
+}
+
 // ---- savegame: sessions and caretakers by link, then the session counter ----
 
 bool cl_PathFinder::CollectObjects(kernel::cl_SerializeStream& stream) {
-  return cl_CoreNode::CollectObjects(stream);
+  if (!cl_CoreNode::CollectObjects(stream)) return false;
+  for (auto& [number, session] : m_Sessions) {
+    if (session) session->CollectObjects(stream);
+  }
+  for (auto& [key, caretaker] : m_Caretakers) {
+    if (caretaker) caretaker->CollectObjects(stream);
+  }
+  return true;
 }
 
 bool cl_PathFinder::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::Save(stream)) return false;
-  stream << int32_t{-1};  // no sessions yet
-  stream << kernel::cl_String(kCaretakersEnd);  // no caretakers yet
+  for (auto& [number, session] : m_Sessions) {
+    if (!session) continue;
+    stream << number;
+    stream.WriteLinkID(session);
+  }
+  stream << int32_t{-1};
+  for (auto& [key, caretaker] : m_Caretakers) {
+    if (!caretaker) continue;
+    stream << kernel::cl_String(key.c_str());
+    stream.WriteLinkID(caretaker);
+  }
+  stream << kernel::cl_String(kCaretakersEnd);
   stream << m_SessionCounter;
   return true;
 }
@@ -171,6 +550,8 @@ bool cl_PathFinder::Save(kernel::cl_SerializeStream& stream) {
 bool cl_PathFinder::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::Load(stream)) return false;
   m_bInitialized = true;
+  m_LoadedSessionNumbers.clear();
+  m_LoadedCaretakerKeys.clear();
   // Version 0 kept nothing of its own.
   if (stream.GetClassVersion(m_cs) == 0) return true;
   // A read that fails leaves the stream where it is and gives zeros: each entry must move the
@@ -180,8 +561,9 @@ bool cl_PathFinder::Load(kernel::cl_SerializeStream& stream) {
     int32_t number = -1;
     stream >> number;
     if (number == -1 || stream.BytesLeft() < 4) break;
-    stream.ReadLinkID();  // sessions are restored with the session classes
+    stream.ReadLinkID();
     if (stream.BytesLeft() >= before) return false;
+    m_LoadedSessionNumbers.push_back(number);
   }
   for (;;) {
     auto const before = stream.BytesLeft();
@@ -190,8 +572,27 @@ bool cl_PathFinder::Load(kernel::cl_SerializeStream& stream) {
     if (key.IsEmpty() || Str(key) == kCaretakersEnd || stream.BytesLeft() < 4) break;
     stream.ReadLinkID();
     if (stream.BytesLeft() >= before) return false;
+    m_LoadedCaretakerKeys.push_back(Str(key));
   }
   stream >> m_SessionCounter;
+  CreateProgressionGraph();
+  return true;
+}
+
+bool cl_PathFinder::LinkObjects(kernel::cl_SerializeStream& stream) {
+  if (!cl_CoreNode::LinkObjects(stream)) return false;
+  m_Sessions.clear();
+  m_Caretakers.clear();
+  for (int32_t number : m_LoadedSessionNumbers) {
+    auto* session = yarvo::DynamicCast<cl_PathSession>(stream.LinkSerializeable());
+    if (session) m_Sessions[number] = session;
+  }
+  for (std::string const& key : m_LoadedCaretakerKeys) {
+    auto* caretaker = yarvo::DynamicCast<cl_PathSegmentCaretaker>(stream.LinkSerializeable());
+    if (caretaker) m_Caretakers[key] = caretaker;
+  }
+  m_LoadedSessionNumbers.clear();
+  m_LoadedCaretakerKeys.clear();
   return true;
 }
 

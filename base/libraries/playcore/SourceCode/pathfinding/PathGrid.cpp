@@ -5,6 +5,8 @@
 
 #include "PathIO.h"
 #include "playcore/PathFinder.h"
+#include "playcore/PathNavMeshSegment.h"
+#include "playcore/PathSegmentCaretaker.h"
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/PathTerrainTypeMap.h"
 #include "playcore/PathTerrainTypePreferencePattern.h"
@@ -23,6 +25,12 @@ constexpr float kMinFactor = 1e-7f;
 constexpr float kImprovement = 0.001f;
 constexpr int kClosedPerDistance = 8;
 constexpr int kClosedBase = 20000;
+constexpr float kEstimateCostLimit = 999999.9f;
+constexpr float kEstimatePerStep = 1.4f;
+constexpr float kFlatEstimate = 0.125f;
+// Where a mover stuck without a portal looks for free ground: ships (pattern 7) on water.
+constexpr int kShipPattern = 7;
+constexpr float kShipSearchRadius = 5000.0f, kWalkerSearchRadius = 2000.0f;
 
 // The eight neighbours in table order; a cell visits them from the second to the last, then
 // the first.
@@ -128,6 +136,8 @@ bool cl_PathGrid::Init(cl_PathTerrainTypeInfo* info, int patternID, cl_PathFinde
   m_Height = height;
   m_bSetUp = m_bSingleLeg = m_bRestart = m_bRelaxed = false;
   m_pCurrent = nullptr;
+  m_pCaretaker = nullptr;
+  m_pLastPortalSegment = nullptr;
   m_State = EN_PATHSTATE_IDLE;
   m_bInitialized = true;
   return true;
@@ -166,6 +176,14 @@ int cl_PathGrid::SetupPath(cl_PathGridData* data) {
                    name.c_str(), at.x, at.y, at.z);
     return EN_PATHSTATE_ERROR_BLOCKED;
   }
+  if (data->m_bMeshMode && !Caretaker()) {
+    Log().LogError("@Movement #E cl_PathGrid::SetupPath - could not get caretaker for patternID %i", m_PatternID);
+    return EN_PATHSTATE_ERROR_NO_NAVMESH;
+  }
+  if (data->m_bMeshMode && (!SegmentOf(data->m_Start) || !SegmentOf(data->m_LegTarget))) {
+    Log().LogError("@Movement #E cl_PathGrid::SetupPath - Grid on Info %s - start or end segment not found", name.c_str());
+    return EN_PATHSTATE_ERROR_NOT_READY;
+  }
   m_bSetUp = true;
   data->m_bRunning = true;
   cl_PathGridData::st_Node start;
@@ -173,6 +191,10 @@ int cl_PathGrid::SetupPath(cl_PathGridData* data) {
   start.y = data->m_Start.y;
   start.m_fFactor = m_pPattern->GetFactor(TypeAt(start.x, start.y));
   data->m_HeuristicTarget = data->m_LegTarget;
+  if (data->m_bMeshMode) {
+    int const result = SetupMeshStart(*data, start);
+    if (result != EN_PATHSTATE_IDLE) return result;
+  }
   start.m_fH = Cost(data->m_Start, data->m_HeuristicTarget, start.m_fFactor, data->m_bMeshMode);
   data->m_Nodes.push_back(start);
   int32_t const index = static_cast<int32_t>(data->m_Nodes.size()) - 1;
@@ -201,15 +223,94 @@ int cl_PathGrid::SetupNextLeg(Cell const& start, cl_PathGridData* data) {
 int cl_PathGrid::FindPath(Cell const& start, Cell const& end) {
   if (!m_bInitialized || !m_pPattern) return EN_PATHSTATE_ERROR_NOT_READY;
   m_bSingleLeg = false;
+  m_bRestart = false;
+  m_pLastPortalSegment = nullptr;
   if (m_pCurrent == m_pMeshSearch.get()) m_pCurrent = nullptr;
   m_pMeshSearch = std::make_unique<cl_PathGridData>();
   m_Waypoints.clear();
   m_ResultCells.clear();
-  m_pMeshSearch->m_Start = start;
-  m_pMeshSearch->m_LegTarget = end;
-  // Every map is searched cell by cell until the navigation mesh exists.
-  m_pMeshSearch->m_bMeshMode = false;
-  return SetupPath(m_pMeshSearch.get());
+  cl_PathGridData& data = *m_pMeshSearch;
+  data.m_Start = start;
+  data.m_LegTarget = end;
+  data.m_bMeshMode = m_pMap->AllowsSegmenting();
+  if (data.m_bMeshMode) {
+    if (!Caretaker()) {
+      Log().LogError("@Movement #E cl_PathGrid::FindPath - could not get caretaker for patternID %i", m_PatternID);
+      return EN_PATHSTATE_ERROR_NO_NAVMESH;
+    }
+    cl_PathNavMeshSegment* from = SegmentOf(start);
+    cl_PathNavMeshSegment* to = SegmentOf(end);
+    if (!from || !to) return EN_PATHSTATE_ERROR_NO_NAVMESH;
+    if (from == to && from->IsReachableWithoutNavMesh(start, end)) data.m_bMeshMode = false;
+  }
+  if (!data.m_bMeshMode) return SetupPath(&data);
+  // The mesh search runs to its end here; the cell legs between its waypoints follow, one
+  // expansion a step, from the next SingleStepPath on.
+  int const setup = SetupPath(&data);
+  if (IsPathError(setup)) return setup;
+  while (data.m_bRunning) {
+    if (IsPathError(SingleStepPath())) break;
+  }
+  if (!data.m_bFound) {
+    Log().LogError("@Movement #E cl_PathGrid::FindPath - could not find path on navmesh");
+    return EN_PATHSTATE_ERROR_NO_NAVMESH;
+  }
+  m_Waypoints.assign(data.m_LegCells.begin(), data.m_LegCells.end());
+  m_ResultCells.clear();
+  data.Reset();
+  m_bRestart = true;
+  return EN_PATHSTATE_FINISHED;
+}
+
+cl_PathSegmentCaretaker* cl_PathGrid::Caretaker() {
+  if (!m_pCaretaker && m_pMap) m_pCaretaker = m_pMap->GetSegmentCaretaker(m_PatternID);
+  return m_pCaretaker;
+}
+
+cl_PathNavMeshSegment* cl_PathGrid::SegmentOf(Cell const& cell) {
+  cl_PathSegmentCaretaker* caretaker = Caretaker();
+  return caretaker ? caretaker->GetSegment(cell.x, cell.y) : nullptr;
+}
+
+int cl_PathGrid::SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node& start) {
+  cl_PathNavMeshSegment* segment = SegmentOf(data.m_Start);
+  cl_PathNavmeshNode* node = segment ? segment->GetNearestLink(this, data.m_Start, data.m_Start) : nullptr;
+  if (!node) {
+    Log().LogError("@Movement #E cl_PathGrid::SetupPath - could not get any link on start Segment. This probably is a "
+                   "fatal error and this unit seems to be stuck");
+    if (m_bRelaxed && m_pWorld) {
+      cl_SimWorld::t_SearchPoint free;
+      free.m_Center = m_pMap->Convert2DTo3D(data.m_Start);
+      bool const ship = m_PatternID == kShipPattern;
+      free.m_PosType = ship ? EN_POSTYPE_WATER : EN_POSTYPE_GROUND;
+      free.m_fRadius = ship ? kShipSearchRadius : kWalkerSearchRadius;
+      if (m_pWorld->FindPosition(&free, nullptr)) data.m_Start = m_pMap->Convert3DTo2D(free.m_Result);
+    }
+    segment = SegmentOf(data.m_Start);
+    node = segment ? segment->GetNearestLink(this, data.m_Start, data.m_Start) : nullptr;
+  }
+  float offset = 0.0f;
+  start.x = data.m_Start.x;
+  start.y = data.m_Start.y;
+  start.m_fFactor = 1.0f;
+  if (node) {
+    Cell const at = node->GetXYPos();
+    start.x = at.x;
+    start.y = at.y;
+    start.m_fFactor = node->GetMovementFactor();
+    start.m_pMeshNode = node;
+    offset = Heuristic(data.m_Start, at);
+  }
+  cl_PathNavMeshSegment* last = SegmentOf(data.m_LegTarget);
+  cl_PathNavmeshNode* end = last ? last->GetNearestLink(this, data.m_LegTarget, data.m_LegTarget) : nullptr;
+  if (end) {
+    data.m_HeuristicTarget = end->GetXYPos();
+  } else {
+    Log().LogError("@Movement #E cl_PathGrid::SetupPath - could not get a link in end current segment with pos %i/%i",
+                   data.m_LegTarget.x, data.m_LegTarget.y);
+  }
+  data.m_StepTotal = static_cast<int32_t>(Heuristic(data.m_HeuristicTarget, data.m_LegTarget) + offset);
+  return EN_PATHSTATE_IDLE;
 }
 
 void cl_PathGrid::LogUnreachable(cl_PathGridData const& data) const {
@@ -270,51 +371,89 @@ int cl_PathGrid::SingleStepPath() {
 }
 
 void cl_PathGrid::ExpandNeighbours(cl_PathGridData& data, int32_t index) {
+  cl_PathGridData::st_Node const& current = data.m_Nodes[static_cast<size_t>(index)];
+  if (data.m_bMeshMode && current.m_pMeshNode) {
+    // A portal's neighbours are its links, from the second to the last, then the first.
+    i_PathNode* node = current.m_pMeshNode;
+    int const links = node->GetLinkCount();
+    if (links == 0) {
+      Log().LogError("@Movement #E cl_PathGrid::SingleStepPath - Grid with ID %i - Tried to step next from isolated Node "
+                     "(without Links)!",
+                     m_MapID);
+      return;
+    }
+    for (int k = 1; k <= links; ++k) {
+      Cell next;
+      if (!node->GetLinkPos(k % links, next)) continue;
+      stPathNodeLink const* link = node->GetLink(k % links);
+      Reach(data, index, next, static_cast<float>(static_cast<int>(link->m_fLength)), link->m_fCost, link->m_pNode);
+    }
+    return;
+  }
   bool const strict = !m_bRelaxed;
   for (int k = 1; k <= 8; ++k) {
     int const* offset = kOffsets[k % 8];
-    cl_PathGridData::st_Node const& current = data.m_Nodes[static_cast<size_t>(index)];
-    Cell const here{current.x, current.y};
-    Cell const next{current.x + offset[0], current.y + offset[1]};
+    cl_PathGridData::st_Node const& here = data.m_Nodes[static_cast<size_t>(index)];
+    Cell const next{here.x + offset[0], here.y + offset[1]};
     if (next != data.m_LegTarget && !IsPassable(next, strict)) continue;
-    float const g = Cost(here, next, current.m_fFactor, data.m_bMeshMode) + current.m_fG;
-    float const steps = 1.0f + current.m_fSteps;
-    int32_t const key = m_Width * next.y + next.x;
-    int32_t const known = data.Find(key);
-    if (known < 0) {
-      cl_PathGridData::st_Node fresh;
-      fresh.x = next.x;
-      fresh.y = next.y;
-      fresh.m_Parent = index;
-      fresh.m_fG = g;
-      fresh.m_fFactor = m_pPattern->GetFactor(TypeAt(next.x, next.y));
-      fresh.m_fSteps = steps;
-      fresh.m_fH = Cost(next, data.m_HeuristicTarget, fresh.m_fFactor, data.m_bMeshMode);
-      data.m_Nodes.push_back(fresh);
-      int32_t const added = static_cast<int32_t>(data.m_Nodes.size()) - 1;
-      data.m_Index.emplace(key, added);
-      data.PushOpen(added);
-      m_pFinder->DebugSetPixel(next.x, next.y, 0xff00);
-      continue;
-    }
-    cl_PathGridData::st_Node& other = data.m_Nodes[static_cast<size_t>(known)];
-    if (!(g <= other.m_fG - kImprovement)) continue;
-    if (current.m_Parent == known) {
-      Log().LogError("@PATHGRID cl_PathGrid::SingleStepPath - cyclic parent child connection - AHRG!");
-      continue;
-    }
-    other.m_fG = g;
-    other.m_Parent = index;
-    other.m_fSteps = steps;
-    // Closed nodes are not reopened; an open one takes its new place behind its equals.
-    if (other.m_bOpen) data.PushOpen(known);
+    // A mesh search from a start without portal walks cells that stand for no node.
+    float const factor = data.m_bMeshMode ? 0.0f : m_pPattern->GetFactor(TypeAt(next.x, next.y));
+    Reach(data, index, next, 1.0f, factor, nullptr);
   }
+}
+
+void cl_PathGrid::Reach(cl_PathGridData& data, int32_t index, Cell const& next, float step, float factor,
+                        i_PathNode* meshNode) {
+  cl_PathGridData::st_Node const& current = data.m_Nodes[static_cast<size_t>(index)];
+  Cell const here{current.x, current.y};
+  float const g = Cost(here, next, current.m_fFactor, data.m_bMeshMode) + current.m_fG;
+  float const steps = step + current.m_fSteps;
+  int32_t const key = m_Width * next.y + next.x;
+  int32_t const known = data.Find(key);
+  if (known < 0) {
+    cl_PathGridData::st_Node fresh;
+    fresh.x = next.x;
+    fresh.y = next.y;
+    fresh.m_pMeshNode = meshNode;
+    fresh.m_Parent = index;
+    fresh.m_fG = g;
+    fresh.m_fFactor = factor;
+    fresh.m_fSteps = steps;
+    fresh.m_fH = Cost(next, data.m_HeuristicTarget, fresh.m_fFactor, data.m_bMeshMode);
+    data.m_Nodes.push_back(fresh);
+    int32_t const added = static_cast<int32_t>(data.m_Nodes.size()) - 1;
+    data.m_Index.emplace(key, added);
+    data.PushOpen(added);
+    if (!data.m_bMeshMode) m_pFinder->DebugSetPixel(next.x, next.y, 0xff00);
+    return;
+  }
+  cl_PathGridData::st_Node& other = data.m_Nodes[static_cast<size_t>(known)];
+  if (!(g <= other.m_fG - kImprovement)) return;
+  if (data.m_Nodes[static_cast<size_t>(index)].m_Parent == known) {
+    Log().LogError("@PATHGRID cl_PathGrid::SingleStepPath - cyclic parent child connection - AHRG!");
+    return;
+  }
+  other.m_fG = g;
+  other.m_Parent = index;
+  other.m_fSteps = steps;
+  // Closed nodes are not reopened; an open one takes its new place behind its equals.
+  if (other.m_bOpen) data.PushOpen(known);
 }
 
 bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index, int& result) {
   cl_PathGridData::st_Node const& node = data.m_Nodes[static_cast<size_t>(index)];
   Cell const cell{node.x, node.y};
-  if (cell != data.m_HeuristicTarget) return false;
+  // A cell leg also ends where it enters the segment of its target through a portal that opens
+  // into the target's region: the next leg starts there.
+  bool portal = false;
+  cl_PathNavMeshSegment* segment = nullptr;
+  if (m_Waypoints.size() >= 2 && Caretaker()) {
+    segment = SegmentOf(cell);
+    portal = segment && segment != m_pLastPortalSegment && segment == SegmentOf(data.m_LegTarget) &&
+             segment->IsValidPortalTo(cell, data.m_LegTarget);
+  }
+  if (!portal && cell != data.m_HeuristicTarget) return false;
+  if (portal) m_pLastPortalSegment = segment;
   data.m_LegCells.clear();
   data.m_bRunning = false;
   data.m_bFound = true;
@@ -325,6 +464,21 @@ bool cl_PathGrid::CompleteLeg(cl_PathGridData& data, int32_t index, int& result)
     data.m_LegCells.push_front({step.x, step.y});
     at = step.m_Parent;
     step.m_Parent = -1;
+  }
+  if (data.m_bMeshMode) {
+    // The waypoints: the start, the first cell in each segment entered, and the end.
+    std::list<Cell>& cells = data.m_LegCells;
+    cells.push_front(data.m_Start);
+    auto it = cells.begin();
+    cl_PathNavMeshSegment* previous = SegmentOf(*it);
+    for (++it; it != cells.end();) {
+      cl_PathNavMeshSegment* here = SegmentOf(*it);
+      it = here && here == previous ? cells.erase(it) : std::next(it);
+      previous = here;
+    }
+    cells.push_back(data.m_LegTarget);
+    result = EN_PATHSTATE_PROCESSING;
+    return true;
   }
   // The mover walks the last stretch of every leg itself: it receives the leg without its
   // last two cells and without its first (a leg of three cells or fewer keeps its first).
@@ -374,8 +528,35 @@ cl_PathGridData* cl_PathGrid::FindPathDirect(Cell const& start, Cell const& end,
 }
 
 float cl_PathGrid::EstimateDistance(Cell const& start, Cell const& end) {
-  // Without a navigation mesh there is no caretaker: the straight estimate, scaled down.
-  return Heuristic(start, end) * 0.125f;
+  if (!Caretaker()) return Heuristic(start, end) * kFlatEstimate;
+  cl_PathNavMeshSegment* from = SegmentOf(start);
+  cl_PathNavMeshSegment* to = SegmentOf(end);
+  if (!from || !to) return -1.0f;
+  if (from == to) return Heuristic(start, end);
+  // A search of its own over the mesh; the grid's own search and legs stay as they were.
+  cl_PathGridData estimate;
+  estimate.m_Start = start;
+  estimate.m_LegTarget = end;
+  estimate.m_bMeshMode = true;
+  estimate.m_fCostLimit = kEstimateCostLimit;
+  cl_PathGridData* const current = m_pCurrent;
+  bool const setUp = m_bSetUp, restart = m_bRestart;
+  std::deque<Cell> waypoints;
+  waypoints.swap(m_Waypoints);
+  m_bRestart = false;
+  float distance = -1.0f;
+  if (!IsPathError(SetupPath(&estimate))) {
+    while (estimate.m_bRunning) {
+      if (IsPathError(SingleStepPath())) break;
+    }
+    if (estimate.m_bFound) distance = static_cast<float>(estimate.m_StepTotal) * kEstimatePerStep;
+  }
+  // A grid cleaned up on the way (its map was removed) keeps no search to go back to.
+  m_pCurrent = m_bInitialized ? current : nullptr;
+  m_bSetUp = setUp && m_bInitialized;
+  m_bRestart = restart;
+  m_Waypoints.swap(waypoints);
+  return distance;
 }
 
 }  // namespace yarvo::playcore

@@ -6,6 +6,9 @@
 #include "drawcore/Image.h"
 #include "drawcore/Terrain3D.h"
 #include "playcore/PathFinder.h"
+#include "playcore/PathNavMeshSegment.h"
+#include "playcore/PathSegmentCaretaker.h"
+#include "playcore/PathTerrainTypePreferencePattern.h"
 #include "services/FileSystem.h"
 
 namespace yarvo::playcore {
@@ -155,10 +158,15 @@ unsigned char cl_PathTerrainTypeMap::GetTerrainType(int x, int y) const {
 
 bool cl_PathTerrainTypeMap::SetTerrainType(int x, int y, unsigned char type) {
   if (!m_bInitialized || !m_pPathFinder || !Inside(x, y)) return false;
-  // A change of passability for patterns 0 and 7 is told to the navigation-mesh segment of
-  // the cell; until the mesh exists no map has segments, but the patterns must be there.
+  // A change of passability for patterns 0 and 7 marks the cell's navigation-mesh segment.
   for (int patternID : {0, 7}) {
-    if (!m_pPathFinder->GetPrefPattern(patternID)) return false;
+    cl_PathTerrainTypePreferencePattern* pattern = m_pPathFinder->GetPrefPattern(patternID);
+    if (!pattern) return false;
+    if (pattern->IsPassable(GetTerrainType(x, y), true) == pattern->IsPassable(type, true)) continue;
+    cl_PathSegmentCaretaker* caretaker = m_pPathFinder->GetCaretaker(GetFinderName(), patternID, false);
+    if (cl_PathNavMeshSegment* segment = caretaker ? caretaker->GetSegment(x, y) : nullptr) {
+      segment->IncrementChangeCounter();
+    }
   }
   if (m_bByTerrain) {
     m_pTerrain->SetTerrainType(x, y, type);
@@ -186,7 +194,7 @@ void cl_PathTerrainTypeMap::UpdateMaterialRect(int, int x0, int y0, int x1, int 
 
 cl_PathSegmentCaretaker* cl_PathTerrainTypeMap::GetSegmentCaretaker(int patternID) const {
   if (!m_bAllowSegmenting || patternID < 0 || !m_pPathFinder) return nullptr;
-  return m_pPathFinder->GetCaretaker(m_FileName, patternID, false);
+  return m_pPathFinder->GetCaretaker(GetFinderName(), patternID, false);
 }
 
 // ---- heights and coordinates ----

@@ -1,8 +1,8 @@
 // Layout files come from the data folder, which players may change: any bytes loaded as a layout
 // must never crash or hang, and may bring to life only GUI elements and property classes. Inputs
 // either stand as they are or, when the first byte is even, overwrite bytes of a real layout (a
-// container with a bordered window, a plain window and a sprite) so that the search starts deep
-// inside valid records.
+// container with a bordered window, a plain window, a sprite, a captioned button and a radio
+// group of one button) so that the search starts deep inside valid records.
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +11,8 @@
 
 #include "kernel/SerializeStream.h"
 #include "playcore/Sprite.h"
+#include "playcore/WinButton.h"
+#include "playcore/WinRadioButton.h"
 #include "playcore/WinBorder.h"
 #include "playcore/WinContainer.h"
 #include "playcore/WindowManager.h"
@@ -44,6 +46,14 @@ std::vector<unsigned char> MakeBaseline() {
   box->Register(*framed, 1, 0, true);
   box->Register(*plain, 2, 1, true);
   box->Register(*sprite, 1, true);
+  cl_SmartPointer<cl_WinButton> button(new cl_WinButton(100, 5, 40, 20));
+  button->SetCaption("Go");
+  button->SetValueInt("REMAINPRESSED", 1);
+  box->Register(*button, 3, 1, true);
+  cl_SmartPointer<cl_WinRadioButton> group(new cl_WinRadioButton(100, 40, 90, 20, EN_ALIGN_HORIZONTAL));
+  cl_SmartPointer<cl_WinButton> choice(new cl_WinButton(0, 0, 40, 20));
+  group->Register(*choice, 1, 1, true);
+  box->Register(*group, 4, 1, true);
   kernel::cl_SerializeStream out;
   out.AddSerializeable(*box);
   services::cl_MemStream memory;

@@ -12,6 +12,7 @@
 #include "playcore/CommandClient.h"
 #include "playcore/CommandServer.h"
 #include "playcore/DispatcherMessages.h"
+#include "services/SyncLogger.h"
 
 namespace lockstep {
 
@@ -38,6 +39,10 @@ struct st_Player : public yarvo::cl_RootRef {
   std::vector<cl_SmartPointer<i_GameEvent>> m_OtherEvents;  // delivered events but frames
   std::vector<float> m_OtherEventTimes;                     // the world's time at each
   bool m_Alive = true;
+  int m_ExtraDraws = 0;  // draws inside the next frames beyond what the world does
+  // The first frame whose draws the synchronisation log records: peers that joined at
+  // different times start their logs at the same frame, so their log IDs agree.
+  int m_SyncFrom = 0;
 
   static bool OnMessage(yarvo::cl_RootRef& receiver, i_Peer& sender, cl_NetMessage& msg) {
     auto& player = static_cast<st_Player&>(receiver);
@@ -111,10 +116,18 @@ struct st_Player : public yarvo::cl_RootRef {
     while (!m_Game.m_Events.empty()) {
       cl_SmartPointer<i_GameEvent> event = m_Game.m_Events.front();
       m_Game.m_Events.pop_front();
-      m_spController->ProcessEvent(*event);
       auto* frame = yarvo::DynamicCast<cl_PhysicsFrameEvent>(event.Get());
+      // As the game's event dispatcher does: draws record while a physics frame is delivered.
+      auto* sync = yarvo::services::cl_SyncLogger::GetInstance();
+      int const number = frame ? static_cast<int>(std::lround(frame->m_Time / 0.1f)) : -1;
+      if (frame && number >= m_SyncFrom) sync->SetActive(yarvo::services::cl_SyncLogger::IsGlobalActive());
+      m_spController->ProcessEvent(*event);
+      if (frame && m_ExtraDraws > 0 && m_spController->GetWorld()) {
+        m_spController->GetWorld()->WorldRand(1000, "extra", 1);
+        --m_ExtraDraws;
+      }
+      sync->SetActive(false);
       if (frame && m_spController->GetWorld()) {
-        int const number = static_cast<int>(std::lround(frame->m_Time / 0.1f));
         std::vector<unsigned char> bytes = WorldBytes(*m_spController->GetWorld());
         m_FrameHashes[number] = Hash(bytes);
         if (m_KeepWorldsFrom >= 0 && number >= m_KeepWorldsFrom) m_Worlds[number] = std::move(bytes);

@@ -1,7 +1,9 @@
-// The networked lockstep across processes: a host and two clients, each a copy of this test
-// binary in its role, over the ENet back end on 127.0.0.1 with ephemeral ports. They play with
-// commands from each; then the host's process is killed, the oldest client takes over and the
-// two survivors go on to the same frame and end with the same world.
+// The networked lockstep across processes: a host and clients, each a copy of this test binary
+// in its role, over the ENet back end on 127.0.0.1 with ephemeral ports. Two scenarios: a host
+// and two clients play with commands from each; then the host's process is killed, the oldest
+// client takes over and the two survivors go on to the same frame and end with the same world.
+// And a host and one client with synchronisation logging: one extra draw on the client is found
+// by the checksum comparison, and both sides write their logs and stop.
 //
 // The test steers the players through files in a shared directory: each player writes its state
 // ("<role>.state": a word, its latest frame, its session IDs), the hash of its world after each
@@ -20,8 +22,28 @@
 
 #include "NetPlayer.h"
 #include "peernet/Peernet.h"
+#include "playcore/GameState.h"
 
 namespace lockstep {
+
+// Draws from the world's generator many times a frame: a busy synchronisation log.
+class cl_DrawerSim : public cl_SimObject {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_DrawerSim"; }
+  bool Init(cl_SimWorld* world, yarvo::kernel::cl_PropertyHolder const* properties) override {
+    return cl_SimObject::Init(world, properties) && RegisterForPhysicsEvent();
+  }
+  bool ProcessPhysicsEvent(float, float) override {
+    int sum = 0;
+    for (int i = 0; i < 50; ++i) sum += GetWorld()->WorldRand(1000, "drawer", 1);
+    SetValueInt("Sum", sum);
+    return true;
+  }
+};
+YARVO_IMPLEMENT_CLASS(cl_DrawerSim, cl_SimObject, 0)
+
 namespace {
 
 namespace peernet = yarvo::platform::peernet;
@@ -31,6 +53,7 @@ using Clock = std::chrono::steady_clock;
 constexpr char const* kRoleVariable = "ORVELII_NETPLAY_ROLE";  // "host", "one" or "two"
 constexpr char const* kDirVariable = "ORVELII_NETPLAY_DIR";
 constexpr char const* kPortVariable = "ORVELII_NETPLAY_PORT";
+constexpr char const* kScenarioVariable = "ORVELII_NETPLAY_SCENARIO";  // "migrate" or "desync"
 constexpr unsigned char kGuid[16] = {0x4e, 0x50, 0x21};
 // A player gives up after this long; the test's own stages are bounded well below it.
 constexpr auto kPlayerLimit = std::chrono::seconds(150);
@@ -60,6 +83,12 @@ struct st_State {
   unsigned major = 0, minor = 0;
 };
 
+int CountLines(std::string const& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n' ? 1 : 0;
+  return lines;
+}
+
 st_State ReadState(fs::path const& dir, char const* role) {
   st_State state;
   std::istringstream in(ReadFile(dir / (std::string(role) + ".state")));
@@ -71,7 +100,8 @@ st_State ReadState(fs::path const& dir, char const* role) {
 
 class cl_RolePlayer {
  public:
-  cl_RolePlayer(std::string role, fs::path dir) : m_Role(std::move(role)), m_Dir(std::move(dir)) {}
+  cl_RolePlayer(std::string role, fs::path dir, fs::path writeRoot, bool desync)
+      : m_Role(std::move(role)), m_Dir(std::move(dir)), m_WriteRoot(std::move(writeRoot)), m_Desync(desync) {}
 
   // Plays the role until the test's end order was carried out; false (with the reason in the
   // state file) when something did not happen in time.
@@ -79,6 +109,10 @@ class cl_RolePlayer {
     m_spPlayer = new st_Player();
     if (!Open()) return Fail("no session");
     bool const host = m_Role == "host";
+    if (m_Desync) {
+      m_spPlayer->m_Game.m_Settings["NETWORK/UseSyncLogger"] = 1;
+      m_spPlayer->m_Game.m_Settings["NETWORK/MPTest"] = 1;
+    }
     if (!m_spPlayer->Start(host ? "HOST" : "CLIENT", host)) return Fail("no controller");
     m_Frames.open(m_Dir / (m_Role + ".frames"), std::ios::trunc);
     pid_t const parent = getppid();
@@ -90,7 +124,7 @@ class cl_RolePlayer {
       m_spPlayer->Turn(std::chrono::duration<float>(now - last).count());
       last = now;
       NoteFrames();
-      if (Act()) {
+      if (m_Desync ? Diverge() : Act()) {
         m_spPlayer->Stop();
         return true;
       }
@@ -219,8 +253,68 @@ class cl_RolePlayer {
     return false;
   }
 
+  bool StoppedTheTest() const {
+    for (auto const& command : m_spPlayer->m_Game.m_Commands) {
+      auto* change = yarvo::DynamicCast<cl_ChangeGameStateCommand>(command.Get());
+      if (change && change->m_StateName == "StartMenu") return true;
+    }
+    return false;
+  }
+
+  // The desynchronisation scenario's step; true once the role's log was handed over.
+  bool Diverge() {
+    cl_SimulationController& controller = *m_spPlayer->m_spController;
+    std::istringstream orders(ReadFile(m_Dir / "order"));
+    std::string order;
+    int syncFrom = -1;
+    orders >> order >> syncFrom;
+    if (order.empty()) {
+      auto* client = yarvo::DynamicCast<cl_CommandClient>(controller.GetDispatcher());
+      auto* server = yarvo::DynamicCast<cl_CommandServer>(controller.GetDispatcher());
+      Say((server && server->GetClientCount() == 1) || (client && client->HasWorldReceived()) ? "joined" : "started");
+      return false;
+    }
+    if (order == "play") {
+      // The host makes the drawer; both run it alike for a while, logging from the same frame.
+      m_spPlayer->m_SyncFrom = syncFrom;
+      if (!m_Commanded && m_Role == "host") {
+        cl_SmartPointer<cl_SimCommand> create = new cl_SimCommand();
+        create->SetValueString("Type", "CreateObj");
+        create->SetValueString("ClassName", "cl_DrawerSim");
+        Command(create);
+      }
+      m_Commanded = true;
+      if (m_PlayedAt < 0 && Walker(1) && m_Noted >= syncFrom) m_PlayedAt = m_Noted;
+      Say(m_PlayedAt >= 0 && m_Noted >= m_PlayedAt + 15 ? "played" : "playing");
+      return false;
+    }
+    // The client draws once more than the host.
+    if (m_Role == "one" && !m_MovedAfter) {
+      m_spPlayer->m_ExtraDraws = 1;
+      m_MovedAfter = true;
+    }
+    bool found = StoppedTheTest();
+    if (m_Role == "host") {
+      auto* server = yarvo::DynamicCast<cl_CommandServer>(controller.GetDispatcher());
+      found = found && server && server->GetClientCount() == 0;
+    } else {
+      found = found && controller.GetDispatcher()->GetStatus() == cl_CommandDispatcher::EN_STATUS_STOPPED;
+    }
+    if (!found) {
+      Say("diverging");
+      return false;
+    }
+    // Both stay until both are through (a host that left would make the client take over).
+    char const* log = m_Role == "host" ? "Async_Host.log" : "Async_Client.log";
+    WriteFile(m_Dir / (m_Role + ".async"), ReadFile(m_WriteRoot / "logs" / log));
+    Say("found");
+    return order == "end";
+  }
+
   std::string m_Role;
   fs::path m_Dir;
+  fs::path m_WriteRoot;
+  bool m_Desync = false;
   cl_SmartPointer<st_Player> m_spPlayer;
   std::ofstream m_Frames;
   int m_Noted = -1;  // the latest frame written to the frames file
@@ -234,7 +328,7 @@ class cl_RolePlayer {
 // The players' processes; whatever is left is killed and reaped when the test ends.
 class cl_Processes {
  public:
-  explicit cl_Processes(fs::path dir) : m_Dir(std::move(dir)) {}
+  cl_Processes(fs::path dir, char const* scenario) : m_Dir(std::move(dir)), m_Scenario(scenario) {}
   ~cl_Processes() {
     for (auto& [role, pid] : m_Running) {
       kill(pid, SIGKILL);
@@ -245,11 +339,14 @@ class cl_Processes {
   bool Start(char const* role, std::string const& port = {}) {
     pid_t const child = fork();
     if (child == 0) {
+      setenv(kScenarioVariable, m_Scenario, 1);
       setenv(kRoleVariable, role, 1);
       setenv(kDirVariable, m_Dir.c_str(), 1);
       if (!port.empty()) setenv(kPortVariable, port.c_str(), 1);
       std::string const log = (m_Dir / (std::string(role) + ".log")).string();
-      if (!freopen(log.c_str(), "w", stdout) || !freopen(log.c_str(), "a", stderr)) _exit(126);
+      // Both streams share one open file, so neither writes over the other.
+      if (!freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), fileno(stderr)) < 0) _exit(126);
+      setvbuf(stdout, nullptr, _IONBF, 0);
       execl("/proc/self/exe", "playcore_netplay_tests", "--gtest_filter=NetPlayProcess.Role",
             static_cast<char*>(nullptr));
       _exit(127);
@@ -307,8 +404,24 @@ class cl_Processes {
     return text;
   }
 
+  // The host, then each client, each joined before the next starts (the oldest client is the
+  // first); false when one did not.
+  bool StartSession(std::vector<char const*> const& clients) {
+    if (!Start("host")) return false;
+    std::string port;
+    for (auto deadline = Clock::now() + kStageLimit; port.empty() && Clock::now() < deadline;)
+      if ((port = ReadFile(m_Dir / "host.port")).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (port.empty()) return false;
+    for (char const* client : clients)
+      if (!Start(client, port) || !AwaitAll({client}, "joined")) return false;
+    std::vector<char const*> all{"host"};
+    all.insert(all.end(), clients.begin(), clients.end());
+    return AwaitAll(all, "joined");
+  }
+
  private:
   fs::path m_Dir;
+  char const* m_Scenario;
   std::map<std::string, pid_t> m_Running;
 };
 
@@ -339,8 +452,9 @@ struct NetPlayProcess : LockstepTest {};
 TEST_F(NetPlayProcess, Role) {
   char const* role = std::getenv(kRoleVariable);
   char const* dir = std::getenv(kDirVariable);
-  if (!role || !dir) GTEST_SKIP() << "runs inside HostAndTwoClientsOverLoopback...";
-  cl_RolePlayer player(role, dir);
+  if (!role || !dir) GTEST_SKIP() << "runs inside the NetPlayProcesses tests";
+  char const* scenario = std::getenv(kScenarioVariable);
+  cl_RolePlayer player(role, dir, m_User, scenario && std::string(scenario) == "desync");
   EXPECT_TRUE(player.Play());
 }
 
@@ -348,18 +462,8 @@ TEST(NetPlayProcesses, HostAndTwoClientsOverLoopbackEndAlikeAfterTheHostIsKilled
   fs::path const dir = fs::temp_directory_path() / ("orvelii-netplay-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  cl_Processes players(dir);
-
-  // The host, then the first client, then the second (the oldest client is the first).
-  ASSERT_TRUE(players.Start("host"));
-  std::string port;
-  for (auto deadline = Clock::now() + kStageLimit; port.empty() && Clock::now() < deadline;)
-    if ((port = ReadFile(dir / "host.port")).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_FALSE(port.empty()) << players.Logs();
-  ASSERT_TRUE(players.Start("one", port));
-  ASSERT_TRUE(players.AwaitAll({"one"}, "joined")) << players.Logs();
-  ASSERT_TRUE(players.Start("two", port));
-  ASSERT_TRUE(players.AwaitAll({"host", "one", "two"}, "joined")) << players.Logs();
+  cl_Processes players(dir, "migrate");
+  ASSERT_TRUE(players.StartSession({"one", "two"})) << players.Logs();
 
   // Commands from each, seen by all.
   WriteFile(dir / "order", "play");
@@ -398,6 +502,37 @@ TEST(NetPlayProcesses, HostAndTwoClientsOverLoopbackEndAlikeAfterTheHostIsKilled
     EXPECT_EQ(state.major, hostState.major) << role;
     EXPECT_EQ(state.minor, hostState.minor) << role;
   }
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+TEST(NetPlayProcesses, AnExtraDrawOnAClientIsFoundAndBothSidesWriteTheirLogsAndStop) {
+  fs::path const dir = fs::temp_directory_path() / ("orvelii-netsync-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  cl_Processes players(dir, "desync");
+  ASSERT_TRUE(players.StartSession({"one"})) << players.Logs();
+  // Both log from a frame a few seconds ahead.
+  WriteFile(dir / "order", "play " + std::to_string(ReadState(dir, "host").frame + 30));
+  ASSERT_TRUE(players.AwaitAll({"host", "one"}, "played")) << players.Logs();
+
+  // The client's extra draw: the host finds it by the checksums, the client answers with its
+  // entry and stops, the host removes it, and the test run ends on both (14, "StartMenu").
+  WriteFile(dir / "order", "diverge");
+  ASSERT_TRUE(players.AwaitAll({"host", "one"}, "found")) << players.Logs();
+  WriteFile(dir / "order", "end");
+  EXPECT_EQ(players.Wait("host", kStageLimit), 0) << players.Logs();
+  EXPECT_EQ(players.Wait("one", kStageLimit), 0) << players.Logs();
+  // From the first difference on, as many entries as there were, at most 300.
+  for (char const* role : {"host", "one"}) {
+    int const lines = CountLines(ReadFile(dir / (std::string(role) + ".async")));
+    EXPECT_GT(lines, 0) << role;
+    EXPECT_LE(lines, 300) << role;
+  }
+  std::string const hostLog = ReadFile(dir / "host.log");
+  std::string const clientLog = ReadFile(dir / "one.log");
+  EXPECT_NE(hostLog.find("Client out of sync"), std::string::npos);
+  EXPECT_NE(hostLog.find("Out of sync ID:"), std::string::npos);
+  EXPECT_NE(clientLog.find("Out of sync ID:"), std::string::npos);
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 

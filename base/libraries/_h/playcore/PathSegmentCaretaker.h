@@ -1,0 +1,93 @@
+// The navigation mesh of one path map for one preference pattern: the map cut into 16 × 16
+// segments, their portal nodes and links, the list of segments whose cells changed, and the
+// mesh's debug view. The path finder makes and holds the caretakers (GetCaretaker), keyed by
+// map name and pattern; the grid search runs A* over the nodes before it searches cells.
+#pragma once
+
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kernel/Serializeable.h"
+#include "kernel/String.h"
+#include "playcore/PathNavMeshSegment.h"
+
+namespace yarvo::playcore {
+
+class cl_PathFinder;
+class cl_PathTerrainTypeMap;
+class cl_PathTerrainTypePreferencePattern;
+
+class cl_PathSegmentCaretaker : public kernel::cl_Serializeable {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  static constexpr int s_iSegmentSize = cl_PathNavMeshSegment::ms_iSize;
+
+  cl_PathSegmentCaretaker() = default;
+  ~cl_PathSegmentCaretaker() override;
+  cl_PathSegmentCaretaker(cl_PathSegmentCaretaker const&) = delete;
+  cl_PathSegmentCaretaker& operator=(cl_PathSegmentCaretaker const&) = delete;
+
+  char const* NameOfClass() const override { return "cl_PathSegmentCaretaker"; }
+  char const* NameOfBaseClass() const override { return "cl_Serializeable"; }
+
+  // Makes and links the segments; false for a map whose sides are not multiples of 16.
+  bool Init(cl_PathFinder* finder, kernel::cl_String const& mapName, int patternID);
+  void Clear();
+  cl_PathNavMeshSegment* GetSegment(int x, int y) const;
+  void MarkSegmentDirty(cl_PathNavMeshSegment* segment);
+  // Rebuilds, relinks and reweighs the segments whose cells changed; false when none did.
+  bool UpdateAllDirtySegments(int mapID);
+  // Weighs every link still new by a cell search on the map.
+  bool PreCalculateSegmentNodeWeight(int mapID, int patternID);
+  // Shows or hides the mesh on the finder's terrain scene; true when it was hidden.
+  bool ToggleDrawNavMesh(bool on);
+
+  kernel::cl_String const& GetMapName() const { return m_Name; }
+  int GetPatternID() const { return m_PatternID; }
+  int GetWidth() const { return m_iCompleteWidth; }
+  int GetHeight() const { return m_iCompleteHeight; }
+  cl_PathFinder* GetFinder() const { return m_pFinder; }
+  cl_PathTerrainTypePreferencePattern* GetPattern() const;
+  cl_PathTerrainTypeMap* GetMap() const;
+  int GetSegmentCount() const { return static_cast<int>(m_Segments.size()); }
+  std::list<cl_PathNavMeshSegment*> const& GetDirtySegments() const { return m_Dirty; }
+  bool IsDrawing() const { return m_bDrawing; }
+  // Node IDs are (ordinal of the segment in key order) × 65536 + the node's index in it.
+  cl_PathNavmeshNode* LookupNodeCollection(int id) const;
+  int LookupNodeCollection(cl_PathNavmeshNode const* node) const;
+
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+  bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
+
+ protected:
+  void CreateNodeCollection();
+  void ClearNodeCollection();
+
+ private:
+  int KeyOf(int x, int y) const;
+  // Every node in ID order and each of its links still new.
+  template <class Visit>
+  bool ForEachNewLink(Visit&& visit);
+
+  std::multimap<int, cl_SmartPointer<cl_PathNavMeshSegment>> m_Segments;
+  int32_t m_iCompleteWidth = -1;
+  int32_t m_iCompleteHeight = -1;
+  kernel::cl_String m_Name;
+  int32_t m_PatternID = -1;
+  cl_PathFinder* m_pFinder = nullptr;  // holds this caretaker
+  std::list<cl_PathNavMeshSegment*> m_Dirty;
+  std::map<int, cl_PathNavmeshNode*> m_IdToNode;
+  // Looked up by node, never walked.
+  std::map<cl_PathNavmeshNode const*, int> m_NodeToId;
+  bool m_bDrawing = false;
+  // The segment keys Load read, bound by LinkObjects.
+  std::vector<int32_t> m_LoadedKeys;
+};
+
+}  // namespace yarvo::playcore

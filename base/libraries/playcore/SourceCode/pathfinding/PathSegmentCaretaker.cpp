@@ -1,0 +1,295 @@
+#include "playcore/PathSegmentCaretaker.h"
+
+#include "PathIO.h"
+#include "kernel/SerializeStream.h"
+#include "playcore/PathFinder.h"
+#include "playcore/PathGrid.h"
+#include "playcore/PathTerrainTypeMap.h"
+
+namespace yarvo::playcore {
+
+YARVO_IMPLEMENT_CLASS(cl_PathSegmentCaretaker, kernel::cl_Serializeable, 0)
+
+using pathio::Log;
+using pathio::Str;
+using Cell = services::tc_Vector2<int>;
+
+namespace {
+constexpr float kNewLink = 1e-7f;
+constexpr int kNodesPerSegment = 65536;
+}  // namespace
+
+cl_PathSegmentCaretaker::~cl_PathSegmentCaretaker() { Clear(); }
+
+void cl_PathSegmentCaretaker::Clear() {
+  ClearNodeCollection();
+  m_Dirty.clear();
+  std::multimap<int, cl_SmartPointer<cl_PathNavMeshSegment>> segments;
+  segments.swap(m_Segments);
+  for (auto& [key, segment] : segments) {
+    // Nodes go with their segment; links between segments are removed from both sides.
+    if (segment && segment->GetCaretaker() == this) {
+      segment->CleanUp();
+      segment->ForgetCaretaker();
+    }
+  }
+}
+
+cl_PathTerrainTypePreferencePattern* cl_PathSegmentCaretaker::GetPattern() const {
+  return m_pFinder ? m_pFinder->GetPrefPattern(m_PatternID) : nullptr;
+}
+
+cl_PathTerrainTypeMap* cl_PathSegmentCaretaker::GetMap() const {
+  return m_pFinder ? m_pFinder->GetMap(m_Name) : nullptr;
+}
+
+int cl_PathSegmentCaretaker::KeyOf(int x, int y) const {
+  int64_t const key = int64_t{m_iCompleteWidth} * (y / s_iSegmentSize) + x / s_iSegmentSize;
+  return static_cast<int>(key);
+}
+
+bool cl_PathSegmentCaretaker::Init(cl_PathFinder* finder, kernel::cl_String const& mapName, int patternID) {
+  if (patternID < 0 || mapName.IsEmpty() || !finder) return false;
+  cl_PathTerrainTypeMap* map = finder->GetMap(mapName);
+  if (!map) return false;
+  Clear();
+  m_pFinder = finder;
+  m_Name = mapName;
+  m_bDrawing = false;
+  m_PatternID = patternID;
+  m_iCompleteWidth = map->GetWidth();
+  m_iCompleteHeight = map->GetHeight();
+  if (m_iCompleteHeight % s_iSegmentSize != 0) {
+    Log().LogError("@Movement #E cl_PathSegmentCaretaker::Init - m_iCompleteHeight %i not dividable through s_iSegmentSize %i",
+                   m_iCompleteHeight, s_iSegmentSize);
+    return false;
+  }
+  if (m_iCompleteWidth % s_iSegmentSize != 0) {
+    Log().LogError("@Movement #E cl_PathSegmentCaretaker::Init - m_iCompleteWidth %i not dividable through s_iSegmentSize %i",
+                   m_iCompleteWidth, s_iSegmentSize);
+    return false;
+  }
+  std::vector<cl_PathNavMeshSegment*> order;
+  for (int y = 0; y < m_iCompleteHeight; y += s_iSegmentSize) {
+    for (int x = 0; x < m_iCompleteWidth; x += s_iSegmentSize) {
+      cl_SmartPointer<cl_PathNavMeshSegment> segment = new cl_PathNavMeshSegment();
+      m_Segments.emplace(KeyOf(x, y), segment);
+      segment->Init(this, {x, y});
+      order.push_back(segment);
+    }
+  }
+  for (cl_PathNavMeshSegment* segment : order) segment->CalcLinks();
+  return true;
+}
+
+cl_PathNavMeshSegment* cl_PathSegmentCaretaker::GetSegment(int x, int y) const {
+  if (x < 0 || y < 0 || x >= m_iCompleteWidth || y >= m_iCompleteHeight) return nullptr;
+  Cell const position{s_iSegmentSize * (x / s_iSegmentSize), s_iSegmentSize * (y / s_iSegmentSize)};
+  auto [first, last] = m_Segments.equal_range(KeyOf(x, y));
+  for (auto it = first; it != last; ++it) {
+    if (!it->second) {
+      Log().LogWarning("@MOVEMENT Found Segment with NIL Pointer!");
+      continue;
+    }
+    if (it->second->GetPos() == position) return it->second;
+  }
+  return nullptr;
+}
+
+void cl_PathSegmentCaretaker::MarkSegmentDirty(cl_PathNavMeshSegment* segment) {
+  if (segment) m_Dirty.push_back(segment);
+}
+
+// ---- node collection ----
+
+void cl_PathSegmentCaretaker::CreateNodeCollection() {
+  ClearNodeCollection();
+  int ordinal = 0;
+  for (auto const& [key, segment] : m_Segments) {
+    if (!segment) continue;
+    for (int i = 0; i < segment->GetLinkCnt() && i < kNodesPerSegment; ++i) {
+      int const id = ordinal * kNodesPerSegment + i;
+      m_IdToNode[id] = segment->GetLink(i);
+      m_NodeToId[segment->GetLink(i)] = id;
+    }
+    ++ordinal;
+  }
+}
+
+void cl_PathSegmentCaretaker::ClearNodeCollection() {
+  m_IdToNode.clear();
+  m_NodeToId.clear();
+}
+
+cl_PathNavmeshNode* cl_PathSegmentCaretaker::LookupNodeCollection(int id) const {
+  auto found = m_IdToNode.find(id);
+  return found == m_IdToNode.end() ? nullptr : found->second;
+}
+
+int cl_PathSegmentCaretaker::LookupNodeCollection(cl_PathNavmeshNode const* node) const {
+  auto found = m_NodeToId.find(node);
+  return found == m_NodeToId.end() ? -1 : found->second;
+}
+
+template <class Visit>
+bool cl_PathSegmentCaretaker::ForEachNewLink(Visit&& visit) {
+  for (auto const& [id, node] : m_IdToNode) {
+    for (int i = 0; i < node->GetLinkCount(); ++i) {
+      stPathNodeLink* link = node->GetLink(i);
+      if (link->m_pNode && link->m_fCost < kNewLink && !visit(node, *link)) return false;
+    }
+  }
+  return true;
+}
+
+// ---- weights and updates ----
+
+bool cl_PathSegmentCaretaker::PreCalculateSegmentNodeWeight(int mapID, int patternID) {
+  CreateNodeCollection();
+  std::unique_ptr<cl_PathGrid> grid(m_pFinder ? m_pFinder->CreateGrid(mapID, patternID) : nullptr);
+  if (!grid) {
+    ClearNodeCollection();
+    return false;
+  }
+  Log().LogInfo("@Movement cl_PathSegmentCaretaker::PreCalculateSegmentNodeWeight - Begin ASTAR on Segment Links with %i nodes",
+                static_cast<int>(m_IdToNode.size()));
+  int found = 0;
+  ForEachNewLink([&](cl_PathNavmeshNode* node, stPathNodeLink& link) {
+    cl_PathGridData* path = grid->FindPathDirect(node->GetXYPos(), link.m_pNode->GetXYPos(), 0.0f);
+    if (path) {
+      ++found;
+      link.m_fLength = static_cast<float>(path->GetStepTotal());
+      link.m_fCost = path->GetCompletionCost();
+      for (int i = 0; i < link.m_pNode->GetLinkCount(); ++i) {
+        stPathNodeLink* back = link.m_pNode->GetLink(i);
+        if (back->m_pNode != node) continue;
+        back->m_fLength = link.m_fLength;
+        back->m_fCost = link.m_fCost;
+      }
+    }
+    return true;
+  });
+  grid.reset();
+  ClearNodeCollection();
+  Log().LogInfo(
+      "@Movement cl_PathSegmentCaretaker::PreCalculateSegmentNodeWeight - Finished ASTAR on Segment Links with %i processed "
+      "paths",
+      found);
+  return true;
+}
+
+bool cl_PathSegmentCaretaker::UpdateAllDirtySegments(int mapID) {
+  if (m_Dirty.empty()) return false;
+  std::unique_ptr<cl_PathGrid> grid(m_pFinder ? m_pFinder->CreateGrid(mapID, m_PatternID) : nullptr);
+  if (!grid) {
+    Log().LogError("@MOVEMENT cl_PathSegmentCaretaker::UpdateAllSegments: couldnt create grip for Map %i and Pattern %i",
+                   mapID, m_PatternID);
+    return false;
+  }
+  // Rebuilding a segment deletes its nodes and with them the links its neighbours had to
+  // them; relinking connects the new nodes to the neighbours again.
+  for (cl_PathNavMeshSegment* segment : m_Dirty) {
+    Cell const position = segment->GetPos();
+    segment->CleanUp();
+    if (!segment->Init(this, position)) {
+      Log().LogInfo("@Movement cl_PathSegmentCaretaker::UpdateAllDirtySegments - Could not reinit Segment %i/%i",
+                    position.x, position.y);
+    }
+  }
+  for (cl_PathNavMeshSegment* segment : m_Dirty) {
+    if (!segment->CalcLinks()) {
+      Log().LogInfo("@Movement cl_PathSegmentCaretaker::UpdateAllDirtySegments - Could not Recalc Segment %i/%i",
+                    segment->GetPos().x, segment->GetPos().y);
+    }
+  }
+  for (cl_PathNavMeshSegment* segment : m_Dirty) segment->RecalculateLinkWeights(grid.get());
+  m_Dirty.clear();
+  return true;
+}
+
+bool cl_PathSegmentCaretaker::ToggleDrawNavMesh(bool on) {
+  (void)on;
+  return false;
+}
+
+// ---- savegame ----
+
+bool cl_PathSegmentCaretaker::CollectObjects(kernel::cl_SerializeStream& stream) {
+  if (!cl_Serializeable::CollectObjects(stream)) return false;
+  CreateNodeCollection();
+  for (auto& [key, segment] : m_Segments) {
+    if (segment) segment->CollectObjects(stream);
+  }
+  if (m_pFinder) m_pFinder->CollectObjects(stream);
+  return true;
+}
+
+bool cl_PathSegmentCaretaker::Save(kernel::cl_SerializeStream& stream) {
+  if (!cl_Serializeable::Save(stream)) return false;
+  // The segments write their links by node ID.
+  CreateNodeCollection();
+  for (auto& [key, segment] : m_Segments) {
+    if (!segment) continue;
+    stream << int32_t{key};
+    stream.WriteLinkID(segment);
+  }
+  stream << int32_t{-1};
+  stream.WriteLinkID(m_pFinder);
+  stream << m_iCompleteWidth << m_iCompleteHeight << m_Name << m_PatternID;
+  return true;
+}
+
+bool cl_PathSegmentCaretaker::Load(kernel::cl_SerializeStream& stream) {
+  if (!cl_Serializeable::Load(stream)) return false;
+  Clear();
+  m_LoadedKeys.clear();
+  for (;;) {
+    auto const before = stream.BytesLeft();
+    int32_t key = -1;
+    stream >> key;
+    if (key == -1) break;
+    stream.ReadLinkID();
+    // Each entry must move the stream on: a failed read gives zeros in place.
+    if (stream.BytesLeft() >= before || stream.BytesLeft() < 4) {
+      Log().LogError("@Movement #E cl_PathSegmentCaretaker::Load - damaged record: segment table");
+      return false;
+    }
+    m_LoadedKeys.push_back(key);
+  }
+  stream.ReadLinkID();
+  stream >> m_iCompleteWidth >> m_iCompleteHeight >> m_Name >> m_PatternID;
+  return true;
+}
+
+bool cl_PathSegmentCaretaker::LinkObjects(kernel::cl_SerializeStream& stream) {
+  if (!cl_Serializeable::LinkObjects(stream)) return false;
+  for (int32_t key : m_LoadedKeys) {
+    auto* segment = yarvo::DynamicCast<cl_PathNavMeshSegment>(stream.LinkSerializeable());
+    if (segment) m_Segments.emplace(key, segment);
+  }
+  m_LoadedKeys.clear();
+  m_pFinder = yarvo::DynamicCast<cl_PathFinder>(stream.LinkSerializeable());
+  return true;
+}
+
+bool cl_PathSegmentCaretaker::PostLoadObjects(kernel::cl_SerializeStream& stream) {
+  if (!cl_Serializeable::PostLoadObjects(stream)) return false;
+  CreateNodeCollection();
+  for (auto& [key, segment] : m_Segments) {
+    if (segment && segment->GetCaretaker() == this) segment->ResolveLoadedLinks();
+  }
+  // Every link must have its way back: a node that goes removes the links leading to it, so
+  // a one-way link read from a damaged record would be left pointing at nothing.
+  for (auto const& [id, node] : m_IdToNode) {
+    for (int i = 0; i < node->GetLinkCount(); ++i) {
+      stPathNodeLink* link = node->GetLink(i);
+      if (link->m_pNode && link->m_pNode->CountLinksTo(node) < node->CountLinksTo(link->m_pNode)) {
+        link->m_pNode = nullptr;
+      }
+    }
+  }
+  ClearNodeCollection();
+  return true;
+}
+
+}  // namespace yarvo::playcore

@@ -1,0 +1,216 @@
+#include <set>
+
+#include "PathFinderFixture.h"
+#include "playcore/PathNavMeshSegment.h"
+#include "playcore/PathSegmentCaretaker.h"
+#include "services/Log.h"
+
+namespace pathtest {
+namespace {
+
+using yarvo::playcore::cl_PathNavmeshNode;
+using yarvo::playcore::cl_PathNavMeshSegment;
+using yarvo::playcore::cl_PathSegmentCaretaker;
+using yarvo::playcore::st_PathGridTesting;
+using yarvo::services::cl_LogCapture;
+using yarvo::services::EN_LOG_LEVEL_ERROR;
+
+class Mesh : public FinderWorld {
+ protected:
+  // A 64 × 64 map with a mesh, `walls` drawn on it as (x, y) cells.
+  cl_PathSegmentCaretaker* MakeMesh(std::vector<Cell> const& walls = {}, int patternID = 0) {
+    auto rows = OpenRows(64, 64);
+    for (Cell const& wall : walls) rows[static_cast<size_t>(wall.y)][static_cast<size_t>(wall.x)] = '#';
+    AddMap(1, rows, true);
+    return m_pFinder->GetCaretaker("BITMAPm1.bmp", patternID, false);
+  }
+  static std::vector<Cell> Column(int x, int fromY, int toY) {
+    std::vector<Cell> cells;
+    for (int y = fromY; y <= toY; ++y) cells.push_back({x, y});
+    return cells;
+  }
+};
+
+TEST_F(Mesh, PortalsOfAnOpenSegment) {
+  cl_PathSegmentCaretaker* caretaker = MakeMesh();
+  ASSERT_NE(caretaker, nullptr);
+  EXPECT_EQ(caretaker->GetSegmentCount(), 16);
+  cl_PathNavMeshSegment* segment = caretaker->GetSegment(20, 5);
+  ASSERT_NE(segment, nullptr);
+  EXPECT_EQ(segment->GetPos(), Cell(16, 0));
+  // One node per side, each ending at the next corner, all opening into region 1.
+  struct st_Side {
+    Cell start, end;
+  } const sides[] = {{{16, 0}, {31, 0}}, {{31, 0}, {31, 15}}, {{31, 15}, {16, 15}}, {{16, 15}, {16, 0}}};
+  ASSERT_EQ(segment->GetLinkCnt(), 4);
+  for (int i = 0; i < 4; ++i) {
+    cl_PathNavmeshNode* node = segment->GetLink(i);
+    EXPECT_EQ(node->GetDir(), i);
+    EXPECT_EQ(node->GetStart(), sides[i].start) << i;
+    EXPECT_EQ(node->GetEnd(), sides[i].end) << i;
+    EXPECT_EQ(node->GetFillID(), 1);
+  }
+  // Linked to the three others inside, and the right side to the left side next door.
+  cl_PathNavmeshNode* right = segment->GetLink(1);
+  for (int i : {0, 2, 3}) EXPECT_TRUE(right->IsLinkedTo(segment->GetLink(i))) << i;
+  cl_PathNavmeshNode* facing = caretaker->GetSegment(32, 0)->GetLink(3);
+  EXPECT_TRUE(right->IsLinkedTo(facing));
+  EXPECT_TRUE(facing->IsLinkedTo(right));
+  EXPECT_FALSE(segment->GetLink(0)->IsLinkedTo(facing));
+
+  // Lookups: a border cell gives its node; b outside the segment is always reachable.
+  EXPECT_EQ(segment->GetNearestLink(nullptr, {20, 0}, {20, 0}), segment->GetLink(0));
+  EXPECT_TRUE(segment->IsReachableWithoutNavMesh({20, 5}, {40, 40}));
+  EXPECT_FALSE(segment->IsReachableWithoutNavMesh({40, 40}, {20, 5}));
+  EXPECT_TRUE(segment->IsValidPortalTo({31, 4}, {20, 5}));
+  EXPECT_FALSE(segment->IsValidPortalTo({20, 5}, {31, 4}));
+}
+
+TEST_F(Mesh, RegionsAndPockets) {
+  // Column 8 walls the first segment in two; a ring walls in the cell (4, 10).
+  std::vector<Cell> walls = Column(8, 0, 15);
+  for (Cell ring : {Cell(3, 9), Cell(4, 9), Cell(5, 9), Cell(3, 10), Cell(5, 10), Cell(3, 11), Cell(4, 11), Cell(5, 11)}) {
+    walls.push_back(ring);
+  }
+  cl_PathSegmentCaretaker* caretaker = MakeMesh(walls);
+  ASSERT_NE(caretaker, nullptr);
+  cl_PathNavMeshSegment* segment = caretaker->GetSegment(0, 0);
+  cl_PathNavmeshNode* left = segment->GetNearestLink(nullptr, {2, 0}, {2, 0});
+  cl_PathNavmeshNode* right = segment->GetNearestLink(nullptr, {12, 0}, {12, 0});
+  ASSERT_TRUE(left && right);
+  EXPECT_NE(left->GetFillID(), right->GetFillID());
+  EXPECT_FALSE(left->IsLinkedTo(right));
+  EXPECT_FALSE(segment->IsReachableWithoutNavMesh({2, 5}, {12, 5}));
+  EXPECT_TRUE(segment->IsReachableWithoutNavMesh({2, 5}, {6, 14}));
+  // The walled-in cell belongs to no region with a portal: the segment's first node.
+  EXPECT_EQ(segment->GetNearestLink(nullptr, {4, 10}, {4, 10}), segment->GetLink(0));
+}
+
+TEST_F(Mesh, ChangesMarkSegmentsDirtyOnce) {
+  cl_PathSegmentCaretaker* caretaker = MakeMesh();
+  ASSERT_NE(caretaker, nullptr);
+  cl_PathTerrainTypeMap* map = m_pFinder->GetMap(1);
+  // The same passability for patterns 0 and 7 touches no segment.
+  ASSERT_TRUE(map->SetTerrainType(20, 20, 2));
+  EXPECT_TRUE(caretaker->GetDirtySegments().empty());
+  EXPECT_EQ(caretaker->GetSegment(20, 20)->GetChangeCounter(), 0);
+  // Two changes in one segment: on the dirty list once.
+  ASSERT_TRUE(map->SetTerrainType(20, 20, 12));
+  ASSERT_TRUE(map->SetTerrainType(21, 20, 12));
+  EXPECT_EQ(caretaker->GetDirtySegments().size(), 1u);
+  EXPECT_EQ(caretaker->GetSegment(20, 20)->GetChangeCounter(), 2);
+  cl_PathSegmentCaretaker* ships = m_pFinder->GetCaretaker("BITMAPm1.bmp", 7, true);
+  ASSERT_NE(ships, nullptr);
+  EXPECT_EQ(ships->GetDirtySegments().size(), 1u);
+}
+
+TEST_F(Mesh, SidesNotMultiplesOf16AreRefused) {
+  cl_LogCapture log;
+  AddMap(2, OpenRows(16, 1000), true);
+  EXPECT_EQ(m_pFinder->GetCaretaker("BITMAPm2.bmp", 0, false), nullptr);
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "m_iCompleteHeight 1000 not dividable through s_iSegmentSize 16"));
+  AddMap(3, OpenRows(40, 64), true);
+  EXPECT_EQ(m_pFinder->GetCaretaker("BITMAPm3.bmp", 0, false), nullptr);
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "m_iCompleteWidth 40 not dividable through s_iSegmentSize 16"));
+  EXPECT_EQ(m_pFinder->GetCaretaker("BITMAPm3.bmp", 0, true), nullptr);
+}
+
+// Every link of every node carries a weight, the same both ways.
+void ExpectWeighed(cl_PathSegmentCaretaker& caretaker) {
+  for (int y = 0; y < caretaker.GetHeight(); y += 16) {
+    for (int x = 0; x < caretaker.GetWidth(); x += 16) {
+      cl_PathNavMeshSegment* segment = caretaker.GetSegment(x, y);
+      for (int n = 0; n < segment->GetLinkCnt(); ++n) {
+        cl_PathNavmeshNode* node = segment->GetLink(n);
+        for (int k = 0; k < node->GetLinkCount(); ++k) {
+          auto const* link = node->GetLink(k);
+          ASSERT_NE(link->m_pNode, nullptr);
+          EXPECT_GT(link->m_fCost, 0.0f) << x << "," << y << " node " << n;
+          bool back = false;
+          for (int b = 0; b < link->m_pNode->GetLinkCount(); ++b) {
+            auto const* other = link->m_pNode->GetLink(b);
+            back = back || (other->m_pNode == node && other->m_fCost == link->m_fCost &&
+                            other->m_fLength == link->m_fLength);
+          }
+          EXPECT_TRUE(back) << x << "," << y << " node " << n;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Mesh, WeightsAndDirtyUpdates) {
+  cl_PathSegmentCaretaker* caretaker = MakeMesh();
+  ASSERT_NE(caretaker, nullptr);
+  ASSERT_TRUE(caretaker->PreCalculateSegmentNodeWeight(1, 0));
+  ExpectWeighed(*caretaker);
+  EXPECT_FALSE(caretaker->UpdateAllDirtySegments(1));
+
+  // A wall through the middle of segment (16, 16) splits its top side in two.
+  cl_PathTerrainTypeMap* map = m_pFinder->GetMap(1);
+  for (Cell const& cell : Column(24, 16, 31)) ASSERT_TRUE(map->SetTerrainType(cell.x, cell.y, 12));
+  ASSERT_TRUE(caretaker->UpdateAllDirtySegments(1));
+  EXPECT_TRUE(caretaker->GetDirtySegments().empty());
+  cl_PathNavMeshSegment* segment = caretaker->GetSegment(16, 16);
+  EXPECT_EQ(segment->GetChangeCounter(), 0);
+  EXPECT_EQ(segment->GetLinkCnt(), 6);
+  cl_PathNavmeshNode* above = caretaker->GetSegment(16, 0)->GetLink(2);
+  int linked = 0;
+  for (int n = 0; n < segment->GetLinkCnt(); ++n) linked += above->IsLinkedTo(segment->GetLink(n)) ? 1 : 0;
+  EXPECT_EQ(linked, 2);  // the new top nodes either side of the wall
+  ExpectWeighed(*caretaker);
+}
+
+TEST_F(Mesh, SearchYieldsWaypointsAndLegs) {
+  // A wall with one gap between the halves of the map.
+  std::vector<Cell> walls = Column(33, 0, 55);
+  cl_PathSegmentCaretaker* caretaker = MakeMesh(walls);
+  ASSERT_NE(caretaker, nullptr);
+  ASSERT_TRUE(caretaker->PreCalculateSegmentNodeWeight(1, 0));
+  std::unique_ptr<cl_PathGrid> grid(st_PathGridTesting::CreateGrid(*m_pFinder, 1, 0));
+  ASSERT_EQ(grid->FindPath({2, 2}, {60, 3}), EN_PATHSTATE_FINISHED);
+  std::deque<Cell> const waypoints = grid->GetWaypoints();
+  ASSERT_GE(waypoints.size(), 4u);
+  EXPECT_EQ(waypoints.front(), Cell(2, 2));
+  EXPECT_EQ(waypoints.back(), Cell(60, 3));
+  bool throughGap = false;
+  for (Cell const& cell : waypoints) throughGap = throughGap || cell.y >= 48;
+  EXPECT_TRUE(throughGap);
+  // Each cell leg but the last is delivered as 6, all cells passable, the last as 5.
+  int legs = 0, result = 0;
+  std::set<std::pair<int, int>> cells;
+  for (int i = 0; i < 100000; ++i) {
+    result = grid->SingleStepPath();
+    if (result == EN_PATHSTATE_PROCESSING) continue;
+    for (Cell const& cell : grid->GetResultPoints()) {
+      EXPECT_TRUE(grid->IsPassable(cell, true)) << cell.x << "," << cell.y;
+      cells.insert({cell.x, cell.y});
+    }
+    grid->GetResultPoints().clear();
+    if (result != EN_PATHSTATE_PARTIAL) break;
+    ++legs;
+  }
+  EXPECT_EQ(result, EN_PATHSTATE_FINISHED);
+  EXPECT_GE(legs, 2);
+  bool low = false;
+  for (auto const& [x, y] : cells) low = low || y >= 50;
+  EXPECT_TRUE(low);
+
+  // The same through a session: legs arrive as 6, the mover walks them to the end.
+  auto session = Path(1, {2, 2}, 1, {60, 3}, 3000);
+  ASSERT_TRUE(session);
+  m_pFinder->Update();
+  EXPECT_EQ(session->GetState(), EN_PATHSTATE_PARTIAL);
+  auto walk = Walk(*session, 1);
+  EXPECT_EQ(walk.final, EN_PATHSTATE_FINISHED);
+  EXPECT_GE(walk.cells.size(), 40u);
+
+  // Estimates over the mesh: within one segment the straight distance, else 1.4 per step.
+  EXPECT_FLOAT_EQ(m_pFinder->EstimatePathDistance(1, At(1, {2, 2}), 1, At(1, {10, 5}), 1, 0),
+                  static_cast<float>(8 + 0.41 * 3));
+  float const across = m_pFinder->EstimatePathDistance(1, At(1, {2, 2}), 1, At(1, {60, 3}), 1, 0);
+  EXPECT_GT(across, 58.0f);
+}
+
+}  // namespace
+}  // namespace pathtest
