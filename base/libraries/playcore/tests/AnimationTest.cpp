@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "SimFixture.h"
+#include "World3DFixture.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Scene3D.h"
@@ -58,20 +60,12 @@ class AnimationTest : public ::testing::Test {
                                                                    ORVELII_SOURCE_DATA_DIR));
     ASSERT_TRUE(yarvo::services::cl_Database::Create()->Import("db/tables.dbt"));
 
-    auto* core = yarvo::kernel::cl_Core::GetInstance();
-    yarvo::platform::renderer::InitLib(*core);
-    m_spRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(nullptr);
-    ASSERT_TRUE(m_spRenderer);
-    m_spWorld3D = m_spRenderer->CreateWorld(nullptr);
-    m_spWorld3D->SetName("World3D");
-    core->RegisterNode(*m_spWorld3D, "\\World3D");
+    m_World = std::make_unique<world3dtest::cl_World3D>();
     yarvo::kernel::cl_PropertyHolder description;
     description.SetValueString("HeightMap", "flat.bmp");
     description.SetValueFloat("QuadSize", 100.0f);
-    m_spScene = m_spWorld3D->CreateScene(description, 0, 0);
+    m_spScene = m_World->AddScene("Terrain", description);
     ASSERT_TRUE(m_spScene && m_spScene->GetTerrain());
-    m_spScene->SetName("Terrain");
-    m_spWorld3D->AddChild(*m_spScene);
 
     m_spWalker->SetPosition({10.0f, 0.0f, 0.0f});
     m_spHolder->AddAlias("Walker", m_spWalker, true);
@@ -81,11 +75,8 @@ class AnimationTest : public ::testing::Test {
   void TearDown() override {
     m_spAnimation->Deinit();
     m_spAnimation = nullptr;
-    yarvo::kernel::cl_Core::GetInstance()->UnregisterNode(*m_spWorld3D);
     m_spScene = nullptr;
-    m_spWorld3D = nullptr;
-    m_spRenderer = nullptr;
-    yarvo::drawcore::i_Renderer3D::DestroyRenderer3D();
+    m_World.reset();
     yarvo::services::cl_Database::DestroyInstance();
     yarvo::services::cl_FileSystem::DestroyInstance();
     fs::remove_all(m_User);
@@ -99,8 +90,7 @@ class AnimationTest : public ::testing::Test {
   }
 
   fs::path m_User;
-  cl_SmartPointer<yarvo::drawcore::i_Renderer3D> m_spRenderer;
-  cl_SmartPointer<yarvo::drawcore::i_World3D> m_spWorld3D;
+  std::unique_ptr<world3dtest::cl_World3D> m_World;  // after the file system: models come from it
   cl_SmartPointer<i_Scene3D> m_spScene;
   cl_SmartPointer<cl_AliasDataHolder> m_spHolder = new cl_AliasDataHolder();
   cl_SmartPointer<cl_Position> m_spWalker = new cl_Position("Walker");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SimFixture.h"
+#include "World3DFixture.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Scene3D.h"
@@ -34,32 +35,17 @@ class IllustratorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     cl_Illustrator::EnableIllustrator();
-    auto* core = yarvo::kernel::cl_Core::GetInstance();
-    yarvo::platform::renderer::InitLib(*core);
-    m_spRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(nullptr);
-    ASSERT_TRUE(m_spRenderer);
-    m_spWorld3D = m_spRenderer->CreateWorld(nullptr);
-    m_spWorld3D->SetName("World3D");
-    core->RegisterNode(*m_spWorld3D, "\\World3D");
-    m_spScene = MakeScene("Terrain");
-    m_spWorld3D->AddChild(*m_spScene);
+    m_spWorld3D = m_World.World();
+    ASSERT_TRUE(m_spWorld3D);
+    m_spScene = m_World.AddScene("Terrain");
     ASSERT_TRUE(m_spIllustrator->Init(nullptr));
     ASSERT_EQ(m_spIllustrator->GetScene(), m_spScene.Get());
   }
   void TearDown() override {
     m_spIllustrator = nullptr;
-    yarvo::kernel::cl_Core::GetInstance()->UnregisterNode(*m_spWorld3D);
     m_spScene = nullptr;
     m_spWorld3D = nullptr;
-    m_spRenderer = nullptr;
-    yarvo::drawcore::i_Renderer3D::DestroyRenderer3D();
     cl_Illustrator::EnableIllustrator();
-  }
-  cl_SmartPointer<i_Scene3D> MakeScene(char const* name) {
-    yarvo::kernel::cl_PropertyHolder description;
-    cl_SmartPointer<i_Scene3D> scene = m_spWorld3D->CreateScene(description, 0, 0);
-    scene->SetName(name);
-    return scene;
   }
   // Whether the scene shows the marker (named after its number for the look-up).
   bool Shown(int marker, i_Scene3D* scene = nullptr) {
@@ -72,7 +58,7 @@ class IllustratorTest : public ::testing::Test {
   int Spot(float lifetime) { return m_spIllustrator->MarkSpot({1.0f, 2.0f, 3.0f}, cl_RGBA(1, 0, 0), lifetime); }
 
   simtest::cl_ScriptData m_Data;
-  cl_SmartPointer<yarvo::drawcore::i_Renderer3D> m_spRenderer;
+  world3dtest::cl_World3D m_World;
   cl_SmartPointer<yarvo::drawcore::i_World3D> m_spWorld3D;
   cl_SmartPointer<i_Scene3D> m_spScene;
   cl_SmartPointer<cl_TestIllustrator> m_spIllustrator = new cl_TestIllustrator();
@@ -190,7 +176,7 @@ TEST_F(IllustratorTest, AnotherSceneForgetsTheMarkersTheSameSceneKeepsThem) {
   int const marker = Spot(0.0f);
   m_spIllustrator->SetScene(m_spScene);
   EXPECT_NE(m_spIllustrator->GetMarker(marker), nullptr);
-  cl_SmartPointer<i_Scene3D> other = MakeScene("Room");
+  cl_SmartPointer<i_Scene3D> other = m_World.AddScene(nullptr);
   m_spIllustrator->SetScene(other);
   EXPECT_EQ(m_spIllustrator->GetMarkerCount(), 0);
   EXPECT_EQ(m_spScene->FindObject("Spot.nif"), nullptr);
