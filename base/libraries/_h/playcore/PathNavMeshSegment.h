@@ -103,6 +103,8 @@ class cl_PathNavMeshSegment : public kernel::cl_Serializeable {
   cl_PathNavmeshNode* GetNearestLink(cl_PathGrid* grid, Cell const& a, Cell const& b) const;
   // The fill byte of a cell of the segment (0 outside it or without a fill map).
   unsigned char FillAt(Cell const& cell) const;
+  // The weighed length and cost of one link of `from`, copied to the links leading back.
+  static void SetWeight(cl_PathNavmeshNode* from, stPathNodeLink& link, float length, float cost);
 
   bool CollectObjects(kernel::cl_SerializeStream& stream) override;
   bool Save(kernel::cl_SerializeStream& stream) override;
@@ -117,9 +119,6 @@ class cl_PathNavMeshSegment : public kernel::cl_Serializeable {
  private:
   // The node a border cell opens, or null.
   cl_PathNavmeshNode* NodeOfBorderCell(unsigned char fill) const;
-  // The weighed length and cost of one link, copied to the links leading back.
-  static void SetWeight(cl_PathNavmeshNode* from, stPathNodeLink& link, float length, float cost);
-
   int32_t m_ChangeCounter = 0;
   Cell m_Pos;
   cl_PathSegmentCaretaker* m_pCaretaker = nullptr;  // owns this segment

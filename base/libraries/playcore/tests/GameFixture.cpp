@@ -13,7 +13,6 @@ yarvo::cl_Root* MakeRecordingModule() { return new cl_RecordingModule(); }
 // left out, so the game meets an unknown class.
 #define RECORDING_MODULE(name) \
   yarvo::st_ObjectCreateStruct g_##name(#name, &MakeRecordingModule, &cl_GameModule::m_cs, 0);
-RECORDING_MODULE(cl_ScriptGameModule)
 RECORDING_MODULE(cl_OrvelSpeechCtrl)
 #undef RECORDING_MODULE
 

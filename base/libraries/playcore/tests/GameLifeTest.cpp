@@ -52,7 +52,7 @@ TEST_F(GameTest, StartsAndEndsInItsOrder) {
   EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "Game module creation failed: cl_SoundAndMusicCtrl"));
   EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_WARNING, "#W i_Game : Network"));
   // The close injected in turn 1 ends the loop with turn 2; idle events reached the modules.
-  EXPECT_NE(std::find(ModuleLog().begin(), ModuleLog().end(), "ScriptCtrl Idle"), ModuleLog().end());
+  EXPECT_NE(std::find(ModuleLog().begin(), ModuleLog().end(), "SpeechCtrl Idle"), ModuleLog().end());
   EXPECT_EQ(cl_Core::GetInstance()->FindNode("\\Application\\Game"), nullptr);
   EXPECT_EQ(yarvo::playcore::cl_WindowManager::PeekInstance(), nullptr);
 }
@@ -112,7 +112,7 @@ TEST_F(GameTest, StateChangesWaitForTheNextIdleAndQuitEmptiesTheStack) {
                 0);
       cl_SmartPointer<cl_QuitGameCommand> quit = new cl_QuitGameCommand();
       EXPECT_TRUE(game.DispatchCommand(*quit));
-      EXPECT_NE(std::find(ModuleLog().begin(), ModuleLog().end(), "ScriptCtrl cl_QuitGameCommand"), ModuleLog().end());
+      EXPECT_NE(std::find(ModuleLog().begin(), ModuleLog().end(), "SpeechCtrl cl_QuitGameCommand"), ModuleLog().end());
     }
   };
   std::string lua;

@@ -1,6 +1,7 @@
 #include <tuple>
 
 #include "PathFinderFixture.h"
+#include "WorldSavegame.h"
 #include "kernel/SerializeStream.h"
 #include "playcore/PathNavMeshSegment.h"
 #include "playcore/PathSegmentCaretaker.h"
@@ -11,31 +12,12 @@
 namespace pathtest {
 namespace {
 
-using yarvo::kernel::cl_SerializeStream;
 using yarvo::playcore::cl_PathNavmeshNode;
 using yarvo::playcore::cl_PathNavMeshSegment;
 using yarvo::playcore::cl_PathSegmentCaretaker;
-using yarvo::services::cl_MemStream;
 
-std::vector<unsigned char> SaveWorld(cl_SimWorld& world, unsigned flags = yarvo::kernel::EN_SERIALIZE_SAVEGAME) {
-  cl_SerializeStream out;
-  out.SetSerializeFlags(flags);
-  out.AddSerializeable(world);
-  cl_MemStream memory;
-  EXPECT_TRUE(out.Save(memory));
-  return {memory.GetData(), memory.GetData() + memory.GetSize()};
-}
-
-cl_SmartPointer<cl_SimWorld> LoadWorld(std::vector<unsigned char> const& bytes, bool* ok = nullptr) {
-  cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()));
-  cl_SerializeStream in;
-  bool const loaded = in.Load(source);
-  if (ok) *ok = loaded;
-  for (int i = 0; i < in.GetSerializeableCnt(); ++i) {
-    if (auto* world = yarvo::DynamicCast<cl_SimWorld>(in.GetSerializeable(i))) return world;
-  }
-  return nullptr;
-}
+using worldsave::LoadWorld;
+using worldsave::SaveWorld;
 
 class PathSave : public FinderWorld {
  protected:

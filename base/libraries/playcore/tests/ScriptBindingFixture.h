@@ -133,10 +133,10 @@ inline int Int32Value(lua_State* state) {
 }
 
 inline constexpr st_ScriptFunction kTestFunctions[] = {
-    {"Int32Value", Int32Value},
-    {"EchoNumber", EchoNumber},     {"EchoInt", EchoInt},       {"EchoFloat", EchoFloat},
-    {"EchoBool", EchoBool},         {"EchoString", EchoString}, {"EchoAlias", EchoAlias},
-    {"TakeWarnings", TakeWarnings}, {"CallInner", CallInner},   {"EchoAnimation", EchoAnimation},
+    {"Int32Value", Int32Value},       {"EchoNumber", EchoNumber},     {"EchoInt", EchoInt},
+    {"EchoFloat", EchoFloat},         {"EchoBool", EchoBool},         {"EchoString", EchoString},
+    {"EchoAlias", EchoAlias},         {"TakeWarnings", TakeWarnings}, {"CallInner", CallInner},
+    {"EchoAnimation", EchoAnimation},
 };
 
 inline bool TestBinding(void* state) {
@@ -187,17 +187,19 @@ inline void DropScene() {
   scene.m_spWorld = nullptr;
 }
 
-// The global "failures" a case script left; "(no result)" when it ended before setting it.
-inline std::string Failures() {
-  auto* mgr = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
-  auto script =
-      mgr->StartStringScript("function probe_failures() return failures or '(no result)' end",
-                             "probe_failures", nullptr, nullptr);
+// A Lua expression's value as text, read by a script of its own; empty when it has none.
+inline std::string LuaText(char const* expression) {
+  std::string code = std::string("function probe_text() return \"\" .. (") + expression + ") end";
+  auto script = yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(code.c_str(), "probe_text",
+                                                                                   nullptr, nullptr);
   yarvo::services::cl_Variant value;
   yarvo::kernel::cl_String text;
-  if (!script || !script->GetReturnValue(value) || !value.GetString(text)) return "(no result)";
-  return text.GetBuffer() ? text.GetBuffer() : "";
+  if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer()) return "";
+  return text.GetBuffer();
 }
+
+// The global "failures" a case script left; "(no result)" when it ended before setting it.
+inline std::string Failures() { return LuaText("failures or '(no result)'"); }
 
 // Runs "Run" of the case file with `object` as its this-object and returns its failures. A
 // scheduled run gets one physics frame: a script that waits leaves no result.

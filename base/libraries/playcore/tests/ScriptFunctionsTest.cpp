@@ -29,17 +29,6 @@ class cl_CountedThing : public yarvo::kernel::cl_CoreNode {
 };
 YARVO_IMPLEMENT_CLASS(cl_CountedThing, yarvo::kernel::cl_CoreNode, 0)
 
-std::string LuaGlobal(char const* name) {
-  std::string code = std::string("function probe_global() return ") + name + " end";
-  auto script = yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(
-      code.c_str(), "probe_global", nullptr, nullptr);
-  yarvo::services::cl_Variant value;
-  yarvo::kernel::cl_String text;
-  if (!script || !script->GetReturnValue(value) || !value.GetString(text) || !text.GetBuffer())
-    return "";
-  return text.GetBuffer();
-}
-
 }  // namespace
 
 TEST_F(ScriptBindingTest, ArgumentReadersAndCallContext) {
@@ -49,8 +38,9 @@ TEST_F(ScriptBindingTest, ArgumentReadersAndCallContext) {
 }
 
 TEST_F(ScriptBindingTest, ScriptWithoutRunContextSeesNoAliases) {
-  RunInGame(
-      [](cl_TestGame& game) { EXPECT_EQ(RunCases("Test/Binding/NoContext.lua", &game, true), ""); });
+  RunInGame([](cl_TestGame& game) {
+    EXPECT_EQ(RunCases("Test/Binding/NoContext.lua", &game, true), "");
+  });
 }
 
 TEST_F(ScriptBindingTest, FrameworkFunctions) {
@@ -106,7 +96,7 @@ TEST_F(ScriptBindingTest, StopScheduledScriptEndsItsCoroutine) {
     ASSERT_TRUE(script);
     for (int i = 0; i < 4; ++i)
       mgr->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 1.5f);
-    EXPECT_EQ(LuaGlobal("stoppingStage"), "before");
+    EXPECT_EQ(LuaText("stoppingStage"), "before");
     EXPECT_EQ(script->GetState(), yarvo::shellkit::i_Script::EN_SCRIPT_STOPPED);
   });
 }
@@ -128,10 +118,11 @@ TEST_F(ScriptBindingTest, BoundClassesAndConstants) {
   RunInGame([](cl_TestGame& game) {
     cl_CountedThing::ms_Made = 0;
     lua_State* state = yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->GetLuaState();
-    for (char const* type : {"int32", "cl_InputGameModule", "cl_SimCommand", "cl_SimObject", "i_AppLoop",
-                             "cl_ScriptSimObject", "cl_PropertyHolder", "i_SoundEngine", "cl_Root", "cl_LoadingScreen",
-                             "cl_MusicGameModule", "SimObjectID", "i_Game", "cl_SimWorld", "cl_CoreNode",
-                             "cl_GameModule", "cl_Measure", "cl_SimulationController"}) {
+    for (char const* type :
+         {"int32", "cl_InputGameModule", "cl_SimCommand", "cl_SimObject", "i_AppLoop",
+          "cl_ScriptSimObject", "cl_PropertyHolder", "i_SoundEngine", "cl_Root", "cl_LoadingScreen",
+          "cl_MusicGameModule", "SimObjectID", "i_Game", "cl_SimWorld", "cl_CoreNode",
+          "cl_GameModule", "cl_Measure", "cl_SimulationController"}) {
       luaL_getmetatable(state, type);
       EXPECT_TRUE(lua_istable(state, -1)) << type;
       lua_pop(state, 1);

@@ -11,6 +11,7 @@
 #include "services/MemStream.h"
 #include "services/SyncLogger.h"
 #include "PathFixture.h"
+#include "WorldSavegame.h"
 #include "SimFixture.h"
 
 namespace simtest {
@@ -272,25 +273,8 @@ TEST_F(FindPositionFixture, ClearanceAndSecondPoint) {
 
 // ---- save and load ----
 
-std::vector<unsigned char> SaveWorld(cl_SimWorld& world) {
-  cl_SerializeStream out;
-  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME);
-  out.AddSerializeable(world);
-  cl_MemStream memory;
-  EXPECT_TRUE(out.Save(memory));
-  return {memory.GetData(), memory.GetData() + memory.GetSize()};
-}
-
-cl_SmartPointer<cl_SimWorld> LoadWorld(std::vector<unsigned char> const& bytes, bool* ok = nullptr) {
-  cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()));
-  cl_SerializeStream in;
-  bool const loaded = in.Load(source);
-  if (ok) *ok = loaded;
-  for (int i = 0; i < in.GetSerializeableCnt(); ++i) {
-    if (auto* world = yarvo::DynamicCast<cl_SimWorld>(in.GetSerializeable(i))) return world;
-  }
-  return nullptr;
-}
+using worldsave::LoadWorld;
+using worldsave::SaveWorld;
 
 TEST_F(WorldFixture, SaveAndLoadReproduceTheWorld) {
   cl_ScriptData scripts;

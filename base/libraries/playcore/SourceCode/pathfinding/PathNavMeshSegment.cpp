@@ -345,10 +345,8 @@ void cl_PathNavMeshSegment::ResolveLoadedLinks() {
   m_LoadedLinkIDs.clear();
 }
 
-int cl_PathNavMeshSegment::DrawSegmentBorders() {
-  cl_PathFinder* finder = m_pCaretaker ? m_pCaretaker->GetFinder() : nullptr;
-  if (!finder || !finder->GetTerrainScene() || !m_pCaretaker->GetMap()) return 0;
-  return 1;
-}
+// The borders are drawn as the scene's debug lines, which this build's scenes do not have yet:
+// nothing is drawn.
+int cl_PathNavMeshSegment::DrawSegmentBorders() { return 0; }
 
 }  // namespace yarvo::playcore

@@ -158,14 +158,7 @@ bool cl_PathSegmentCaretaker::PreCalculateSegmentNodeWeight(int mapID, int patte
     cl_PathGridData* path = grid->FindPathDirect(node->GetXYPos(), link.m_pNode->GetXYPos(), 0.0f);
     if (path) {
       ++found;
-      link.m_fLength = static_cast<float>(path->GetStepTotal());
-      link.m_fCost = path->GetCompletionCost();
-      for (int i = 0; i < link.m_pNode->GetLinkCount(); ++i) {
-        stPathNodeLink* back = link.m_pNode->GetLink(i);
-        if (back->m_pNode != node) continue;
-        back->m_fLength = link.m_fLength;
-        back->m_fCost = link.m_fCost;
-      }
+      cl_PathNavMeshSegment::SetWeight(node, link, static_cast<float>(path->GetStepTotal()), path->GetCompletionCost());
     }
     return true;
   });
@@ -207,10 +200,9 @@ bool cl_PathSegmentCaretaker::UpdateAllDirtySegments(int mapID) {
   return true;
 }
 
-bool cl_PathSegmentCaretaker::ToggleDrawNavMesh(bool on) {
-  (void)on;
-  return false;
-}
+// The mesh is shown through the illustrator and the scene's debug lines, neither of which this
+// build has yet: without them nothing is drawn, as the view does without a terrain scene.
+bool cl_PathSegmentCaretaker::ToggleDrawNavMesh(bool) { return false; }
 
 // ---- savegame ----
 

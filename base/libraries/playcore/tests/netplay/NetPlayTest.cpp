@@ -41,10 +41,10 @@ struct NetPlay : LockstepTest {
     os::testing::UseRealClock();
     LockstepTest::TearDown();
   }
-  st_Player& Host() {
+  st_Player& Host(char const* address = "10.0.0.1") {
     m_Players.push_back(cl_SmartPointer<st_Player>(new st_Player()));
     st_Player& player = *m_Players.back();
-    player.m_spNetwork = new cl_PeernetNetwork(m_Hub.CreateEndpoint("10.0.0.1"));
+    player.m_spNetwork = new cl_PeernetNetwork(m_Hub.CreateEndpoint(address));
     yarvo::kernel::cl_PropertyHolder info;
     player.m_pSession = player.m_spNetwork->Host(m_Settings, info);
     EXPECT_NE(player.m_pSession, nullptr);
@@ -277,6 +277,74 @@ TEST_F(NetPlay, AClientLaggingPastTheTimeOutLeavesTheSessionAndTheOthersGoOn) {
   two.m_Alive = true;
   two.Listen();
   EXPECT_FALSE(two.m_spNetwork->GetNet()->InSession());
+}
+
+// The host's frame closing over a real session: the budget at speed 2.0 closes three frames of
+// 0.1 s in one call, and each frame falls due by its pre-time.
+TEST_F(NetPlay, TheHostClosesFramesByBudgetAndSpeed) {
+  st_Player& host = Host();
+  Join("10.0.0.2");
+  for (int i = 0; i < 4; ++i) Listen(50);
+  auto* server = yarvo::DynamicCast<cl_CommandServer>(host.m_spController->GetDispatcher());
+  ASSERT_NE(server, nullptr);
+  host.m_spController->SetSimulationSpeed(2.0f);
+  float const start = server->GetFrameBudget();
+  ASSERT_GE(start, 0.05f);
+  server->Frame(start - 0.05f, (start - 0.05f) / 2);
+  ASSERT_NEAR(server->GetFrameBudget(), 0.05f, 1e-5);
+  float const t0 = server->GetDispatcherTime();
+  int const id0 = server->GetNextFrameID();
+  size_t const queued = server->GetQueue().size();
+  server->Frame(0.3f, 0.15f);  // -0.25 -> -0.15 -> -0.05 -> 0.05
+  EXPECT_EQ(server->GetNextFrameID(), id0 + 3);
+  EXPECT_NEAR(server->GetFrameBudget(), 0.05f, 1e-5);
+  ASSERT_EQ(server->GetQueue().size(), queued + 3);
+  std::vector<float> dues;
+  for (auto const& entry : server->GetQueue()) dues.push_back(entry->m_DueTime);
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(dues[queued + i], t0 + 0.025f + 0.2f + 0.05f * i, 1e-5) << i;
+}
+
+// A client exactly 10 s behind the host's world does not hold frames back; 10.01 s does.
+TEST_F(NetPlay, TenSecondsBehindDoesNotStallTheHostButMoreDoes) {
+  st_Player& host = Host();
+  st_Player& one = Join("10.0.0.2");
+  Run(10);
+  one.m_Alive = false;  // no more reports: the host goes by what it set below
+  auto* server = yarvo::DynamicCast<cl_CommandServer>(host.m_spController->GetDispatcher());
+  ASSERT_NE(server, nullptr);
+  auto* client = server->GetClientByID(one.m_pSession->GetLocalPeer()->GetPeerID());
+  ASSERT_NE(client, nullptr);
+  host.m_spController->GetWorld()->SetTimeIndex(20.0f);
+  for (auto [behind, closes] : {std::pair{10.0f, true}, {10.01f, false}}) {
+    client->m_WorldTime = 20.0f - behind;
+    int const next = server->GetNextFrameID();
+    server->Frame(server->GetFrameBudget() + 0.05f, 0.1f);
+    EXPECT_EQ(server->GetNextFrameID() > next, closes) << behind;
+  }
+}
+
+// Bundle and pre-time settings out of range are brought into it before the first frame.
+TEST_F(NetPlay, BundleAndPreTimeSettingsAreBounded) {
+  struct {
+    int bundle;
+    float preTime;
+    int wantBundle;
+    float wantPreTime;
+  } const cases[] = {{0, 0.2f, 1, 0.2f}, {-4, -1.0f, 1, 0.0f}, {3, 0.5f, 3, 0.5f}, {1000, 0.2f, 255, 0.2f}};
+  int address = 10;
+  for (auto const& c : cases) {
+    std::string const where = "10.0.1." + std::to_string(address++);
+    st_Player& host = Host(where.c_str());
+    host.m_Game.m_Settings["NETWORK/CommandBundle"] = c.bundle;
+    host.m_Game.m_FloatSettings["NETWORK/CommandPreTime"] = c.preTime;
+    auto* server = yarvo::DynamicCast<cl_CommandServer>(host.m_spController->GetDispatcher());
+    ASSERT_NE(server, nullptr);
+    server->Frame(0.15f, 0.15f);
+    EXPECT_EQ(server->GetBundle(), c.wantBundle) << c.bundle;
+    EXPECT_FLOAT_EQ(server->GetPreTime(), c.wantPreTime) << c.preTime;
+    EXPECT_EQ(server->GetNextFrameID(), c.wantBundle) << c.bundle;
+    host.Stop();
+  }
 }
 
 }  // namespace
