@@ -12,8 +12,8 @@
 #include "playcore/WinGrid.h"
 
 using yarvo::cl_SmartPointer;
-using yarvo::playcore::cl_WinGrid;
 using yarvo::playcore::cl_Window;
+using yarvo::playcore::cl_WinGrid;
 
 namespace {
 
@@ -58,7 +58,8 @@ class cl_Fixture {
     Refill();
     auto const start = std::chrono::steady_clock::now();
     m_spGrid->RemoveAllElements();
-    for (std::size_t i = 1; i < m_Windows.size(); ++i) m_spGrid->Register(*m_Windows[i], -1, 1, true);
+    for (std::size_t i = 1; i < m_Windows.size(); ++i)
+      m_spGrid->Register(*m_Windows[i], -1, 1, true);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 
@@ -80,9 +81,12 @@ void BM_GridRemoveFirstOf1000(benchmark::State& state) {
     double const seconds = fixture.Ours();
     state.SetIterationTime(seconds);
   }
-  state.counters["vs_register_afresh"] =
-      yarvo::bench::MedianRatio([&] { return fixture.Ours(); }, [&] { return fixture.Anchor(); }, 9);
+  state.counters["vs_register_afresh"] = yarvo::bench::MedianRatio(
+      [&] { return fixture.Ours(); }, [&] { return fixture.Anchor(); }, 9);
 }
-BENCHMARK(BM_GridRemoveFirstOf1000)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridRemoveFirstOf1000)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

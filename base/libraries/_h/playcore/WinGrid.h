@@ -21,7 +21,8 @@ class cl_WinGrid : public cl_WinContainer {
 
   // Fixed cells and spacings; the client area becomes exactly the cells with their spacings.
   // False, with nothing stored, for fewer than one column or row.
-  bool Init(int columns, int rows, int verticalSpacing, int horizontalSpacing, int cellWidth, int cellHeight);
+  bool Init(int columns, int rows, int verticalSpacing, int horizontalSpacing, int cellWidth,
+            int cellHeight);
   // Cells sized to fill the client area with the given spacings; false when a cell dimension
   // comes out 0, or (storing nothing) for fewer than one column or row.
   bool InitMargin(int columns, int rows, int verticalSpacing, int horizontalSpacing);

@@ -19,6 +19,8 @@ class cl_WinList : public cl_WinContainer {
   char const* NameOfClass() const override { return "cl_WinList"; }
   char const* NameOfBaseClass() const override { return "cl_WinContainer"; }
 
+  // The child windows are recorded so that loading registers them in their own order again.
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
   bool Save(kernel::cl_SerializeStream& stream) override;
   bool Load(kernel::cl_SerializeStream& stream) override;
 

@@ -40,10 +40,12 @@ class cl_WinScreenElement : public cl_Sprite {
   void SetTexture(drawcore::i_Texture* texture);
   drawcore::i_Texture* GetTexture() const { return m_spRenderTexture; }
   void SetTextureCoordinates(float left, float top, float right, float bottom);
-  void SetTextureCoordinates(float u0, float v0, float u1, float v1, float u2, float v2, float u3, float v3);
+  void SetTextureCoordinates(float u0, float v0, float u1, float v1, float u2, float v2, float u3,
+                             float v3);
   // The rectangle form: the top-left u and v, the bottom-right u and the bottom-left v.
   void GetTextureCoordinates(float& left, float& top, float& right, float& bottom) const;
-  void SetAlphaTextureCoordinates(float u0, float v0, float u1, float v1, float u2, float v2, float u3, float v3);
+  void SetAlphaTextureCoordinates(float u0, float v0, float u1, float v1, float u2, float v2,
+                                  float u3, float v3);
   // A quad clamped so that one edge is shorter than this (less 5 pixels of the width at most)
   // is hidden.
   void SetHideBorder(int border) { m_HideBorder = static_cast<float>(border); }

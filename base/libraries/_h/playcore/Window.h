@@ -126,6 +126,7 @@ class cl_Window : public i_2DObject {
   void SetWinEventListener(i_WinEventListener* listener, bool owns);
   virtual void SetActionEventListener(i_ActionEventListener* listener, bool owns);
   i_WinEventListener* GetWinEventListener() const { return m_pWinListener; }
+  bool OwnsWinEventListener() const { return m_bOwnsWinListener; }
   virtual i_ActionEventListener* GetActionEventListener() const { return m_pActionListener; }
   cl_WinScriptListener* GetWinScriptListener() const { return m_pWinScript.get(); }
   cl_ActionScriptListener* GetActionScriptListener() const { return m_pActionScript.get(); }

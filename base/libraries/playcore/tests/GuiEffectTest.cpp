@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GuiFixture.h"
+#include "TestClock.h"
 #include "kernel/Timer.h"
 #include "os/Testing.h"
 #include "playcore/BlinkEffect.h"
@@ -36,26 +37,16 @@ class GuiEffectTest : public GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
-    os::testing::SetClock(int64_t{500} * 1000000000);
-    m_pTimer = kernel::cl_Timer::GetInstance();
-    m_pTimer->ForceTimeDifference(0.0f);
-    m_pTimer->SetMultiplier(1.0f);
-    m_pTimer->Pause(false);
-    m_pTimer->Init();
-    m_pTimer->Update();
+    m_Clock.Start();
+    m_pTimer = m_Clock.GetTimer();
   }
   void TearDown() override {
-    m_pTimer->Pause(false);
-    os::testing::UseRealClock();
+    m_Clock.Stop();
     GuiFixture::TearDown();
   }
 
   // One frame of `ms` milliseconds: the clock moves, the timer takes it, the GUI draws.
-  void Step(int ms) {
-    os::testing::StepClock(int64_t{ms} * 1000000);
-    m_pTimer->Update();
-    m_pManager->Draw();
-  }
+  void Step(int ms) { m_Clock.Step(ms, *m_pManager); }
 
   // An element with an owned effect, started.
   cl_SmartPointer<cl_Sprite> WithEffect(i_WinEffect* effect, int x = 0, int y = 0, int w = 40, int h = 20) {
@@ -65,6 +56,7 @@ class GuiEffectTest : public GuiFixture {
     return sprite;
   }
 
+  cl_TestClock m_Clock;
   kernel::cl_Timer* m_pTimer = nullptr;
 };
 

@@ -42,7 +42,8 @@ TEST_F(GridTest, InitSizesTheClientAreaAndFillsCellsRowByRowUntilFull) {
   EXPECT_FALSE(grid->Register(*extra, -1, 1, true)) << "every cell is taken";
   EXPECT_FALSE(grid->Register(*sprite, 1, true));
   EXPECT_FALSE(extra->IsRegistered());
-  EXPECT_EQ(extra->GetPosition(), cl_WinCoordinates(0, 0, 1, 1)) << "a refused element is not placed";
+  EXPECT_EQ(extra->GetPosition(), cl_WinCoordinates(0, 0, 1, 1))
+      << "a refused element is not placed";
 }
 
 TEST_F(GridTest, CellsFromMarginsAndSpacingsFromCellSizes) {
@@ -176,7 +177,7 @@ TEST_F(ListTest, ARefusedWindowDoesNotMoveTheNextPosition) {
   EXPECT_EQ(a->GetPosition().GetY(), 0);
 }
 
-TEST_F(ListTest, TheSpacingTravelsWithTheLayout) {
+TEST_F(ListTest, SpacingAndOrderTravelWithTheLayout) {
   cl_SmartPointer<cl_WinList> list(new cl_WinList(0, 0, 0, 0));
   list->Show();
   list->SetValueInt(cl_WinList::ms_pLIST_SPACE, 7);
@@ -190,9 +191,11 @@ TEST_F(ListTest, TheSpacingTravelsWithTheLayout) {
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->GetSpaceBetweenElements(), 7);
   ASSERT_EQ(copy->GetNumOfSubwindows(), 2);
-  std::vector<int> ys = {copy->GetWindowAt(0)->GetPosition().GetY(), copy->GetWindowAt(1)->GetPosition().GetY()};
-  std::sort(ys.begin(), ys.end());
-  EXPECT_EQ(ys, (std::vector<int>{0, 17}));
+  // Registered at the back, so the layout records them back first: they still come back in order.
+  EXPECT_STREQ(copy->GetWindowAt(0)->GetName(false), "A");
+  EXPECT_EQ(copy->GetWindowAt(0)->GetPosition().GetY(), 0);
+  EXPECT_STREQ(copy->GetWindowAt(1)->GetName(false), "B");
+  EXPECT_EQ(copy->GetWindowAt(1)->GetPosition().GetY(), 17);
 }
 
 }  // namespace

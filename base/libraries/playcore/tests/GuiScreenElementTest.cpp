@@ -9,7 +9,8 @@ namespace {
 class ScreenElementTest : public GuiFixture {
  protected:
   // A clipping container over the top-left 200 x 120 pixels with an element inside it.
-  cl_SmartPointer<cl_WinScreenElement> Inside(int x, int y, int width, int height, bool clipping = true) {
+  cl_SmartPointer<cl_WinScreenElement> Inside(int x, int y, int width, int height,
+                                              bool clipping = true) {
     m_spBox = new cl_WinContainer(0, 0, 200, 120);
     m_spBox->Show();
     m_pManager->Register(*m_spBox, -1, 0);
@@ -82,7 +83,8 @@ TEST_F(ScreenElementTest, ANarrowClampedQuadHidesBelowTheHideBorder) {
   element->SetHideBorder(0);
   ASSERT_TRUE(element->CalcScreenCoordinates(true));
   EXPECT_FLOAT_EQ(element->GetScreenPoints()[3].x, 8.5f);
-  EXPECT_NEAR(element->GetTextureCorners()[0].x, 0.93f, 1e-3) << "the left 92 pixels are cut (and half a pixel each way)";
+  EXPECT_NEAR(element->GetTextureCorners()[0].x, 0.93f, 1e-3)
+      << "the left 92 pixels are cut (and half a pixel each way)";
 }
 
 // Four corners of a quad that is no rectangle: the element is the rectangle of the first corner,

@@ -22,15 +22,18 @@ int NearestQuotient(int value, int divisor) {
 }
 
 int ClampToInt(int64_t value) {
-  return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // Enables or disables a window and colours it; anything else is left alone.
 void EnableAndColour(i_2DObject* element, bool enable, int red, int green, int blue, int alpha) {
   auto* window = ::yarvo::DynamicCast<cl_Window>(element);
   if (!window) return;
-  if (enable) window->Enable();
-  else window->Disable();
+  if (enable)
+    window->Enable();
+  else
+    window->Disable();
   window->SetColor(static_cast<short>(red), static_cast<short>(green), static_cast<short>(blue),
                    static_cast<short>(alpha));
 }
@@ -40,20 +43,21 @@ void EnableAndColour(i_2DObject* element, bool enable, int red, int green, int b
 // Every cell computation divides by the column and row counts: a grid is never given none.
 bool cl_WinGrid::CheckCounts(char const* operation, int columns, int rows) {
   if (columns > 0 && rows > 0) return true;
-  services::cl_LogSystem::GetInstance()->LogWarning("@GUI #W cl_WinGrid::%s: %d columns and %d rows make no cells",
-                                                    operation, columns, rows);
+  services::cl_LogSystem::GetInstance()->LogWarning(
+      "@GUI #W cl_WinGrid::%s: %d columns and %d rows make no cells", operation, columns, rows);
   return false;
 }
 
-bool cl_WinGrid::Init(int columns, int rows, int verticalSpacing, int horizontalSpacing, int cellWidth,
-                      int cellHeight) {
+bool cl_WinGrid::Init(int columns, int rows, int verticalSpacing, int horizontalSpacing,
+                      int cellWidth, int cellHeight) {
   if (!CheckCounts("Init", columns, rows)) return false;
   m_Columns = columns, m_Rows = rows;
   m_VerticalSpacing = verticalSpacing, m_HorizontalSpacing = horizontalSpacing;
   m_CellWidth = cellWidth, m_CellHeight = cellHeight;
   m_MaxElements = ClampToInt(static_cast<int64_t>(rows) * columns);
-  SetClientAreaSize(ClampToInt(static_cast<int64_t>(SaturatedAdd(horizontalSpacing, cellWidth)) * columns),
-                    ClampToInt(static_cast<int64_t>(SaturatedAdd(verticalSpacing, cellHeight)) * rows));
+  SetClientAreaSize(
+      ClampToInt(static_cast<int64_t>(SaturatedAdd(horizontalSpacing, cellWidth)) * columns),
+      ClampToInt(static_cast<int64_t>(SaturatedAdd(verticalSpacing, cellHeight)) * rows));
   return true;
 }
 
@@ -65,11 +69,14 @@ bool cl_WinGrid::InitMargin(int columns, int rows, int verticalSpacing, int hori
   cl_WinCoordinates const& area = GetClientAreaPosition();
   // A single column or row has the spacing on both sides; more share one and a half each.
   auto spacingTaken = [](int count, int spacing) {
-    return count == 1 ? ClampToInt(static_cast<int64_t>(spacing) * 2)
-                      : ClampToInt(static_cast<int64_t>(std::floor(static_cast<double>(spacing) * 1.5)));
+    return count == 1
+               ? ClampToInt(static_cast<int64_t>(spacing) * 2)
+               : ClampToInt(static_cast<int64_t>(std::floor(static_cast<double>(spacing) * 1.5)));
   };
-  m_CellWidth = SaturatedSub(NearestQuotient(area.GetWidth(), columns), spacingTaken(columns, horizontalSpacing));
-  m_CellHeight = SaturatedSub(NearestQuotient(area.GetHeight(), rows), spacingTaken(rows, verticalSpacing));
+  m_CellWidth = SaturatedSub(NearestQuotient(area.GetWidth(), columns),
+                             spacingTaken(columns, horizontalSpacing));
+  m_CellHeight =
+      SaturatedSub(NearestQuotient(area.GetHeight(), rows), spacingTaken(rows, verticalSpacing));
   m_MaxElements = ClampToInt(static_cast<int64_t>(rows) * columns);
   return m_CellWidth != 0 && m_CellHeight != 0;
 }
@@ -92,8 +99,10 @@ bool cl_WinGrid::InitSize(int columns, int rows, int cellWidth, int cellHeight) 
 void cl_WinGrid::SetElementPosition(i_2DObject& element, int index) {
   if (!HasCells()) return;
   int const row = index / m_Columns, column = index % m_Columns;
-  int const x = ClampToInt(static_cast<int64_t>(SaturatedAdd(m_HorizontalSpacing, m_CellWidth)) * column);
-  int const y = ClampToInt(static_cast<int64_t>(SaturatedAdd(m_VerticalSpacing, m_CellHeight)) * row);
+  int const x =
+      ClampToInt(static_cast<int64_t>(SaturatedAdd(m_HorizontalSpacing, m_CellWidth)) * column);
+  int const y =
+      ClampToInt(static_cast<int64_t>(SaturatedAdd(m_VerticalSpacing, m_CellHeight)) * row);
   element.SetPosition(cl_WinCoordinates(x, y, m_CellWidth, m_CellHeight));
 }
 

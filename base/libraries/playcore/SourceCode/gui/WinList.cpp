@@ -2,6 +2,7 @@
 #include "playcore/WinList.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Saturate.h"
 #include "kernel/Property.h"
@@ -30,7 +31,8 @@ cl_WinList::cl_WinList(int x, int y, int width, int height) : cl_WinContainer(x,
 }
 
 void cl_WinList::InitListMembers() {
-  if (!ms_pLIST_SPACE) ms_pLIST_SPACE = kernel::cl_PropertyIDFactory::GetInstance()->GetPropertyID("LIST_SPACE");
+  if (!ms_pLIST_SPACE)
+    ms_pLIST_SPACE = kernel::cl_PropertyIDFactory::GetInstance()->GetPropertyID("LIST_SPACE");
   m_Width = 0, m_NextY = 0, m_Spacing = 2;
   SetValueInt(ms_pLIST_SPACE, 2);
   InitCallbacks();
@@ -81,6 +83,28 @@ bool cl_WinList::ChangeListSpace(cl_Property const& property) {
 void cl_WinList::Resize(int width, int) {
   m_Width = std::max(m_Width, width);
   SetClientAreaSize(m_Width, SaturatedSub(m_NextY, m_Spacing));
+}
+
+// The stream records sibling nodes from the last to the first, and loading registers them in the
+// order read; the other containers keep their front-to-back order that way. A list stacks its
+// windows in registration order instead, so its child windows are put in reverse registration
+// order here (every other child node after them) and come back stacked as they were.
+bool cl_WinList::CollectObjects(kernel::cl_SerializeStream& stream) {
+  std::vector<cl_SmartPointer<kernel::cl_CoreNode>> nodes;
+  for (int i = GetNumOfSubwindows() - 1; i >= 0; --i) {
+    cl_Window* window = GetWindowAt(i);
+    if (window->GetParent() == this) nodes.emplace_back(window);
+  }
+  std::size_t const windows = nodes.size();
+  for (int i = 0; i < GetChildCnt(); ++i) {
+    kernel::cl_CoreNode* node = GetChildAt(i);
+    if (node && std::find(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(windows),
+                          node) == nodes.begin() + static_cast<std::ptrdiff_t>(windows))
+      nodes.emplace_back(node);
+  }
+  RemoveAllChilds();
+  for (auto const& node : nodes) AddChild(*node);
+  return cl_Window::CollectObjects(stream);
 }
 
 bool cl_WinList::Save(kernel::cl_SerializeStream& stream) {

@@ -21,7 +21,8 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 
 cl_WinScreenElement::cl_WinScreenElement() { ForceCalculation(); }
 
-cl_WinScreenElement::cl_WinScreenElement(int x, int y, int width, int height) : cl_Sprite(x, y, width, height) {
+cl_WinScreenElement::cl_WinScreenElement(int x, int y, int width, int height)
+    : cl_Sprite(x, y, width, height) {
   SetCornersFromRect(x, y, width, height);
 }
 
@@ -44,7 +45,8 @@ void cl_WinScreenElement::SetPosition(int x, int y, int width, int height) {
   SetCornersFromRect(position.GetX(), position.GetY(), position.GetWidth(), position.GetHeight());
 }
 
-void cl_WinScreenElement::SetPosition(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+void cl_WinScreenElement::SetPosition(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
+                                      int y4) {
   m_Corners[0] = {static_cast<float>(x1), static_cast<float>(y1)};
   m_Corners[1] = {static_cast<float>(x2), static_cast<float>(y2)};
   m_Corners[2] = {static_cast<float>(x3), static_cast<float>(y3)};
@@ -61,8 +63,8 @@ void cl_WinScreenElement::SetTextureCoordinates(float left, float top, float rig
   SetTextureCoordinates(left, top, left, bottom, right, bottom, right, top);
 }
 
-void cl_WinScreenElement::SetTextureCoordinates(float u0, float v0, float u1, float v1, float u2, float v2, float u3,
-                                                float v3) {
+void cl_WinScreenElement::SetTextureCoordinates(float u0, float v0, float u1, float v1, float u2,
+                                                float v2, float u3, float v3) {
   m_TextureCoords[0] = {u0, v0};
   m_TextureCoords[1] = {u1, v1};
   m_TextureCoords[2] = {u2, v2};
@@ -70,15 +72,16 @@ void cl_WinScreenElement::SetTextureCoordinates(float u0, float v0, float u1, fl
   SetPolyChange(EN_CHANGE_TEXTURECOORDINATES);
 }
 
-void cl_WinScreenElement::GetTextureCoordinates(float& left, float& top, float& right, float& bottom) const {
+void cl_WinScreenElement::GetTextureCoordinates(float& left, float& top, float& right,
+                                                float& bottom) const {
   left = m_TextureCoords[0].x;
   top = m_TextureCoords[0].y;
   right = m_TextureCoords[2].x;
   bottom = m_TextureCoords[1].y;
 }
 
-void cl_WinScreenElement::SetAlphaTextureCoordinates(float u0, float v0, float u1, float v1, float u2, float v2,
-                                                     float u3, float v3) {
+void cl_WinScreenElement::SetAlphaTextureCoordinates(float u0, float v0, float u1, float v1,
+                                                     float u2, float v2, float u3, float v3) {
   m_AlphaCoords[0] = {u0, v0};
   m_AlphaCoords[1] = {u1, v1};
   m_AlphaCoords[2] = {u2, v2};
@@ -92,7 +95,8 @@ drawcore::i_ScreenTexture* cl_WinScreenElement::GetScreenTexture() {
   return poly ? poly->GetScreenTexture() : nullptr;
 }
 
-cl_WinScreenElement::st_Point cl_WinScreenElement::RotatePoint(float radians, st_Point point, st_Point centre) {
+cl_WinScreenElement::st_Point cl_WinScreenElement::RotatePoint(float radians, st_Point point,
+                                                               st_Point centre) {
   float const s = std::sin(radians), c = std::cos(radians);
   float const dx = point.x - centre.x, dy = point.y - centre.y;
   return {s * dy + c * dx + centre.x + 0.5f, c * dy - s * dx + centre.y + 0.5f};
@@ -101,13 +105,16 @@ cl_WinScreenElement::st_Point cl_WinScreenElement::RotatePoint(float radians, st
 // The cut of a clipped element is carried by these coordinates, which follow the clamped
 // corners; the clip offsets of the base calculation (pixels) are not added on top of them, since
 // that would count the cut twice and leave the range 0 to 1.
-void cl_WinScreenElement::CalcTexturePoints(float radians, st_Point centre, cl_WinCoordinates const& clientArea) {
+void cl_WinScreenElement::CalcTexturePoints(float radians, st_Point centre,
+                                            cl_WinCoordinates const& clientArea) {
   int const width = GetPosition().GetWidth(), height = GetPosition().GetHeight();
   if (width == 0 || height == 0) return;
   for (int i = 0; i < 4; ++i) {
     st_Point const back = RotatePoint(-radians, m_ScreenPoints[i], centre);
-    float const u = (back.x - static_cast<float>(clientArea.GetX()) - m_Corners[0].x) / static_cast<float>(width);
-    float const v = (back.y - static_cast<float>(clientArea.GetY()) - m_Corners[0].y) / static_cast<float>(height);
+    float const u = (back.x - static_cast<float>(clientArea.GetX()) - m_Corners[0].x) /
+                    static_cast<float>(width);
+    float const v = (back.y - static_cast<float>(clientArea.GetY()) - m_Corners[0].y) /
+                    static_cast<float>(height);
     m_TextureCoords[i] = {std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f)};
   }
 }
@@ -117,7 +124,8 @@ bool cl_WinScreenElement::CalcScreenCoordinates(bool deep) {
   SetPolyChange(EN_CHANGE_TEXTURECOORDINATES);
   cl_WinCoordinates const& rect = GetRelativePosition();
   auto const left = static_cast<float>(rect.GetX()), top = static_cast<float>(rect.GetY());
-  float const right = left + static_cast<float>(rect.GetWidth()), bottom = top + static_cast<float>(rect.GetHeight());
+  float const right = left + static_cast<float>(rect.GetWidth()),
+              bottom = top + static_cast<float>(rect.GetHeight());
   m_ScreenPoints[0] = {left, top};
   m_ScreenPoints[1] = {left, bottom};
   m_ScreenPoints[2] = {right, bottom};
@@ -129,8 +137,10 @@ bool cl_WinScreenElement::CalcScreenCoordinates(bool deep) {
 
   float const radians = GetRotation() * kRadiansPerDegree;
   st_Point const centre = {
-      static_cast<float>(static_cast<int>(m_ScreenPoints[0].x + (m_ScreenPoints[3].x - m_ScreenPoints[0].x) / 2.0f)),
-      static_cast<float>(static_cast<int>(m_ScreenPoints[0].y + (m_ScreenPoints[2].y - m_ScreenPoints[0].y) / 2.0f))};
+      static_cast<float>(static_cast<int>(m_ScreenPoints[0].x +
+                                          (m_ScreenPoints[3].x - m_ScreenPoints[0].x) / 2.0f)),
+      static_cast<float>(static_cast<int>(m_ScreenPoints[0].y +
+                                          (m_ScreenPoints[2].y - m_ScreenPoints[0].y) / 2.0f))};
   for (st_Point& point : m_ScreenPoints) point = RotatePoint(radians, point, centre);
   if (!GetUseClipping()) return true;
 
@@ -144,8 +154,11 @@ bool cl_WinScreenElement::CalcScreenCoordinates(bool deep) {
     point.y = std::clamp(point.y, areaTop, areaBottom);
     clamped = clamped || was.x != point.x || was.y != point.y;
   }
-  float const limit = std::min(std::max(m_HideBorder, 0.0f), static_cast<float>(GetPosition().GetWidth() - 5));
-  auto edge = [](float a, float b) { return static_cast<float>(static_cast<int>(std::fabs(a - b))); };
+  float const limit =
+      std::min(std::max(m_HideBorder, 0.0f), static_cast<float>(GetPosition().GetWidth() - 5));
+  auto edge = [](float a, float b) {
+    return static_cast<float>(static_cast<int>(std::fabs(a - b)));
+  };
   bool const tooShort = edge(m_ScreenPoints[0].x, m_ScreenPoints[3].x) < limit ||
                         edge(m_ScreenPoints[2].x, m_ScreenPoints[1].x) < limit ||
                         edge(m_ScreenPoints[0].y, m_ScreenPoints[1].y) < limit ||
@@ -182,8 +195,8 @@ void cl_WinScreenElement::UpdatePoly() {
   if (sendPositions) {
     auto whole = [](float value) { return static_cast<float>(static_cast<int>(value)); };
     t_Quad const& p = m_ScreenPoints;
-    screen->SetCorners(whole(p[0].x), whole(p[0].y), whole(p[1].x), whole(p[1].y), whole(p[2].x), whole(p[2].y),
-                       whole(p[3].x), whole(p[3].y));
+    screen->SetCorners(whole(p[0].x), whole(p[0].y), whole(p[1].x), whole(p[1].y), whole(p[2].x),
+                       whole(p[2].y), whole(p[3].x), whole(p[3].y));
   }
   if (sendFilter) screen->SetFiltermode(GetFilterMode());
   screen->Update();

@@ -1,8 +1,9 @@
 // Layout files come from the data folder, which players may change: any bytes loaded as a layout
 // must never crash or hang, and may bring to life only GUI elements and property classes. Inputs
 // either stand as they are or, when the first byte is even, overwrite bytes of a real layout (a
-// container with a bordered window, a plain window, a sprite, a captioned button and a radio
-// group of one button) so that the search starts deep inside valid records.
+// container with a bordered window, a plain window, a sprite, a captioned button, a radio group of
+// one button, a slider, a scroll bar, a combo box with one choice in its list, a grid and a screen
+// element) so that the search starts deep inside valid records.
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,7 +13,13 @@
 #include "kernel/SerializeStream.h"
 #include "playcore/Sprite.h"
 #include "playcore/WinButton.h"
+#include "playcore/WinComboBox.h"
+#include "playcore/WinGrid.h"
+#include "playcore/WinLabel.h"
 #include "playcore/WinRadioButton.h"
+#include "playcore/WinScreenElement.h"
+#include "playcore/WinScrollBar.h"
+#include "playcore/WinSlider.h"
 #include "playcore/WinBorder.h"
 #include "playcore/WinContainer.h"
 #include "playcore/WindowManager.h"
@@ -54,6 +61,22 @@ std::vector<unsigned char> MakeBaseline() {
   cl_SmartPointer<cl_WinButton> choice(new cl_WinButton(0, 0, 40, 20));
   group->Register(*choice, 1, 1, true);
   box->Register(*group, 4, 1, true);
+  cl_SmartPointer<cl_WinSlider> slider(new cl_WinSlider(0, 60, 100, 20));
+  slider->SetRange(0, 50);
+  box->Register(*slider, 5, 1, true);
+  cl_SmartPointer<cl_WinScrollBar> bar(new cl_WinScrollBar(0, 80, 100, 16, EN_ALIGN_HORIZONTAL));
+  box->Register(*bar, 6, 1, true);
+  cl_SmartPointer<cl_WinComboBox> combo(new cl_WinComboBox(110, 60, 80, 20));
+  cl_SmartPointer<cl_WinLabel> choice2(new cl_WinLabel(0, 0, 60, 12));
+  choice2->SetValueInt("CBContextValue", 4);
+  combo->Register(*choice2, -1, 1, true);
+  box->Register(*combo, 7, 1, true);
+  cl_SmartPointer<cl_WinGrid> grid(new cl_WinGrid(0, 100, 40, 20));
+  cl_SmartPointer<cl_Sprite> cell(new cl_Sprite(0, 0, 8, 8));
+  grid->Register(*cell, 1, true);
+  box->Register(*grid, 8, 1, true);
+  cl_SmartPointer<cl_WinScreenElement> screen(new cl_WinScreenElement(50, 100, 16, 16));
+  box->Register(*screen, 1, true);
   kernel::cl_SerializeStream out;
   out.AddSerializeable(*box);
   services::cl_MemStream memory;
