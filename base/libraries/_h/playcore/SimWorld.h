@@ -23,6 +23,7 @@ class cl_PathTerrainTypeInfo;
 class cl_SimWorld;
 class cl_SimulationController;
 class cl_SpacialObjectIndex;
+class cl_StateMachineMsgRouter;
 class i_SimEvent;
 
 // What the world asks of its path finder (made by class name "cl_PathFinder", declared in
@@ -37,19 +38,6 @@ class i_SimPathFinder : public kernel::cl_CoreNode {
   virtual bool Update() { return false; }
   // The path map of that identifier (its position types), or null.
   virtual cl_PathTerrainTypeInfo* GetTerrainTypeInfo(int mapID) = 0;
-};
-
-// What the world asks of its state-machine message router (made by class name
-// "cl_StateMachineMsgRouter").
-class i_SimMsgRouter : public kernel::cl_CoreNode {
-  YARVO_DECLARE_INTERFACE()
-
- public:
-  virtual bool Init(cl_SimWorld* world) {
-    (void)world;
-    return true;
-  }
-  virtual void DeliverDelayedMessages() {}
 };
 
 class cl_SimWorld : public kernel::cl_CoreNode {
@@ -119,7 +107,7 @@ class cl_SimWorld : public kernel::cl_CoreNode {
   cl_AIBase* GetAIBase() const;
   // The global alias data holder: made by Init and by a load that finds none, and installed.
   cl_AliasDataHolder* GetDataHolder() const { return m_spDataHolder; }
-  cl_SmartPointer<i_SimMsgRouter> GetStateMachineMsgRouter();
+  cl_SmartPointer<cl_StateMachineMsgRouter> GetStateMachineMsgRouter();
 
   bool RegisterPhysicsEventReceiver(cl_SimObject* object);
   bool UnregisterPhysicsEventReceiver(cl_SimObject* object);
@@ -171,7 +159,7 @@ class cl_SimWorld : public kernel::cl_CoreNode {
   cl_SmartPointer<cl_AliasDataHolder> m_spDataHolder;
   cl_SmartPointer<i_SimPathFinder> m_spPathFinder;
   cl_SmartPointer<kernel::cl_CoreNode> m_spAIBase;
-  cl_SmartPointer<i_SimMsgRouter> m_spMsgRouter;
+  cl_SmartPointer<cl_StateMachineMsgRouter> m_spMsgRouter;
   cl_SmartPointer<kernel::cl_CoreNode> m_spWorld3D;
   bool m_bNoRendererLogged = false;
   unsigned m_LinkVersion = 0;  // the class version Load found, for LinkObjects

@@ -13,6 +13,7 @@
 #include "playcore/SimObject.h"
 #include "playcore/SimWorld.h"
 #include "playcore/SpacialObjectIndex.h"
+#include "playcore/StateMachine.h"
 #include "playcore/SimulationController.h"
 #include "services/FileDataStream.h"
 #include "services/FileSystem.h"
@@ -70,8 +71,9 @@ void AddPropertyClasses(std::vector<cl_SerializeStream::st_AllowedClass>& allowe
 std::vector<cl_SerializeStream::st_AllowedClass> WorldClasses() {
   std::vector<cl_SerializeStream::st_AllowedClass> allowed = {
       {&cl_SimWorld::m_cs, true},     {&cl_SimEventManager::m_cs, true}, {&i_SimPathFinder::m_cs, true},
-      {&i_SimMsgRouter::m_cs, true},  {&cl_SimObject::m_cs, true},       {&i_SimEvent::m_cs, true},
-      {&cl_AliasDataHolder::m_cs, true}, {&cl_SpacialObjectIndex::m_cs, true}};
+      {&cl_StateMachineMsgRouter::m_cs, true},  {&cl_SimObject::m_cs, true},       {&i_SimEvent::m_cs, true},
+      {&cl_AliasDataHolder::m_cs, true}, {&cl_SpacialObjectIndex::m_cs, true},
+      {&cl_StateMachineMsgObject::m_cs, false}, {&i_StateMachine::m_cs, true}};
   AddPropertyClasses(allowed);
   return allowed;
 }

@@ -17,6 +17,7 @@
 #include "playcore/SimEvent.h"
 #include "playcore/SimObject.h"
 #include "playcore/SpacialObjectIndex.h"
+#include "playcore/StateMachineMsgRouter.h"
 #include "services/Log.h"
 #include "services/PerfLog.h"
 #include "services/SyncLogger.h"
@@ -24,7 +25,6 @@
 namespace yarvo::playcore {
 
 YARVO_IMPLEMENT_INTERFACE(i_SimPathFinder, kernel::cl_CoreNode, 0)
-YARVO_IMPLEMENT_INTERFACE(i_SimMsgRouter, kernel::cl_CoreNode, 0)
 YARVO_IMPLEMENT_CLASS(cl_SimWorld, kernel::cl_CoreNode, 4)
 
 bool cl_SimWorld::m_bIsEditor = false;
@@ -107,7 +107,7 @@ bool cl_SimWorld::Init() {
     m_spPathFinder->SetName("PathFinder");
     AddChild(*m_spPathFinder);
   }
-  m_spMsgRouter = MakeHelper<i_SimMsgRouter>("cl_StateMachineMsgRouter");
+  m_spMsgRouter = MakeHelper<cl_StateMachineMsgRouter>("cl_StateMachineMsgRouter");
   if (m_spMsgRouter) {
     m_spMsgRouter->Init(this);
     AddChild(*m_spMsgRouter);
@@ -363,9 +363,9 @@ bool cl_SimWorld::ChangeProperty(kernel::cl_Property const& property) {
   return result;
 }
 
-cl_SmartPointer<i_SimMsgRouter> cl_SimWorld::GetStateMachineMsgRouter() {
+cl_SmartPointer<cl_StateMachineMsgRouter> cl_SimWorld::GetStateMachineMsgRouter() {
   if (!m_spMsgRouter) {
-    m_spMsgRouter = MakeHelper<i_SimMsgRouter>("cl_StateMachineMsgRouter");
+    m_spMsgRouter = MakeHelper<cl_StateMachineMsgRouter>("cl_StateMachineMsgRouter");
     if (m_spMsgRouter) {
       m_spMsgRouter->Init(this);
       AddChild(*m_spMsgRouter);
@@ -546,7 +546,7 @@ bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   m_spEventManager = yarvo::DynamicCast<cl_SimEventManager>(stream.LinkSerializeable());
   if (m_LinkVersion > 1) m_spPathFinder = yarvo::DynamicCast<i_SimPathFinder>(stream.LinkSerializeable());
   if (m_LinkVersion > 2) m_spDataHolder = yarvo::DynamicCast<cl_AliasDataHolder>(stream.LinkSerializeable());
-  if (m_LinkVersion > 3) m_spMsgRouter = yarvo::DynamicCast<i_SimMsgRouter>(stream.LinkSerializeable());
+  if (m_LinkVersion > 3) m_spMsgRouter = yarvo::DynamicCast<cl_StateMachineMsgRouter>(stream.LinkSerializeable());
   MakeDataHolder();
   // The index keeps nothing in the savegame: the saved child is an empty stand-in, so the world
   // keeps the grid its constructor made.

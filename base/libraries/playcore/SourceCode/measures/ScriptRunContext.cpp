@@ -13,7 +13,6 @@
 namespace yarvo::playcore {
 
 YARVO_IMPLEMENT_CLASS(cl_ScriptRunContext, kernel::cl_CoreNode, 0)
-YARVO_IMPLEMENT_CLASS(cl_Animation, cl_SimObject, 0)
 
 namespace {
 
