@@ -252,11 +252,13 @@ TEST_F(GuiWindowTest, ControlsByClassNameAreCheckedStyledAndRegistered) {
   std::filesystem::create_directories(m_Root / "gui/styles/default");
   WriteStyle("default/Window.gst", *style);
   cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(0, 0, 100, 100));
+  ASSERT_TRUE(box->AddControll("cl_Window", cl_WinCoordinates(0, 0, 1, 1), nullptr, nullptr));  // nameless
   i_2DObject* made = box->AddControll("cl_Window", cl_WinCoordinates(1, 2, 3, 4), "Made", nullptr);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->GetPosition().GetWidth(), 77);  // default/Window.gst
   EXPECT_EQ(box->GetControllByName("Made", false), made);
-  EXPECT_EQ(box->GetSubObjectAt(0), made);
+  EXPECT_EQ(box->GetControllByName("Nobody", true), nullptr);
+  EXPECT_EQ(box->GetSubObjectAt(1), made);
   EXPECT_EQ(static_cast<cl_Window*>(made)->GetTabPosition(), 0);
   for (char const* refused : {"cl_NoSuchClass", "cl_WindowManager", "cl_PropertyHolder", "i_2DObject"})
     EXPECT_FALSE(box->AddControll(refused, cl_WinCoordinates(0, 0, 1, 1), "X", nullptr)) << refused;

@@ -418,8 +418,10 @@ i_2DObject* cl_WinContainer::AddClonedControl(i_2DObject* source) {
 
 i_2DObject* cl_WinContainer::GetControllByName(char const* name, bool recursive) {
   if (!name) return nullptr;
-  for (auto const& child : m_Children)
-    if (std::string_view(child->GetName(false)) == name) return child;
+  for (auto const& child : m_Children) {
+    char const* own = child->GetName(false);  // null for a child that was never named
+    if (own && std::string_view(own) == name) return child;
+  }
   if (!recursive) return nullptr;
   for (auto const& child : m_Children)
     if (auto* box = ::yarvo::DynamicCast<cl_WinContainer>(child.Get()))
