@@ -258,7 +258,7 @@ TEST_F(GuiWindowTest, ControlsByClassNameAreCheckedStyledAndRegistered) {
   EXPECT_EQ(made->GetPosition().GetWidth(), 77);  // default/Window.gst
   EXPECT_EQ(box->GetControllByName("Made", false), made);
   EXPECT_EQ(box->GetControllByName("Nobody", true), nullptr);
-  EXPECT_EQ(box->GetSubObjectAt(1), made);
+  EXPECT_EQ(box->GetSubObjectAt(0), made);  // front first
   EXPECT_EQ(static_cast<cl_Window*>(made)->GetTabPosition(), 0);
   for (char const* refused : {"cl_NoSuchClass", "cl_WindowManager", "cl_PropertyHolder", "i_2DObject"})
     EXPECT_FALSE(box->AddControll(refused, cl_WinCoordinates(0, 0, 1, 1), "X", nullptr)) << refused;
