@@ -349,8 +349,8 @@ bool cl_WinContainer::CalcScreenCoordinates(bool deep) {
                                      m_ClientArea.GetWidth(), SaturatedAdd(m_ClientArea.GetHeight(), topCut));
   int const width = m_ClientArea.GetWidth(), height = m_ClientArea.GetHeight();
   // Margins come from layouts and styles: their sums are held within int.
-  cl_WinCoordinates const margins(m_MarginLeft, m_MarginTop, -SaturatedAdd(m_MarginLeft, m_MarginRight),
-                                  -SaturatedAdd(m_MarginTop, m_MarginBottom));
+  cl_WinCoordinates const margins(m_MarginLeft, m_MarginTop, SaturatedSub(0, SaturatedAdd(m_MarginLeft, m_MarginRight)),
+                                  SaturatedSub(0, SaturatedAdd(m_MarginTop, m_MarginBottom)));
   auto shrink = [&](cl_WinCoordinates const& r) {
     return cl_WinCoordinates(SaturatedAdd(r.GetX(), margins.GetX()), SaturatedAdd(r.GetY(), margins.GetY()),
                              SaturatedAdd(r.GetWidth(), margins.GetWidth()),

@@ -9,6 +9,7 @@
 #include "playcore/FloatModel.h"
 #include "playcore/WinButton.h"
 #include "playcore/WinSlider.h"
+#include "Saturate.h"
 
 namespace yarvo::playcore {
 
@@ -253,10 +254,10 @@ void cl_WinScrollBar::ResizeSubwindows(int, int) {
     if (!button) continue;
     if (m_Alignment == EN_ALIGN_VERTICAL) {
       button->SetSize(width, width);
-      length -= width;
+      length = SaturatedSub(length, width);
     } else {
       button->SetSize(height, height);
-      length -= height;
+      length = SaturatedSub(length, height);
     }
   }
   if (!m_spSlider) return;

@@ -8,6 +8,7 @@
 #include "kernel/PropertyID.h"
 #include "kernel/SerializeStream.h"
 #include "playcore/WinButton.h"
+#include "Saturate.h"
 
 namespace yarvo::playcore {
 
@@ -420,9 +421,9 @@ void cl_WinSlider::CalcRanges() {
   cl_WinCoordinates const& area = GetClientAreaPosition();
   cl_WinCoordinates const& knob = m_spKnob->GetPosition();
   if (m_Alignment == EN_ALIGN_HORIZONTAL)
-    m_pState->m_PixelRange = area.GetWidth() - knob.GetWidth();
+    m_pState->m_PixelRange = SaturatedSub(area.GetWidth(), knob.GetWidth());
   else if (m_Alignment == EN_ALIGN_VERTICAL)
-    m_pState->m_PixelRange = area.GetHeight() - knob.GetHeight();
+    m_pState->m_PixelRange = SaturatedSub(area.GetHeight(), knob.GetHeight());
 }
 
 void cl_WinSlider::SetAlignment(EN_2DC_ALIGNMENT alignment) {

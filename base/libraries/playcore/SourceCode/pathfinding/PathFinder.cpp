@@ -39,6 +39,9 @@ cl_PathFinder::cl_PathFinder() = default;
 
 cl_PathFinder::~cl_PathFinder() {
   if (m_bInitialized) CleanUp();
+  // The sessions are child nodes, released by the node base after this body: by then this is no
+  // finder any more, so their links to it must read empty already.
+  ClearAllWeakRefs();
 }
 
 bool cl_PathFinder::Init() {
