@@ -67,6 +67,8 @@ class i_PathNode {
     return true;
   }
   void AddLink(i_PathNode* node, float length, float cost) { m_Links.push_back({length, cost, node}); }
+  // Forgets every link without telling the nodes they lead to: for a whole graph that goes at once.
+  void DropLinks() { m_Links.clear(); }
   // Deletes the first link to `node`; false when there is none.
   bool RemoveFirstLinkTo(i_PathNode const* node) {
     for (auto it = m_Links.begin(); it != m_Links.end(); ++it) {

@@ -1,5 +1,6 @@
 // Button captions: the text, the placement of caption and face for the face's state, fitting
 // the button around them, and the caption colours per state.
+#include "Saturate.h"
 #include "playcore/ColorEffect.h"
 #include "playcore/WinButton.h"
 #include "playcore/WindowManager.h"
@@ -198,8 +199,8 @@ void cl_WinButton::Resize() {
   }
   int top = 0, bottom = 0, left = 0, right = 0;
   GetMargin(top, bottom, left, right);
-  width = std::max(width, GetPosition().GetWidth() - left - right);
-  height = std::max(height, GetPosition().GetHeight() - top - bottom);
+  width = std::max(width, SaturatedSub(SaturatedSub(GetPosition().GetWidth(), left), right));
+  height = std::max(height, SaturatedSub(SaturatedSub(GetPosition().GetHeight(), top), bottom));
   SetClientAreaSize(width, height);
   SetResizeSubwindows(false);
   CalcScreenCoordinates(true);

@@ -26,6 +26,13 @@ void cl_PathSegmentCaretaker::Clear() {
   m_Dirty.clear();
   std::multimap<int, cl_SmartPointer<cl_PathNavMeshSegment>> segments;
   segments.swap(m_Segments);
+  // The whole mesh goes: its links are dropped first, so no node reaches for one already gone
+  // (a damaged record can leave links that the way-back rule does not pair).
+  for (auto& [key, segment] : segments) {
+    if (!segment) continue;
+    for (int n = 0; n < segment->GetLinkCnt(); ++n)
+      if (cl_PathNavmeshNode* node = segment->GetLink(n)) node->DropLinks();
+  }
   for (auto& [key, segment] : segments) {
     // Nodes go with their segment; links between segments are removed from both sides.
     if (segment && segment->GetCaretaker() == this) {
@@ -272,11 +279,18 @@ bool cl_PathSegmentCaretaker::PostLoadObjects(kernel::cl_SerializeStream& stream
   }
   // Every link must have its way back: a node that goes removes the links leading to it, so
   // a one-way link read from a damaged record would be left pointing at nothing.
-  for (auto const& [id, node] : m_IdToNode) {
-    for (int i = 0; i < node->GetLinkCount(); ++i) {
-      stPathNodeLink* link = node->GetLink(i);
-      if (link->m_pNode && link->m_pNode->CountLinksTo(node) < node->CountLinksTo(link->m_pNode)) {
-        link->m_pNode = nullptr;
+  // Every node of every segment, not only those the ID table names: a damaged record can give
+  // two nodes one ID, and the one left out of the table still holds links.
+  for (auto const& [key, segment] : m_Segments) {
+    if (!segment) continue;
+    for (int n = 0; n < segment->GetLinkCnt(); ++n) {
+      cl_PathNavmeshNode* node = segment->GetLink(n);
+      if (!node) continue;
+      for (int i = 0; i < node->GetLinkCount(); ++i) {
+        stPathNodeLink* link = node->GetLink(i);
+        if (link->m_pNode && link->m_pNode->CountLinksTo(node) < node->CountLinksTo(link->m_pNode)) {
+          link->m_pNode = nullptr;
+        }
       }
     }
   }
