@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ImageFixtures.h"
+#include "StandInGameNode.h"
 #include "drawcore/Camera3D.h"
 #include "drawcore/Image.h"
 #include "drawcore/Renderer3D.h"
@@ -115,13 +116,13 @@ class DemoPanel : public ::testing::Test {
     m_pManager = cl_WindowManager::GetInstance();
     ASSERT_TRUE(m_pManager->Init(kWidth, kHeight, m_pRenderer, false));
     m_spGame = new cl_DemoGame();
-    ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spGame, "\\Application\\Game"));
+    ASSERT_TRUE(m_GameNode.Register(*m_spGame));
   }
 
   void TearDown() override {
     m_spScroller = nullptr;
     if (m_pManager) m_pManager->ClosePanel(kPanel);
-    kernel::cl_Core::GetInstance()->UnregisterNode(*m_spGame);
+    m_GameNode.Unregister();
     m_spGame = nullptr;
     cl_WindowManager::ReleaseInstance();
     m_spCamera = nullptr;
@@ -161,6 +162,7 @@ class DemoPanel : public ::testing::Test {
   cl_SmartPointer<drawcore::i_Camera3D> m_spCamera;
   cl_WindowManager* m_pManager = nullptr;
   cl_SmartPointer<cl_DemoGame> m_spGame;
+  gametest_support::cl_StandInGameNode m_GameNode;
   cl_WinContainer* m_pRoot = nullptr;
   cl_SmartPointer<cl_WinScrollContainer> m_spScroller;
 };

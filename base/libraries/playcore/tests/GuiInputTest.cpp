@@ -5,6 +5,7 @@
 
 #include "GuiFixture.h"
 #include "NotingListener.h"
+#include "StandInGameNode.h"
 #include "kernel/Core.h"
 #include "playcore/EventListener.h"
 #include "playcore/Game.h"
@@ -49,7 +50,7 @@ class GuiInputTest : public GuiFixture {
     GuiFixture::SetUp();
     Log().clear();
     m_spGame = new cl_PanelGame();
-    ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spGame, "\\Application\\Game"));
+    ASSERT_TRUE(m_GameNode.Register(*m_spGame));
     m_spGame->AttachModule("Hud", *new cl_Hud());
     m_pManager->ShowInputCursor();
     m_spMouse = new shell::cl_Device();
@@ -59,7 +60,7 @@ class GuiInputTest : public GuiFixture {
   }
   void TearDown() override {
     m_spGame->DetachModule("Hud");
-    kernel::cl_Core::GetInstance()->UnregisterNode(*m_spGame);
+    m_GameNode.Unregister();
     m_spGame = nullptr;
     GuiFixture::TearDown();
   }
@@ -95,6 +96,7 @@ class GuiInputTest : public GuiFixture {
   }
 
   cl_SmartPointer<cl_PanelGame> m_spGame;
+  gametest_support::cl_StandInGameNode m_GameNode;
   cl_SmartPointer<shell::cl_Device> m_spMouse, m_spKeyboard;
 };
 

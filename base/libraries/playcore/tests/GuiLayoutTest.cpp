@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "GuiFixture.h"
+#include "StandInGameNode.h"
 #include "kernel/Core.h"
 #include "playcore/Game.h"
 #include "playcore/WinBorder.h"
@@ -25,10 +26,10 @@ class GuiLayoutTest : public GuiFixture {
   void SetUp() override {
     GuiFixture::SetUp();
     m_spGame = new cl_PanelGame();
-    ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spGame, "\\Application\\Game"));
+    ASSERT_TRUE(m_GameNode.Register(*m_spGame));
   }
   void TearDown() override {
-    kernel::cl_Core::GetInstance()->UnregisterNode(*m_spGame);
+    m_GameNode.Unregister();
     m_spGame = nullptr;
     GuiFixture::TearDown();
   }
@@ -41,6 +42,7 @@ class GuiLayoutTest : public GuiFixture {
   }
 
   cl_SmartPointer<cl_PanelGame> m_spGame;
+  gametest_support::cl_StandInGameNode m_GameNode;
 };
 
 std::vector<std::string> Names(cl_WinContainer const& box) {

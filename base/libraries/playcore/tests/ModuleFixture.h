@@ -25,6 +25,7 @@
 #include "services/Log.h"
 #include "renderer/Renderer.h"
 #include "renderer/Testing.h"
+#include "StandInGameNode.h"
 
 namespace moduletest {
 
@@ -111,13 +112,13 @@ class ModuleFixture : public ::testing::Test {
     ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init((m_Root / "data").c_str(), (m_Root / "user").c_str(),
                                                             (m_Root / "data").c_str()));
     m_spGame = new cl_ProbeGame();
-    ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spGame, "\\Application\\Game"));
+    ASSERT_TRUE(m_GameNode.Register(*m_spGame));
   }
   void TearDown() override {
     for (int i = m_spGame->GetModuleCount() - 1; i >= 0; --i) {
       if (cl_GameModule* module = m_spGame->GetModuleAt(i)) m_spGame->DetachModule(module->GetName());
     }
-    kernel::cl_Core::GetInstance()->UnregisterNode(*m_spGame);
+    m_GameNode.Unregister();
     m_spGame = nullptr;
     StopRenderer();
     DropDatabase();
@@ -181,6 +182,7 @@ class ModuleFixture : public ::testing::Test {
 
   std::filesystem::path m_Root;
   cl_SmartPointer<cl_ProbeGame> m_spGame;
+  gametest_support::cl_StandInGameNode m_GameNode;
   drawcore::i_Renderer3D* m_pRenderer = nullptr;
   cl_SmartPointer<drawcore::i_Camera3D> m_spCamera;
 };

@@ -13,6 +13,7 @@
 #include "PathFixture.h"
 #include "WorldSavegame.h"
 #include "SimFixture.h"
+#include "StandInGameNode.h"
 
 namespace simtest {
 
@@ -370,9 +371,9 @@ TEST_F(WorldFixture, SaveAndLoadReproduceTheWorld) {
 TEST_F(WorldFixture, LoadTakesTheEditorFlagFromTheGame) {
   world->CreateNewObject("cl_RecordingSim", nullptr);
   auto const bytes = SaveWorld(*world);
-  yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
   cl_SmartPointer<yarvo::kernel::cl_CoreNode> game = new yarvo::kernel::cl_CoreNode("Game");
-  ASSERT_TRUE(core->RegisterNode(*game, "\\Application\\Game"));
+  gametest_support::cl_StandInGameNode node;
+  ASSERT_TRUE(node.Register(*game));
   for (int editor : {1, 0, 7}) {
     game->SetValueInt("Editor", editor);
     auto loaded = LoadWorld(bytes);
@@ -380,7 +381,7 @@ TEST_F(WorldFixture, LoadTakesTheEditorFlagFromTheGame) {
     EXPECT_EQ(cl_SimWorld::IsEditor(), editor != 0) << editor;
     loaded->Exit();
   }
-  core->UnregisterNode(*game);
+  node.Unregister();
   cl_SimWorld::SetEditor(true);
   LoadWorld(bytes)->Exit();  // no game: not the editor
   EXPECT_FALSE(cl_SimWorld::IsEditor());
