@@ -91,6 +91,9 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   cl_Window* GetFocusWindow() const { return m_pFocus; }
   // The focus moves on to the next valid window, or to nobody.
   void RemoveFocusWindow(cl_Window& window);
+  // A window that is going away: neither the focus, the ring's head, the modal window nor the GUI
+  // input keep it. No listener is told (the window is already half gone).
+  void ForgetWindow(cl_Window& window);
   // The next (previous) window along the ring from the focus window that is enabled, can get
   // focus and is visible; the focus window itself when there is none; null without focus.
   cl_Window* GetNextFocusWindow() const;

@@ -262,7 +262,7 @@ bool cl_WinSlider::Register(cl_Window& window, int tabPosition, int where, bool 
   knob->SetWinEventListener(m_pState.get(), false);
   m_pDragged = new cl_SliderIsDraggedListener(*this);
   knob->SetActionEventListener(m_pDragged, true);
-  return cl_WinContainer::Register(window, -1, where, addChildNode);
+  return cl_WinContainer::Register(window, 0, where, addChildNode);
 }
 
 bool cl_WinSlider::Unregister(cl_Window& window) {

@@ -97,6 +97,14 @@ cl_Window::~cl_Window() {
   m_pWinScript.reset();
   m_pActionScript.reset();
   Unregister();
+  // The window manager lets go of the window, and whatever ring still links it (a container's
+  // children have left it by now) closes over the gap.
+  if (cl_WindowManager* manager = cl_WindowManager::PeekInstance()) manager->ForgetWindow(*this);
+  if (m_pNextTab && m_pPrevTab && m_pNextTab != this) {
+    m_pPrevTab->m_pNextTab = m_pNextTab;
+    m_pNextTab->m_pPrevTab = m_pPrevTab;
+  }
+  m_pNextTab = m_pPrevTab = this;
   RemoveBorder();
   ReleaseModel();
   RemoveFont();
@@ -551,9 +559,10 @@ bool cl_Window::Load(kernel::cl_SerializeStream& stream) {
     bool unused = false;
     stream >> unused >> unused;
   }
-  // What was read is a stored state, not one the window manager gave: the ring starts anew.
+  // What was read is a stored state, not one the window manager gave. The tab links are not in
+  // the record: the window keeps its place in its ring, and the parts its constructor put there
+  // stay linked to it and counted by it.
   m_HasFocus = false;
-  m_pNextTab = m_pPrevTab = this;
   bool hasFont = false;
   stream >> hasFont;
   if (hasFont) {

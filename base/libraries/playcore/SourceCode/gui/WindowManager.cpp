@@ -201,18 +201,22 @@ bool cl_WindowManager::Unregister(cl_Window& window, bool) {
   m_Windows.erase(it);
   window.SetIsRegistered(false);
   window.SetRender(false);
-  if (window.GetTabPosition() >= 0) {
-    cl_Window* next = window.GetNextTabWindow();
+  // The window leaves with its whole stretch (a container with its tabbed children), so the
+  // ring's head goes on to the window after the stretch. A stretch linked to other windows
+  // leaves also when its tab position was changed to -1 since: no ring keeps a window that the
+  // manager no longer holds.
+  cl_Window* const last = window.GetLastTabWindow();
+  cl_Window* const after = last ? last->GetNextTabWindow() : nullptr;
+  if (window.GetTabPosition() >= 0 || (after && after != &window)) {
     if (window.RemoveFromTabOrder()) --m_TabCount;
     if (m_Windows.empty()) m_TabCount = 0;
     if (m_TabCount <= 0) {
       m_TabCount = 0;
       m_pFirstTab = nullptr;
     } else if (m_pFirstTab == &window) {
-      m_pFirstTab = next;
+      m_pFirstTab = after != &window ? after : nullptr;
     }
   }
-  // A window that leaves the ring alone (tab position -1) must not stay its head either.
   if (m_pFirstTab == &window) m_pFirstTab = nullptr;
   if (m_pFocus == &window) {
     cl_Window* next = GetNextFocusWindow();
@@ -416,6 +420,16 @@ void cl_WindowManager::RemoveFocusWindow(cl_Window& window) {
   } else {
     SetFocusWindow(*next);
   }
+}
+
+void cl_WindowManager::ForgetWindow(cl_Window& window) {
+  if (m_pFocus == &window) m_pFocus = nullptr;
+  if (m_pFirstTab == &window) {
+    cl_Window* next = window.GetNextTabWindow();
+    m_pFirstTab = next && next != &window ? next : nullptr;
+  }
+  if (m_pModalWindow == &window) DisableModalMode();
+  if (m_pInput) m_pInput->ReStateCurrentWindow(&window);
 }
 
 cl_Window* cl_WindowManager::GetNextFocusWindow() const {
