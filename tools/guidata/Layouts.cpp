@@ -3,7 +3,8 @@
 // A description: {"roots": [element, ...]} front-most first, each element
 //   {"class": "cl_WinContainer", "name": "Box", "rect": [x, y, width, height],
 //    "properties": [{"name": ..., "int"|"float"|"string"|"vector": ...}], "children": [... front first],
-//    "border": {"width": w, "height": h, "colour": [r, g, b, a]}}   (windows only; the border shown)
+//    "border": {"width": w, "height": h, "colour": [r, g, b, a]},   (windows only; the border shown)
+//    "font": "group"}   (windows only: the font group a loaded window takes)
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "Outputs.h"
 #include "kernel/ClassRegistrar.h"
+#include "kernel/Property.h"
 #include "playcore/Sprite.h"
 #include "playcore/WinBorder.h"
 #include "playcore/WinContainer.h"
@@ -53,6 +55,18 @@ bool AddBorder(char const* description, i_2DObject& element, json const& border)
   return true;
 }
 
+// The tool holds no fonts, so setting the font would find none and leave the window without one.
+// The group's name goes straight into the window's "FONT", which the record carries; a window
+// loaded where the fonts are takes the font of that group.
+bool AddFont(char const* description, i_2DObject& element, json const& font) {
+  auto* window = ::yarvo::DynamicCast<cl_Window>(&element);
+  if (!window || !font.is_string() || font.get<std::string>().empty())
+    return DescriptionError(description, "a font belongs to a window and names its group");
+  cl_SmartPointer<kernel::cl_StringProperty> name(
+      new kernel::cl_StringProperty("FONT", kernel::cl_String(font.get<std::string>().c_str())));
+  return window->AddProperty(*name) || DescriptionError(description, "the font could not be set");
+}
+
 cl_SmartPointer<i_2DObject> MakeElement(char const* description, json const& element, int depth) {
   if (depth > kMaxDepth || !element.is_object() || !element.contains("class") || !element["class"].is_string()) {
     DescriptionError(description, "an element needs a class (and trees stay within 32 levels)");
@@ -89,6 +103,7 @@ cl_SmartPointer<i_2DObject> MakeElement(char const* description, json const& ele
       }
   }
   if (element.contains("border") && !AddBorder(description, *made, element["border"])) return nullptr;
+  if (element.contains("font") && !AddFont(description, *made, element["font"])) return nullptr;
   if (element.contains("children")) {
     auto* container = ::yarvo::DynamicCast<cl_WinContainer>(made.Get());
     json const& children = element["children"];

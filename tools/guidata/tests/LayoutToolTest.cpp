@@ -74,7 +74,9 @@ TEST_F(LayoutTool, DescriptionsOfOtherClassesAreRefused) {
                           st_Case{R"({"roots": [{"class": "cl_Window", "children": []}]})"},
                           st_Case{R"({"roots": [{"class": "cl_Window", "rect": [1, 2]}]})"},
                           st_Case{R"({"roots": [{"class": "cl_Sprite", "border": {"width": 1, "height": 1}}]})"},
-                          st_Case{R"({"roots": [{"class": "cl_Window", "border": {"width": 1}}]})"}, st_Case{"[1, 2]"}}) {
+                          st_Case{R"({"roots": [{"class": "cl_Window", "border": {"width": 1}}]})"},
+                          st_Case{R"({"roots": [{"class": "cl_Sprite", "font": "test8x12"}]})"},
+                          st_Case{R"({"roots": [{"class": "cl_Window", "font": 3}]})"}, st_Case{"[1, 2]"}}) {
     std::ofstream(m_Top / "bad.json", std::ios::trunc) << c.json;
     EXPECT_NE(Run("layout '" + (m_Top / "bad.json").string() + "' '" + (m_Top / "bad.gui").string() + "'"), 0)
         << c.json;

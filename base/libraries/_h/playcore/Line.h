@@ -24,6 +24,8 @@ class cl_Line : public cl_WinContainer {
   char const* NameOfBaseClass() const override { return "cl_WinContainer"; }
 
   using cl_WinContainer::SetColor;
+  // The segments, present and to come, take the colour with its alpha; the line's own quad takes
+  // red, green and blue and stays as transparent as it is.
   void SetColor(short red, short green, short blue, short alpha) override;
   // Every segment gets the texture; false as soon as one refuses it.
   virtual bool SetBackgroundTexture(kernel::cl_String const& name, int mode);
@@ -49,6 +51,7 @@ class cl_Line : public cl_WinContainer {
   int m_A = 0, m_B = 0, m_C = 0, m_D = 0;
   int m_Width = 1;
   bool m_Horizontal = false;
+  cl_WinColor m_SegmentColor;  // what new segments take
   std::vector<st_Segment> m_Segments;
 };
 

@@ -191,11 +191,12 @@ TEST_F(DemoPanel, EveryControlDrawsAsExpected) {
   ASSERT_TRUE(grid->Init(3, 2, 4, 4, 32, 32));
   ASSERT_TRUE(grid->RemoveElement(grid->GetSubObjectAt(0)));
 
-  // A layout made without the font table keeps no font: the texts get theirs here.
+  // The layout tool holds no fonts, yet the texts come back with the font their layout names.
   for (char const* name : {"Alpha", "Beta", "Gamma", "North", "East", "South", "TextField"}) {
     auto* text = Find<cl_Window>(name);
     ASSERT_TRUE(text) << name;
-    EXPECT_TRUE(text->SetFont(kernel::cl_String("test8x12"))) << name;
+    ASSERT_TRUE(text->GetFont()) << name;
+    EXPECT_STREQ(text->GetFont()->GetGroupName().GetBuffer(), "test8x12") << name;
   }
 
   auto* combo = Find<cl_WinComboBox>("Combo");

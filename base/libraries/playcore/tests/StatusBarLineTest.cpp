@@ -80,4 +80,22 @@ TEST_F(Lines, ABoxAboveAndLeftIsJoinedByAnElbow) {
   EXPECT_FALSE(line.SetPositions(5, 5, 5, 5, 1));
 }
 
+// Only the segments show the colour: the box between them stays see-through, and segments the
+// line adds later take the colour too.
+TEST_F(Lines, AColourGoesToTheSegmentsAndLeavesTheLineSeeThrough) {
+  cl_SmartPointer<cl_Line> line(new cl_Line(20, 20, 120, 20, 1));
+  line->Show();
+  m_pManager->Register(*line, -1, 1);
+  line->SetColor(255, 0, 0, 255);
+  EXPECT_EQ(line->GetAlpha(), 0);
+  cl_Sprite upper(10, 10, 20, 10), lower(100, 60, 40, 20);
+  ASSERT_TRUE(line->SetPositions(upper, lower, 1));
+  ASSERT_EQ(line->GetSegments().size(), 3u);
+  for (auto const& segment : line->GetSegments()) EXPECT_EQ(segment.m_pSprite->GetColor(), cl_WinColor(255, 0, 0, 255));
+  Frame();
+  std::array<int, 3> const red{255, 0, 0};
+  EXPECT_EQ(Pixel(20, 30), red) << "on the first segment";
+  EXPECT_NE(Pixel(70, 30), red) << "inside the line's box, off its segments";
+}
+
 }  // namespace

@@ -37,12 +37,16 @@ void cl_Line::InitLineMembers() {
   m_Width = 1;
   Disable();
   SetAlpha(0, false);
+  m_SegmentColor = GetColor();
 }
 
 void cl_Line::SetColor(short red, short green, short blue, short alpha) {
   for (auto const& child : GetChildList())
     if (auto* sprite = ::yarvo::DynamicCast<cl_Sprite>(child.Get())) sprite->SetColor(red, green, blue, alpha);
-  i_2DObject::SetColor(red, green, blue, alpha);
+  m_SegmentColor = cl_WinColor(red, green, blue, alpha);
+  // The line's own quad spans the whole box between its ends: opaque, it would hide what lies
+  // between the segments.
+  i_2DObject::SetColor(red, green, blue, static_cast<short>(GetColor().GetAlpha()));
 }
 
 bool cl_Line::SetBackgroundTexture(kernel::cl_String const& name, int mode) {
@@ -146,7 +150,7 @@ void cl_Line::SetLine(int index, int x, int y, int width, int height) {
     return;
   }
   cl_SmartPointer<cl_Sprite> sprite(new cl_Sprite(x, y, width, height));
-  sprite->SetColor(GetColor());
+  sprite->SetColor(m_SegmentColor);
   sprite->Show();
   Register(*sprite, 1, true);
   st_Segment const segment{sprite, width < height};
