@@ -316,8 +316,8 @@ bool cl_WinButton::Save(kernel::cl_SerializeStream& stream) {
 
 // Records of version 1 and older end before the caption's line-feed width.
 bool cl_WinButton::Load(kernel::cl_SerializeStream& stream) {
-  // A loaded window starts its tab ring anew. The face is made by the constructor, not loaded:
-  // it leaves the ring first and joins it again, so that the button's stretch stays whole.
+  // The face is made by the constructor, not loaded: it leaves the button and joins it again,
+  // last of its windows as a loaded button's face has always been.
   if (m_spFace) Unregister(*m_spFace);
   bool const loaded = cl_WinContainer::Load(stream);
   if (m_spFace) cl_WinContainer::Register(*m_spFace, 0, 1, false);
