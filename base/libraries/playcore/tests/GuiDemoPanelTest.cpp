@@ -28,6 +28,7 @@
 #include "playcore/WinRadioButton.h"
 #include "playcore/WinButton.h"
 #include "playcore/WinComboBox.h"
+#include "playcore/WinFont.h"
 #include "playcore/WinFontManager.h"
 #include "playcore/WinGrid.h"
 #include "playcore/WinScreenElement.h"
