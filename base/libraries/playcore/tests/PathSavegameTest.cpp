@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstring>
 #include <tuple>
 
 #include "PathFinderFixture.h"
@@ -182,6 +184,51 @@ TEST_F(PathSave, AFinderOfVersion0ReadsNothingMore) {
   ASSERT_NE(finder, nullptr);
   EXPECT_TRUE(st_PathFinderTesting::Sessions(*finder).empty());
   EXPECT_EQ(finder->GetCaretaker("BITMAPm1.bmp", 0, true), nullptr);
+  loaded->Exit();
+}
+
+// A session record of class version 1 ends with the end position's x and z: its height loads
+// as 0, and everything after it still lines up.
+TEST_F(PathSave, ASessionOfVersion1LoadsItsEndHeightAs0) {
+  AddMap(1, Rows());
+  cl_Vector3 const end = At(1, {60, 3}) + cl_Vector3(0, 123.5f, 0);
+  cl_SmartPointer<cl_PathSession> session = m_pFinder->CreatePath(7, At(1, {2, 2}), 1, end, 1, 0);
+  ASSERT_TRUE(session);
+  // Without record sizes a record can lose bytes in place: the height after x and z goes.
+  unsigned const plain = yarvo::kernel::EN_SERIALIZE_MEMBERTABLES;
+  uint32_t const current = cl_PathSession::m_cs.m_ClassVersion;
+  cl_PathSession::m_cs.m_ClassVersion = 1;
+  auto old = SaveWorld(*m_spWorld, plain);
+  cl_PathSession::m_cs.m_ClassVersion = current;
+  std::vector<unsigned char> endBytes;
+  for (float v : {end.x, end.z, end.y}) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    yarvo::platform::os::AppendLE(endBytes, bits, 4);
+  }
+  auto const at = std::search(old.begin(), old.end(), endBytes.begin(), endBytes.end());
+  ASSERT_NE(at, old.end());
+  old.erase(at + 8, at + 12);
+
+  bool ok = false;
+  auto loaded = LoadWorld(old, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(loaded);
+  auto* finder = yarvo::DynamicCast<cl_PathFinder>(loaded->GetPathFinder());
+  ASSERT_NE(finder, nullptr);
+  auto const& sessions = st_PathFinderTesting::Sessions(*finder);
+  ASSERT_EQ(sessions.size(), 1u);
+  cl_PathSession& copy = *sessions.begin()->second;
+  EXPECT_EQ(st_PathFinderTesting::End(copy), cl_Vector3(end.x, 0.0f, end.z));
+  EXPECT_EQ(copy.GetOwnerID(), 7);
+  EXPECT_EQ(copy.GetState(), session->GetState());
+  // Saved again, it is a record of today's version with the height it has.
+  auto const again = LoadWorld(SaveWorld(*loaded));
+  ASSERT_TRUE(again);
+  auto* finderAgain = yarvo::DynamicCast<cl_PathFinder>(again->GetPathFinder());
+  EXPECT_EQ(st_PathFinderTesting::End(*st_PathFinderTesting::Sessions(*finderAgain).begin()->second),
+            cl_Vector3(end.x, 0.0f, end.z));
+  again->Exit();
   loaded->Exit();
 }
 
