@@ -167,6 +167,32 @@ TEST_F(PathSave, DamagedRecordsFailTheLoad) {
   }
 }
 
+// Links are saved by node ID: the segment's ordinal in key order × 65536 + the node's index.
+TEST_F(PathSave, LinksAreSavedByOrdinalAndIndex) {
+  AddMap(1, Rows(), true);
+  ASSERT_NE(m_pFinder->GetCaretaker("BITMAPm1.bmp", 0, false), nullptr);
+  auto const bytes =
+      SaveWorld(*m_spWorld, yarvo::kernel::EN_SERIALIZE_MEMBERTABLES | yarvo::kernel::EN_SERIALIZE_OBJECTSIZES);
+  std::vector<unsigned char> node;
+  for (int32_t v : {3,        // direction: the left side
+                    16, 0,    // end cell
+                    1,        // fill ID
+                    4,        // link count
+                    16, 15,   // start cell
+                    4}) {     // link records
+    yarvo::platform::os::AppendLE(node, static_cast<uint32_t>(v), 4);
+  }
+  // The left portal of segment (16, 0), the second in key order: linked across to the right
+  // portal of segment (0, 0) (node 1 of ordinal 0) before its own region's nodes 0, 1 and 2.
+  auto const at = std::search(bytes.begin(), bytes.end(), node.begin(), node.end());
+  ASSERT_NE(at, bytes.end());
+  auto const links = static_cast<size_t>(at - bytes.begin()) + node.size();
+  ASSERT_LE(links + 4 * 12, bytes.size());
+  std::vector<uint32_t> ids;
+  for (size_t k = 0; k < 4; ++k) ids.push_back(yarvo::platform::os::GetLE32(&bytes[links + 12 * k]));
+  EXPECT_EQ(ids, (std::vector<uint32_t>{1, 65536, 65537, 65538}));
+}
+
 // A finder of class version 0 kept nothing of its own: it loads without sessions or meshes.
 TEST_F(PathSave, AFinderOfVersion0ReadsNothingMore) {
   AddMap(1, Rows(), true);
