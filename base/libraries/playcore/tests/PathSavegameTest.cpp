@@ -128,7 +128,7 @@ TEST_F(PathSave, FinderSessionsAndMeshRoundTrip) {
   loaded->Exit();
 }
 
-TEST_F(PathSave, DamagedRecordsFailTheLoad) {
+TEST_F(PathSave, DamagedRecordsFailTheLoadAndStrayLinksAreDropped) {
   AddMap(1, Rows(), true);
   ASSERT_NE(m_pFinder->GetCaretaker("BITMAPm1.bmp", 0, false), nullptr);
   auto session = Path(1, {2, 2}, 1, {60, 3}, 3000);
@@ -154,6 +154,7 @@ TEST_F(PathSave, DamagedRecordsFailTheLoad) {
   } const cases[] = {
       {"side", side + 8, {17, 0, 0, 0}, "fill map side"},
       {"node count", side + 12 + 256, {0xff, 0xff, 0, 0}, "node count"},
+      {"link records", side + 12 + 256 + 4 + 28, {0xff, 0xff, 0, 0}, "link count"},
   };
   for (auto const& c : cases) {
     yarvo::services::cl_LogCapture log;
@@ -165,6 +166,21 @@ TEST_F(PathSave, DamagedRecordsFailTheLoad) {
     EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, c.line)) << c.what;
     if (loaded) loaded->Exit();
   }
+  // A link to a node ID the mesh does not have loads as no link, and so does the way back.
+  auto damaged = bytes;
+  size_t const firstLink = side + 12 + 256 + 4 + 32;
+  for (size_t i = 0; i < 4; ++i) damaged[firstLink + i] = i < 3 ? 0xff : 0x7f;
+  bool ok = false;
+  auto loaded = LoadWorld(damaged, &ok);
+  ASSERT_TRUE(ok);
+  auto* finder = yarvo::DynamicCast<cl_PathFinder>(loaded->GetPathFinder());
+  cl_PathSegmentCaretaker* mesh = finder ? finder->GetCaretaker("BITMAPm1.bmp", 0, true) : nullptr;
+  ASSERT_NE(mesh, nullptr);
+  cl_PathNavmeshNode* node = mesh->GetSegment(16, 0)->GetLink(0);
+  ASSERT_GT(node->GetLinkCount(), 0);
+  EXPECT_EQ(node->GetLink(0)->m_pNode, nullptr);
+  for (int i = 1; i < node->GetLinkCount(); ++i) EXPECT_NE(node->GetLink(i)->m_pNode, nullptr) << i;
+  loaded->Exit();
 }
 
 // Links are saved by node ID: the segment's ordinal in key order × 65536 + the node's index.
