@@ -1,5 +1,9 @@
 #include "kernel/PropertyHolder.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include "kernel/Property.h"
 #include "kernel/SerializeStream.h"
 
@@ -73,10 +77,6 @@ cl_PropertyMap* cl_PropertyHolder::OwnMap() {
   return m_spOwnMap;
 }
 
-cl_Property* cl_PropertyHolder::FindOwn(cl_PropertyID const* id) const {
-  return m_spOwnMap ? m_spOwnMap->GetProperty(id) : nullptr;
-}
-
 cl_Property* cl_PropertyHolder::FindOwn(char const* name) const {
   return m_spOwnMap ? m_spOwnMap->GetProperty(name) : nullptr;
 }
@@ -141,12 +141,70 @@ cl_Property* cl_PropertyHolder::GetProperty(char const* name) const {
 
 // ---- setters ----
 
+namespace {
+
+// Where a class's ChangeProperty sits in its virtual table: a pointer to a virtual member
+// function holds 1 + the entry's byte offset (the Itanium C++ ABI that g++ and clang follow on
+// this platform); -1 where the pointer does not have that form.
+std::ptrdiff_t ChangePropertyEntry() {
+  struct st_MemberPointer {
+    std::uintptr_t m_Pointer;
+    std::ptrdiff_t m_Adjust;
+  };
+  auto member = &cl_PropertyHolder::ChangeProperty;
+  static_assert(sizeof(member) == sizeof(st_MemberPointer));
+  st_MemberPointer bits;
+  std::memcpy(&bits, &member, sizeof bits);
+  if ((bits.m_Pointer & 1) == 0) return -1;
+  return static_cast<std::ptrdiff_t>(bits.m_Pointer - 1);
+}
+
+// The function an object's virtual table holds at `offset`.
+void const* VirtualEntry(cl_PropertyHolder const* object, std::ptrdiff_t offset) {
+  void const* const* table = nullptr;
+  std::memcpy(&table, static_cast<void const*>(object), sizeof table);
+  return table[static_cast<std::size_t>(offset) / sizeof(void*)];
+}
+
+// cl_PropertyHolder's own ChangeProperty as virtual tables hold it.
+struct st_OwnChangeProperty {
+  std::ptrdiff_t m_Offset = ChangePropertyEntry();
+  void const* m_pFunction = nullptr;
+  st_OwnChangeProperty() {
+    if (m_Offset < 0) return;
+    cl_PropertyHolder const plain;
+    m_pFunction = VirtualEntry(&plain, m_Offset);
+  }
+};
+
+}  // namespace
+
+// A class that overrides ChangeProperty (directly or through a thunk of another base) has
+// another function in that entry, so every change reaches its override.
+bool cl_PropertyHolder::KeepsOwnChangeProperty() const {
+  static st_OwnChangeProperty const own;
+  return own.m_pFunction && VirtualEntry(this, own.m_Offset) == own.m_pFunction;
+}
+
+// Changing an existing number or text of the same kind is what the game does constantly: it
+// runs as ChangeProperty would (the value, then the callback) without building a temporary.
+template <class Kind, class Value>
+void cl_PropertyHolder::SetValueOfKind(cl_PropertyID const* id, Value value) {
+  cl_Property* stored = FindOwn(id);
+  if (stored && stored->IsExactly<Kind>() && KeepsOwnChangeProperty()) {
+    static_cast<Kind*>(stored)->SetValue(value);
+    ExecPropertyCallback(stored);
+    return;
+  }
+  ChangeProperty(Kind(id, value, cl_Property::st_BorrowedID{}));
+}
+
 void cl_PropertyHolder::SetValueInt(char const* name, int value) {
   SetValueInt(cl_PropertyIDFactory::Intern(name), value);
 }
 
 void cl_PropertyHolder::SetValueInt(cl_PropertyID const* id, int value) {
-  ChangeProperty(cl_IntProperty(id, value, cl_Property::st_BorrowedID{}));
+  SetValueOfKind<cl_IntProperty>(id, value);
 }
 
 void cl_PropertyHolder::SetValueFloat(char const* name, float value) {
@@ -154,7 +212,7 @@ void cl_PropertyHolder::SetValueFloat(char const* name, float value) {
 }
 
 void cl_PropertyHolder::SetValueFloat(cl_PropertyID const* id, float value) {
-  ChangeProperty(cl_FloatProperty(id, value, cl_Property::st_BorrowedID{}));
+  SetValueOfKind<cl_FloatProperty>(id, value);
 }
 
 void cl_PropertyHolder::SetValueString(char const* name, char const* value) {
@@ -162,7 +220,7 @@ void cl_PropertyHolder::SetValueString(char const* name, char const* value) {
 }
 
 void cl_PropertyHolder::SetValueString(cl_PropertyID const* id, char const* value) {
-  ChangeProperty(cl_StringProperty(id, value, cl_Property::st_BorrowedID{}));
+  SetValueOfKind<cl_StringProperty>(id, value);
 }
 
 void cl_PropertyHolder::SetValueUnicodeString(char const* name, char16_t const* value) {
@@ -170,7 +228,7 @@ void cl_PropertyHolder::SetValueUnicodeString(char const* name, char16_t const* 
 }
 
 void cl_PropertyHolder::SetValueUnicodeString(cl_PropertyID const* id, char16_t const* value) {
-  ChangeProperty(cl_UnicodeStringProperty(id, value, cl_Property::st_BorrowedID{}));
+  SetValueOfKind<cl_UnicodeStringProperty>(id, value);
 }
 
 void cl_PropertyHolder::SetValueBLOB(char const* name, unsigned char const* data, int size) {
