@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "kernel/Property.h"
 #include "kernel/SerializeStream.h"
@@ -160,34 +161,38 @@ std::ptrdiff_t ChangePropertyEntry() {
 }
 
 // The function an object's virtual table holds at `offset`.
-void const* VirtualEntry(cl_PropertyHolder const* object, std::ptrdiff_t offset) {
+[[gnu::always_inline]] inline void const* VirtualEntry(cl_PropertyHolder const* object,
+                                                      std::ptrdiff_t offset) {
   void const* const* table = nullptr;
   std::memcpy(&table, static_cast<void const*>(object), sizeof table);
   return table[static_cast<std::size_t>(offset) / sizeof(void*)];
 }
 
-// cl_PropertyHolder's own ChangeProperty as virtual tables hold it.
+// cl_PropertyHolder's own ChangeProperty as virtual tables hold it, found when the library
+// loads. Until then (a setter run by another static initialiser) it is null, and setters take
+// the path through ChangeProperty.
 struct st_OwnChangeProperty {
-  std::ptrdiff_t m_Offset = ChangePropertyEntry();
+  std::ptrdiff_t m_Offset = -1;
   void const* m_pFunction = nullptr;
   st_OwnChangeProperty() {
-    if (m_Offset < 0) return;
+    std::ptrdiff_t const offset = ChangePropertyEntry();
+    if (offset < 0) return;
     cl_PropertyHolder const plain;
-    m_pFunction = VirtualEntry(&plain, m_Offset);
+    m_Offset = offset;
+    m_pFunction = VirtualEntry(&plain, offset);
   }
 };
+st_OwnChangeProperty const g_OwnChangeProperty;
 
 }  // namespace
 
 // A class that overrides ChangeProperty (directly or through a thunk of another base) has
 // another function in that entry, so every change reaches its override.
-bool cl_PropertyHolder::KeepsOwnChangeProperty() const {
-  static st_OwnChangeProperty const own;
-  return own.m_pFunction && VirtualEntry(this, own.m_Offset) == own.m_pFunction;
+[[gnu::always_inline]] inline bool cl_PropertyHolder::KeepsOwnChangeProperty() const {
+  return g_OwnChangeProperty.m_pFunction &&
+         VirtualEntry(this, g_OwnChangeProperty.m_Offset) == g_OwnChangeProperty.m_pFunction;
 }
 
-// Changing an existing number or text of the same kind is what the game does constantly: it
-// runs as ChangeProperty would (the value, then the callback) without building a temporary.
 template <class Kind, class Value>
 void cl_PropertyHolder::SetValueOfKind(cl_PropertyID const* id, Value value) {
   cl_Property* stored = FindOwn(id);
@@ -241,44 +246,59 @@ void cl_PropertyHolder::SetValueBLOB(cl_PropertyID const* id, unsigned char cons
 
 // ---- getters ----
 
+namespace {
+
+// A stored number, read at once when the property is exactly of the kind asked for (its own
+// conversion would only copy it), else converted by the property.
+template <class Kind, class Number>
+[[gnu::always_inline]] inline bool ReadNumber(cl_Property const* property, Number& value) {
+  if (!property) return false;
+  if (property->IsExactly<Kind>()) {
+    value = static_cast<Kind const*>(property)->GetValue();
+    return true;
+  }
+  if constexpr (std::is_same_v<Number, int>)
+    return property->GetValueInt(value);
+  else
+    return property->GetValueFloat(value);
+}
+
+}  // namespace
+
 bool cl_PropertyHolder::GetValueInt(char const* name, int& value) const {
-  cl_Property* property = FindOwn(name);
-  return property && property->GetValueInt(value);
+  return ReadNumber<cl_IntProperty>(FindOwn(name), value);
 }
 
 bool cl_PropertyHolder::GetValueInt(cl_PropertyID const* id, int& value) const {
-  cl_Property* property = FindOwn(id);
-  return property && property->GetValueInt(value);
+  return ReadNumber<cl_IntProperty>(FindOwn(id), value);
 }
 
 int cl_PropertyHolder::GetValueInt(char const* name) const {
   int value = 0;
-  return GetValueInt(name, value) ? value : 0;
+  return ReadNumber<cl_IntProperty>(FindOwn(name), value) ? value : 0;
 }
 
 int cl_PropertyHolder::GetValueInt(cl_PropertyID const* id) const {
   int value = 0;
-  return GetValueInt(id, value) ? value : 0;
+  return ReadNumber<cl_IntProperty>(FindOwn(id), value) ? value : 0;
 }
 
 bool cl_PropertyHolder::GetValueFloat(char const* name, float& value) const {
-  cl_Property* property = FindOwn(name);
-  return property && property->GetValueFloat(value);
+  return ReadNumber<cl_FloatProperty>(FindOwn(name), value);
 }
 
 bool cl_PropertyHolder::GetValueFloat(cl_PropertyID const* id, float& value) const {
-  cl_Property* property = FindOwn(id);
-  return property && property->GetValueFloat(value);
+  return ReadNumber<cl_FloatProperty>(FindOwn(id), value);
 }
 
 float cl_PropertyHolder::GetValueFloat(char const* name) const {
   float value = 0.0f;
-  return GetValueFloat(name, value) ? value : 0.0f;
+  return ReadNumber<cl_FloatProperty>(FindOwn(name), value) ? value : 0.0f;
 }
 
 float cl_PropertyHolder::GetValueFloat(cl_PropertyID const* id) const {
   float value = 0.0f;
-  return GetValueFloat(id, value) ? value : 0.0f;
+  return ReadNumber<cl_FloatProperty>(FindOwn(id), value) ? value : 0.0f;
 }
 
 bool cl_PropertyHolder::GetValueString(char const* name, cl_String& value) const {
