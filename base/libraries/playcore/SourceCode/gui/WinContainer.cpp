@@ -307,7 +307,8 @@ void cl_WinContainer::GetMargin(int& top, int& bottom, int& left, int& right) co
 }
 
 void cl_WinContainer::SetClientAreaSize(int width, int height) {
-  SetSize(width + m_MarginLeft + m_MarginRight, height + m_MarginTop + m_MarginBottom);
+  SetSize(SaturatedAdd(SaturatedAdd(width, m_MarginLeft), m_MarginRight),
+          SaturatedAdd(SaturatedAdd(height, m_MarginTop), m_MarginBottom));
 }
 
 bool cl_WinContainer::ChangeMarginTop(cl_Property const& property) {
