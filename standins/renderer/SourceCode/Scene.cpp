@@ -1,9 +1,10 @@
-// Scenes: the objects drawn together, their lights, effects and particles, and picking by ray
-// against oriented bounding boxes and the terrain.
+// Scenes: the objects drawn together, their lights, effects, particles and debug lines, and
+// picking by ray against oriented bounding boxes and the terrain.
 #include "Scene.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Camera.h"
 #include "Data.h"
@@ -250,5 +251,37 @@ void cl_StandInScene::SetBoneLODDistances(int count, float const* distances) {
   }
   m_BoneLODs.assign(distances, distances + count);
 }
+
+int cl_StandInScene::AddDebugLine(cl_Vector3 const& start, cl_Vector3 const& end, float const colour[4]) {
+  if (!colour || !std::isfinite(start.x + start.y + start.z + end.x + end.y + end.z)) {
+    RenderLog(EN_RENDER_WARNING, "AddDebugLine: a line needs finite ends and a colour");
+    return 0;
+  }
+  if (m_NextDebugLine == std::numeric_limits<int>::max()) {
+    RenderLog(EN_RENDER_WARNING, "AddDebugLine: the scene has no handle left");
+    return 0;
+  }
+  int const handle = m_NextDebugLine++;
+  m_DebugLines[handle] = {handle, start, end, cl_RGBA(colour[0], colour[1], colour[2], colour[3])};
+  return handle;
+}
+
+bool cl_StandInScene::RemoveDebugLine(int handle) {
+  if (m_DebugLines.erase(handle) > 0) return true;
+  RenderLog(EN_RENDER_WARNING, "RemoveDebugLine: the scene has no line %d", handle);
+  return false;
+}
+
+namespace testing {
+
+std::vector<st_DebugLine> DebugLines(i_Scene3D* scene) {
+  std::vector<st_DebugLine> lines;
+  if (auto* standIn = ::yarvo::DynamicCast<cl_StandInScene>(scene)) {
+    for (auto const& [handle, line] : standIn->GetDebugLines()) lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace testing
 
 }  // namespace yarvo::platform::renderer

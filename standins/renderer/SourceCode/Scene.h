@@ -2,6 +2,7 @@
 // ray against their bounds and the ground.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "Object.h"
@@ -10,6 +11,7 @@
 #include "drawcore/Particle3D.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/World3D.h"
+#include "renderer/Testing.h"
 #include "services/Maths.h"
 
 namespace yarvo::platform::renderer {
@@ -24,6 +26,7 @@ class cl_StandInScene : public drawcore::i_Scene3D {
   void UpdateTransforms();
   void UpdateObjects(float time, float elapsed);
   int GetObjectCount() const { return static_cast<int>(m_Objects.size()); }
+  std::map<int, testing::st_DebugLine> const& GetDebugLines() const { return m_DebugLines; }
 
   bool AddObject(drawcore::i_Object3D* object) override;
   bool RemoveObject(drawcore::i_Object3D* object) override;
@@ -48,8 +51,8 @@ class cl_StandInScene : public drawcore::i_Scene3D {
   void SetFog(bool enable, float const colour[3], float start, float end, float density) override;
   drawcore::i_Terrain3D* GetTerrain() override { return m_spTerrain; }
   void SetBoneLODDistances(int count, float const* distances) override;
-  void Reserved22() override {}
-  void Reserved23() override {}
+  int AddDebugLine(services::cl_Vector3 const& start, services::cl_Vector3 const& end, float const colour[4]) override;
+  bool RemoveDebugLine(int handle) override;
   void Reserved24() override {}
   void Reserved25() override {}
   void Reserved26() override {}
@@ -62,6 +65,9 @@ class cl_StandInScene : public drawcore::i_Scene3D {
   cl_SmartPointer<cl_StandInTerrain> m_spTerrain;
   cl_SmartPointer<cl_StandInObject> m_spTerrainNode;  // what a ray that meets the ground hits
   std::vector<float> m_BoneLODs;
+  // The debug drawing by handle; handles are never reused within a scene.
+  std::map<int, testing::st_DebugLine> m_DebugLines;
+  int m_NextDebugLine = 1;
   bool m_Fog = false;
 };
 

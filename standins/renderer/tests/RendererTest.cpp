@@ -446,3 +446,26 @@ TEST_F(RendererFixture, LightsFogAndParticlesOfAScene) {
   ASSERT_NE(water, nullptr);
   EXPECT_TRUE(scene->RemoveEffect(water));
 }
+
+TEST_F(RendererFixture, DebugLinesAreKeptByHandleUntilRemoved) {
+  i_Scene3D* scene = MakeTerrainScene();
+  float const green[4] = {0, 1, 0, 1};
+  int const first = scene->AddDebugLine({0, 1, 2}, {3, 4, 5}, green);
+  int const second = scene->AddDebugLine({6, 7, 8}, {9, 10, 11}, green);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 2);
+  // Lines without a colour or with an end that is no number are not drawn.
+  EXPECT_EQ(scene->AddDebugLine({0, 0, 0}, {1, 1, 1}, nullptr), 0);
+  EXPECT_EQ(scene->AddDebugLine({0, 0, 0}, {std::nanf(""), 1, 1}, green), 0);
+  EXPECT_TRUE(scene->RemoveDebugLine(first));
+  EXPECT_FALSE(scene->RemoveDebugLine(first));
+  EXPECT_FALSE(scene->RemoveDebugLine(0));
+  auto const lines = platform::renderer::testing::DebugLines(scene);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].m_Handle, second);
+  EXPECT_EQ(lines[0].m_Start, cl_Vector3(6, 7, 8));
+  EXPECT_EQ(lines[0].m_End, cl_Vector3(9, 10, 11));
+  EXPECT_EQ(lines[0].m_Colour, services::cl_RGBA(0, 1, 0, 1));
+  // A handle is never given twice.
+  EXPECT_EQ(scene->AddDebugLine({0, 1, 2}, {3, 4, 5}, green), 3);
+}

@@ -69,9 +69,13 @@ class i_Scene3D : public kernel::cl_CoreNode {
   virtual i_Terrain3D* GetTerrain() = 0;
   // 21. Distances at which the level of detail of bone animation changes.
   virtual void SetBoneLODDistances(int count, float const* distances) = 0;
-  // 22. to 26.
-  virtual void Reserved22() = 0;
-  virtual void Reserved23() = 0;
+  // 22. Adds a line to the scene's debug drawing, the colour as red, green, blue, alpha 0..1;
+  // its handle (1 and up), 0 when the line cannot be drawn.
+  virtual int AddDebugLine(services::cl_Vector3 const& start, services::cl_Vector3 const& end,
+                           float const colour[4]) = 0;
+  // 23. Takes a debug line out by its handle; false when the scene has no line of that handle.
+  virtual bool RemoveDebugLine(int handle) = 0;
+  // 24. to 26.
   virtual void Reserved24() = 0;
   virtual void Reserved25() = 0;
   virtual void Reserved26() = 0;

@@ -101,6 +101,9 @@ class cl_AliasDataHolder : public kernel::cl_CoreNode {
   // A new holder of this class filled from this one, sharing this holder's child nodes (it
   // holds them counted; they stay children of this holder).
   cl_SmartPointer<cl_AliasDataHolder> Clone();
+  // Becomes what Clone() of the source would be, in place: its own aliases, lists and values go
+  // first (the kept objects stay). Whoever points at this holder sees the copy.
+  void Refill(cl_AliasDataHolder& source);
   using kernel::cl_Serializeable::Clone;
 
   int GetKeptObjectCount() const { return static_cast<int>(m_KeptObjects.size()); }

@@ -93,6 +93,8 @@ class cl_PathNavMeshSegment : public kernel::cl_Serializeable {
   // Weighs the links still new by cell searches between the portals' midpoints; false at the
   // first that finds no path.
   bool RecalculateLinkWeights(cl_PathGrid* grid);
+  // Draws each portal as a line of the caretaker's debug view, coloured by its region; 0
+  // without terrain scene, finder or map.
   int DrawSegmentBorders();
 
   bool Contains(Cell const& cell) const {

@@ -23,6 +23,7 @@ class cl_PathSegmentCaretaker : public kernel::cl_Serializeable {
   YARVO_DECLARE_CLASS()
 
  public:
+  using Cell = services::tc_Vector2<int>;
   static constexpr int s_iSegmentSize = cl_PathNavMeshSegment::ms_iSize;
 
   cl_PathSegmentCaretaker() = default;
@@ -42,8 +43,16 @@ class cl_PathSegmentCaretaker : public kernel::cl_Serializeable {
   bool UpdateAllDirtySegments(int mapID);
   // Weighs every link still new by a cell search on the map.
   bool PreCalculateSegmentNodeWeight(int mapID, int patternID);
-  // Shows or hides the mesh on the finder's terrain scene; true when it was hidden.
+  // The mesh's debug view on the finder's terrain scene: segment borders, a spot above each
+  // node and a line along each link, coloured by its cost per length. True only when the
+  // call hid a view it had shown; showing it answers false.
   bool ToggleDrawNavMesh(bool on);
+  // A line of the debug view on the terrain scene, taken down with the view; its handle, 0
+  // when there is no scene or it draws nothing.
+  int DrawDebugLine(services::cl_Vector3 const& start, services::cl_Vector3 const& end,
+                    services::cl_RGBA const& colour);
+  // A cell's world position lifted above the ground for the debug view.
+  services::cl_Vector3 DebugViewPosition(Cell const& cell) const;
 
   kernel::cl_String const& GetMapName() const { return m_Name; }
   int GetPatternID() const { return m_PatternID; }
@@ -55,6 +64,9 @@ class cl_PathSegmentCaretaker : public kernel::cl_Serializeable {
   int GetSegmentCount() const { return static_cast<int>(m_Segments.size()); }
   std::list<cl_PathNavMeshSegment*> const& GetDirtySegments() const { return m_Dirty; }
   bool IsDrawing() const { return m_bDrawing; }
+  // The illustrator's markers of the view: the first number and how many follow it.
+  int GetFirstMarker() const { return m_FirstMarker; }
+  int GetMarkerCount() const { return m_MarkerCount; }
   // Node IDs are (ordinal of the segment in key order) × 65536 + the node's index in it.
   cl_PathNavmeshNode* LookupNodeCollection(int id) const;
   int LookupNodeCollection(cl_PathNavmeshNode const* node) const;
@@ -86,6 +98,9 @@ class cl_PathSegmentCaretaker : public kernel::cl_Serializeable {
   // Looked up by node, never walked.
   std::map<cl_PathNavmeshNode const*, int> m_NodeToId;
   bool m_bDrawing = false;
+  int m_FirstMarker = -1;
+  int m_MarkerCount = 0;
+  std::vector<int> m_Lines;  // handles of the view's lines on the terrain scene
   // The segment keys Load read, bound by LinkObjects.
   std::vector<int32_t> m_LoadedKeys;
 };

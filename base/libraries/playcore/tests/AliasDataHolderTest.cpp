@@ -297,4 +297,26 @@ TEST_F(HolderFixture, Clones) {
   EXPECT_EQ(copy->GetAlias("List"), watch.Get());
 }
 
+// A measure's initial holder is a clone of its current one; the current one is refilled from it
+// in place, dropping what came later, without emptying the lists the two share.
+TEST_F(HolderFixture, RefillsInPlaceFromAClone) {
+  auto a = Node("a");
+  holder->AddAlias("A", a, true);
+  cl_CoreNode* list = holder->ObtainAliasedList("List");
+  list->AddLink(*a);
+  cl_SmartPointer<cl_AliasDataHolder> initial = holder->Clone();
+  holder->AddAlias("Later", a, false);
+  holder->SetDataFloat("Scratch", 1.0f);
+  cl_WeakPointer<cl_CoreNode> extra = holder->ObtainAliasedList("Extra");
+
+  holder->Refill(*initial);
+  EXPECT_EQ(Names(*holder), (std::vector<std::string>{"A", "List"}));
+  EXPECT_FALSE(holder->HasData());
+  EXPECT_EQ(extra.Get(), nullptr);
+  EXPECT_EQ(holder->GetAlias("List"), list);
+  EXPECT_EQ(list->GetLinkCnt(), 1);
+  holder->Refill(*holder);
+  EXPECT_EQ(Names(*holder), (std::vector<std::string>{"A", "List"}));
+}
+
 }  // namespace

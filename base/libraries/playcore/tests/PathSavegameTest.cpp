@@ -165,6 +165,26 @@ TEST_F(PathSave, DamagedRecordsFailTheLoad) {
   }
 }
 
+// A finder of class version 0 kept nothing of its own: it loads without sessions or meshes.
+TEST_F(PathSave, AFinderOfVersion0ReadsNothingMore) {
+  AddMap(1, Rows(), true);
+  ASSERT_NE(m_pFinder->GetCaretaker("BITMAPm1.bmp", 0, false), nullptr);
+  auto session = Path(1, {2, 2}, 1, {60, 3}, 3000);
+  uint32_t const current = cl_PathFinder::m_cs.m_ClassVersion;
+  cl_PathFinder::m_cs.m_ClassVersion = 0;
+  auto const old = SaveWorld(*m_spWorld);
+  cl_PathFinder::m_cs.m_ClassVersion = current;
+  bool ok = false;
+  auto loaded = LoadWorld(old, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(loaded);
+  auto* finder = yarvo::DynamicCast<cl_PathFinder>(loaded->GetPathFinder());
+  ASSERT_NE(finder, nullptr);
+  EXPECT_TRUE(st_PathFinderTesting::Sessions(*finder).empty());
+  EXPECT_EQ(finder->GetCaretaker("BITMAPm1.bmp", 0, true), nullptr);
+  loaded->Exit();
+}
+
 // Two worlds with the same maps fed the same requests compute the same paths.
 TEST_F(PathSave, TwoWorldsComputeTheSamePaths) {
   auto run = [this](std::vector<std::tuple<int, int, int, int>>& trace, std::vector<std::pair<int, int>>& sync) {

@@ -1,7 +1,8 @@
 // A headless game whose start runs Lua case scripts of "Test/Binding/" against the binding
-// "playcore": a world with a measure-running owner and a second object, the owner's measure
-// and its run context, and a few test-only script functions that echo the argument readers and
-// hand the log's warnings to the script. A case script sets the global "failures" to the rows
+// "playcore": a world with a measure-running owner, a second object and a house, the owner's
+// measure and its run context, and a few test-only script functions that echo the argument
+// readers and the measure's settings, move objects into areas and hand the log's warnings to the
+// script. A case script sets the global "failures" to the rows
 // that failed, one per line.
 #pragma once
 
@@ -41,6 +42,7 @@ struct st_Scene {
   cl_SmartPointer<cl_SimWorld> m_spWorld;
   cl_SmartPointer<cl_MeasureSimObject> m_spOwner;  // "Owner": runs the measure, at (0, 0, 0)
   cl_SmartPointer<cl_MeasureSimObject> m_spOther;  // "Other", at (3, 4, 0)
+  cl_SmartPointer<cl_MeasureSimObject> m_spHouse;  // "House", at (10, 0, 0): a move area
   cl_SmartPointer<cl_DrivenMeasure> m_spMeasure;
   cl_SmartPointer<cl_ScriptRunContext> m_spContext;
   // A second context of the other object with its own holder (no measure).
@@ -124,6 +126,37 @@ inline int EchoAnimation(lua_State* state) {
   return 1;
 }
 
+// PutInArea(alias, area alias): the object enters the area's move area; an empty area name
+// takes it out of any.
+inline int PutInArea(lua_State* state) {
+  auto* object = yarvo::DynamicCast<cl_SimObject>(GetParamAlias(state, 1, nullptr, true));
+  char const* areaName = lua_tostring(state, 2);
+  auto* area = areaName && *areaName
+                   ? yarvo::DynamicCast<cl_SimObject>(GetParamAlias(state, 2, nullptr, true))
+                   : nullptr;
+  lua_pushboolean(state, object && object->SetMoveArea(area, false));
+  return 1;
+}
+
+// EchoMeasure(setting): "DebugMessage", "StopMode" or "Restart" of the script's measure.
+inline int EchoMeasure(lua_State* state) {
+  cl_Measure* measure = GetMeasure();
+  std::string const setting = lua_isstring(state, 1) ? lua_tostring(state, 1) : "";
+  if (!measure) return 0;
+  if (setting == "DebugMessage") {
+    lua_pushstring(state, measure->GetDebugMessage().GetBuffer()
+                              ? measure->GetDebugMessage().GetBuffer()
+                              : "");
+  } else if (setting == "StopMode") {
+    lua_pushnumber(state, measure->GetStopMode());
+  } else if (setting == "Restart") {
+    lua_pushboolean(state, measure->IsRestart());
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
 // The integer an "int32" object holds; nil for anything else.
 inline int Int32Value(lua_State* state) {
   tolua_Error error;
@@ -136,7 +169,7 @@ inline constexpr st_ScriptFunction kTestFunctions[] = {
     {"Int32Value", Int32Value},       {"EchoNumber", EchoNumber},     {"EchoInt", EchoInt},
     {"EchoFloat", EchoFloat},         {"EchoBool", EchoBool},         {"EchoString", EchoString},
     {"EchoAlias", EchoAlias},         {"TakeWarnings", TakeWarnings}, {"CallInner", CallInner},
-    {"EchoAnimation", EchoAnimation},
+    {"EchoAnimation", EchoAnimation}, {"PutInArea", PutInArea},       {"EchoMeasure", EchoMeasure},
 };
 
 inline bool TestBinding(void* state) {
@@ -164,12 +197,14 @@ inline void BuildScene(cl_TestGame&) {
   scene.m_spWorld->SetRandomSeed(1234);
   scene.m_spOwner = MakeObject(*scene.m_spWorld, "Owner", {0, 0, 0});
   scene.m_spOther = MakeObject(*scene.m_spWorld, "Other", {3, 4, 0});
+  scene.m_spHouse = MakeObject(*scene.m_spWorld, "House", {10, 0, 0});
   scene.m_spMeasure = new cl_DrivenMeasure();
   scene.m_spMeasure->InitSmall("", "TestMeasure", 25);
   scene.m_spMeasure->SetDriver(EN_MEASURE_DRIVER_GUI);
   cl_AliasDataHolder* holder = scene.m_spMeasure->GetDataHolder();
   holder->AddAlias("Owner", scene.m_spOwner, true);
   holder->AddAlias("Other", scene.m_spOther, true);
+  holder->AddAlias("House", scene.m_spHouse, true);
   scene.m_spContext = new cl_ScriptRunContext(scene.m_spOwner, holder, scene.m_spMeasure);
   scene.m_spInnerHolder = new cl_AliasDataHolder();
   scene.m_spInnerContext = new cl_ScriptRunContext(scene.m_spOther, scene.m_spInnerHolder, nullptr);
@@ -182,6 +217,7 @@ inline void DropScene() {
   scene.m_spContext = nullptr;
   scene.m_spMeasure = nullptr;
   scene.m_spOther = nullptr;
+  scene.m_spHouse = nullptr;
   scene.m_spOwner = nullptr;
   if (scene.m_spWorld) scene.m_spWorld->Exit();
   scene.m_spWorld = nullptr;

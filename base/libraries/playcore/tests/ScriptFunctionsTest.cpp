@@ -87,6 +87,47 @@ TEST_F(ScriptBindingTest, RandomNumbers) {
   });
 }
 
+// A measure a state started on the owner runs its cases in its own "Run"; the test drives
+// physics frames (the scheduled scripts, then the world's objects) until the cases are done.
+TEST_F(ScriptBindingTest, MeasureFunctions) {
+  RunInGame([](cl_TestGame&) {
+    st_Scene& scene = Scene();
+    scene.m_spOther->SetValueInt("Health", 10);
+    // The house refuses to take part in measures without a table row (entry -1), like this one.
+    scene.m_spHouse->AllowAllMeasures();
+    scene.m_spHouse->MeasureDisable(-1, EN_MEASURE_DISABLE_TARGET);
+    cl_SmartPointer<cl_Measure> measure = new cl_Measure();
+    ASSERT_TRUE(measure->InitSmall("Test/Binding.lua", "BindingCases", 25));
+    cl_AliasDataHolder* holder = measure->GetDataHolder();
+    holder->AddAlias("Other", scene.m_spOther, true);
+    holder->AddAlias("House", scene.m_spHouse, true);
+
+    auto* mgr = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
+    mgr->StartStringScript("failures = nil physicsFrame = 0", nullptr, nullptr, nullptr);
+    Warnings().Clear();
+    ASSERT_TRUE(scene.m_spOwner->StartMeasure(*measure, nullptr, 1, EN_MEASURE_DRIVER_STATE,
+                                              nullptr, false));
+    float time = 0;
+    for (int frame = 1; frame <= 40 && Failures() == "(no result)"; ++frame) {
+      float const length = 0.5f;
+      time += length;
+      mgr->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, length);
+      std::vector<cl_SmartPointer<cl_SimObject>> objects;
+      for (auto const& [id, object] : scene.m_spWorld->GetObjects()) objects.push_back(object);
+      for (auto const& object : objects) object->ProcessPhysicsEvent(time, length);
+      mgr->StartStringScript(("physicsFrame = " + std::to_string(frame)).c_str(), nullptr, nullptr,
+                             nullptr);
+    }
+    EXPECT_EQ(Failures(), "");
+    // Clearing the runtime data refilled the holder the measure's scripts hold.
+    EXPECT_EQ(measure->GetDataHolder(), holder);
+    // StopMeasure stopped the measure and ended its script at the call.
+    EXPECT_FALSE(measure->IsStarted());
+    EXPECT_EQ(scene.m_spOwner->GetCurrentMeasure(), nullptr);
+    EXPECT_EQ(LuaText("afterStop and 'set' or 'unset'"), "unset");
+  });
+}
+
 TEST_F(ScriptBindingTest, StopScheduledScriptEndsItsCoroutine) {
   RunInGame([](cl_TestGame&) {
     auto* mgr = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();

@@ -1,5 +1,5 @@
 -- The framework's global functions, run for the owner's measure context (a measure driven by
--- the player, interrupt value 25; aliases "Owner" and "Other", 5 units apart).
+-- the player, interrupt value 25; aliases "Owner" and "Other", 5 units apart, and "House").
 Include("Test/Binding/Cases.lua")
 
 local alive = "__F((Object.Property.Health > 0))"
@@ -76,6 +76,10 @@ function Run()
     {"destroyed flag", IsDestroyed("Other"), false},
     {"distance", CalcDistance("Owner", "Other"), 5},
     {"distance without an object", CalcDistance("Owner", "Nobody"), -1},
+    {"inside a house against outside", PutInArea("Other", "House") and CalcDistance("Owner", "Other"), -1},
+    {"both inside the house", PutInArea("Owner", "House") and CalcDistance("Owner", "Other"), 5},
+    {"inside a house against inside another", PutInArea("Other", "Owner") and CalcDistance("Owner", "Other"), -1},
+    {"both outside again", PutInArea("Owner", "") and PutInArea("Other", "") and CalcDistance("Owner", "Other"), 5},
     -- database and settings
     {"database text", GetDatabaseValue("GameConstants", 2, "String"), "Orvelstadt"},
     {"database number", GetDatabaseValue("GameConstants", 5, "value"), 4.5},

@@ -14,5 +14,6 @@ function Run()
     {"no measure priority", MeasureGetPriority(), -1},
     {"no data", GetData("x"), 0},
     {"waiting selection without a measure", WaitForSelection("Sel", "abc"), -1},
+    {"stopping no measure runs on", (function() StopMeasure() return "on" end)(), "on"},
   })
 end

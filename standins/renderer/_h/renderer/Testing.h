@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "services/Maths.h"
+
+namespace yarvo::drawcore {
+class i_Scene3D;
+}
+
 namespace yarvo::platform::renderer {
 
 // The class name under which the stand-in registers its renderer.
@@ -45,6 +51,16 @@ struct st_Call {
 // The drawing operations in call order.
 std::vector<st_Call>& Calls();
 void ClearCalls();
+
+// One line of a scene's debug drawing.
+struct st_DebugLine {
+  int m_Handle = 0;
+  services::cl_Vector3 m_Start;
+  services::cl_Vector3 m_End;
+  services::cl_RGBA m_Colour;
+};
+// The debug lines a stand-in scene draws now, by handle; none for any other scene.
+std::vector<st_DebugLine> DebugLines(drawcore::i_Scene3D* scene);
 
 // The movie picture the current stand-in renderer keeps: the whole picture, the part of it shown
 // and where (x, y, width, height each).

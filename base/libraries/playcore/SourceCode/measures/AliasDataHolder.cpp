@@ -245,11 +245,19 @@ cl_SmartPointer<cl_AliasDataHolder> cl_AliasDataHolder::Clone() {
   st_ObjectCreateStruct* cs = GetCreateStruct();
   cl_SmartPointer<cl_AliasDataHolder> copy =
       yarvo::DynamicCast<cl_AliasDataHolder>(cs && cs->m_CreateFunc ? cs->m_CreateFunc() : nullptr);
-  if (!copy) return nullptr;
-  copy->Clone(this);
-  // A node has one parent: the copy shares the lists by holding them, and they stay here.
-  for (int i = 0; i < GetChildCnt(); ++i) copy->KeepObject(GetChildAt(i));
+  if (copy) copy->Refill(*this);
   return copy;
+}
+
+void cl_AliasDataHolder::Refill(cl_AliasDataHolder& source) {
+  if (&source == this) return;
+  // The lists leave without being emptied: the source may share them.
+  RemoveAllChilds();
+  ClearAlias();
+  ClearPropertys();
+  Clone(&source);
+  // A node has one parent: the copy shares the lists by holding them, and they stay there.
+  for (int i = 0; i < source.GetChildCnt(); ++i) KeepObject(source.GetChildAt(i));
 }
 
 // ---- savegame ----

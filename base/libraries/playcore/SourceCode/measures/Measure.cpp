@@ -258,7 +258,12 @@ bool cl_Measure::BuildFunctionName(i_SimEvent& exception, kernel::cl_String& out
 
 void cl_Measure::ClearRuntimeData() {
   if (!m_spInitDataHolder) return;
-  m_spDataHolder = m_spInitDataHolder->Clone();
+  // The running scripts' contexts point at the current holder without holding it: it is refilled
+  // in place, not replaced, so none of them is left with a freed one.
+  if (m_spDataHolder)
+    m_spDataHolder->Refill(*m_spInitDataHolder);
+  else
+    m_spDataHolder = m_spInitDataHolder->Clone();
 }
 
 bool cl_Measure::GetReturnValue(services::cl_Variant& out) const {

@@ -1,6 +1,7 @@
 #include "playcore/PathNavMeshSegment.h"
 
 #include <deque>
+#include <iterator>
 
 #include "PathIO.h"
 #include "kernel/SerializeStream.h"
@@ -347,6 +348,22 @@ void cl_PathNavMeshSegment::ResolveLoadedLinks() {
 
 // The borders are drawn as the scene's debug lines, which this build's scenes do not have yet:
 // nothing is drawn.
-int cl_PathNavMeshSegment::DrawSegmentBorders() { return 0; }
+// Each portal as a line from its first to its last cell, coloured by the region it opens.
+int cl_PathNavMeshSegment::DrawSegmentBorders() {
+  cl_PathFinder* finder = m_pCaretaker ? m_pCaretaker->GetFinder() : nullptr;
+  if (!finder || !finder->GetTerrainScene() || !m_pCaretaker->GetMap()) return 0;
+  static services::cl_RGBA const kRegionColours[] = {
+      {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1}, {0.5f, 0, 0}, {0.5f, 1, 0}, {1, 0.5f, 0}, {0, 1, 0.5f},
+  };
+  for (auto const& node : m_Nodes) {
+    int const fill = node->GetFillID();
+    services::cl_RGBA const colour = fill >= 0 && fill < static_cast<int>(std::size(kRegionColours))
+                                         ? kRegionColours[fill]
+                                         : services::cl_RGBA(1, 1, 1);
+    m_pCaretaker->DrawDebugLine(m_pCaretaker->DebugViewPosition(node->GetStart()),
+                                m_pCaretaker->DebugViewPosition(node->GetEnd()), colour);
+  }
+  return 1;
+}
 
 }  // namespace yarvo::playcore

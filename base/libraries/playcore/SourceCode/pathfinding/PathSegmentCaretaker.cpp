@@ -1,7 +1,12 @@
 #include "playcore/PathSegmentCaretaker.h"
 
+#include <algorithm>
+
 #include "PathIO.h"
+#include "drawcore/Scene3D.h"
+#include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
+#include "playcore/Illustrator.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathGrid.h"
 #include "playcore/PathTerrainTypeMap.h"
@@ -17,6 +22,9 @@ using Cell = services::tc_Vector2<int>;
 namespace {
 constexpr float kNewLink = 1e-7f;
 constexpr int kNodesPerSegment = 65536;
+// The debug view floats above the ground; its spots are drawn large.
+constexpr float kDebugViewHeight = 500.0f;
+constexpr float kDebugSpotScale = 500.0f;
 }  // namespace
 
 cl_PathSegmentCaretaker::~cl_PathSegmentCaretaker() { Clear(); }
@@ -207,9 +215,100 @@ bool cl_PathSegmentCaretaker::UpdateAllDirtySegments(int mapID) {
   return true;
 }
 
-// The mesh is shown through the illustrator and the scene's debug lines, neither of which this
-// build has yet: without them nothing is drawn, as the view does without a terrain scene.
-bool cl_PathSegmentCaretaker::ToggleDrawNavMesh(bool) { return false; }
+// ---- debug view ----
+
+namespace {
+
+// Links by cost per length: cheap green to dear black; white beyond.
+services::cl_RGBA LinkColour(float weight) {
+  struct st_Band {
+    float m_Below;
+    services::cl_RGBA m_Colour;
+  };
+  static st_Band const kBands[] = {
+      {8.0f, {0, 1, 0, 1}}, {12.0f, {0, 1, 1, 1}}, {20.0f, {0, 0, 1, 1}},
+      {30.0f, {1, 0, 1, 1}}, {50.0f, {1, 0, 0, 1}}, {100.0f, {0, 0, 0, 1}},
+  };
+  for (st_Band const& band : kBands)
+    if (weight < band.m_Below) return band.m_Colour;
+  return {1, 1, 1, 1};
+}
+
+cl_Illustrator* FindIllustrator() {
+  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+  return core ? yarvo::DynamicCast<cl_Illustrator>(core->FindNode("\\Application\\Game\\Illustrator")) : nullptr;
+}
+
+}  // namespace
+
+services::cl_Vector3 cl_PathSegmentCaretaker::DebugViewPosition(Cell const& cell) const {
+  cl_PathTerrainTypeMap* map = GetMap();
+  services::cl_Vector3 position = map ? map->Convert2DTo3D(cell) : services::cl_Vector3();
+  position.y += kDebugViewHeight;
+  return position;
+}
+
+int cl_PathSegmentCaretaker::DrawDebugLine(services::cl_Vector3 const& start, services::cl_Vector3 const& end,
+                                           services::cl_RGBA const& colour) {
+  drawcore::i_Scene3D* scene = m_pFinder ? m_pFinder->GetTerrainScene() : nullptr;
+  if (!scene) return 0;
+  float const rgba[4] = {colour.r, colour.g, colour.b, colour.a};
+  int const handle = scene->AddDebugLine(start, end, rgba);
+  if (handle != 0) m_Lines.push_back(handle);
+  return handle;
+}
+
+bool cl_PathSegmentCaretaker::ToggleDrawNavMesh(bool on) {
+  drawcore::i_Scene3D* scene = m_pFinder ? m_pFinder->GetTerrainScene() : nullptr;
+  cl_Illustrator* illustrator = FindIllustrator();
+  if (!scene || !illustrator || !GetMap()) return false;
+  if (on && !m_bDrawing) {
+    // The borders belong to the view: drawn when it comes up, taken down with it, so calls
+    // that change nothing do not pile up lines.
+    for (auto const& [key, segment] : m_Segments)
+      if (segment) segment->DrawSegmentBorders();
+    illustrator->SetScene(scene);
+    CreateNodeCollection();
+    m_FirstMarker = -1;
+    m_MarkerCount = 0;
+    float minWeight = 0.0f, maxWeight = 0.0f;
+    bool weighed = false;
+    for (auto const& [id, node] : m_IdToNode) {
+      services::cl_Vector3 const at = DebugViewPosition(node->GetXYPos());
+      int const marker = illustrator->MarkSpot(at, services::cl_RGBA(0, 1, 0, 1), cl_Illustrator::PERMANENT);
+      // Only spots that were made join the range, so hiding deletes no one else's markers.
+      if (marker >= 0) {
+        if (m_MarkerCount == 0) m_FirstMarker = marker;
+        ++m_MarkerCount;
+        illustrator->ChangeScale(marker, kDebugSpotScale);
+      }
+      for (int i = 0; i < node->GetLinkCount(); ++i) {
+        stPathNodeLink const* link = node->GetLink(i);
+        if (!link->m_pNode) continue;
+        float const weight = link->m_fLength > kNewLink ? link->m_fCost / link->m_fLength : link->m_fCost;
+        minWeight = weighed ? std::min(minWeight, weight) : weight;
+        maxWeight = weighed ? std::max(maxWeight, weight) : weight;
+        weighed = true;
+        DrawDebugLine(at, DebugViewPosition(link->m_pNode->GetXYPos()), LinkColour(weight));
+      }
+    }
+    ClearNodeCollection();
+    Log().LogInfo("@MOVEMENT MinWeightVal: %.2f, MaxWeightVal: %.2f", static_cast<double>(minWeight),
+                  static_cast<double>(maxWeight));
+    m_bDrawing = true;
+    return false;
+  }
+  if (!on && m_bDrawing) {
+    for (int handle : m_Lines) scene->RemoveDebugLine(handle);
+    m_Lines.clear();
+    for (int i = 0; i < m_MarkerCount; ++i) illustrator->DeleteMarker(m_FirstMarker + i);
+    m_FirstMarker = -1;
+    m_MarkerCount = 0;
+    m_bDrawing = false;
+    return true;
+  }
+  return false;
+}
 
 // ---- savegame ----
 
