@@ -40,9 +40,11 @@ struct st_Player : public yarvo::cl_RootRef {
   std::vector<float> m_OtherEventTimes;                     // the world's time at each
   bool m_Alive = true;
   int m_ExtraDraws = 0;  // draws inside the next frames beyond what the world does
-  // The first frame whose draws the synchronisation log records: peers that joined at
-  // different times start their logs at the same frame, so their log IDs agree.
-  int m_SyncFrom = 0;
+  // The synchronisation log records the frames delivered while the world holds the object with
+  // this ID (-1: every frame). The log IDs of peers that joined at different times agree only
+  // when their logs start in the same frame; the frame after the one whose command made the
+  // object is such a frame on every peer, however late each of them runs it.
+  int m_SyncWhileObject = -1;
 
   static bool OnMessage(yarvo::cl_RootRef& receiver, i_Peer& sender, cl_NetMessage& msg) {
     auto& player = static_cast<st_Player&>(receiver);
@@ -120,7 +122,7 @@ struct st_Player : public yarvo::cl_RootRef {
       // As the game's event dispatcher does: draws record while a physics frame is delivered.
       auto* sync = yarvo::services::cl_SyncLogger::GetInstance();
       int const number = frame ? static_cast<int>(std::lround(frame->m_Time / 0.1f)) : -1;
-      if (frame && number >= m_SyncFrom) sync->SetActive(yarvo::services::cl_SyncLogger::IsGlobalActive());
+      if (frame && Records()) sync->SetActive(yarvo::services::cl_SyncLogger::IsGlobalActive());
       m_spController->ProcessEvent(*event);
       if (frame && m_ExtraDraws > 0 && m_spController->GetWorld()) {
         m_spController->GetWorld()->WorldRand(1000, "extra", 1);
@@ -136,6 +138,13 @@ struct st_Player : public yarvo::cl_RootRef {
         m_OtherEventTimes.push_back(m_spController->GetWorld() ? m_spController->GetWorld()->GetTimeIndex() : -1.0f);
       }
     }
+  }
+  // Whether the next frame enters the synchronisation log: a question of the world's state
+  // between frames, which is the same on every peer.
+  bool Records() const {
+    if (m_SyncWhileObject < 0) return true;
+    cl_SimWorld* world = m_spController->GetWorld();
+    return world && world->GetObjectByID(m_SyncWhileObject);
   }
   // The program ends: the session lets go of the handlers (which hold this player), the
   // controller and the network close.

@@ -55,6 +55,7 @@ constexpr char const* kDirVariable = "ORVELII_NETPLAY_DIR";
 constexpr char const* kPortVariable = "ORVELII_NETPLAY_PORT";
 constexpr char const* kScenarioVariable = "ORVELII_NETPLAY_SCENARIO";  // "migrate" or "desync"
 constexpr unsigned char kGuid[16] = {0x4e, 0x50, 0x21};
+constexpr int kDrawer = 1;  // the ID of the desynchronisation scenario's drawer, its first object
 // A player gives up after this long; the test's own stages are bounded well below it.
 constexpr auto kPlayerLimit = std::chrono::seconds(150);
 constexpr auto kStageLimit = std::chrono::seconds(60);
@@ -112,6 +113,7 @@ class cl_RolePlayer {
     if (m_Desync) {
       m_spPlayer->m_Game.m_Settings["NETWORK/UseSyncLogger"] = 1;
       m_spPlayer->m_Game.m_Settings["NETWORK/MPTest"] = 1;
+      m_spPlayer->m_SyncWhileObject = kDrawer;
     }
     if (!m_spPlayer->Start(host ? "HOST" : "CLIENT", host)) return Fail("no controller");
     m_Frames.open(m_Dir / (m_Role + ".frames"), std::ios::trunc);
@@ -266,8 +268,7 @@ class cl_RolePlayer {
     cl_SimulationController& controller = *m_spPlayer->m_spController;
     std::istringstream orders(ReadFile(m_Dir / "order"));
     std::string order;
-    int syncFrom = -1;
-    orders >> order >> syncFrom;
+    orders >> order;
     if (order.empty()) {
       auto* client = yarvo::DynamicCast<cl_CommandClient>(controller.GetDispatcher());
       auto* server = yarvo::DynamicCast<cl_CommandServer>(controller.GetDispatcher());
@@ -275,8 +276,8 @@ class cl_RolePlayer {
       return false;
     }
     if (order == "play") {
-      // The host makes the drawer; both run it alike for a while, logging from the same frame.
-      m_spPlayer->m_SyncFrom = syncFrom;
+      // The host makes the drawer; both run it alike for a while, logging from the frame after
+      // the one that made it.
       if (!m_Commanded && m_Role == "host") {
         cl_SmartPointer<cl_SimCommand> create = new cl_SimCommand();
         create->SetValueString("Type", "CreateObj");
@@ -284,7 +285,7 @@ class cl_RolePlayer {
         Command(create);
       }
       m_Commanded = true;
-      if (m_PlayedAt < 0 && Walker(1) && m_Noted >= syncFrom) m_PlayedAt = m_Noted;
+      if (m_PlayedAt < 0 && Walker(kDrawer)) m_PlayedAt = m_Noted;
       Say(m_PlayedAt >= 0 && m_Noted >= m_PlayedAt + 15 ? "played" : "playing");
       return false;
     }
@@ -293,18 +294,22 @@ class cl_RolePlayer {
       m_spPlayer->m_ExtraDraws = 1;
       m_MovedAfter = true;
     }
-    bool found = StoppedTheTest();
-    if (m_Role == "host") {
-      auto* server = yarvo::DynamicCast<cl_CommandServer>(controller.GetDispatcher());
-      found = found && server && server->GetClientCount() == 0;
-    } else {
-      found = found && controller.GetDispatcher()->GetStatus() == cl_CommandDispatcher::EN_STATUS_STOPPED;
+    // Once found it stays found: the host leaves as soon as it reads the end order, and a client
+    // that hears of it before reading the order itself takes over, and runs again, as the host.
+    if (!m_Found) {
+      bool handled = false;
+      if (m_Role == "host") {
+        auto* server = yarvo::DynamicCast<cl_CommandServer>(controller.GetDispatcher());
+        handled = server && server->GetClientCount() == 0;
+      } else {
+        handled = controller.GetDispatcher()->GetStatus() == cl_CommandDispatcher::EN_STATUS_STOPPED;
+      }
+      m_Found = handled && StoppedTheTest();
     }
-    if (!found) {
+    if (!m_Found) {
       Say("diverging");
       return false;
     }
-    // Both stay until both are through (a host that left would make the client take over).
     char const* log = m_Role == "host" ? "Async_Host.log" : "Async_Client.log";
     WriteFile(m_Dir / (m_Role + ".async"), ReadFile(m_WriteRoot / "logs" / log));
     Say("found");
@@ -321,6 +326,7 @@ class cl_RolePlayer {
   bool m_Commanded = false;
   int m_PlayedAt = -1;  // the frame by which the moves had run here
   bool m_MovedAfter = false;
+  bool m_Found = false;  // the desynchronisation was found and handled here
 };
 
 // ---- the test's side
@@ -511,8 +517,8 @@ TEST(NetPlayProcesses, AnExtraDrawOnAClientIsFoundAndBothSidesWriteTheirLogsAndS
   fs::create_directories(dir);
   cl_Processes players(dir, "desync");
   ASSERT_TRUE(players.StartSession({"one"})) << players.Logs();
-  // Both log from a frame a few seconds ahead.
-  WriteFile(dir / "order", "play " + std::to_string(ReadState(dir, "host").frame + 30));
+  // Both log from the frame after the one that made the drawer.
+  WriteFile(dir / "order", "play");
   ASSERT_TRUE(players.AwaitAll({"host", "one"}, "played")) << players.Logs();
 
   // The client's extra draw: the host finds it by the checksums, the client answers with its
