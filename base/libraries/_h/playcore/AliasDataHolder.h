@@ -102,7 +102,7 @@ class cl_AliasDataHolder : public kernel::cl_CoreNode {
   // holds them counted; they stay children of this holder).
   cl_SmartPointer<cl_AliasDataHolder> Clone();
   // Becomes what Clone() of the source would be, in place: its own aliases, lists and values go
-  // first (the kept objects stay). Whoever points at this holder sees the copy.
+  // first. Whoever points at this holder sees the copy.
   void Refill(cl_AliasDataHolder& source);
   using kernel::cl_Serializeable::Clone;
 

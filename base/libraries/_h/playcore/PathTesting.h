@@ -50,6 +50,7 @@ struct st_PathFinderTesting {
     session.TransferResults(state, cells);
   }
   static void SetState(cl_PathSession& session, en_PathProcessingState state) { session.m_State = state; }
+  static services::cl_Vector3 End(cl_PathSession const& session) { return session.m_End; }
   static void SetTransitions(cl_PathSession& session, std::deque<cl_PathSession::Transition> transitions) {
     session.m_Transitions = std::move(transitions);
   }

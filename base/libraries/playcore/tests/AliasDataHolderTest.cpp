@@ -315,6 +315,9 @@ TEST_F(HolderFixture, RefillsInPlaceFromAClone) {
   EXPECT_EQ(extra.Get(), nullptr);
   EXPECT_EQ(holder->GetAlias("List"), list);
   EXPECT_EQ(list->GetLinkCnt(), 1);
+  int const kept = holder->GetKeptObjectCount();
+  holder->Refill(*initial);
+  EXPECT_EQ(holder->GetKeptObjectCount(), kept);
   holder->Refill(*holder);
   EXPECT_EQ(Names(*holder), (std::vector<std::string>{"A", "List"}));
 }

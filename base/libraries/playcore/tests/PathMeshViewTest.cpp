@@ -30,7 +30,8 @@ class MeshView : public FinderWorld {
  protected:
   void SetUp() override {
     FinderWorld::SetUp();
-    WriteText(m_Root / "Spot.model.json", R"({"bounds": {"min": [-0.5, 0, -0.5], "max": [0.5, 1, 0.5]}})");
+    WriteText(m_Root / "Spot.model.json",
+              R"({"bounds": {"min": [-0.5, 0, -0.5], "max": [0.5, 1, 0.5]}})");
     auto* core = yarvo::kernel::cl_Core::GetInstance();
     ASSERT_TRUE(core->RegisterNode(*m_spWorld3D, "\\World3D"));
     ASSERT_TRUE(core->RegisterNode(*m_spGame, "\\Application\\Game"));
@@ -84,9 +85,9 @@ TEST_F(MeshView, ShownAndTakenDown) {
     Cell start, end;
     cl_RGBA colour;
   } const borders[] = {
-      {{0, 0}, {7, 0}, kGreen},   {{9, 0}, {15, 0}, kBlue},   {{15, 0}, {15, 15}, kBlue},
-      {{15, 15}, {9, 15}, kBlue}, {{7, 15}, {0, 15}, kGreen}, {{0, 15}, {0, 0}, kGreen},
-      {{16, 0}, {31, 0}, kGreen}, {{31, 0}, {31, 15}, kGreen}, {{31, 15}, {16, 15}, kGreen},
+      {{0, 0}, {7, 0}, kGreen},    {{9, 0}, {15, 0}, kBlue},    {{15, 0}, {15, 15}, kBlue},
+      {{15, 15}, {9, 15}, kBlue},  {{7, 15}, {0, 15}, kGreen},  {{0, 15}, {0, 0}, kGreen},
+      {{16, 0}, {31, 0}, kGreen},  {{31, 0}, {31, 15}, kGreen}, {{31, 15}, {16, 15}, kGreen},
       {{16, 15}, {16, 0}, kGreen},
   };
   for (st_Border const& border : borders) {
@@ -138,18 +139,19 @@ TEST_F(MeshView, LinksColouredByCostPerLength) {
     float length, cost;
     cl_RGBA colour;
   } const cases[] = {
-      {0.0f, 5.0f, kGreen},      // no length: the cost itself
-      {10.0f, 79.0f, kGreen},    {10.0f, 80.0f, kCyan},     {10.0f, 119.0f, kCyan},
-      {10.0f, 120.0f, kBlue},    {10.0f, 200.0f, kMagenta}, {10.0f, 300.0f, kRed},
-      {10.0f, 500.0f, kBlack},   {10.0f, 999.0f, kBlack},   {10.0f, 1000.0f, kWhite},
-      {1.0f, 1e6f, kWhite},      {1e-8f, 7.0f, kGreen},
+      {0.0f, 5.0f, kGreen},  // no length: the cost itself
+      {10.0f, 79.0f, kGreen},  {10.0f, 80.0f, kCyan},     {10.0f, 119.0f, kCyan},
+      {10.0f, 120.0f, kBlue},  {10.0f, 200.0f, kMagenta}, {10.0f, 300.0f, kRed},
+      {10.0f, 500.0f, kBlack}, {10.0f, 999.0f, kBlack},   {10.0f, 1000.0f, kWhite},
+      {1.0f, 1e6f, kWhite},    {1e-8f, 7.0f, kGreen},
   };
   cl_PathNavMeshSegment* right = m_pMesh->GetSegment(16, 0);
   std::vector<std::pair<cl_PathNavmeshNode*, int>> records;
   for (int n = 0; n < right->GetLinkCnt(); ++n) {
     cl_PathNavmeshNode* node = right->GetLink(n);
     for (int i = 0; i < node->GetLinkCount(); ++i)
-      if (node->GetLink(i)->m_pNode != m_pMesh->GetSegment(0, 0)->GetLink(2)) records.push_back({node, i});
+      if (node->GetLink(i)->m_pNode != m_pMesh->GetSegment(0, 0)->GetLink(2))
+        records.push_back({node, i});
   }
   ASSERT_EQ(records.size(), std::size(cases));
   for (size_t k = 0; k < records.size(); ++k) {
@@ -165,7 +167,8 @@ TEST_F(MeshView, LinksColouredByCostPerLength) {
     EXPECT_EQ(lines[0].m_Colour, cases[k].colour) << k;
   }
   // The left segment's links are new (weight 0); the dearest is 1e6 per cell.
-  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_INFO, "@MOVEMENT MinWeightVal: 0.00, MaxWeightVal: 1000000.00"));
+  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_INFO,
+                           "@MOVEMENT MinWeightVal: 0.00, MaxWeightVal: 1000000.00"));
 }
 
 TEST_F(MeshView, NeedsSceneIllustratorAndLeavesOtherMarkers) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstring>
 #include <tuple>
 
 #include "PathFinderFixture.h"
@@ -126,7 +128,7 @@ TEST_F(PathSave, FinderSessionsAndMeshRoundTrip) {
   loaded->Exit();
 }
 
-TEST_F(PathSave, DamagedRecordsFailTheLoad) {
+TEST_F(PathSave, DamagedRecordsFailTheLoadAndStrayLinksAreDropped) {
   AddMap(1, Rows(), true);
   ASSERT_NE(m_pFinder->GetCaretaker("BITMAPm1.bmp", 0, false), nullptr);
   auto session = Path(1, {2, 2}, 1, {60, 3}, 3000);
@@ -152,6 +154,7 @@ TEST_F(PathSave, DamagedRecordsFailTheLoad) {
   } const cases[] = {
       {"side", side + 8, {17, 0, 0, 0}, "fill map side"},
       {"node count", side + 12 + 256, {0xff, 0xff, 0, 0}, "node count"},
+      {"link records", side + 12 + 256 + 4 + 28, {0xff, 0xff, 0, 0}, "link count"},
   };
   for (auto const& c : cases) {
     yarvo::services::cl_LogCapture log;
@@ -163,6 +166,47 @@ TEST_F(PathSave, DamagedRecordsFailTheLoad) {
     EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, c.line)) << c.what;
     if (loaded) loaded->Exit();
   }
+  // A link to a node ID the mesh does not have loads as no link, and so does the way back.
+  auto damaged = bytes;
+  size_t const firstLink = side + 12 + 256 + 4 + 32;
+  for (size_t i = 0; i < 4; ++i) damaged[firstLink + i] = i < 3 ? 0xff : 0x7f;
+  bool ok = false;
+  auto loaded = LoadWorld(damaged, &ok);
+  ASSERT_TRUE(ok);
+  auto* finder = yarvo::DynamicCast<cl_PathFinder>(loaded->GetPathFinder());
+  cl_PathSegmentCaretaker* mesh = finder ? finder->GetCaretaker("BITMAPm1.bmp", 0, true) : nullptr;
+  ASSERT_NE(mesh, nullptr);
+  cl_PathNavmeshNode* node = mesh->GetSegment(16, 0)->GetLink(0);
+  ASSERT_GT(node->GetLinkCount(), 0);
+  EXPECT_EQ(node->GetLink(0)->m_pNode, nullptr);
+  for (int i = 1; i < node->GetLinkCount(); ++i) EXPECT_NE(node->GetLink(i)->m_pNode, nullptr) << i;
+  loaded->Exit();
+}
+
+// Links are saved by node ID: the segment's ordinal in key order × 65536 + the node's index.
+TEST_F(PathSave, LinksAreSavedByOrdinalAndIndex) {
+  AddMap(1, Rows(), true);
+  ASSERT_NE(m_pFinder->GetCaretaker("BITMAPm1.bmp", 0, false), nullptr);
+  auto const bytes =
+      SaveWorld(*m_spWorld, yarvo::kernel::EN_SERIALIZE_MEMBERTABLES | yarvo::kernel::EN_SERIALIZE_OBJECTSIZES);
+  std::vector<unsigned char> node;
+  for (int32_t v : {3,        // direction: the left side
+                    16, 0,    // end cell
+                    1,        // fill ID
+                    4,        // link count
+                    16, 15,   // start cell
+                    4}) {     // link records
+    yarvo::platform::os::AppendLE(node, static_cast<uint32_t>(v), 4);
+  }
+  // The left portal of segment (16, 0), the second in key order: linked across to the right
+  // portal of segment (0, 0) (node 1 of ordinal 0) before its own region's nodes 0, 1 and 2.
+  auto const at = std::search(bytes.begin(), bytes.end(), node.begin(), node.end());
+  ASSERT_NE(at, bytes.end());
+  auto const links = static_cast<size_t>(at - bytes.begin()) + node.size();
+  ASSERT_LE(links + 4 * 12, bytes.size());
+  std::vector<uint32_t> ids;
+  for (size_t k = 0; k < 4; ++k) ids.push_back(yarvo::platform::os::GetLE32(&bytes[links + 12 * k]));
+  EXPECT_EQ(ids, (std::vector<uint32_t>{1, 65536, 65537, 65538}));
 }
 
 // A finder of class version 0 kept nothing of its own: it loads without sessions or meshes.
@@ -182,6 +226,51 @@ TEST_F(PathSave, AFinderOfVersion0ReadsNothingMore) {
   ASSERT_NE(finder, nullptr);
   EXPECT_TRUE(st_PathFinderTesting::Sessions(*finder).empty());
   EXPECT_EQ(finder->GetCaretaker("BITMAPm1.bmp", 0, true), nullptr);
+  loaded->Exit();
+}
+
+// A session record of class version 1 ends with the end position's x and z: its height loads
+// as 0, and everything after it still lines up.
+TEST_F(PathSave, ASessionOfVersion1LoadsItsEndHeightAs0) {
+  AddMap(1, Rows());
+  cl_Vector3 const end = At(1, {60, 3}) + cl_Vector3(0, 123.5f, 0);
+  cl_SmartPointer<cl_PathSession> session = m_pFinder->CreatePath(7, At(1, {2, 2}), 1, end, 1, 0);
+  ASSERT_TRUE(session);
+  // Without record sizes a record can lose bytes in place: the height after x and z goes.
+  unsigned const plain = yarvo::kernel::EN_SERIALIZE_MEMBERTABLES;
+  uint32_t const current = cl_PathSession::m_cs.m_ClassVersion;
+  cl_PathSession::m_cs.m_ClassVersion = 1;
+  auto old = SaveWorld(*m_spWorld, plain);
+  cl_PathSession::m_cs.m_ClassVersion = current;
+  std::vector<unsigned char> endBytes;
+  for (float v : {end.x, end.z, end.y}) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    yarvo::platform::os::AppendLE(endBytes, bits, 4);
+  }
+  auto const at = std::search(old.begin(), old.end(), endBytes.begin(), endBytes.end());
+  ASSERT_NE(at, old.end());
+  old.erase(at + 8, at + 12);
+
+  bool ok = false;
+  auto loaded = LoadWorld(old, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(loaded);
+  auto* finder = yarvo::DynamicCast<cl_PathFinder>(loaded->GetPathFinder());
+  ASSERT_NE(finder, nullptr);
+  auto const& sessions = st_PathFinderTesting::Sessions(*finder);
+  ASSERT_EQ(sessions.size(), 1u);
+  cl_PathSession& copy = *sessions.begin()->second;
+  EXPECT_EQ(st_PathFinderTesting::End(copy), cl_Vector3(end.x, 0.0f, end.z));
+  EXPECT_EQ(copy.GetOwnerID(), 7);
+  EXPECT_EQ(copy.GetState(), session->GetState());
+  // Saved again, it is a record of today's version with the height it has.
+  auto const again = LoadWorld(SaveWorld(*loaded));
+  ASSERT_TRUE(again);
+  auto* finderAgain = yarvo::DynamicCast<cl_PathFinder>(again->GetPathFinder());
+  EXPECT_EQ(st_PathFinderTesting::End(*st_PathFinderTesting::Sessions(*finderAgain).begin()->second),
+            cl_Vector3(end.x, 0.0f, end.z));
+  again->Exit();
   loaded->Exit();
 }
 

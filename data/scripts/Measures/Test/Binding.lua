@@ -22,7 +22,7 @@ function Run()
     {"stop mode", (function() MeasureSetStopMode(STOP_NOMOVE) return EchoMeasure("StopMode") end)(), 3},
     {"stop mode from text, truncated", (function() MeasureSetStopMode("2.9") return EchoMeasure("StopMode") end)(), 2},
     {"stop mode missing", (function() MeasureSetStopMode() return EchoMeasure("StopMode") end)(), 0},
-    {"missing stop mode reported", TakeWarnings(), "wrong parameter 1 - 'integer' expected."},
+    {"missing stop mode reported", TakeWarnings(), "wrong parameter 1 - 'number' expected."},
     {"restartable until told", EchoMeasure("Restart"), true},
     {"not restartable", (function() MeasureSetNotRestartable() return EchoMeasure("Restart") end)(), false},
     {"runtime data cleared", (function() MeasureClearRuntimeData() return HasData("Scratch") end)(), false},

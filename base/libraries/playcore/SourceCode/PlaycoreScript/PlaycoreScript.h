@@ -20,6 +20,9 @@ namespace script {
 cl_SimWorld* GetContextWorld();
 // The game at "\Application\Game", or null.
 i_Game* GetGame();
+// A mandatory number argument used as an integer: truncated toward zero, held within int's
+// range; the default when it is no number, reported as "'number' expected".
+int GetParamTruncated(lua_State* state, unsigned int index, int def);
 int PushBool(lua_State* state, bool value);
 int PushNumber(lua_State* state, double value);
 

@@ -313,7 +313,7 @@ int MeasureClearRuntimeData(lua_State*) {
 }
 
 int MeasureSetStopMode(lua_State* state) {
-  int const mode = GetParamInt(state, 1, 0, true);
+  int const mode = GetParamTruncated(state, 1, 0);
   if (cl_Measure* measure = GetMeasure()) measure->SetStopMode(mode);
   return 0;
 }
@@ -509,7 +509,7 @@ int GetSettingNumber(lua_State* state) {
 
 // Drawn from the world's generator and written to the sync log, so every peer draws alike.
 int Rand(lua_State* state) {
-  int const limit = GetParamInt(state, 1, 0, true);
+  int const limit = GetParamTruncated(state, 1, 0);
   cl_SimWorld* world = GetContextWorld();
   if (!world) return PushNumber(state, 0);
   services::cl_SyncLogger::GetInstance()->AddLog(1, limit, __FILE__, __LINE__);
@@ -520,7 +520,7 @@ int Rand(lua_State* state) {
 
 // Presentation only: differs between peers and never touches the world's generator.
 int GFXRand(lua_State* state) {
-  int const limit = GetParamInt(state, 1, 0, true);
+  int const limit = GetParamTruncated(state, 1, 0);
   return PushNumber(state, limit > 0 ? services::cl_LocalRand::Rand() % limit : 0);
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "PlaycoreScript.h"
 #include "kernel/Core.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/ScriptRunContext.h"
@@ -172,5 +173,13 @@ void RegisterScriptFunctions(lua_State* state, std::span<st_ScriptFunction const
     lua_setglobal(state, function.m_Name);
   }
 }
+
+namespace script {
+
+int GetParamTruncated(lua_State* state, unsigned int index, int def) {
+  return ToInt(GetParamNumber(state, index, def, true));
+}
+
+}  // namespace script
 
 }  // namespace yarvo::playcore

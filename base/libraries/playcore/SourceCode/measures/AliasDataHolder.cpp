@@ -251,6 +251,10 @@ cl_SmartPointer<cl_AliasDataHolder> cl_AliasDataHolder::Clone() {
 
 void cl_AliasDataHolder::Refill(cl_AliasDataHolder& source) {
   if (&source == this) return;
+  // What this holder kept lives on until the copy has taken what it needs again, so that a
+  // refill repeated for a long time holds no more than one copy does.
+  std::vector<cl_SmartPointer<kernel::cl_Serializeable>> const before = std::move(m_KeptObjects);
+  m_KeptObjects.clear();
   // The lists leave without being emptied: the source may share them.
   RemoveAllChilds();
   ClearAlias();
