@@ -23,23 +23,31 @@ YARVO_IMPLEMENT_CLASS(cl_StandInLayer, i_Layer2D, 0)
 
 namespace {
 
+// A pixel index from a coordinate, held within [low, high]: quads may lie far off the frame, and
+// NaN or infinite coordinates must not reach a conversion to int. NaN gives low.
+int PixelIn(double value, int low, int high) {
+  if (!(value >= low)) return low;
+  if (value >= high) return high;
+  return static_cast<int>(value);
+}
+
 // Draws an axis-aligned quad: rect x, y, w, h in pixels; uv left, top, right, bottom.
 void DrawQuad(std::vector<unsigned char>& frame, int width, int height, float const rect[4],
               float const uv[4], float const colour[4], i_Texture* texture) {
   auto* source = ::yarvo::DynamicCast<cl_StandInTexture>(texture);
-  if (rect[2] <= 0.0f || rect[3] <= 0.0f) return;
-  int x0 = std::max(0, static_cast<int>(std::floor(rect[0])));
-  int y0 = std::max(0, static_cast<int>(std::floor(rect[1])));
-  int x1 = std::min(width, static_cast<int>(std::ceil(rect[0] + rect[2])));
-  int y1 = std::min(height, static_cast<int>(std::ceil(rect[1] + rect[3])));
+  if (!(rect[2] > 0.0f && rect[3] > 0.0f)) return;
+  int x0 = PixelIn(std::floor(rect[0]), 0, width);
+  int y0 = PixelIn(std::floor(rect[1]), 0, height);
+  int x1 = PixelIn(std::ceil(double{rect[0]} + rect[2]), 0, width);
+  int y1 = PixelIn(std::ceil(double{rect[1]} + rect[3]), 0, height);
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
       float c[4] = {colour[0], colour[1], colour[2], colour[3]};
-      if (source && source->GetWidth() > 0) {
+      if (source && source->GetWidth() > 0 && source->GetHeight() > 0) {
         float u = uv[0] + (x + 0.5f - rect[0]) / rect[2] * (uv[2] - uv[0]);
         float v = uv[1] + (y + 0.5f - rect[1]) / rect[3] * (uv[3] - uv[1]);
-        int tx = std::clamp(static_cast<int>(std::floor(u * source->GetWidth())), 0, source->GetWidth() - 1);
-        int ty = std::clamp(static_cast<int>(std::floor(v * source->GetHeight())), 0, source->GetHeight() - 1);
+        int tx = PixelIn(std::floor(u * source->GetWidth()), 0, source->GetWidth() - 1);
+        int ty = PixelIn(std::floor(v * source->GetHeight()), 0, source->GetHeight() - 1);
         unsigned char texel[4];
         source->GetRGBA(tx, ty, texel);
         for (int i = 0; i < 4; ++i) c[i] *= texel[i] / 255.0f;

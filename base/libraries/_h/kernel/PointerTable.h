@@ -10,7 +10,31 @@
 
 namespace yarvo::kernel {
 
-template <class Value>
+// Objects made one after the other lie side by side and are mostly saved in that order: the
+// objects of one 4 KB page of memory keep their order in a window of 256 entries, so that
+// neighbours share cache lines. The page's number, hashed (Fibonacci), picks the window and
+// where in it the page starts, so objects at equal offsets of many pages do not pile up.
+struct st_PageWindowHome {
+  std::size_t operator()(void const* key, std::size_t mask) const {
+    auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+    uint64_t page = (bits >> 12) * 0x9E3779B97F4A7C15ull;
+    auto window = static_cast<std::size_t>(page >> 40);
+    auto offset = static_cast<std::size_t>(((bits >> 4) + (page >> 32)) & 0xFF);
+    return ((window << 8) | offset) & mask;
+  }
+};
+
+// For keys that are looked up one by one in no particular order (a few interned names of a
+// property map): the whole address hashed (Fibonacci), so that neighbours in memory spread over
+// the table instead of forming runs that lookups must walk.
+struct st_SpreadHome {
+  std::size_t operator()(void const* key, std::size_t mask) const {
+    auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) >> 4;
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  }
+};
+
+template <class Value, class HomeOf = st_PageWindowHome>
 class tc_PointerTable {
  public:
   // The value of `key`, null when it has none. The pointer holds until the next Insert.
@@ -70,17 +94,7 @@ class tc_PointerTable {
     Value m_Value{};
   };
 
-  // Objects made one after the other lie side by side and are mostly saved in that order: the
-  // objects of one 4 KB page of memory keep their order in a window of 256 entries, so that
-  // neighbours share cache lines. The page's number, hashed (Fibonacci), picks the window and
-  // where in it the page starts, so objects at equal offsets of many pages do not pile up.
-  std::size_t Home(void const* key) const {
-    auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
-    uint64_t page = (bits >> 12) * 0x9E3779B97F4A7C15ull;
-    auto window = static_cast<std::size_t>(page >> 40);
-    auto offset = static_cast<std::size_t>(((bits >> 4) + (page >> 32)) & 0xFF);
-    return ((window << 8) | offset) & m_Mask;
-  }
+  std::size_t Home(void const* key) const { return HomeOf{}(key, m_Mask); }
 
   void Grow() {
     std::size_t capacity = m_Entries.empty() ? 16 : m_Entries.size() * 2;

@@ -129,10 +129,21 @@ class cl_PropertyHolder : public cl_Serializeable {
   // The map, made when missing; null only when memory runs out.
   cl_PropertyMap* OwnMap();
   cl_Property* FindOwn(char const* name) const;
-  cl_Property* FindOwn(cl_PropertyID const* id) const;
+  cl_Property* FindOwn(cl_PropertyID const* id) const {
+    return m_spOwnMap ? m_spOwnMap->GetProperty(id) : nullptr;
+  }
 
   cl_SmartPointer<cl_PropertyMap> m_spOwnMap;
   bool m_bUseCallbacks = false;
+
+ private:
+  // What the setters do: ChangeProperty with a `Kind` of `value`. The stored property is changed
+  // in place when it is exactly a `Kind` (its Set would only copy the value) and the object's
+  // class keeps the holder's own ChangeProperty (no override watches the change).
+  template <class Kind, class Value>
+  void SetValueOfKind(cl_PropertyID const* id, Value value);
+  // The object's ChangeProperty is cl_PropertyHolder's own.
+  bool KeepsOwnChangeProperty() const;
 };
 
 // A holder that also looks properties up in attached template maps (not owned, not counted).

@@ -32,7 +32,11 @@ class cl_PropertyMap : public cl_Serializeable {
   cl_PropertyMap& operator=(cl_PropertyMap const&) = delete;
   ~cl_PropertyMap() override;
 
-  cl_Property* GetProperty(cl_PropertyID const* id) const;
+  cl_Property* GetProperty(cl_PropertyID const* id) const {
+    if (!id) return nullptr;
+    if (cl_Property* const* hit = m_ByAddress.Find(id)) return *hit;
+    return FindByName(id);
+  }
   // Interns the name.
   cl_Property* GetProperty(char const* name) const;
 
@@ -91,11 +95,14 @@ class cl_PropertyMap : public cl_Serializeable {
   static en_KindCode KindOf(cl_Property const& property);
 
  protected:
+  // The entry of an identifier of the same name at another address (one a stream made).
+  cl_Property* FindByName(cl_PropertyID const* id) const;
+
   t_Map m_Entries;
   // The same entries by identifier address: a lookup with the interned identifier costs one
   // hash, not a walk comparing names. A miss asks m_Entries, which also finds an identifier of
   // the same name at another address.
-  tc_PointerTable<cl_Property*> m_ByAddress;
+  tc_PointerTable<cl_Property*, st_SpreadHome> m_ByAddress;
   int32_t m_nEntryCount = 0;  // entries as last saved or loaded
   cl_SmartPointer<cl_PropertyMap> m_spLoadedMap;
   // While loading: the inline properties by entry position (null where the entry is a link).

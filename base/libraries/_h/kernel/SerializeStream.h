@@ -108,6 +108,8 @@ class cl_SerializeStream : public cl_PropertyHolder {
   // Reads only the header and the metadata block; the bytes stay owned by this stream.
   bool LoadMetaData(i_DataStream& stream, unsigned& size, void const*& data);
 
+  // During a save, the stream the save writes through: bytes written to it keep their place
+  // among the stream's own.
   i_DataStream* GetStream() const { return m_pStream; }
   void SetStream(i_DataStream* stream) { m_pStream = stream; }
 
@@ -262,7 +264,10 @@ class cl_SerializeStream : public cl_PropertyHolder {
   // Seeks to the end of a sized record, never before its start nor past the data.
   void EndRecord(int start, int size, char const* className);
 
+  // During a save the data stream is a gather over the caller's (SerializeStreamGather.h).
+  class cl_WriteGather;
   i_DataStream* m_pStream = nullptr;
+  cl_SmartPointer<cl_WriteGather> m_spGather;  // made with the first save, kept for the next
   cl_String m_LastErrorText;
   en_StreamingError m_LastError = EN_STREAMERR_POSITION;
   int m_ShownReports = 0;            // debug lines written since the save or load began

@@ -42,7 +42,11 @@ class cl_WeakPointer : private st_WeakRef {
     object->AddWeakRef(this);
   }
   // The object may be going on another thread: the kernel detaches under the weak-list lock.
-  void Detach() { cl_RootRef::DetachWeakRef(this); }
+  // A record that reads null observes nothing (never attached, or its object has cleared it
+  // and touches it no more), so it goes without the lock.
+  void Detach() {
+    if (m_pObject.load(std::memory_order_acquire)) cl_RootRef::DetachWeakRef(this);
+  }
 };
 
 }  // namespace yarvo

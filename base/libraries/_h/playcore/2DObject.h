@@ -128,7 +128,8 @@ class i_2DObject : public kernel::cl_CoreNode {
   // ---- geometry ----
   cl_WinCoordinates const& GetPosition() const { return m_Position; }
   void GetPositionScript(cl_WinCoordinates& out) const { out = m_Position; }
-  void Move(int dx, int dy) { SetPosition(m_Position.GetX() + dx, m_Position.GetY() + dy, -1, -1); }
+  // Moves by (dx, dy); a move past the ends of int stops there.
+  void Move(int dx, int dy);
   void SetSize(int width, int height) { SetPosition(m_Position.GetX(), m_Position.GetY(), width, height); }
   // The absolute, clipped rectangle of the last calculation.
   cl_WinCoordinates const& GetRelativePosition() const { return m_ScreenRect; }

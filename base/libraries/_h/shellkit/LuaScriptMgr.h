@@ -5,7 +5,9 @@
 // ones frame by frame, and saves its chunk table into the savegame. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -189,6 +191,7 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   void CallUnscheduled(cl_LuaScript& script);
   void SetThisPointer(cl_LuaScript& script);
   cl_LuaScript* FinishStart(cl_LuaScript* script);
+  void PushFunction(cl_LuaScript& script);
   int PushFormatArguments(lua_State* state, char const* format, va_list args);
   // Takes a script out of the list; during a frame's walk its entry is emptied instead.
   t_ScriptList::iterator Detach(t_ScriptList::iterator it);
@@ -197,7 +200,12 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   void ReleaseThread(lua_State* thread);
   bool StopScript(cl_LuaScript&) { return true; }
   void ForgetChunkNames() { m_ChunksByName.clear(); }
-  void SetGlobal(int keyRef, char const* key);
+  void PushGlobalKey(int keyRef, char const* key);
+  // Pushes the global `name` onto `state` (the main state or one of its threads), as
+  // lua_getglobal does, with the names of recently called functions kept as Lua strings in the
+  // registry instead of interned again on every call.
+  void PushGlobal(lua_State* state, kernel::cl_String const& name);
+  void ForgetFunctionKeys();
 
   bool m_Initialised = false;
   kernel::cl_String m_MountPoint;
@@ -225,6 +233,13 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // Registry references of the interned names "this" and "this_type" (0 before the state).
   int m_ThisKeyRef = 0;
   int m_ThisTypeKeyRef = 0;
+  // Recently called function names and the registry references of their Lua strings (0: free).
+  struct st_FunctionKey {
+    kernel::cl_String m_Name;
+    int m_Ref = 0;
+  };
+  std::array<st_FunctionKey, 8> m_FunctionKeys;
+  std::size_t m_NextFunctionKey = 0;  // the entry the next new name takes
 
   static cl_LuaScriptMgr* ms_pInstance;
   static bool ms_ChunkLoading;

@@ -73,19 +73,20 @@ char const* cl_Property::GetName(bool printable) const {
 
 bool cl_Property::Set(cl_Property const&) { return false; }
 
-// The generic number conversion, by exact class of the property.
+// The generic number conversion, by exact class of the property (asked once).
 bool cl_Property::GetValueInt(int& value) const {
-  if (IsExactly<cl_IntProperty>()) {
+  st_ObjectCreateStruct const* const kind = GetCreateStruct();
+  if (kind == &cl_IntProperty::m_cs) {
     value = static_cast<cl_IntProperty const*>(this)->GetValue();
-  } else if (IsExactly<cl_FloatProperty>()) {
+  } else if (kind == &cl_FloatProperty::m_cs) {
     value = FloatToInt(static_cast<cl_FloatProperty const*>(this)->GetValue());
-  } else if (IsExactly<cl_BoolProperty>()) {
+  } else if (kind == &cl_BoolProperty::m_cs) {
     value = static_cast<cl_BoolProperty const*>(this)->GetValue() ? 1 : 0;
-  } else if (IsExactly<cl_StringProperty>()) {
+  } else if (kind == &cl_StringProperty::m_cs) {
     cl_String const& text = static_cast<cl_StringProperty const*>(this)->GetValue();
     if (!text.IsInteger()) return false;
     value = text.ToInteger();
-  } else if (IsExactly<cl_UnicodeStringProperty>()) {
+  } else if (kind == &cl_UnicodeStringProperty::m_cs) {
     cl_UnicodeString const& text = static_cast<cl_UnicodeStringProperty const*>(this)->GetValue();
     if (!text.IsInteger()) return false;
     value = text.ToInteger();
@@ -96,17 +97,18 @@ bool cl_Property::GetValueInt(int& value) const {
 }
 
 bool cl_Property::GetValueFloat(float& value) const {
-  if (IsExactly<cl_IntProperty>()) {
+  st_ObjectCreateStruct const* const kind = GetCreateStruct();
+  if (kind == &cl_IntProperty::m_cs) {
     value = static_cast<float>(static_cast<cl_IntProperty const*>(this)->GetValue());
-  } else if (IsExactly<cl_FloatProperty>()) {
+  } else if (kind == &cl_FloatProperty::m_cs) {
     value = static_cast<cl_FloatProperty const*>(this)->GetValue();
-  } else if (IsExactly<cl_BoolProperty>()) {
+  } else if (kind == &cl_BoolProperty::m_cs) {
     value = static_cast<cl_BoolProperty const*>(this)->GetValue() ? 1.0f : 0.0f;
-  } else if (IsExactly<cl_StringProperty>()) {
+  } else if (kind == &cl_StringProperty::m_cs) {
     cl_String const& text = static_cast<cl_StringProperty const*>(this)->GetValue();
     if (!text.IsFloat()) return false;
     value = text.ToFloat();
-  } else if (IsExactly<cl_UnicodeStringProperty>()) {
+  } else if (kind == &cl_UnicodeStringProperty::m_cs) {
     cl_UnicodeString const& text = static_cast<cl_UnicodeStringProperty const*>(this)->GetValue();
     if (!text.IsFloat()) return false;
     value = text.ToFloat();

@@ -1,5 +1,10 @@
 #include "kernel/PropertyHolder.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
 #include "kernel/Property.h"
 #include "kernel/SerializeStream.h"
 
@@ -73,10 +78,6 @@ cl_PropertyMap* cl_PropertyHolder::OwnMap() {
   return m_spOwnMap;
 }
 
-cl_Property* cl_PropertyHolder::FindOwn(cl_PropertyID const* id) const {
-  return m_spOwnMap ? m_spOwnMap->GetProperty(id) : nullptr;
-}
-
 cl_Property* cl_PropertyHolder::FindOwn(char const* name) const {
   return m_spOwnMap ? m_spOwnMap->GetProperty(name) : nullptr;
 }
@@ -141,12 +142,74 @@ cl_Property* cl_PropertyHolder::GetProperty(char const* name) const {
 
 // ---- setters ----
 
+namespace {
+
+// Where a class's ChangeProperty sits in its virtual table: a pointer to a virtual member
+// function holds 1 + the entry's byte offset (the Itanium C++ ABI that g++ and clang follow on
+// this platform); -1 where the pointer does not have that form.
+std::ptrdiff_t ChangePropertyEntry() {
+  struct st_MemberPointer {
+    std::uintptr_t m_Pointer;
+    std::ptrdiff_t m_Adjust;
+  };
+  auto member = &cl_PropertyHolder::ChangeProperty;
+  static_assert(sizeof(member) == sizeof(st_MemberPointer));
+  st_MemberPointer bits;
+  std::memcpy(&bits, &member, sizeof bits);
+  if ((bits.m_Pointer & 1) == 0) return -1;
+  return static_cast<std::ptrdiff_t>(bits.m_Pointer - 1);
+}
+
+// The function an object's virtual table holds at `offset`.
+[[gnu::always_inline]] inline void const* VirtualEntry(cl_PropertyHolder const* object,
+                                                      std::ptrdiff_t offset) {
+  void const* const* table = nullptr;
+  std::memcpy(&table, static_cast<void const*>(object), sizeof table);
+  return table[static_cast<std::size_t>(offset) / sizeof(void*)];
+}
+
+// cl_PropertyHolder's own ChangeProperty as virtual tables hold it, found when the library
+// loads. Until then (a setter run by another static initialiser) it is null, and setters take
+// the path through ChangeProperty.
+struct st_OwnChangeProperty {
+  std::ptrdiff_t m_Offset = -1;
+  void const* m_pFunction = nullptr;
+  st_OwnChangeProperty() {
+    std::ptrdiff_t const offset = ChangePropertyEntry();
+    if (offset < 0) return;
+    cl_PropertyHolder const plain;
+    m_Offset = offset;
+    m_pFunction = VirtualEntry(&plain, offset);
+  }
+};
+st_OwnChangeProperty const g_OwnChangeProperty;
+
+}  // namespace
+
+// A class that overrides ChangeProperty (directly or through a thunk of another base) has
+// another function in that entry, so every change reaches its override.
+[[gnu::always_inline]] inline bool cl_PropertyHolder::KeepsOwnChangeProperty() const {
+  return g_OwnChangeProperty.m_pFunction &&
+         VirtualEntry(this, g_OwnChangeProperty.m_Offset) == g_OwnChangeProperty.m_pFunction;
+}
+
+template <class Kind, class Value>
+void cl_PropertyHolder::SetValueOfKind(cl_PropertyID const* id, Value value) {
+  cl_Property* stored = FindOwn(id);
+  if (stored && stored->IsExactly<Kind>() && KeepsOwnChangeProperty()) {
+    static_cast<Kind*>(stored)->SetValue(value);
+    ExecPropertyCallback(stored);
+    return;
+  }
+  ChangeProperty(Kind(id, value, cl_Property::st_BorrowedID{}));
+}
+
 void cl_PropertyHolder::SetValueInt(char const* name, int value) {
   SetValueInt(cl_PropertyIDFactory::Intern(name), value);
 }
 
 void cl_PropertyHolder::SetValueInt(cl_PropertyID const* id, int value) {
-  ChangeProperty(cl_IntProperty(id, value, cl_Property::st_BorrowedID{}));
+  SetValueOfKind<cl_IntProperty>(id, value);
 }
 
 void cl_PropertyHolder::SetValueFloat(char const* name, float value) {
@@ -154,7 +217,7 @@ void cl_PropertyHolder::SetValueFloat(char const* name, float value) {
 }
 
 void cl_PropertyHolder::SetValueFloat(cl_PropertyID const* id, float value) {
-  ChangeProperty(cl_FloatProperty(id, value, cl_Property::st_BorrowedID{}));
+  SetValueOfKind<cl_FloatProperty>(id, value);
 }
 
 void cl_PropertyHolder::SetValueString(char const* name, char const* value) {
@@ -162,7 +225,7 @@ void cl_PropertyHolder::SetValueString(char const* name, char const* value) {
 }
 
 void cl_PropertyHolder::SetValueString(cl_PropertyID const* id, char const* value) {
-  ChangeProperty(cl_StringProperty(id, value, cl_Property::st_BorrowedID{}));
+  SetValueOfKind<cl_StringProperty>(id, value);
 }
 
 void cl_PropertyHolder::SetValueUnicodeString(char const* name, char16_t const* value) {
@@ -170,7 +233,7 @@ void cl_PropertyHolder::SetValueUnicodeString(char const* name, char16_t const* 
 }
 
 void cl_PropertyHolder::SetValueUnicodeString(cl_PropertyID const* id, char16_t const* value) {
-  ChangeProperty(cl_UnicodeStringProperty(id, value, cl_Property::st_BorrowedID{}));
+  SetValueOfKind<cl_UnicodeStringProperty>(id, value);
 }
 
 void cl_PropertyHolder::SetValueBLOB(char const* name, unsigned char const* data, int size) {
@@ -183,44 +246,59 @@ void cl_PropertyHolder::SetValueBLOB(cl_PropertyID const* id, unsigned char cons
 
 // ---- getters ----
 
+namespace {
+
+// A stored number, read at once when the property is exactly of the kind asked for (its own
+// conversion would only copy it), else converted by the property.
+template <class Kind, class Number>
+[[gnu::always_inline]] inline bool ReadNumber(cl_Property const* property, Number& value) {
+  if (!property) return false;
+  if (property->IsExactly<Kind>()) {
+    value = static_cast<Kind const*>(property)->GetValue();
+    return true;
+  }
+  if constexpr (std::is_same_v<Number, int>)
+    return property->GetValueInt(value);
+  else
+    return property->GetValueFloat(value);
+}
+
+}  // namespace
+
 bool cl_PropertyHolder::GetValueInt(char const* name, int& value) const {
-  cl_Property* property = FindOwn(name);
-  return property && property->GetValueInt(value);
+  return ReadNumber<cl_IntProperty>(FindOwn(name), value);
 }
 
 bool cl_PropertyHolder::GetValueInt(cl_PropertyID const* id, int& value) const {
-  cl_Property* property = FindOwn(id);
-  return property && property->GetValueInt(value);
+  return ReadNumber<cl_IntProperty>(FindOwn(id), value);
 }
 
 int cl_PropertyHolder::GetValueInt(char const* name) const {
   int value = 0;
-  return GetValueInt(name, value) ? value : 0;
+  return ReadNumber<cl_IntProperty>(FindOwn(name), value) ? value : 0;
 }
 
 int cl_PropertyHolder::GetValueInt(cl_PropertyID const* id) const {
   int value = 0;
-  return GetValueInt(id, value) ? value : 0;
+  return ReadNumber<cl_IntProperty>(FindOwn(id), value) ? value : 0;
 }
 
 bool cl_PropertyHolder::GetValueFloat(char const* name, float& value) const {
-  cl_Property* property = FindOwn(name);
-  return property && property->GetValueFloat(value);
+  return ReadNumber<cl_FloatProperty>(FindOwn(name), value);
 }
 
 bool cl_PropertyHolder::GetValueFloat(cl_PropertyID const* id, float& value) const {
-  cl_Property* property = FindOwn(id);
-  return property && property->GetValueFloat(value);
+  return ReadNumber<cl_FloatProperty>(FindOwn(id), value);
 }
 
 float cl_PropertyHolder::GetValueFloat(char const* name) const {
   float value = 0.0f;
-  return GetValueFloat(name, value) ? value : 0.0f;
+  return ReadNumber<cl_FloatProperty>(FindOwn(name), value) ? value : 0.0f;
 }
 
 float cl_PropertyHolder::GetValueFloat(cl_PropertyID const* id) const {
   float value = 0.0f;
-  return GetValueFloat(id, value) ? value : 0.0f;
+  return ReadNumber<cl_FloatProperty>(FindOwn(id), value) ? value : 0.0f;
 }
 
 bool cl_PropertyHolder::GetValueString(char const* name, cl_String& value) const {

@@ -15,9 +15,7 @@ cl_PropertyMap::~cl_PropertyMap() {
   m_spLoadedMap = nullptr;
 }
 
-cl_Property* cl_PropertyMap::GetProperty(cl_PropertyID const* id) const {
-  if (!id) return nullptr;
-  if (cl_Property* const* hit = m_ByAddress.Find(id)) return *hit;
+cl_Property* cl_PropertyMap::FindByName(cl_PropertyID const* id) const {
   auto it = m_Entries.find(id);
   return it == m_Entries.end() ? nullptr : it->second;
 }

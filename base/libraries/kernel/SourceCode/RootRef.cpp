@@ -129,9 +129,10 @@ void cl_RootRef::ClearAllWeakRefs() {
   std::lock_guard<std::mutex> guard(WeakLock());
   std::vector<st_WeakRef*>* refs = m_pWeakRefs.load(std::memory_order_relaxed);
   if (!refs) return;
+  // Null last: a weak pointer that reads it null leaves without the lock and may be gone at once.
   for (st_WeakRef* ref : *refs) {
-    ref->m_pObject.store(nullptr, std::memory_order_release);
     ref->m_SlotIndex = -1;
+    ref->m_pObject.store(nullptr, std::memory_order_release);
   }
   delete refs;
   m_pWeakRefs.store(nullptr, std::memory_order_release);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "SerializeStreamFormat.h"
+#include "SerializeStreamGather.h"
 #include "os/ByteOrder.h"
 #include "os/Log.h"
 #include "kernel/ClassRegistrar.h"
@@ -267,6 +268,10 @@ void cl_SerializeStream::ClearSaveTables() {
 
 bool cl_SerializeStream::Save() {
   ClearSaveTables();
+  i_DataStream* const caller = m_pStream;
+  if (!m_spGather) m_spGather = new cl_WriteGather();
+  m_spGather->Attach(caller);
+  if (caller) m_pStream = m_spGather.Get();
 
   unsigned header = format::kHeaderMarker | format::kHeaderVersion | format::kHeaderCheckLinks;
   if (m_SerializeFlags & EN_SERIALIZE_OBJECTSIZES) {
@@ -306,8 +311,7 @@ bool cl_SerializeStream::Save() {
     WriteBuffer(m_pMetaData.get(), static_cast<int>(m_MetaDataSize));
   }
 
-  i_DataStream* real = m_pStream;
-  if (memory) m_pStream = memory.Get();
+  if (memory) m_spGather->Attach(memory.Get());
 
   int beforeCollect = Tell();
   for (cl_SmartPointer<cl_Serializeable>& root : m_Serializeables) {
@@ -360,10 +364,10 @@ bool cl_SerializeStream::Save() {
   *this << static_cast<unsigned short>(roots);
   for (int i = 0; i < roots; ++i) WriteLinkID(m_Serializeables[static_cast<std::size_t>(i)].Get());
 
-  if (memory) {
-    m_pStream = real;
+  if (memory && caller) {
+    m_spGather->Attach(caller);
     memory->Seek(0);
-    if (!Compress(*memory, *real)) {
+    if (!Compress(*memory, *caller)) {
       ErrorHandler(EN_STREAMERR_PHASE, "Compressing the stream failed");
     }
   }
@@ -377,6 +381,8 @@ bool cl_SerializeStream::Save() {
     Seek(end);
   }
 
+  m_spGather->Attach(nullptr);
+  m_pStream = caller;
   ClearSaveTables();
   return true;
 }

@@ -6,10 +6,12 @@
 
 #include <climits>
 #include <cstring>
+#include <type_traits>
 
 #include "SerializeStreamFormat.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/SerializeStream.h"
+#include "os/ByteOrder.h"
 
 namespace yarvo::kernel {
 
@@ -26,6 +28,17 @@ char const* ClassNameOf(cl_Root const* object) {
 // of a load is reported, and the load fails.
 template <class T>
 bool cl_SerializeStream::ReadField(T& value, char const* what) {
+  if constexpr (std::is_integral_v<T>) {
+    // The usual case in one call: the value's little-endian bytes, as the typed read takes them.
+    unsigned char bytes[sizeof(T)];
+    int const got = ReadBuffer(bytes, static_cast<int>(sizeof(T)));
+    if (got == static_cast<int>(sizeof(T))) {
+      value = static_cast<T>(platform::os::GetLE(bytes, static_cast<int>(sizeof(T))));
+      return true;
+    }
+    // Cut short: back to where the field starts, and the typed read fails there as it must.
+    if (got > 0) m_pStream->Seek(m_pStream->Tell() - got);
+  }
   int before = Tell();
   *this >> value;
   if (Tell() != before) return true;
@@ -580,14 +593,14 @@ cl_Serializeable* cl_SerializeStream::LoadObjectData(int& id) {
                  "Unable to find object ID in object collection in LoadObjectData.");
   } else {
     object = entry->Get();
-    className = ClassNameOf(object);
     if (!object->Load(*this)) {
+      className = ClassNameOf(object);
       ErrorHandler(EN_STREAMERR_OBJECT, "Unable to load object in LoadObjectData. %s", className);
       *entry = nullptr;  // links to this ID now give null
       object = nullptr;
     }
   }
-  if (sized) EndRecord(start, size, className);
+  if (sized) EndRecord(start, size, object ? ClassNameOf(object) : className);
   return object;
 }
 

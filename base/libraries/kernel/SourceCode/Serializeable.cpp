@@ -124,11 +124,13 @@ bool cl_Serializeable::DoAutoLoad(cl_SerializeStream& stream, st_ObjectCreateStr
     for (cl_AutoSerialize* member : list) member->LoadMember(this, stream);
     return true;
   }
+  // Reading never changes the stream's size: the bytes left follow from the position alone.
+  int const streamEnd = stream.Tell() + stream.BytesLeft();
   for (cl_SerializeStream::st_ClassMembers::st_Member const& stored : table->m_Members) {
     int length = stored.m_Size;
     if (length == -1) stream >> length;
     int start = stream.Tell();
-    int left = stream.BytesLeft();
+    int left = streamEnd > start ? streamEnd - start : 0;
     if (length < 0) length = 0;
     if (length > left) length = left;
 

@@ -65,6 +65,23 @@ void cl_WideWidget::CreateCallbacks(t_CallbackMap& map) {
   RegisterChangePropertyCallback(map, "Width", &cl_WideWidget::OnWidthToo);
 }
 
+// Watches every change through its own ChangeProperty, as the renderer and the world do.
+class cl_Watcher : public cl_PropertyHolder {
+ public:
+  bool ChangeProperty(cl_Property const& property) override {
+    seen.emplace_back(property.GetName());
+    return cl_PropertyHolder::ChangeProperty(property);
+  }
+  std::vector<std::string> seen;
+};
+
+// The holder is not the first base here, so its virtual table entry is a thunk.
+struct st_OtherBase {
+  virtual ~st_OtherBase() = default;
+  int m_Unused = 0;
+};
+class cl_SecondBaseWatcher : public st_OtherBase, public cl_Watcher {};
+
 std::vector<std::string> Names(cl_PropertyHolder const& holder) {
   std::vector<std::string> names;
   for (auto it = holder.PropertyMapConstBegin(); it != holder.PropertyMapConstEnd(); ++it) {
@@ -95,6 +112,8 @@ TEST(PropertyHolder, TheFirstSettingFixesTheKind) {
   holder->SetValueString("Title", "Town");
   holder->SetValueInt("Title", 5);
   EXPECT_STREQ(holder->GetValueString("Title"), "5");
+  holder->SetValueString("Title", nullptr);
+  EXPECT_STREQ(holder->GetValueString("Title"), "");
   holder->SetValueFloat("Ratio", 0.5f);
   holder->SetValueInt("Ratio", 2);
   EXPECT_EQ(holder->GetValueFloat("Ratio"), 2.0f);
@@ -106,6 +125,27 @@ TEST(PropertyHolder, TheFirstSettingFixesTheKind) {
   ASSERT_NE(blob, nullptr);
   EXPECT_EQ(blob->GetDataSize(), 2);
   EXPECT_EQ(holder->GetPropertyCount(), 5);
+}
+
+// Changing a stored value of the same kind must still pass an override of ChangeProperty.
+TEST(PropertyHolder, EverySetterReachesAnOverriddenChangeProperty) {
+  cl_SmartPointer<cl_Watcher> first(new cl_Watcher());
+  cl_SmartPointer<cl_SecondBaseWatcher> second(new cl_SecondBaseWatcher());
+  for (cl_Watcher* watcher : {first.Get(), static_cast<cl_Watcher*>(second.Get())}) {
+    cl_PropertyHolder& holder = *watcher;
+    for (int round = 1; round <= 2; ++round) {
+      holder.SetValueInt("Count", round);
+      holder.SetValueFloat("Ratio", 0.5f * round);
+      holder.SetValueString("Title", round == 1 ? "Town" : "City");
+      holder.SetValueUnicodeString("Label", round == 1 ? u"Stadt" : u"Dorf");
+    }
+    EXPECT_EQ(watcher->seen, (std::vector<std::string>{"Count", "Ratio", "Title", "Label", "Count",
+                                                       "Ratio", "Title", "Label"}));
+    EXPECT_EQ(holder.GetValueInt("Count"), 2);
+    EXPECT_EQ(holder.GetValueFloat("Ratio"), 1.0f);
+    EXPECT_STREQ(holder.GetValueString("Title"), "City");
+    EXPECT_EQ(std::u16string(holder.GetValueUnicodeString("Label")), u"Dorf");
+  }
 }
 
 TEST(PropertyHolder, GettersOfMissingNamesAnswerDefaultsWithoutInterning) {

@@ -10,9 +10,73 @@ using yarvo::services::cl_MemStream;
 
 namespace {
 
+// Writes part of its record straight to the data stream, between values written through the
+// serialise stream, as objects with data of their own (a random generator, vectors) do; its
+// block of bytes is larger than a save keeps in memory before handing it on.
+class cl_TestBlob : public cl_Serializeable {
+  YARVO_DECLARE_CLASS()
 
+ public:
+  bool Save(cl_SerializeStream& stream) override {
+    yarvo::kernel::i_DataStream* data = stream.GetStream();
+    if (!data) return false;
+    stream << m_Lead;
+    data->WriteBuffer(m_Bytes.data(), static_cast<int>(m_Bytes.size()));
+    *data << m_Lead + 1;
+    stream << static_cast<short>(m_Lead + 2);
+    return true;
+  }
+  bool Load(cl_SerializeStream& stream) override {
+    short last = 0;
+    stream >> m_Lead;
+    m_Bytes.resize(kSize);
+    if (stream.ReadBuffer(m_Bytes.data(), kSize) != kSize) return false;
+    stream >> m_Second >> last;
+    return m_Second == m_Lead + 1 && last == m_Lead + 2;
+  }
+
+  static constexpr int kSize = 100000;
+  int m_Lead = 0;
+  int m_Second = 0;
+  std::vector<uint8_t> m_Bytes;
+};
+
+YARVO_IMPLEMENT_CLASS(cl_TestBlob, cl_Serializeable, 0)
 
 using SerializeFormat = cl_NodeTest;
+
+// Sizes written in place and bytes written straight to the data stream keep their places in a
+// save whose records are larger than the block it hands on at once.
+TEST_F(SerializeFormat, LargeRecordsWrittenInPartsKeepTheirBytesAndSizes) {
+  cl_SmartPointer<cl_TestBlob> blob(new cl_TestBlob());
+  blob->m_Lead = 40;
+  for (int i = 0; i < cl_TestBlob::kSize; ++i) blob->m_Bytes.push_back(static_cast<uint8_t>(i * 7));
+  cl_SerializeStream out;
+  out.SetSerializeFlags(2);
+  out.AddSerializeable(*blob);
+
+  cl_Bytes expected;
+  expected.Int(static_cast<int32_t>(0xE0000002u))  // header: marker, version, links, sizes
+      .Int(1)                                       // version
+      .Short(1).Short(0).Name("cl_TestBlob")        // class table
+      .Int(1).Int(1).Short(0)                       // collection: link ID 1, class 0
+      .Int(1).Int(1)                                // records: one, link ID 1
+      .Int(100010)                                  //   its size
+      .Int(40)                                      //   through the serialise stream
+      .Raw(blob->m_Bytes).Int(41)                   //   straight to the data stream
+      .Short(42)                                    //   through the serialise stream again
+      .Short(1).Int(1);                             // roots
+  std::vector<uint8_t> bytes = SaveBytes(out);
+  ASSERT_EQ(bytes.size(), expected.Get().size());
+  EXPECT_TRUE(bytes == expected.Get());
+
+  cl_SerializeStream in;
+  ASSERT_TRUE(LoadBytes(in, bytes));
+  auto* loaded = yarvo::DynamicCast<cl_TestBlob>(in.GetSerializeable(0));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->m_Lead, 40);
+  EXPECT_TRUE(loaded->m_Bytes == blob->m_Bytes);
+}
 
 TEST_F(SerializeFormat, DefaultSaveWritesTablesSizesAndRoots) {
   cl_SmartPointer<cl_TestPart> part(new cl_TestPart());

@@ -1,5 +1,6 @@
 // Window borders: textures from sets, part rectangles and tiles, the search by point, and the
 // frame a window shows when its border is switched on.
+#include <limits>
 #include <tuple>
 
 #include "GuiFixture.h"
@@ -110,6 +111,27 @@ TEST_F(GuiBorderTest, AnEdgeRepeatsItsPictureAndCutsTheLastTile) {
   EXPECT_EQ(tiles[3], cl_WinCoordinates(116, 20, 4, 10));
   EXPECT_EQ(cuts[3], cl_WinCoordinates(0, 0, -28, -22));
   EXPECT_EQ(cuts[0], cl_WinCoordinates(0, 0, 0, -22));
+}
+
+// A damaged layout may give a frame the size of all of int: the parts' rectangles end at its
+// limits instead of wrapping round, and an edge of one-pixel pictures is laid in a bounded number
+// of tiles, the last taking what is left.
+TEST_F(GuiBorderTest, AHugeFrameKeepsItsPartsWithinIntAndItsTilesFew) {
+  int const most = std::numeric_limits<int>::max();
+  cl_SmartPointer<cl_WinBorder> border;
+  cl_SmartPointer<cl_Window> window = FramedWindow(10, 20, most, most, border);
+  WriteSet({{"Hud/dot", 1, 1}});
+  ASSERT_TRUE(border->SetTexture(EN_BORDER_UPPER, "Hud/dot", EN_TEXTUREMODE_STRETCH));
+  window->ForceCalculation();
+  m_pManager->Draw();
+  EXPECT_EQ(border->GetBorderPart(EN_BORDER_RIGHTUPPER)->GetShape(), cl_WinCoordinates(most, 20, 10, 10));
+  EXPECT_EQ(border->GetBorderPart(EN_BORDER_LEFTLOWER)->GetShape(), cl_WinCoordinates(10, most, 10, 10));
+  i_Border* top = border->GetBorderPart(EN_BORDER_UPPER);
+  EXPECT_EQ(top->GetShape(), cl_WinCoordinates(20, 20, most - 20, 10));
+  auto const& tiles = top->GetTiles();
+  ASSERT_EQ(tiles.size(), 10u * 8192u);  // ten rows of one pixel
+  EXPECT_EQ(tiles.front(), cl_WinCoordinates(20, 20, 1, 1));
+  EXPECT_EQ(tiles[8191], cl_WinCoordinates(20 + 8191, 20, most - 20 - 8191, 1));
 }
 
 TEST_F(GuiBorderTest, ShowBorderMakesABlackOpaqueFrame) {

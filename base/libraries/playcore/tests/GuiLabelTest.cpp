@@ -1,6 +1,7 @@
 // Labels on the 8 × 12 test font: the layout (wrapping, tabs, hyphens, password mode, cuts,
 // alignment), the colour pass, the text operations around the input position and the layout
 // record.
+#include <limits>
 #include <string>
 
 #include "FontFixture.h"
@@ -138,6 +139,21 @@ TEST_F(LabelTest, LinesAreAlignedInTheClientArea) {
   label->SetAlignment(EN_ALIGN_CENTER, EN_ALIGN_CENTER);
   m_pManager->Draw();
   EXPECT_EQ(At(*label, 0), cl_WinCoordinates(42, 14, 8, 12));
+}
+
+// Spaces from a damaged layout may be as large as int allows: the characters then stand at its
+// end instead of wrapping round to the left or above the first.
+TEST_F(LabelTest, HugeSpacesEndAtTheLimitOfInt) {
+  int const most = std::numeric_limits<int>::max();
+  cl_SmartPointer<cl_WinLabel> label = Label(100, 40, u"abc\nd", "test8x12");
+  label->SetValueInt("CHARSPACE", most);
+  label->SetValueInt("LINESPACE", most);
+  m_pManager->Draw();
+  ASSERT_EQ(label->GetChars().size(), 5u);
+  EXPECT_EQ(At(*label, 0), cl_WinCoordinates(0, 0, 8, 12));
+  EXPECT_EQ(At(*label, 1), cl_WinCoordinates(most, 0, 8, 12));
+  EXPECT_EQ(At(*label, 2), cl_WinCoordinates(most, 0, 8, 12));
+  EXPECT_EQ(At(*label, 4).GetY(), most);
 }
 
 TEST_F(LabelTest, PicturesStayWhiteAndAPositionKeepsItsFirstColour) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "kernel/ClassRegistrar.h"
 #include "playcore/WinColor.h"
@@ -85,6 +86,21 @@ TEST(WinCoordinates, ArithmeticIsFieldByField) {
   EXPECT_TRUE(c == a);
   EXPECT_TRUE(c != b);
   EXPECT_FALSE(cl_WinCoordinates(1, 2, 3, 4) != cl_WinCoordinates(1, 2, 3, 4));
+}
+
+// Rectangles from layouts, styles and scripts may lie anywhere in int: each field of a sum or
+// difference ends at the limit it would pass.
+TEST(WinCoordinates, ArithmeticEndsAtTheLimitsOfInt) {
+  int const most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+  cl_WinCoordinates const high(most, most - 1, 5, least), low(1, 2, least, -1);
+  ExpectRect(high + low, most, most, least + 5, least);
+  ExpectRect(high - low, most - 1, most - 3, most, least + 1);
+  ExpectRect(low - high, 1 - most, 3 - most, least, most);
+  cl_WinCoordinates c = high;
+  c += high;
+  ExpectRect(c, most, most, 10, least);
+  c -= cl_WinCoordinates(least, least, least, least);
+  ExpectRect(c, most, most, most, 0);
 }
 
 TEST(WinColor, ConstructorsAndSetReadTheirBytes) {

@@ -382,3 +382,28 @@ TEST_F(Schedule, EveryRunSeesItsOwnThis) {
   m_Mgr->RunScript(kept, "Type", node);
   EXPECT_EQ(Text(kept->GetResult()), "cl_CoreNode");
 }
+
+// Every call looks its function up as it is now: a script may have redefined it, and more
+// functions than the manager keeps names for are called in turn.
+TEST_F(Schedule, CallsFindTheFunctionAsItIsNow) {
+  std::string source = "function Redefine() many_F3 = function() return 33 end end\n";
+  for (int i = 0; i < 12; ++i)
+    source += "function F" + std::to_string(i) + "() return " + std::to_string(i) + " end\n";
+  Write("Scripts/Tasks/Many.lua", source);
+  cl_SmartPointer<cl_LuaScript> kept = m_Mgr->CreateScript("Tasks/Many.lua");
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 12; ++i) {
+      std::string const name = "F" + std::to_string(i);
+      m_Mgr->RunScript(kept, name.c_str(), nullptr);
+      EXPECT_EQ(Float(kept->GetResult()), float(i)) << name;
+      cl_SmartPointer<cl_LuaScript> started = m_Mgr->StartScript("Tasks/Many.lua", name.c_str(), nullptr, kNow, "");
+      ASSERT_TRUE(started);
+      EXPECT_EQ(Float(started->GetResult()), float(i)) << name;
+    }
+  }
+  m_Mgr->RunScript(kept, "Redefine", nullptr);
+  m_Mgr->RunScript(kept, "F3", nullptr);
+  EXPECT_EQ(Float(kept->GetResult()), 33.0f);
+  cl_SmartPointer<cl_LuaScript> started = m_Mgr->StartScript("Tasks/Many.lua", "F3", nullptr, kNow, "");
+  EXPECT_EQ(Float(started->GetResult()), 33.0f);
+}

@@ -304,11 +304,15 @@ void i_2DObject::SetRotation(float degrees, bool) {
 
 void i_2DObject::AddToRotation(float degrees, bool all) { SetRotation(m_Rotation + degrees, all); }
 
+void i_2DObject::Move(int dx, int dy) {
+  SetPosition(SaturatedAdd(m_Position.GetX(), dx), SaturatedAdd(m_Position.GetY(), dy), -1, -1);
+}
+
+// Products that no int can hold (a huge factor from a script) end at the limits of int.
 void i_2DObject::Scale(float factor) {
   if (factor == 1.0f) return;
-  SetPosition(m_Position.GetX(), m_Position.GetY(),
-              static_cast<int>(static_cast<float>(m_Position.GetWidth()) * factor),
-              static_cast<int>(static_cast<float>(m_Position.GetHeight()) * factor));
+  SetPosition(m_Position.GetX(), m_Position.GetY(), TruncateToInt(static_cast<float>(m_Position.GetWidth()) * factor),
+              TruncateToInt(static_cast<float>(m_Position.GetHeight()) * factor));
 }
 
 void i_2DObject::SetColor(cl_WinColor colour) {
@@ -329,7 +333,7 @@ void i_2DObject::SetAlpha(int alpha, bool) {
   SetValueInt(ms_pCOLOR_A, alpha);
 }
 
-void i_2DObject::AddToAlpha(int change, bool all) { i_2DObject::SetAlpha(m_Color.GetAlpha() + change, all); }
+void i_2DObject::AddToAlpha(int change, bool all) { i_2DObject::SetAlpha(SaturatedAdd(m_Color.GetAlpha(), change), all); }
 
 void i_2DObject::ResetColor(bool) {
   m_Color = m_InitColor;

@@ -31,13 +31,7 @@ bool Overlaps(cl_WinCoordinates const& a, cl_WinCoordinates const& r) {
 
 // value × numerator / denominator, truncated toward zero, held within int.
 int ScaleTruncated(int value, int numerator, int denominator) {
-  double const scaled = static_cast<double>(value) * numerator / denominator;
-  return static_cast<int>(std::clamp(scaled, static_cast<double>(std::numeric_limits<int>::min()),
-                                     static_cast<double>(std::numeric_limits<int>::max())));
-}
-
-int ToInt(int64_t value) {
-  return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return TruncateToInt(static_cast<double>(value) * numerator / denominator);
 }
 
 }  // namespace
@@ -74,7 +68,7 @@ bool i_2DObject::CalcScreenCoordinates(bool) {
       width -= amount;
       cutLeft = amount;
       changeWidth = -amount;
-      m_ClipAmounts[0] = ToInt(amount);
+      m_ClipAmounts[0] = ClampToInt(amount);
       cut = true;
     }
     if (m_Clipping && y < clip.GetY()) {
@@ -83,22 +77,22 @@ bool i_2DObject::CalcScreenCoordinates(bool) {
       height -= amount;
       cutTop = amount;
       changeHeight = -amount;
-      m_ClipAmounts[3] = ToInt(amount);
+      m_ClipAmounts[3] = ClampToInt(amount);
       cut = true;
     }
     if (m_Clipping && x + width > clipRight) {
       width = std::max<int64_t>(0, clipRight - x);
       changeWidth = width - m_Position.GetWidth();
-      m_ClipAmounts[1] = ToInt(changeWidth);
+      m_ClipAmounts[1] = ClampToInt(changeWidth);
       cut = true;
     }
     if (m_Clipping && y + height > clipBottom) {
       height = std::max<int64_t>(0, clipBottom - y);
       changeHeight = height - m_Position.GetHeight();
-      m_ClipAmounts[2] = ToInt(changeHeight);
+      m_ClipAmounts[2] = ClampToInt(changeHeight);
       cut = true;
     }
-    left = ToInt(cutLeft), top = ToInt(cutTop), widthChange = ToInt(changeWidth), heightChange = ToInt(changeHeight);
+    left = ClampToInt(cutLeft), top = ClampToInt(cutTop), widthChange = ClampToInt(changeWidth), heightChange = ClampToInt(changeHeight);
     // The cuts in texture pixels. An element of width or height 0 has no pixels to scale from:
     // its offsets stay as they are rather than divide by zero.
     if (m_spTexture && cut) {
@@ -112,7 +106,7 @@ bool i_2DObject::CalcScreenCoordinates(bool) {
         heightChange = ScaleTruncated(heightChange, picture.GetHeight(), m_Position.GetHeight());
       }
     }
-    m_ScreenRect = cl_WinCoordinates(ToInt(x), ToInt(y), ToInt(width), ToInt(height));
+    m_ScreenRect = cl_WinCoordinates(ClampToInt(x), ClampToInt(y), ClampToInt(width), ClampToInt(height));
   }
   m_ClipOffsets = cl_WinCoordinates(left, top, widthChange, heightChange);
   if (m_Clipping && m_Render) SetPolyChange(EN_CHANGE_TEXTURECOORDINATES);
@@ -288,39 +282,39 @@ void i_2DObject::HandleRepeatTexture() {
       int cutLeft = 0, cutTop = 0, cutWidth = 0, cutHeight = 0;
       if (m_Position.GetX() < 0) {
         if (column == 0) {
-          tw += m_Position.GetX();
-          cutLeft = -m_Position.GetX();
+          tw = SaturatedAdd(tw, m_Position.GetX());
+          cutLeft = SaturatedSub(0, m_Position.GetX());
           cutWidth = m_Position.GetX();
         } else if (tx <= clipLeft) {
-          int const d = clipLeft - tx;
+          int const d = SaturatedSub(clipLeft, tx);
           tx = clipLeft;
-          tw -= d;
+          tw = SaturatedSub(tw, d);
           cutLeft = d;
-          cutWidth = -d;
+          cutWidth = SaturatedSub(0, d);
         }
       }
       if (m_Position.GetY() < 0) {
         if (row == 0) {
-          th += m_Position.GetY();
-          cutTop = -m_Position.GetY();
+          th = SaturatedAdd(th, m_Position.GetY());
+          cutTop = SaturatedSub(0, m_Position.GetY());
           cutHeight = m_Position.GetY();
         } else if (ty <= clipTop) {
-          int const d = clipTop - ty;
+          int const d = SaturatedSub(clipTop, ty);
           ty = clipTop;
-          th -= d;
+          th = SaturatedSub(th, d);
           cutTop = d;
-          cutHeight = -d;
+          cutHeight = SaturatedSub(0, d);
         }
       }
       // A tile cut on both sides keeps only the far side's cut as its change.
       if (SaturatedAdd(tx, tw) > clipRight) {
         int const narrowed = std::max(0, SaturatedSub(clipRight, tx));
-        cutWidth = -(tw - narrowed);
+        cutWidth = SaturatedSub(narrowed, tw);
         tw = narrowed;
       }
       if (SaturatedAdd(ty, th) > clipBottom) {
         int const shortened = std::max(0, SaturatedSub(clipBottom, ty));
-        cutHeight = -(th - shortened);
+        cutHeight = SaturatedSub(shortened, th);
         th = shortened;
       }
       cl_WinCoordinates const rect(tx, ty, tw, th);
@@ -470,7 +464,8 @@ bool i_2DObject::CheckPolyVisibility(bool recursive) const {
 bool i_2DObject::CheckScreenVisibility() const {
   cl_WindowManager* manager = Manager();
   return m_VisibleRect.GetX() <= manager->GetScreenWidth() && m_VisibleRect.GetY() <= manager->GetScreenHeight() &&
-         m_VisibleRect.GetX() + m_VisibleRect.GetWidth() >= 0 && m_VisibleRect.GetY() + m_VisibleRect.GetHeight() >= 0;
+         SaturatedAdd(m_VisibleRect.GetX(), m_VisibleRect.GetWidth()) >= 0 &&
+         SaturatedAdd(m_VisibleRect.GetY(), m_VisibleRect.GetHeight()) >= 0;
 }
 
 i_2DObject* i_2DObject::GetByPoint(int x, int y, bool, bool, bool all) {
@@ -480,10 +475,9 @@ i_2DObject* i_2DObject::GetByPoint(int x, int y, bool, bool, bool all) {
 
 bool i_2DObject::GetByRect(std::vector<i_2DObject*>& out, int left, int top, int right, int bottom, bool overlap) {
   cl_WinCoordinates const& r = m_VisibleRect;
-  bool const qualifies =
-      overlap ? left < r.GetX() + r.GetWidth() && right > r.GetX() && top < r.GetY() + r.GetHeight() && bottom > r.GetY()
-              : r.GetX() >= left && r.GetX() + r.GetWidth() <= right && r.GetY() >= top &&
-                    r.GetY() + r.GetHeight() <= bottom;
+  int const rightEdge = SaturatedAdd(r.GetX(), r.GetWidth()), bottomEdge = SaturatedAdd(r.GetY(), r.GetHeight());
+  bool const qualifies = overlap ? left < rightEdge && right > r.GetX() && top < bottomEdge && bottom > r.GetY()
+                                 : r.GetX() >= left && rightEdge <= right && r.GetY() >= top && bottomEdge <= bottom;
   if (!qualifies) return false;
   out.push_back(this);
   return true;

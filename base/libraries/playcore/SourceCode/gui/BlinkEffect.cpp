@@ -1,4 +1,5 @@
 #include "playcore/BlinkEffect.h"
+#include "Saturate.h"
 
 #include "playcore/2DObject.h"
 
@@ -30,13 +31,13 @@ void cl_BlinkEffect::ExecuteEffect() {
       m_Phase = kFalling;
       window.SetAlpha(m_PeakAlpha, false);
     } else {
-      window.SetAlpha(static_cast<int>(next), false);
+      window.SetAlpha(TruncateToInt(next), false);
     }
     return;
   }
   float const next = alpha - m_Rate;
   if (next > 0.0f) {
-    window.SetAlpha(static_cast<int>(next), false);
+    window.SetAlpha(TruncateToInt(next), false);
     return;
   }
   ++m_Cycles;

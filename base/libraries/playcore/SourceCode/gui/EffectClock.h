@@ -2,6 +2,7 @@
 // layer's monotonic clock.
 #pragma once
 
+#include "Saturate.h"
 #include "kernel/Timer.h"
 
 namespace yarvo::playcore::effectclock {
@@ -19,6 +20,7 @@ inline bool GamePaused() { return kernel::cl_Timer::GetInstance()->IsPaused(); }
 // The whole steps of `interval` seconds in `elapsed` seconds (both positive). The times are
 // float seconds of a millisecond clock: their rounding leaves a few millionths of a step off
 // a whole number, so a small allowance keeps 0.05 s at 0.01 s a step at 5 steps, not 4.
-inline int WholeSteps(float elapsed, float interval) { return static_cast<int>(elapsed / interval + 1e-3f); }
+// More steps than an int holds end at its limit.
+inline int WholeSteps(float elapsed, float interval) { return TruncateToInt(elapsed / interval + 1e-3f); }
 
 }  // namespace yarvo::playcore::effectclock

@@ -3,9 +3,12 @@
 // new line. Private to the GUI.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "Saturate.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/UnicodeString.h"
 #include "playcore/Sprite.h"
@@ -39,7 +42,8 @@ inline void LayOut(kernel::cl_UnicodeString const& text, std::vector<i_2DObject*
     }
     if (code == 13 || code == 10) {
       x = 0;
-      if (cl_WinTexture* feed = glyphs.m_Texture(13)) y += feed->GetCoordinates().GetHeight() + lineSpace;
+      if (cl_WinTexture* feed = glyphs.m_Texture(13))
+        y = ClampToInt(int64_t{y} + feed->GetCoordinates().GetHeight() + lineSpace);
       int const size = glyphs.m_LineBreakKeepsSize ? -1 : 0;
       sprite->SetPosition(0, y, size, size);
       sprite->Hide();
@@ -47,10 +51,11 @@ inline void LayOut(kernel::cl_UnicodeString const& text, std::vector<i_2DObject*
     }
     sprite->SetPosition(x, y, -1, -1);
     cl_WinCoordinates const& at = sprite->GetPosition();
-    x += at.GetWidth() + charSpace;
+    // Spaces and sizes from scripts and font files may lie anywhere in int: sums end at its limits.
+    x = ClampToInt(int64_t{x} + at.GetWidth() + charSpace);
     sprite->Show();
-    if (at.GetX() + at.GetWidth() > extent.GetWidth()) extent.SetWidth(at.GetX() + at.GetWidth());
-    if (at.GetY() + at.GetHeight() > extent.GetHeight()) extent.SetHeight(at.GetY() + at.GetHeight());
+    extent.SetWidth(std::max(extent.GetWidth(), SaturatedAdd(at.GetX(), at.GetWidth())));
+    extent.SetHeight(std::max(extent.GetHeight(), SaturatedAdd(at.GetY(), at.GetHeight())));
   }
 }
 

@@ -1,5 +1,6 @@
 // Lines: the layout between two rectangles and the segments that draw it.
 #include "playcore/Line.h"
+#include "Saturate.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -79,54 +80,55 @@ bool cl_Line::SetPositions(i_2DObject& from, i_2DObject& to, int width) {
 void cl_Line::CalcObjectPoints(cl_WinCoordinates a, cl_WinCoordinates b) {
   if (a.GetY() > b.GetY()) std::swap(a, b);
   if (a.GetY() == b.GetY()) {
-    int const y = a.GetY() + Half(a.GetHeight());
+    int const y = SaturatedAdd(a.GetY(), Half(a.GetHeight()));
     if (a.GetX() > b.GetX()) {
-      m_StartX = b.GetX() + b.GetWidth();
+      m_StartX = SaturatedAdd(b.GetX(), b.GetWidth());
       m_EndX = a.GetX();
     } else {
-      m_StartX = a.GetX() + a.GetWidth();
+      m_StartX = SaturatedAdd(a.GetX(), a.GetWidth());
       m_EndX = b.GetX();
     }
     m_StartY = m_EndY = y;
     m_A = m_B = m_D = 0;
-    m_C = m_EndX - m_StartX;
+    m_C = SaturatedSub(m_EndX, m_StartX);
     return;
   }
-  m_StartY = a.GetY() + a.GetHeight();
+  m_StartY = SaturatedAdd(a.GetY(), a.GetHeight());
   m_EndY = b.GetY();
-  m_D = m_EndY - m_StartY;
+  m_D = SaturatedSub(m_EndY, m_StartY);
   m_B = 0;
   if (a.GetX() > b.GetX()) {
-    m_StartX = b.GetX() + Half(b.GetWidth());
-    m_EndX = a.GetX() + Half(a.GetWidth());
-    m_A = m_EndX - m_StartX - 1;
+    m_StartX = SaturatedAdd(b.GetX(), Half(b.GetWidth()));
+    m_EndX = SaturatedAdd(a.GetX(), Half(a.GetWidth()));
+    m_A = ClampToInt(int64_t{m_EndX} - m_StartX - 1);
     m_C = 0;
   } else {
-    m_StartX = a.GetX() + Half(a.GetWidth());
-    m_EndX = b.GetX() + Half(b.GetWidth());
+    m_StartX = SaturatedAdd(a.GetX(), Half(a.GetWidth()));
+    m_EndX = SaturatedAdd(b.GetX(), Half(b.GetWidth()));
     m_A = 0;
-    m_C = m_EndX - m_StartX - 1;
+    m_C = ClampToInt(int64_t{m_EndX} - m_StartX - 1);
   }
 }
 
 bool cl_Line::CalcLine() {
   if (m_StartX == m_EndX && m_StartY == m_EndY) return false;
-  int const dx = std::abs(m_EndX - m_StartX), dy = std::abs(m_EndY - m_StartY);
+  // Ends from elements anywhere in int: lengths and bars are held within int.
+  int const dx = ClampToInt(std::abs(int64_t{m_EndX} - m_StartX)), dy = ClampToInt(std::abs(int64_t{m_EndY} - m_StartY));
   std::size_t used = 1;
   if (m_StartY == m_EndY) {
-    SetLine(0, m_A, m_B, m_C - m_A, m_Width);
+    SetLine(0, m_A, m_B, SaturatedSub(m_C, m_A), m_Width);
     m_Horizontal = true;
-    SetClientAreaSize(m_C - m_A, m_Width);
+    SetClientAreaSize(SaturatedSub(m_C, m_A), m_Width);
   } else if (m_StartX == m_EndX) {
-    SetLine(0, m_A, m_B, m_Width, m_D - m_B);
+    SetLine(0, m_A, m_B, m_Width, SaturatedSub(m_D, m_B));
     m_Horizontal = false;
-    SetClientAreaSize(m_Width, m_D - m_B);
+    SetClientAreaSize(m_Width, SaturatedSub(m_D, m_B));
   } else {
-    int const barY = dy - kElbowRise;
+    int const barY = SaturatedSub(dy, kElbowRise);
     if (m_A == 0) {
       SetLine(0, 0, m_B, m_Width, barY);
-      SetLine(1, 0, barY, dx - 1, m_Width);
-      SetLine(2, dx - 1, barY, m_Width, kElbowRise);
+      SetLine(1, 0, barY, SaturatedSub(dx, 1), m_Width);
+      SetLine(2, SaturatedSub(dx, 1), barY, m_Width, kElbowRise);
     } else {
       SetLine(0, m_A, m_B, m_Width, barY);
       SetLine(1, m_C, barY, dx, m_Width);

@@ -1,4 +1,5 @@
 #include "playcore/MoveEffect.h"
+#include "Saturate.h"
 
 #include <cstdlib>
 
@@ -28,8 +29,9 @@ void cl_MoveEffect::MoveStep() {
   i_2DObject& window = *GetWindow();
   if (!m_Initialised) {
     m_Start = window.GetPosition();
-    int const dx = m_End.GetX() - m_Start.GetX();
-    int const dy = m_End.GetY() - m_Start.GetY();
+    // Distances in 64 bits: both ends may lie anywhere in int.
+    int64_t const dx = int64_t{m_End.GetX()} - m_Start.GetX();
+    int64_t const dy = int64_t{m_End.GetY()} - m_Start.GetY();
     m_DirectionX = dx < 0 ? -1 : 1;
     m_DirectionY = dy < 0 ? -1 : 1;
     m_IntervalX = dx != 0 ? m_Duration / static_cast<float>(std::abs(dx)) : 0.0f;
@@ -70,7 +72,7 @@ bool cl_MoveEffect::CalcAxis(int& value, int end, int direction, float interval,
   // The time left over below a whole pixel is dropped: last becomes now.
   int const n = effectclock::WholeSteps(now - last, interval);
   if (n < 1) return false;
-  value += n * direction;
+  value = SaturatedAdd(value, n * direction);
   if ((direction > 0 && value >= end) || (direction < 0 && value <= end)) {
     value = end;
     return true;

@@ -1,4 +1,5 @@
 #include "playcore/PulseResizeEffect.h"
+#include "Saturate.h"
 
 #include <cmath>
 
@@ -10,13 +11,13 @@ namespace yarvo::playcore {
 YARVO_IMPLEMENT_CLASS(cl_PulseResizeEffect, i_WinEffect, 0)
 
 cl_PulseResizeEffect::cl_PulseResizeEffect(float seconds, int percent, bool grow)
-    : m_Period(static_cast<int>(seconds * 1000.0f)), m_Percent(percent), m_Grow(grow) {}
+    : m_Period(TruncateToInt(seconds * 1000.0f)), m_Percent(percent), m_Grow(grow) {}
 
 void cl_PulseResizeEffect::Init(i_2DObject& window) {
   i_WinEffect::Init(window);
   m_LastTick = -1;
   m_Origin = window.GetPosition();
-  m_Amplitude = m_Origin.GetWidth() * m_Percent / 100;
+  m_Amplitude = ClampToInt(int64_t{m_Origin.GetWidth()} * m_Percent / 100);
 }
 
 void cl_PulseResizeEffect::ExecuteEffect() {
@@ -30,11 +31,11 @@ void cl_PulseResizeEffect::ExecuteEffect() {
   if (m_Period > 0) {
     m_Phase += elapsed;
     if (m_Phase > m_Period) m_Phase -= m_Period;
-    d = static_cast<int>(std::sin(static_cast<float>(m_Phase) / static_cast<float>(m_Period) * 3.1415927f) *
-                         static_cast<float>(m_Amplitude));
+    d = TruncateToInt(std::sin(static_cast<float>(m_Phase) / static_cast<float>(m_Period) * 3.1415927f) *
+                      static_cast<float>(m_Amplitude));
   }
-  if (!m_Grow) d = -d;
-  GetWindow()->SetSize(m_Origin.GetWidth() + d, m_Origin.GetHeight() + d);
+  if (!m_Grow) d = SaturatedSub(0, d);
+  GetWindow()->SetSize(SaturatedAdd(m_Origin.GetWidth(), d), SaturatedAdd(m_Origin.GetHeight(), d));
   m_LastTick = m_Clock;
 }
 

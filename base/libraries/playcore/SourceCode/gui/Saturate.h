@@ -1,5 +1,5 @@
-// Sums of screen coordinates that come from layouts, styles and scripts: held at the limits of
-// int instead of overflowing.
+// Arithmetic on screen coordinates that come from layouts, styles and scripts: sums, products and
+// conversions are held at the limits of int instead of overflowing.
 #pragma once
 
 #include <algorithm>
@@ -8,15 +8,22 @@
 
 namespace yarvo::playcore {
 
-inline int SaturatedAdd(int a, int b) {
-  int64_t const sum = static_cast<int64_t>(a) + b;
-  return static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+// A sum worked out in 64 bits, held within int. A few 32-bit terms never overflow 64 bits.
+inline int ClampToInt(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-inline int SaturatedSub(int a, int b) {
-  int64_t const difference = static_cast<int64_t>(a) - b;
-  return static_cast<int>(
-      std::clamp<int64_t>(difference, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+inline int SaturatedAdd(int a, int b) { return ClampToInt(static_cast<int64_t>(a) + b); }
+
+inline int SaturatedSub(int a, int b) { return ClampToInt(static_cast<int64_t>(a) - b); }
+
+inline int SaturatedMul(int a, int b) { return ClampToInt(static_cast<int64_t>(a) * b); }
+
+// A floating value truncated toward zero, held within int; NaN gives 0.
+inline int TruncateToInt(double value) {
+  if (!(value == value)) return 0;
+  return static_cast<int>(std::clamp(value, static_cast<double>(std::numeric_limits<int>::min()),
+                                     static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 // A colour channel from a vector component, truncated toward zero; values that no channel can

@@ -1,4 +1,5 @@
 #include "playcore/SmoothRumble.h"
+#include "Saturate.h"
 
 #include <cmath>
 
@@ -43,9 +44,9 @@ void cl_SmoothRumble::ExecuteEffect() {
   }
   float const t = now - m_StartTime;
   float const f = (m_Time - t) / m_Time * std::sin(t * m_AngularSpeed);
-  int const ox = static_cast<int>(static_cast<float>(m_Amplitude.GetX()) * f);
-  int const oy = static_cast<int>(static_cast<float>(m_Amplitude.GetY()) * f);
-  window.SetPosition(cl_WinCoordinates(m_Origin.GetX() + ox, m_Origin.GetY() + oy, m_Origin.GetWidth(),
+  int const ox = TruncateToInt(static_cast<float>(m_Amplitude.GetX()) * f);
+  int const oy = TruncateToInt(static_cast<float>(m_Amplitude.GetY()) * f);
+  window.SetPosition(cl_WinCoordinates(SaturatedAdd(m_Origin.GetX(), ox), SaturatedAdd(m_Origin.GetY(), oy), m_Origin.GetWidth(),
                                        m_Origin.GetHeight()));
 }
 
@@ -95,14 +96,15 @@ void cl_MoveAlphaAndRumble::SetUp() {
   if (m_Initialised || !m_pWindow) return;
   m_pFirstStage = new cl_MoveAndAlphaEffect(m_End, m_AlphaDelta, m_MoveTime);
   cl_WinCoordinates const& from = m_pWindow->GetPosition();
-  int const dx = m_End.GetX() - from.GetX();
-  int const dy = m_End.GetY() - from.GetY();
-  long long const squared = static_cast<long long>(dx) * dx + static_cast<long long>(dy) * dy;
-  float const distance = std::sqrt(static_cast<float>(squared));
+  int64_t const dx = int64_t{m_End.GetX()} - from.GetX();
+  int64_t const dy = int64_t{m_End.GetY()} - from.GetY();
+  // In double: the squares of distances across all of int do not fit 64 bits.
+  float const distance =
+      static_cast<float>(std::sqrt(static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy)));
   // A move of no distance has no direction to rumble along: the amplitude is zero.
   float const k = distance > 0.0f ? m_Amplitude / distance : 0.0f;
-  int const ax = dx == 0 ? 0 : static_cast<int>(static_cast<float>(dx) * k);
-  int const ay = dy == 0 ? 0 : static_cast<int>(static_cast<float>(dy) * k);
+  int const ax = dx == 0 ? 0 : TruncateToInt(static_cast<float>(dx) * k);
+  int const ay = dy == 0 ? 0 : TruncateToInt(static_cast<float>(dy) * k);
   m_pRumble = new cl_SmoothRumble(cl_WinCoordinates(ax, ay, 0, 0), m_RumbleTime, m_Count);
   m_Initialised = true;
 }

@@ -1,5 +1,6 @@
 // Status bars: a bar sprite sized by a value between 0 and a maximum.
 #include "playcore/StatusBar.h"
+#include "Saturate.h"
 
 #include <algorithm>
 
@@ -40,9 +41,9 @@ bool cl_StatusBar::SetCurrentValue(float value) {
   float const ratio = m_Maximum > 0.0f ? std::clamp(value / m_Maximum, 0.0f, 1.0f) : 0.0f;
   cl_WinCoordinates const& area = GetClientAreaPosition();
   if (m_Alignment == EN_ALIGN_HORIZONTAL) {
-    m_spBar->SetSize(static_cast<int>(static_cast<float>(area.GetWidth()) * ratio), area.GetHeight());
+    m_spBar->SetSize(TruncateToInt(static_cast<float>(area.GetWidth()) * ratio), area.GetHeight());
   } else if (m_Alignment == EN_ALIGN_VERTICAL) {
-    m_spBar->SetSize(area.GetWidth(), static_cast<int>(static_cast<float>(area.GetHeight()) * ratio));
+    m_spBar->SetSize(area.GetWidth(), TruncateToInt(static_cast<float>(area.GetHeight()) * ratio));
   }
   return true;
 }

@@ -1,8 +1,10 @@
 // Window borders: the eight parts' rectangles, tiles and clipping, their textures from the
 // texture manager, and the border's sizes, colour and properties.
 #include "playcore/WinBorder.h"
+#include "Saturate.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "drawcore/VectorProperty.h"
 #include "kernel/Property.h"
@@ -36,6 +38,14 @@ YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cl_WinBorder)
 namespace {
 
 constexpr int kGrip = 15;
+
+// No edge is divided into more pictures than this (more than any screen shows).
+constexpr int kMostTiles = 8192;
+
+// A rectangle worked out in 64 bits, each value held within int.
+cl_WinCoordinates ClampedRect(int64_t x, int64_t y, int64_t width, int64_t height) {
+  return cl_WinCoordinates(ClampToInt(x), ClampToInt(y), ClampToInt(width), ClampToInt(height));
+}
 // The picture digit of each position: a 3 x 3 grid read row by row without the centre.
 constexpr char kDigits[8] = {'0', '1', '2', '3', '5', '6', '7', '8'};
 constexpr char const* kPartTextureNames[8] = {"TEXTURE_LEFTUPPER", "TEXTURE_UPPER",     "TEXTURE_RIGHTUPPER",
@@ -133,7 +143,7 @@ i_Border& i_Border::operator=(i_Border const& other) {
 
 i_Border::~i_Border() { RemoveTexture(); }
 
-void i_Border::AddToAlpha(int change, bool) { m_Color.SetAlpha(std::clamp(m_Color.GetAlpha() + change, 0, 255)); }
+void i_Border::AddToAlpha(int change, bool) { m_Color.SetAlpha(std::clamp(SaturatedAdd(m_Color.GetAlpha(), change), 0, 255)); }
 
 bool i_Border::SetColor(cl_WinColor const& colour) {
   if (colour == m_Color) return false;
@@ -173,10 +183,7 @@ void i_Border::SetBorderSize(int left, int right, int top, int bottom) {
 
 // Both ends of the rectangle count.
 i_Border* i_Border::GetBorderPartByPoint(int x, int y) {
-  return x >= m_Shape.GetX() && x <= m_Shape.GetX() + m_Shape.GetWidth() && y >= m_Shape.GetY() &&
-                 y <= m_Shape.GetY() + m_Shape.GetHeight()
-             ? this
-             : nullptr;
+  return m_Shape.ContainsPoint(x, y) ? this : nullptr;
 }
 
 bool i_Border::IsEdge() const {
@@ -187,15 +194,18 @@ bool i_Border::IsEdge() const {
 void i_Border::DevideBorderPart(int x, int y, int width, int height, cl_WinCoordinates const& cut) {
   cl_WinCoordinates const& picture = m_spTexture->GetCoordinates();
   int const tw = picture.GetWidth(), th = picture.GetHeight();
-  // Column (row) sizes: whole pictures, then the rest.
+  // Column (row) sizes: whole pictures, then the rest. An edge from a damaged layout may be far
+  // longer than any screen: past kMostTiles pictures the last part takes all that is left, so the
+  // tiles stay few.
   auto split = [](int length, int size) {
     std::vector<int> parts;
     if (size <= 0 || size > length) {
       parts.push_back(length);
       return parts;
     }
-    parts.assign(static_cast<std::size_t>(length / size), size);
-    if (length % size) parts.push_back(length % size);
+    int const whole = std::min(length / size, kMostTiles - 1);
+    parts.assign(static_cast<std::size_t>(whole), size);
+    if (int const rest = length - whole * size; rest > 0) parts.push_back(rest);
     return parts;
   };
   std::vector<int> const columns = split(width, tw), rows = split(height, th);
@@ -204,13 +214,13 @@ void i_Border::DevideBorderPart(int x, int y, int width, int height, cl_WinCoord
     int tx = x;
     for (int column : columns) {
       cl_WinCoordinates tileCut = cut;
-      if (column < tw) tileCut = cl_WinCoordinates(tileCut.GetX(), tileCut.GetY(), tileCut.GetWidth() - (tw - column), tileCut.GetHeight());
-      if (row < th) tileCut = cl_WinCoordinates(tileCut.GetX(), tileCut.GetY(), tileCut.GetWidth(), tileCut.GetHeight() - (th - row));
+      if (column < tw) tileCut = cl_WinCoordinates(tileCut.GetX(), tileCut.GetY(), SaturatedSub(tileCut.GetWidth(), tw - column), tileCut.GetHeight());
+      if (row < th) tileCut = cl_WinCoordinates(tileCut.GetX(), tileCut.GetY(), tileCut.GetWidth(), SaturatedSub(tileCut.GetHeight(), th - row));
       m_Tiles.emplace_back(tx, ty, column, row);
       m_Cuts.push_back(tileCut);
-      tx += tw;
+      tx = SaturatedAdd(tx, tw);
     }
-    ty += th;
+    ty = SaturatedAdd(ty, th);
   }
 }
 
@@ -220,7 +230,7 @@ void i_Border::DevideBorderPart(int x, int y, int width, int height, cl_WinCoord
 namespace {
 
 struct st_Clip {
-  int left, top, right, bottom;  // clip bounds on the screen
+  int64_t left, top, right, bottom;  // clip bounds on the screen
 };
 
 }  // namespace
@@ -264,36 +274,39 @@ void LayOut(i_Border& part, cl_Window* owner, bool clipping, cl_WinCoordinates p
   if (clipping && parent) {
     cl_WinCoordinates const& client = parent->GetClientAreaPosition();
     cl_WinCoordinates const& clip = parent->GetClipArea();
-    st_Clip const bounds{clip.GetX(), clip.GetY(), client.GetX() + client.GetWidth(), client.GetY() + client.GetHeight()};
+    // Worked out in 64 bits: frames and areas from layouts may lie anywhere in int.
+    st_Clip const bounds{clip.GetX(), clip.GetY(), int64_t{client.GetX()} + client.GetWidth(),
+                         int64_t{client.GetY()} + client.GetHeight()};
     cl_WinCoordinates const& own = owner->GetShape();
-    int const ux = own.GetX() + client.GetX(), uy = own.GetY() + client.GetY(), uw = own.GetWidth(),
-              uh = own.GetHeight();
-    int x = partRect.GetX(), y = partRect.GetY(), w = partRect.GetWidth(), h = partRect.GetHeight();
-    int cx = 0, cy = 0, cw = 0, ch = 0;
+    int64_t const ux = int64_t{own.GetX()} + client.GetX(), uy = int64_t{own.GetY()} + client.GetY(),
+                  uw = own.GetWidth(), uh = own.GetHeight();
+    int64_t x = partRect.GetX(), y = partRect.GetY(), w = partRect.GetWidth(), h = partRect.GetHeight();
+    int64_t cx = 0, cy = 0, cw = 0, ch = 0;
     auto acrossX = [&] {
-      if (int const over = bounds.left - x; over > 0) x += over, w -= over, cx += over, cw -= over;
-      if (int const over = x + w - bounds.right; over > 0) w -= over, cw -= over;
+      if (int64_t const over = bounds.left - x; over > 0) x += over, w -= over, cx += over, cw -= over;
+      if (int64_t const over = x + w - bounds.right; over > 0) w -= over, cw -= over;
     };
     auto acrossY = [&] {
-      if (int const over = bounds.top - y; over > 0) y += over, h -= over, cy += over, ch -= over;
-      if (int const over = y + h - bounds.bottom; over > 0) h -= over, ch -= over;
+      if (int64_t const over = bounds.top - y; over > 0) y += over, h -= over, cy += over, ch -= over;
+      if (int64_t const over = y + h - bounds.bottom; over > 0) h -= over, ch -= over;
     };
     if (!edge) {
       acrossX();
       acrossY();
     } else if (horizontal) {
       acrossY();
-      int const start = bounds.left - ux > L ? bounds.left : x;
-      int const end = (ux + uw) - bounds.right > R ? bounds.right : x + w;
+      int64_t const start = bounds.left - ux > L ? bounds.left : x;
+      int64_t const end = (ux + uw) - bounds.right > R ? bounds.right : x + w;
       x = start, w = end - start;
     } else {
       acrossX();
-      int const start = bounds.top - uy > T ? bounds.top : y;
-      int const end = (uy + uh) - bounds.bottom > B ? bounds.bottom : y + h;
+      int64_t const start = bounds.top - uy > T ? bounds.top : y;
+      int64_t const end = (uy + uh) - bounds.bottom > B ? bounds.bottom : y + h;
       y = start, h = end - start;
     }
-    partRect = cl_WinCoordinates(x, y, std::max(0, w), std::max(0, h));
-    cut = cl_WinCoordinates(cx, cy, cw, ch);
+    partRect = cl_WinCoordinates(ClampToInt(x), ClampToInt(y), ClampToInt(std::max<int64_t>(0, w)),
+                                 ClampToInt(std::max<int64_t>(0, h)));
+    cut = cl_WinCoordinates(ClampToInt(cx), ClampToInt(cy), ClampToInt(cw), ClampToInt(ch));
   }
   (void)part;
   shape = cl_WinCoordinates(partRect.GetX(), partRect.GetY(), std::max(0, partRect.GetWidth()),
@@ -306,10 +319,10 @@ void LayOut(i_Border& part, cl_Window* owner, bool clipping, cl_WinCoordinates p
 
 #define YARVO_BORDER_PART_IMPL(cls, position, name, expr)                                            \
   cl_WinCoordinates cls::PartRect(cl_WinCoordinates const& f) const {                                \
-    int const X = f.GetX(), Y = f.GetY(), W = f.GetWidth(), H = f.GetHeight();                       \
-    int const L = m_Left, R = m_Right, T = m_Top, B = m_Bottom;                                      \
+    int64_t const X = f.GetX(), Y = f.GetY(), W = f.GetWidth(), H = f.GetHeight();                   \
+    int64_t const L = m_Left, R = m_Right, T = m_Top, B = m_Bottom;                                  \
     (void)X, (void)Y, (void)W, (void)H, (void)L, (void)R, (void)T, (void)B;                          \
-    return cl_WinCoordinates expr;                                                                   \
+    return ClampedRect expr;                                                                         \
   }
 
 YARVO_BORDER_PART_IMPL(cl_LeftUpperBorder, EN_BORDER_LEFTUPPER, "LeftUpperBorder", (X, Y, L, T))
@@ -341,7 +354,8 @@ void i_Border::CalcPartShape() {
   if (m_Clipping && parent) {
     cl_WinCoordinates const& own = m_pOwner->GetShape();
     cl_WinCoordinates const& client = parent->GetClientAreaPosition();
-    frame = cl_WinCoordinates(own.GetX() + client.GetX(), own.GetY() + client.GetY(), own.GetWidth(), own.GetHeight());
+    frame = cl_WinCoordinates(SaturatedAdd(own.GetX(), client.GetX()), SaturatedAdd(own.GetY(), client.GetY()),
+                              own.GetWidth(), own.GetHeight());
   }
   cl_WinCoordinates cut;
   bool const horizontal = m_Position == EN_BORDER_UPPER || m_Position == EN_BORDER_LOWER;
@@ -359,15 +373,13 @@ void i_Border::CalcPartShape() {
 
 void cl_RightLowerBorder::CalcPartShape() {
   i_Border::CalcPartShape();
-  m_Grip = cl_WinCoordinates(m_Shape.GetX() + m_Shape.GetWidth() - kGrip, m_Shape.GetY() + m_Shape.GetHeight() - kGrip,
+  m_Grip = cl_WinCoordinates(ClampToInt(int64_t{m_Shape.GetX()} + m_Shape.GetWidth() - kGrip),
+                             ClampToInt(int64_t{m_Shape.GetY()} + m_Shape.GetHeight() - kGrip),
                              kGrip, kGrip);
 }
 
 i_Border* cl_RightLowerBorder::GetBorderPartByPoint(int x, int y) {
-  return x >= m_Grip.GetX() && x <= m_Grip.GetX() + m_Grip.GetWidth() && y >= m_Grip.GetY() &&
-                 y <= m_Grip.GetY() + m_Grip.GetHeight()
-             ? this
-             : nullptr;
+  return m_Grip.ContainsPoint(x, y) ? this : nullptr;
 }
 
 // ---- the border ----

@@ -105,26 +105,26 @@ void cl_WinButton::CalcCaptionPosition() {
       caption.SetSize(-1, faceH);
       caption.SetVerticalAlignment(alignment);
       caption.CalcScreenCoordinates(true);
-      faceX = caption.GetPosition().GetWidth() + m_Spacing;
+      faceX = SaturatedAdd(caption.GetPosition().GetWidth(), m_Spacing);
       break;
     case EN_ALIGN_RIGHT:
       minimal();
       caption.SetSize(-1, faceH);
       caption.SetVerticalAlignment(alignment);
-      labelX = faceW + m_Spacing;
+      labelX = SaturatedAdd(faceW, m_Spacing);
       break;
     case EN_ALIGN_TOP:
       minimal();
       caption.SetSize(faceW, -1);
       caption.SetHorizontalAlignment(alignment);
       caption.CalcScreenCoordinates(true);
-      faceY = caption.GetPosition().GetHeight() + m_Spacing;
+      faceY = SaturatedAdd(caption.GetPosition().GetHeight(), m_Spacing);
       break;
     case EN_ALIGN_BOTTOM:
       minimal();
       caption.SetSize(faceW, -1);
       caption.SetHorizontalAlignment(alignment);
-      labelY = faceH + m_Spacing;
+      labelY = SaturatedAdd(faceH, m_Spacing);
       break;
     case EN_ALIGN_CENTER: {
       caption.SetAlignment(alignment, EN_ALIGN_CENTER);
@@ -150,8 +150,8 @@ void cl_WinButton::CalcCaptionPosition() {
       // The caption is laid out lazily: its own size is brought up to date first.
       caption.CalcText();
       label = caption.GetPosition();
-      labelX = (faceW - label.GetWidth()) >> 1;
-      labelY = (faceH - label.GetHeight()) >> 1;
+      labelX = ClampToInt((int64_t{faceW} - label.GetWidth()) >> 1);
+      labelY = ClampToInt((int64_t{faceH} - label.GetHeight()) >> 1);
       break;
   }
   caption.SetPosition(labelX, labelY, -1, -1);
@@ -172,11 +172,11 @@ void cl_WinButton::Resize() {
   switch (GetCurCaptionPosition()) {
     case EN_ALIGN_TOP:
     case EN_ALIGN_BOTTOM:
-      height = m_Spacing + label.GetHeight() + face.GetHeight();
+      height = ClampToInt(int64_t{m_Spacing} + label.GetHeight() + face.GetHeight());
       if (label.GetWidth() > face.GetWidth()) {
         width = label.GetWidth();
         if (labelX < 0) {
-          faceX -= labelX;
+          faceX = SaturatedSub(faceX, labelX);
           labelX = 0;
         }
       } else {
@@ -185,7 +185,7 @@ void cl_WinButton::Resize() {
       break;
     case EN_ALIGN_LEFT:
     case EN_ALIGN_RIGHT:
-      width = m_Spacing + face.GetWidth() + label.GetWidth();
+      width = ClampToInt(int64_t{m_Spacing} + face.GetWidth() + label.GetWidth());
       height = std::max(face.GetHeight(), label.GetHeight());
       break;
     case EN_ALIGN_CENTER:

@@ -1,5 +1,6 @@
 // Combo boxes: a top element showing the chosen label, a drop-down list of labels and a button.
 #include "playcore/WinComboBox.h"
+#include "Saturate.h"
 
 #include <algorithm>
 #include <string_view>
@@ -307,22 +308,23 @@ void cl_WinComboBox::ResizeBox(int, int) {
   cl_WinCoordinates const& list = m_spList ? m_spList->GetPosition() : none;
   cl_WinCoordinates const& top = m_spTop ? m_spTop->GetPosition() : none;
   cl_WinCoordinates const& button = m_spButton ? m_spButton->GetPosition() : none;
-  int height = 0;
+  // Sizes from layouts may lie anywhere in int: the sums are held within it.
+  int64_t height = 0;
   if (m_DroppedDown) {
-    if (m_spList) height += list.GetHeight() + m_spList->GetSpaceBetweenElements();
+    if (m_spList) height += int64_t{list.GetHeight()} + m_spList->GetSpaceBetweenElements();
     if (m_spTop) height += top.GetHeight();
-    height = std::max(height, button.GetHeight());
+    height = std::max<int64_t>(height, button.GetHeight());
   } else {
-    height = std::max(button.GetHeight() + 2 * button.GetY(), top.GetHeight());
+    height = std::max<int64_t>(button.GetHeight() + 2 * int64_t{button.GetY()}, top.GetHeight());
   }
   int const width = GetClientAreaPosition().GetWidth();
-  if (width != 0 && height != 0) SetClientAreaSize(width, height);
+  if (width != 0 && height != 0) SetClientAreaSize(width, ClampToInt(height));
 }
 
 void cl_WinComboBox::ResizeSubwindows(int, int) {
   if (m_spList && m_spTop)
     m_spList->SetPosition(
-        0, m_spTop->GetPosition().GetHeight() + m_spList->GetSpaceBetweenElements(), -1, -1);
+        0, SaturatedAdd(m_spTop->GetPosition().GetHeight(), m_spList->GetSpaceBetweenElements()), -1, -1);
 }
 
 void cl_WinComboBox::SetSpaceBetweenElements(int spacing) {

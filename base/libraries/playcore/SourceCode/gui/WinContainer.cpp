@@ -665,7 +665,7 @@ void cl_WinContainer::ScrollXY(int dx, int dy, float seconds) {
     cl_WinCoordinates start = child->GetPosition();
     if (auto* running = ::yarvo::DynamicCast<cl_MoveEffect>(child->GetEffect())) start = running->GetEndPoint();
     child->StopEffect(false);
-    int const x = start.GetX() + dx, y = start.GetY() + dy;
+    int const x = SaturatedAdd(start.GetX(), dx), y = SaturatedAdd(start.GetY(), dy);
     if (seconds > 0.0f && child->IsVisible()) {
       child->SetEffect(*new cl_MoveEffect(cl_WinCoordinates(x, y, 0, 0), seconds), true);
       child->StartEffect();

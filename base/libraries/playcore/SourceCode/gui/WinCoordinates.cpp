@@ -1,4 +1,5 @@
 #include "playcore/WinCoordinates.h"
+#include "Saturate.h"
 
 namespace yarvo::playcore {
 
@@ -37,19 +38,20 @@ cl_WinCoordinates cl_WinCoordinates::operator-(cl_WinCoordinates const& other) c
   return difference -= other;
 }
 
+// Rectangles from layouts, styles and scripts may lie anywhere in int: sums end at its limits.
 cl_WinCoordinates& cl_WinCoordinates::operator+=(cl_WinCoordinates const& other) {
-  m_X += other.m_X;
-  m_Y += other.m_Y;
-  m_Width += other.m_Width;
-  m_Height += other.m_Height;
+  m_X = SaturatedAdd(m_X, other.m_X);
+  m_Y = SaturatedAdd(m_Y, other.m_Y);
+  m_Width = SaturatedAdd(m_Width, other.m_Width);
+  m_Height = SaturatedAdd(m_Height, other.m_Height);
   return *this;
 }
 
 cl_WinCoordinates& cl_WinCoordinates::operator-=(cl_WinCoordinates const& other) {
-  m_X -= other.m_X;
-  m_Y -= other.m_Y;
-  m_Width -= other.m_Width;
-  m_Height -= other.m_Height;
+  m_X = SaturatedSub(m_X, other.m_X);
+  m_Y = SaturatedSub(m_Y, other.m_Y);
+  m_Width = SaturatedSub(m_Width, other.m_Width);
+  m_Height = SaturatedSub(m_Height, other.m_Height);
   return *this;
 }
 

@@ -1,6 +1,8 @@
 // Font sets: the glyph textures of one code range.
 #include "playcore/WinFontSet.h"
 
+#include <cstdint>
+
 #include "FontLayout.h"
 #include "playcore/Sprite.h"
 #include "playcore/TextureManager.h"
@@ -22,9 +24,9 @@ cl_WinFontSet::~cl_WinFontSet() {
 
 bool cl_WinFontSet::CreateFromTexture(int& height, int& width) {
   cl_TextureManager* textures = cl_TextureManager::GetInstance();
-  for (int i = 0; i <= m_Last - m_First; ++i) {
+  for (int64_t i = 0; i <= int64_t{m_Last} - m_First; ++i) {
     kernel::cl_String name = m_FileName;
-    name += i;
+    name += static_cast<int>(i);
     cl_SmartPointer<cl_WinTexture> glyph = textures->GetTexture(name.GetBuffer());
     if (glyph) {
       cl_WinCoordinates const& size = glyph->GetCoordinates();
@@ -38,8 +40,8 @@ bool cl_WinFontSet::CreateFromTexture(int& height, int& width) {
 }
 
 cl_WinTexture* cl_WinFontSet::GetCharacterTexture(int code) const {
-  int const index = code - m_First;
-  if (index < 0 || index >= static_cast<int>(m_Textures.size())) return nullptr;
+  int64_t const index = int64_t{code} - m_First;
+  if (index < 0 || index >= static_cast<int64_t>(m_Textures.size())) return nullptr;
   return m_Textures[static_cast<std::size_t>(index)];
 }
 
@@ -49,8 +51,8 @@ cl_WinTexture* cl_WinFontSet::GetCharacterTexture(kernel::cl_UnicodeString const
 
 cl_SmartPointer<cl_Sprite> cl_WinFontSet::GetCharacter(int code) const {
   cl_SmartPointer<cl_Sprite> sprite(new cl_Sprite());
-  int const index = code - m_First;
-  if (index < 0 || index >= static_cast<int>(m_Textures.size())) return sprite;
+  int64_t const index = int64_t{code} - m_First;
+  if (index < 0 || index >= static_cast<int64_t>(m_Textures.size())) return sprite;
   cl_WinTexture* glyph = m_Textures[static_cast<std::size_t>(index)];
   sprite->SetBackgroundTextureMode(EN_TEXTUREMODE_TEXTURESIZE);
   sprite->SetBackgroundTexture(glyph, false);

@@ -21,11 +21,6 @@ int NearestQuotient(int value, int divisor) {
   return static_cast<int>(static_cast<double>(value) / divisor + 0.5);
 }
 
-int ClampToInt(int64_t value) {
-  return static_cast<int>(
-      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 // Enables or disables a window and colours it; anything else is left alone.
 void EnableAndColour(i_2DObject* element, bool enable, int red, int green, int blue, int alpha) {
   auto* window = ::yarvo::DynamicCast<cl_Window>(element);

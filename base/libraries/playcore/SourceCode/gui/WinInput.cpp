@@ -1,6 +1,7 @@
 // GUI input: presses, releases, cursor movement and the wheel become focus changes, drags,
 // resizes, listener calls and events for the HUD.
 #include "playcore/WinInput.h"
+#include "Saturate.h"
 
 #include "kernel/Core.h"
 #include "kernel/Timer.h"
@@ -83,8 +84,8 @@ void cl_WinInput::ChangeTriggerSettings() {
 }
 
 void cl_WinInput::SetDeviceRepeateTime(float delay, float interval) {
-  m_RepeatDelay = static_cast<int>(delay * 1000.0f);
-  m_RepeatInterval = static_cast<int>(interval * 1000.0f);
+  m_RepeatDelay = TruncateToInt(delay * 1000.0f);
+  m_RepeatInterval = TruncateToInt(interval * 1000.0f);
 }
 
 void cl_WinInput::ReStateCurrentWindow(cl_Window* window) {
@@ -198,7 +199,7 @@ bool cl_WinInput::ButtonPressed(cl_InputEvent* event) {
         m_Dragging = true;
         m_pCurrent = moved;
         cl_WinCoordinates const& at = moved->GetRelativePosition();
-        m_Grab = cl_WinCoordinates(x - at.GetX(), y - at.GetY(), 0, 0);
+        m_Grab = cl_WinCoordinates(SaturatedSub(x, at.GetX()), SaturatedSub(y, at.GetY()), 0, 0);
         moved->ChangeThisZOrder(EN_ZORDER_FRONT, 0);
       }
       if (moved->GetPropertyState(1)) {
@@ -206,7 +207,7 @@ bool cl_WinInput::ButtonPressed(cl_InputEvent* event) {
         m_pCurrent = moved;
         if (part && part->GetPosition() == EN_BORDER_RIGHTLOWER) {
           cl_WinCoordinates const corner = part->GetShape();
-          m_Grab = cl_WinCoordinates(x - corner.GetX(), y - corner.GetY(), 0, 0);
+          m_Grab = cl_WinCoordinates(SaturatedSub(x, corner.GetX()), SaturatedSub(y, corner.GetY()), 0, 0);
         } else {
           m_Grab = cl_WinCoordinates(x, y, 0, 0);
         }
@@ -328,18 +329,19 @@ bool cl_WinInput::Movement(cl_InputEvent* event) {
         return false;
       }
       cl_WinCoordinates const& at = m_pCurrent->GetPosition();
-      int nx = at.GetX() + dx, ny = at.GetY() + dy;
+      // Windows and areas from layouts may lie anywhere in int: the sums end at its limits.
+      int nx = SaturatedAdd(at.GetX(), dx), ny = SaturatedAdd(at.GetY(), dy);
       int originX = 0, originY = 0;
       // A child stays inside its parent's client area (unless it is larger than that area).
       if (cl_WinContainer* parent = m_pCurrent->GetParentWindow()) {
         cl_WinCoordinates const& client = parent->GetClientAreaPosition();
         nx = std::max(nx, 0), ny = std::max(ny, 0);
-        if (nx + at.GetWidth() > client.GetWidth()) nx = client.GetWidth() - at.GetWidth();
-        if (ny + at.GetHeight() > client.GetHeight()) ny = client.GetHeight() - at.GetHeight();
+        if (SaturatedAdd(nx, at.GetWidth()) > client.GetWidth()) nx = SaturatedSub(client.GetWidth(), at.GetWidth());
+        if (SaturatedAdd(ny, at.GetHeight()) > client.GetHeight()) ny = SaturatedSub(client.GetHeight(), at.GetHeight());
         originX = client.GetX(), originY = client.GetY();
       }
-      m_CursorX = m_Grab.GetX() + originX + nx;
-      m_CursorY = m_Grab.GetY() + originY + ny;
+      m_CursorX = ClampToInt(int64_t{m_Grab.GetX()} + originX + nx);
+      m_CursorY = ClampToInt(int64_t{m_Grab.GetY()} + originY + ny);
       m_pCurrent->SetPosition(nx, ny, -1, -1);
       return false;
     }
@@ -347,16 +349,16 @@ bool cl_WinInput::Movement(cl_InputEvent* event) {
       cl_WinCoordinates const& at = m_pCurrent->GetPosition();
       int minWidth = 0, minHeight = 0;
       if (cl_WinBorder* border = m_pCurrent->GetBorder()) {
-        minWidth = border->GetLeftWidth() + border->GetRightWidth();
-        minHeight = border->GetTopHeight() + border->GetBottomHeight();
+        minWidth = SaturatedAdd(border->GetLeftWidth(), border->GetRightWidth());
+        minHeight = SaturatedAdd(border->GetTopHeight(), border->GetBottomHeight());
       }
-      int width = std::max({at.GetWidth() + dx, minWidth, 1});
-      int height = std::max({at.GetHeight() + dy, minHeight, 1});
+      int width = std::max({SaturatedAdd(at.GetWidth(), dx), minWidth, 1});
+      int height = std::max({SaturatedAdd(at.GetHeight(), dy), minHeight, 1});
       // A child ends at its parent's client area; a top-level window is no larger than the screen.
       if (cl_WinContainer* parent = m_pCurrent->GetParentWindow()) {
         cl_WinCoordinates const& client = parent->GetClientAreaPosition();
-        width = std::max(std::min(width, client.GetWidth() - at.GetX()), 1);
-        height = std::max(std::min(height, client.GetHeight() - at.GetY()), 1);
+        width = std::max(std::min(width, SaturatedSub(client.GetWidth(), at.GetX())), 1);
+        height = std::max(std::min(height, SaturatedSub(client.GetHeight(), at.GetY())), 1);
       } else {
         width = std::min(width, std::max(manager->GetScreenWidth(), 1));
         height = std::min(height, std::max(manager->GetScreenHeight(), 1));

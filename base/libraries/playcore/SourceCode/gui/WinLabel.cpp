@@ -1,6 +1,7 @@
 // Labels: state, settings, the layout pipeline (character records, line feed, cuts, alignment),
 // the colour pass and the text polygon.
 #include "playcore/WinLabel.h"
+#include "Saturate.h"
 
 #include <algorithm>
 
@@ -49,12 +50,12 @@ void cl_WinLabel::TakeDefaultFont() {
 
 int cl_WinLabel::CharStep() const {
   cl_WinFont const* font = GetFont();
-  return (font ? font->GetCharSpace() : 0) + m_CharSpace;
+  return ClampToInt(int64_t{font ? font->GetCharSpace() : 0} + m_CharSpace);
 }
 
 int cl_WinLabel::LineStep() const {
   cl_WinFont const* font = GetFont();
-  return (font ? font->GetCharacterHeight() + font->GetLineSpace() : 0) + m_LineSpace;
+  return ClampToInt((font ? int64_t{font->GetCharacterHeight()} + font->GetLineSpace() : 0) + m_LineSpace);
 }
 
 // ---- settings ----
@@ -143,7 +144,7 @@ void cl_WinLabel::ScrollVertical(bool down) {
   cl_WinFont const* font = GetFont();
   if (!font || !m_UseTextArea) return;
   int const step = font->GetCharacterHeight();
-  m_TextArea.SetY(m_TextArea.GetY() + (down ? step : -step));
+  m_TextArea.SetY(down ? SaturatedAdd(m_TextArea.GetY(), step) : SaturatedSub(m_TextArea.GetY(), step));
   SetPolyChange(EN_CHANGE_POSITION);
 }
 
@@ -153,10 +154,10 @@ void cl_WinLabel::ResizeToMinSize() {
   int right = 0, bottom = 0;
   for (auto const& record : m_Chars) {
     cl_WinCoordinates const& at = record.m_Coordinates;
-    right = std::max(right, at.GetX() + at.GetWidth());
-    bottom = std::max(bottom, at.GetY() + at.GetHeight());
+    right = std::max(right, SaturatedAdd(at.GetX(), at.GetWidth()));
+    bottom = std::max(bottom, SaturatedAdd(at.GetY(), at.GetHeight()));
   }
-  SetClientAreaSize(right - first.GetX(), bottom - first.GetY());
+  SetClientAreaSize(SaturatedSub(right, first.GetX()), SaturatedSub(bottom, first.GetY()));
 }
 
 // ---- colours ----
@@ -180,7 +181,7 @@ void cl_WinLabel::SetFontColor(int position, cl_WinColor const& colour) { m_Posi
 
 void cl_WinLabel::AddToAlpha(int change, bool all) {
   cl_WinContainer::AddToAlpha(change, all);
-  if (all) m_ColorOffset[3] += change;
+  if (all) m_ColorOffset[3] = SaturatedAdd(m_ColorOffset[3], change);
 }
 
 // Records by index: the colour of the last position at or before the index, the font colour
@@ -198,10 +199,10 @@ void cl_WinLabel::AttachFontColor() {
     }
     if (record.m_Code >= cl_WinConstants::SYMBOL_RANGE_BEGIN && record.m_Code <= cl_WinConstants::SYMBOL_RANGE_END)
       colour = cl_WinColor(255, 255, 255, static_cast<short>(fromLast ? 255 : colour.GetAlpha()));
-    record.m_Color = cl_WinColor(static_cast<short>(colour.GetRed() + m_ColorOffset[0]),
-                                 static_cast<short>(colour.GetGreen() + m_ColorOffset[1]),
-                                 static_cast<short>(colour.GetBlue() + m_ColorOffset[2]), 0);
-    record.m_Color.SetAlpha(colour.GetAlpha() + m_ColorOffset[3]);
+    record.m_Color = cl_WinColor(static_cast<short>(SaturatedAdd(colour.GetRed(), m_ColorOffset[0])),
+                                 static_cast<short>(SaturatedAdd(colour.GetGreen(), m_ColorOffset[1])),
+                                 static_cast<short>(SaturatedAdd(colour.GetBlue(), m_ColorOffset[2])), 0);
+    record.m_Color.SetAlpha(SaturatedAdd(colour.GetAlpha(), m_ColorOffset[3]));
     ++index;
   }
 }
@@ -215,7 +216,7 @@ bool cl_WinLabel::CalcText() {
   int top = 0, bottom = 0, left = 0, right = 0;
   GetMargin(top, bottom, left, right);
   if (m_LineFeed && m_FixedWidth == 0 && GetPosition().GetWidth() != 0)
-    m_FixedWidth = GetPosition().GetWidth() - left - right;
+    m_FixedWidth = ClampToInt(int64_t{GetPosition().GetWidth()} - left - right);
   int startX = 0, startY = 0, endX = 0, endY = 0, textWidth = 0;
   m_Cut = false;
   CalcCharPositions(startX, startY, endX, endY, textWidth);
@@ -225,7 +226,7 @@ bool cl_WinLabel::CalcText() {
   if (m_ResizeAtChange) {
     int width = textWidth;
     if (m_LineFeed) width = m_HAlign == EN_ALIGN_LEFT ? std::min(textWidth, m_FixedWidth) : m_FixedWidth;
-    int const height = m_LineFeed ? endY - startY : endY - startY + font->GetCharacterHeight();
+    int const height = ClampToInt(int64_t{endY} - startY + (m_LineFeed ? 0 : font->GetCharacterHeight()));
     SetClientAreaSize(width, height);
     CalcScreenCoordinates(false);
   }
@@ -262,7 +263,8 @@ void cl_WinLabel::CalcCharPositions(int& startX, int& startY, int& endX, int& en
   int const cs = CharStep();
   int const step = LineStep();
   startX = startY = textWidth = 0;
-  int lineY = 0, lastX = -cs, lastWidth = 0, adjust = 0;
+  // Spaces and sizes from layouts may lie anywhere in int: every sum is held within it.
+  int lineY = 0, lastX = SaturatedSub(0, cs), lastWidth = 0, adjust = 0;
   bool advanced = false;
   std::size_t count = 0;
   int const length = m_Text.GetLength();
@@ -276,9 +278,9 @@ void cl_WinLabel::CalcCharPositions(int& startX, int& startY, int& endX, int& en
     int x = 0, y = lineY;
     if (IsLineEnd(character)) {
       width = height = 0;
-      lineY += step;
+      lineY = SaturatedAdd(lineY, step);
       y = lineY;
-      lastX = 0, lastWidth = 0, adjust = -cs;
+      lastX = 0, lastWidth = 0, adjust = SaturatedSub(0, cs);
     } else if (character == kTab) {
       // The directive "a,b;" after the tab: a stop a × b pixels from the line start.
       int j = i + 1;
@@ -292,12 +294,12 @@ void cl_WinLabel::CalcCharPositions(int& startX, int& startY, int& endX, int& en
       if (j < length && m_Text[j] == ';') ++j;
       int const stop = LeadingNumber(m_Text, aFrom, aTo) * LeadingNumber(m_Text, bFrom, bTo);
       i = j - 1;
-      x = lastX + lastWidth + cs + adjust;
-      width = x < stop ? stop - x : 0;
+      x = ClampToInt(int64_t{lastX} + lastWidth + cs + adjust);
+      width = x < stop ? SaturatedSub(stop, x) : 0;
       lastX = x, lastWidth = width, adjust = 0;
       advanced = true;
     } else if (glyph && character != kHyphenMark) {
-      x = lastX + lastWidth + cs + adjust;
+      x = ClampToInt(int64_t{lastX} + lastWidth + cs + adjust);
       lastX = x, lastWidth = width, adjust = 0;
       advanced = true;
     } else {
@@ -311,7 +313,7 @@ void cl_WinLabel::CalcCharPositions(int& startX, int& startY, int& endX, int& en
     record.m_spGlyph = glyph;
     record.m_Code = character;
     record.m_Position = position;
-    textWidth = std::max(textWidth, x + width);
+    textWidth = std::max(textWidth, SaturatedAdd(x, width));
   }
   m_Chars.resize(count);
   endX = advanced ? lastX : 0;
@@ -345,7 +347,7 @@ bool cl_WinLabel::CalcLineFeed(int& height) {
   int const step = LineStep();
   int top = 0, bottom = 0, left = 0, right = 0;
   GetMargin(top, bottom, left, right);
-  int wrap = GetPosition().GetWidth() - left - right;
+  int wrap = ClampToInt(int64_t{GetPosition().GetWidth()} - left - right);
   if (m_UseTextArea) wrap = m_TextArea.GetWidth();
   else if (m_ResizeAtChange) wrap = m_FixedWidth;
   if (!m_UseTextArea && m_MaxCharWidth != -1) wrap = std::min(wrap, m_MaxCharWidth);
@@ -354,18 +356,18 @@ bool cl_WinLabel::CalcLineFeed(int& height) {
   for (std::size_t r = 0; r < m_Chars.size(); ++r) {
     st_LabelChar* record = &m_Chars[r];
     if (IsLineEnd(record->m_Code)) {
-      lineY += step;
+      lineY = SaturatedAdd(lineY, step);
       pen = 0;
-      adjust = -cs;
+      adjust = SaturatedSub(0, cs);
     }
     record->m_Coordinates.SetX(pen);
-    if (pen != 0 && pen + record->m_Coordinates.GetWidth() > wrap) {
+    if (pen != 0 && SaturatedAdd(pen, record->m_Coordinates.GetWidth()) > wrap) {
       int const at = FindBreak(r, lastBreak);
       auto const breakRecord =
           at < 0 ? m_Chars.end()
                  : std::find_if(m_Chars.begin(), m_Chars.end(), [at](st_LabelChar const& c) { return c.m_Position == at; });
       if (breakRecord == m_Chars.end()) {
-        lineY += step;
+        lineY = SaturatedAdd(lineY, step);
         record->m_Coordinates.SetX(0);
         if (!logged) {
           // A password never reaches the log.
@@ -377,14 +379,14 @@ bool cl_WinLabel::CalcLineFeed(int& height) {
       } else {
         r = static_cast<std::size_t>(breakRecord - m_Chars.begin());
         record = &m_Chars[r];
-        lineY += step;
+        lineY = SaturatedAdd(lineY, step);
         lastBreak = at;
-        adjust = -cs;
+        adjust = SaturatedSub(0, cs);
         if (record->m_Code == kHyphenMark) {
           // The hyphen ends the previous line where it stands.
           if (cl_WinTexture* hyphen = font ? font->GetCharacterTexture('-') : nullptr)
             record->m_Coordinates.SetWidth(hyphen->GetCoordinates().GetWidth());
-          record->m_Coordinates.SetY(lineY - step);
+          record->m_Coordinates.SetY(SaturatedSub(lineY, step));
           pen = 0;
           adjust = 0;
           continue;
@@ -394,12 +396,12 @@ bool cl_WinLabel::CalcLineFeed(int& height) {
       }
     }
     if (record->m_Code != kHyphenMark) {
-      pen = record->m_Coordinates.GetX() + record->m_Coordinates.GetWidth() + cs + adjust;
+      pen = ClampToInt(int64_t{record->m_Coordinates.GetX()} + record->m_Coordinates.GetWidth() + cs + adjust);
       record->m_Coordinates.SetY(lineY);
     }
     adjust = 0;
   }
-  height = m_Chars.back().m_Coordinates.GetY() + (font ? font->GetCharacterHeight() : 0);
+  height = SaturatedAdd(m_Chars.back().m_Coordinates.GetY(), font ? font->GetCharacterHeight() : 0);
   return true;
 }
 
@@ -413,7 +415,7 @@ void cl_WinLabel::CutAt(std::size_t record) {
 void cl_WinLabel::CalcMaxCharClipping(int& width) {
   if (m_MaxCharWidth == -1) return;
   auto const past = std::find_if(m_Chars.begin(), m_Chars.end(), [this](st_LabelChar const& c) {
-    return c.m_Coordinates.GetX() + c.m_Coordinates.GetWidth() > m_MaxCharWidth;
+    return SaturatedAdd(c.m_Coordinates.GetX(), c.m_Coordinates.GetWidth()) > m_MaxCharWidth;
   });
   CutAt(static_cast<std::size_t>(past - m_Chars.begin()));
   width = m_MaxCharWidth;
@@ -422,7 +424,7 @@ void cl_WinLabel::CalcMaxCharClipping(int& width) {
 void cl_WinLabel::CalcTextAreaClipping() {
   if (!m_UseTextArea || m_Chars.empty()) return;
   auto const past = std::find_if(m_Chars.begin(), m_Chars.end(), [this](st_LabelChar const& c) {
-    return c.m_Coordinates.GetY() + c.m_Coordinates.GetHeight() > m_TextArea.GetHeight();
+    return SaturatedAdd(c.m_Coordinates.GetY(), c.m_Coordinates.GetHeight()) > m_TextArea.GetHeight();
   });
   CutAt(static_cast<std::size_t>(past - m_Chars.begin()));
 }
@@ -437,8 +439,8 @@ void cl_WinLabel::CalcHorizontalAlignment() {
     std::size_t end = start;
     while (end + 1 < m_Chars.size() && m_Chars[end + 1].m_Coordinates.GetY() <= lineY) ++end;
     cl_WinCoordinates const& last = m_Chars[end].m_Coordinates;
-    int const width = last.GetX() + last.GetWidth() - m_Chars[start].m_Coordinates.GetX();
-    int shift = -x0;
+    int64_t const width = int64_t{last.GetX()} + last.GetWidth() - m_Chars[start].m_Coordinates.GetX();
+    int64_t shift = -int64_t{x0};
     if (area > width) {
       if (m_HAlign == EN_ALIGN_RIGHT) {
         shift += area - width;
@@ -448,7 +450,7 @@ void cl_WinLabel::CalcHorizontalAlignment() {
       }
     }
     for (std::size_t i = start; i <= end; ++i)
-      m_Chars[i].m_Coordinates.SetX(m_Chars[i].m_Coordinates.GetX() + shift);
+      m_Chars[i].m_Coordinates.SetX(ClampToInt(m_Chars[i].m_Coordinates.GetX() + shift));
     start = end + 1;
   }
 }
@@ -458,12 +460,13 @@ void cl_WinLabel::CalcVerticalAlignment() {
   cl_WinFont const* font = GetFont();
   int const area = m_UseTextArea ? m_TextArea.GetHeight() : GetClientAreaShape().GetHeight();
   int const firstY = m_Chars.front().m_Coordinates.GetY();
-  int const height = m_Chars.back().m_Coordinates.GetY() - firstY + (font ? font->GetCharacterHeight() : 0);
+  int64_t const height =
+      int64_t{m_Chars.back().m_Coordinates.GetY()} - firstY + (font ? font->GetCharacterHeight() : 0);
   if (height >= area) return;
-  int shift = -firstY;
+  int64_t shift = -int64_t{firstY};
   if (m_VAlign == EN_ALIGN_BOTTOM) shift += area - height;
   else if (m_VAlign == EN_ALIGN_CENTER) shift += (area - height) / 2;
-  for (auto& record : m_Chars) record.m_Coordinates.SetY(record.m_Coordinates.GetY() + shift);
+  for (auto& record : m_Chars) record.m_Coordinates.SetY(ClampToInt(record.m_Coordinates.GetY() + shift));
 }
 
 // ---- drawing ----
@@ -471,11 +474,12 @@ void cl_WinLabel::CalcVerticalAlignment() {
 bool cl_WinLabel::CheckCharVisibility(cl_WinCoordinates const& rect, int height) const {
   cl_WinCoordinates const& screen = GetRelativePosition();
   if (rect.GetX() < screen.GetX() || rect.GetY() < screen.GetY()) return false;
-  if (rect.GetX() + rect.GetWidth() > screen.GetX() + screen.GetWidth()) return false;
-  if (rect.GetY() + height > screen.GetY() + screen.GetHeight()) return false;
+  int64_t const right = int64_t{rect.GetX()} + rect.GetWidth();
+  if (right > int64_t{screen.GetX()} + screen.GetWidth()) return false;
+  if (int64_t{rect.GetY()} + height > int64_t{screen.GetY()} + screen.GetHeight()) return false;
   if (m_UseTextArea) {
-    if (rect.GetX() + rect.GetWidth() > screen.GetX() + m_TextArea.GetWidth()) return false;
-    if (rect.GetY() + rect.GetHeight() > screen.GetY() + m_TextArea.GetHeight()) return false;
+    if (right > int64_t{screen.GetX()} + m_TextArea.GetWidth()) return false;
+    if (int64_t{rect.GetY()} + rect.GetHeight() > int64_t{screen.GetY()} + m_TextArea.GetHeight()) return false;
   }
   return true;
 }
@@ -506,15 +510,15 @@ void cl_WinLabel::UpdatePoly() {
     manager->SetOrderHasChanged();
   }
   cl_WinCoordinates const& client = GetClientAreaPosition();
-  int const offsetX = client.GetX() + (m_UseTextArea ? m_TextArea.GetX() : 0);
-  int const offsetY = client.GetY() + (m_UseTextArea ? m_TextArea.GetY() : 0);
+  int const offsetX = SaturatedAdd(client.GetX(), m_UseTextArea ? m_TextArea.GetX() : 0);
+  int const offsetY = SaturatedAdd(client.GetY(), m_UseTextArea ? m_TextArea.GetY() : 0);
   bool sheetSet = false;
   int quad = 0;
   for (auto const& record : m_Chars) {
     if (!record.m_spGlyph) continue;
     if (!sheetSet) sheetSet = m_spTextPoly->SetQuadTexture(record.m_spGlyph);
     cl_WinCoordinates const& at = record.m_Coordinates;
-    cl_WinCoordinates const rect(offsetX + at.GetX(), offsetY + at.GetY(), at.GetWidth(), at.GetHeight());
+    cl_WinCoordinates const rect(SaturatedAdd(offsetX, at.GetX()), SaturatedAdd(offsetY, at.GetY()), at.GetWidth(), at.GetHeight());
     if (!CheckCharVisibility(rect, font->GetCharacterHeight())) continue;
     float const rgba[4] = {record.m_Color.GetRed() / 255.0f, record.m_Color.GetGreen() / 255.0f,
                            record.m_Color.GetBlue() / 255.0f, static_cast<float>(record.m_Color.GetAlpha()) / 255.0f};

@@ -1,6 +1,7 @@
 // Radio groups: laying the buttons out, keeping one chosen, the three layout properties and the
 // group's layout record.
 #include "playcore/WinRadioButton.h"
+#include "Saturate.h"
 
 #include <algorithm>
 
@@ -110,12 +111,12 @@ void cl_WinRadioButton::CalcButtonPositions() {
     button->SetPosition(x, y, -1, -1);
     int const width = button->GetPosition().GetWidth(), height = button->GetPosition().GetHeight();
     if (m_Order == EN_ALIGN_HORIZONTAL) {
-      x += width + m_Spacing;
-      totalWidth += width + (index > 0 ? m_Spacing : 0);
+      x = ClampToInt(int64_t{x} + width + m_Spacing);
+      totalWidth = ClampToInt(int64_t{totalWidth} + width + (index > 0 ? m_Spacing : 0));
       totalHeight = std::max(totalHeight, height);
     } else {
-      y += height + m_Spacing;
-      totalHeight += height + (index > 0 ? m_Spacing : 0);
+      y = ClampToInt(int64_t{y} + height + m_Spacing);
+      totalHeight = ClampToInt(int64_t{totalHeight} + height + (index > 0 ? m_Spacing : 0));
       totalWidth = std::max(totalWidth, width);
     }
   }

@@ -1,6 +1,7 @@
 // Screen elements: a render texture of their own on a quad that may be turned inside its
 // container and is then clamped to the container's client area.
 #include "playcore/WinScreenElement.h"
+#include "Saturate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,7 @@ void cl_WinScreenElement::SetPosition(int x1, int y1, int x2, int y2, int x3, in
   m_Corners[1] = {static_cast<float>(x2), static_cast<float>(y2)};
   m_Corners[2] = {static_cast<float>(x3), static_cast<float>(y3)};
   m_Corners[3] = {static_cast<float>(x4), static_cast<float>(y4)};
-  cl_Sprite::SetPosition(x1, y1, x3 - x1, y2 - y1);
+  cl_Sprite::SetPosition(x1, y1, SaturatedSub(x3, x1), SaturatedSub(y2, y1));
 }
 
 void cl_WinScreenElement::SetTexture(drawcore::i_Texture* texture) {
@@ -137,10 +138,8 @@ bool cl_WinScreenElement::CalcScreenCoordinates(bool deep) {
 
   float const radians = GetRotation() * kRadiansPerDegree;
   st_Point const centre = {
-      static_cast<float>(static_cast<int>(m_ScreenPoints[0].x +
-                                          (m_ScreenPoints[3].x - m_ScreenPoints[0].x) / 2.0f)),
-      static_cast<float>(static_cast<int>(m_ScreenPoints[0].y +
-                                          (m_ScreenPoints[2].y - m_ScreenPoints[0].y) / 2.0f))};
+      std::trunc(m_ScreenPoints[0].x + (m_ScreenPoints[3].x - m_ScreenPoints[0].x) / 2.0f),
+      std::trunc(m_ScreenPoints[0].y + (m_ScreenPoints[2].y - m_ScreenPoints[0].y) / 2.0f)};
   for (st_Point& point : m_ScreenPoints) point = RotatePoint(radians, point, centre);
   if (!GetUseClipping()) return true;
 
@@ -155,9 +154,9 @@ bool cl_WinScreenElement::CalcScreenCoordinates(bool deep) {
     clamped = clamped || was.x != point.x || was.y != point.y;
   }
   float const limit =
-      std::min(std::max(m_HideBorder, 0.0f), static_cast<float>(GetPosition().GetWidth() - 5));
+      std::min(std::max(m_HideBorder, 0.0f), static_cast<float>(SaturatedSub(GetPosition().GetWidth(), 5)));
   auto edge = [](float a, float b) {
-    return static_cast<float>(static_cast<int>(std::fabs(a - b)));
+    return std::trunc(std::fabs(a - b));
   };
   bool const tooShort = edge(m_ScreenPoints[0].x, m_ScreenPoints[3].x) < limit ||
                         edge(m_ScreenPoints[2].x, m_ScreenPoints[1].x) < limit ||
@@ -193,7 +192,7 @@ void cl_WinScreenElement::UpdatePoly() {
     screen->SetAlphaCorners(a[0].x, a[0].y, a[1].x, a[1].y, a[2].x, a[2].y, a[3].x, a[3].y);
   }
   if (sendPositions) {
-    auto whole = [](float value) { return static_cast<float>(static_cast<int>(value)); };
+    auto whole = [](float value) { return std::trunc(value); };
     t_Quad const& p = m_ScreenPoints;
     screen->SetCorners(whole(p[0].x), whole(p[0].y), whole(p[1].x), whole(p[1].y), whole(p[2].x),
                        whole(p[2].y), whole(p[3].x), whole(p[3].y));

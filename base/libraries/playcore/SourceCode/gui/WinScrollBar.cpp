@@ -204,7 +204,7 @@ bool cl_WinScrollBar::NotifyChange(i_Model* model) {
   auto* numeric = ::yarvo::DynamicCast<cl_NumericModel>(model);
   if (!m_pOwner || !numeric) return true;
   float const value = numeric->GetData();
-  int const distance = static_cast<int>(std::trunc(m_LastValue - value));
+  int const distance = TruncateToInt(m_LastValue - value);
   if (m_Alignment == EN_ALIGN_VERTICAL)
     m_pOwner->ScrollXY(0, distance, 0.0f);
   else if (m_Alignment == EN_ALIGN_HORIZONTAL)
@@ -223,13 +223,13 @@ bool cl_WinScrollBar::CalcScreenCoordinates(bool deep) {
   int const width = area.GetWidth(), height = area.GetHeight();
   int start = 0;
   if (m_Alignment == EN_ALIGN_HORIZONTAL) {
-    if (m_spIncrement) m_spIncrement->SetPosition(width - height, 0, -1, -1);
+    if (m_spIncrement) m_spIncrement->SetPosition(SaturatedSub(width, height), 0, -1, -1);
     if (m_spDecrement) {
       m_spDecrement->SetPosition(0, 0, -1, -1);
       start = height;
     }
   } else if (m_Alignment == EN_ALIGN_VERTICAL) {
-    if (m_spIncrement) m_spIncrement->SetPosition(0, height - width, -1, -1);
+    if (m_spIncrement) m_spIncrement->SetPosition(0, SaturatedSub(height, width), -1, -1);
     if (m_spDecrement) {
       m_spDecrement->SetPosition(0, 0, -1, -1);
       start = width;

@@ -217,7 +217,7 @@ int cl_WinScrollContainer::SlotsStart() const {
 
 void cl_WinScrollContainer::UpdateSize() {
   int width = SaturatedAdd(SaturatedAdd(m_ElementWidth, m_ElementWidth),
-                           SaturatedAdd(m_ElementWidth, 2 * m_Spacing));
+                           SaturatedAdd(m_ElementWidth, SaturatedMul(2, m_Spacing)));
   int const buttonPart = SaturatedAdd(m_ButtonWidth, m_Spacing);
   if (m_spLeftButton) width = SaturatedAdd(width, buttonPart);
   if (m_spRightButton) width = SaturatedAdd(width, buttonPart);
@@ -241,13 +241,13 @@ void cl_WinScrollContainer::Update() {
   place(*current, SaturatedAdd(x0, slot), m_CurrentAlpha);
   if (next) place(*next, SaturatedAdd(x0, SaturatedAdd(slot, slot)), m_SideAlpha);
   int const clientWidth = GetClientAreaPosition().GetWidth();
-  int const y = (std::max(m_ElementHeight, m_ButtonHeight) - m_ButtonHeight) / 2;
+  int const y = ClampToInt((int64_t{std::max(m_ElementHeight, m_ButtonHeight)} - m_ButtonHeight) / 2);
   if (m_spLeftButton) {
     m_spLeftButton->SetPosition(0, y, m_ButtonWidth, m_ButtonHeight);
     m_spLeftButton->CalcScreenCoordinates(true);
   }
   if (m_spRightButton)
-    m_spRightButton->SetPosition(clientWidth - m_ButtonWidth, y, m_ButtonWidth, m_ButtonHeight);
+    m_spRightButton->SetPosition(SaturatedSub(clientWidth, m_ButtonWidth), y, m_ButtonWidth, m_ButtonHeight);
   for (auto const& element : m_Elements) {
     if (element == current || element == next || element == previous) continue;
     element->Hide();
@@ -322,8 +322,8 @@ void cl_WinScrollContainer::FadeIn(cl_WinContainer& element, int x, int step,
                                    i_WinEffectCallback* callback) {
   element.SetPosition(x, 0, -1, -1);
   element.Show();
-  element.SetAlpha(-m_SideAlpha, true);
-  Slide(element, step, 2 * m_SideAlpha, callback);
+  element.SetAlpha(SaturatedSub(0, m_SideAlpha), true);
+  Slide(element, step, SaturatedMul(2, m_SideAlpha), callback);
 }
 
 void cl_WinScrollContainer::SlideInto(cl_WinContainer& leaving, cl_WinContainer& waiting, int x,
@@ -346,20 +346,20 @@ void cl_WinScrollContainer::SlideInto(cl_WinContainer& leaving, cl_WinContainer&
 
 void cl_WinScrollContainer::UpdateMoveLeft() {
   if (m_Elements.empty()) return;
-  int const step = -SaturatedAdd(m_ElementWidth, m_Spacing);
-  int const entering = GetClientAreaPosition().GetWidth() - m_ButtonWidth;
+  int const step = SaturatedSub(0, SaturatedAdd(m_ElementWidth, m_Spacing));
+  int const entering = SaturatedSub(GetClientAreaPosition().GetWidth(), m_ButtonWidth);
   cl_WinContainer* current = m_Elements.front();
   cl_WinContainer* next = m_Elements.size() >= 2 ? std::next(m_Elements.begin())->Get() : nullptr;
   cl_WinContainer* previous = m_Elements.back();
   current->SetAlpha(m_CurrentAlpha, true);
-  Slide(*current, step, m_SideAlpha - m_CurrentAlpha, m_pMoveOver.get());
+  Slide(*current, step, SaturatedSub(m_SideAlpha, m_CurrentAlpha), m_pMoveOver.get());
   if (next) {
     next->SetAlpha(m_SideAlpha, true);
-    Slide(*next, step, m_CurrentAlpha - m_SideAlpha, nullptr);
+    Slide(*next, step, SaturatedSub(m_CurrentAlpha, m_SideAlpha), nullptr);
   }
   if (previous != current && previous != next) {
     previous->SetAlpha(m_SideAlpha, true);
-    Slide(*previous, step, -2 * m_SideAlpha, m_pHideAfterMove.get());
+    Slide(*previous, step, SaturatedMul(-2, m_SideAlpha), m_pHideAfterMove.get());
   }
   // The next slot opens for the element after it: with three, that is the one leaving on the left.
   if (m_Elements.size() >= 3)
@@ -372,24 +372,24 @@ void cl_WinScrollContainer::UpdateMoveLeft() {
 void cl_WinScrollContainer::UpdateMoveRight() {
   if (m_Elements.empty()) return;
   int const step = SaturatedAdd(m_ElementWidth, m_Spacing);
-  int const entering = m_ButtonWidth - m_ElementWidth;
+  int const entering = SaturatedSub(m_ButtonWidth, m_ElementWidth);
   cl_WinContainer* current = m_Elements.front();
   cl_WinContainer* next = m_Elements.size() >= 2 ? std::next(m_Elements.begin())->Get() : nullptr;
   cl_WinContainer* previous = m_Elements.back();
   current->SetAlpha(m_CurrentAlpha, true);
-  Slide(*current, step, m_SideAlpha - m_CurrentAlpha, m_pMoveOver.get());
+  Slide(*current, step, SaturatedSub(m_SideAlpha, m_CurrentAlpha), m_pMoveOver.get());
   if (m_Elements.size() == 2) {
     next->SetPosition(SlotsStart(), 0, -1, -1);
     next->SetAlpha(m_SideAlpha, true);
     next->Show();
-    Slide(*next, step, m_CurrentAlpha - m_SideAlpha, nullptr);
+    Slide(*next, step, SaturatedSub(m_CurrentAlpha, m_SideAlpha), nullptr);
   } else if (next) {
     next->SetAlpha(m_SideAlpha, true);
-    Slide(*next, step, -2 * m_SideAlpha, m_pHideAfterMove.get());
+    Slide(*next, step, SaturatedMul(-2, m_SideAlpha), m_pHideAfterMove.get());
   }
   if (previous != current && previous != next) {
     previous->SetAlpha(m_SideAlpha, true);
-    Slide(*previous, step, m_CurrentAlpha - m_SideAlpha, nullptr);
+    Slide(*previous, step, SaturatedSub(m_CurrentAlpha, m_SideAlpha), nullptr);
   }
   // The previous slot opens for the element before it: with three, the one leaving on the right.
   if (m_Elements.size() >= 3)

@@ -356,8 +356,7 @@ void cl_WinSlider::SetCurrentValue(float value, bool moveKnob) {
     float const span = state.m_Maximum - state.m_Minimum;
     int offset = 0;
     if (span != 0.0f)
-      offset = static_cast<int>((value - state.m_Minimum) * static_cast<float>(state.m_PixelRange) /
-                                span);
+      offset = TruncateToInt((value - state.m_Minimum) * static_cast<float>(state.m_PixelRange) / span);
     MoveKnobTo(offset);
   }
   StoreInModel(value);

@@ -1,5 +1,6 @@
 // Text fields: the cursor sprite, the key listener by type and the focus handling.
 #include "playcore/WinTextField.h"
+#include "Saturate.h"
 
 #include "playcore/Sprite.h"
 #include "playcore/TextFieldListener.h"
@@ -71,14 +72,14 @@ void cl_WinTextField::CalcCursorPosition(bool show) {
       y = chars.front().m_Coordinates.GetY();
     } else {
       cl_WinCoordinates const& at = chars[chars.size() - 1 - static_cast<std::size_t>(back)].m_Coordinates;
-      x = at.GetX() + at.GetWidth();
+      x = SaturatedAdd(at.GetX(), at.GetWidth());
       y = at.GetY();
     }
   } else {
-    if (GetHorizontalAlignment() == EN_ALIGN_RIGHT) x = client.GetWidth() - 2;
+    if (GetHorizontalAlignment() == EN_ALIGN_RIGHT) x = SaturatedSub(client.GetWidth(), 2);
     else if (GetHorizontalAlignment() == EN_ALIGN_CENTER) x = client.GetWidth() / 2;
-    if (GetVerticalAlignment() == EN_ALIGN_BOTTOM) y = client.GetHeight() - height;
-    else if (GetVerticalAlignment() == EN_ALIGN_CENTER) y = (client.GetHeight() - height) / 2;
+    if (GetVerticalAlignment() == EN_ALIGN_BOTTOM) y = SaturatedSub(client.GetHeight(), height);
+    else if (GetVerticalAlignment() == EN_ALIGN_CENTER) y = ClampToInt((int64_t{client.GetHeight()} - height) / 2);
   }
   cursor->SetPosition(cl_WinCoordinates(x, y, cursor->GetPosition().GetWidth(), height));
   if (show) {

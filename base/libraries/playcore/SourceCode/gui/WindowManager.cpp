@@ -1,6 +1,7 @@
 // The window manager: screen and scaling, the 2D library, top-level registration and z-order,
 // and the per-frame pipeline that brings the GUI's 2D layer up to date.
 #include "playcore/WindowManager.h"
+#include "Saturate.h"
 
 #include <algorithm>
 #include <iterator>
@@ -140,13 +141,13 @@ bool cl_WindowManager::DeInit() {
 }
 
 int cl_WindowManager::ScaleX(int value) const {
-  if (m_ScreenWidth >= m_ReferenceWidth) return value + m_OffsetX;
-  return static_cast<int>(static_cast<float>(value) * m_FactorX + 0.5f);
+  if (m_ScreenWidth >= m_ReferenceWidth) return SaturatedAdd(value, m_OffsetX);
+  return TruncateToInt(static_cast<float>(value) * m_FactorX + 0.5f);
 }
 
 int cl_WindowManager::ScaleY(int value) const {
-  if (m_ScreenHeight >= m_ReferenceHeight) return value + m_OffsetY;
-  return static_cast<int>(static_cast<float>(value) * m_FactorY + 0.5f);
+  if (m_ScreenHeight >= m_ReferenceHeight) return SaturatedAdd(value, m_OffsetY);
+  return TruncateToInt(static_cast<float>(value) * m_FactorY + 0.5f);
 }
 
 // ---- registration ----

@@ -2,6 +2,7 @@
 #include "ZOrder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace yarvo::playcore {
@@ -22,12 +23,12 @@ bool MoveInZOrder(t_ZOrderList& list, i_2DObject& element, EN_2DC_Z_ORDER move, 
     case EN_ZORDER_BACK: moveTo(size - 1); break;
     // A negative step count leaves the element where it is.
     case EN_ZORDER_FORWARD:
-      if (index - steps <= 0) moveTo(0);
+      if (int64_t{index} - steps <= 0) moveTo(0);
       else if (steps == 0) return false;
       else if (steps > 0) moveTo(index - steps);
       break;
     case EN_ZORDER_BACKWARD:
-      if (index + steps >= size - 1) moveTo(size - 1);
+      if (int64_t{index} + steps >= size - 1) moveTo(size - 1);
       else if (steps == 0) return false;
       else if (steps > 0) moveTo(index + steps);
       break;

@@ -124,6 +124,7 @@ void cl_LuaScriptMgr::ReleaseLuaState() {
   lua_close(m_pLuaState);
   m_pLuaState = nullptr;
   m_ThisKeyRef = m_ThisTypeKeyRef = 0;
+  ForgetFunctionKeys();
 }
 
 void cl_LuaScriptMgr::RunStoredChunks() {

@@ -78,19 +78,15 @@ cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file) {
   return script;
 }
 
-namespace {
-
 // Pushes the script's function onto its own state; a missing one is reported at once.
-void PushFunction(cl_LuaScript& script) {
+void cl_LuaScriptMgr::PushFunction(cl_LuaScript& script) {
   lua_State* state = script.GetLuaState();
   if (!state) return;
-  lua_getglobal(state, script.GetFunction());
+  PushGlobal(state, script.GetFunction());
   if (lua_isnil(state, -1))
     cl_LogSystem::GetInstance()->LogError("cl_LuaScriptMgr : Called script function not found %s",
                                           script.GetFunction().GetBuffer());
 }
-
-}  // namespace
 
 cl_LuaScript* cl_LuaScriptMgr::StartScript(char const* file, char const* function,
                                            cl_RootRef* object, i_Script::en_ScheduleType type,
@@ -243,7 +239,7 @@ bool cl_LuaScriptMgr::RunScript(cl_LuaScript* script, char const* function, cl_R
     // start it afresh. One that returned (or whose last call did) is at its base already.
     if (script->IsOwnState() && (lua_status(state) != 0 || lua_gettop(state) != 0))
       lua_orvel_resetthread(state);
-    lua_getglobal(state, script->GetFunction());
+    PushGlobal(state, script->GetFunction());
   }
   script->SetArgNum(0);
   script->SetScheduleType(i_Script::EN_SCHEDULE_UNSCHEDULED);
@@ -379,33 +375,65 @@ bool cl_LuaScriptMgr::Interrupt(cl_LuaScript& script, char const* function) {
   return true;
 }
 
-// Sets the global `key` to the value on top of the main state and pops it, as lua_setglobal
-// does, with the key's string kept in the registry instead of interned again on every call.
-void cl_LuaScriptMgr::SetGlobal(int keyRef, char const* key) {
+// Pushes the key of a global whose name the registry keeps as an interned string (`keyRef`),
+// so that the value can follow it and lua_settable set the global, as lua_setglobal would.
+void cl_LuaScriptMgr::PushGlobalKey(int keyRef, char const* key) {
   lua_State* state = m_pLuaState;
-  if (keyRef <= 0) {
-    lua_setglobal(state, key);
-    return;
+  if (keyRef > 0)
+    lua_rawgeti(state, LUA_REGISTRYINDEX, keyRef);
+  else
+    lua_pushstring(state, key);
+}
+
+// The global is looked up, not kept: a chunk loaded again or a script may redefine it.
+void cl_LuaScriptMgr::PushGlobal(lua_State* state, cl_String const& name) {
+  char const* text = name.GetBuffer() ? name.GetBuffer() : "";
+  st_FunctionKey* key = nullptr;
+  for (st_FunctionKey& known : m_FunctionKeys) {
+    if (known.m_Ref > 0 && known.m_Name == name) {
+      key = &known;
+      break;
+    }
   }
-  lua_rawgeti(state, LUA_REGISTRYINDEX, keyRef);
-  lua_insert(state, -2);
-  lua_settable(state, LUA_GLOBALSINDEX);
+  if (!key) {
+    key = &m_FunctionKeys[m_NextFunctionKey];
+    m_NextFunctionKey = (m_NextFunctionKey + 1) % m_FunctionKeys.size();
+    if (key->m_Ref > 0) luaL_unref(state, LUA_REGISTRYINDEX, key->m_Ref);
+    lua_pushstring(state, text);
+    key->m_Ref = luaL_ref(state, LUA_REGISTRYINDEX);
+    key->m_Name = name;
+    if (key->m_Ref <= 0) {
+      key->m_Ref = 0;
+      lua_getglobal(state, text);
+      return;
+    }
+  }
+  lua_rawgeti(state, LUA_REGISTRYINDEX, key->m_Ref);
+  lua_gettable(state, LUA_GLOBALSINDEX);
+}
+
+// The references die with the state.
+void cl_LuaScriptMgr::ForgetFunctionKeys() {
+  for (st_FunctionKey& key : m_FunctionKeys) key.m_Ref = 0;
+  m_NextFunctionKey = 0;
 }
 
 void cl_LuaScriptMgr::SetThisPointer(cl_LuaScript& script) {
   lua_State* state = m_pLuaState;
   if (!state) return;
-  if (char const* type = script.GetUserType()) {
+  char const* type = script.GetUserType();
+  PushGlobalKey(m_ThisKeyRef, "this");
+  if (type)
     PushObject(state, script.GetThis(), type);
-    SetGlobal(m_ThisKeyRef, "this");
+  else
+    lua_pushnumber(state, 0);
+  lua_settable(state, LUA_GLOBALSINDEX);
+  PushGlobalKey(m_ThisTypeKeyRef, "this_type");
+  if (type)
     lua_pushstring(state, type);
-    SetGlobal(m_ThisTypeKeyRef, "this_type");
-    return;
-  }
-  lua_pushnumber(state, 0);
-  SetGlobal(m_ThisKeyRef, "this");
-  lua_pushnumber(state, 0);
-  SetGlobal(m_ThisTypeKeyRef, "this_type");
+  else
+    lua_pushnumber(state, 0);
+  lua_settable(state, LUA_GLOBALSINDEX);
 }
 
 // ---------------------------------------------------------------- the scheduler
