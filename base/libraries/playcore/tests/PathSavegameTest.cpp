@@ -40,6 +40,16 @@ class PathSave : public FinderWorld {
     ASSERT_NE(info, nullptr);
     info->GetMap()->AllowSegmenting(true);
   }
+  // The path finder of a world loaded from `bytes`, null when the load or the finder failed;
+  // `loaded` keeps the world for the caller, who exits it.
+  static cl_PathFinder* LoadFinder(std::vector<unsigned char> const& bytes,
+                                   yarvo::cl_SmartPointer<cl_SimWorld>& loaded) {
+    bool ok = false;
+    loaded = LoadWorld(bytes, &ok);
+    EXPECT_TRUE(ok);
+    if (!ok || !loaded) return nullptr;
+    return yarvo::DynamicCast<cl_PathFinder>(loaded->GetPathFinder());
+  }
 };
 
 TEST_F(PathSave, FinderSessionsAndMeshRoundTrip) {
@@ -70,11 +80,8 @@ TEST_F(PathSave, FinderSessionsAndMeshRoundTrip) {
   ASSERT_EQ(walking->ResumeProcessing(-1), EN_PATHSTATE_PROCESSING);
 
   auto const bytes = SaveWorld(*m_spWorld);
-  bool ok = false;
-  auto loaded = LoadWorld(bytes, &ok);
-  ASSERT_TRUE(ok);
-  ASSERT_TRUE(loaded);
-  auto* finder = yarvo::DynamicCast<cl_PathFinder>(loaded->GetPathFinder());
+  yarvo::cl_SmartPointer<cl_SimWorld> loaded;
+  auto* finder = LoadFinder(bytes, loaded);
   ASSERT_NE(finder, nullptr);
   EXPECT_EQ(SaveWorld(*loaded), bytes);
 
@@ -170,10 +177,8 @@ TEST_F(PathSave, DamagedRecordsFailTheLoadAndStrayLinksAreDropped) {
   auto damaged = bytes;
   size_t const firstLink = side + 12 + 256 + 4 + 32;
   for (size_t i = 0; i < 4; ++i) damaged[firstLink + i] = i < 3 ? 0xff : 0x7f;
-  bool ok = false;
-  auto loaded = LoadWorld(damaged, &ok);
-  ASSERT_TRUE(ok);
-  auto* finder = yarvo::DynamicCast<cl_PathFinder>(loaded->GetPathFinder());
+  yarvo::cl_SmartPointer<cl_SimWorld> loaded;
+  auto* finder = LoadFinder(damaged, loaded);
   cl_PathSegmentCaretaker* mesh = finder ? finder->GetCaretaker("BITMAPm1.bmp", 0, true) : nullptr;
   ASSERT_NE(mesh, nullptr);
   cl_PathNavmeshNode* node = mesh->GetSegment(16, 0)->GetLink(0);
@@ -218,11 +223,8 @@ TEST_F(PathSave, AFinderOfVersion0ReadsNothingMore) {
   cl_PathFinder::m_cs.m_ClassVersion = 0;
   auto const old = SaveWorld(*m_spWorld);
   cl_PathFinder::m_cs.m_ClassVersion = current;
-  bool ok = false;
-  auto loaded = LoadWorld(old, &ok);
-  ASSERT_TRUE(ok);
-  ASSERT_TRUE(loaded);
-  auto* finder = yarvo::DynamicCast<cl_PathFinder>(loaded->GetPathFinder());
+  yarvo::cl_SmartPointer<cl_SimWorld> loaded;
+  auto* finder = LoadFinder(old, loaded);
   ASSERT_NE(finder, nullptr);
   EXPECT_TRUE(st_PathFinderTesting::Sessions(*finder).empty());
   EXPECT_EQ(finder->GetCaretaker("BITMAPm1.bmp", 0, true), nullptr);
@@ -252,11 +254,8 @@ TEST_F(PathSave, ASessionOfVersion1LoadsItsEndHeightAs0) {
   ASSERT_NE(at, old.end());
   old.erase(at + 8, at + 12);
 
-  bool ok = false;
-  auto loaded = LoadWorld(old, &ok);
-  ASSERT_TRUE(ok);
-  ASSERT_TRUE(loaded);
-  auto* finder = yarvo::DynamicCast<cl_PathFinder>(loaded->GetPathFinder());
+  yarvo::cl_SmartPointer<cl_SimWorld> loaded;
+  auto* finder = LoadFinder(old, loaded);
   ASSERT_NE(finder, nullptr);
   auto const& sessions = st_PathFinderTesting::Sessions(*finder);
   ASSERT_EQ(sessions.size(), 1u);
