@@ -3,6 +3,7 @@
 // read only afterwards until CleanUp at shut-down.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -41,9 +42,10 @@ class cl_ClassRegistrar {
   static void CleanUp();
   // Counts registry lives, from 1: CleanUp starts the next. Lists filled lazily per class (the
   // saved-member lists) remember the life they were filled in.
-  static uint32_t GetGeneration();
+  static uint32_t GetGeneration() { return ms_Generation.load(std::memory_order_acquire); }
 
  protected:
+  static std::atomic<uint32_t> ms_Generation;
   static void Register(st_ObjectCreateStruct* cs);
   static st_ObjectCreateStruct* FindRecursiveImplementation(InterfaceMap& map,
                                                             st_ObjectCreateStruct* cs, int& depth);

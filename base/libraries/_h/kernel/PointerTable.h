@@ -57,6 +57,23 @@ class tc_PointerTable {
     ++m_Count;
   }
 
+  // The value of `key`; when it has none, `key` (not null) is added with `value` first and
+  // `added` is set. The reference holds until the next Insert.
+  Value& FindOrInsert(void const* key, Value const& value, bool& added) {
+    if ((m_Count + 1) * 2 > m_Entries.size()) Grow();
+    std::size_t i = Home(key);
+    for (; m_Entries[i].m_pKey; i = (i + 1) & m_Mask) {
+      if (m_Entries[i].m_pKey == key) {
+        added = false;
+        return m_Entries[i].m_Value;
+      }
+    }
+    m_Entries[i] = st_Entry{key, value};
+    ++m_Count;
+    added = true;
+    return m_Entries[i].m_Value;
+  }
+
   // Removes `key`; false when it was not there. Later entries of its run move back into the
   // gap, so every lookup still ends at the first empty entry.
   bool Erase(void const* key) {

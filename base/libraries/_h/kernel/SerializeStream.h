@@ -212,6 +212,8 @@ class cl_SerializeStream : public cl_PropertyHolder {
   cl_Serializeable* LoadObjectData(int& id);
   cl_Serializeable* LoadObject(int& id, bool& more);
   st_ClassMembers* ReadSubClassMembers(st_ObjectCreateStruct* cs);
+  // GetSerializedClassMembers by class record, as every object's Load and LinkObjects ask.
+  st_ClassMembers const* SerializedMembersOf(st_ObjectCreateStruct const* cs) const;
   void ClearClassMembers();
 
  private:
@@ -233,6 +235,14 @@ class cl_SerializeStream : public cl_PropertyHolder {
   void CompactObjects();
   // The class's index in the class table, collecting it first; -1 when the table is full.
   int16_t CollectClass(cl_Root const& object);
+  // A record's or member's byte length, which goes before its data: BeginSized writes a
+  // placeholder, EndSized (given what BeginSized answered) the length of what came after it.
+  struct st_SizedAt {
+    int m_SizeAt;
+    int m_DataAt;
+  };
+  st_SizedAt BeginSized();
+  void EndSized(st_SizedAt const& at);
   // An object's record: its link ID, then its data (sized when the header says so).
   void SaveRecord(st_Listed const& listed);
   void SaveObjectData(cl_Serializeable& object);
@@ -266,8 +276,12 @@ class cl_SerializeStream : public cl_PropertyHolder {
 
   // During a save the data stream is a gather over the caller's (SerializeStreamGather.h).
   class cl_WriteGather;
+  // The gather while the save writes through it (SetStream may put another stream in its
+  // place), else null: the stream's own writes then skip the data stream's virtual calls.
+  cl_WriteGather* Writing() const;
   i_DataStream* m_pStream = nullptr;
   cl_SmartPointer<cl_WriteGather> m_spGather;  // made with the first save, kept for the next
+  cl_WriteGather* m_pWriting = nullptr;        // the gather during a save into a data stream
   cl_String m_LastErrorText;
   en_StreamingError m_LastError = EN_STREAMERR_POSITION;
   int m_ShownReports = 0;            // debug lines written since the save or load began
@@ -332,6 +346,8 @@ class cl_SerializeStream : public cl_PropertyHolder {
 
   int16_t m_ClassCount = 0;
   tc_PointerTable<int16_t> m_SavedClasses;                                  // saving
+  st_ObjectCreateStruct const* m_pLastSavedClass = nullptr;  // saving: CollectClass's last class
+  int16_t m_LastSavedClassIndex = -1;                        // and its index
   std::vector<st_ObjectCreateStruct*> m_SavedClassList;                     // saving, by index
   // loading: the classes by the stream's class index; 0..count-1, as streams number them, by
   // position, any other index aside
@@ -341,6 +357,8 @@ class cl_SerializeStream : public cl_PropertyHolder {
   std::unordered_set<st_ObjectCreateStruct const*> m_MemberClassSet;        // saving
   std::unordered_map<uint32_t, int32_t> m_MemberClasses;                    // loading: handle
   std::vector<std::unique_ptr<st_ClassMembers>> m_ClassMembers;
+  // loading: the answers of SerializedMembersOf so far, null for a class without a table
+  mutable tc_PointerTable<st_ClassMembers const*> m_MembersByClass;
 
   std::vector<st_AllowedClass> m_AllowedClasses;  // empty: any serialisable class
   unsigned m_SerializeFlags = EN_SERIALIZE_DEFAULT;

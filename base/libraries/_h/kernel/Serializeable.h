@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/AutoSerialize.h"
+#include "kernel/ClassRegistrar.h"
 #include "kernel/RootRef.h"
 #include "kernel/SmartPointer.h"
 
@@ -57,7 +58,13 @@ class cl_Serializeable : public cl_RootRef {
 
   // True once per registry life for `filled` (a class's fill mark): the caller then fills the
   // class's member list. False while the list filled under the current registry stands.
-  static bool ClaimAutoSerializeFill(uint32_t& filled);
+  // Every Save, Load and CollectObjects asks, so the answer for a filled list is inline.
+  static bool ClaimAutoSerializeFill(uint32_t& filled) {
+    uint32_t const life = cl_ClassRegistrar::GetGeneration();
+    if (filled == life) return false;
+    filled = life;
+    return true;
+  }
 
   // Append one descriptor for a member of this object to `list` (the class's m_AutoSerialize).
   void RegisterAutoSerializeable(t_AutoSerializeList& list, cl_Serializeable* member,

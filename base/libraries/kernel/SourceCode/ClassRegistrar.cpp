@@ -25,8 +25,6 @@ st_Tables& Tables() {
   return tables;
 }
 
-std::atomic<uint32_t> g_Generation{1};
-
 bool LessByHash(std::pair<uint32_t, st_ObjectCreateStruct*> const& entry, uint32_t hash) {
   return entry.first < hash;
 }
@@ -149,12 +147,10 @@ st_ObjectCreateStruct* cl_ClassRegistrar::GetCreateStructByHandle(uint32_t handl
   return it == byHandle.end() ? nullptr : it->second;
 }
 
-uint32_t cl_ClassRegistrar::GetGeneration() {
-  return g_Generation.load(std::memory_order_acquire);
-}
+std::atomic<uint32_t> cl_ClassRegistrar::ms_Generation{1};
 
 void cl_ClassRegistrar::CleanUp() {
-  g_Generation.fetch_add(1, std::memory_order_acq_rel);
+  ms_Generation.fetch_add(1, std::memory_order_acq_rel);
   InterfaceMap& interfaces = GetInterfaceMap();
   for (auto& entry : interfaces) delete entry.second;
   interfaces.clear();

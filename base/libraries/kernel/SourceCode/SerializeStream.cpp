@@ -129,9 +129,14 @@ void cl_SerializeStream::DebugOutput(char const* text) {
 
 // ---- typed transfer ----
 
+// Through the gather the calls are direct (the class is final), not virtual.
 #define YARVO_FORWARD_WRITE(type, as)                                     \
   cl_SerializeStream& cl_SerializeStream::operator<<(type value) {        \
-    if (m_pStream) *m_pStream << static_cast<as>(value);                  \
+    if (cl_WriteGather* gather = Writing()) {                             \
+      *gather << static_cast<as>(value);                                  \
+    } else if (m_pStream) {                                               \
+      *m_pStream << static_cast<as>(value);                               \
+    }                                                                     \
     return *this;                                                         \
   }
 #define YARVO_FORWARD_READ(type, as)                                      \
@@ -166,7 +171,11 @@ YARVO_FORWARD_READ(bool, bool)
 #undef YARVO_FORWARD_READ
 
 cl_SerializeStream& cl_SerializeStream::operator<<(cl_String const& value) {
-  if (m_pStream) *m_pStream << value;
+  if (cl_WriteGather* gather = Writing()) {
+    *gather << value;
+  } else if (m_pStream) {
+    *m_pStream << value;
+  }
   return *this;
 }
 
@@ -203,6 +212,7 @@ int cl_SerializeStream::ReadBuffer(unsigned char* buffer, int count) {
 }
 
 int cl_SerializeStream::WriteBuffer(unsigned char* buffer, int count) {
+  if (cl_WriteGather* gather = Writing()) return gather->WriteBuffer(buffer, count);
   return m_pStream ? m_pStream->WriteBuffer(buffer, count) : 0;
 }
 
@@ -221,6 +231,7 @@ unsigned cl_SerializeStream::_LocalMapLoadSize() {
 void cl_SerializeStream::ClearClassMembers() {
   m_ClassMembers.clear();
   m_MemberClasses.clear();
+  m_MembersByClass.Clear();
 }
 
 i_DataStream* cl_SerializeStream::MakeMemStream() {
@@ -256,6 +267,8 @@ bool cl_SerializeStream::Save(i_DataStream& stream) {
 void cl_SerializeStream::ClearSaveTables() {
   m_ClassCount = 0;
   m_SavedClasses.Clear();
+  m_pLastSavedClass = nullptr;
+  m_LastSavedClassIndex = -1;
   m_SavedClassList.clear();
   m_Objects.clear();
   m_Objects.shrink_to_fit();
@@ -271,7 +284,7 @@ bool cl_SerializeStream::Save() {
   i_DataStream* const caller = m_pStream;
   if (!m_spGather) m_spGather = new cl_WriteGather();
   m_spGather->Attach(caller);
-  if (caller) m_pStream = m_spGather.Get();
+  if (caller) m_pStream = m_pWriting = m_spGather.Get();
 
   unsigned header = format::kHeaderMarker | format::kHeaderVersion | format::kHeaderCheckLinks;
   if (m_SerializeFlags & EN_SERIALIZE_OBJECTSIZES) {
@@ -382,6 +395,7 @@ bool cl_SerializeStream::Save() {
   }
 
   m_spGather->Attach(nullptr);
+  m_pWriting = nullptr;
   m_pStream = caller;
   ClearSaveTables();
   return true;
@@ -422,13 +436,21 @@ bool cl_SerializeStream::RegisterClassA(cl_Root const& object) { return CollectC
 
 int16_t cl_SerializeStream::CollectClass(cl_Root const& object) {
   st_ObjectCreateStruct* cs = object.GetCreateStruct();
-  if (int16_t const* index = m_SavedClasses.Find(cs)) return *index;
+  // Objects of one class mostly come in runs.
+  if (cs == m_pLastSavedClass) return m_LastSavedClassIndex;
+  if (int16_t const* index = m_SavedClasses.Find(cs)) {
+    m_pLastSavedClass = cs;
+    m_LastSavedClassIndex = *index;
+    return *index;
+  }
   if (m_ClassCount == format::kMaxClasses) {
     ErrorHandler(EN_STREAMERR_CLASS, "Class '%s' not collected in Writeclass", cs->m_ClassName);
     return -1;
   }
   m_SavedClasses.Insert(cs, m_ClassCount);
   m_SavedClassList.push_back(cs);
+  m_pLastSavedClass = cs;
+  m_LastSavedClassIndex = m_ClassCount;
   return m_ClassCount++;
 }
 
@@ -473,7 +495,11 @@ bool cl_SerializeStream::StoreObject(cl_Serializeable& object) {
     }
     m_CollectingStored = true;
   }
-  if (st_Collected* collected = m_Collected.Find(&object)) {
+  // One probe: the object's entry, made for it as the next one when it has none.
+  bool added = false;
+  st_Collected* collected = &m_Collected.FindOrInsert(
+      &object, st_Collected{static_cast<uint32_t>(m_Objects.size()), m_NextLinkID + 1}, added);
+  if (!added) {
     // Met again: to the end of the collection order.
     if (collected->m_Position + 1 != m_Objects.size()) {
       st_Listed listed = m_Objects[collected->m_Position];
@@ -484,10 +510,8 @@ bool cl_SerializeStream::StoreObject(cl_Serializeable& object) {
     }
     return false;
   }
-  int16_t classIndex = CollectClass(object);
-  int32_t id = ++m_NextLinkID;
-  m_Collected.Insert(&object, st_Collected{static_cast<uint32_t>(m_Objects.size()), id});
-  m_Objects.push_back(st_Listed{&object, id, classIndex});
+  int32_t const id = ++m_NextLinkID;
+  m_Objects.push_back(st_Listed{&object, id, CollectClass(object)});
   ++m_ObjectCount;
   return true;
 }
@@ -517,7 +541,11 @@ bool cl_SerializeStream::WriteLinkID(cl_Serializeable const* object) {
                    object->GetCreateStruct()->m_ClassName);
     }
   }
-  *this << id;
+  if (cl_WriteGather* gather = Writing()) {
+    gather->PutLE(static_cast<uint32_t>(id), 4);
+  } else {
+    *this << id;
+  }
   return true;
 }
 
@@ -544,6 +572,11 @@ bool cl_SerializeStream::SaveObjectCollection() {
   for (st_Listed const& listed : m_Objects) {
     if (!listed.m_pObject) continue;
     // What SaveObjectHeader writes, with the ID and class noted at collection.
+    if (cl_WriteGather* gather = Writing(); gather && listed.m_ClassIndex >= 0) {
+      gather->PutLE(static_cast<uint32_t>(listed.m_LinkID), 4);
+      gather->PutLE(static_cast<uint16_t>(listed.m_ClassIndex), 2);
+      continue;
+    }
     *this << listed.m_LinkID;
     if (listed.m_ClassIndex >= 0) {
       *this << listed.m_ClassIndex;
@@ -565,25 +598,46 @@ bool cl_SerializeStream::SaveObject(cl_Serializeable& object) {
 }
 
 void cl_SerializeStream::SaveRecord(st_Listed const& listed) {
-  *this << listed.m_LinkID;
+  if (cl_WriteGather* gather = Writing()) {
+    gather->PutLE(static_cast<uint32_t>(listed.m_LinkID), 4);
+  } else {
+    *this << listed.m_LinkID;
+  }
   SaveObjectData(*listed.m_pObject);
 }
 
 void cl_SerializeStream::SaveObjectData(cl_Serializeable& object) {
-  bool sized = (m_HeaderFlags & format::kHeaderSizes) != 0;
-  int sizeAt = 0, dataAt = 0;
-  if (sized) {
-    sizeAt = Tell();
-    *this << 0;
-    dataAt = Tell();
+  if (!(m_HeaderFlags & format::kHeaderSizes)) {
+    object.Save(*this);
+    return;
   }
+  st_SizedAt const at = BeginSized();
   object.Save(*this);
-  if (sized) {
-    int end = Tell();
-    Seek(sizeAt);
-    *this << (end - dataAt);
-    Seek(end);
+  EndSized(at);
+}
+
+cl_SerializeStream::st_SizedAt cl_SerializeStream::BeginSized() {
+  if (cl_WriteGather* gather = Writing()) {
+    int const sizeAt = gather->Tell();
+    gather->PutLE(0, 4);
+    return st_SizedAt{sizeAt, sizeAt + 4};
   }
+  st_SizedAt at;
+  at.m_SizeAt = Tell();
+  *this << 0;
+  at.m_DataAt = Tell();
+  return at;
+}
+
+void cl_SerializeStream::EndSized(st_SizedAt const& at) {
+  if (cl_WriteGather* gather = Writing()) {
+    gather->PatchInt(at.m_SizeAt, gather->Tell() - at.m_DataAt);
+    return;
+  }
+  int const end = Tell();
+  Seek(at.m_SizeAt);
+  *this << (end - at.m_DataAt);
+  Seek(end);
 }
 
 void cl_SerializeStream::SaveClassSerializeMembers(st_ObjectCreateStruct* cs) {

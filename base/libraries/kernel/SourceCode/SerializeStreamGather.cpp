@@ -13,11 +13,9 @@ void cl_SerializeStream::cl_WriteGather::Attach(i_DataStream* target) {
   m_pTarget = target;
 }
 
-int cl_SerializeStream::cl_WriteGather::Base() {
-  if (!m_BaseKnown) {
-    m_Base = m_pTarget ? m_pTarget->Tell() : 0;
-    m_BaseKnown = true;
-  }
+int cl_SerializeStream::cl_WriteGather::FetchBase() {
+  m_Base = m_pTarget ? m_pTarget->Tell() : 0;
+  m_BaseKnown = true;
   return m_Base;
 }
 
@@ -34,14 +32,14 @@ void cl_SerializeStream::cl_WriteGather::Flush() {
   m_BaseKnown = false;  // the data stream moved on; its own position is the next base
 }
 
-void cl_SerializeStream::cl_WriteGather::Put(void const* bytes, int count) {
+// What does not fit the block's rest: the block goes out first, and what exceeds a whole block
+// goes straight to the data stream.
+void cl_SerializeStream::cl_WriteGather::PutLarge(void const* bytes, int count) {
   if (count <= 0) return;
-  if (count > kBlock - m_Cursor) {
-    Flush();
-    if (count > kBlock) {
-      if (m_pTarget) m_pTarget->WriteBuffer(static_cast<unsigned char*>(const_cast<void*>(bytes)), count);
-      return;
-    }
+  Flush();
+  if (count > kBlock) {
+    if (m_pTarget) m_pTarget->WriteBuffer(static_cast<unsigned char*>(const_cast<void*>(bytes)), count);
+    return;
   }
   std::memcpy(m_pBlock.get() + m_Cursor, bytes, static_cast<std::size_t>(count));
   Advance(count);
@@ -88,8 +86,6 @@ int cl_SerializeStream::cl_WriteGather::WriteBuffer(unsigned char* buffer, int c
   Put(buffer, count);
   return count;
 }
-
-int cl_SerializeStream::cl_WriteGather::Tell() { return Base() + m_Cursor; }
 
 bool cl_SerializeStream::cl_WriteGather::Seek(int position) {
   int const base = Base();

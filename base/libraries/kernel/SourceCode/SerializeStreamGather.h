@@ -61,26 +61,50 @@ class cl_SerializeStream::cl_WriteGather final : public i_DataStream {
   void SetMode(en_StreamMode mode) override;
 
   int WriteBuffer(unsigned char* buffer, int count) override;
-  int Tell() override;
+  int Tell() override { return Base() + m_Cursor; }
   bool Seek(int position) override;
 
- private:
-  static constexpr int kBlock = 64 * 1024;
-
+  // The typed writes without a virtual call, for the serialise stream's own values.
   i_DataStream& PutLE(uint64_t value, int size) {
     if (m_Cursor + size > kBlock) Flush();
     platform::os::PutLE(m_pBlock.get() + m_Cursor, value, size);
     Advance(size);
     return *this;
   }
-  void Put(void const* bytes, int count);
+  void Put(void const* bytes, int count) {
+    if (count > 0 && count <= kBlock - m_Cursor) {
+      std::memcpy(m_pBlock.get() + m_Cursor, bytes, static_cast<std::size_t>(count));
+      Advance(count);
+    } else {
+      PutLarge(bytes, count);
+    }
+  }
+  // Writes the int at `position`, earlier in the save, and comes back to where it was: what
+  // Seek, a write and a Seek back do, in place while the int is still in the block.
+  void PatchInt(int position, int value) {
+    int const at = position - Base();
+    if (at >= 0 && at + 4 <= m_End) {
+      platform::os::PutLE32(m_pBlock.get() + at, static_cast<uint32_t>(value));
+      return;
+    }
+    int const end = Tell();
+    Seek(position);
+    PutLE(static_cast<uint32_t>(value), 4);
+    Seek(end);
+  }
+
+ private:
+  static constexpr int kBlock = 64 * 1024;
+
+  void PutLarge(void const* bytes, int count);
   void Advance(int count) {
     m_Cursor += count;
     if (m_Cursor > m_End) m_End = m_Cursor;
   }
   // The data stream's position of the block's first byte. The data stream does not move while
   // bytes wait here, so its own position is that place until the block goes out.
-  int Base();
+  int Base() { return m_BaseKnown ? m_Base : FetchBase(); }
+  int FetchBase();
 
   i_DataStream* m_pTarget = nullptr;
   std::unique_ptr<unsigned char[]> m_pBlock{new unsigned char[kBlock]};
@@ -89,5 +113,9 @@ class cl_SerializeStream::cl_WriteGather final : public i_DataStream {
   int m_Base = 0;
   bool m_BaseKnown = false;
 };
+
+inline cl_SerializeStream::cl_WriteGather* cl_SerializeStream::Writing() const {
+  return m_pWriting && m_pStream == m_pWriting ? m_pWriting : nullptr;
+}
 
 }  // namespace yarvo::kernel

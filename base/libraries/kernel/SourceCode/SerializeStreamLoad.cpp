@@ -137,6 +137,15 @@ cl_SerializeStream::st_ClassMembers const* cl_SerializeStream::GetSerializedClas
   return m_ClassMembers[static_cast<std::size_t>(it->second)].get();
 }
 
+cl_SerializeStream::st_ClassMembers const* cl_SerializeStream::SerializedMembersOf(
+    st_ObjectCreateStruct const* cs) const {
+  if (st_ClassMembers const* const* known = m_MembersByClass.Find(cs)) return *known;
+  // By the class's handle, as a copy of a class record has it too.
+  st_ClassMembers const* table = GetSerializedClassMembers(*cs);
+  m_MembersByClass.Insert(cs, table);
+  return table;
+}
+
 // ---- the objects by link ID ----
 
 void cl_SerializeStream::cl_LoadedObjects::Reserve(int count) {

@@ -28,13 +28,6 @@ cl_AutoSerialize* LoadedMember(
 
 void cl_Serializeable::InitAutoSerialize() {}
 
-bool cl_Serializeable::ClaimAutoSerializeFill(uint32_t& filled) {
-  uint32_t const life = cl_ClassRegistrar::GetGeneration();
-  if (filled == life) return false;
-  filled = life;
-  return true;
-}
-
 bool cl_Serializeable::CollectObjects(cl_SerializeStream& stream) {
   InitAutoSerialize();
   if (!stream.StoreObject(*this)) return false;
@@ -74,9 +67,7 @@ bool cl_Serializeable::DoAutoCollectObjects(cl_SerializeStream& stream, st_Objec
 bool cl_Serializeable::DoAutoLinkObjects(cl_SerializeStream& stream, st_ObjectCreateStruct* cs) {
   std::vector<cl_AutoSerialize*> const& list = cs->m_AutoSerialize;
   cl_SerializeStream::st_ClassMembers const* table = nullptr;
-  if (stream.GetSerializeFlags() & EN_SERIALIZE_MEMBERTABLES) {
-    table = stream.GetSerializedClassMembers(*cs);
-  }
+  if (stream.GetSerializeFlags() & EN_SERIALIZE_MEMBERTABLES) table = stream.SerializedMembersOf(cs);
   if (!table) {
     for (cl_AutoSerialize* member : list) member->LinkMember(this, stream);
     return true;
@@ -97,14 +88,9 @@ bool cl_Serializeable::DoAutoSave(cl_SerializeStream& stream, st_ObjectCreateStr
       member->SaveMember(this, stream);
       continue;
     }
-    int lengthAt = stream.Tell();
-    stream << 0;
-    int dataAt = stream.Tell();
+    cl_SerializeStream::st_SizedAt const at = stream.BeginSized();
     member->SaveMember(this, stream);
-    int end = stream.Tell();
-    stream.Seek(lengthAt);
-    stream << (end - dataAt);
-    stream.Seek(end);
+    stream.EndSized(at);
   }
   return true;
 }
@@ -117,9 +103,7 @@ bool cl_Serializeable::DoAutoSave(cl_SerializeStream& stream, st_ObjectCreateStr
 bool cl_Serializeable::DoAutoLoad(cl_SerializeStream& stream, st_ObjectCreateStruct* cs) {
   std::vector<cl_AutoSerialize*> const& list = cs->m_AutoSerialize;
   cl_SerializeStream::st_ClassMembers const* table = nullptr;
-  if (stream.GetSerializeFlags() & EN_SERIALIZE_MEMBERTABLES) {
-    table = stream.GetSerializedClassMembers(*cs);
-  }
+  if (stream.GetSerializeFlags() & EN_SERIALIZE_MEMBERTABLES) table = stream.SerializedMembersOf(cs);
   if (!table) {
     for (cl_AutoSerialize* member : list) member->LoadMember(this, stream);
     return true;
