@@ -33,12 +33,18 @@ class cl_AutoSerialize : public cl_RootRef {
     return m_Name;
   }
   int32_t GetVersionCompareSize() const { return m_VersionCompareSize; }
+  // True when a LoadMember that answers true has read exactly GetVersionCompareSize bytes, so
+  // a loader need not ask the stream where it ended.
+  bool LoadsExactSize() const { return m_LoadsExactSize; }
 
   // Each is given the object that owns the member.
   virtual bool CollectMember(cl_Serializeable* owner, cl_SerializeStream& stream) = 0;
   virtual bool SaveMember(cl_Serializeable* owner, cl_SerializeStream& stream) = 0;
   virtual bool LoadMember(cl_Serializeable* owner, cl_SerializeStream& stream) = 0;
   virtual bool LinkMember(cl_Serializeable* owner, cl_SerializeStream& stream) = 0;
+
+ protected:
+  bool m_LoadsExactSize = false;
 
  private:
   char const* m_Name;
@@ -67,7 +73,9 @@ class cl_MemberAutoSerialize : public cl_AutoSerialize {
 class cl_StdAutoSerialize : public cl_MemberAutoSerialize {
  public:
   cl_StdAutoSerialize(int32_t offset, int32_t size, char const* name, bool isBool = false)
-      : cl_MemberAutoSerialize(offset, name, size), m_Size(size), m_IsBool(isBool) {}
+      : cl_MemberAutoSerialize(offset, name, size), m_Size(size), m_IsBool(isBool) {
+    m_LoadsExactSize = true;
+  }
 
   bool CollectMember(cl_Serializeable* owner, cl_SerializeStream& stream) override;
   bool SaveMember(cl_Serializeable* owner, cl_SerializeStream& stream) override;

@@ -257,6 +257,8 @@ class cl_SerializeStream : public cl_PropertyHolder {
   void LinkAndPostLoad();
   void ReadRoots();
   cl_Serializeable* MakeObject(st_ObjectCreateStruct* cs);
+  // The object of a header of the object collection: its class by the stream's index.
+  cl_Serializeable* MakeListedObject(int id, short index);
   int BoundCount(int count, int minBytes, en_StreamingError code, char const* what);
   template <class T>
   bool ReadField(T& value, char const* what);
@@ -343,6 +345,7 @@ class cl_SerializeStream : public cl_PropertyHolder {
   // loading: the loaded objects in load order (holding a reference while the load runs)
   std::vector<cl_SmartPointer<cl_Serializeable>> m_LoadOrder;
   cl_LoadedObjects m_Loaded;
+  st_ObjectCreateStruct const* m_pLastMadeClass = nullptr;  // the class MakeObject last checked
 
   int16_t m_ClassCount = 0;
   tc_PointerTable<int16_t> m_SavedClasses;                                  // saving

@@ -4,6 +4,7 @@
 // hang or a huge allocation.
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <type_traits>
@@ -194,6 +195,7 @@ void cl_SerializeStream::ClearLoadTables() {
   m_LinkQueueEnds.clear();
   m_LinkCursor = 0;
   m_LinkLimit = -1;
+  m_pLastMadeClass = nullptr;
 }
 
 bool cl_SerializeStream::Load() {
@@ -482,6 +484,10 @@ cl_Serializeable* cl_SerializeStream::LoadObjectHeader(int& id) {
   id = 0;
   ReadField(id, "link ID");
   ReadField(index, "class index");
+  return MakeListedObject(id, index);
+}
+
+cl_Serializeable* cl_SerializeStream::MakeListedObject(int id, short index) {
   st_ObjectCreateStruct* cs = LoadedClass(index);
   if (!cs) {
     ErrorHandler(EN_STREAMERR_CLASS, "class '%d' not found in class collected map!", index);
@@ -512,14 +518,19 @@ bool cl_SerializeStream::IsClassAllowed(st_ObjectCreateStruct const* cs) const {
 // Makes an object of a class named by the stream. The kind is checked on the create struct
 // before anything is made: a stream can only ever bring serialisable objects to life.
 cl_Serializeable* cl_SerializeStream::MakeObject(st_ObjectCreateStruct* cs) {
-  if (!cl_Root::IsKindOf(cs, &cl_Serializeable::m_cs)) {
-    ErrorHandler(EN_STREAMERR_CLASS, "class '%s' is not subclass of cl_Serializeable!",
-                 cs->m_ClassName);
-    return nullptr;
-  }
-  if (!IsClassAllowed(cs)) {
-    ErrorHandler(EN_STREAMERR_CLASS, "class '%s' is not allowed in this stream", cs->m_ClassName);
-    return nullptr;
+  // Both checks hold for every object of a class once they held for one (objects of one class
+  // mostly come in runs).
+  if (cs != m_pLastMadeClass) {
+    if (!cl_Root::IsKindOf(cs, &cl_Serializeable::m_cs)) {
+      ErrorHandler(EN_STREAMERR_CLASS, "class '%s' is not subclass of cl_Serializeable!",
+                   cs->m_ClassName);
+      return nullptr;
+    }
+    if (!IsClassAllowed(cs)) {
+      ErrorHandler(EN_STREAMERR_CLASS, "class '%s' is not allowed in this stream", cs->m_ClassName);
+      return nullptr;
+    }
+    m_pLastMadeClass = cs;
   }
   // The stream's classes come from the registry, so this is what making it by name would do.
   cl_Root* made = cs->m_CreateFunc ? cs->m_CreateFunc() : nullptr;
@@ -544,11 +555,31 @@ bool cl_SerializeStream::LoadObjectCollection() {
   m_LoadOrder.reserve(static_cast<std::size_t>(count));
   m_LinkQueueStarts.reserve(static_cast<std::size_t>(count));
   m_LinkQueueEnds.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
+  // A header is a link ID and a class index in every layout, so the headers are read a block
+  // at a time and taken from memory. A block the data stream cannot give whole is read header
+  // by header from its start, which reports where the stream ends as any other read does.
+  constexpr int kBlockHeaders = 4096;
+  unsigned char block[kBlockHeaders * format::kMinObjectHeader];
+  int i = 0;
+  while (i < count) {
+    int const headers = std::min(count - i, kBlockHeaders);
+    int const bytes = headers * format::kMinObjectHeader;
+    int const got = ReadBuffer(block, bytes);
+    if (got != bytes) {
+      if (got > 0) m_pStream->Seek(m_pStream->Tell() - got);
+      break;
+    }
+    for (unsigned char const* header = block; header != block + bytes;
+         header += format::kMinObjectHeader) {
+      auto const id = static_cast<int32_t>(platform::os::GetLE32(header));
+      auto const index = static_cast<int16_t>(platform::os::GetLE16(header + 4));
+      if (cl_Serializeable* object = MakeListedObject(id, index)) m_Loaded.Insert(id, object);
+    }
+    i += headers;
+  }
+  for (; i < count; ++i) {
     int id = 0;
-    cl_Serializeable* object = LoadObjectHeader(id);
-    if (!object) continue;
-    m_Loaded.Insert(id, object);
+    if (cl_Serializeable* object = LoadObjectHeader(id)) m_Loaded.Insert(id, object);
   }
   return true;
 }
@@ -687,15 +718,14 @@ void cl_SerializeStream::LinkAndPostLoad() {
     cl_Serializeable* object = m_LoadOrder[k].Get();
     m_LinkCursor = m_LinkQueueStarts[k];
     m_LinkLimit = m_LinkQueueEnds[k];
-    char const* className = ClassNameOf(object);
     if (!object->LinkObjects(*this)) {
-      ErrorHandler(EN_STREAMERR_LINKOBJECTS, "%s::LinkObjects returns false", className);
+      ErrorHandler(EN_STREAMERR_LINKOBJECTS, "%s::LinkObjects returns false", ClassNameOf(object));
     }
     int32_t end = m_LinkQueueEnds[k];
     if (m_LinkCursor != end) {
       if (m_Version == 0) {
         ErrorHandler(EN_STREAMERR_POSITION, "Wrong link position after %s::LinkObjects (%d / %d)",
-                     className, m_LinkCursor, end);
+                     ClassNameOf(object), m_LinkCursor, end);
       }
       m_LinkCursor = end;
     }

@@ -109,17 +109,33 @@ bool cl_Serializeable::DoAutoLoad(cl_SerializeStream& stream, st_ObjectCreateStr
     return true;
   }
   // Reading never changes the stream's size: the bytes left follow from the position alone.
-  int const streamEnd = stream.Tell() + stream.BytesLeft();
+  // `position` is where the stream stands between members: a member of fixed size that loaded
+  // exactly that size ends where its start and size say, so only the others ask the stream.
+  int position = stream.Tell();
+  int const streamEnd = position + stream.BytesLeft();
   for (cl_SerializeStream::st_ClassMembers::st_Member const& stored : table->m_Members) {
     int length = stored.m_Size;
-    if (length == -1) stream >> length;
-    int start = stream.Tell();
+    int start = position;
+    if (length == -1) {
+      stream >> length;
+      start = stream.Tell();
+    }
     int left = streamEnd > start ? streamEnd - start : 0;
     if (length < 0) length = 0;
     if (length > left) length = left;
 
-    if (cl_AutoSerialize* member = LoadedMember(list, stored)) member->LoadMember(this, stream);
-    if (stream.Tell() != start + length) stream.Seek(start + length);
+    cl_AutoSerialize* member = LoadedMember(list, stored);
+    bool const loaded = member && member->LoadMember(this, stream);
+    if (loaded && member->LoadsExactSize() && stored.m_Size >= 0) {
+      position = start + length;
+      continue;
+    }
+    if (stream.Tell() != start + length) {
+      stream.Seek(start + length);
+      position = stream.Tell();
+    } else {
+      position = start + length;
+    }
   }
   return true;
 }
