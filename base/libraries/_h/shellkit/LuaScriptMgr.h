@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 #include "shellkit/LuaScript.h"
+#include "shellkit/RecordPool.h"
 #include "services/Variant.h"
 
 struct lua_State;
@@ -66,7 +68,8 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
  public:
   using fn_Binding = bool (*)(void*);
   using t_ChunkTable = std::map<kernel::cl_String, cl_SmartPointer<cl_ScriptVersion>>;
-  using t_ScriptList = std::list<cl_SmartPointer<cl_LuaScript>>;
+  using t_ScriptList =
+      std::list<cl_SmartPointer<cl_LuaScript>, tc_RecordAllocator<cl_SmartPointer<cl_LuaScript>>>;
 
   // Idle threads kept for reuse; more are let go.
   static constexpr size_t ms_MaxPooledThreads = 33;
@@ -199,7 +202,10 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   void RunStoredChunks();
   void ReleaseThread(lua_State* thread);
   bool StopScript(cl_LuaScript&) { return true; }
-  void ForgetChunkNames() { m_ChunksByName.clear(); }
+  void ForgetChunkNames() {
+    m_ChunksByName.clear();
+    m_pLastChunk = nullptr;
+  }
   void PushGlobalKey(int keyRef, char const* key);
   // Pushes the global `name` onto `state` (the main state or one of its threads), as
   // lua_getglobal does, with the names of recently called functions kept as Lua strings in the
@@ -235,11 +241,20 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   int m_ThisTypeKeyRef = 0;
   // Recently called function names and the registry references of their Lua strings (0: free).
   struct st_FunctionKey {
+    std::string_view NameText() const {
+      return {m_Name.GetBuffer() ? m_Name.GetBuffer() : "", static_cast<std::size_t>(m_Name.GetLength())};
+    }
+    bool Names(std::string_view prefix, std::string_view function) const;
+
     kernel::cl_String m_Name;
     int m_Ref = 0;
   };
   std::array<st_FunctionKey, 8> m_FunctionKeys;
   std::size_t m_NextFunctionKey = 0;  // the entry the next new name takes
+  st_FunctionKey* m_pLastFunctionKey = nullptr;  // the entry used last, tried first
+  // The chunk that LoadChunk gave last, by the name it was asked for (null: none).
+  std::string m_LastChunkName;
+  cl_ScriptVersion* m_pLastChunk = nullptr;
 
   static cl_LuaScriptMgr* ms_pInstance;
   static bool ms_ChunkLoading;

@@ -1,6 +1,7 @@
 // Making, starting, running, scheduling and pooling scripts.
 #include <cfenv>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -41,6 +42,10 @@ void StoreResult(lua_State* state, int index, services::cl_Variant& result) {
   }
 }
 
+std::string_view TextOf(cl_String const& text) {
+  return {text.GetBuffer() ? text.GetBuffer() : "", static_cast<std::size_t>(text.GetLength())};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- making and starting
@@ -56,7 +61,12 @@ cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file, char const* functi
   cl_LuaScript* script = new cl_LuaScript();
   script->SetVersion(version);
   script->SetThis(object);
-  script->SetFunction(function ? function : "");
+  // Started again and again with the same function: its full name is kept already.
+  std::string_view const prefix = version ? TextOf(version->m_ShortName) : std::string_view();
+  if (m_pLastFunctionKey && m_pLastFunctionKey->Names(prefix, function ? function : ""))
+    script->SetFunctionName(m_pLastFunctionKey->m_Name);
+  else
+    script->SetFunction(function ? function : "");
   script->SetScheduleType(type);
   // Steps of two keep the IDs unique and rising.
   script->SetScriptOrderID(m_NextOrderID);
@@ -385,16 +395,23 @@ void cl_LuaScriptMgr::PushGlobalKey(int keyRef, char const* key) {
     lua_pushstring(state, key);
 }
 
+// Whether a kept function name is `prefix` + "_" + `function`.
+bool cl_LuaScriptMgr::st_FunctionKey::Names(std::string_view prefix, std::string_view function) const {
+  std::string_view const name = NameText();
+  return m_Ref > 0 && name.size() == prefix.size() + 1 + function.size() && name[prefix.size()] == '_' &&
+         name.starts_with(prefix) && name.ends_with(function);
+}
+
 // The global is looked up, not kept: a chunk loaded again or a script may redefine it.
 void cl_LuaScriptMgr::PushGlobal(lua_State* state, cl_String const& name) {
-  char const* text = name.GetBuffer() ? name.GetBuffer() : "";
+  std::string_view const wanted = TextOf(name);
+  char const* text = wanted.data();
   st_FunctionKey* key = nullptr;
-  for (st_FunctionKey& known : m_FunctionKeys) {
-    if (known.m_Ref > 0 && known.m_Name == name) {
-      key = &known;
-      break;
-    }
-  }
+  // The name called last is tried first: calls of one function come in runs.
+  if (m_pLastFunctionKey && m_pLastFunctionKey->m_Ref > 0 && m_pLastFunctionKey->NameText() == wanted)
+    key = m_pLastFunctionKey;
+  for (std::size_t k = 0; !key && k < m_FunctionKeys.size(); ++k)
+    if (m_FunctionKeys[k].m_Ref > 0 && m_FunctionKeys[k].NameText() == wanted) key = &m_FunctionKeys[k];
   if (!key) {
     key = &m_FunctionKeys[m_NextFunctionKey];
     m_NextFunctionKey = (m_NextFunctionKey + 1) % m_FunctionKeys.size();
@@ -404,10 +421,12 @@ void cl_LuaScriptMgr::PushGlobal(lua_State* state, cl_String const& name) {
     key->m_Name = name;
     if (key->m_Ref <= 0) {
       key->m_Ref = 0;
+      m_pLastFunctionKey = nullptr;
       lua_getglobal(state, text);
       return;
     }
   }
+  m_pLastFunctionKey = key;
   lua_rawgeti(state, LUA_REGISTRYINDEX, key->m_Ref);
   lua_gettable(state, LUA_GLOBALSINDEX);
 }
@@ -416,6 +435,7 @@ void cl_LuaScriptMgr::PushGlobal(lua_State* state, cl_String const& name) {
 void cl_LuaScriptMgr::ForgetFunctionKeys() {
   for (st_FunctionKey& key : m_FunctionKeys) key.m_Ref = 0;
   m_NextFunctionKey = 0;
+  m_pLastFunctionKey = nullptr;
 }
 
 void cl_LuaScriptMgr::SetThisPointer(cl_LuaScript& script) {
@@ -453,7 +473,8 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
     if (listed->GetScheduleType() == i_Script::EN_SCHEDULE_UNSCHEDULED ||
         listed->GetState() == i_Script::EN_SCRIPT_STOPPED) {
       ScriptFinished(listed);
-      it = Detach(it);
+      // The outermost walk holds the only iterator into the list: its entry can go at once.
+      it = m_WalkDepth == 1 ? m_Scripts.erase(it) : Detach(it);
       continue;
     }
     if (listed->GetScheduleType() != type) {
@@ -481,7 +502,7 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
       }
     }
     if (script->GetState() == i_Script::EN_SCRIPT_STOPPED)
-      it = Detach(it);
+      it = m_WalkDepth == 1 ? m_Scripts.erase(it) : Detach(it);
     else
       ++it;
   }
