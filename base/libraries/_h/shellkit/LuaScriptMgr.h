@@ -193,11 +193,15 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   void ResumeScript(cl_LuaScript& script);
   void CallUnscheduled(cl_LuaScript& script);
   void SetThisPointer(cl_LuaScript& script);
+  void BeginStart(cl_LuaScript& script);
   cl_LuaScript* FinishStart(cl_LuaScript* script);
   void PushFunction(cl_LuaScript& script);
   int PushFormatArguments(lua_State* state, char const* format, va_list args);
-  // Takes a script out of the list; during a frame's walk its entry is emptied instead.
-  t_ScriptList::iterator Detach(t_ScriptList::iterator it);
+  // Takes a script out of the list; while frames walk the list its entry is emptied instead
+  // (`walker`: the outermost walk detaches the entry it stands on).
+  t_ScriptList::iterator Detach(t_ScriptList::iterator it, bool walker = false);
+  // Drops a list entry's reference, or hands it to the start of that script when one runs.
+  void LetGo(cl_SmartPointer<cl_LuaScript>& entry);
   void Compact();
   void RunStoredChunks();
   void ReleaseThread(lua_State* thread);
@@ -228,6 +232,13 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   bool m_LoadingIncludeFile = false;
   int m_WalkDepth = 0;          // frames walking the script list now (nested through scripts)
   bool m_HasEmptyEntries = false;
+  // The starts running now, innermost last, with the list's reference to their script when the
+  // list let it go meanwhile.
+  struct st_Start {
+    cl_LuaScript* m_pScript = nullptr;
+    cl_SmartPointer<cl_LuaScript> m_spDetached;
+  };
+  std::vector<st_Start> m_Starts;
   // Scripts that run on a thread of this state: told when the state closes before them.
   std::unordered_set<cl_LuaScript*> m_ThreadOwners;
   std::vector<kernel::cl_String> m_LoadedKeys;  // chunk table keys read by Load, bound by LinkObjects

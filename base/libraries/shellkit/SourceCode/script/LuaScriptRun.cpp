@@ -101,7 +101,8 @@ void cl_LuaScriptMgr::PushFunction(cl_LuaScript& script) {
 cl_LuaScript* cl_LuaScriptMgr::StartScript(char const* file, char const* function,
                                            cl_RootRef* object, i_Script::en_ScheduleType type,
                                            std::vector<services::cl_Variant> const& arguments) {
-  cl_SmartPointer<cl_LuaScript> script = CreateScript(file, function, type, object);
+  cl_LuaScript* script = CreateScript(file, function, type, object);
+  BeginStart(*script);
   lua_State* state = script->GetLuaState();
   if (state) {
     PushFunction(*script);
@@ -132,7 +133,8 @@ cl_LuaScript* cl_LuaScriptMgr::StartScript(char const* file, char const* functio
 cl_LuaScript* cl_LuaScriptMgr::StartScript(char const* file, char const* function,
                                            cl_RootRef* object, i_Script::en_ScheduleType type,
                                            char const* format, ...) {
-  cl_SmartPointer<cl_LuaScript> script = CreateScript(file, function, type, object);
+  cl_LuaScript* script = CreateScript(file, function, type, object);
+  BeginStart(*script);
   lua_State* state = script->GetLuaState();
   if (state) {
     PushFunction(*script);
@@ -180,9 +182,17 @@ int cl_LuaScriptMgr::PushFormatArguments(lua_State* state, char const* format, v
   return count;
 }
 
-// The script, unless the caller's reference was the last (it was detached meanwhile).
+// While a script starts, the list's reference keeps it: no reference of its own is taken for
+// the start (one pair of atomic count changes less per start). When the list lets the script go
+// meanwhile, its reference passes to the start (LetGo) and ends here.
+void cl_LuaScriptMgr::BeginStart(cl_LuaScript& script) { m_Starts.emplace_back().m_pScript = &script; }
+
+// The script, unless the list let it go while it started and nothing else holds it.
 cl_LuaScript* cl_LuaScriptMgr::FinishStart(cl_LuaScript* script) {
-  return script->GetRefCnt() > 1 ? script : nullptr;
+  st_Start& start = m_Starts.back();
+  bool const gone = start.m_spDetached && start.m_spDetached->GetRefCnt() == 1;
+  m_Starts.pop_back();
+  return gone ? nullptr : script;
 }
 
 cl_SmartPointer<cl_LuaScript> cl_LuaScriptMgr::StartStringScript(cl_String const& code,
@@ -257,7 +267,8 @@ bool cl_LuaScriptMgr::RunScript(cl_LuaScript* script, char const* function, cl_R
   return true;
 }
 
-// Every caller holds the script for the call, so that a script detached while it runs lives on.
+// Every caller holds the script for the call (a start through the list, see BeginStart), so that
+// a script detached while it runs lives on.
 bool cl_LuaScriptMgr::RunScript(cl_LuaScript& script) {
   PERFORMACELOGGER("LuaScript_RunScript");
   cl_LuaScript* previous = m_pRunningScript;
@@ -473,8 +484,7 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
     if (listed->GetScheduleType() == i_Script::EN_SCHEDULE_UNSCHEDULED ||
         listed->GetState() == i_Script::EN_SCRIPT_STOPPED) {
       ScriptFinished(listed);
-      // The outermost walk holds the only iterator into the list: its entry can go at once.
-      it = m_WalkDepth == 1 ? m_Scripts.erase(it) : Detach(it);
+      it = Detach(it, true);
       continue;
     }
     if (listed->GetScheduleType() != type) {
@@ -502,20 +512,32 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
       }
     }
     if (script->GetState() == i_Script::EN_SCRIPT_STOPPED)
-      it = m_WalkDepth == 1 ? m_Scripts.erase(it) : Detach(it);
+      it = Detach(it, true);
     else
       ++it;
   }
   if (--m_WalkDepth == 0 && m_HasEmptyEntries) Compact();
 }
 
-cl_LuaScriptMgr::t_ScriptList::iterator cl_LuaScriptMgr::Detach(t_ScriptList::iterator it) {
-  if (m_WalkDepth > 0) {
-    *it = nullptr;
+cl_LuaScriptMgr::t_ScriptList::iterator cl_LuaScriptMgr::Detach(t_ScriptList::iterator it, bool walker) {
+  LetGo(*it);
+  // The outermost walk holds the only iterator into the list besides nested walks: its own
+  // entry can go at once.
+  if (m_WalkDepth > (walker ? 1 : 0)) {
     m_HasEmptyEntries = true;
     return ++it;
   }
   return m_Scripts.erase(it);
+}
+
+void cl_LuaScriptMgr::LetGo(cl_SmartPointer<cl_LuaScript>& entry) {
+  for (st_Start& start : m_Starts) {
+    if (start.m_pScript == entry.Get() && !start.m_spDetached) {
+      start.m_spDetached = entry;
+      break;
+    }
+  }
+  entry = nullptr;
 }
 
 void cl_LuaScriptMgr::Compact() {
