@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <string>
@@ -240,7 +241,9 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   };
   std::vector<st_Start> m_Starts;
   // Scripts that run on a thread of this state: told when the state closes before them.
-  std::unordered_set<cl_LuaScript*> m_ThreadOwners;
+  std::unordered_set<cl_LuaScript*, std::hash<cl_LuaScript*>, std::equal_to<cl_LuaScript*>,
+                     tc_RecordAllocator<cl_LuaScript*>>
+      m_ThreadOwners;
   std::vector<kernel::cl_String> m_LoadedKeys;  // chunk table keys read by Load, bound by LinkObjects
   // Loaded chunks by the very name a caller passed, so that starting a script of a loaded file
   // neither checks nor unifies the name again; emptied whenever the chunk table loses or
