@@ -166,8 +166,8 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   virtual cl_LuaScript* GetRunningScript() { return m_pRunningScript; }
   cl_LuaScript* GetRunningLuaScript() { return m_pRunningScript; }
   virtual bool GetRunningScriptInfo(char const*& source, char const*& name, unsigned& line);
-  // The attached scripts in running order (entries detached during a frame's walk are null
-  // until the walk ends).
+  // The attached scripts in running order (entries that scripts detach while a frame walks the
+  // list are null until the walk ends).
   t_ScriptList const& GetAllScripts() const { return m_Scripts; }
   size_t GetPooledThreadCount() const { return m_ThreadPool.size(); }
 
