@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/WeakPointer.h"
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/SimWorld.h"
 
@@ -55,7 +56,7 @@ class cl_PathFinder : public i_SimPathFinder {
 
   // Stores the scene, its terrain and the world; each missing one is logged and stops there.
   void InformAboutTerrain(drawcore::i_Scene3D* scene, cl_SimWorld* world);
-  drawcore::i_Scene3D* GetTerrainScene() const { return m_pScene; }
+  drawcore::i_Scene3D* GetTerrainScene() const;
   drawcore::i_Terrain3D* GetTerrain() const { return m_pTerrain; }
   cl_SimWorld* GetWorld() const { return m_pWorld; }
 
@@ -136,7 +137,8 @@ class cl_PathFinder : public i_SimPathFinder {
   // Called with each session before each of its search steps (tests count budgets and order).
   void (*m_pStepObserver)(void* context, cl_PathSession* session) = nullptr;
   void* m_pStepContext = nullptr;
-  drawcore::i_Scene3D* m_pScene = nullptr;
+  // Watched, not held: a world may take its scene down before its finder.
+  cl_WeakPointer<drawcore::i_Scene3D> m_wpScene;
   drawcore::i_Terrain3D* m_pTerrain = nullptr;
   cl_SimWorld* m_pWorld = nullptr;
 };

@@ -83,6 +83,8 @@ class cl_PathSegmentCaretaker : public kernel::cl_Serializeable {
 
  private:
   int KeyOf(int x, int y) const;
+  // Takes the debug view's lines and spots down from wherever they still are.
+  void TakeDownView();
   // Every node in ID order and each of its links still new.
   template <class Visit>
   bool ForEachNewLink(Visit&& visit);

@@ -3,7 +3,9 @@
 // travel in savegames); unscheduled ones run to their end at once on the main Lua state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "kernel/PropertyHolder.h"
@@ -55,6 +57,12 @@ class cl_LuaScript : public i_Script {
   cl_LuaScript& operator=(cl_LuaScript const& other);
   ~cl_LuaScript() override;
 
+  // Scripts are made and freed by the thousand each frame: their memory comes from the
+  // record free lists (RecordPool.h).
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::nothrow_t const&) noexcept;
+  static void operator delete(void* block, std::size_t size) noexcept;
+
   bool Stop() override;
   en_ScriptState GetState() override { return m_State; }
   bool GetReturnValue(services::cl_Variant& out) override;
@@ -88,6 +96,8 @@ class cl_LuaScript : public i_Script {
   // function = the version's short name + "_" + name.
   void SetFunction(kernel::cl_String const& name);
   void SetFunction(char const* name);
+  // Sets the full function name as it stands (a name built by SetFunction before).
+  void SetFunctionName(kernel::cl_String const& function) { m_Function = function; }
   static void GetFunctionName(kernel::cl_String const& function, kernel::cl_String const& shortName,
                               kernel::cl_String& out);
   kernel::cl_String const& GetFunction() const { return m_Function; }

@@ -9,9 +9,11 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 #include "shellkit/LuaScript.h"
+#include "shellkit/RecordPool.h"
 #include "services/Variant.h"
 
 struct lua_State;
@@ -66,7 +69,8 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
  public:
   using fn_Binding = bool (*)(void*);
   using t_ChunkTable = std::map<kernel::cl_String, cl_SmartPointer<cl_ScriptVersion>>;
-  using t_ScriptList = std::list<cl_SmartPointer<cl_LuaScript>>;
+  using t_ScriptList =
+      std::list<cl_SmartPointer<cl_LuaScript>, tc_RecordAllocator<cl_SmartPointer<cl_LuaScript>>>;
 
   // Idle threads kept for reuse; more are let go.
   static constexpr size_t ms_MaxPooledThreads = 33;
@@ -162,8 +166,8 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   virtual cl_LuaScript* GetRunningScript() { return m_pRunningScript; }
   cl_LuaScript* GetRunningLuaScript() { return m_pRunningScript; }
   virtual bool GetRunningScriptInfo(char const*& source, char const*& name, unsigned& line);
-  // The attached scripts in running order (entries detached during a frame's walk are null
-  // until the walk ends).
+  // The attached scripts in running order (entries that scripts detach while a frame walks the
+  // list are null until the walk ends).
   t_ScriptList const& GetAllScripts() const { return m_Scripts; }
   size_t GetPooledThreadCount() const { return m_ThreadPool.size(); }
 
@@ -190,16 +194,23 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   void ResumeScript(cl_LuaScript& script);
   void CallUnscheduled(cl_LuaScript& script);
   void SetThisPointer(cl_LuaScript& script);
+  void BeginStart(cl_LuaScript& script);
   cl_LuaScript* FinishStart(cl_LuaScript* script);
   void PushFunction(cl_LuaScript& script);
   int PushFormatArguments(lua_State* state, char const* format, va_list args);
-  // Takes a script out of the list; during a frame's walk its entry is emptied instead.
-  t_ScriptList::iterator Detach(t_ScriptList::iterator it);
+  // Takes a script out of the list; while frames walk the list its entry is emptied instead
+  // (`walker`: the outermost walk detaches the entry it stands on).
+  t_ScriptList::iterator Detach(t_ScriptList::iterator it, bool walker = false);
+  // Drops a list entry's reference, or hands it to the start of that script when one runs.
+  void LetGo(cl_SmartPointer<cl_LuaScript>& entry);
   void Compact();
   void RunStoredChunks();
   void ReleaseThread(lua_State* thread);
   bool StopScript(cl_LuaScript&) { return true; }
-  void ForgetChunkNames() { m_ChunksByName.clear(); }
+  void ForgetChunkNames() {
+    m_ChunksByName.clear();
+    m_pLastChunk = nullptr;
+  }
   void PushGlobalKey(int keyRef, char const* key);
   // Pushes the global `name` onto `state` (the main state or one of its threads), as
   // lua_getglobal does, with the names of recently called functions kept as Lua strings in the
@@ -222,8 +233,17 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   bool m_LoadingIncludeFile = false;
   int m_WalkDepth = 0;          // frames walking the script list now (nested through scripts)
   bool m_HasEmptyEntries = false;
+  // The starts running now, innermost last, with the list's reference to their script when the
+  // list let it go meanwhile.
+  struct st_Start {
+    cl_LuaScript* m_pScript = nullptr;
+    cl_SmartPointer<cl_LuaScript> m_spDetached;
+  };
+  std::vector<st_Start> m_Starts;
   // Scripts that run on a thread of this state: told when the state closes before them.
-  std::unordered_set<cl_LuaScript*> m_ThreadOwners;
+  std::unordered_set<cl_LuaScript*, std::hash<cl_LuaScript*>, std::equal_to<cl_LuaScript*>,
+                     tc_RecordAllocator<cl_LuaScript*>>
+      m_ThreadOwners;
   std::vector<kernel::cl_String> m_LoadedKeys;  // chunk table keys read by Load, bound by LinkObjects
   // Loaded chunks by the very name a caller passed, so that starting a script of a loaded file
   // neither checks nor unifies the name again; emptied whenever the chunk table loses or
@@ -235,11 +255,20 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   int m_ThisTypeKeyRef = 0;
   // Recently called function names and the registry references of their Lua strings (0: free).
   struct st_FunctionKey {
+    std::string_view NameText() const {
+      return {m_Name.GetBuffer() ? m_Name.GetBuffer() : "", static_cast<std::size_t>(m_Name.GetLength())};
+    }
+    bool Names(std::string_view prefix, std::string_view function) const;
+
     kernel::cl_String m_Name;
     int m_Ref = 0;
   };
   std::array<st_FunctionKey, 8> m_FunctionKeys;
   std::size_t m_NextFunctionKey = 0;  // the entry the next new name takes
+  st_FunctionKey* m_pLastFunctionKey = nullptr;  // the entry used last, tried first
+  // The chunk that LoadChunk gave last, by the name it was asked for (null: none).
+  std::string m_LastChunkName;
+  cl_ScriptVersion* m_pLastChunk = nullptr;
 
   static cl_LuaScriptMgr* ms_pInstance;
   static bool ms_ChunkLoading;

@@ -133,6 +133,24 @@ TEST_F(MeshView, ShownAndTakenDown) {
   EXPECT_FALSE(m_pMesh->ToggleDrawNavMesh(false));
 }
 
+// A mesh that goes while its view is shown takes the view's lines and spots with it: when the
+// finder drops its caretakers, and when a caretaker is set up afresh.
+TEST_F(MeshView, TheViewGoesWithItsMesh) {
+  ASSERT_FALSE(m_pMesh->ToggleDrawNavMesh(true));
+  ASSERT_EQ(Lines().size(), 36u);
+  ASSERT_TRUE(m_pMesh->Init(m_pFinder, "BITMAPm1.bmp", 0));
+  EXPECT_FALSE(m_pMesh->IsDrawing());
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(m_spIllustrator->GetMarkerCount(), 0);
+
+  ASSERT_FALSE(m_pMesh->ToggleDrawNavMesh(true));
+  ASSERT_FALSE(Lines().empty());
+  m_pFinder->CleanUpCaretakers();
+  m_pMesh = nullptr;
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(m_spIllustrator->GetMarkerCount(), 0);
+}
+
 TEST_F(MeshView, LinksColouredByCostPerLength) {
   // The right segment's twelve link records, each given its own weight.
   struct st_Case {

@@ -407,3 +407,55 @@ TEST_F(Schedule, CallsFindTheFunctionAsItIsNow) {
   cl_SmartPointer<cl_LuaScript> started = m_Mgr->StartScript("Tasks/Many.lua", "F3", nullptr, kNow, "");
   EXPECT_EQ(Float(started->GetResult()), 33.0f);
 }
+
+namespace {
+
+// A node whose custom command lets the manager drop the running script from its list, and
+// may keep the script itself.
+class cl_DropNode : public yarvo::kernel::cl_CoreNode {
+ public:
+  int ProcessCustomCommand(unsigned int, void*) override {
+    if (m_Keep) m_spKept = m_pMgr->GetRunningLuaScript();
+    if (m_ByFrame)
+      m_pMgr->Frame(kIdle, 0);
+    else
+      m_pMgr->StopRunningScripts(kNow);
+    return 0;
+  }
+  cl_LuaScriptMgr* m_pMgr = nullptr;
+  bool m_ByFrame = false;
+  bool m_Keep = false;
+  cl_SmartPointer<cl_LuaScript> m_spKept;
+};
+
+}  // namespace
+
+// A script that the list lets go while it runs finishes its run; its start gives it back only
+// while something else holds it.
+TEST_F(Schedule, ScriptDetachedWhileStartingLivesToTheEndOfItsRun) {
+  Write("Scripts/Tasks/Drop.lua", "function Go() Drop() return 42 end\n");
+  m_Mgr->BindCustomScriptCommand("Drop", 5, nullptr);
+  struct Case {
+    char const* name;
+    bool byFrame;
+    bool keep;
+  };
+  Case const cases[] = {
+      {"a frame inside the run", true, false},
+      {"stopping the unscheduled scripts", false, false},
+      {"kept by another holder", true, true},
+  };
+  for (Case const& c : cases) {
+    cl_SmartPointer<cl_DropNode> node = new cl_DropNode();
+    node->m_pMgr = m_Mgr;
+    node->m_ByFrame = c.byFrame;
+    node->m_Keep = c.keep;
+    cl_LuaScript* started = m_Mgr->StartScript("Tasks/Drop.lua", "Go", node, kNow, "");
+    EXPECT_TRUE(m_Mgr->GetAllScripts().empty()) << c.name;
+    EXPECT_EQ(started != nullptr, c.keep) << c.name;
+    if (!c.keep) continue;
+    EXPECT_EQ(started, node->m_spKept.Get()) << c.name;
+    EXPECT_EQ(Float(started->GetResult()), 42.0f) << c.name;
+    EXPECT_EQ(started->GetRefCnt(), 1) << c.name;
+  }
+}

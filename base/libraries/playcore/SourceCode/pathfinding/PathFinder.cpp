@@ -75,8 +75,10 @@ bool cl_PathFinder::CleanUp() {
   return true;
 }
 
+drawcore::i_Scene3D* cl_PathFinder::GetTerrainScene() const { return m_wpScene.Get(); }
+
 void cl_PathFinder::InformAboutTerrain(drawcore::i_Scene3D* scene, cl_SimWorld* world) {
-  m_pScene = scene;
+  m_wpScene = scene;
   if (!scene) {
     Log().LogError("@Movement #E cl_PathFinder::InformAboutTerrain - Terrain scene pointer is NIL");
     return;

@@ -30,6 +30,8 @@ constexpr float kDebugSpotScale = 500.0f;
 cl_PathSegmentCaretaker::~cl_PathSegmentCaretaker() { Clear(); }
 
 void cl_PathSegmentCaretaker::Clear() {
+  // The view shows this mesh: it goes with it, or its lines and spots would stay on the scene.
+  if (m_bDrawing) TakeDownView();
   ClearNodeCollection();
   m_Dirty.clear();
   std::multimap<int, cl_SmartPointer<cl_PathNavMeshSegment>> segments;
@@ -299,15 +301,21 @@ bool cl_PathSegmentCaretaker::ToggleDrawNavMesh(bool on) {
     return false;
   }
   if (!on && m_bDrawing) {
-    for (int handle : m_Lines) scene->RemoveDebugLine(handle);
-    m_Lines.clear();
-    for (int i = 0; i < m_MarkerCount; ++i) illustrator->DeleteMarker(m_FirstMarker + i);
-    m_FirstMarker = -1;
-    m_MarkerCount = 0;
-    m_bDrawing = false;
+    TakeDownView();
     return true;
   }
   return false;
+}
+
+void cl_PathSegmentCaretaker::TakeDownView() {
+  if (drawcore::i_Scene3D* scene = m_pFinder ? m_pFinder->GetTerrainScene() : nullptr)
+    for (int handle : m_Lines) scene->RemoveDebugLine(handle);
+  m_Lines.clear();
+  if (cl_Illustrator* illustrator = FindIllustrator())
+    for (int i = 0; i < m_MarkerCount; ++i) illustrator->DeleteMarker(m_FirstMarker + i);
+  m_FirstMarker = -1;
+  m_MarkerCount = 0;
+  m_bDrawing = false;
 }
 
 // ---- savegame ----

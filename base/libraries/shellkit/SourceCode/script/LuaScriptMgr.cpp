@@ -213,9 +213,14 @@ cl_ScriptVersion* cl_LuaScriptMgr::LoadChunk(char const* file) {
   // A name that gave a loaded chunk before gives it again: the record is still in the table
   // (the cache is emptied when that changes), and with no parent to set nothing else happens.
   if (file) {
+    if (m_pLastChunk && m_LastChunkName == file) return m_pLastChunk;
     m_NameScratch.assign(file);
     auto known = m_ChunksByName.find(m_NameScratch);
-    if (known != m_ChunksByName.end()) return known->second;
+    if (known != m_ChunksByName.end()) {
+      m_LastChunkName = known->first;
+      m_pLastChunk = known->second;
+      return known->second;
+    }
   }
   ms_ChunkLoading = true;
   cl_ScriptVersion* result = _LoadChunk(file, nullptr, false);

@@ -1,6 +1,7 @@
 // Making, starting, running, scheduling and pooling scripts.
 #include <cfenv>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -41,6 +42,10 @@ void StoreResult(lua_State* state, int index, services::cl_Variant& result) {
   }
 }
 
+std::string_view TextOf(cl_String const& text) {
+  return {text.GetBuffer() ? text.GetBuffer() : "", static_cast<std::size_t>(text.GetLength())};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- making and starting
@@ -56,7 +61,12 @@ cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file, char const* functi
   cl_LuaScript* script = new cl_LuaScript();
   script->SetVersion(version);
   script->SetThis(object);
-  script->SetFunction(function ? function : "");
+  // Started again and again with the same function: its full name is kept already.
+  std::string_view const prefix = version ? TextOf(version->m_ShortName) : std::string_view();
+  if (m_pLastFunctionKey && m_pLastFunctionKey->Names(prefix, function ? function : ""))
+    script->SetFunctionName(m_pLastFunctionKey->m_Name);
+  else
+    script->SetFunction(function ? function : "");
   script->SetScheduleType(type);
   // Steps of two keep the IDs unique and rising.
   script->SetScriptOrderID(m_NextOrderID);
@@ -91,7 +101,8 @@ void cl_LuaScriptMgr::PushFunction(cl_LuaScript& script) {
 cl_LuaScript* cl_LuaScriptMgr::StartScript(char const* file, char const* function,
                                            cl_RootRef* object, i_Script::en_ScheduleType type,
                                            std::vector<services::cl_Variant> const& arguments) {
-  cl_SmartPointer<cl_LuaScript> script = CreateScript(file, function, type, object);
+  cl_LuaScript* script = CreateScript(file, function, type, object);
+  BeginStart(*script);
   lua_State* state = script->GetLuaState();
   if (state) {
     PushFunction(*script);
@@ -122,7 +133,8 @@ cl_LuaScript* cl_LuaScriptMgr::StartScript(char const* file, char const* functio
 cl_LuaScript* cl_LuaScriptMgr::StartScript(char const* file, char const* function,
                                            cl_RootRef* object, i_Script::en_ScheduleType type,
                                            char const* format, ...) {
-  cl_SmartPointer<cl_LuaScript> script = CreateScript(file, function, type, object);
+  cl_LuaScript* script = CreateScript(file, function, type, object);
+  BeginStart(*script);
   lua_State* state = script->GetLuaState();
   if (state) {
     PushFunction(*script);
@@ -170,9 +182,17 @@ int cl_LuaScriptMgr::PushFormatArguments(lua_State* state, char const* format, v
   return count;
 }
 
-// The script, unless the caller's reference was the last (it was detached meanwhile).
+// While a script starts, the list's reference keeps it: no reference of its own is taken for
+// the start (one pair of atomic count changes less per start). When the list lets the script go
+// meanwhile, its reference passes to the start (LetGo) and ends here.
+void cl_LuaScriptMgr::BeginStart(cl_LuaScript& script) { m_Starts.emplace_back().m_pScript = &script; }
+
+// The script, unless the list let it go while it started and nothing else holds it.
 cl_LuaScript* cl_LuaScriptMgr::FinishStart(cl_LuaScript* script) {
-  return script->GetRefCnt() > 1 ? script : nullptr;
+  st_Start& start = m_Starts.back();
+  bool const gone = start.m_spDetached && start.m_spDetached->GetRefCnt() == 1;
+  m_Starts.pop_back();
+  return gone ? nullptr : script;
 }
 
 cl_SmartPointer<cl_LuaScript> cl_LuaScriptMgr::StartStringScript(cl_String const& code,
@@ -247,7 +267,8 @@ bool cl_LuaScriptMgr::RunScript(cl_LuaScript* script, char const* function, cl_R
   return true;
 }
 
-// Every caller holds the script for the call, so that a script detached while it runs lives on.
+// Every caller holds the script for the call (a start through the list, see BeginStart), so that
+// a script detached while it runs lives on.
 bool cl_LuaScriptMgr::RunScript(cl_LuaScript& script) {
   PERFORMACELOGGER("LuaScript_RunScript");
   cl_LuaScript* previous = m_pRunningScript;
@@ -385,16 +406,23 @@ void cl_LuaScriptMgr::PushGlobalKey(int keyRef, char const* key) {
     lua_pushstring(state, key);
 }
 
+// Whether a kept function name is `prefix` + "_" + `function`.
+bool cl_LuaScriptMgr::st_FunctionKey::Names(std::string_view prefix, std::string_view function) const {
+  std::string_view const name = NameText();
+  return m_Ref > 0 && name.size() == prefix.size() + 1 + function.size() && name[prefix.size()] == '_' &&
+         name.starts_with(prefix) && name.ends_with(function);
+}
+
 // The global is looked up, not kept: a chunk loaded again or a script may redefine it.
 void cl_LuaScriptMgr::PushGlobal(lua_State* state, cl_String const& name) {
-  char const* text = name.GetBuffer() ? name.GetBuffer() : "";
+  std::string_view const wanted = TextOf(name);
+  char const* text = wanted.data();
   st_FunctionKey* key = nullptr;
-  for (st_FunctionKey& known : m_FunctionKeys) {
-    if (known.m_Ref > 0 && known.m_Name == name) {
-      key = &known;
-      break;
-    }
-  }
+  // The name called last is tried first: calls of one function come in runs.
+  if (m_pLastFunctionKey && m_pLastFunctionKey->m_Ref > 0 && m_pLastFunctionKey->NameText() == wanted)
+    key = m_pLastFunctionKey;
+  for (std::size_t k = 0; !key && k < m_FunctionKeys.size(); ++k)
+    if (m_FunctionKeys[k].m_Ref > 0 && m_FunctionKeys[k].NameText() == wanted) key = &m_FunctionKeys[k];
   if (!key) {
     key = &m_FunctionKeys[m_NextFunctionKey];
     m_NextFunctionKey = (m_NextFunctionKey + 1) % m_FunctionKeys.size();
@@ -404,10 +432,12 @@ void cl_LuaScriptMgr::PushGlobal(lua_State* state, cl_String const& name) {
     key->m_Name = name;
     if (key->m_Ref <= 0) {
       key->m_Ref = 0;
+      m_pLastFunctionKey = nullptr;
       lua_getglobal(state, text);
       return;
     }
   }
+  m_pLastFunctionKey = key;
   lua_rawgeti(state, LUA_REGISTRYINDEX, key->m_Ref);
   lua_gettable(state, LUA_GLOBALSINDEX);
 }
@@ -416,6 +446,7 @@ void cl_LuaScriptMgr::PushGlobal(lua_State* state, cl_String const& name) {
 void cl_LuaScriptMgr::ForgetFunctionKeys() {
   for (st_FunctionKey& key : m_FunctionKeys) key.m_Ref = 0;
   m_NextFunctionKey = 0;
+  m_pLastFunctionKey = nullptr;
 }
 
 void cl_LuaScriptMgr::SetThisPointer(cl_LuaScript& script) {
@@ -453,7 +484,7 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
     if (listed->GetScheduleType() == i_Script::EN_SCHEDULE_UNSCHEDULED ||
         listed->GetState() == i_Script::EN_SCRIPT_STOPPED) {
       ScriptFinished(listed);
-      it = Detach(it);
+      it = Detach(it, true);
       continue;
     }
     if (listed->GetScheduleType() != type) {
@@ -481,20 +512,32 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
       }
     }
     if (script->GetState() == i_Script::EN_SCRIPT_STOPPED)
-      it = Detach(it);
+      it = Detach(it, true);
     else
       ++it;
   }
   if (--m_WalkDepth == 0 && m_HasEmptyEntries) Compact();
 }
 
-cl_LuaScriptMgr::t_ScriptList::iterator cl_LuaScriptMgr::Detach(t_ScriptList::iterator it) {
-  if (m_WalkDepth > 0) {
-    *it = nullptr;
+cl_LuaScriptMgr::t_ScriptList::iterator cl_LuaScriptMgr::Detach(t_ScriptList::iterator it, bool walker) {
+  LetGo(*it);
+  // The outermost walk holds the only iterator into the list besides nested walks: its own
+  // entry can go at once.
+  if (m_WalkDepth > (walker ? 1 : 0)) {
     m_HasEmptyEntries = true;
     return ++it;
   }
   return m_Scripts.erase(it);
+}
+
+void cl_LuaScriptMgr::LetGo(cl_SmartPointer<cl_LuaScript>& entry) {
+  for (st_Start& start : m_Starts) {
+    if (start.m_pScript == entry.Get() && !start.m_spDetached) {
+      start.m_spDetached = entry;
+      break;
+    }
+  }
+  entry = nullptr;
 }
 
 void cl_LuaScriptMgr::Compact() {

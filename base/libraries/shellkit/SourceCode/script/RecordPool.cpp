@@ -1,0 +1,119 @@
+#include "shellkit/RecordPool.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVELII_POOL_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVELII_POOL_ASAN 1
+#endif
+#if defined(ORVELII_POOL_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace yarvo::shellkit {
+
+namespace {
+
+// Sizes are kept in steps of 16 bytes up to 1 KiB; larger records always use the heap.
+constexpr std::size_t kStep = 16;
+constexpr std::size_t kBins = 64;
+// What one thread keeps of one size at most: a simulation's burst of short scripts (some
+// thousands a frame) is served again, a larger spike goes back to the heap.
+constexpr std::size_t kMaxBytesPerBin = 4u << 20;
+
+struct st_FreeBlock {
+  st_FreeBlock* m_pNext;
+};
+
+// Plain data without a destructor: records may still be freed while the thread's other
+// thread-locals are destroyed; after the lists were emptied (m_Closed) blocks go to the heap.
+struct st_FreeLists {
+  st_FreeBlock* m_pHead[kBins];
+  std::size_t m_Count[kBins];
+  bool m_Owned;   // the emptying guard of this thread exists
+  bool m_Closed;  // the thread is ending: nothing is kept any more
+};
+__attribute__((tls_model("initial-exec"))) thread_local st_FreeLists t_Lists{};
+
+// Empties the lists when the thread ends.
+struct st_FreeListsGuard {
+  ~st_FreeListsGuard() {
+    st_FreeLists& lists = t_Lists;
+    lists.m_Closed = true;
+    for (std::size_t bin = 0; bin < kBins; ++bin) {
+      while (st_FreeBlock* block = lists.m_pHead[bin]) {
+        lists.m_pHead[bin] = block->m_pNext;
+#if defined(ORVELII_POOL_ASAN)
+        ASAN_UNPOISON_MEMORY_REGION(block, (bin + 1) * kStep);
+#endif
+        ::operator delete(block);
+      }
+      lists.m_Count[bin] = 0;
+    }
+  }
+};
+thread_local st_FreeListsGuard t_Guard;
+
+// The bin of a size, or kBins when it is not kept.
+std::size_t BinOf(std::size_t size) {
+  if (size == 0 || size > kBins * kStep) return kBins;
+  return (size - 1) / kStep;
+}
+
+// A block from the bin, null when it is empty.
+void* TakeFree(std::size_t bin) {
+  st_FreeLists& lists = t_Lists;
+  st_FreeBlock* block = lists.m_pHead[bin];
+  if (!block) return nullptr;
+  lists.m_pHead[bin] = block->m_pNext;
+  --lists.m_Count[bin];
+#if defined(ORVELII_POOL_ASAN)
+  ASAN_UNPOISON_MEMORY_REGION(block, (bin + 1) * kStep);
+#endif
+  return block;
+}
+
+}  // namespace
+
+void* TakeRecord(std::size_t size) {
+  std::size_t const bin = BinOf(size);
+  if (bin == kBins) return ::operator new(size);
+  if (void* block = TakeFree(bin)) return block;
+  // Every block of a bin has the bin's full size, so that any of them serves any record of it.
+  return ::operator new((bin + 1) * kStep);
+}
+
+void* TakeRecord(std::size_t size, std::nothrow_t const&) noexcept {
+  std::size_t const bin = BinOf(size);
+  if (bin == kBins) return ::operator new(size, std::nothrow);
+  if (void* block = TakeFree(bin)) return block;
+  return ::operator new((bin + 1) * kStep, std::nothrow);
+}
+
+void GiveRecord(void* block, std::size_t size) noexcept {
+  if (!block) return;
+  std::size_t const bin = BinOf(size);
+  st_FreeLists& lists = t_Lists;
+  if (bin == kBins || lists.m_Closed || (lists.m_Count[bin] + 1) * (bin + 1) * kStep > kMaxBytesPerBin) {
+    ::operator delete(block);
+    return;
+  }
+  if (!lists.m_Owned) {
+    // Made on first use, so that the thread's exit empties the lists.
+    lists.m_Owned = true;
+    static_cast<void>(&t_Guard);
+  }
+  auto* free = static_cast<st_FreeBlock*>(block);
+  free->m_pNext = lists.m_pHead[bin];
+  lists.m_pHead[bin] = free;
+  ++lists.m_Count[bin];
+#if defined(ORVELII_POOL_ASAN)
+  // The link stays readable; the rest of a kept block is off limits until it is taken again.
+  ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(block) + sizeof(st_FreeBlock),
+                            (bin + 1) * kStep - sizeof(st_FreeBlock));
+#endif
+}
+
+}  // namespace yarvo::shellkit
