@@ -109,9 +109,15 @@ class cl_SerializeStream : public cl_PropertyHolder {
   bool LoadMetaData(i_DataStream& stream, unsigned& size, void const*& data);
 
   // During a save, the stream the save writes through: bytes written to it keep their place
-  // among the stream's own.
-  i_DataStream* GetStream() const { return m_pStream; }
-  void SetStream(i_DataStream* stream) { m_pStream = stream; }
+  // among the stream's own. During a load, the data stream stands where the load stands.
+  i_DataStream* GetStream() const {
+    if (m_Window.m_pBytes) CloseWindow();
+    return m_pStream;
+  }
+  void SetStream(i_DataStream* stream) {
+    if (m_Window.m_pBytes) CloseWindow();
+    m_pStream = stream;
+  }
 
   // The code and text of the first error recorded by the last save or load.
   en_StreamingError GetLastError(cl_String& text) const;
@@ -310,6 +316,37 @@ class cl_SerializeStream : public cl_PropertyHolder {
   cl_Serializeable* m_pCollecting = nullptr;  // the object the walk collects now
   bool m_CollectingStored = false;            // whether it has stored itself yet
   bool m_Walking = false;
+
+  // loading: while the data stream holds its bytes in memory, the load reads them here, without
+  // a virtual call into the data stream per value. The window is the only cursor while it is
+  // open and moves the data stream to where it stands when it closes: before anything reads
+  // the data stream itself (GetStream, SetStream), before a read the window cannot satisfy
+  // (the data stream then fails it as it fails any such read) and at the end of the load.
+  struct st_ReadWindow {
+    unsigned char const* m_pBytes = nullptr;  // null: closed
+    int m_Size = 0;
+    int m_Position = 0;
+  };
+  mutable st_ReadWindow m_Window;
+  void OpenWindow();
+  void CloseWindow() const;
+  // The next `count` bytes in the window, passed over; null when the window is closed or
+  // holds fewer (it is closed then, and the data stream reads them).
+  unsigned char const* Take(int count) {
+    if (!m_Window.m_pBytes) return nullptr;
+    if (count <= 0 || count > m_Window.m_Size - m_Window.m_Position) {
+      CloseWindow();
+      return nullptr;
+    }
+    unsigned char const* bytes = m_Window.m_pBytes + m_Window.m_Position;
+    m_Window.m_Position += count;
+    return bytes;
+  }
+  // A read the window passes to the data stream (a string): the data stream reads at the
+  // window's place, and the window goes on after it. A read that moves nothing failed and
+  // may have left the data stream failed, so the window stays closed then.
+  template <class T>
+  void ReadThroughWindow(T& value);
 
   // loading: the objects by link ID. An entry stays, emptied, when the object's Load failed.
   // A stream's own link IDs run 1..N (N its object count): those are held by index, so each

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "SerializeStreamFormat.h"
 #include "SerializeStreamGather.h"
@@ -24,11 +25,24 @@ cl_SerializeStream::cl_SerializeStream() = default;
 
 cl_SerializeStream::~cl_SerializeStream() { ClearClassMembers(); }
 
-int cl_SerializeStream::Tell() { return m_pStream ? m_pStream->Tell() : 0; }
+int cl_SerializeStream::Tell() {
+  if (m_Window.m_pBytes) return m_Window.m_Position;
+  return m_pStream ? m_pStream->Tell() : 0;
+}
 
-bool cl_SerializeStream::Seek(int position) { return m_pStream ? m_pStream->Seek(position) : false; }
+bool cl_SerializeStream::Seek(int position) {
+  if (m_Window.m_pBytes) {
+    if (position >= 0 && position <= m_Window.m_Size) {
+      m_Window.m_Position = position;
+      return true;
+    }
+    CloseWindow();
+  }
+  return m_pStream ? m_pStream->Seek(position) : false;
+}
 
 int cl_SerializeStream::BytesLeft() {
+  if (m_Window.m_pBytes) return m_Window.m_Size - m_Window.m_Position;
   if (!m_pStream) return 0;
   int left = m_pStream->GetSize() - m_pStream->Tell();
   return left > 0 ? left : 0;
@@ -139,10 +153,32 @@ void cl_SerializeStream::DebugOutput(char const* text) {
     }                                                                     \
     return *this;                                                         \
   }
+namespace {
+
+// A value as the data streams encode it: little-endian, a bool any non-zero byte.
+template <class T>
+T DecodeLE(unsigned char const* bytes) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return bytes[0] != 0;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    T value;
+    std::memcpy(&value, bytes, sizeof value);  // the IEEE bits, which are little-endian here
+    return value;
+  } else {
+    return static_cast<T>(platform::os::GetLE(bytes, static_cast<int>(sizeof(T))));
+  }
+}
+
+}  // namespace
+
 #define YARVO_FORWARD_READ(type, as)                                      \
   cl_SerializeStream& cl_SerializeStream::operator>>(type& value) {       \
     as read{};                                                            \
-    if (m_pStream) *m_pStream >> read;                                    \
+    if (unsigned char const* bytes = Take(sizeof(as))) {                  \
+      read = DecodeLE<as>(bytes);                                         \
+    } else if (m_pStream) {                                               \
+      *m_pStream >> read;                                                 \
+    }                                                                     \
     value = static_cast<type>(read);                                      \
     return *this;                                                         \
   }
@@ -184,13 +220,27 @@ cl_SerializeStream& cl_SerializeStream::operator<<(cl_UnicodeString const& value
   return *this;
 }
 
+template <class T>
+void cl_SerializeStream::ReadThroughWindow(T& value) {
+  int const before = m_Window.m_Position;
+  CloseWindow();
+  *m_pStream >> value;
+  if (m_pStream->Tell() != before) OpenWindow();
+}
+
 cl_SerializeStream& cl_SerializeStream::operator>>(char* value) {
-  if (m_pStream) *m_pStream >> value;
+  if (m_Window.m_pBytes) {
+    ReadThroughWindow(value);
+  } else if (m_pStream) {
+    *m_pStream >> value;
+  }
   return *this;
 }
 
 cl_SerializeStream& cl_SerializeStream::operator>>(cl_String& value) {
-  if (m_pStream) {
+  if (m_Window.m_pBytes) {
+    ReadThroughWindow(value);
+  } else if (m_pStream) {
     *m_pStream >> value;
   } else {
     value = "";
@@ -199,7 +249,9 @@ cl_SerializeStream& cl_SerializeStream::operator>>(cl_String& value) {
 }
 
 cl_SerializeStream& cl_SerializeStream::operator>>(cl_UnicodeString& value) {
-  if (m_pStream) {
+  if (m_Window.m_pBytes) {
+    ReadThroughWindow(value);
+  } else if (m_pStream) {
     *m_pStream >> value;
   } else {
     value = u"";
@@ -208,7 +260,32 @@ cl_SerializeStream& cl_SerializeStream::operator>>(cl_UnicodeString& value) {
 }
 
 int cl_SerializeStream::ReadBuffer(unsigned char* buffer, int count) {
+  if (m_Window.m_pBytes) {
+    if (buffer && count > 0) {
+      if (unsigned char const* bytes = Take(count)) {
+        std::memcpy(buffer, bytes, static_cast<std::size_t>(count));
+        return count;
+      }
+    }
+    CloseWindow();
+  }
   return m_pStream ? m_pStream->ReadBuffer(buffer, count) : 0;
+}
+
+void cl_SerializeStream::OpenWindow() {
+  if (!m_pStream || m_Window.m_pBytes) return;
+  unsigned char const* bytes = m_pStream->GetData();
+  if (!bytes) return;
+  int const size = m_pStream->GetSize();
+  int const position = m_pStream->Tell();
+  if (size <= 0 || position < 0 || position > size) return;
+  m_Window = st_ReadWindow{bytes, size, position};
+}
+
+void cl_SerializeStream::CloseWindow() const {
+  if (!m_Window.m_pBytes) return;
+  m_Window.m_pBytes = nullptr;
+  if (m_pStream) m_pStream->Seek(m_Window.m_Position);
 }
 
 int cl_SerializeStream::WriteBuffer(unsigned char* buffer, int count) {

@@ -245,6 +245,9 @@ bool cl_SerializeStream::Load() {
     }
   }
 
+  // What follows is read from memory where the data stream holds its bytes there; a stream
+  // that failed already is read as it is, so that it goes on failing as it would.
+  if (!m_ReadFailed) OpenWindow();
   ReadClassTable();
   if (m_HeaderFlags & format::kHeaderMemberTables) ReadMemberTables();
 
@@ -269,6 +272,7 @@ bool cl_SerializeStream::Load() {
   LinkAndPostLoad();
   if (m_Version >= 1) ReadRoots();
 
+  CloseWindow();
   ClearLoadTables();
   m_pStream = real;
   return complete && !m_ReadFailed;

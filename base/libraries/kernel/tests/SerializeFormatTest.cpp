@@ -43,6 +43,53 @@ class cl_TestBlob : public cl_Serializeable {
 
 YARVO_IMPLEMENT_CLASS(cl_TestBlob, cl_Serializeable, 0)
 
+// Reads part of its record straight from the data stream while it loads (when it was saved
+// with m_Direct), between values read through the serialise stream, and links to the next one
+// of a chain.
+class cl_TestDirect : public cl_Serializeable {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  bool CollectObjects(cl_SerializeStream& stream) override {
+    if (!cl_Serializeable::CollectObjects(stream)) return false;
+    if (m_spNext) m_spNext->CollectObjects(stream);
+    return true;
+  }
+  bool Save(cl_SerializeStream& stream) override {
+    stream << m_Direct << m_Value;
+    if (m_Direct) {
+      *stream.GetStream() << m_Value + 1;
+    } else {
+      stream << m_Value + 1;
+    }
+    stream << m_Name;
+    return stream.WriteLinkID(m_spNext.Get());
+  }
+  bool Load(cl_SerializeStream& stream) override {
+    stream >> m_Direct >> m_Value;
+    if (m_Direct) {
+      *stream.GetStream() >> m_Second;
+    } else {
+      stream >> m_Second;
+    }
+    stream >> m_Name;
+    stream.ReadLinkID();
+    return true;
+  }
+  bool LinkObjects(cl_SerializeStream& stream) override {
+    m_spNext = yarvo::DynamicCast<cl_TestDirect>(stream.LinkSerializeable());
+    return true;
+  }
+
+  bool m_Direct = false;
+  int m_Value = 0;
+  int m_Second = 0;
+  cl_String m_Name;
+  cl_SmartPointer<cl_TestDirect> m_spNext;
+};
+
+YARVO_IMPLEMENT_CLASS(cl_TestDirect, cl_Serializeable, 0)
+
 using SerializeFormat = cl_NodeTest;
 
 // Sizes written in place and bytes written straight to the data stream keep their places in a
@@ -76,6 +123,42 @@ TEST_F(SerializeFormat, LargeRecordsWrittenInPartsKeepTheirBytesAndSizes) {
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->m_Lead, 40);
   EXPECT_TRUE(loaded->m_Bytes == blob->m_Bytes);
+}
+
+// A load reads the records of a stream held in memory from memory; an object that reads the
+// data stream itself (here the middle one of a chain) finds it where the load stands, and the
+// data stream ends where the load ended, in every option set.
+TEST_F(SerializeFormat, ObjectsReadingTheDataStreamThemselvesFindItInPlace) {
+  for (auto [options, direct] : {std::pair{0u, false}, {0u, true}, {3u, false}, {3u, true},
+                                 {8u, false}, {8u, true}, {39u, false}, {39u, true}}) {
+    SCOPED_TRACE(testing::Message() << options << (direct ? " direct" : ""));
+    std::vector<cl_SmartPointer<cl_TestDirect>> chain;
+    for (int i = 0; i < 3; ++i) {
+      chain.emplace_back(new cl_TestDirect());
+      chain.back()->m_Direct = direct && i == 1;
+      chain.back()->m_Value = 10 * i;
+      chain.back()->m_Name = i == 1 ? "" : "name";
+      if (i > 0) chain[static_cast<std::size_t>(i) - 1]->m_spNext = chain.back();
+    }
+    cl_SerializeStream out;
+    out.SetSerializeFlags(options);
+    out.AddSerializeable(*chain.front());
+    std::vector<uint8_t> bytes = SaveBytes(out);
+
+    cl_MemStream memory(bytes.data(), static_cast<int>(bytes.size()), false);
+    cl_SerializeStream in;
+    ASSERT_TRUE(in.Load(memory));
+    EXPECT_EQ(memory.Tell(), memory.GetSize());
+    auto* loaded = yarvo::DynamicCast<cl_TestDirect>(in.GetSerializeable(0));
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_NE(loaded, nullptr);
+      EXPECT_EQ(loaded->m_Value, 10 * i);
+      EXPECT_EQ(loaded->m_Second, 10 * i + 1);
+      EXPECT_STREQ(static_cast<char const*>(loaded->m_Name), i == 1 ? "" : "name");
+      loaded = loaded->m_spNext.Get();
+    }
+    EXPECT_EQ(loaded, nullptr);
+  }
 }
 
 TEST_F(SerializeFormat, DefaultSaveWritesTablesSizesAndRoots) {
