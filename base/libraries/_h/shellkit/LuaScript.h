@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "kernel/PropertyHolder.h"
@@ -98,6 +99,8 @@ class cl_LuaScript : public i_Script {
   void SetFunction(char const* name);
   // Sets the full function name as it stands (a name built by SetFunction before).
   void SetFunctionName(kernel::cl_String const& function) { m_Function = function; }
+  // Whether `full` is `prefix` + "_" + `function`.
+  static bool IsFunctionName(std::string_view full, std::string_view prefix, std::string_view function);
   static void GetFunctionName(kernel::cl_String const& function, kernel::cl_String const& shortName,
                               kernel::cl_String& out);
   kernel::cl_String const& GetFunction() const { return m_Function; }

@@ -13,7 +13,6 @@
 #include <list>
 #include <map>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -255,11 +254,6 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   int m_ThisTypeKeyRef = 0;
   // Recently called function names and the registry references of their Lua strings (0: free).
   struct st_FunctionKey {
-    std::string_view NameText() const {
-      return {m_Name.GetBuffer() ? m_Name.GetBuffer() : "", static_cast<std::size_t>(m_Name.GetLength())};
-    }
-    bool Names(std::string_view prefix, std::string_view function) const;
-
     kernel::cl_String m_Name;
     int m_Ref = 0;
   };

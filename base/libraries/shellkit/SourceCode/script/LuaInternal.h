@@ -2,7 +2,11 @@
 // the kernel binding, and the rule of what a script may name.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "kernel/Root.h"
+#include "kernel/String.h"
 
 extern "C" {
 #include "lauxlib.h"
@@ -26,5 +30,10 @@ bool KernelBinding(void* state);
 
 // Pushes an engine object as a user value of the given script type (nil for a null object).
 void PushObject(lua_State* state, ::yarvo::cl_Root* object, char const* type);
+
+// A string's text as a view (empty for a string without buffer).
+inline std::string_view TextOf(kernel::cl_String const& text) {
+  return {text.GetBuffer() ? text.GetBuffer() : "", static_cast<std::size_t>(text.GetLength())};
+}
 
 }  // namespace yarvo::shellkit

@@ -136,19 +136,18 @@ void cl_LuaScript::SetFunction(cl_String const& name) { SetFunction(name.GetBuff
 // Scripts are started and kept scripts called many times a frame: the name is built in one
 // step, and not at all when the script already has it.
 void cl_LuaScript::SetFunction(char const* name) {
-  cl_String const& shortName = m_spVersion ? m_spVersion->m_ShortName : EmptyText();
-  std::string_view const prefix(shortName.GetBuffer() ? shortName.GetBuffer() : "",
-                                static_cast<size_t>(shortName.GetLength()));
+  std::string_view const prefix = TextOf(m_spVersion ? m_spVersion->m_ShortName : EmptyText());
   std::string_view const function(name ? name : "");
-  std::string_view const current(m_Function.GetBuffer() ? m_Function.GetBuffer() : "",
-                                 static_cast<size_t>(m_Function.GetLength()));
-  if (current.size() == prefix.size() + 1 + function.size() && current.starts_with(prefix) &&
-      current[prefix.size()] == '_' && current.ends_with(function))
-    return;
+  if (IsFunctionName(TextOf(m_Function), prefix, function)) return;
   std::string full;
   full.reserve(prefix.size() + 1 + function.size());
   full.append(prefix).append(1, '_').append(function);
   m_Function = full.c_str();
+}
+
+bool cl_LuaScript::IsFunctionName(std::string_view full, std::string_view prefix, std::string_view function) {
+  return full.size() == prefix.size() + 1 + function.size() && full[prefix.size()] == '_' &&
+         full.starts_with(prefix) && full.ends_with(function);
 }
 
 void cl_LuaScript::GetFunctionName(cl_String const& function, cl_String const& shortName,

@@ -42,10 +42,6 @@ void StoreResult(lua_State* state, int index, services::cl_Variant& result) {
   }
 }
 
-std::string_view TextOf(cl_String const& text) {
-  return {text.GetBuffer() ? text.GetBuffer() : "", static_cast<std::size_t>(text.GetLength())};
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- making and starting
@@ -63,7 +59,8 @@ cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file, char const* functi
   script->SetThis(object);
   // Started again and again with the same function: its full name is kept already.
   std::string_view const prefix = version ? TextOf(version->m_ShortName) : std::string_view();
-  if (m_pLastFunctionKey && m_pLastFunctionKey->Names(prefix, function ? function : ""))
+  if (m_pLastFunctionKey && m_pLastFunctionKey->m_Ref > 0 &&
+      cl_LuaScript::IsFunctionName(TextOf(m_pLastFunctionKey->m_Name), prefix, function ? function : ""))
     script->SetFunctionName(m_pLastFunctionKey->m_Name);
   else
     script->SetFunction(function ? function : "");
@@ -406,23 +403,16 @@ void cl_LuaScriptMgr::PushGlobalKey(int keyRef, char const* key) {
     lua_pushstring(state, key);
 }
 
-// Whether a kept function name is `prefix` + "_" + `function`.
-bool cl_LuaScriptMgr::st_FunctionKey::Names(std::string_view prefix, std::string_view function) const {
-  std::string_view const name = NameText();
-  return m_Ref > 0 && name.size() == prefix.size() + 1 + function.size() && name[prefix.size()] == '_' &&
-         name.starts_with(prefix) && name.ends_with(function);
-}
-
 // The global is looked up, not kept: a chunk loaded again or a script may redefine it.
 void cl_LuaScriptMgr::PushGlobal(lua_State* state, cl_String const& name) {
   std::string_view const wanted = TextOf(name);
   char const* text = wanted.data();
   st_FunctionKey* key = nullptr;
   // The name called last is tried first: calls of one function come in runs.
-  if (m_pLastFunctionKey && m_pLastFunctionKey->m_Ref > 0 && m_pLastFunctionKey->NameText() == wanted)
+  if (m_pLastFunctionKey && m_pLastFunctionKey->m_Ref > 0 && TextOf(m_pLastFunctionKey->m_Name) == wanted)
     key = m_pLastFunctionKey;
   for (std::size_t k = 0; !key && k < m_FunctionKeys.size(); ++k)
-    if (m_FunctionKeys[k].m_Ref > 0 && m_FunctionKeys[k].NameText() == wanted) key = &m_FunctionKeys[k];
+    if (m_FunctionKeys[k].m_Ref > 0 && TextOf(m_FunctionKeys[k].m_Name) == wanted) key = &m_FunctionKeys[k];
   if (!key) {
     key = &m_FunctionKeys[m_NextFunctionKey];
     m_NextFunctionKey = (m_NextFunctionKey + 1) % m_FunctionKeys.size();
