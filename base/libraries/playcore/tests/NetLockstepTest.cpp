@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 #include "NetFixture.h"
 #include "playcore/MeasureCommands.h"
@@ -782,6 +783,29 @@ TEST_F(NetLockstep, TruncatedMessagesOfEveryTypeNeverCrashNorHalfApply) {
   EXPECT_EQ(nowMajor, 11u);
   Feed(m_Hub, 0, 1, *toHost[0]);
   EXPECT_NE(server->GetOpenFrame(), nullptr);
+}
+
+// A frame's bundle follows its ID; an ID with no room for the bundle within int is damaged.
+TEST_F(NetLockstep, AFrameWithoutRoomForItsBundleIsDropped) {
+  StartSession(2);
+  cl_CommandClient* client = m_Hub.Client(1);
+  for (int turn = 0; turn < 2; ++turn) m_Hub.Turn(0.1f);
+  m_Hub.m_Queue.clear();
+  int const kMax = std::numeric_limits<int>::max();
+  struct st_Case {
+    int id;
+    unsigned char bundle;
+    int queued;  // frames the client adds
+  } const cases[] = {{kMax, 1, 0}, {kMax, 0, 0}, {kMax - 1, 2, 0}, {kMax - 3, 3, 3}};
+  for (st_Case const& c : cases) {
+    int const before = client->GetQueueSize();
+    Feed(m_Hub, 1, 0, *Message(EN_DMSG_FRAME, [&](cl_NetMessage& m) {
+      m << 9.0f << 9.5f << 0.1f << c.bundle;
+      cl_SmartPointer<cl_SimFrameCommand> frame = new cl_SimFrameCommand(c.id, 90.0f, 0.1f);
+      frame->NetSave(m);
+    }));
+    EXPECT_EQ(client->GetQueueSize() - before, c.queued) << c.id << " bundle " << int(c.bundle);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <limits>
 
 #include "kernel/Core.h"
 #include "playcore/Game.h"
@@ -135,7 +136,11 @@ void cl_CommandClient::OnFrame(services::i_Peer& peer, services::cl_NetMessage& 
     st_AliasWorld scope(m_pController);
     loaded = frame->NetLoad(message) && message.IsValid();
   }
-  if (!loaded || !IsFinite(hostTime) || !IsFinite(due) || !IsFinite(step)) {
+  if (bundle < 1) bundle = 1;
+  // The bundle's frames follow this one's ID: one that leaves them no room within int came
+  // damaged (a session would need years of frames to get there).
+  bool const roomForBundle = loaded && frame->GetFrameID() <= std::numeric_limits<int>::max() - bundle;
+  if (!loaded || !roomForBundle || !IsFinite(hostTime) || !IsFinite(due) || !IsFinite(step)) {
     wire::Log().LogError("@network CommandClient : a damaged frame from the host; dropped");
     return;
   }
@@ -143,7 +148,6 @@ void cl_CommandClient::OnFrame(services::i_Peer& peer, services::cl_NetMessage& 
   m_Status = EN_STATUS_RUNNING;
   float const estimate = hostTime + static_cast<float>(peer.GetLatency()) * 0.5f;
   if (estimate - m_DispatcherTime > 0.25f || m_DispatcherTime - estimate > 0.25f) m_DispatcherTime = estimate;
-  if (bundle < 1) bundle = 1;
   cl_SimWorld* world = m_pController ? m_pController->GetWorld() : nullptr;
   wire::Log().LogInfo("@nettraffic Frame Command : ETime: %f STime:%f WTime: %f", static_cast<double>(due),
                       static_cast<double>(m_DispatcherTime),
