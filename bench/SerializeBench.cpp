@@ -135,13 +135,27 @@ t_AnchorWorld MakeAnchorWorld(int objects) {
   return world;
 }
 
-std::vector<unsigned char> SaveWorld(cl_BenchWorld& world, unsigned options) {
+// Saves into `memory`, as the anchors save into their string stream.
+void SaveWorldInto(cl_BenchWorld& world, unsigned options, cl_MemStream& memory) {
   cl_SerializeStream out;
   out.SetSerializeFlags(options);
   out.AddSerializeable(world);
-  cl_MemStream memory;
   out.Save(memory);
+}
+
+// The bytes of a save, for the loads to read.
+std::vector<unsigned char> SaveWorld(cl_BenchWorld& world, unsigned options) {
+  cl_MemStream memory;
+  SaveWorldInto(world, options, memory);
   return std::vector<unsigned char>(memory.GetData(), memory.GetData() + memory.GetSize());
+}
+
+// A timed save: what it wrote stays in the stream it wrote to, which then goes (as the
+// anchors' strings go), not copied out first.
+std::size_t SaveWorldSize(cl_BenchWorld& world, unsigned options) {
+  cl_MemStream memory;
+  SaveWorldInto(world, options, memory);
+  return static_cast<std::size_t>(memory.GetSize());
 }
 
 bool LoadWorld(std::vector<unsigned char> const& bytes, double& seconds) {
@@ -218,11 +232,13 @@ void BM_SerializeSave(benchmark::State& state) {
   int const objects = static_cast<int>(state.range(1));
   cl_SmartPointer<cl_BenchWorld> world = MakeWorld(objects);
   std::size_t bytes = 0;
-  for (auto _ : state) bytes = SaveWorld(*world, options).size();
+  for (auto _ : state) bytes = SaveWorldSize(*world, options);
   Report(state, objects, bytes);
 
   t_AnchorWorld anchor = MakeAnchorWorld(objects);
-  auto ours = [&] { return SecondsFor([&] { SaveWorld(*world, options); }, 1); };
+  auto ours = [&] {
+    return SecondsFor([&] { benchmark::DoNotOptimize(SaveWorldSize(*world, options)); }, 1);
+  };
   auto cereal = [&] {
     return SecondsFor(
         [&] {
@@ -241,7 +257,9 @@ void BM_SerializeSave(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SerializeSave)
+    ->Args({3, 10000})
     ->Args({3, 100000})
+    ->Args({3, 1000000})
     ->Args({39, 100000})
     ->Args({8, 100000})
     ->Unit(benchmark::kMillisecond);
@@ -302,7 +320,9 @@ BENCHMARK(BM_SerializeLoad)
     ->Args({8, 10000})
     ->Args({8, 100000})
     ->Args({8, 1000000})
+    ->Args({3, 10000})
     ->Args({3, 100000})
+    ->Args({3, 1000000})
     ->Args({39, 100000})
     ->Unit(benchmark::kMillisecond);
 

@@ -3,22 +3,33 @@
 // libraries use them instead of shifting bytes by hand.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace yarvo::platform::os {
 
-// The low `size` bytes (1 to 8) of `value`, low byte first.
+// The low `size` bytes (1 to 8) of `value`, low byte first. On a little-endian machine those
+// are the value's first bytes in memory: one copy, which a known size makes a single store.
 inline void PutLE(void* out, uint64_t value, int size) {
-  auto* bytes = static_cast<unsigned char*>(out);
-  for (int i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &value, static_cast<std::size_t>(size));
+  } else {
+    auto* bytes = static_cast<unsigned char*>(out);
+    for (int i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+  }
 }
 
 // `size` bytes (1 to 8), low byte first, as an unsigned number.
 inline uint64_t GetLE(void const* in, int size) {
-  auto const* bytes = static_cast<unsigned char const*>(in);
   uint64_t value = 0;
-  for (int i = 0; i < size; ++i) value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, in, static_cast<std::size_t>(size));
+  } else {
+    auto const* bytes = static_cast<unsigned char const*>(in);
+    for (int i = 0; i < size; ++i) value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+  }
   return value;
 }
 
