@@ -84,6 +84,7 @@ std::vector<uint8_t> EncodeControl(st_Control const& message) {
       PutGuid(out, message.application);
       os::AppendLE32(out, message.player);
       os::AppendLE64(out, message.ticket);
+      os::AppendLE64(out, message.build);
       break;
     case en_Control::WELCOME:
       out.push_back(message.version);
@@ -116,6 +117,7 @@ bool ParseControl(uint8_t const* data, size_t size, st_Control& message) {
       in.Guid(parsed.application);
       parsed.player = in.U32();
       parsed.ticket = in.U64();
+      parsed.build = in.U64();
       break;
     case en_Control::WELCOME: {
       parsed.version = in.U8();

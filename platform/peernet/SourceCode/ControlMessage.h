@@ -3,7 +3,8 @@
 // bytes it has and refuses trailing bytes, so a damaged or hostile message is refused whole.
 //
 // Layout (little-endian): one kind byte, then
-//   HELLO      version u8, session GUID 16, application GUID 16, player u32, ticket u64
+//   HELLO      version u8, session GUID 16, application GUID 16, player u32, ticket u64,
+//              build check u64
 //   WELCOME    version u8, session GUID 16, epoch u32, maximum players u8, the joiner's entry,
 //              member count u8 (<= 31), member entries (each with the ticket for its link)
 //   REFUSE     reason u8
@@ -25,7 +26,7 @@
 
 namespace yarvo::platform::peernet {
 
-constexpr uint8_t kProtocolVersion = 1;
+constexpr uint8_t kProtocolVersion = 2;
 
 enum class en_Control : uint8_t {
   HELLO = 1,      // a joiner to the host (ticket 0) or to a member (the host's ticket)
@@ -43,7 +44,8 @@ enum class en_RefuseReason : uint8_t {
   CLOSED = 3,
   FULL = 4,
   TICKET = 5,   // no ticket, or one the host did not announce
-  PLAYER = 6    // a player ID of 0 or one already in the session
+  PLAYER = 6,   // a player ID of 0 or one already in the session
+  BUILD = 7     // another build check: the joiner runs another build
 };
 
 struct st_Entry {
@@ -62,6 +64,7 @@ struct st_Control {
   t_Guid application{};
   t_PlayerId player = 0;  // HELLO, ACCEPT, KICK
   uint64_t ticket = 0;    // HELLO
+  uint64_t build = 0;     // HELLO: the sender's build check
   uint32_t epoch = 0;     // WELCOME, HOSTCLAIM
   uint8_t maxPlayers = 0; // WELCOME
   uint8_t reason = 0;     // REFUSE

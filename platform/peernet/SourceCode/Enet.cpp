@@ -150,6 +150,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     if (!OpenSocket(settings.port)) return false;
     m_Settings = settings;
     m_AppGuid = settings.appGuid;
+    m_BuildCheck = settings.buildCheck;
     for (auto& byte : m_Session) byte = static_cast<uint8_t>(m_Random());
     m_Local = NewPlayerId();
     m_HostId = m_Local;
@@ -178,6 +179,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     if (!OpenSocket(settings.localPort)) return false;
     m_Settings = st_HostSettings{};
     m_AppGuid = settings.appGuid;
+    m_BuildCheck = settings.buildCheck;
     m_Local = NewPlayerId();
     st_Link* link = OpenLink(address);
     if (!link) {
@@ -187,6 +189,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     link->toHost = true;
     m_Connecting = true;
     m_Refused = false;
+    m_RefusedBuild = false;
     m_ConnectDeadline = os::MonotonicNs() + m_Timeouts.connectMs * kNsPerMs;
     return true;
   }
@@ -563,6 +566,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     hello.application = m_AppGuid;
     hello.player = m_Local;
     hello.ticket = link.toHost ? 0 : link.ticket;
+    hello.build = m_BuildCheck;
     SendControl(link, hello);
   }
 
@@ -576,7 +580,9 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     std::erase_if(m_Links, [&link](auto const& own) { return own.get() == &link; });
     if (m_Connecting) {
       if (toHost) {
-        FinishConnect(m_Refused ? en_ConnectResult::REFUSED : en_ConnectResult::UNREACHABLE);
+        FinishConnect(m_RefusedBuild ? en_ConnectResult::WRONG_BUILD
+                      : m_Refused    ? en_ConnectResult::REFUSED
+                                     : en_ConnectResult::UNREACHABLE);
         return;
       }
       // A member that cannot be reached while we join counts as gone.
@@ -650,6 +656,11 @@ class cl_EnetPeernet : public cl_PeernetEnd {
       case en_Control::HELLO: return Hello(link, message);
       case en_Control::WELCOME: return Welcome(link, message);
       case en_Control::REFUSE:
+        if (m_Connecting && link.toHost && message.reason == static_cast<uint8_t>(en_RefuseReason::BUILD)) {
+          m_RefusedBuild = true;
+          Say(os::EN_LOG_ERROR, "the host runs another build of the program (its class table differs); "
+                                "refused");
+        }
         if (m_Connecting && link.toHost) m_Refused = true;
         else if (m_Connecting && link.player) return LinkDown(link);
         return;
@@ -698,6 +709,11 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     if (link.player != 0 || link.helloWaiting) return;  // a link says HELLO once
     if (hello.version != kProtocolVersion) return Refuse(link, en_RefuseReason::VERSION);
     if (hello.application != m_AppGuid) return Refuse(link, en_RefuseReason::APPLICATION);
+    if (hello.build != m_BuildCheck) {
+      Say(os::EN_LOG_WARNING, "a joiner runs another build of the program (build check %016llx, ours %016llx)",
+          static_cast<unsigned long long>(hello.build), static_cast<unsigned long long>(m_BuildCheck));
+      return Refuse(link, en_RefuseReason::BUILD);
+    }
     if (!m_InSession && !m_Connecting) return Refuse(link, en_RefuseReason::CLOSED);
     if (hello.player == 0 || hello.player == m_Local || FindPlayer(hello.player))
       return Refuse(link, en_RefuseReason::PLAYER);
@@ -1074,6 +1090,8 @@ class cl_EnetPeernet : public cl_PeernetEnd {
   bool m_InSession = false;
   bool m_Connecting = false;
   bool m_Refused = false;
+  bool m_RefusedBuild = false;  // the host refused us for another build
+  uint64_t m_BuildCheck = 0;
   int64_t m_ConnectDeadline = 0;
   en_ConnectResult m_LastConnect = en_ConnectResult::OK;
   t_PlayerId m_Local = 0;

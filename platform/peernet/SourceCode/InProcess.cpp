@@ -45,6 +45,7 @@ struct st_Packet {
   t_PlayerId player = 0;  // JOIN: the joiner; ADMIT/KICK: the player meant
   int epoch = 0;          // HOSTCLAIM
   t_Guid guid{};          // JOIN: app GUID
+  uint64_t build = 0;     // JOIN: build check; REFUSE: 1 when refused for it
   std::vector<st_Member> roster;  // WELCOME, ADMIT
   std::vector<uint8_t> data;      // DATA
 };
@@ -123,6 +124,7 @@ class cl_Endpoint : public cl_PeernetEnd {
     Close();
     m_Settings = st_HostSettings{};
     m_Settings.appGuid = settings.appGuid;
+    m_Settings.buildCheck = settings.buildCheck;
     m_Port = settings.localPort != 0 ? settings.localPort : m_Hub.nextPort++;
     m_Local = m_Hub.NewPlayerId();
     m_Connecting = true;
@@ -138,6 +140,7 @@ class cl_Endpoint : public cl_PeernetEnd {
     join.kind = en_Kind::JOIN;
     join.player = m_Local;
     join.guid = settings.appGuid;
+    join.build = settings.buildCheck;
     m_Hub.Post(std::move(join), true, true);
     return true;
   }
@@ -403,7 +406,10 @@ class cl_Endpoint : public cl_PeernetEnd {
       case en_Kind::JOIN: return HandleJoin(packet);
       case en_Kind::WELCOME: return HandleWelcome(packet);
       case en_Kind::REFUSE:
-        if (m_Connecting) FinishConnect(en_ConnectResult::REFUSED);
+        if (m_Connecting && packet.build) {
+          Log(os::EN_LOG_ERROR, "the host runs another build of the program (its class table differs); refused");
+        }
+        if (m_Connecting) FinishConnect(packet.build ? en_ConnectResult::WRONG_BUILD : en_ConnectResult::REFUSED);
         return;
       default: break;
     }
@@ -472,9 +478,11 @@ class cl_Endpoint : public cl_PeernetEnd {
     char const* why = nullptr;
     if (!IsHost()) why = "not hosting";
     else if (packet.guid != m_Settings.appGuid) why = "another application";
+    else if (packet.build != m_Settings.buildCheck) why = "another build of the program";
     else if (m_Settings.closed) why = "closed";
     else if (static_cast<int>(m_Members.size()) >= m_Settings.maxPlayers) why = "full";
     else if (FindMember(packet.player) || MemberOfLink(packet.from)) why = "already a member";
+    answer.build = IsHost() && packet.guid == m_Settings.appGuid && packet.build != m_Settings.buildCheck;
     if (why) {
       ++m_Counters.refused;
       Log(os::EN_LOG_INFO, "joiner refused: %s", why);

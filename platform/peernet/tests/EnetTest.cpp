@@ -89,12 +89,13 @@ class Enet : public ::testing::Test {
     return false;
   }
   // Starts joining and pumps everybody until the join completed; its result.
-  en_ConnectResult Join(st_End& joiner, st_End& host, t_Guid app) {
+  en_ConnectResult Join(st_End& joiner, st_End& host, t_Guid app, uint64_t build = 0) {
     st_ConnectSettings settings;
     settings.hostAddress = "127.0.0.1";
     settings.hostPort = host.Port();
     settings.localPort = 0;
     settings.appGuid = app;
+    settings.buildCheck = build;
     EXPECT_TRUE(joiner.net->Connect(settings));
     EXPECT_TRUE(PumpUntil([&] { return !OfType(joiner.events, en_EventType::CONNECT_COMPLETE).empty(); }));
     auto completions = joiner.Take(en_EventType::CONNECT_COMPLETE);
@@ -288,6 +289,10 @@ TEST_F(Enet, NobodyEntersTheMeshWithoutTheHost) {
   // Another application, a closed session, a full one.
   st_End& stranger = Make();
   EXPECT_EQ(Join(stranger, host, t_Guid{9}), en_ConnectResult::REFUSED);
+  // Another build of the program: refused at its hello, and told why.
+  st_End& otherBuild = Make();
+  EXPECT_EQ(Join(otherBuild, host, m_App, 0x5eed), en_ConnectResult::WRONG_BUILD);
+  EXPECT_FALSE(otherBuild.net->InSession());
   host.net->SetClosed(true);
   st_End& late = Make();
   EXPECT_EQ(Join(late, host), en_ConnectResult::REFUSED);

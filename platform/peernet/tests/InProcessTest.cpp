@@ -174,6 +174,13 @@ TEST_F(InProcess, HostRefusesJoinersItMustNotAdmit) {
   settings.appGuid = t_Guid{9};
   ASSERT_TRUE(other->Connect(settings));
   EXPECT_EQ(other->WaitForConnect(), en_ConnectResult::REFUSED);
+  // Another build of the program: refused, and told why.
+  auto otherBuild = m_Hub.CreateEndpoint("10.0.0.4");
+  settings.appGuid = m_App;
+  settings.buildCheck = 0x5eed;
+  ASSERT_TRUE(otherBuild->Connect(settings));
+  EXPECT_EQ(otherBuild->WaitForConnect(), en_ConnectResult::WRONG_BUILD);
+  EXPECT_FALSE(otherBuild->InSession());
 
   auto small = m_Hub.CreateEndpoint("10.0.1.1");
   st_HostSettings two;

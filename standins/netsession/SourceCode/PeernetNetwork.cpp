@@ -61,6 +61,7 @@ services::i_Session* cl_PeernetNetwork::Host(kernel::cl_PropertyHolder& settings
   if (settings.GetValueInt("MaxPlayers", maxPlayers)) host.maxPlayers = maxPlayers;
   host.port = LocalPort(settings, peernet::kDefaultHostPort);
   host.noEnum = settings.GetValueInt("NoEnum") != 0;
+  host.buildCheck = cl_ClassRegistrar::GetClassTableHash();
   if (!ReadAppGuid(settings, host.appGuid))
     Log()->LogError("@network #E cl_PeernetNetwork : Host session, no App GUID specified. "
                     "(BlobProperty: 'AppGUID')");
@@ -87,10 +88,15 @@ services::i_Session* cl_PeernetNetwork::Connect(kernel::cl_PropertyHolder& store
   }
   join.localPort = LocalPort(storeOrSettings, peernet::kDefaultClientPort);
   ReadAppGuid(storeOrSettings, join.appGuid);
+  join.buildCheck = cl_ClassRegistrar::GetClassTableHash();
   if (!m_pNet->Connect(join)) return nullptr;
   peernet::en_ConnectResult result = m_pNet->WaitForConnect();
   if (result != peernet::en_ConnectResult::OK) {
-    Log()->LogError("@network MSG Connection failed (%d)", static_cast<int>(result));
+    if (result == peernet::en_ConnectResult::WRONG_BUILD) {
+      Log()->LogError("@network MSG Connection failed: the host runs another build of the game");
+    } else {
+      Log()->LogError("@network MSG Connection failed (%d)", static_cast<int>(result));
+    }
     m_pNet->Close();
     // The failed attempt's completion stays out of any later session.
     peernet::st_Event stale;

@@ -38,6 +38,10 @@ class cl_ClassRegistrar {
   static st_ObjectCreateStruct* GetCreateStructByID(unsigned int id);
   // The registered struct whose class handle (operator int) is `handle`, or null.
   static st_ObjectCreateStruct* GetCreateStructByHandle(uint32_t handle);
+  // A hash of the registered class table (every class's name, version and base), whatever the
+  // order of registration: two processes of one build agree on it, and a build whose classes
+  // differ is told apart before it exchanges a stream.
+  static uint64_t GetClassTableHash();
 
   static void CleanUp();
   // Counts registry lives, from 1: CleanUp starts the next. Lists filled lazily per class (the

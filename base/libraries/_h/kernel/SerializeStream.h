@@ -42,9 +42,14 @@ enum : unsigned {
   EN_SERIALIZE_OBJECTSIZES = 0x02,   // each record's size, so a reader can skip it
   EN_SERIALIZE_ENDPOSITION = 0x04,   // with 0x02: the end position after the header
   EN_SERIALIZE_CLASSINDEX = 0x08,    // classes by registration index; ignored with 0x01
+  EN_SERIALIZE_CLASSHANDLE = 0x10,   // classes by class handle; ignored with 0x01, wins over 0x08
   EN_SERIALIZE_COMPRESS = 0x20,      // zlib over everything after the metadata
   EN_SERIALIZE_DEFAULT = 0x03,
+  // In-memory clones within one process: a registration index means nothing anywhere else.
   EN_SERIALIZE_CLONE = 0x08,
+  // Streams to another process (peers): classes by their handle, the same in every build that
+  // has the class.
+  EN_SERIALIZE_WIRE = 0x10,
   EN_SERIALIZE_SAVEGAME = 0x27,
 };
 
@@ -91,6 +96,14 @@ class cl_SerializeStream : public cl_PropertyHolder {
   // may hold only a few kinds of objects (styles, layouts, network streams) set it.
   void LimitClasses(std::vector<st_AllowedClass> allowed) { m_AllowedClasses = std::move(allowed); }
   bool IsClassAllowed(st_ObjectCreateStruct const* cs) const;
+  // Marks later loads as reading bytes from another process: a stream naming its classes by
+  // registration index is refused, a compressed part inflates to at most `inflateLimit` bytes,
+  // and a class table naming a class that is unknown or outside LimitClasses refuses the whole
+  // stream before any object is made. Such a load either loads whole or makes nothing.
+  void SetPeerStream(long long inflateLimit) {
+    m_PeerStream = true;
+    m_InflateLimit = inflateLimit;
+  }
 
   void SetSerializeFlags(unsigned flags) { m_SerializeFlags = flags; }
   unsigned GetSerializeFlags() const { return m_SerializeFlags; }
@@ -405,6 +418,9 @@ class cl_SerializeStream : public cl_PropertyHolder {
   unsigned m_HeaderFlags = 0;
   int m_Version = 0;
   bool m_ReadFailed = false;  // a structural field of the running load could not be read
+  bool m_PeerStream = false;  // SetPeerStream
+  long long m_InflateLimit = 0;
+  bool m_Refused = false;  // the running peer load stops before making anything
   bool m_DuplicateReported = false;  // a taken link ID was met again in the running load
   unsigned m_MetaDataSize = 0;
   std::unique_ptr<unsigned char[]> m_pMetaData;

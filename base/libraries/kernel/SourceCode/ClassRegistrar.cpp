@@ -147,6 +147,25 @@ st_ObjectCreateStruct* cl_ClassRegistrar::GetCreateStructByHandle(uint32_t handl
   return it == byHandle.end() ? nullptr : it->second;
 }
 
+uint64_t cl_ClassRegistrar::GetClassTableHash() {
+  // FNV-1a over the classes in name-hash order, each name with its terminating zero.
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&hash](uint32_t word) {
+    for (int shift = 0; shift < 32; shift += 8) hash = (hash ^ ((word >> shift) & 0xFF)) * 1099511628211ull;
+  };
+  auto mixText = [&hash](char const* text) {
+    for (char const* c = text ? text : ""; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+    hash = hash * 1099511628211ull;
+  };
+  for (auto const& [nameHash, cs] : GetClassMap()) {
+    mix(nameHash);
+    mixText(cs->m_ClassName);
+    mix(cs->m_ClassVersion);
+    mixText(cs->m_pBaseCS ? cs->m_pBaseCS->m_ClassName : "");
+  }
+  return hash;
+}
+
 std::atomic<uint32_t> cl_ClassRegistrar::ms_Generation{1};
 
 void cl_ClassRegistrar::CleanUp() {

@@ -370,6 +370,8 @@ bool cl_SerializeStream::Save() {
   }
   if (m_SerializeFlags & EN_SERIALIZE_MEMBERTABLES) {
     header |= format::kHeaderMemberTables;
+  } else if (m_SerializeFlags & EN_SERIALIZE_CLASSHANDLE) {
+    header |= format::kHeaderClassHandle;
   } else if (m_SerializeFlags & EN_SERIALIZE_CLASSINDEX) {
     header |= format::kHeaderClassIndex;
   }
@@ -416,7 +418,9 @@ bool cl_SerializeStream::Save() {
   for (std::size_t i = 0; i < m_SavedClassList.size(); ++i) {
     st_ObjectCreateStruct* cs = m_SavedClassList[i];
     *this << static_cast<short>(i);
-    if (header & format::kHeaderClassIndex) {
+    if (header & format::kHeaderClassHandle) {
+      *this << cs->GetClassHandle();
+    } else if (header & format::kHeaderClassIndex) {
       *this << cs->m_RegIndex;
     } else {
       *this << cs->m_ClassName;

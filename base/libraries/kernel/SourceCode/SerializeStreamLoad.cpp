@@ -211,6 +211,7 @@ bool cl_SerializeStream::Load() {
   m_Version = 0;
   m_ReadFailed = false;
   m_DuplicateReported = false;
+  m_Refused = false;
 
   bool complete = true;
   int first = 0;
@@ -226,6 +227,7 @@ bool cl_SerializeStream::Load() {
     }
     if (m_HeaderFlags & format::kHeaderMemberTables) m_SerializeFlags |= EN_SERIALIZE_MEMBERTABLES;
     if (m_HeaderFlags & format::kHeaderClassIndex) m_SerializeFlags |= EN_SERIALIZE_CLASSINDEX;
+    if (m_HeaderFlags & format::kHeaderClassHandle) m_SerializeFlags |= EN_SERIALIZE_CLASSHANDLE;
     if (m_HeaderFlags & format::kHeaderVersion) ReadField(m_Version, "version");
     if (m_HeaderFlags & format::kHeaderMetaData) complete = ReadMetaDataBlock() && complete;
   } else {
@@ -233,12 +235,26 @@ bool cl_SerializeStream::Load() {
     Seek(0);
   }
 
+  // Another process's registration indexes name other classes: such a stream is refused
+  // before it is inflated or read further.
+  bool const byLocalIndex = (m_HeaderFlags & format::kHeaderClassIndex) &&
+                            !(m_HeaderFlags & (format::kHeaderClassHandle | format::kHeaderMemberTables));
+  if (m_PeerStream && byLocalIndex) {
+    ErrorHandler(EN_STREAMERR_CLASS, "A stream from another process names its classes by registration index; refused");
+    return false;
+  }
+
   i_DataStream* real = m_pStream;
   cl_SmartPointer<i_DataStream> memory;
   if (m_HeaderFlags & format::kHeaderCompressed) {
     memory = MakeMemStream();
     if (memory) {
-      complete = Inflate(*real, *memory) && complete;
+      bool const inflated = Inflate(*real, *memory);
+      complete = inflated && complete;
+      if (!inflated && m_PeerStream) {
+        m_pStream = real;
+        return false;
+      }
       memory->Seek(0);
       memory->SetMode(EN_STREAM_READ);
       m_pStream = memory.Get();
@@ -250,6 +266,12 @@ bool cl_SerializeStream::Load() {
   if (!m_ReadFailed) OpenWindow();
   ReadClassTable();
   if (m_HeaderFlags & format::kHeaderMemberTables) ReadMemberTables();
+  if (m_Refused) {
+    CloseWindow();
+    ClearLoadTables();
+    m_pStream = real;
+    return false;
+  }
 
   if (m_Version >= 1) {
     LoadObjectCollection();
@@ -329,6 +351,7 @@ bool cl_SerializeStream::Inflate(i_DataStream& source, i_DataStream& target) {
   long long limit = stored * format::kMaxInflateRatio;
   if (limit < format::kMinInflateLimit) limit = format::kMinInflateLimit;
   if (limit > format::kMaxInflated) limit = format::kMaxInflated;
+  if (m_PeerStream && m_InflateLimit < limit) limit = m_InflateLimit;
   std::vector<unsigned char> in(format::kZipChunk), out(format::kZipChunk);
   int status = Z_OK;
   long long total = 0;
@@ -389,13 +412,20 @@ void cl_SerializeStream::ReadClassTable() {
   ReadField(stored, "class count");
   m_ClassCount = stored;
   int count = BoundCount(stored, format::kMinClassEntry, EN_STREAMERR_CLASS, "classes");
-  bool byIndex = (m_HeaderFlags & format::kHeaderClassIndex) != 0;
+  bool const byHandle = (m_HeaderFlags & format::kHeaderClassHandle) != 0;
+  bool const byIndex = !byHandle && (m_HeaderFlags & format::kHeaderClassIndex) != 0;
   m_LoadedClassList.assign(static_cast<std::size_t>(count), nullptr);
-  for (int i = 0; i < count; ++i) {
+  if (m_PeerStream && count != stored) m_Refused = true;
+  for (int i = 0; i < count && !m_Refused; ++i) {
     short index = 0;
     ReadField(index, "class index");
     st_ObjectCreateStruct* cs = nullptr;
-    if (byIndex) {
+    if (byHandle) {
+      unsigned handle = 0;
+      ReadField(handle, "class handle");
+      cs = cl_ClassRegistrar::GetCreateStructByHandle(handle);
+      if (!cs) ErrorHandler(EN_STREAMERR_CLASS, "Createstruct for class handle %08x not found", handle);
+    } else if (byIndex) {
       int regIndex = 0;
       ReadField(regIndex, "registration index");
       cs = cl_ClassRegistrar::GetCreateStructByID(static_cast<unsigned>(regIndex));
@@ -408,6 +438,12 @@ void cl_SerializeStream::ReadClassTable() {
         ErrorHandler(EN_STREAMERR_CLASS, "Createstruct for object '%s' not found",
                      static_cast<char const*>(name));
       }
+    }
+    if (m_PeerStream && (!cs || !IsClassAllowed(cs))) {
+      // Checked on the table, before any record: a peer's stream makes all or nothing.
+      if (cs) ErrorHandler(EN_STREAMERR_CLASS, "class '%s' is not allowed in this stream", cs->m_ClassName);
+      m_Refused = true;
+      break;
     }
     if (!cs) continue;
     if (index >= 0 && index < count) {

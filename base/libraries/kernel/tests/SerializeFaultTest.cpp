@@ -9,6 +9,7 @@
 #include <random>
 
 #include "SerializeFixtures.h"
+#include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "kernel/CoreNode.h"
 #include "services/MemStream.h"
@@ -600,6 +601,63 @@ TEST_F(SerializeFaults, DebugLinesAreBoundedAndTheRestCounted) {
 }
 
 }  // namespace
+
+// A stream from another process: classes by handle load, classes by this process's registration
+// index are refused, and a class table naming a class outside the set, or a compressed part
+// past the inflate limit, refuses the whole stream before any object is made.
+TEST_F(SerializeFaults, APeerStreamLoadsWholeOrMakesNothing) {
+  using st_Allowed = cl_SerializeStream::st_AllowedClass;
+  std::vector<st_Allowed> const all = {{&cl_TestNode::m_cs, true}, {&cl_TestPart::m_cs, false}};
+  std::vector<st_Allowed> const nodesOnly = {{&cl_TestNode::m_cs, false}, {&cl_TestPart::m_cs, false}};
+  unsigned const wire = yarvo::kernel::EN_SERIALIZE_WIRE;
+  unsigned const zipped = wire | yarvo::kernel::EN_SERIALIZE_COMPRESS;
+  struct st_Case {
+    char const* what;
+    unsigned flags;
+    std::vector<st_Allowed> allowed;
+    long long inflateLimit;
+    char const* error;  // null: loads whole
+  };
+  std::vector<st_Case> const cases = {
+      {"by class handle", wire, all, 1 << 20, nullptr},
+      {"by name", yarvo::kernel::EN_SERIALIZE_DEFAULT, all, 1 << 20, nullptr},
+      {"compressed within the limit", zipped, all, 1 << 20, nullptr},
+      {"by registration index", yarvo::kernel::EN_SERIALIZE_CLONE, all, 1 << 20,
+       "A stream from another process names its classes by registration index; refused"},
+      {"a class outside the set", wire, nodesOnly, 1 << 20, "class 'cl_TestFaulty' is not allowed in this stream"},
+      {"compressed past the limit", zipped, all, 16, nullptr},
+  };
+  for (st_Case const& c : cases) {
+    std::vector<uint8_t> bytes = SaveWithFaulty([](cl_TestFaulty&) {}, c.flags);
+    std::size_t const before = cl_TestNode::Live().size();
+    bool const whole = c.error == nullptr && c.inflateLimit > 16;
+    {
+      cl_SerializeStream in;
+      in.LimitClasses(c.allowed);
+      in.SetPeerStream(c.inflateLimit);
+      EXPECT_EQ(LoadBytes(in, bytes), whole) << c.what;
+      if (whole) {
+        ASSERT_EQ(in.GetSerializeableCnt(), 3) << c.what;
+        EXPECT_EQ(Root(in, 0)->m_Value, 1) << c.what;
+        cl_TestNode::BreakAll();
+        continue;
+      }
+      en_StreamingError code;
+      std::string const error = LastError(in, code);
+      if (c.error) EXPECT_EQ(error, c.error) << c.what;
+      EXPECT_EQ(in.GetSerializeableCnt(), 0) << c.what;
+      EXPECT_EQ(cl_TestNode::Live().size(), before) << c.what << ": nothing was made";
+    }
+  }
+}
+
+// The build check: one value for one class table, another once a class is added.
+TEST(ClassTableHash, FollowsTheRegisteredClasses) {
+  uint64_t const before = yarvo::cl_ClassRegistrar::GetClassTableHash();
+  EXPECT_EQ(yarvo::cl_ClassRegistrar::GetClassTableHash(), before);
+  static yarvo::st_ObjectCreateStruct const extra("cl_OnlyInAnotherBuild", nullptr, nullptr, 1);
+  EXPECT_NE(yarvo::cl_ClassRegistrar::GetClassTableHash(), before);
+}
 
 // A stream limited to some classes refuses records of every other class before making them;
 // links to a refused object read as null and the rest loads. Derived classes pass only where

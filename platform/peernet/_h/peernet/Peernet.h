@@ -74,6 +74,9 @@ struct st_HostSettings {
   int port = kDefaultHostPort;       // 0: any free port (tests)
   bool closed = false;               // refuse every joiner
   bool noEnum = false;               // answer no enumeration query
+  // What the program's build speaks (a hash of what it can read from a peer); a joiner
+  // whose check differs is refused with WRONG_BUILD.
+  uint64_t buildCheck = 0;
 };
 
 struct st_ConnectSettings {
@@ -81,6 +84,7 @@ struct st_ConnectSettings {
   int hostPort = kDefaultHostPort;
   int localPort = kDefaultClientPort;  // 0: any free port (tests)
   t_Guid appGuid{};
+  uint64_t buildCheck = 0;           // must equal the host's (st_HostSettings::buildCheck)
 };
 
 enum class en_ConnectResult {
@@ -88,7 +92,8 @@ enum class en_ConnectResult {
   REFUSED,      // the host turned us away (closed, full, other application, bad ticket)
   TIMED_OUT,    // no answer within the connect time-out
   CANCELLED,    // CancelConnect
-  UNREACHABLE   // no such host, or the address does not resolve
+  UNREACHABLE,  // no such host, or the address does not resolve
+  WRONG_BUILD   // the host runs another build: the two could not read each other's streams
 };
 
 enum class en_EventType {
