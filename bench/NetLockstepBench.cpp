@@ -5,7 +5,8 @@
 // each, the anchor a user would write instead: raw ENet reliable packets of the same sizes making
 // the same trips (host to both clients and their acknowledgements; client to host and back).
 // The players' turns advance the simulation by a whole frame each, so the time measured is the
-// work of the lockstep and the transport, not the frame pacing.
+// work of the lockstep and the transport, not the frame pacing. Last, honest commands beside a
+// client that floods the host, against the same without the flood.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
@@ -276,6 +277,30 @@ double FrameRound(cl_Session& session) {
   return done ? seconds : 0.0;
 }
 
+// One honest command of the first client while the second sends `flood` commands just before
+// it: the turns (whole frames) and seconds until the honest command ran on its sender.
+struct st_Honest {
+  int frames = 0;
+  double seconds = 0.0;
+};
+st_Honest HonestRound(cl_Session& session, int flood) {
+  cl_SmartPointer<cl_SimCommand> move = MoveCounter();
+  for (int i = 0; i < flood; ++i) session.Client(2).controller->ProcessCommand(*move);
+  long const before = session.Client(1).Commands();
+  st_Honest result;
+  auto const start = std::chrono::steady_clock::now();
+  session.Client(1).controller->ProcessCommand(*move);
+  bool const done = session.TurnUntil([&] {
+    ++result.frames;
+    return session.Client(1).Commands() > before;
+  });
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!done) result.frames = 0;
+  // What the flood left waiting runs out before the next round.
+  session.TurnUntil([&] { return session.Host().controller->GetDispatcher()->GetWaitingCommandCount() == 0; });
+  return result;
+}
+
 // ---- the anchor: raw ENet reliable packets on loopback
 
 class cl_RawEnet {
@@ -427,6 +452,34 @@ void BM_NetLockstep_FrameRoundTrip(benchmark::State& state) {
       [&] { return FrameRound(session); }, [&] { return raw.RoundTrip(command.GetSize(), frameBytes); });
 }
 BENCHMARK(BM_NetLockstep_FrameRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// Honest players' commands through the host while another client floods it with 2,000
+// commands a round, against the same with no flood (the anchor): the honest command's latency
+// in frames with and without the flood, honest commands a second, and the ratio of the times.
+void BM_NetLockstep_HonestCommandsBesideAFlood(benchmark::State& state) {
+  constexpr int kFlood = 2000;
+  cl_Session session;
+  if (!session.Ready()) {
+    state.SkipWithError("no loopback session");
+    return;
+  }
+  int frames = 0, cleanFrames = 0;
+  for (auto _ : state) {
+    st_Honest const flooded = HonestRound(session, kFlood);
+    if (flooded.frames == 0) {
+      state.SkipWithError("the honest command did not run");
+      return;
+    }
+    frames = std::max(frames, flooded.frames);
+  }
+  state.SetItemsProcessed(state.iterations());
+  for (int round = 0; round < 5; ++round) cleanFrames = std::max(cleanFrames, HonestRound(session, 0).frames);
+  state.counters["latency_frames_flooded"] = frames;
+  state.counters["latency_frames_clean"] = cleanFrames;
+  state.counters["vs_no_flood"] = yarvo::bench::MedianRatio([&] { return HonestRound(session, kFlood).seconds; },
+                                                            [&] { return HonestRound(session, 0).seconds; });
+}
+BENCHMARK(BM_NetLockstep_HonestCommandsBesideAFlood)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_RawEnetAnchor_ReliableRoundTrip(benchmark::State& state) {
   cl_RawEnet raw;

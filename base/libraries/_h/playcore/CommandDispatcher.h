@@ -4,6 +4,9 @@
 // hands every due entry to the controller (frames) or to the game (events). The local relay,
 // the host's server and the clients' client derive from it. It also keeps the process-wide net
 // class table: the one-byte wire index of every simulation command class.
+//
+// DispatchCommand and DispatchNetEvent hold a reference to the command or event while they run,
+// so one passed without a reference of its own is released when it is refused.
 #pragma once
 
 #include <deque>

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/SmartPointer.h"
@@ -40,6 +41,11 @@ class cl_CommandServer : public cl_CommandDispatcher {
     int32_t m_Slot = 0;
     int32_t m_HostID = -1;       // the player it plays; its peer ID until the game binds another
     float m_LagSince = -1.0f;    // dispatcher time since which it lags; -1 while it keeps up
+    // Its share of the frames: commands taken from it for the open frame, bytes of its commands
+    // taken and not yet sent in a frame, and commands dropped past either bound meanwhile.
+    int32_t m_FrameCommands = 0;
+    int32_t m_QueuedBytes = 0;
+    int32_t m_DroppedCommands = 0;
   };
   struct st_PendingCheckSum {
     int32_t m_PeerID = 0;
@@ -51,6 +57,12 @@ class cl_CommandServer : public cl_CommandDispatcher {
   static constexpr float kMaxClientLag = 10.0f;
   // Checksums a client may have waiting for the host's log to catch up; later ones are dropped.
   static constexpr int kMaxPendingPerClient = 64;
+  // One client's commands: at most this many a frame (NETWORK/ClientCommandsPerFrame, times the
+  // bundle) and this many bytes taken and not yet sent (NETWORK/ClientCommandBytes). Past either
+  // its commands are dropped, with one log line a frame, so that a flooding client cannot delay
+  // the others' commands; the host's own are not bounded.
+  static constexpr int kDefaultClientCommandsPerFrame = 32;
+  static constexpr int kDefaultClientCommandBytes = 64 * 1024;
 
   // Finds "\Network" and "\Network\Session"; Init fails when they are missing.
   cl_CommandServer();
@@ -87,6 +99,8 @@ class cl_CommandServer : public cl_CommandDispatcher {
   int GetClientCount() const;
   float GetPreTime() const { return m_PreTime; }
   int GetBundle() const { return m_Bundle; }
+  int GetClientCommandsPerFrame() const { return m_ClientCommandsPerFrame; }
+  int GetClientCommandBytes() const { return m_ClientCommandBytes; }
   services::i_Session* GetSession() const { return m_spSession; }
   static std::vector<st_PendingCheckSum> const& GetPendingCheckSums() { return ms_PendingCheckSums; }
 
@@ -107,6 +121,13 @@ class cl_CommandServer : public cl_CommandDispatcher {
   void OnNetEvent(st_ClientInfo& client, services::cl_NetMessage& message);
   int LocalPeerID();
   void DropLaggingClient(st_ClientInfo& client);
+  // Reads the bounds of a client's share from the settings.
+  void ReadClientBounds();
+  // Whether a command of `bytes` from the client fits its share; counts it when not.
+  bool WithinShare(st_ClientInfo& client, int bytes);
+  // A frame leaves: its commands no longer count against their clients' bytes, each client's
+  // count of the frame starts again and one line tells of each client's dropped commands.
+  void SettleShares(cl_SimFrameCommand const& frame);
 
   std::vector<st_ClientInfo*> m_Clients;  // owned; a removed client leaves an empty slot
   cl_SmartPointer<services::i_Network> m_spNetwork;
@@ -115,6 +136,15 @@ class cl_CommandServer : public cl_CommandDispatcher {
   int32_t m_Bundle = 2;
   // After a migration no new frame may fall due before the frames taken over.
   float m_MinDueTime = 0.0f;
+  int32_t m_ClientCommandsPerFrame = kDefaultClientCommandsPerFrame;
+  int32_t m_ClientCommandBytes = kDefaultClientCommandBytes;
+  // The clients' commands taken and not yet sent, with their peer and wire bytes; the pointers
+  // are held by the open frame or the waiting list until the frame that carries them leaves.
+  struct st_Share {
+    int32_t m_PeerID;
+    int32_t m_Bytes;
+  };
+  std::unordered_map<cl_SimCommand const*, st_Share> m_Shares;
 
   static std::vector<st_PendingCheckSum> ms_PendingCheckSums;
 };

@@ -4,6 +4,11 @@
 // the floating-point mode, executes the frame's commands through the world and advances it.
 // Commands issued on this peer enter through ProcessCommand. It also saves the world on a
 // save-game event and fixes the session values every peer's simulation reads.
+//
+// Ownership: ProcessCommand, ProcessFrameCommand and DispatchNetEvent, here and in every
+// dispatcher, hold a reference to what they are given while they run, on every path: an object
+// passed without a reference of its own (`*new ...`) is kept where it is taken and released
+// where it is refused, never left behind.
 #pragma once
 
 #include <vector>

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 #include "LockstepFixture.h"
 #include "playcore/CommandRelay.h"
@@ -278,7 +279,40 @@ TEST_F(LockstepTest, EnableRestartsTheClocksAndDropsPendingFrames) {
   EXPECT_TRUE(controller->DeleteWorld());
   EXPECT_EQ(controller->GetValueInt("WorldReady"), 0);
   EXPECT_FALSE(controller->DeleteWorld());
-  EXPECT_FALSE(controller->ProcessFrameCommand(*new cl_SimFrameCommand(1, 0.0f, 0.1f)));
+  cl_SmartPointer<cl_SimFrameCommand> frame = new cl_SimFrameCommand(1, 0.0f, 0.1f);
+  EXPECT_FALSE(controller->ProcessFrameCommand(*frame));
+}
+
+// Objects that count how many of them live, to see who let go of them.
+int g_LiveCounted = 0;
+struct cl_CountedFrame : cl_SimFrameCommand {
+  cl_CountedFrame() : cl_SimFrameCommand(1, 0.0f, 0.1f) { ++g_LiveCounted; }
+  ~cl_CountedFrame() override { --g_LiveCounted; }
+};
+struct cl_CountedEvent : cl_SaveGameEvent {  // never a net event: always refused
+  cl_CountedEvent() { ++g_LiveCounted; }
+  ~cl_CountedEvent() override { --g_LiveCounted; }
+};
+
+TEST_F(LockstepTest, WhatAnEntryPointRefusesIsReleasedNeverLeaked) {
+  struct {
+    char const* what;
+    bool withWorld;
+    bool withDispatcher;
+    std::function<bool(cl_SimulationController&)> call;
+  } const cases[] = {
+      {"a frame without a world", false, true, [](auto& c) { return c.ProcessFrameCommand(*new cl_CountedFrame()); }},
+      {"an event off the net list", true, true, [](auto& c) { return c.DispatchNetEvent(*new cl_CountedEvent()); }},
+      {"an event without a dispatcher", true, false, [](auto& c) { return c.DispatchNetEvent(*new cl_CountedEvent()); }},
+  };
+  for (auto const& c : cases) {
+    cl_BareGame game;
+    auto controller = c.withDispatcher ? Start(game) : cl_SmartPointer<cl_SimulationController>(new cl_SimulationController());
+    if (!c.withWorld && controller->GetWorld()) controller->DeleteWorld();
+    g_LiveCounted = 0;
+    EXPECT_FALSE(c.call(*controller)) << c.what;
+    EXPECT_EQ(g_LiveCounted, 0) << c.what;
+  }
 }
 
 // ---- world commands and the key property

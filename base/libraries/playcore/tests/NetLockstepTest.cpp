@@ -2,6 +2,7 @@
 // the same frames, a joiner receiving the world and the session, the host's frame closing and
 // the client's clock, the desynchronisation protocol, lag removal, host migration, who may send
 // what, and damaged messages.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +29,16 @@ class cl_NetTestEvent : public i_GameEvent {
   char const* NameOfClass() const override { return "cl_NetTestEvent"; }
 };
 YARVO_IMPLEMENT_CLASS(cl_NetTestEvent, i_GameEvent, 0)
+
+// A net event that counts how many of it were ever made.
+class cl_CountedNetEvent : public i_GameEvent {
+  YARVO_DECLARE_CLASS()
+ public:
+  cl_CountedNetEvent() { ++ms_Made; }
+  char const* NameOfClass() const override { return "cl_CountedNetEvent"; }
+  static inline int ms_Made = 0;
+};
+YARVO_IMPLEMENT_CLASS(cl_CountedNetEvent, i_GameEvent, 0)
 
 // A dispatcher message of the type with the fields the writer adds.
 cl_SmartPointer<cl_NetMessage> Message(int type, std::function<void(cl_NetMessage&)> const& fields = {}) {
@@ -376,7 +387,7 @@ TEST_F(NetLockstep, MessagesFromPeersThatMayNotSendThemAreDroppedAndLogged) {
     m << 1.0f << 0;
     cl_SmartPointer<cl_NetTestEvent> e = new cl_NetTestEvent();
     yarvo::kernel::cl_SerializeStream out;
-    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_CLONE);
+    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
     out.AddSerializeable(*e);
     out.Save(m);
   });
@@ -422,7 +433,7 @@ TEST_F(NetLockstep, MessagesFromPeersThatMayNotSendThemAreDroppedAndLogged) {
       {"event", Message(EN_DMSG_NET_EVENT, [](cl_NetMessage& m) {
          cl_SmartPointer<cl_NetTestEvent> e = new cl_NetTestEvent();
          yarvo::kernel::cl_SerializeStream out;
-         out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_CLONE);
+         out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
          out.AddSerializeable(*e);
          out.Save(m);
        }),
@@ -474,7 +485,7 @@ TEST_F(NetLockstep, MessagesFromPeersThatMayNotSendThemAreDroppedAndLogged) {
     Feed(m_Hub, 0, 1, *Message(EN_DMSG_NET_EVENT, [](cl_NetMessage& m) {
       cl_SmartPointer<cl_SaveGameEvent> e = new cl_SaveGameEvent();
       yarvo::kernel::cl_SerializeStream out;
-      out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_CLONE);
+      out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
       out.AddSerializeable(*e);
       out.Save(m);
     }));
@@ -491,13 +502,155 @@ TEST_F(NetLockstep, MessagesFromPeersThatMayNotSendThemAreDroppedAndLogged) {
       world->Init();
       world->AddChild(*new cl_SimulationController());  // no world part
       yarvo::kernel::cl_SerializeStream out;
-      out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_CLONE);
+      out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
       out.AddSerializeable(*world);
       out.Save(m);
       world->Exit();
     }));
     EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "load world on sendworld failed"));
   }
+}
+
+// ---- one client's share of the frames
+
+// Commands of the peer in the host's open frame.
+int InOpenFrame(cl_CommandServer& server, int peer) {
+  int count = 0;
+  if (cl_SimFrameCommand* frame = server.GetOpenFrame()) {
+    for (auto const& command : frame->GetCommands()) count += command->GetSenderPeer() == peer;
+  }
+  return count;
+}
+
+int LinesWith(cl_LogCapture const& log, char const* text) {
+  int lines = 0;
+  for (auto const& record : log.GetRecords()) lines += record.m_Text.find(text) != std::string::npos;
+  return lines;
+}
+
+TEST_F(NetLockstep, AFloodingClientIsHeldToItsShareAndTheOthersKeepTheirLatency) {
+  auto move = Message(EN_DMSG_COMMAND, [](cl_NetMessage& m) { Move(1, 4.0f, 2.0f)->NetSave(m); });
+  int const bytes = move->GetSize() - 5;  // behind the type byte and the dispatcher type
+  struct {
+    char const* what;
+    int perFrame;  // 0: the default
+    int queuedBytes;
+    int taken;  // of the flood, each frame
+  } const cases[] = {
+      {"the default share", 0, 0, cl_CommandServer::kDefaultClientCommandsPerFrame},
+      {"a byte bound below the count", 1000, 10 * bytes, 10},
+  };
+  for (auto const& c : cases) {
+    cl_LoopHub hub;
+    for (int i = 0; i <= 2; ++i) hub.Join();
+    if (c.perFrame) hub[0].m_pGame->m_Settings["NETWORK/ClientCommandsPerFrame"] = c.perFrame;
+    if (c.queuedBytes) hub[0].m_pGame->m_Settings["NETWORK/ClientCommandBytes"] = c.queuedBytes;
+    ASSERT_NE(hub.Start(0, "HOST"), nullptr);
+    for (int i = 1; i <= 2; ++i) {
+      ASSERT_NE(hub.Start(i, "CLIENT", false), nullptr);
+      hub.Server(0)->AddClient(hub.PeerOf(0, i));
+      hub.Server(0)->SendWorld(hub.PeerOf(0, i));
+    }
+    hub.Pump();
+    hub.Turn(0.1f);
+    cl_CommandServer& server = *hub.Server(0);
+    for (int frame = 0; frame < 3; ++frame) {
+      cl_LogCapture log;
+      // Client 2 floods; client 1 sends one command after it.
+      for (int i = 0; i < 2000; ++i) Feed(hub, 0, 2, *move);
+      Feed(hub, 0, 1, *move);
+      // The honest command goes out with the next frame, beside the flooder's share.
+      EXPECT_EQ(server.GetWaitingCommandCount(), 0) << c.what;
+      EXPECT_EQ(InOpenFrame(server, 1), 1) << c.what;
+      EXPECT_EQ(InOpenFrame(server, 2), c.taken) << c.what;
+      hub.Turn(0.1f);
+      EXPECT_EQ(server.GetOpenFrame(), nullptr) << c.what;
+      EXPECT_EQ(LinesWith(log, "past its share"), 1) << c.what << " frame " << frame;
+      EXPECT_EQ(LinesWith(log, ("client 2 sent " + std::to_string(2000 - c.taken)).c_str()), 1) << c.what;
+      EXPECT_EQ(LinesWith(log, "client 1 sent"), 0) << c.what;
+    }
+    hub.TearDown();
+  }
+}
+
+// ---- streams from peers
+
+// A net event message from a client: the event serialised with `flags`, carrying `blob` bytes of
+// zeros in a property.
+cl_SmartPointer<cl_NetMessage> EventFromClient(unsigned flags, int blob = 0) {
+  return Message(EN_DMSG_NET_EVENT, [=](cl_NetMessage& m) {
+    cl_SmartPointer<cl_NetTestEvent> e = new cl_NetTestEvent();
+    if (blob > 0) {
+      std::vector<unsigned char> zeros(static_cast<size_t>(blob), 0);
+      e->SetValueBLOB("Payload", zeros.data(), blob);
+    }
+    yarvo::kernel::cl_SerializeStream out;
+    out.SetSerializeFlags(flags);
+    out.AddSerializeable(*e);
+    out.Save(m);
+  });
+}
+
+TEST_F(NetLockstep, PeerStreamsNameClassesByHandleAndInflateOnlyAsFarAsTheirLimit) {
+  StartSession(1);
+  ASSERT_TRUE(cl_CommandDispatcher::RegisterNetEventClass(cl_NetTestEvent::m_cs));
+  cl_CommandServer* server = m_Hub.Server(0);
+  using yarvo::kernel::EN_SERIALIZE_COMPRESS;
+  using yarvo::kernel::EN_SERIALIZE_WIRE;
+  struct {
+    char const* what;
+    cl_SmartPointer<cl_NetMessage> message;
+    char const* line;  // null: taken
+  } const cases[] = {
+      {"the wire form", EventFromClient(EN_SERIALIZE_WIRE), nullptr},
+      {"compressed, small", EventFromClient(EN_SERIALIZE_WIRE | EN_SERIALIZE_COMPRESS, 4096), nullptr},
+      // A registration index names another class in a peer built otherwise.
+      {"classes by registration index", EventFromClient(yarvo::kernel::EN_SERIALIZE_CLONE), "registration index"},
+      // 6 MiB of zeros deflate to a few kilobytes; the host stops inflating at its small limit.
+      {"a compressed bomb", EventFromClient(EN_SERIALIZE_WIRE | EN_SERIALIZE_COMPRESS, 6 << 20), "inflates beyond"},
+  };
+  for (auto const& c : cases) {
+    int const queued = server->GetQueueSize();
+    cl_LogCapture log;
+    Feed(m_Hub, 0, 1, *c.message);
+    if (!c.line) {
+      EXPECT_EQ(server->GetQueueSize(), queued + 1) << c.what;
+      continue;
+    }
+    EXPECT_EQ(server->GetQueueSize(), queued) << c.what;
+    EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_WARNING, c.line)) << c.what;
+    EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "may not travel or cannot be read")) << c.what;
+  }
+  // What the host relays names the event's class by its handle.
+  auto const* sent = &m_Hub.m_Queue.back();
+  ASSERT_EQ(sent->m_From, 0);
+  uint32_t const handle = cl_NetTestEvent::m_cs.GetClassHandle();
+  unsigned char le[4] = {static_cast<unsigned char>(handle), static_cast<unsigned char>(handle >> 8),
+                         static_cast<unsigned char>(handle >> 16), static_cast<unsigned char>(handle >> 24)};
+  EXPECT_NE(std::search(sent->m_Bytes.begin(), sent->m_Bytes.end(), le, le + 4), sent->m_Bytes.end());
+}
+
+// A stream from a peer is checked on its class table: a class outside its set refuses the whole
+// stream before any object of it is made, even those of allowed classes.
+TEST_F(NetLockstep, APeerStreamWithADisallowedClassMakesNothing) {
+  StartSession(1);
+  ASSERT_TRUE(cl_CommandDispatcher::RegisterNetEventClass(cl_CountedNetEvent::m_cs));
+  // The first root may travel; the save-game event behind it may not.
+  auto message = Message(EN_DMSG_NET_EVENT, [](cl_NetMessage& m) {
+    cl_SmartPointer<cl_CountedNetEvent> e = new cl_CountedNetEvent();
+    cl_SmartPointer<cl_SaveGameEvent> passenger = new cl_SaveGameEvent();
+    yarvo::kernel::cl_SerializeStream out;
+    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
+    out.AddSerializeable(*e);
+    out.AddSerializeable(*passenger);
+    out.Save(m);
+  });
+  cl_LogCapture log;
+  cl_CountedNetEvent::ms_Made = 0;
+  Feed(m_Hub, 0, 1, *message);
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_WARNING, "class 'cl_SaveGameEvent' is not allowed"));
+  EXPECT_EQ(cl_CountedNetEvent::ms_Made, 0);
+  EXPECT_EQ(m_Hub.Server(0)->GetQueueSize(), 0);
 }
 
 // ---- desynchronisation
@@ -703,7 +856,7 @@ TEST_F(NetLockstep, TruncatedMessagesOfEveryTypeNeverCrashNorHalfApply) {
   auto event = [](cl_NetMessage& m) {
     cl_SmartPointer<cl_NetTestEvent> e = new cl_NetTestEvent();
     yarvo::kernel::cl_SerializeStream out;
-    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_CLONE);
+    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
     out.AddSerializeable(*e);
     out.Save(m);
   };
@@ -713,7 +866,7 @@ TEST_F(NetLockstep, TruncatedMessagesOfEveryTypeNeverCrashNorHalfApply) {
       Message(EN_DMSG_WORLD, [&](cl_NetMessage& m) {
         m << 1.0f;
         yarvo::kernel::cl_SerializeStream out;
-        out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_CLONE);
+        out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
         out.AddSerializeable(*m_Hub.Controller(0).GetWorld());
         out.Save(m);
       }),

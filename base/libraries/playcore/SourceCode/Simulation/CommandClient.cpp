@@ -171,7 +171,8 @@ void cl_CommandClient::OnWorld(services::i_Peer& peer, services::cl_NetMessage& 
   message >> time;
   cl_SmartPointer<cl_SimWorld> world;
   if (message.IsValid() && IsFinite(time)) {
-    cl_SmartPointer<kernel::cl_Serializeable> object = dispatch::ReadObject(message, dispatch::WorldClasses());
+    cl_SmartPointer<kernel::cl_Serializeable> object =
+        dispatch::ReadObject(message, dispatch::WorldClasses(), dispatch::kMaxWorldInflate);
     world = yarvo::DynamicCast<cl_SimWorld>(object.Get());
   }
   if (!world) {
@@ -227,7 +228,8 @@ void cl_CommandClient::OnNetEvent(services::cl_NetMessage& message) {
     wire::Log().LogError("@network CommandClient : a damaged net event from the host; dropped");
     return;
   }
-  cl_SmartPointer<kernel::cl_Serializeable> object = dispatch::ReadObject(message, dispatch::NetEventClasses());
+  cl_SmartPointer<kernel::cl_Serializeable> object =
+      dispatch::ReadObject(message, dispatch::NetEventClasses(), dispatch::kMaxNetEventInflate);
   cl_SmartPointer<i_GameEvent> event = yarvo::DynamicCast<i_GameEvent>(object.Get());
   if (!event || !IsNetEventClass(*event->GetCreateStruct())) {
     wire::Log().LogError("@network CommandClient : a net event that may not travel or cannot be read; dropped");

@@ -72,6 +72,7 @@ cl_SmartPointer<cl_SimFrameCommand> cl_CommandDispatcher::TakeOpenFrame() {
 }
 
 bool cl_CommandDispatcher::DispatchCommand(cl_SimCommand& command) {
+  cl_SmartPointer<cl_SimCommand> held = &command;
   if (!m_spOpenFrame) OpenFrame(m_SimulationTime);
   // A frame carries at most 255 commands; later ones keep their order in the next frames.
   if (m_spOpenFrame->IsFull() || !m_Waiting.empty()) {

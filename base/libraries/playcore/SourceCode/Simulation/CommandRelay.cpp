@@ -39,6 +39,7 @@ bool cl_CommandRelay::Frame(float scaledDt, float dt) {
 }
 
 bool cl_CommandRelay::DispatchCommand(cl_SimCommand& command) {
+  cl_SmartPointer<cl_SimCommand> held = &command;
   cl_SmartPointer<cl_SimCommand> copy = CopyThroughWire(command);
   if (!copy) return false;
   StampSender(*copy, kLocalPeer);

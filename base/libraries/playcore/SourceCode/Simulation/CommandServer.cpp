@@ -46,12 +46,14 @@ bool cl_CommandServer::Init(cl_SimulationController* controller, float frameLeng
   }
   dispatch::TruncateAsyncLog(dispatch::AsyncLogName(controller, kDefaultAsyncName).GetBuffer());
   ms_PendingCheckSums.clear();
+  ReadClientBounds();
   return true;
 }
 
 bool cl_CommandServer::Exit() {
   for (st_ClientInfo* client : m_Clients) delete client;
   m_Clients.clear();
+  m_Shares.clear();
   ms_PendingCheckSums.clear();
   return true;
 }
@@ -107,6 +109,7 @@ bool cl_CommandServer::AddClient(services::i_Peer& peer) {
 }
 
 bool cl_CommandServer::RemoveClient(services::i_Peer& peer) {
+  std::erase_if(m_Shares, [&peer](auto const& share) { return share.second.m_PeerID == peer.GetPeerID(); });
   for (st_ClientInfo*& client : m_Clients) {
     if (client && client->m_PeerID == peer.GetPeerID()) {
       delete client;
@@ -130,6 +133,48 @@ bool cl_CommandServer::MayActFor(st_ClientInfo const& client, cl_SimCommand cons
     if (hostID != -1 && hostID != client.m_HostID) return false;
   }
   return true;
+}
+
+// ---- each client's share of the frames
+
+void cl_CommandServer::ReadClientBounds() {
+  i_Game* game = m_pController ? m_pController->GetGame() : nullptr;
+  if (!game) return;
+  m_ClientCommandsPerFrame =
+      std::max(1, game->GetSettingInt("NETWORK", "ClientCommandsPerFrame", kDefaultClientCommandsPerFrame));
+  m_ClientCommandBytes = std::max(1, game->GetSettingInt("NETWORK", "ClientCommandBytes", kDefaultClientCommandBytes));
+}
+
+bool cl_CommandServer::WithinShare(st_ClientInfo& client, int bytes) {
+  int64_t const perFrame = static_cast<int64_t>(m_ClientCommandsPerFrame) * std::max(1, m_Bundle);
+  bool const fits = client.m_FrameCommands < perFrame &&
+                    static_cast<int64_t>(client.m_QueuedBytes) + bytes <= m_ClientCommandBytes;
+  if (!fits) ++client.m_DroppedCommands;
+  return fits;
+}
+
+void cl_CommandServer::SettleShares(cl_SimFrameCommand const& frame) {
+  if (!m_Shares.empty()) {
+    for (auto const& command : frame.GetCommands()) {
+      auto share = m_Shares.find(command.Get());
+      if (share == m_Shares.end()) continue;
+      if (st_ClientInfo* client = GetClientByID(share->second.m_PeerID)) {
+        client->m_QueuedBytes = std::max(0, client->m_QueuedBytes - share->second.m_Bytes);
+      }
+      m_Shares.erase(share);
+    }
+  }
+  for (st_ClientInfo* client : m_Clients) {
+    if (!client) continue;
+    if (client->m_DroppedCommands > 0) {
+      wire::Log().LogWarning("@network CommandServer : client %d sent %d commands past its share (%d a frame, %d "
+                             "bytes waiting); dropped up to frame %d",
+                             client->m_PeerID, client->m_DroppedCommands, m_ClientCommandsPerFrame,
+                             m_ClientCommandBytes, frame.GetFrameID());
+    }
+    client->m_DroppedCommands = 0;
+    client->m_FrameCommands = 0;
+  }
 }
 
 // ---- frames
@@ -188,11 +233,13 @@ bool cl_CommandServer::Frame(float scaledDt, float dt) {
           float const preTime = game->GetSettingFloat("NETWORK", "CommandPreTime", 0.2f);
           m_PreTime = preTime > 0.0f ? preTime : 0.0f;
         }
+        ReadClientBounds();
         if (!m_spOpenFrame) OpenFrame(m_SimulationTime);
         float const dueStep = m_FrameLength / speed;
         float const due = std::max(dueBase + m_PreTime, m_MinDueTime);
         SendFrameCommand(*m_spOpenFrame, due, dueStep);
         cl_SmartPointer<cl_SimFrameCommand> frame = TakeOpenFrame();
+        SettleShares(*frame);
         StoreFrameCommand(*frame, due, static_cast<unsigned char>(m_Bundle), dueStep);
         float const n = static_cast<float>(m_Bundle) * m_FrameLength;
         m_NextFrameID += m_Bundle;
@@ -222,6 +269,7 @@ bool cl_CommandServer::SendFrameCommand(cl_SimFrameCommand& frame, float dueTime
 }
 
 bool cl_CommandServer::DispatchCommand(cl_SimCommand& command) {
+  cl_SmartPointer<cl_SimCommand> held = &command;
   cl_SmartPointer<cl_SimCommand> copy = CopyThroughWire(command);
   if (!copy) return false;
   StampSender(*copy, LocalPeerID());
@@ -385,6 +433,9 @@ void cl_CommandServer::OnClientLog(services::i_Peer& peer, st_ClientInfo& client
 // ---- messages from clients
 
 void cl_CommandServer::OnCommand(st_ClientInfo& client, services::cl_NetMessage& message) {
+  // Checked before the command is read: a flood costs the host no more than counting it.
+  int const bytes = wire::BytesLeft(message);
+  if (!WithinShare(client, bytes)) return;
   cl_SmartPointer<cl_SimCommand> command;
   {
     st_AliasWorld scope(m_pController);
@@ -401,11 +452,15 @@ void cl_CommandServer::OnCommand(st_ClientInfo& client, services::cl_NetMessage&
     return;
   }
   StampSender(*command, client.m_PeerID);
+  ++client.m_FrameCommands;
+  client.m_QueuedBytes += bytes;
+  m_Shares[command.Get()] = st_Share{client.m_PeerID, bytes};
   cl_CommandDispatcher::DispatchCommand(*command);
 }
 
 void cl_CommandServer::OnNetEvent(st_ClientInfo& client, services::cl_NetMessage& message) {
-  cl_SmartPointer<kernel::cl_Serializeable> object = dispatch::ReadObject(message, dispatch::NetEventClasses());
+  cl_SmartPointer<kernel::cl_Serializeable> object =
+      dispatch::ReadObject(message, dispatch::NetEventClasses(), dispatch::kMaxNetEventInflate);
   cl_SmartPointer<i_GameEvent> event = yarvo::DynamicCast<i_GameEvent>(object.Get());
   if (!event || !IsNetEventClass(*event->GetCreateStruct())) {
     wire::Log().LogError("@network CommandServer : client %d sent an event that may not travel or cannot be read; "
@@ -485,6 +540,7 @@ bool cl_CommandServer::InitFromClient(cl_CommandDispatcher& client) {
     return false;
   }
   if (!InitFromDispatcher(client)) return false;
+  ReadClientBounds();
   for (int id = 0; id < m_spSession->GetPeerCount(); ++id) {
     services::i_Peer* peer = m_spSession->GetPeer(id);
     if (peer && !peer->IsHost() && !peer->IsLocal()) AddClient(*peer);

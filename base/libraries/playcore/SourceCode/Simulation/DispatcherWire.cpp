@@ -31,7 +31,7 @@ cl_SmartPointer<services::cl_NetMessage> NewMessage(en_DispatcherMessage type) {
 
 bool WriteObject(kernel::i_DataStream& out, kernel::cl_Serializeable& object) {
   cl_SerializeStream stream;
-  stream.SetSerializeFlags(kernel::EN_SERIALIZE_CLONE);
+  stream.SetSerializeFlags(kernel::EN_SERIALIZE_WIRE);
   stream.AddSerializeable(object);
   services::cl_MemStream bytes;
   if (!stream.Save(bytes) || bytes.HasFailed()) return false;
@@ -39,7 +39,8 @@ bool WriteObject(kernel::i_DataStream& out, kernel::cl_Serializeable& object) {
 }
 
 cl_SmartPointer<kernel::cl_Serializeable> ReadObject(services::cl_NetMessage& in,
-                                                    std::vector<cl_SerializeStream::st_AllowedClass> allowed) {
+                                                    std::vector<cl_SerializeStream::st_AllowedClass> allowed,
+                                                    long long inflateLimit) {
   int const left = wire::BytesLeft(in);
   if (left <= 0 || !in.IsValid()) return nullptr;
   std::vector<unsigned char> bytes(static_cast<size_t>(left));
@@ -47,6 +48,7 @@ cl_SmartPointer<kernel::cl_Serializeable> ReadObject(services::cl_NetMessage& in
   services::cl_MemStream source(bytes.data(), left, false);
   cl_SerializeStream stream;
   stream.LimitClasses(std::move(allowed));
+  stream.SetPeerStream(inflateLimit);
   bool const whole = stream.Load(source);
   cl_SmartPointer<kernel::cl_Serializeable> first = stream.GetSerializeableCnt() > 0 ? stream.GetSerializeable(0) : nullptr;
   if (!whole) {

@@ -20,12 +20,20 @@ namespace yarvo::playcore::dispatch {
 // A dispatcher message of the type, ready for its fields.
 cl_SmartPointer<services::cl_NetMessage> NewMessage(en_DispatcherMessage type);
 
-// Appends the object with the serialise stream's clone form. False when it cannot be written.
+// Appends the object with the serialise stream's wire form (classes by class handle). False
+// when it cannot be written.
 bool WriteObject(kernel::i_DataStream& out, kernel::cl_Serializeable& object);
-// Reads the rest of the message as one serialised object graph that may hold only the allowed
-// classes; its first object when the whole graph loaded, else null.
+// Reads the rest of the message as one serialised object graph from a peer, which may hold only
+// the allowed classes (checked on its class table, before anything is made) and whose
+// compressed part may inflate to at most `inflateLimit` bytes; its first object when the whole
+// graph loaded, else null.
 cl_SmartPointer<kernel::cl_Serializeable> ReadObject(services::cl_NetMessage& in,
-                                                    std::vector<kernel::cl_SerializeStream::st_AllowedClass> allowed);
+                                                    std::vector<kernel::cl_SerializeStream::st_AllowedClass> allowed,
+                                                    long long inflateLimit);
+// How far a peer's stream may inflate: a world no further than a message can hold; a net event,
+// a handful of properties, much less.
+constexpr long long kMaxWorldInflate = 64ll << 20;
+constexpr long long kMaxNetEventInflate = 1ll << 20;
 // What a world sent to a client may hold: the world and its parts, simulated objects, simulation
 // events and alias holders, with the classes derived from them, and the classes
 // that carry properties.

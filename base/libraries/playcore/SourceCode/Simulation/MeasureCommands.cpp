@@ -56,7 +56,7 @@ bool NetSaveCallback(i_DataStream& stream, cl_MeasureInitCallback& callback) {
   cl_Measure* measure = callback.GetMeasure();
   callback.SetMeasure(nullptr);
   kernel::cl_SerializeStream record;
-  record.SetSerializeFlags(kernel::EN_SERIALIZE_CLONE);
+  record.SetSerializeFlags(kernel::EN_SERIALIZE_WIRE);
   record.AddSerializeable(callback);
   services::cl_MemStream bytes;
   bool const saved = record.Save(bytes);
@@ -89,6 +89,7 @@ cl_SmartPointer<cl_MeasureInitCallback> NetLoadCallback(i_DataStream& stream) {
   services::cl_MemStream source(bytes.data(), size);
   kernel::cl_SerializeStream record;
   record.LimitClasses({{cs, false}});
+  record.SetPeerStream(kMaxCallbackBytes);
   if (!record.Load(source) || record.GetSerializeableCnt() != 1) return nullptr;
   kernel::cl_Serializeable* object = record.GetSerializeable(0);
   if (!object || object->GetCreateStruct() != cs) return nullptr;

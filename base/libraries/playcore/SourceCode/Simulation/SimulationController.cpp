@@ -204,11 +204,13 @@ CommandReturnType cl_SimulationController::ProcessCommand(cl_Command& command) {
 }
 
 bool cl_SimulationController::ProcessCommand(cl_SimCommand& command) {
+  cl_SmartPointer<cl_SimCommand> held = &command;
   if (m_CommandDispatching) return m_spDispatcher ? m_spDispatcher->DispatchCommand(command) : false;
   return m_spWorld ? m_spWorld->ProcessCommand(command) : false;
 }
 
 bool cl_SimulationController::ProcessFrameCommand(cl_SimFrameCommand& frame) {
+  cl_SmartPointer<cl_SimFrameCommand> held = &frame;
   if (!m_spWorld) return false;
   m_PendingFrames.emplace_back(&frame);
   if (GetGame()) GetGame()->DispatchEvent(*new cl_PhysicsFrameEvent(this, frame.GetFrameTime(), frame.GetFrameLength()));
@@ -217,10 +219,8 @@ bool cl_SimulationController::ProcessFrameCommand(cl_SimFrameCommand& frame) {
 }
 
 bool cl_SimulationController::DispatchNetEvent(i_GameEvent& event) {
-  if (!m_spDispatcher) {
-    cl_SmartPointer<i_GameEvent> dropped = &event;
-    return false;
-  }
+  cl_SmartPointer<i_GameEvent> held = &event;
+  if (!m_spDispatcher) return false;
   return m_spDispatcher->DispatchNetEvent(event);
 }
 
