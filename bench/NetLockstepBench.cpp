@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -76,7 +77,13 @@ class cl_BenchGame : public i_Game {
     m_Events.emplace_back(&event);
     return true;
   }
-  int GetSettingInt(char const*, char const*, int def) override { return def; }
+  int GetSettingInt(char const* section, char const* key, int def) override {
+    // A client's share of the frames lifted: the host as it was before clients had shares.
+    bool const share = std::string_view(section) == "NETWORK" &&
+                       (std::string_view(key) == "ClientCommandsPerFrame" || std::string_view(key) == "ClientCommandBytes");
+    return share && ms_Unbounded ? 1 << 30 : def;
+  }
+  static inline bool ms_Unbounded = false;
   float GetSettingFloat(char const*, char const*, float def) override { return def; }
   char const* GetSettingString(char const*, char const*, char const* def) override { return def; }
   bool DispatchCommand(cl_Command&) override { return true; }
@@ -455,9 +462,11 @@ BENCHMARK(BM_NetLockstep_FrameRoundTrip)->Unit(benchmark::kMicrosecond);
 
 // Honest players' commands through the host while another client floods it with 2,000
 // commands a round, against the same with no flood (the anchor): the honest command's latency
-// in frames with and without the flood, honest commands a second, and the ratio of the times.
+// in frames with and without the flood, honest commands a second, and the ratio of the times;
+// once with the clients' shares and once with them lifted.
 void BM_NetLockstep_HonestCommandsBesideAFlood(benchmark::State& state) {
   constexpr int kFlood = 2000;
+  cl_BenchGame::ms_Unbounded = state.range(0) == 0;
   cl_Session session;
   if (!session.Ready()) {
     state.SkipWithError("no loopback session");
@@ -479,7 +488,8 @@ void BM_NetLockstep_HonestCommandsBesideAFlood(benchmark::State& state) {
   state.counters["vs_no_flood"] = yarvo::bench::MedianRatio([&] { return HonestRound(session, kFlood).seconds; },
                                                             [&] { return HonestRound(session, 0).seconds; });
 }
-BENCHMARK(BM_NetLockstep_HonestCommandsBesideAFlood)->Unit(benchmark::kMillisecond)->Iterations(10);
+// Argument 1: clients held to their share; 0: shares lifted, as the host was before.
+BENCHMARK(BM_NetLockstep_HonestCommandsBesideAFlood)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_RawEnetAnchor_ReliableRoundTrip(benchmark::State& state) {
   cl_RawEnet raw;
