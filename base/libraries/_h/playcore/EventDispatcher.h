@@ -68,10 +68,17 @@ class cl_EventDispatcher : public kernel::cl_CoreNode {
   bool DispatchByChoice(int eventType, i_GameEvent* event, int limit);
   // False when the event was consumed or failed.
   bool Serve(t_EventReceiver& record, i_GameEvent* event);
+  void DeliverTo(int eventType, i_GameEvent* event);
+
+  // Erases a record; during a delivery its module is kept alive until the delivery ends.
+  void EraseRecord(std::multimap<int, t_EventReceiver>::iterator record);
 
   bool m_Initialised = false;
   uint32_t m_Pass = 0;
   uint32_t m_Generation = 1;  // grows with every change to the records
+  int m_Delivering = 0;       // nesting depth of deliveries
+  // Modules whose records went while a delivery ran: one may still be handling the event.
+  std::vector<cl_SmartPointer<cl_GameModule>> m_Unregistered;
   std::multimap<int, t_EventReceiver> m_Receivers;
   std::unordered_map<int, st_Order> m_Orders;  // looked up by type, never walked
   std::deque<cl_SmartPointer<i_GameEvent>> m_Queue;

@@ -199,6 +199,30 @@ TEST_F(Dispatcher, ADeliveryInsideADeliveryEndsTheOuterOneWhereItServed) {
   EXPECT_EQ(g_Served, (t_Served{"nester", "nester", "after", "other"}));
 }
 
+// A module that only the dispatcher holds and that unregisters itself lives until its own call
+// and the delivery are over, and goes then.
+TEST_F(Dispatcher, AModuleThatUnregistersItselfLivesThroughItsCall) {
+  static bool s_Destroyed = false;
+  class cl_Leaver : public cl_Probe {
+   public:
+    cl_Leaver() : cl_Probe("leaver") {}
+    ~cl_Leaver() override { s_Destroyed = true; }
+  };
+  s_Destroyed = false;
+  bool aliveAfterLeaving = false;
+  auto* leaver = new cl_Leaver();
+  leaver->m_OnEvent = [&](i_GameEvent&) {
+    m_Dispatcher->UnregisterEventReceiver(*leaver, 0);
+    aliveAfterLeaving = !s_Destroyed && std::string(leaver->GetName()) == "leaver";
+  };
+  m_Dispatcher->RegisterEventReceiver(*leaver, 0, 5);
+  m_Dispatcher->RegisterEventReceiver(*Probe("next"), 0, 1);
+  Deliver(new cl_RenderFrameEvent());
+  EXPECT_TRUE(aliveAfterLeaving);
+  EXPECT_TRUE(s_Destroyed);
+  EXPECT_EQ(g_Served, (t_Served{"leaver", "next"}));
+}
+
 TEST_F(Dispatcher, RemovePendingEventsDropsOnlyThatType) {
   m_Dispatcher->RegisterEventReceiver(*Probe("all"), 0, 0);
   m_Dispatcher->DispatchEvent(*new cl_PhysicsFrameEvent());

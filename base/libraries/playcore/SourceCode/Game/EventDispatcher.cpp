@@ -53,10 +53,12 @@ bool cl_EventDispatcher::RegisterEventReceiver(cl_GameModule& module, int eventT
 bool cl_EventDispatcher::UnregisterEventReceiver(cl_GameModule& module, int eventType) {
   if (eventType == 0) {
     for (auto it = m_Receivers.begin(); it != m_Receivers.end();) {
-      if (it->second.m_spReceiver.Get() == &module)
-        it = m_Receivers.erase(it);
-      else
+      if (it->second.m_spReceiver.Get() == &module) {
+        auto const gone = it++;
+        EraseRecord(gone);
+      } else {
         ++it;
+      }
     }
     ++m_Generation;
     return true;
@@ -64,12 +66,17 @@ bool cl_EventDispatcher::UnregisterEventReceiver(cl_GameModule& module, int even
   auto range = m_Receivers.equal_range(eventType);
   for (auto it = range.first; it != range.second; ++it) {
     if (it->second.m_spReceiver.Get() == &module) {
-      m_Receivers.erase(it);
+      EraseRecord(it);
       ++m_Generation;
       return true;
     }
   }
   return false;
+}
+
+void cl_EventDispatcher::EraseRecord(std::multimap<int, t_EventReceiver>::iterator record) {
+  if (m_Delivering > 0) m_Unregistered.push_back(record->second.m_spReceiver);
+  m_Receivers.erase(record);
 }
 
 bool cl_EventDispatcher::DispatchEvent(i_GameEvent& event) {
@@ -159,8 +166,9 @@ cl_EventDispatcher::st_Order& cl_EventDispatcher::OrderFor(int eventType) {
 
 bool cl_EventDispatcher::Serve(t_EventReceiver& record, i_GameEvent* event) {
   record.m_VisitStamp = m_Pass;
-  // The module may unregister itself (and so erase this record) while it handles the event.
-  cl_SmartPointer<cl_GameModule> module = record.m_spReceiver;
+  // The module may unregister itself (and so erase this record) while it handles the event:
+  // the erasure then keeps it alive until the delivery ends, so no reference is taken here.
+  cl_GameModule* module = record.m_spReceiver;
   int result = module->ProcessEvent(*event);
   if (result == EVENT_CONSUMED) return false;
   if (result == EVENT_ERROR) {
@@ -180,6 +188,16 @@ bool cl_EventDispatcher::DispatchByChoice(int eventType, i_GameEvent* event, int
 }
 
 void cl_EventDispatcher::DispatchSpecificEvent(int eventType, i_GameEvent* event) {
+  ++m_Delivering;
+  DeliverTo(eventType, event);
+  // The modules unregistered meanwhile go once no delivery can be inside one of them.
+  if (--m_Delivering == 0 && !m_Unregistered.empty()) {
+    std::vector<cl_SmartPointer<cl_GameModule>> gone;
+    gone.swap(m_Unregistered);
+  }
+}
+
+void cl_EventDispatcher::DeliverTo(int eventType, i_GameEvent* event) {
   st_Order const& order = OrderFor(eventType);
   if (!order.m_bPlain) {
     DispatchByChoice(eventType, event, kPriorityLimit);
