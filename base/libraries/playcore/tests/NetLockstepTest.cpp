@@ -552,7 +552,7 @@ TEST_F(NetLockstep, AFloodingClientIsHeldToItsShareAndTheOthersKeepTheirLatency)
       hub.Server(0)->SendWorld(hub.PeerOf(0, i));
     }
     hub.Pump();
-    hub.Turn(0.1f);
+    hub.Turn(0.2f);  // the first frame goes out; each later turn closes one frame
     cl_CommandServer& server = *hub.Server(0);
     for (int frame = 0; frame < 3; ++frame) {
       cl_LogCapture log;
