@@ -57,6 +57,15 @@ cl_SmartPointer<cl_TestSavegame> LoadGame(std::vector<unsigned char> const& byte
   return yarvo::DynamicCast<cl_TestSavegame>(in.GetSerializeable(0));
 }
 
+// A game holding one walk (Measures/Walk.lua, written by the test), asleep after its first frame.
+cl_SmartPointer<cl_TestSavegame> WalkingGame(cl_LuaScriptMgr& manager) {
+  cl_SmartPointer<cl_TestSavegame> game = new cl_TestSavegame();
+  game->m_Scripts.push_back(
+      manager.StartScript("Measures/Walk.lua", "Run", nullptr, i_Script::EN_SCHEDULE_PHYSICSFRAME, "i", 1));
+  manager.Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+  return game;
+}
+
 }  // namespace
 
 TEST_F(ScriptWorld, SuspendedScriptsContinueInAFreshManagerAfterLoading) {
@@ -102,14 +111,7 @@ TEST_F(ScriptWorld, SuspendedScriptsContinueInAFreshManagerAfterLoading) {
 
 TEST_F(ScriptWorld, ScriptThatCannotBeRestoredStopsInsteadOfRunning) {
   Write("Scripts/Measures/Walk.lua", kWalk);
-  std::vector<unsigned char> bytes;
-  {
-    cl_SmartPointer<cl_TestSavegame> game = new cl_TestSavegame();
-    game->m_Scripts.push_back(m_Mgr->StartScript("Measures/Walk.lua", "Run", nullptr,
-                                                 i_Script::EN_SCHEDULE_PHYSICSFRAME, "i", 1));
-    m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
-    bytes = SaveGame(*game, yarvo::kernel::EN_SERIALIZE_DEFAULT);
-  }
+  std::vector<unsigned char> bytes = SaveGame(*WalkingGame(*m_Mgr), yarvo::kernel::EN_SERIALIZE_DEFAULT);
   // The coroutine record names a function that the saved chunk does not define (a name that
   // does not match the function at the recorded place is not taken).
   std::string const magic("\x15\x08\x03\x00", 4), name("walk_Run");
@@ -212,10 +214,7 @@ TEST_F(ScriptWorld, SavegameWithAHostileChunkLoadsWithAnErrorLineAndRunsNothingE
     Write("Scripts/Measures/Walk.lua", kWalk);
     std::vector<unsigned char> bytes;
     {
-      cl_SmartPointer<cl_TestSavegame> game = new cl_TestSavegame();
-      game->m_Scripts.push_back(m_Mgr->StartScript("Measures/Walk.lua", "Run", nullptr,
-                                                   i_Script::EN_SCHEDULE_PHYSICSFRAME, "i", 1));
-      m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+      cl_SmartPointer<cl_TestSavegame> game = WalkingGame(*m_Mgr);
       // Records as a damaged or hostile savegame carries them; the table runs them in key order.
       auto add = [&](char const* file, char const* source) {
         yarvo::shellkit::cl_ScriptVersion* record = m_Mgr->GetScriptVersion(file, true);

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   yarvo::shellkit::cl_LuaScriptMgr* manager = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
   manager->SetInstructionBudget(200000);
   manager->SetPatternSteps(200000);
-  manager->SetMemoryLimit(std::size_t(32) << 20);
+  manager->SetMemoryLimit(std::size_t(8) << 20);
   std::string const text(reinterpret_cast<char const*>(data), size);
   manager->StartStringScript(yarvo::kernel::cl_String(text.c_str()), "Run", nullptr, nullptr);
   // A fresh state for every input: globals of one chunk must not steer the next.
