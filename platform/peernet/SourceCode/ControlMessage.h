@@ -43,7 +43,8 @@ enum class en_RefuseReason : uint8_t {
   CLOSED = 3,
   FULL = 4,
   TICKET = 5,   // no ticket, or one the host did not announce
-  PLAYER = 6    // a player ID of 0 or one already in the session
+  PLAYER = 6,   // a player ID of 0 or one already in the session
+  BUSY = 7      // joins from this address failed too often; later
 };
 
 struct st_Entry {
