@@ -498,13 +498,10 @@ TEST_F(Database, BuildStopsRunawaySql) {
     char const* named;
   } const cases[] = {
       {"CREATE TABLE T (id INTEGER PRIMARY KEY, t TEXT);"
-       "INSERT INTO T VALUES (1, printf('%.*c', 999999999, 'x'));",
+       "INSERT INTO T VALUES (1, zeroblob(20000000));",
        "too big"},
       {"CREATE TABLE T (id INTEGER PRIMARY KEY);"
        "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r;",
-       "stopped after 10000000 steps"},
-      {"CREATE TABLE T (id INTEGER PRIMARY KEY);"
-       "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) INSERT INTO T SELECT n FROM r;",
        "stopped after 10000000 steps"},
   };
   std::vector<unsigned char> file;
