@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in their own folder and runs each for a short while
-# (ORVELII_FUZZ_SECONDS, 30 by default), several at once. Fails when a target finds a crash,
-# and then shows the sanitizer's report with its stack and the reproducer file's name.
+# Builds the libFuzzer targets with clang in their own folder and runs each for a short while,
+# several at once. The whole run is bounded (ORVELII_FUZZ_TOTAL_SECONDS of wall time, 240 by
+# default), shared out among the targets by the cores there are: each runs that share, at least
+# 5 s and at most ORVELII_FUZZ_SECONDS (30 by default), so more targets or fewer cores shorten
+# each target's run instead of lengthening CI. Fails when a target finds a crash, and then shows
+# the sanitizer's report with its stack and the reproducer file's name.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${ORVELII_FUZZ_BUILD_DIR:-build-fuzz}
-seconds=${ORVELII_FUZZ_SECONDS:-30}
+max_seconds=${ORVELII_FUZZ_SECONDS:-30}
+total_seconds=${ORVELII_FUZZ_TOTAL_SECONDS:-240}
 jobs=$(nproc)
 
 # Quiet unless something fails: then the build's own output says why.
@@ -59,6 +63,11 @@ fi
 
 targets=$(grep -v '^$' "$build/fuzz-targets.txt" || true)
 [ -n "$targets" ] || { echo "fuzz: no targets"; exit 0; }
+count=$(printf '%s\n' "$targets" | wc -l)
+seconds=$((total_seconds * jobs / count))
+((seconds <= max_seconds)) || seconds=$max_seconds
+((seconds >= 5)) || seconds=5
+echo "fuzz: $count targets, $seconds s each, $jobs at once"
 
 run_one() {
   local build=$1 seconds=$2 line=$3
