@@ -242,7 +242,9 @@ TEST_F(FilterLanguage, TheCacheDropsTheTextUsedLongestAgo) {
   EXPECT_EQ(Found("__F(" A ")"), (Names{"n1", "n2", "n3"}));
   for (std::size_t n = 0; n < bound + 50; ++n) {
     EXPECT_EQ(Find(numbered(n)), 5) << n;
-    if (n % 100 == 0) EXPECT_EQ(Find("__F(" A ")"), 3);  // kept in use
+    if (n % 100 == 0) {
+      EXPECT_EQ(Find("__F(" A ")"), 3);  // kept in use
+    }
   }
   EXPECT_EQ(m_spManager->GetCachedFilterCount(), bound);
 
