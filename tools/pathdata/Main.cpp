@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "drawcore/Image.h"
 #include "kernel/String.h"
 #include "playcore/LocatorCarrier.h"
 #include "playcore/PathTerrainTypeMap.h"
@@ -117,6 +118,11 @@ int Build(fs::path const& source, fs::path const& output) {
       std::vector<unsigned char> types;
       if (!ReadText(path, text) || !ParseRaster(path, text, width, height, types)) return 1;
       std::vector<unsigned char> const bitmap = cl_PathTerrainTypeMap::EncodeTypeBitmap(width, height, types);
+      if (bitmap.empty()) {
+        std::fprintf(stderr, "pathdata: %s: %d x %d cells, more than the game reads in one bitmap (%llu)\n",
+                     path.c_str(), width, height, static_cast<unsigned long long>(yarvo::drawcore::cl_Image::ms_MaxPixels));
+        return 1;
+      }
       if (!files->WriteFile((stem + ".bmp").c_str(), bitmap.data(), bitmap.size())) return 1;
     } else if (path.extension() == ".ASE") {
       if (!ReadText(path, text) || !files->WriteFile(path.filename().c_str(), text.data(), text.size())) return 1;

@@ -63,6 +63,12 @@ class cl_Image : public cl_Root {
   char const* NameOfClass() const override { return "cl_Image"; }
   char const* NameOfBaseClass() const override { return "cl_Root"; }
 
+  // The most pixels one decoded image may hold (an 8192-by-8192 texture, 256 MiB of 32-bit
+  // pixels). Run-length and block formats describe huge images in few bytes; this bounds what a
+  // small or hostile file can make a decoder allocate. Tools that write images for the game
+  // refuse larger ones.
+  static constexpr uint64_t ms_MaxPixels = uint64_t(1) << 26;
+
   // Decodes `buffer` with the holder registered for `type` ("bmp", "png", "tga", "dds").
   // An unknown type gives false and leaves the image as it was; a holder whose decoding fails
   // stays with the image, which then reports not valid.

@@ -69,6 +69,8 @@ int Name2ID(char const* name);
 char const* ID2Name(int id);
 int NumRecords();
 int RecordIndex2ID(int index);
+// Forgets what was read: the next query reads the database of that moment.
+void Clear();
 }  // namespace lookup::measure
 
 }  // namespace yarvo::playcore

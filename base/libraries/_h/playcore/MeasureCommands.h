@@ -32,6 +32,8 @@ class cl_SimCreateMeasureCommand : public cl_SimCommand {
 
   cl_SimCreateMeasureCommand();
   explicit cl_SimCreateMeasureCommand(int measureDBID);
+  // The ID through the measure lookup; -1 for a name it does not know.
+  explicit cl_SimCreateMeasureCommand(char const* measureName);
   cl_SimCreateMeasureCommand(cl_SimCreateMeasureCommand const& other);
   cl_SimCreateMeasureCommand& operator=(cl_SimCreateMeasureCommand const& other);
   ~cl_SimCreateMeasureCommand() override;
@@ -45,6 +47,8 @@ class cl_SimCreateMeasureCommand : public cl_SimCommand {
   kernel::cl_CoreNode* GetMeasureTarget() const;
   int GetMeasureDBID() const { return m_MeasureDBID; }
   void SetMeasureDBID(int id) { m_MeasureDBID = id; }
+  // Sets the ID through the measure lookup; false (the ID then -1) for a name it does not know.
+  bool SetMeasureName(char const* measureName);
   int GetHostID() const { return m_HostID; }
   void SetHostID(int id) { m_HostID = id; }
   int GetPriorityModifier() const { return m_PriorityModifier; }

@@ -25,6 +25,10 @@ class cl_PathSegmentCaretaker : public kernel::cl_Serializeable {
  public:
   using Cell = services::tc_Vector2<int>;
   static constexpr int s_iSegmentSize = cl_PathNavMeshSegment::ms_iSize;
+  // The most cells a mesh covers unless the session value "GAME"/"MaxNavMeshCells" says
+  // otherwise: a mesh is built whole in one call, about 1.4 KB and 20 µs a segment, so a
+  // small file describing a huge map would stall the frame and take hundreds of megabytes.
+  static constexpr int ms_iDefaultMaxCells = 2048 * 2048;
 
   cl_PathSegmentCaretaker() = default;
   ~cl_PathSegmentCaretaker() override;
@@ -34,7 +38,8 @@ class cl_PathSegmentCaretaker : public kernel::cl_Serializeable {
   char const* NameOfClass() const override { return "cl_PathSegmentCaretaker"; }
   char const* NameOfBaseClass() const override { return "cl_Serializeable"; }
 
-  // Makes and links the segments; false for a map whose sides are not multiples of 16.
+  // Makes and links the segments; false for a map whose sides are not multiples of 16 or that
+  // has more cells than the session allows a mesh.
   bool Init(cl_PathFinder* finder, kernel::cl_String const& mapName, int patternID);
   void Clear();
   cl_PathNavMeshSegment* GetSegment(int x, int y) const;

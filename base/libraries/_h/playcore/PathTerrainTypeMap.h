@@ -85,7 +85,8 @@ class cl_PathTerrainTypeMap : public cl_LocatorCarrier {
   void UpdateMaterialRect(int unused, int x0, int y0, int x1, int y1, bool flag);
 
   // Writes an 8-bit paletted bitmap of width x height type bytes (rows from the top) with a
-  // grey palette: the form InitByBitmap reads.
+  // grey palette: the form InitByBitmap reads. Empty for a size that does not match the bytes
+  // or more cells than an image may have (drawcore::cl_Image::ms_MaxPixels).
   static std::vector<unsigned char> EncodeTypeBitmap(int width, int height,
                                                      std::vector<unsigned char> const& types);
 

@@ -2,6 +2,7 @@
 
 #include "kernel/Core.h"
 #include "playcore/CommandDispatcher.h"
+#include "playcore/Lookup.h"
 #include "playcore/MeasureCommands.h"
 #include "playcore/MeasureSimObject.h"
 #include "playcore/MessageAliasDataHolder.h"
@@ -53,6 +54,7 @@ bool ExitLib() {
   cl_CommandDispatcher::ResetNetClassTable();
   // The measure lookup reflects the database it was read from; the next start reads it anew.
   cl_MeasureSimObject::ClearMeasureLookup();
+  lookup::measure::Clear();
   g_Initialised = false;
   return true;
 }

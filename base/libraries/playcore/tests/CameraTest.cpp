@@ -179,6 +179,38 @@ TEST_F(CameraTest, BlendsTurnTheShortWayAndEndOnTheExactPose) {
   EXPECT_FALSE(m_spCtrl->IsBlending());
 }
 
+// The displaced-pivot mode flies and shows the eye like the free mode; the point set through the
+// controller is kept apart for the modes derived from it and moves nothing.
+TEST_F(CameraTest, DisplacedPivotKeepsThePivotApartFromTheEye) {
+  class cl_PivotMode : public cl_DisplacedPivotCameraMode {
+   public:
+    using cl_DisplacedPivotCameraMode::cl_DisplacedPivotCameraMode;
+    services::cl_Vector3 Pivot() const { return m_vPivot; }
+  };
+  cl_SmartPointer<cl_PivotMode> mode = new cl_PivotMode(m_spCtrl);
+  EXPECT_STREQ(mode->GetCreateStruct()->m_ClassName, "cl_DisplacedPivotCameraMode");
+  EXPECT_TRUE(cl_Root::IsKindOf(mode->GetCreateStruct(), &cl_FreeCameraMode::m_cs));
+  EXPECT_TRUE(cl_Root::IsKindOf(mode->GetCreateStruct(), &cl_CameraMode::m_cs));
+  m_spCtrl->SetCameraMode(mode);
+
+  services::cl_Vector3 const pivot(100.0f, 20.0f, -300.0f);
+  m_spCtrl->SetPos(pivot);
+  ExpectNear(mode->Pivot(), pivot, 0.0f);
+  ExpectNear(mode->GetEyePos(), services::cl_Vector3(), 0.0f);
+  ExpectNear(m_spCtrl->GetPos(), services::cl_Vector3(), 0.0f);  // the pivot as read is the eye
+  Frame(100);
+  ExpectNear(CameraPos(), services::cl_Vector3(), 1e-6f);
+
+  services::cl_Vector3 const view = m_spCamera->GetDirection();
+  Action("CURSOR_UP", true);
+  Frame(100);
+  ExpectNear(mode->GetEyePos(), view * 500.0f, 1e-2f);
+  ExpectNear(CameraPos(), view * 500.0f, 1e-2f);
+  ExpectNear(mode->Pivot(), pivot, 0.0f);
+  Action("CURSOR_UP", false);
+  m_spCtrl->SetCameraMode(m_spMode);
+}
+
 TEST_F(CameraTest, WheelAxisCollectsBetweenFrames) {
   auto wheel = [&](float value) {
     cl_SmartPointer<cl_InputEvent> event = new cl_InputEvent(nullptr, "CAM_ANGLE_AXIS", value, shellkit::EN_DEVICE_MOVEMENT);

@@ -21,7 +21,7 @@ TEST_F(GameTest, StartsAndEndsInItsOrder) {
   g_Hooks.m_Started = [&](cl_TestGame& game) {
     secondInit = game.InitGame(nullptr);
     for (char const* path : {"\\Application\\Game", "\\Renderer\\MainCam", "\\windowmanager", "\\SoundSystem", "\\ScriptMgr", "\\Console",
-                             "\\Settings", "\\Application\\Game\\EventDispatcher"}) {
+                             "\\Settings", "\\Application\\Game\\EventDispatcher", "\\Application\\Game\\Illustrator"}) {
       if (cl_Core::GetInstance()->FindNode(path)) nodes.push_back(path);
     }
   };
@@ -32,7 +32,8 @@ TEST_F(GameTest, StartsAndEndsInItsOrder) {
 
   EXPECT_FALSE(secondInit);
   EXPECT_EQ(nodes, (std::vector<std::string>{"\\Application\\Game", "\\Renderer\\MainCam", "\\windowmanager", "\\SoundSystem", "\\ScriptMgr",
-                                              "\\Console", "\\Settings", "\\Application\\Game\\EventDispatcher"}));
+                                              "\\Console", "\\Settings", "\\Application\\Game\\EventDispatcher",
+                                              "\\Application\\Game\\Illustrator"}));
   std::vector<std::string> const expected = {
       "InitLib drawcore", "InitLib playcore", "InitLib renderer", "FileSystem", "Register \\Settings",
       "Register \\Application\\Game", "Register \\Console", "Register \\LogSystem", "ResourceMgr", "Register \\ScriptMgr",
@@ -42,9 +43,9 @@ TEST_F(GameTest, StartsAndEndsInItsOrder) {
       "Register \\SoundSystem",
       "Attach SoundCtrl", "Enable SoundCtrl 0", "Attach MusicCtrl", "Enable MusicCtrl 0", "Attach SpeechCtrl",
       "Enable SpeechCtrl 0", "Attach InputCtrl", "Enable InputCtrl 3", "Attach WinRenderCtrl",
-      "Enable WinRenderCtrl 2", "Register \\FilterManager",
+      "Enable WinRenderCtrl 2", "Attach Illustrator", "Enable Illustrator 0", "Register \\FilterManager",
       // shut-down
-      "Detach WinRenderCtrl", "Detach InputCtrl", "Detach SpeechCtrl", "Detach MusicCtrl", "Detach SoundCtrl",
+      "Detach Illustrator", "Detach WinRenderCtrl", "Detach InputCtrl", "Detach SpeechCtrl", "Detach MusicCtrl", "Detach SoundCtrl",
       "Detach AIDCtrl", "Detach RenderSetupCtrl", "Detach RenderCtrl", "Detach ScriptCtrl", "ExitLib renderer",
       "ExitLib playcore", "ExitLib drawcore", "ExitLib shellkit", "ExitLib services", "ExitLib kernel"};
   EXPECT_EQ(trace::Trace(), expected);

@@ -3,11 +3,13 @@
 
 #include "DatabaseFixture.h"
 #include "playcore/Lookup.h"
+#include "playcore/MeasureCommands.h"
 
 namespace {
 
 using yarvo::playcore::cl_DatabaseLookup;
 using yarvo::playcore::cl_Lookup;
+using yarvo::playcore::cl_SimCreateMeasureCommand;
 namespace measure = yarvo::playcore::lookup::measure;
 
 // Gaps at 1 and 3; "apple" repeats "Apple" at a higher ID; a NULL name; a far ID.
@@ -78,6 +80,29 @@ TEST_F(Lookup, MeasureLookupAndDestructionThroughTheBase) {
   std::unique_ptr<cl_Lookup> owned = std::make_unique<cl_DatabaseLookup>("Items", "label");
   EXPECT_EQ(owned->Name2ID("pear"), 2);
   owned.reset();  // runs the subclass's destructor (address sanitizer builds see a mismatch)
+}
+
+// A create-measure command names its measure; the lookup is read anew after Clear (the
+// library's exit), so a later database is not answered from an earlier one.
+TEST_F(Lookup, CreateMeasureCommandTakesItsMeasureByName) {
+  MakeDatabase(kTables);
+  measure::Clear();
+  cl_SimCreateMeasureCommand byName("moveto");
+  EXPECT_EQ(byName.GetMeasureDBID(), 3);
+  EXPECT_EQ(cl_SimCreateMeasureCommand("Plum").GetMeasureDBID(), -1);
+  EXPECT_TRUE(byName.SetMeasureName("IDLE"));
+  EXPECT_EQ(byName.GetMeasureDBID(), 0);
+  EXPECT_FALSE(byName.SetMeasureName("Plum"));
+  EXPECT_EQ(byName.GetMeasureDBID(), -1);
+  EXPECT_EQ(cl_SimCreateMeasureCommand(7).GetMeasureDBID(), 7);
+
+  DropDatabase();
+  MakeDatabase("CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO Measures VALUES (9, 'MoveTo');");
+  measure::Clear();
+  EXPECT_TRUE(byName.SetMeasureName("MoveTo"));
+  EXPECT_EQ(byName.GetMeasureDBID(), 9);
+  EXPECT_EQ(measure::Name2ID("IDLE"), -1);
+  measure::Clear();
 }
 
 }  // namespace

@@ -226,18 +226,24 @@ TEST_F(RunFixture, GuiOnlyMeasuresActOnlyWhenThisPeerPlaysAlone) {
   EXPECT_EQ(m_spSim->GetCurrentMeasure(), urgent.Get());
 }
 
-// In a session of several peers the setting, which reads this peer's own HUD, changes nothing.
-TEST_F(RunFixture, GuiOnlyMeasuresDoNothingInASessionOfSeveralPeers) {
+// In a session of several peers computers' measures are dropped as when playing alone, but the
+// player's measures start whatever this peer's own HUD has selected.
+TEST_F(RunFixture, GuiOnlyMeasuresInASessionOfSeveralPeersIgnoreTheHud) {
   lockstep::cl_BareGame game;
   game.SetValueString("SessionType", "HOST");
   cl_SmartPointer<cl_SimulationController> controller = new cl_SimulationController();
   controller->Init(&game);  // no host dispatcher here; the session type is what counts
   ASSERT_STREQ(controller->GetSessionType(), "HOST");
   m_spWorld->SetSimCtrl(controller);
-  SetSession("DEBUG", "OnlyUseGUIMeasures", 1);
   auto work = Make(1);
-  EXPECT_TRUE(m_spSim->StartMeasure(*work, nullptr, 1, EN_MEASURE_DRIVER_AI, nullptr, false));
+  ASSERT_TRUE(m_spSim->StartMeasure(*work, nullptr, 1, EN_MEASURE_DRIVER_STATE, nullptr, false));
+  SetSession("DEBUG", "OnlyUseGUIMeasures", 1);
+  auto urgent = Make(4);
+  EXPECT_TRUE(m_spSim->StartMeasure(*urgent, nullptr, 1, EN_MEASURE_DRIVER_AI, nullptr, false));
   EXPECT_EQ(m_spSim->GetCurrentMeasure(), work.Get());
+  auto choose = Make(5);
+  EXPECT_TRUE(m_spSim->StartMeasure(*choose, nullptr, 1, EN_MEASURE_DRIVER_GUI, nullptr, false));
+  EXPECT_EQ(m_spSim->GetInitMeasure(), choose.Get());
   m_spWorld->SetSimCtrl(nullptr);
   controller->Exit();
 }

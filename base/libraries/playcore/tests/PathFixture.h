@@ -54,6 +54,22 @@ inline std::vector<unsigned char> Raster(std::vector<std::string> const& rows) {
   return types;
 }
 
+// An 8-bit run-length bitmap of that size whose codes end the image at once: every cell is
+// type 0, in a file of about 1 KB however large the map.
+inline std::vector<unsigned char> EmptyRunLengthBitmap(uint32_t width, uint32_t height) {
+  std::vector<unsigned char> bmp = {'B', 'M'};
+  auto put = [&bmp](uint32_t value, int size) { yarvo::platform::os::AppendLE(bmp, value, size); };
+  uint32_t const pixels = 14 + 40 + 256 * 4;
+  for (uint32_t value : {pixels + 2, 0u, pixels, 40u, width, height}) put(value, 4);
+  put(1, 2);  // planes
+  put(8, 2);  // bits
+  for (uint32_t value : {1u, 2u, 2835u, 2835u, 256u, 0u}) put(value, 4);  // run-length coded
+  for (uint32_t i = 0; i < 256; ++i) put(i * 0x010101u, 4);
+  bmp.push_back(0);
+  bmp.push_back(1);  // end of the image
+  return bmp;
+}
+
 // A folder of its own for each test, both roots of the file system.
 class PathFolder : public ::testing::Test {
  protected:

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "PathFixture.h"
+#include "drawcore/Image.h"
 #include "drawcore/Terrain3D.h"
 #include "os/ByteOrder.h"
 #include "services/Log.h"
@@ -47,6 +48,23 @@ TEST_F(MapFolder, BitmapsSegmentAboveFortyEightCellsAndRefuseUnpalettedImages) {
   EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "not an 8-bit paletted image"));
   EXPECT_FALSE(unpaletted.IsInitialized());
   EXPECT_FALSE(unpaletted.InitByBitmap(nullptr, "missing.bmp"));
+}
+
+// The writer of type bitmaps (the data tool's) refuses the sizes the reader refuses, by the same
+// bound: a 65,537 x 1,024 raster is just over it.
+TEST_F(MapFolder, TypeBitmapsOverTheImageBoundAreNeitherWrittenNorRead) {
+  int const width = 65537, height = 1024;
+  ASSERT_GT(uint64_t(width) * height, yarvo::drawcore::cl_Image::ms_MaxPixels);
+  EXPECT_TRUE(cl_PathTerrainTypeMap::EncodeTypeBitmap(width, height, std::vector<unsigned char>(size_t(width) * height, 1))
+                  .empty());
+  WriteBytes(m_Root / "wide.bmp", EmptyRunLengthBitmap(width, height));
+  cl_PathTerrainTypeMap map;
+  EXPECT_FALSE(map.InitByBitmap(nullptr, "wide.bmp"));
+  // Within the bound both sides agree as well.
+  WriteBytes(m_Root / "tall.bmp", EmptyRunLengthBitmap(1, 1 << 26));
+  EXPECT_TRUE(map.InitByBitmap(nullptr, "tall.bmp"));
+  EXPECT_EQ(map.GetHeight(), 1 << 26);
+  EXPECT_EQ(cl_PathTerrainTypeMap::EncodeTypeBitmap(3, 1, {1, 2, 3}).size(), 14u + 40 + 1024 + 4);
 }
 
 TEST_F(MapFolder, CollisionMapCoordinatesAndHeights) {

@@ -115,6 +115,30 @@ TEST_F(Mesh, SidesNotMultiplesOf16AreRefused) {
   EXPECT_EQ(m_pFinder->GetCaretaker("BITMAPm3.bmp", 0, true), nullptr);
 }
 
+// A mesh is built whole when first asked for: a map of more cells than the session allows gets
+// none (one line), so a search on it fails at once instead of stalling the frame.
+TEST_F(Mesh, MapsOverTheSessionsSizeGetNoMesh) {
+  cl_LogCapture log;
+  m_spWorld->SetValueInt("Session:GAME/MaxNavMeshCells", 64 * 64 - 1);
+  AddMap(1, OpenRows(64, 64), true);
+  EXPECT_EQ(m_pFinder->GetCaretaker("BITMAPm1.bmp", 0, false), nullptr);
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "map BITMAPm1.bmp of 64 x 64 cells is larger than a navigation mesh"));
+  EXPECT_EQ(Path(1, {2, 2}, 1, {60, 3}), nullptr);
+  m_spWorld->SetValueInt("Session:GAME/MaxNavMeshCells", 64 * 64);
+  EXPECT_NE(m_pFinder->GetCaretaker("BITMAPm1.bmp", 0, false), nullptr);
+
+  // With the default: 2 bytes of run-length codes ending the image at once describe an
+  // 8192 x 8192 map, whose mesh would be 262,144 segments.
+  m_spWorld->RemoveProperty("Session:GAME/MaxNavMeshCells");
+  WriteBytes(m_Root / "huge.bmp", EmptyRunLengthBitmap(8192, 8192));
+  cl_PathTerrainTypeMap* huge = m_pFinder->GetMap(yarvo::kernel::cl_String("BITMAPhuge.bmp"));
+  ASSERT_NE(huge, nullptr);
+  ASSERT_EQ(huge->GetWidth(), 8192);
+  ASSERT_TRUE(huge->AllowsSegmenting());
+  EXPECT_EQ(m_pFinder->GetCaretaker("BITMAPhuge.bmp", 0, false), nullptr);
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "8192 x 8192 cells is larger than a navigation mesh may be (4194304 cells"));
+}
+
 // Every link of every node carries a weight, the same both ways.
 void ExpectWeighed(cl_PathSegmentCaretaker& caretaker) {
   for (int y = 0; y < caretaker.GetHeight(); y += 16) {

@@ -30,6 +30,7 @@ class MeshView : public FinderWorld {
  protected:
   void SetUp() override {
     FinderWorld::SetUp();
+    cl_Illustrator::EnableIllustrator();  // a world loaded before may have switched markers off
     WriteText(m_Root / "Spot.model.json",
               R"({"bounds": {"min": [-0.5, 0, -0.5], "max": [0.5, 1, 0.5]}})");
     auto* core = yarvo::kernel::cl_Core::GetInstance();

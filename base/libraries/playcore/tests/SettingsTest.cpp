@@ -192,7 +192,7 @@ TEST_F(GameTest, WithoutOwnWindowTheRendererComesWithTheExternalWindow) {
   EXPECT_TRUE(after);
 }
 
-TEST_F(GameTest, TheDatabaseIsImportedAndAMissingFileIsLoggedOnly) {
+TEST_F(GameTest, TheDatabaseIsImportedAndWithoutItTheGameDoesNotStart) {
   int tables = -1;
   g_Hooks.m_Started = [&](cl_TestGame&) {
     auto* database = cl_Core::GetInstance()->FindNode("\\Database");
@@ -201,18 +201,32 @@ TEST_F(GameTest, TheDatabaseIsImportedAndAMissingFileIsLoggedOnly) {
   QuitAtOnce();
   EXPECT_EQ(Start(), 0);
   EXPECT_GT(tables, 0);
-  TearDown();
-  SetUp();
-  fs::remove(m_User / "db" / "tables.dbt");
-  cl_LogCapture log;
-  int turns = 0;
-  g_Hooks.m_Turn = [&](cl_TestGame& game, int turn) {
-    turns = turn + 1;
-    game.SendCustomMessage("Game", "quit");
-  };
-  EXPECT_EQ(Start(), 0);
-  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "#E i_Game: Database import error."));
-  EXPECT_EQ(turns, 1);
+  // A data root without the file, and one whose file is damaged: the start ends before any
+  // module, state or turn, and leaves nothing registered behind.
+  for (char const* damage : {"", "not a database"}) {
+    TearDown();
+    SetUp();
+    fs::remove(m_User / "db" / "tables.dbt");
+    if (*damage) WriteUserFile("db/tables.dbt", damage);
+    cl_LogCapture log;
+    bool started = false;
+    int turns = 0;
+    g_Hooks.m_Started = [&](cl_TestGame&) { started = true; };
+    g_Hooks.m_Turn = [&](cl_TestGame& game, int turn) {
+      turns = turn + 1;
+      game.SendCustomMessage("Game", "quit");
+    };
+    trace::EnableTrace(true);
+    EXPECT_EQ(Start(), 0);
+    EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "#E i_Game: Database import error.")) << damage;
+    EXPECT_FALSE(started) << damage;
+    EXPECT_EQ(turns, 0) << damage;
+    std::vector<std::string> const& steps = trace::Trace();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "Attach ScriptCtrl"), 0) << damage;
+    EXPECT_EQ(steps.back(), "ExitLib kernel") << damage;
+    EXPECT_EQ(cl_Core::GetInstance()->FindNode("\\Database"), nullptr) << damage;
+    trace::EnableTrace(false);
+  }
 }
 
 TEST_F(GameTest, ASetCursorMessageReachesTheGameConsumer) {

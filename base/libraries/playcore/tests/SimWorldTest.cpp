@@ -4,12 +4,14 @@
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
 #include "playcore/GameModule.h"
+#include "playcore/Illustrator.h"
 #include "playcore/ScriptSimObject.h"
 #include "playcore/SimCommand.h"
 #include "playcore/SpacialObjectIndex.h"
 #include "services/Log.h"
 #include "services/MemStream.h"
 #include "services/SyncLogger.h"
+#include "LockstepFixture.h"
 #include "PathFixture.h"
 #include "WorldSavegame.h"
 #include "SimFixture.h"
@@ -385,6 +387,27 @@ TEST_F(WorldFixture, LoadTakesTheEditorFlagFromTheGame) {
   cl_SimWorld::SetEditor(true);
   LoadWorld(bytes)->Exit();  // no game: not the editor
   EXPECT_FALSE(cl_SimWorld::IsEditor());
+}
+
+// Debug markers are switched off by a load unless the game's settings ask for them.
+TEST_F(WorldFixture, ALoadTurnsDebugMarkersOffUnlessTheSettingsKeepThem) {
+  using yarvo::playcore::cl_Illustrator;
+  auto const bytes = SaveWorld(*world);
+  cl_Illustrator::EnableIllustrator();
+  LoadWorld(bytes)->Exit();  // no game: the default, off
+  EXPECT_FALSE(cl_Illustrator::IsIllustratorEnabled());
+
+  cl_SmartPointer<lockstep::cl_BareGame> game = new lockstep::cl_BareGame();
+  gametest_support::cl_StandInGameNode node;
+  ASSERT_TRUE(node.Register(*game));
+  for (int setting : {1, 0, 2}) {
+    game->m_Settings["GAME/IllustratorsEnabled"] = setting;
+    cl_Illustrator::EnableIllustrator();
+    LoadWorld(bytes)->Exit();
+    EXPECT_EQ(cl_Illustrator::IsIllustratorEnabled(), setting != 0) << setting;
+  }
+  node.Unregister();
+  cl_Illustrator::EnableIllustrator();
 }
 
 TEST_F(WorldFixture, OlderAndDamagedStreams) {

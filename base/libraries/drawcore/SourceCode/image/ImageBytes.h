@@ -11,10 +11,8 @@
 
 namespace yarvo::drawcore::image {
 
-// The most pixels one decoded image may hold (a 8192-by-8192 texture, 256 MiB of 32-bit
-// pixels). Run-length and block formats can describe huge images in few bytes; this bounds what
-// a small or hostile file can make the decoder allocate.
-constexpr uint64_t kMaxImagePixels = uint64_t(1) << 26;
+// The most pixels one decoded image may hold (cl_Image::ms_MaxPixels).
+constexpr uint64_t kMaxImagePixels = cl_Image::ms_MaxPixels;
 
 // Logs one failure of an image holder on the channel "subsystem" of the services log.
 void LogImageError(char const* format, ...) __attribute__((format(printf, 1, 2)));

@@ -224,6 +224,8 @@ bool i_Game::InitGame(shellkit::i_SimpleWindow* splash) {
   AttachAndEnable("SpeechCtrl", "cl_OrvelSpeechCtrl", 0);
   AttachAndEnable("InputCtrl", "cl_InputGameModule", 3);
   AttachAndEnable("WinRenderCtrl", "cl_WinRenderModule", 2);
+  // The debug views find their marker module here; without a scene it keeps markers unshown.
+  AttachAndEnable("Illustrator", "cl_Illustrator", 0);
 
   cl_SmartPointer<cl_FilterManager> filters = new cl_FilterManager();
   filters->Init();  // without the table "Filter" only named filters are missing
@@ -305,7 +307,13 @@ bool i_Game::StartCoreServices() {
     return false;
   }
   RegisterCoreNode(*database, "\\Database", true);
-  if (!database->Import("db/tables.dbt")) Log()->LogError("#E i_Game: Database import error.");
+  // A missing or damaged file leaves a database without the game's data, which every later
+  // step reads as if it were there: the start ends here as for a database never made.
+  if (!database->Import("db/tables.dbt")) {
+    Log()->LogError("#E i_Game: Database import error.");
+    TakeDown();
+    return false;
+  }
   cl_GameConstantMgr::GetInstance()->Init();
 
   AttachAndEnable("ScriptCtrl", "cl_ScriptGameModule", 16);

@@ -88,6 +88,7 @@ int Name2ID(char const* name) { return Measures().Name2ID(name); }
 char const* ID2Name(int id) { return Measures().ID2Name(id); }
 int NumRecords() { return Measures().NumRecords(); }
 int RecordIndex2ID(int index) { return Measures().RecordIndex2ID(index); }
+void Clear() { Measures() = cl_DatabaseLookup("Measures", "name"); }
 
 }  // namespace lookup::measure
 

@@ -4,6 +4,7 @@
 
 #include "kernel/ClassRegistrar.h"
 #include "kernel/SerializeStream.h"
+#include "playcore/Lookup.h"
 #include "playcore/Measure.h"
 #include "playcore/MeasureInitCallback.h"
 #include "playcore/MessageAliasDataHolder.h"
@@ -107,9 +108,15 @@ cl_SmartPointer<cl_MeasureInitCallback> NetLoadCallback(i_DataStream& stream) {
 
 cl_SimCreateMeasureCommand::cl_SimCreateMeasureCommand() = default;
 cl_SimCreateMeasureCommand::cl_SimCreateMeasureCommand(int measureDBID) : m_MeasureDBID(measureDBID) {}
+cl_SimCreateMeasureCommand::cl_SimCreateMeasureCommand(char const* measureName) { SetMeasureName(measureName); }
 cl_SimCreateMeasureCommand::cl_SimCreateMeasureCommand(cl_SimCreateMeasureCommand const& other) = default;
 cl_SimCreateMeasureCommand& cl_SimCreateMeasureCommand::operator=(cl_SimCreateMeasureCommand const& other) = default;
 cl_SimCreateMeasureCommand::~cl_SimCreateMeasureCommand() = default;
+
+bool cl_SimCreateMeasureCommand::SetMeasureName(char const* measureName) {
+  m_MeasureDBID = lookup::measure::Name2ID(measureName);
+  return m_MeasureDBID != -1;
+}
 
 cl_MessageAliasDataHolder* cl_SimCreateMeasureCommand::GetDataHolder() const { return m_spDataHolder; }
 void cl_SimCreateMeasureCommand::SetDataHolder(cl_MessageAliasDataHolder* holder) { m_spDataHolder = holder; }

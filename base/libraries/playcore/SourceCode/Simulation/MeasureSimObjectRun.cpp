@@ -152,10 +152,12 @@ void cl_MeasureSimObject::ReplaceCurrentMeasure(cl_Measure& measure) {
 bool cl_MeasureSimObject::StartMeasure(cl_Measure& measure, kernel::cl_CoreNode* target, int hostID,
                                        EN_MEASURE_DRIVER driver, char const* text, bool force) {
   cl_SmartPointer<cl_Measure> held = &measure;
-  // A debugging aid that reads this peer's own HUD selection: in a session of several peers it
-  // would make the peers run different measures, so it acts only when this peer plays alone.
-  if (!force && SessionValue("DEBUG", "OnlyUseGUIMeasures", 0) != 0 && OnePeerSession(GetWorld())) {
-    if (driver == EN_MEASURE_DRIVER_AI || !SelectedInHud(*this)) return true;
+  // A debugging aid: computers' measures are dropped on every peer alike (the setting is the
+  // session's), while the HUD selection is this peer's own and would make the peers of a
+  // session run different measures, so it is asked only when this peer plays alone.
+  if (!force && SessionValue("DEBUG", "OnlyUseGUIMeasures", 0) != 0) {
+    if (driver == EN_MEASURE_DRIVER_AI) return true;
+    if (OnePeerSession(GetWorld()) && !SelectedInHud(*this)) return true;
   }
   if (driver == EN_MEASURE_DRIVER_GUI && m_spInitMeasure) return false;
   int const entry = measure.GetEntryId();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "drawcore/Renderer3D.h"
+#include "drawcore/Scene3D.h"
 #include "drawcore/World3D.h"
 #include "kernel/Ascii.h"
 #include "kernel/ClassRegistrar.h"
@@ -12,6 +13,7 @@
 #include "playcore/AIBase.h"
 #include "playcore/Game.h"
 #include "playcore/GameModule.h"
+#include "playcore/Illustrator.h"
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/SimCommand.h"
 #include "playcore/SimEvent.h"
@@ -532,6 +534,7 @@ cl_AIBase* cl_SimWorld::GetAIBase() const { return yarvo::DynamicCast<cl_AIBase>
 
 bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::LinkObjects(stream)) return false;
+  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   for (auto it = m_Objects.begin(); it != m_Objects.end();) {
     auto* object = yarvo::DynamicCast<cl_SimObject>(stream.LinkSerializeable());
     if (!object) {
@@ -555,6 +558,10 @@ bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (m_spSpacialObjIndex && m_spSpacialObjIndex->GetParent() != this) AddChild(*m_spSpacialObjIndex);
   m_spAIBase = FindChild("AIBase");
   m_bInitialized = true;
+  // Debug markers are off in a loaded world unless the player's settings ask for them; they
+  // only draw, so each peer follows its own settings.
+  auto* game = core ? yarvo::DynamicCast<i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
+  if (!game || game->GetSettingInt("GAME", "IllustratorsEnabled", 0) == 0) cl_Illustrator::DisableIllustrator();
   return true;
 }
 

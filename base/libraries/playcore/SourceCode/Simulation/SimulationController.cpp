@@ -15,6 +15,7 @@
 #include "playcore/CommandServer.h"
 #include "playcore/Game.h"
 #include "playcore/GameEvent.h"
+#include "playcore/PathSegmentCaretaker.h"
 #include "playcore/SimCommand.h"
 #include "playcore/SimFrameCommand.h"
 #include "playcore/SimWorld.h"
@@ -47,6 +48,7 @@ std::vector<cl_SimulationController::st_SessionSetting> const& cl_SimulationCont
       {"GUI", "UseMeasureRequirements", 1},
       {"DEBUG", "OnlyUseGUIMeasures", 0},
       {"GAME", "UseBehaviors", 1},
+      {"GAME", "MaxNavMeshCells", cl_PathSegmentCaretaker::ms_iDefaultMaxCells},
   };
   return settings;
 }

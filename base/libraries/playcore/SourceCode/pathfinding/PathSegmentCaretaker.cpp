@@ -10,6 +10,7 @@
 #include "playcore/PathFinder.h"
 #include "playcore/PathGrid.h"
 #include "playcore/PathTerrainTypeMap.h"
+#include "playcore/SimulationController.h"
 
 namespace yarvo::playcore {
 
@@ -25,6 +26,14 @@ constexpr int kNodesPerSegment = 65536;
 // The debug view floats above the ground; its spots are drawn large.
 constexpr float kDebugViewHeight = 500.0f;
 constexpr float kDebugSpotScale = 500.0f;
+
+// The session's bound on a mesh: every peer builds the same meshes, so it is the host's value.
+int MaxMeshCells(cl_PathFinder& finder) {
+  cl_SimWorld const* world = finder.GetWorld();
+  if (!world) world = yarvo::DynamicCast<cl_SimWorld>(finder.GetParent());
+  return cl_SimulationController::GetSessionValue(world, "GAME", "MaxNavMeshCells",
+                                                  cl_PathSegmentCaretaker::ms_iDefaultMaxCells);
+}
 }  // namespace
 
 cl_PathSegmentCaretaker::~cl_PathSegmentCaretaker() { Clear(); }
@@ -84,6 +93,13 @@ bool cl_PathSegmentCaretaker::Init(cl_PathFinder* finder, kernel::cl_String cons
   if (m_iCompleteWidth % s_iSegmentSize != 0) {
     Log().LogError("@Movement #E cl_PathSegmentCaretaker::Init - m_iCompleteWidth %i not dividable through s_iSegmentSize %i",
                    m_iCompleteWidth, s_iSegmentSize);
+    return false;
+  }
+  int const maxCells = MaxMeshCells(*finder);
+  if (int64_t{m_iCompleteWidth} * m_iCompleteHeight > maxCells) {
+    Log().LogError("@Movement #E cl_PathSegmentCaretaker::Init - map %s of %i x %i cells is larger than a navigation "
+                   "mesh may be (%i cells, GAME/MaxNavMeshCells)",
+                   Str(mapName).c_str(), m_iCompleteWidth, m_iCompleteHeight, maxCells);
     return false;
   }
   std::vector<cl_PathNavMeshSegment*> order;

@@ -271,6 +271,8 @@ std::vector<unsigned char> cl_PathTerrainTypeMap::EncodeTypeBitmap(int width, in
   std::vector<unsigned char> out;
   if (width < 1 || height < 1 || types.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
     return out;
+  // The game's reader refuses larger images: never write one.
+  if (uint64_t(width) * uint64_t(height) > drawcore::cl_Image::ms_MaxPixels) return out;
   int const row = (width + 3) & ~3;
   uint32_t const pixelOffset = 14 + 40 + 256 * 4;
   auto put = [&out](uint32_t value, int size) { platform::os::AppendLE(out, value, size); };
