@@ -3,6 +3,8 @@
 // reported ratio (ours over the anchor) is the median of the rounds.
 #pragma once
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -15,6 +17,20 @@ double SecondsFor(Work&& work, int reps) {
   auto const start = std::chrono::steady_clock::now();
   for (int i = 0; i < reps; ++i) work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Seconds of this thread's processor time that `reps` calls of `work` take: on a machine shared
+// with other work, the time the thread waits for a processor is left out of both sides.
+template <class Work>
+double CpuSecondsFor(Work&& work, int reps) {
+  auto now = [] {
+    timespec at{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+    return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
+  };
+  double const start = now();
+  for (int i = 0; i < reps; ++i) work();
+  return now() - start;
 }
 
 // `ours` and `anchor` each run one timed round and answer its seconds (so a round can leave its

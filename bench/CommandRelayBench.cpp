@@ -1,8 +1,9 @@
 // Commands through the local relay: every command a game on one machine issues is written into
 // its network form and read back before it joins a frame. Measured for a move command and for a
-// create-measure command with a five-alias holder, beside what a user might write instead: a
-// copy of the command by its copy constructor (holder shared, not rebuilt). The ratio shows what
-// the guarantee costs that a single-player game executes exactly what a peer would receive.
+// create-measure command with a five-alias holder, beside a floor rather than a like-for-like
+// anchor: a copy of the command by its copy constructor (holder shared, not rebuilt, nothing
+// written or read). The ratio ("floor_copy_constructor") shows what the guarantee costs that a
+// single-player game executes exactly what a peer would receive.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -73,7 +74,7 @@ void RunRelay(benchmark::State& state, cl_SmartPointer<cl_SimCommand> (*make)())
   cl_SmartPointer<cl_SimCommand> command = make();
   for (auto _ : state) RelayRound(*command);
   state.SetItemsProcessed(state.iterations() * kCommands);
-  state.counters["vs_copy_constructor"] =
+  state.counters["floor_copy_constructor"] =
       yarvo::bench::MedianRatio([&] { return RelayRound(*command); }, [&] { return CopyRound<T>(*command); });
 }
 

@@ -1,11 +1,12 @@
-// Event delivery: DispatchEvents with 32 receivers of one event type over 100,000 queued idle
-// events, beside what a user might write instead, a plain loop making the same 32 virtual calls
-// per event. The dispatcher chooses each next receiver by walking the type's records (the work
-// grows with the square of the receivers), so the ratio shows what that order costs.
+// Event delivery: DispatchEvents with 8, 32, 128 and 512 receivers of one event type over 100,000
+// queued idle events (12,500 for 512 receivers, so a run stays short), beside what a user might
+// write instead: the same events queued, then handed to the same receivers in a plain loop of
+// virtual calls. The ratio should not grow with the receivers.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
+
+#include "AnchorRatio.h"
 
 #include "playcore/EventDispatcher.h"
 #include "playcore/Game.h"
@@ -17,7 +18,6 @@ using yarvo::cl_SmartPointer;
 
 namespace {
 
-constexpr int kReceivers = 32;
 constexpr int kEvents = 100000;
 
 class cl_CountingModule : public cl_GameModule {
@@ -30,57 +30,62 @@ class cl_CountingModule : public cl_GameModule {
 };
 
 struct st_Receivers {
-  st_Receivers() {
+  explicit st_Receivers(int receivers) : events(receivers > 128 ? kEvents / 8 : kEvents) {
     dispatcher->Init();
-    for (int i = 0; i < kReceivers; ++i) {
+    for (int i = 0; i < receivers; ++i) {
       modules.push_back(new cl_CountingModule());
       dispatcher->RegisterEventReceiver(*modules.back(), cl_IdleEvent::m_cs, i % 8);
+    }
+    for (int priority = 7; priority >= 0; --priority) {
+      for (int i = priority; i < receivers; i += 8) ordered.push_back(modules[static_cast<size_t>(i)]);
     }
   }
   cl_SmartPointer<cl_EventDispatcher> dispatcher = new cl_EventDispatcher();
   std::vector<cl_SmartPointer<cl_CountingModule>> modules;
+  std::vector<cl_GameModule*> ordered;  // highest priority first, then registration order
+  int events;
 };
 
-void DispatchOurs(st_Receivers& receivers) {
-  for (int i = 0; i < kEvents; ++i) receivers.dispatcher->DispatchEvent(*new cl_IdleEvent(nullptr, 0.01f));
-  receivers.dispatcher->DispatchEvents();
+long Delivered(st_Receivers const& receivers) {
+  long count = 0;
+  for (auto const& module : receivers.modules) count += module->m_Count;
+  return count;
 }
 
-// The anchor: the same events, each handed to the 32 receivers in a fixed order.
-void DispatchAnchor(st_Receivers& receivers) {
+long DispatchOurs(st_Receivers& receivers) {
+  long const before = Delivered(receivers);
+  for (int i = 0; i < receivers.events; ++i) receivers.dispatcher->DispatchEvent(*new cl_IdleEvent(nullptr, 0.01f));
+  receivers.dispatcher->DispatchEvents();
+  return Delivered(receivers) - before;
+}
+
+// The anchor: the same events queued, each handed to the receivers in the dispatcher's order
+// (all priorities differ by type only, so that is the order of priority, then of registration).
+long DispatchAnchor(st_Receivers& receivers) {
   std::vector<cl_SmartPointer<i_GameEvent>> queue;
-  queue.reserve(kEvents);
-  for (int i = 0; i < kEvents; ++i) queue.emplace_back(new cl_IdleEvent(nullptr, 0.01f));
+  queue.reserve(static_cast<size_t>(receivers.events));
+  for (int i = 0; i < receivers.events; ++i) queue.emplace_back(new cl_IdleEvent(nullptr, 0.01f));
+  long delivered = 0;
   for (auto& event : queue) {
-    for (auto& module : receivers.modules) {
-      cl_GameModule* receiver = module;
+    for (cl_GameModule* receiver : receivers.ordered) {
+      ++delivered;
       if (receiver->ProcessEvent(*event) == EVENT_CONSUMED) break;
     }
   }
+  return delivered;
 }
 
-template <class F>
-double SecondsFor(F&& dispatch, st_Receivers& receivers) {
-  auto start = std::chrono::steady_clock::now();
-  dispatch(receivers);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+void BM_DispatchEvents(benchmark::State& state) {
+  st_Receivers receivers(static_cast<int>(state.range(0)));
+  long const expected = static_cast<long>(receivers.events) * state.range(0);
+  if (DispatchOurs(receivers) != expected || DispatchAnchor(receivers) != expected)
+    state.SkipWithError("an event missed a receiver");
+  for (auto _ : state) benchmark::DoNotOptimize(DispatchOurs(receivers));
+  state.SetItemsProcessed(state.iterations() * receivers.events);
+  state.counters["vs_plain_loop"] = yarvo::bench::MedianRatio(
+      [&] { return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(DispatchOurs(receivers)); }, 1); },
+      [&] { return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(DispatchAnchor(receivers)); }, 1); }, 5);
 }
-
-void BM_DispatchEvents_32x100000(benchmark::State& state) {
-  st_Receivers receivers;
-  for (auto _ : state) DispatchOurs(receivers);
-  state.SetItemsProcessed(state.iterations() * kEvents);
-  double anchor = SecondsFor(DispatchAnchor, receivers);
-  double ours = SecondsFor(DispatchOurs, receivers);
-  state.counters["vs_plain_loop"] = anchor > 0 ? ours / anchor : 0;
-}
-BENCHMARK(BM_DispatchEvents_32x100000)->Unit(benchmark::kMillisecond);
-
-void BM_DispatchAnchor_PlainLoop_32x100000(benchmark::State& state) {
-  st_Receivers receivers;
-  for (auto _ : state) DispatchAnchor(receivers);
-  state.SetItemsProcessed(state.iterations() * kEvents);
-}
-BENCHMARK(BM_DispatchAnchor_PlainLoop_32x100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DispatchEvents)->Arg(8)->Arg(32)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond);
 
 }  // namespace

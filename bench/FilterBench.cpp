@@ -85,8 +85,8 @@ void BM_FilterFind_TypeAndDistance(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
   int const reps = count >= 10000 ? 5 : 50;
   state.counters["vs_plain_loop"] = yarvo::bench::MedianRatio(
-      [&] { return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(FindOurs(candidates)); }, reps); },
-      [&] { return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(FindAnchor(candidates)); }, reps); });
+      [&] { return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(FindOurs(candidates)); }, reps); },
+      [&] { return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(FindAnchor(candidates)); }, reps); });
 }
 BENCHMARK(BM_FilterFind_TypeAndDistance)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -1,7 +1,8 @@
 // The GUI's batching: 100,000 setter calls spread over 1,000 registered sprites and then one
-// Draw, beside the anchor of one Draw after every sprite changed once. Setters only mark and
-// queue, so the ratio ("vs_one_change_each", ours over the anchor, median of interleaved rounds)
-// shows what the many calls cost over the frame's own work.
+// Draw, beside a floor rather than a like-for-like anchor: one Draw after every sprite changed
+// once (100 times fewer calls). Setters only mark and queue, so the ratio ("floor_one_change_each",
+// ours over the floor, median of interleaved rounds) shows what the many calls cost over the
+// frame's own work.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -72,7 +73,7 @@ void BM_GuiSetters100000ThenDraw(benchmark::State& state) {
   }
   for (auto _ : state) fixture.ManyCallsThenDraw();
   state.SetItemsProcessed(state.iterations() * kCalls);
-  state.counters["vs_one_change_each"] = yarvo::bench::MedianRatio(
+  state.counters["floor_one_change_each"] = yarvo::bench::MedianRatio(
       [&] { return yarvo::bench::SecondsFor([&] { fixture.ManyCallsThenDraw(); }, 3); },
       [&] { return yarvo::bench::SecondsFor([&] { fixture.OneChangeEachThenDraw(); }, 3); });
 }

@@ -1,7 +1,7 @@
-// The effects' share of a frame: Draw with 500 running effects (250 moves, 250 alpha fades, each
-// on its own sprite) beside the anchor of Draw over the same 500 sprites with no effect running.
-// The counter "vs_no_effects" is our time over the anchor's (median of interleaved rounds); the
-// difference is the effects' steps and the position and alpha changes they make.
+// The effects' cost in a frame: Draw with 500 running effects (250 moves, 250 alpha fades, each
+// on its own sprite) beside the anchor a user would write without effects: the same 500 sprites
+// moved and faded by hand before every Draw, so both sides change every sprite each frame. The
+// counter "vs_hand_animated" is our time over the anchor's (median of interleaved rounds).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -55,12 +55,26 @@ class cl_EffectFixture {
   void Draws() {
     for (int i = 0; i < kDraws; ++i) cl_WindowManager::GetInstance()->Draw();
   }
+  // The anchor: each frame every sprite changes as its effect would change it, by a setter.
+  void HandAnimatedDraws() {
+    for (int i = 0; i < kDraws; ++i) {
+      ++m_Frame;
+      for (size_t k = 0; k < m_Sprites.size(); ++k) {
+        if (k % 2 == 0)
+          m_Sprites[k]->Move(m_Frame % 2 ? 1 : -1, 0);
+        else
+          m_Sprites[k]->SetAlpha(255 - m_Frame % 200, false);
+      }
+      cl_WindowManager::GetInstance()->Draw();
+    }
+  }
 
   bool m_bReady = false;
 
  private:
   yarvo::bench::cl_HeadlessGui m_Gui;  // first in, last out: the sprites go before the GUI
   std::vector<cl_SmartPointer<cl_Sprite>> m_Sprites;
+  int m_Frame = 0;
 };
 
 void BM_GuiDrawWith500Effects(benchmark::State& state) {
@@ -72,14 +86,14 @@ void BM_GuiDrawWith500Effects(benchmark::State& state) {
   fixture.RunEffects(true);
   for (auto _ : state) fixture.Draws();
   state.SetItemsProcessed(state.iterations() * kDraws);
-  state.counters["vs_no_effects"] = yarvo::bench::MedianRatio(
+  state.counters["vs_hand_animated"] = yarvo::bench::MedianRatio(
       [&] {
         fixture.RunEffects(true);
         return yarvo::bench::SecondsFor([&] { fixture.Draws(); }, 3);
       },
       [&] {
         fixture.RunEffects(false);
-        return yarvo::bench::SecondsFor([&] { fixture.Draws(); }, 3);
+        return yarvo::bench::SecondsFor([&] { fixture.HandAnimatedDraws(); }, 3);
       });
 }
 BENCHMARK(BM_GuiDrawWith500Effects)->Unit(benchmark::kMillisecond);

@@ -1,13 +1,17 @@
 // Reading a settings file of 1,000 keys (20 sections of ints, floats and texts) with cl_IniFile,
-// beside the anchor a user would write by hand: the same lines split at "=" into a
-// std::unordered_map of strings, untyped and case-sensitive. The counter "vs_map" is our time
-// over the anchor's, measured in the same run.
+// beside the anchor a user would write by hand doing the same work: the same lines split at "=",
+// section and key names folded to lower case (names are case-blind), each value parsed into an
+// int, a float or an unquoted text, kept in a std::unordered_map. The counter "vs_map" is our
+// time over the anchor's, the median of interleaved rounds.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
+
+#include "AnchorRatio.h"
 
 #include "kernel/CoreNode.h"
 #include "services/IniFile.h"
@@ -57,8 +61,24 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+using t_Value = std::variant<int, float, std::string>;
+
+void AppendFolded(std::string& to, std::string_view name) {
+  for (char c : name) to += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+t_Value Typed(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return std::string(text.substr(1, text.size() - 2));
+  char const* end = text.data() + text.size();
+  int whole = 0;
+  if (auto [at, error] = std::from_chars(text.data(), end, whole); error == std::errc() && at == end) return whole;
+  float number = 0.0f;
+  if (auto [at, error] = std::from_chars(text.data(), end, number); error == std::errc() && at == end) return number;
+  return std::string(text);
+}
+
 void LoadAnchor(std::string const& text) {
-  std::unordered_map<std::string, std::string> values;
+  std::unordered_map<std::string, t_Value> values;
   std::string section;
   std::string_view rest = text;
   while (!rest.empty()) {
@@ -67,34 +87,28 @@ void LoadAnchor(std::string const& text) {
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
-      section.assign(line.substr(1, line.size() - 2));
+      section.clear();
+      AppendFolded(section, line.substr(1, line.size() - 2));
       continue;
     }
     std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
     std::string key = section;
     key += '\n';
-    key += Trim(line.substr(0, equals));
-    values[std::move(key)] = std::string(Trim(line.substr(equals + 1)));
+    AppendFolded(key, Trim(line.substr(0, equals)));
+    values[std::move(key)] = Typed(Trim(line.substr(equals + 1)));
   }
   benchmark::DoNotOptimize(values.size());
-}
-
-template <class F>
-double SecondsFor(F&& load, int runs) {
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < runs; ++i) load(SettingsText());
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_IniLoad_1000Keys(benchmark::State& state) {
   std::string const& text = SettingsText();
   for (auto _ : state) LoadOurs(text);
   state.SetItemsProcessed(state.iterations() * 1000);
-  int const runs = 200;
-  double anchor = SecondsFor(LoadAnchor, runs);
-  double ours = SecondsFor(LoadOurs, runs);
-  state.counters["vs_map"] = anchor > 0 ? ours / anchor : 0;
+  int const runs = 50;
+  state.counters["vs_map"] = yarvo::bench::MedianRatio(
+      [&] { return yarvo::bench::SecondsFor([&] { LoadOurs(text); }, runs); },
+      [&] { return yarvo::bench::SecondsFor([&] { LoadAnchor(text); }, runs); });
 }
 BENCHMARK(BM_IniLoad_1000Keys);
 

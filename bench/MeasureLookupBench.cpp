@@ -1,6 +1,8 @@
 // The measure offers for a selection of 20 objects over 500 offers, beside a plain hand-written
 // loop over the same data (the anchor): once without filter requirements, once with an object
-// filter on every offer (the filter language then runs once per object and offer).
+// filter on every offer (the filter language then runs once per object and offer). The plain loop
+// reads the filtered property straight instead of running the filter language, so with filters it
+// is a floor, not the same work ("floor_plain_loop").
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -162,7 +164,7 @@ void BM_FindValidMeasures_20Objects500Offers(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(FindOurs(selection));
   state.SetItemsProcessed(state.iterations() * kObjects * kOffers);
   int const reps = filtered ? 2 : 20;
-  state.counters["vs_plain_loop"] = yarvo::bench::MedianRatio(
+  state.counters[filtered ? "floor_plain_loop" : "vs_plain_loop"] = yarvo::bench::MedianRatio(
       [&] { return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(FindOurs(selection)); }, reps); },
       [&] { return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(FindAnchor(selection)); }, reps); });
 }

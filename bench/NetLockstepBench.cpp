@@ -2,8 +2,9 @@
 // ENet socket on 127.0.0.1, through the peer session layer and the game's network interfaces.
 // Measured: commands a host issues until both clients have run them (carried in one frame), and
 // the round trip of one client command through the host's frame back to that client. Beside
-// each, the anchor a user would write instead: raw ENet reliable packets of the same sizes making
-// the same trips (host to both clients and their acknowledgements; client to host and back).
+// each a floor rather than a like-for-like anchor: raw ENet reliable packets of the same sizes
+// making the same trips (host to both clients and their acknowledgements; client to host and
+// back), with none of the lockstep's framing, stamping or checks ("floor_raw_enet").
 // The players' turns advance the simulation by a whole frame each, so the time measured is the
 // work of the lockstep and the transport, not the frame pacing.
 #include <benchmark/benchmark.h>
@@ -399,7 +400,7 @@ void BM_NetLockstep_CommandsHostToTwoClients(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCommands);
   int const frameBytes = session.Client(1).largestFrame;
   state.counters["frame_bytes"] = frameBytes;
-  state.counters["vs_raw_enet"] = yarvo::bench::MedianRatio([&] { return CommandsRound(session); },
+  state.counters["floor_raw_enet"] = yarvo::bench::MedianRatio([&] { return CommandsRound(session); },
                                                             [&] { return raw.Broadcast(frameBytes); });
 }
 BENCHMARK(BM_NetLockstep_CommandsHostToTwoClients)->Unit(benchmark::kMicrosecond);
@@ -423,7 +424,7 @@ void BM_NetLockstep_FrameRoundTrip(benchmark::State& state) {
   command << static_cast<int32_t>(EN_DMSG_COMMAND);
   MoveCounter()->NetSave(command);
   int const frameBytes = session.Client(1).largestFrame;
-  state.counters["vs_raw_enet"] = yarvo::bench::MedianRatio(
+  state.counters["floor_raw_enet"] = yarvo::bench::MedianRatio(
       [&] { return FrameRound(session); }, [&] { return raw.RoundTrip(command.GetSize(), frameBytes); });
 }
 BENCHMARK(BM_NetLockstep_FrameRoundTrip)->Unit(benchmark::kMicrosecond);

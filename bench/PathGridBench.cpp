@@ -1,5 +1,5 @@
 // A* of the path grid (cell mode, one expansion a step) against Boost.Graph's astar_search on
-// the same graph: 8-connected cells of 256 x 256 and 1024 x 1024 maps with seeded blocks and
+// the same graph: 8-connected cells of 256 x 256, 512 x 512 and 1024 x 1024 maps with seeded blocks and
 // walls with gaps, every passable cell of factor 1.0, steps of 1 and 1.41, and the grid's own
 // heuristic (max + 0.41 min, consistent for these costs). Counters: milliseconds and expanded
 // nodes of each side, and the ratio of the times. A run fails when the two path costs differ
@@ -227,6 +227,9 @@ void Compare(benchmark::State& state, int n) {
 
 void BM_PathGrid256AgainstBoostAStar(benchmark::State& state) { Compare(state, 256); }
 BENCHMARK(BM_PathGrid256AgainstBoostAStar)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PathGrid512AgainstBoostAStar(benchmark::State& state) { Compare(state, 512); }
+BENCHMARK(BM_PathGrid512AgainstBoostAStar)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PathGrid1024AgainstBoostAStar(benchmark::State& state) { Compare(state, 1024); }
 BENCHMARK(BM_PathGrid1024AgainstBoostAStar)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,6 +1,6 @@
 // The world's spatial index beside what a user would pick instead, on the same points and the
 // same queries in the same run: a plain linear scan over all objects and Boost.Geometry's R-tree
-// (quadratic split, 16 per node). Objects lie spread over the world's 200,000-unit square; the
+// (quadratic split, 16 per node), bulk-loaded and filled by inserts. Objects lie spread over the world's 200,000-unit square; the
 // queries look 5,000 units around points of that square. `Find` appends every object in range;
 // `FindNearest` answers the 8 nearest in range. The counters are the median ratios of our time
 // over each anchor's, and the objects found per query (the same on all three sides).
@@ -28,7 +28,6 @@ namespace {
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 using yarvo::bench::MedianRatio;
-using yarvo::bench::SecondsFor;
 using yarvo::playcore::cl_SimObject;
 using yarvo::playcore::cl_SpacialObjectIndex;
 using yarvo::services::cl_Vector3;
@@ -70,6 +69,9 @@ struct st_Scene {
       values.emplace_back(t_Point(position.x, position.z), i);
     }
     rtree = std::make_unique<t_RTree>(values.begin(), values.end());  // packed, as a user loads it
+    // Filled one insert at a time, as a game would file objects that appear one by one.
+    inserted = std::make_unique<t_RTree>();
+    for (t_Value const& value : values) inserted->insert(value);
     for (int i = 0; i < kQueries; ++i) queries.emplace_back(Coordinate(seed), 0.0f, Coordinate(seed));
   }
   ~st_Scene() {
@@ -80,13 +82,15 @@ struct st_Scene {
   std::vector<yarvo::cl_SmartPointer<cl_IndexedSim>> sims;
   std::vector<cl_Vector3> points;
   std::unique_ptr<t_RTree> rtree;
+  std::unique_ptr<t_RTree> inserted;
   std::vector<cl_Vector3> queries;
 };
 
 st_Scene& Scene(int count) {
+  static st_Scene tiny(1000);
   static st_Scene small(10000);
   static st_Scene large(100000);
-  return count > 10000 ? large : small;
+  return count > 10000 ? large : count > 1000 ? small : tiny;
 }
 
 // ---- range: every object within kRange ----
@@ -106,11 +110,11 @@ size_t FindLinear(st_Scene& scene, cl_Vector3 const& centre, std::vector<int>& o
   return out.size();
 }
 
-size_t FindRTree(st_Scene& scene, cl_Vector3 const& centre, std::vector<t_Value>& out) {
+size_t FindTree(t_RTree const& tree, cl_Vector3 const& centre, std::vector<t_Value>& out) {
   out.clear();
   float const limit = static_cast<float>(kRange) * kRange;
   t_Box const box(t_Point(centre.x - kRange, centre.z - kRange), t_Point(centre.x + kRange, centre.z + kRange));
-  scene.rtree->query(bgi::intersects(box) && bgi::satisfies([&](t_Value const& v) {
+  tree.query(bgi::intersects(box) && bgi::satisfies([&](t_Value const& v) {
                        float const dx = bg::get<0>(v.first) - centre.x, dz = bg::get<1>(v.first) - centre.z;
                        return dx * dx + dz * dz <= limit;
                      }),
@@ -139,16 +143,29 @@ size_t NearestLinear(st_Scene& scene, cl_Vector3 const& centre, std::vector<std:
   return out.size();
 }
 
-size_t NearestRTree(st_Scene& scene, cl_Vector3 const& centre, std::vector<t_Value>& out) {
+size_t NearestTree(t_RTree const& tree, cl_Vector3 const& centre, std::vector<t_Value>& out) {
   out.clear();
   float const limit = static_cast<float>(kRange) * kRange;
-  scene.rtree->query(bgi::nearest(t_Point(centre.x, centre.z), kNearest), std::back_inserter(out));
+  tree.query(bgi::nearest(t_Point(centre.x, centre.z), kNearest), std::back_inserter(out));
   // The R-tree answers the nearest whatever their distance: those beyond the range go.
   std::erase_if(out, [&](t_Value const& v) {
     float const dx = bg::get<0>(v.first) - centre.x, dz = bg::get<1>(v.first) - centre.z;
     return dx * dx + dz * dz > limit;
   });
   return out.size();
+}
+
+size_t FindRTree(st_Scene& scene, cl_Vector3 const& centre, std::vector<t_Value>& out) {
+  return FindTree(*scene.rtree, centre, out);
+}
+size_t FindInserted(st_Scene& scene, cl_Vector3 const& centre, std::vector<t_Value>& out) {
+  return FindTree(*scene.inserted, centre, out);
+}
+size_t NearestRTree(st_Scene& scene, cl_Vector3 const& centre, std::vector<t_Value>& out) {
+  return NearestTree(*scene.rtree, centre, out);
+}
+size_t NearestInserted(st_Scene& scene, cl_Vector3 const& centre, std::vector<t_Value>& out) {
+  return NearestTree(*scene.inserted, centre, out);
 }
 
 // Runs `search` over all queries; the objects found in total.
@@ -160,7 +177,7 @@ size_t AllQueries(st_Scene& scene, Search search, Out& out) {
 }
 
 template <class LinearOut, class Ours, class Linear, class RTree>
-void Compare(benchmark::State& state, Ours ours, Linear linear, RTree rtree) {
+void Compare(benchmark::State& state, Ours ours, Linear linear, RTree rtree, RTree inserted) {
   st_Scene& scene = Scene(static_cast<int>(state.range(0)));
   std::vector<cl_SimObject*> ourOut;
   LinearOut linearOut;
@@ -169,7 +186,8 @@ void Compare(benchmark::State& state, Ours ours, Linear linear, RTree rtree) {
   for (auto _ : state) found = AllQueries(scene, ours, ourOut);
   size_t const linearFound = AllQueries(scene, linear, linearOut);
   size_t const treeFound = AllQueries(scene, rtree, treeOut);
-  if (found != linearFound || found != treeFound) {
+  size_t const insertedFound = AllQueries(scene, inserted, treeOut);
+  if (found != linearFound || found != treeFound || found != insertedFound) {
     std::fprintf(stderr, "spatial index bench: found %zu, linear %zu, R-tree %zu\n", found, linearFound,
                  treeFound);
     std::abort();
@@ -178,21 +196,22 @@ void Compare(benchmark::State& state, Ours ours, Linear linear, RTree rtree) {
   int const sweeps = 4;
   auto round = [&](auto search, auto& out) {
     return [&scene, search, &out] {
-      return SecondsFor([&] { benchmark::DoNotOptimize(AllQueries(scene, search, out)); }, sweeps);
+      return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(AllQueries(scene, search, out)); }, sweeps);
     };
   };
   state.counters["vs_rtree"] = MedianRatio(round(ours, ourOut), round(rtree, treeOut));
+  state.counters["vs_rtree_inserted"] = MedianRatio(round(ours, ourOut), round(inserted, treeOut));
   state.counters["vs_linear"] = MedianRatio(round(ours, ourOut), round(linear, linearOut), 3);
   state.counters["found_per_query"] = static_cast<double>(found) / kQueries;
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kQueries);
 }
 
-void BM_SpacialIndexFind(benchmark::State& state) { Compare<std::vector<int>>(state, FindOurs, FindLinear, FindRTree); }
-BENCHMARK(BM_SpacialIndexFind)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+void BM_SpacialIndexFind(benchmark::State& state) { Compare<std::vector<int>>(state, FindOurs, FindLinear, FindRTree, FindInserted); }
+BENCHMARK(BM_SpacialIndexFind)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_SpacialIndexFindNearest(benchmark::State& state) {
-  Compare<std::vector<std::pair<float, int>>>(state, NearestOurs, NearestLinear, NearestRTree);
+  Compare<std::vector<std::pair<float, int>>>(state, NearestOurs, NearestLinear, NearestRTree, NearestInserted);
 }
-BENCHMARK(BM_SpacialIndexFindNearest)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpacialIndexFindNearest)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

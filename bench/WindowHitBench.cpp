@@ -64,14 +64,20 @@ class cl_Fixture {
     for (auto const& [x, y] : m_Points) hits += manager->GetWindowByPoint(x, y, true, true) != nullptr;
     return hits;
   }
+  // Counts the containers hit and the children hit inside them, so the child loop's answer is
+  // used and cannot be left out.
   int Anchor() {
     int hits = 0;
     for (auto const& [x, y] : m_Points) {
       for (st_Box const& box : m_Anchor) {
         if (!box.m_Rect.ContainsPoint(x, y)) continue;
         ++hits;
-        for (cl_WinCoordinates const& child : box.m_Children)
-          if (child.ContainsPoint(x, y)) break;
+        for (cl_WinCoordinates const& child : box.m_Children) {
+          if (child.ContainsPoint(x, y)) {
+            ++hits;
+            break;
+          }
+        }
         break;
       }
     }

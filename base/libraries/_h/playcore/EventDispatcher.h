@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <unordered_map>
+#include <vector>
 
 #include "kernel/CoreNode.h"
 #include "kernel/SmartPointer.h"
@@ -50,9 +52,35 @@ class cl_EventDispatcher : public kernel::cl_CoreNode {
   void DispatchSpecificEvent(int eventType, i_GameEvent* event);
 
  private:
+  // The records that serve one event type, in the order GetNextReceiver picks them while the
+  // records stay as they are: highest priority first, the type's own before those of all events,
+  // each in registration order. Built on first use after any change to the records.
+  struct st_Order {
+    uint32_t m_Generation = 0;
+    // Whether every priority lies where the choice by distance below the last priority is the
+    // plain order above; otherwise the records are chosen one by one.
+    bool m_bPlain = false;
+    std::vector<t_EventReceiver*> m_Records;
+  };
+  st_Order& OrderFor(int eventType);
+  // From `limit` on, each next record chosen by GetNextReceiver. False when the event was
+  // consumed or failed.
+  bool DispatchByChoice(int eventType, i_GameEvent* event, int limit);
+  // False when the event was consumed or failed.
+  bool Serve(t_EventReceiver& record, i_GameEvent* event);
+  void DeliverTo(int eventType, i_GameEvent* event);
+
+  // Erases a record; during a delivery its module is kept alive until the delivery ends.
+  void EraseRecord(std::multimap<int, t_EventReceiver>::iterator record);
+
   bool m_Initialised = false;
   uint32_t m_Pass = 0;
+  uint32_t m_Generation = 1;  // grows with every change to the records
+  int m_Delivering = 0;       // nesting depth of deliveries
+  // Modules whose records went while a delivery ran: one may still be handling the event.
+  std::vector<cl_SmartPointer<cl_GameModule>> m_Unregistered;
   std::multimap<int, t_EventReceiver> m_Receivers;
+  std::unordered_map<int, st_Order> m_Orders;  // looked up by type, never walked
   std::deque<cl_SmartPointer<i_GameEvent>> m_Queue;
 };
 

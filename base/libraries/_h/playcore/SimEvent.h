@@ -4,9 +4,11 @@
 // is saved with the world.
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/CoreNode.h"
@@ -51,7 +53,9 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
     float m_fInterval = 0.0f;
     float m_fDueTime = 0.0f;
     bool m_bOnce = true;
-    cl_SmartPointer<cl_SimObject> m_spObject;
+    cl_SmartPointer<cl_SimObject> m_spObject;  // null once the timer is unregistered
+    uint64_t m_Order = 0;    // when it was (re)inserted: equal due times fire in this order
+    bool m_bQueued = false;  // false while it fires (out of the queue, as if unlinked)
   };
   struct st_SimEventReceiver {
     cl_SmartPointer<cl_SimObject> m_spObject;
@@ -83,7 +87,8 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   float GetLength() const { return m_Length; }
   int GetPhysicsSlotCount() const { return static_cast<int>(m_PhysicsReceivers.size()); }
   cl_SimObject* GetPhysicsReceiver(int slot) const { return m_PhysicsReceivers[slot]; }
-  std::list<std::unique_ptr<st_TimerEntry>> const& GetTimers() const { return m_Timers; }
+  // The registered timers in the order they fire (and are saved).
+  std::vector<st_TimerEntry const*> GetTimers() const;
   std::map<int, std::unique_ptr<t_ReceiverList>> const& GetReceivers() const {
     return m_SimEventReceivers;
   }
@@ -104,20 +109,49 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   bool TimerStep(float time, float length);
   bool SimEventStep();
   void InsertTimer(std::unique_ptr<st_TimerEntry> entry);
+  // Takes the timer out of its object's list (it fired for the last time or was unregistered).
+  void ForgetTimer(st_TimerEntry const& entry);
+  // Drops the queue's unregistered timers once they are the greater part of it.
+  void CompactTimers();
+  std::vector<st_TimerEntry*> SortedTimers() const;
   void MovePendingReceivers();
   // False when a receiver stopped the delivery.
   bool Deliver(int key, i_SimEvent* event);
 
+  // The slots an object holds among the physics receivers (one but for double registrations).
+  struct st_PhysicsSlots {
+    int32_t m_First = -1;
+    std::vector<int32_t> m_More;
+  };
+  // Timers wait in a binary heap ordered by due time, then insertion order, which is the order in
+  // which they fire; an unregistered timer stays in it, with no object, until it comes up or the
+  // queue is compacted. The index by object is only looked up, never walked.
+  struct st_QueuedTimer {
+    float m_fDueTime;
+    uint64_t m_Order;
+    std::unique_ptr<st_TimerEntry> m_pEntry;
+  };
+  static bool FiresLater(st_QueuedTimer const& a, st_QueuedTimer const& b) {
+    return a.m_fDueTime != b.m_fDueTime ? a.m_fDueTime > b.m_fDueTime : a.m_Order > b.m_Order;
+  }
+
   std::vector<cl_SimObject*> m_PhysicsReceivers;  // not counted; null slots are free
-  std::list<std::unique_ptr<st_TimerEntry>> m_Timers;
+  std::unordered_map<cl_SimObject const*, st_PhysicsSlots> m_PhysicsSlots;
+  std::vector<int32_t> m_FreeSlots;  // a max-heap: a new receiver takes the highest free slot
+  std::vector<st_QueuedTimer> m_Timers;
+  std::unordered_map<cl_SimObject const*, std::vector<st_TimerEntry*>> m_TimersByObject;
+  size_t m_UnregisteredTimers = 0;  // in the queue without an object
+  uint64_t m_NextTimerOrder = 0;
+  uint32_t m_CleanUps = 0;  // how often CleanUp ran: a timer firing across one re-enters the index
   std::map<int, std::unique_ptr<t_ReceiverList>> m_SimEventReceivers;
   std::vector<std::unique_ptr<st_SimEventReceiver>> m_PendingReceivers;
   std::vector<cl_SmartPointer<i_SimEvent>> m_Events;
-  int32_t m_FreePhysicsSlots = 0;
   float m_Time = 0.0f;
   float m_Length = 0.0f;
   // Loading: the physics receivers as saved, bound in LinkObjects.
   std::vector<cl_SmartPointer<kernel::cl_Serializeable>> m_LoadedPhysics;
+  // Loading: the timers in their saved order, bound in LinkObjects.
+  std::vector<st_TimerEntry*> m_LoadedTimers;
 };
 
 }  // namespace yarvo::playcore

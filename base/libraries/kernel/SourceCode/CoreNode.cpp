@@ -48,6 +48,9 @@ void DropEmptySlots(cl_Array<T>& slots) {
 
 // Below this many child slots a plain scan finds a name quickest; from it on the name index pays.
 constexpr int kNameIndexFrom = 8;
+// From this many child slots on, the slot of a child is looked up by the child.
+constexpr int kChildIndexFrom = 64;
+constexpr int kChildScansBeforeIndex = 4;
 
 // The components of a backslash path, split exactly as the string tokenizer splits it (runs of
 // backslashes separate components, a trailing backslash gives one final empty component), but
@@ -102,13 +105,27 @@ bool NameEquals(cl_CoreNode const* node, std::string_view name) {
 
 // Child slots by the case-folded hash of the child's name. Equal hashes (equal names or a
 // collision) share a key; the lookup compares the names and takes the lowest slot.
+// The slots of a node with many children by name and by child, each built on its first use and
+// kept up to date from then on. Both are only looked up, never walked.
 struct cl_CoreNode::st_NameIndex {
   std::unordered_multimap<uint32_t, int> m_Slots;
+  bool m_bNames = false;
+  std::unordered_map<cl_CoreNode const*, int> m_ByChild;
+  bool m_bChildren = false;
+  int m_ChildScans = 0;  // children looked for by scanning since the slots were last reshaped
 
   void Add(cl_CoreNode const* child, int index) {
-    if (char const* name = child->GetName()) m_Slots.emplace(HashNoCase(name), index);
+    if (m_bNames) {
+      if (char const* name = child->GetName()) m_Slots.emplace(HashNoCase(name), index);
+    }
+    if (m_bChildren) m_ByChild[child] = index;
   }
   void Drop(cl_CoreNode const* child, int index) {
+    if (m_bChildren) {
+      auto found = m_ByChild.find(child);
+      if (found != m_ByChild.end() && found->second == index) m_ByChild.erase(found);
+    }
+    if (!m_bNames) return;
     char const* name = child->GetName();
     if (!name) return;
     auto [first, last] = m_Slots.equal_range(HashNoCase(name));
@@ -386,13 +403,15 @@ int cl_CoreNode::FindChildSlot(std::string_view name) const {
     }
     return -1;
   }
-  if (!m_pNameIndex) {
-    m_pNameIndex.reset(new (std::nothrow) st_NameIndex());
-    if (!m_pNameIndex) return -1;
+  if (!m_pNameIndex) m_pNameIndex.reset(new (std::nothrow) st_NameIndex());
+  if (!m_pNameIndex) return -1;
+  if (!m_pNameIndex->m_bNames) {
     m_pNameIndex->m_Slots.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-      if (m_Children[i]) m_pNameIndex->Add(m_Children[i], i);
+      if (char const* name = m_Children[i] ? m_Children[i]->GetName() : nullptr)
+        m_pNameIndex->m_Slots.emplace(HashNoCase(name), i);
     }
+    m_pNameIndex->m_bNames = true;
   }
   int found = -1;
   auto [first, last] = m_pNameIndex->m_Slots.equal_range(HashNoCase(name));
@@ -494,7 +513,28 @@ int cl_CoreNode::GetChildPos(char const* name) const {
 
 int cl_CoreNode::GetChildPos(cl_CoreNode const* child) const {
   if (!child) return -1;
-  for (int i = 0; i < GetChildCnt(); ++i) {
+  int const count = GetChildCnt();
+  if (count >= kChildIndexFrom) {
+    // Taking children out of a node of many, one by one, must not scan them all each time.
+    // Built only once several look-ups came since the last reshaping: a node whose slots are
+    // reshaped between single look-ups keeps its plain scan.
+    if (!m_pNameIndex) m_pNameIndex.reset(new (std::nothrow) st_NameIndex());
+    if (m_pNameIndex && !m_pNameIndex->m_bChildren && ++m_pNameIndex->m_ChildScans > kChildScansBeforeIndex) {
+      m_pNameIndex->m_ByChild.reserve(static_cast<std::size_t>(count));
+      // From the last slot down: where a child stood in two slots, the first one is kept.
+      for (int i = count; i-- > 0;) {
+        if (m_Children[i]) m_pNameIndex->m_ByChild[m_Children[i].Get()] = i;
+      }
+      m_pNameIndex->m_bChildren = true;
+    }
+    if (m_pNameIndex && m_pNameIndex->m_bChildren) {
+      auto found = m_pNameIndex->m_ByChild.find(child);
+      if (found != m_pNameIndex->m_ByChild.end() && found->second < count &&
+          m_Children[found->second].Get() == child)
+        return found->second;
+    }
+  }
+  for (int i = 0; i < count; ++i) {
     if (m_Children[i].Get() == child) return i;
   }
   return -1;

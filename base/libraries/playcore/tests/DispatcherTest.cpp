@@ -118,6 +118,22 @@ TEST_F(Dispatcher, DeliversByPriorityExactTypeFirstAndStopsWhereAsked) {
          d.m_Dispatcher->RegisterEventReceiver(*both, 0, 2);
        },
        [] { return new cl_IdleEvent(nullptr, 0.1f); }, {"both", "both"}},
+      {"priorities above the starting limit come first, those far below it never",
+       [](Dispatcher& d) {
+         d.m_Dispatcher->RegisterEventReceiver(*d.Probe("mid"), kRender, 5);
+         d.m_Dispatcher->RegisterEventReceiver(*d.Probe("far below"), kRender, -0x20000000);
+         d.m_Dispatcher->RegisterEventReceiver(*d.Probe("above"), 0, 0x100000);
+         d.m_Dispatcher->RegisterEventReceiver(*d.Probe("low"), 0, 5);
+       },
+       render, {"above", "mid", "low"}},
+      {"many receivers of both kinds: by priority, the exact type first on ties, then registration",
+       [](Dispatcher& d) {
+         for (int i = 0; i < 12; ++i) {
+           std::string const name = std::string(i % 2 ? "all" : "own") + std::to_string(i);
+           d.m_Dispatcher->RegisterEventReceiver(*d.Probe(name.c_str()), i % 2 ? 0 : kRender, i % 3);
+         }
+       },
+       render, {"own2", "own8", "all5", "all11", "own4", "own10", "all1", "all7", "own0", "own6", "all3", "all9"}},
   };
   for (st_Case const& c : cases) {
     SetUp();
@@ -162,6 +178,49 @@ TEST_F(Dispatcher, ChangesDuringDelivery) {
   // The idle queued during delivery is delivered in the same call.
   EXPECT_EQ(g_Served, (t_Served{"first", "leaver", "late", "first"}));
   EXPECT_EQ(m_Dispatcher->GetQueueSize(), 0);
+}
+
+// A module that delivers the queue itself starts a new pass: back in the outer delivery the
+// records served in either pass count as served, so the rest of the outer event's receivers
+// that the inner delivery reached are not served again.
+TEST_F(Dispatcher, ADeliveryInsideADeliveryEndsTheOuterOneWhereItServed) {
+  cl_Probe* nester = Probe("nester");
+  cl_Probe* after = Probe("after");
+  cl_Probe* other = Probe("other");
+  nester->m_OnEvent = [&](i_GameEvent& event) {
+    if (!yarvo::cl_Root::IsExactKindOf(event.GetCreateStruct(), &cl_RenderFrameEvent::m_cs)) return;
+    m_Dispatcher->DispatchEvent(*new cl_IdleEvent());
+    m_Dispatcher->DispatchEvents();
+  };
+  m_Dispatcher->RegisterEventReceiver(*nester, 0, 9);
+  m_Dispatcher->RegisterEventReceiver(*after, 0, 5);
+  m_Dispatcher->RegisterEventReceiver(*other, kRender, 1);
+  Deliver(new cl_RenderFrameEvent());
+  EXPECT_EQ(g_Served, (t_Served{"nester", "nester", "after", "other"}));
+}
+
+// A module that only the dispatcher holds and that unregisters itself lives until its own call
+// and the delivery are over, and goes then.
+TEST_F(Dispatcher, AModuleThatUnregistersItselfLivesThroughItsCall) {
+  static bool s_Destroyed = false;
+  class cl_Leaver : public cl_Probe {
+   public:
+    cl_Leaver() : cl_Probe("leaver") {}
+    ~cl_Leaver() override { s_Destroyed = true; }
+  };
+  s_Destroyed = false;
+  bool aliveAfterLeaving = false;
+  auto* leaver = new cl_Leaver();
+  leaver->m_OnEvent = [&](i_GameEvent&) {
+    m_Dispatcher->UnregisterEventReceiver(*leaver, 0);
+    aliveAfterLeaving = !s_Destroyed && std::string(leaver->GetName()) == "leaver";
+  };
+  m_Dispatcher->RegisterEventReceiver(*leaver, 0, 5);
+  m_Dispatcher->RegisterEventReceiver(*Probe("next"), 0, 1);
+  Deliver(new cl_RenderFrameEvent());
+  EXPECT_TRUE(aliveAfterLeaving);
+  EXPECT_TRUE(s_Destroyed);
+  EXPECT_EQ(g_Served, (t_Served{"leaver", "next"}));
 }
 
 TEST_F(Dispatcher, RemovePendingEventsDropsOnlyThatType) {

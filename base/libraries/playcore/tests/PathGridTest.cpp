@@ -192,6 +192,20 @@ TEST_F(Grid, UnreachableInsideALargeFieldStopsAtTheClosedNodeLimit) {
                                                 " exeeds m_iMaxClosedList Size " + std::to_string(limit)).c_str()));
 }
 
+// On a large map a leg between connected cells may need more expansions than its distance
+// allows (here a wall sends it round a 300-cell detour): it still finds its path.
+TEST_F(Grid, AConnectedLegIsNotCutByTheClosedNodeLimit) {
+  std::vector<std::string> rows = Open(200, 300);
+  for (int y = 0; y < 298; ++y) rows[static_cast<size_t>(y)][100] = '#';
+  auto grid = Make(rows);
+  cl_LogCapture log;
+  ASSERT_EQ(grid->FindPath({90, 10}, {110, 10}), EN_PATHSTATE_IDLE);
+  EXPECT_EQ(Run(*grid), EN_PATHSTATE_FINISHED);
+  int const limit = 8 * 20 + 20000;
+  EXPECT_GT(m_Expansions.size(), static_cast<size_t>(limit));
+  EXPECT_FALSE(log.Contains(EN_LOG_LEVEL_ERROR, "exeeds m_iMaxClosedList"));
+}
+
 TEST_F(Grid, EachLegHasItsOwnClosedNodeBudget) {
   // A wall with a gap at its far end makes each leg across it expand many cells: two such
   // legs together exceed one leg's budget.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <list>
 
 #include "kernel/SerializeStream.h"
 #include "playcore/SimEvent.h"
@@ -147,6 +148,86 @@ TEST_F(EventFixture, ASavedTimerWithoutAPositiveIntervalFailsTheLoad) {
     EXPECT_FALSE(in.Load(source)) << interval;
     EXPECT_TRUE(capture.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "saved timer with interval")) << interval;
   }
+}
+
+// Timers registered, unregistered and fired in a long seeded sequence fire in exactly the order
+// of a list kept sorted by due time, a new timer going behind those due at the same time (and an
+// unregistration taking the object's first timer in that list); the manager lists its timers in
+// that order too, which is the order they are saved in.
+TEST_F(EventFixture, TimersFollowTheOrderOfASortedList) {
+  struct st_Timer {
+    float due, interval;
+    bool once;
+    std::string name;
+  };
+  std::list<st_Timer> model;
+  std::vector<std::string> expected;
+  auto insert = [&model](st_Timer timer) {
+    auto it = model.begin();
+    while (it != model.end() && !(it->due > timer.due)) ++it;
+    model.insert(it, timer);
+  };
+  std::vector<cl_SmartPointer<cl_RecordingSim>> sims;
+  for (char const* name : {"A", "B", "C", "D", "E", "F"}) sims.push_back(MakeSim(name));
+  float const intervals[] = {0.25f, 0.5f, 0.75f, 1.0f};
+  uint32_t seed = 3;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  float now = 0.0f;
+  for (int round = 0; round < 300; ++round) {
+    for (int k = 0; k < 3; ++k) {
+      auto& sim = sims[next(6)];
+      if (next(4) == 0) {
+        manager->UnregisterTimerEventReceiver(sim);
+        auto it = std::find_if(model.begin(), model.end(), [&](st_Timer const& t) { return t.name == sim->Label(); });
+        if (it != model.end()) model.erase(it);
+      } else {
+        float const interval = intervals[next(4)];
+        bool const once = next(3) == 0;
+        ASSERT_TRUE(manager->RegisterTimerEventReceiver(sim, interval, once));
+        insert({manager->GetTime() + interval, interval, once, sim->Label()});
+      }
+    }
+    float const end = now + 0.5f;
+    while (!model.empty() && model.front().due <= end) {
+      st_Timer timer = model.front();
+      model.pop_front();
+      expected.push_back(timer.name + " timer " + std::to_string(timer.due) + " " + std::to_string(end - timer.due));
+      if (timer.once) continue;
+      timer.due += timer.interval;
+      insert(timer);
+    }
+    ASSERT_TRUE(manager->ProcessUpdate(now, 0.5f));
+    now = end;
+    ASSERT_EQ(Calls(), expected) << "round " << round;
+  }
+  std::vector<std::string> listed, modelled;
+  for (auto const* timer : manager->GetTimers())
+    listed.push_back(static_cast<cl_RecordingSim*>(timer->m_spObject.Get())->Label() + " " + std::to_string(timer->m_fDueTime));
+  for (st_Timer const& timer : model) modelled.push_back(timer.name + " " + std::to_string(timer.due));
+  EXPECT_EQ(listed, modelled);
+}
+
+// A receiver that leaves takes all its slots; new receivers fill the highest free slot first,
+// however many were freed.
+TEST_F(EventFixture, PhysicsSlotsFreedByManyRemovals) {
+  std::vector<cl_SmartPointer<cl_RecordingSim>> sims;
+  for (int i = 0; i < 200; ++i) {
+    sims.push_back(MakeSim("s"));
+    manager->RegisterPhysicsEventReceiver(sims.back());
+  }
+  for (int i = 0; i < 200; i += 3) EXPECT_TRUE(manager->UnregisterPhysicsEventReceiver(sims[static_cast<size_t>(i)]));
+  auto late = MakeSim("late"), later = MakeSim("later");
+  manager->RegisterPhysicsEventReceiver(late);
+  manager->RegisterPhysicsEventReceiver(later);
+  EXPECT_EQ(manager->GetPhysicsReceiver(198), late.Get());
+  EXPECT_EQ(manager->GetPhysicsReceiver(195), later.Get());
+  EXPECT_EQ(manager->GetPhysicsSlotCount(), 200);
+  EXPECT_TRUE(manager->UnregisterPhysicsEventReceiver(late));
+  EXPECT_EQ(manager->GetPhysicsReceiver(198), nullptr);
+  EXPECT_FALSE(manager->UnregisterPhysicsEventReceiver(sims[0]));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <climits>
 
 #include "playcore/SpacialObjectIndex.h"
+#include "services/Log.h"
 #include "SimFixture.h"
 
 namespace simtest {
@@ -47,6 +48,31 @@ TEST_F(IndexFixture, CellsOfPositions) {
   int filed = 0;
   for (int i = 0; i < index.GetCellCount(); ++i) filed += index.GetCell(i)->GetEntryCount();
   EXPECT_EQ(filed, 4);
+}
+
+// An object put outside the grid is never filed; whether it was made out there or left a cell,
+// the index says so in one warning.
+TEST_F(IndexFixture, AnObjectOutsideTheGridIsReported) {
+  struct {
+    char const* name;
+    bool filedFirst;
+  } const cases[] = {{"made outside", false}, {"left its cell", true}};
+  for (auto const& c : cases) {
+    yarvo::services::cl_LogCapture capture;
+    auto sim = MakeSim(c.name, c.filedFirst ? cl_Vector3(0, 0, 0) : cl_Vector3(200000, 0, 0));
+    sims.push_back(sim);
+    if (c.filedFirst) {
+      index.UpdatePos(sim);
+      ASSERT_EQ(sim->GetCellIndex(), 779) << c.name;
+      sim->SetPosition({200000, 0, 0});
+    }
+    index.UpdatePos(sim);
+    EXPECT_EQ(sim->GetCellIndex(), -1) << c.name;
+    EXPECT_EQ(sim->GetCellEntryIndex(), -1) << c.name;
+    EXPECT_EQ(capture.Count(yarvo::services::EN_LOG_LEVEL_WARNING), 1) << c.name;
+    EXPECT_TRUE(capture.Contains(yarvo::services::EN_LOG_LEVEL_WARNING, "is outside the spatial index and not filed"))
+        << c.name;
+  }
 }
 
 TEST_F(IndexFixture, SwapRemovalKeepsEntryIndices) {

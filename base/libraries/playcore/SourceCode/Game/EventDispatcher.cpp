@@ -1,5 +1,7 @@
 #include "playcore/EventDispatcher.h"
 
+#include <algorithm>
+
 #include "playcore/GameEvent.h"
 #include "playcore/GameModule.h"
 #include "services/Log.h"
@@ -13,6 +15,9 @@ YARVO_IMPLEMENT_CLASS(cl_EventDispatcher, kernel::cl_CoreNode, 0)
 namespace {
 constexpr int kPriorityLimit = 0xFFFFF;
 constexpr int kNoDifference = 0x0FFFFFFF;
+// Priorities at most the starting limit and less than kNoDifference below it: among them the
+// record chosen after one of priority p is the one of the highest priority not above p.
+constexpr int kLowestPlainPriority = kPriorityLimit - kNoDifference + 1;
 }  // namespace
 
 cl_EventDispatcher::cl_EventDispatcher() = default;
@@ -41,27 +46,37 @@ bool cl_EventDispatcher::RegisterEventReceiver(cl_GameModule& module, int eventT
   }
   // Inserted after the records already under the type: registration order is kept.
   m_Receivers.insert(range.second, {eventType, t_EventReceiver{priority, &module, 0}});
+  ++m_Generation;
   return true;
 }
 
 bool cl_EventDispatcher::UnregisterEventReceiver(cl_GameModule& module, int eventType) {
   if (eventType == 0) {
     for (auto it = m_Receivers.begin(); it != m_Receivers.end();) {
-      if (it->second.m_spReceiver.Get() == &module)
-        it = m_Receivers.erase(it);
-      else
+      if (it->second.m_spReceiver.Get() == &module) {
+        auto const gone = it++;
+        EraseRecord(gone);
+      } else {
         ++it;
+      }
     }
+    ++m_Generation;
     return true;
   }
   auto range = m_Receivers.equal_range(eventType);
   for (auto it = range.first; it != range.second; ++it) {
     if (it->second.m_spReceiver.Get() == &module) {
-      m_Receivers.erase(it);
+      EraseRecord(it);
+      ++m_Generation;
       return true;
     }
   }
   return false;
+}
+
+void cl_EventDispatcher::EraseRecord(std::multimap<int, t_EventReceiver>::iterator record) {
+  if (m_Delivering > 0) m_Unregistered.push_back(record->second.m_spReceiver);
+  m_Receivers.erase(record);
 }
 
 bool cl_EventDispatcher::DispatchEvent(i_GameEvent& event) {
@@ -128,20 +143,80 @@ cl_EventDispatcher::t_EventReceiver* cl_EventDispatcher::GetNextReceiver(int eve
   return best;
 }
 
+cl_EventDispatcher::st_Order& cl_EventDispatcher::OrderFor(int eventType) {
+  st_Order& order = m_Orders[eventType];
+  if (order.m_Generation == m_Generation) return order;
+  order.m_Generation = m_Generation;
+  order.m_bPlain = true;
+  order.m_Records.clear();
+  auto take = [&](int type) {
+    auto range = m_Receivers.equal_range(type);
+    for (auto it = range.first; it != range.second; ++it) {
+      int const priority = it->second.m_Priority;
+      if (priority > kPriorityLimit || priority < kLowestPlainPriority) order.m_bPlain = false;
+      order.m_Records.push_back(&it->second);
+    }
+  };
+  take(eventType);
+  if (eventType != 0) take(0);
+  std::stable_sort(order.m_Records.begin(), order.m_Records.end(),
+                   [](t_EventReceiver const* a, t_EventReceiver const* b) { return a->m_Priority > b->m_Priority; });
+  return order;
+}
+
+bool cl_EventDispatcher::Serve(t_EventReceiver& record, i_GameEvent* event) {
+  record.m_VisitStamp = m_Pass;
+  // The module may unregister itself (and so erase this record) while it handles the event:
+  // the erasure then keeps it alive until the delivery ends, so no reference is taken here.
+  cl_GameModule* module = record.m_spReceiver;
+  int result = module->ProcessEvent(*event);
+  if (result == EVENT_CONSUMED) return false;
+  if (result == EVENT_ERROR) {
+    services::cl_LogSystem::GetInstance()->LogInfo("@subsystem #E EventDispatcher: error processing event");
+    return false;
+  }
+  return true;
+}
+
+bool cl_EventDispatcher::DispatchByChoice(int eventType, i_GameEvent* event, int limit) {
+  for (t_EventReceiver* record = GetNextReceiver(eventType, limit); record;
+       record = GetNextReceiver(eventType, limit)) {
+    limit = record->m_Priority;
+    if (!Serve(*record, event)) return false;
+  }
+  return true;
+}
+
 void cl_EventDispatcher::DispatchSpecificEvent(int eventType, i_GameEvent* event) {
-  t_EventReceiver* record = GetNextReceiver(eventType, kPriorityLimit);
-  while (record) {
-    int priority = record->m_Priority;
-    record->m_VisitStamp = m_Pass;
-    // The module may unregister itself (and so erase this record) while it handles the event.
-    cl_SmartPointer<cl_GameModule> module = record->m_spReceiver;
-    int result = module->ProcessEvent(*event);
-    if (result == EVENT_CONSUMED) return;
-    if (result == EVENT_ERROR) {
-      services::cl_LogSystem::GetInstance()->LogInfo("@subsystem #E EventDispatcher: error processing event");
+  ++m_Delivering;
+  DeliverTo(eventType, event);
+  // The modules unregistered meanwhile go once no delivery can be inside one of them.
+  if (--m_Delivering == 0 && !m_Unregistered.empty()) {
+    std::vector<cl_SmartPointer<cl_GameModule>> gone;
+    gone.swap(m_Unregistered);
+  }
+}
+
+void cl_EventDispatcher::DeliverTo(int eventType, i_GameEvent* event) {
+  st_Order const& order = OrderFor(eventType);
+  if (!order.m_bPlain) {
+    DispatchByChoice(eventType, event, kPriorityLimit);
+    return;
+  }
+  // The prepared order serves while nothing changes under it: once a module changes the records
+  // or delivers events of its own (a new pass), the rest is chosen one record at a time.
+  uint32_t const generation = m_Generation;
+  uint32_t const pass = m_Pass;
+  std::vector<t_EventReceiver*> const& records = order.m_Records;
+  for (size_t i = 0; i < records.size(); ++i) {
+    t_EventReceiver& record = *records[i];
+    if (record.m_VisitStamp == m_Pass) continue;
+    int const priority = record.m_Priority;
+    if (!Serve(record, event)) return;
+    if (generation != m_Generation || pass != m_Pass) {
+      DispatchByChoice(eventType, event, priority);
       return;
     }
-    record = GetNextReceiver(eventType, priority);
   }
 }
 

@@ -1,4 +1,4 @@
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 #include "playcore/FilterManager.h"
@@ -9,31 +9,72 @@ YARVO_IMPLEMENT_CLASS(cl_Filter, cl_CoreNode, 0)
 
 namespace {
 
+// A set of pointers in one flat table (open addressing, linear probing): filling it costs no
+// allocation per member. Membership only; never walked, so pointer values decide no order.
+class cl_PointerSet {
+ public:
+  void Reserve(std::size_t count) {
+    std::size_t size = 16;
+    while (size < count * 2) size *= 2;
+    if (size > m_Slots.size()) Rehash(size);
+  }
+  // False when the pointer was a member already.
+  bool Insert(void const* pointer) {
+    if ((m_Count + 1) * 2 > m_Slots.size()) Rehash(m_Slots.empty() ? 16 : m_Slots.size() * 2);
+    std::size_t const mask = m_Slots.size() - 1;
+    for (std::size_t i = Hash(pointer) & mask;; i = (i + 1) & mask) {
+      if (m_Slots[i] == pointer) return false;
+      if (!m_Slots[i]) {
+        m_Slots[i] = pointer;
+        ++m_Count;
+        return true;
+      }
+    }
+  }
+
+ private:
+  static std::size_t Hash(void const* pointer) {
+    auto const bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer));
+    return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 20);
+  }
+  void Rehash(std::size_t size) {
+    std::vector<void const*> old(size, nullptr);
+    old.swap(m_Slots);
+    m_Count = 0;
+    for (void const* pointer : old) {
+      if (pointer) Insert(pointer);
+    }
+  }
+
+  std::vector<void const*> m_Slots;  // a power of two, at most half full; null is empty
+  std::size_t m_Count = 0;
+};
+
 // Appends to a list without duplicates. Membership is kept in a set (the order is the list's),
 // so filling a list of n candidates costs n steps, not n * n.
 class cl_LinkAppender {
  public:
   explicit cl_LinkAppender(kernel::cl_CoreNode& to, int expected = 0) : m_To(to) {
-    m_Held.reserve(static_cast<std::size_t>(to.GetLinkCnt() + expected));
+    m_Held.Reserve(static_cast<std::size_t>(to.GetLinkCnt() + expected));
     for (int i = 0; i < to.GetLinkCnt(); ++i) {
-      if (cl_RootRef* link = to.GetLinkAt(i)) m_Held.insert(link);
+      if (cl_RootRef* link = to.GetLinkAt(i)) m_Held.Insert(link);
     }
   }
   // Appended without looking for empty slots, which AddLink would scan for each time.
   void Append(cl_RootRef& object) { m_To.SetLinkAt(m_To.GetLinkCnt(), &object); }
   void AppendNew(cl_RootRef& object) {
-    if (m_Held.insert(&object).second) Append(object);
+    if (m_Held.Insert(&object)) Append(object);
   }
   void AppendNewNodes(kernel::cl_CoreNode const& from) {
     for (int i = 0; i < from.GetLinkCnt(); ++i) {
       if (auto* node = ::yarvo::DynamicCast<kernel::cl_CoreNode>(from.GetLinkAt(i))) AppendNew(*node);
     }
   }
-  void Remember(cl_RootRef& object) { m_Held.insert(&object); }
+  void Remember(cl_RootRef& object) { m_Held.Insert(&object); }
 
  private:
   kernel::cl_CoreNode& m_To;
-  std::unordered_set<cl_RootRef const*> m_Held;  // membership only, never walked
+  cl_PointerSet m_Held;
 };
 
 // Children depth first, each followed by its subtree and then by its links. A work list, not

@@ -71,13 +71,22 @@ int cl_GFType::Apply(cl_SimWorld*, kernel::cl_CoreNode* candidates) {
   if (!candidates) return 0;
   bool const invert = (m_Comparison == EN_NOT_EQUAL) != m_bNotOperation;
   char const* wanted = m_CompareTarget.GetBuffer() ? m_CompareTarget.GetBuffer() : "";
-  // Candidates share few classes: each class is judged once per search.
+  // Candidates share few classes: each class is judged once per search, and a run of one class
+  // asks the table only once.
   std::unordered_map<st_ObjectCreateStruct const*, bool> judged;
+  st_ObjectCreateStruct const* lastClass = nullptr;
+  bool lastVerdict = false;
+  bool judgedAny = false;
   return KeepIf(*candidates, [&](cl_RootRef& candidate) {
     st_ObjectCreateStruct const* cs = candidate.GetCreateStruct();
-    auto [it, fresh] = judged.try_emplace(cs, false);
-    if (fresh) it->second = cs && kernel::EqualsNoCase(StrippedClassName(*cs), wanted);
-    return it->second != invert;
+    if (!judgedAny || cs != lastClass) {
+      auto [it, fresh] = judged.try_emplace(cs, false);
+      if (fresh) it->second = cs && kernel::EqualsNoCase(StrippedClassName(*cs), wanted);
+      lastClass = cs;
+      lastVerdict = it->second;
+      judgedAny = true;
+    }
+    return lastVerdict != invert;
   });
 }
 

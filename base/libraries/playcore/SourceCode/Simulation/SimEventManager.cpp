@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "kernel/SerializeStream.h"
 #include "playcore/SimEvent.h"
 #include "playcore/SimObject.h"
@@ -22,8 +24,12 @@ bool cl_SimEventManager::Init(float time) {
 
 bool cl_SimEventManager::CleanUp() {
   m_PhysicsReceivers.clear();
-  m_FreePhysicsSlots = 0;
+  m_PhysicsSlots.clear();
+  m_FreeSlots.clear();
   m_Timers.clear();
+  m_TimersByObject.clear();
+  m_UnregisteredTimers = 0;
+  ++m_CleanUps;
   m_SimEventReceivers.clear();
   return true;
 }
@@ -46,30 +52,36 @@ void cl_SimEventManager::PhysicsStep(float time, float length) {
 
 bool cl_SimEventManager::RegisterPhysicsEventReceiver(cl_SimObject* object) {
   if (!object) return false;
-  if (m_FreePhysicsSlots > 0) {
-    for (size_t i = m_PhysicsReceivers.size(); i-- > 0;) {
-      if (!m_PhysicsReceivers[i]) {
-        m_PhysicsReceivers[i] = object;
-        --m_FreePhysicsSlots;
-        return true;
-      }
-    }
+  int32_t slot = static_cast<int32_t>(m_PhysicsReceivers.size());
+  if (!m_FreeSlots.empty()) {
+    std::pop_heap(m_FreeSlots.begin(), m_FreeSlots.end());
+    slot = m_FreeSlots.back();
+    m_FreeSlots.pop_back();
+    m_PhysicsReceivers[static_cast<size_t>(slot)] = object;
+  } else {
+    m_PhysicsReceivers.push_back(object);
   }
-  m_PhysicsReceivers.push_back(object);
+  st_PhysicsSlots& slots = m_PhysicsSlots[object];
+  if (slots.m_First < 0)
+    slots.m_First = slot;
+  else
+    slots.m_More.push_back(slot);
   return true;
 }
 
 bool cl_SimEventManager::UnregisterPhysicsEventReceiver(cl_SimObject* object) {
   if (!object || m_PhysicsReceivers.empty()) return false;
-  int slots = 0;
-  for (cl_SimObject*& receiver : m_PhysicsReceivers) {
-    if (receiver == object) {
-      receiver = nullptr;
-      ++m_FreePhysicsSlots;
-      ++slots;
-    }
-  }
-  if (slots == 0) return false;
+  auto found = m_PhysicsSlots.find(object);
+  if (found == m_PhysicsSlots.end()) return false;
+  auto free = [this](int32_t slot) {
+    m_PhysicsReceivers[static_cast<size_t>(slot)] = nullptr;
+    m_FreeSlots.push_back(slot);
+    std::push_heap(m_FreeSlots.begin(), m_FreeSlots.end());
+  };
+  free(found->second.m_First);
+  for (int32_t slot : found->second.m_More) free(slot);
+  int const slots = 1 + static_cast<int>(found->second.m_More.size());
+  m_PhysicsSlots.erase(found);
   if (slots > 1) {
     services::cl_LogSystem::GetInstance()->LogWarning(
         "SimEventManager : Physicsreceiver registered multiple times %i", slots);
@@ -78,10 +90,44 @@ bool cl_SimEventManager::UnregisterPhysicsEventReceiver(cl_SimObject* object) {
 }
 
 void cl_SimEventManager::InsertTimer(std::unique_ptr<st_TimerEntry> entry) {
-  // Before the first later timer: equal due times fire in the order of registration.
-  auto it = m_Timers.begin();
-  while (it != m_Timers.end() && !((*it)->m_fDueTime > entry->m_fDueTime)) ++it;
-  m_Timers.insert(it, std::move(entry));
+  // Equal due times fire in the order of insertion.
+  entry->m_Order = m_NextTimerOrder++;
+  entry->m_bQueued = true;
+  m_Timers.push_back({entry->m_fDueTime, entry->m_Order, std::move(entry)});
+  std::push_heap(m_Timers.begin(), m_Timers.end(), FiresLater);
+}
+
+void cl_SimEventManager::ForgetTimer(st_TimerEntry const& entry) {
+  auto found = m_TimersByObject.find(entry.m_spObject.Get());
+  if (found == m_TimersByObject.end()) return;
+  std::vector<st_TimerEntry*>& timers = found->second;
+  auto const at = std::find(timers.begin(), timers.end(), &entry);
+  if (at != timers.end()) timers.erase(at);
+  if (timers.empty()) m_TimersByObject.erase(found);
+}
+
+void cl_SimEventManager::CompactTimers() {
+  if (m_UnregisteredTimers < 64 || m_UnregisteredTimers * 2 < m_Timers.size()) return;
+  std::erase_if(m_Timers, [](st_QueuedTimer const& timer) { return !timer.m_pEntry->m_spObject; });
+  std::make_heap(m_Timers.begin(), m_Timers.end(), FiresLater);
+  m_UnregisteredTimers = 0;
+}
+
+std::vector<cl_SimEventManager::st_TimerEntry*> cl_SimEventManager::SortedTimers() const {
+  std::vector<st_TimerEntry*> sorted;
+  sorted.reserve(m_Timers.size());
+  for (st_QueuedTimer const& timer : m_Timers) {
+    if (timer.m_pEntry->m_spObject) sorted.push_back(timer.m_pEntry.get());
+  }
+  std::sort(sorted.begin(), sorted.end(), [](st_TimerEntry const* a, st_TimerEntry const* b) {
+    return a->m_fDueTime != b->m_fDueTime ? a->m_fDueTime < b->m_fDueTime : a->m_Order < b->m_Order;
+  });
+  return sorted;
+}
+
+std::vector<cl_SimEventManager::st_TimerEntry const*> cl_SimEventManager::GetTimers() const {
+  std::vector<st_TimerEntry*> const sorted = SortedTimers();
+  return {sorted.begin(), sorted.end()};
 }
 
 bool cl_SimEventManager::RegisterTimerEventReceiver(cl_SimObject* object, float interval,
@@ -92,43 +138,69 @@ bool cl_SimEventManager::RegisterTimerEventReceiver(cl_SimObject* object, float 
   entry->m_fDueTime = m_Time + interval;
   entry->m_bOnce = once;
   entry->m_spObject = object;
+  m_TimersByObject[object].push_back(entry.get());
   InsertTimer(std::move(entry));
   return true;
 }
 
 bool cl_SimEventManager::UnregisterTimerEventReceiver(cl_SimObject* object) {
-  for (auto it = m_Timers.begin(); it != m_Timers.end(); ++it) {
-    if ((*it)->m_spObject == object) {
-      m_Timers.erase(it);
-      break;
-    }
+  // The object's first queued timer in firing order goes; one that is firing is not queued.
+  auto found = m_TimersByObject.find(object);
+  if (found == m_TimersByObject.end()) return true;
+  st_TimerEntry* first = nullptr;
+  for (st_TimerEntry* timer : found->second) {
+    if (!timer->m_bQueued) continue;
+    if (!first || timer->m_fDueTime < first->m_fDueTime ||
+        (timer->m_fDueTime == first->m_fDueTime && timer->m_Order < first->m_Order))
+      first = timer;
   }
+  if (!first) return true;
+  ForgetTimer(*first);
+  first->m_spObject = nullptr;
+  ++m_UnregisteredTimers;
+  CompactTimers();
   return true;
 }
 
 bool cl_SimEventManager::TimerStep(float time, float length) {
   PERFORMACELOGGER("SimEvent_TimerEvent");
   float const end = time + length;
-  while (!m_Timers.empty() && m_Timers.front()->m_fDueTime <= end) {
-    std::unique_ptr<st_TimerEntry> entry = std::move(m_Timers.front());
-    m_Timers.pop_front();
+  while (!m_Timers.empty() && m_Timers.front().m_fDueTime <= end) {
+    std::pop_heap(m_Timers.begin(), m_Timers.end(), FiresLater);
+    std::unique_ptr<st_TimerEntry> entry = std::move(m_Timers.back().m_pEntry);
+    m_Timers.pop_back();
+    if (!entry->m_spObject) {
+      --m_UnregisteredTimers;
+      continue;
+    }
+    entry->m_bQueued = false;
     m_Time = entry->m_fDueTime;
     cl_SmartPointer<cl_SimObject> object = entry->m_spObject;
-    if (!object->ProcessTimerEvent(m_Time, end - m_Time)) return false;
-    if (!entry->m_bOnce) {
-      // From the old due time, so a repeating timer does not drift. An interval too small to
-      // move the due time on (lost in the float's rounding) would fire without end in this
-      // frame: such a timer stops.
-      float const due = entry->m_fDueTime + entry->m_fInterval;
-      if (!(due > entry->m_fDueTime)) {
-        services::cl_LogSystem::GetInstance()->LogError(
-            "SimEventManager : repeating timer of %g s at %g cannot go on; stopped", entry->m_fInterval,
-            entry->m_fDueTime);
-        continue;
-      }
-      entry->m_fDueTime = due;
-      InsertTimer(std::move(entry));
+    uint32_t const cleanUps = m_CleanUps;
+    bool const goOn = object->ProcessTimerEvent(m_Time, end - m_Time);
+    // A clean-up during the call emptied the index: a timer that goes on enters it again.
+    if (cleanUps != m_CleanUps) m_TimersByObject[object].push_back(entry.get());
+    if (!goOn) {
+      ForgetTimer(*entry);
+      return false;
     }
+    if (entry->m_bOnce) {
+      ForgetTimer(*entry);
+      continue;
+    }
+    // From the old due time, so a repeating timer does not drift. An interval too small to
+    // move the due time on (lost in the float's rounding) would fire without end in this
+    // frame: such a timer stops.
+    float const due = entry->m_fDueTime + entry->m_fInterval;
+    if (!(due > entry->m_fDueTime)) {
+      services::cl_LogSystem::GetInstance()->LogError(
+          "SimEventManager : repeating timer of %g s at %g cannot go on; stopped", entry->m_fInterval,
+          entry->m_fDueTime);
+      ForgetTimer(*entry);
+      continue;
+    }
+    entry->m_fDueTime = due;
+    InsertTimer(std::move(entry));
   }
   return true;
 }
@@ -168,8 +240,10 @@ void cl_SimEventManager::MovePendingReceivers() {
   for (auto& entry : m_PendingReceivers) {
     auto& list = m_SimEventReceivers[entry->m_EventKey];
     if (!list) list = std::make_unique<t_ReceiverList>();
-    auto it = list->begin();
-    while (it != list->end() && !((*it)->m_Priority > entry->m_Priority)) ++it;
+    // Before the first receiver of a greater priority, looked for from the back: a list holds
+    // its priorities in rising order, and most receivers share one.
+    auto it = list->end();
+    while (it != list->begin() && (*std::prev(it))->m_Priority > entry->m_Priority) --it;
     list->insert(it, std::move(entry));
   }
   m_PendingReceivers.clear();
@@ -218,7 +292,7 @@ bool cl_SimEventManager::CollectObjects(kernel::cl_SerializeStream& stream) {
   for (cl_SimObject* receiver : m_PhysicsReceivers) {
     if (receiver) receiver->CollectObjects(stream);
   }
-  for (auto& timer : m_Timers) timer->m_spObject->CollectObjects(stream);
+  for (st_TimerEntry* timer : SortedTimers()) timer->m_spObject->CollectObjects(stream);
   for (auto& [key, list] : m_SimEventReceivers) {
     for (auto& entry : *list) entry->m_spObject->CollectObjects(stream);
   }
@@ -236,8 +310,9 @@ bool cl_SimEventManager::Save(kernel::cl_SerializeStream& stream) {
     stream.WriteLinkID(receiver);
   }
   stream << -1;
-  stream << static_cast<unsigned>(m_Timers.size());
-  for (auto& timer : m_Timers) {
+  std::vector<st_TimerEntry*> const timers = SortedTimers();
+  stream << static_cast<unsigned>(timers.size());
+  for (st_TimerEntry* timer : timers) {
     stream << timer->m_bOnce << timer->m_fDueTime << timer->m_fInterval;
     stream.WriteLinkID(timer->m_spObject);
   }
@@ -271,6 +346,7 @@ bool cl_SimEventManager::Load(kernel::cl_SerializeStream& stream) {
   m_PendingReceivers.clear();
   m_Events.clear();
   m_LoadedPhysics.clear();
+  m_LoadedTimers.clear();
   stream >> m_Time >> m_Length;
   // Each receiver takes 8 bytes (marker and link). A stream whose reads failed yields zeros
   // without moving on, so the bound comes from what was left at the start, not from progress.
@@ -300,7 +376,10 @@ bool cl_SimEventManager::Load(kernel::cl_SerializeStream& stream) {
                                                       timer->m_fInterval);
       return false;
     }
-    m_Timers.push_back(std::move(timer));
+    // Queued without its object until LinkObjects binds it; the saved order is the firing order.
+    m_LoadedTimers.push_back(timer.get());
+    InsertTimer(std::move(timer));
+    ++m_UnregisteredTimers;
   }
   auto loadReceiver = [&stream]() {
     auto entry = std::make_unique<st_SimEventReceiver>();
@@ -338,14 +417,22 @@ bool cl_SimEventManager::LinkObjects(kernel::cl_SerializeStream& stream) {
   auto link = [&stream](cl_SmartPointer<cl_SimObject>& object) {
     object = yarvo::DynamicCast<cl_SimObject>(stream.LinkSerializeable());
   };
-  for (auto& timer : m_Timers) link(timer->m_spObject);
+  for (st_TimerEntry* timer : m_LoadedTimers) {
+    link(timer->m_spObject);
+    if (!timer->m_spObject) continue;
+    --m_UnregisteredTimers;
+    m_TimersByObject[timer->m_spObject].push_back(timer);
+  }
+  m_LoadedTimers.clear();
   for (auto& [key, list] : m_SimEventReceivers) {
     for (auto& entry : *list) link(entry->m_spObject);
   }
   for (auto& entry : m_PendingReceivers) link(entry->m_spObject);
   for (auto& event : m_Events) event = yarvo::DynamicCast<i_SimEvent>(stream.LinkSerializeable());
   // A record whose object did not load is dropped rather than left to be called.
-  m_Timers.remove_if([](auto const& timer) { return !timer->m_spObject; });
+  std::erase_if(m_Timers, [](st_QueuedTimer const& timer) { return !timer.m_pEntry->m_spObject; });
+  std::make_heap(m_Timers.begin(), m_Timers.end(), FiresLater);
+  m_UnregisteredTimers = 0;
   for (auto it = m_SimEventReceivers.begin(); it != m_SimEventReceivers.end();) {
     it->second->remove_if([](auto const& entry) { return !entry->m_spObject; });
     it = it->second->empty() ? m_SimEventReceivers.erase(it) : std::next(it);
@@ -358,10 +445,11 @@ bool cl_SimEventManager::LinkObjects(kernel::cl_SerializeStream& stream) {
 bool cl_SimEventManager::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   cl_CoreNode::PostLoadObjects(stream);
   m_PhysicsReceivers.clear();
-  m_FreePhysicsSlots = 0;
+  m_PhysicsSlots.clear();
+  m_FreeSlots.clear();
   for (auto& loaded : m_LoadedPhysics) {
     auto* object = yarvo::DynamicCast<cl_SimObject>(loaded.Get());
-    if (object && object->GetWorld()) m_PhysicsReceivers.push_back(object);
+    if (object && object->GetWorld()) RegisterPhysicsEventReceiver(object);
   }
   m_LoadedPhysics.clear();
   return true;

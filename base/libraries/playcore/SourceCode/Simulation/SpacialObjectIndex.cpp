@@ -1,6 +1,7 @@
 #include "playcore/SpacialObjectIndex.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "playcore/SimObject.h"
 #include "services/Log.h"
@@ -15,6 +16,37 @@ namespace {
 constexpr double kCellScale = static_cast<double>(0.0002f);
 // Far beyond any grid, and small enough for an int.
 constexpr double kCoordLimit = 1.0e9;
+// How many entries ahead of the one being tested the searches ask for an object's memory.
+constexpr size_t kPrefetchAhead = 12;
+
+// The searches read each candidate object at a scattered place in memory: they ask for it (its
+// first line and the line of its position) some entries ahead, so the reads overlap instead of
+// waiting one after the other. A hint only: what is read and answered does not change.
+class cl_Prefetcher {
+ public:
+  void Ask(cl_SimObject const* object) {
+    if (!object) return;
+    if (!m_bOffsetKnown) {
+      // Where the position lies within the object, learned from the first candidate.
+      std::ptrdiff_t const offset = reinterpret_cast<char const*>(&object->GetPosition()) -
+                                    reinterpret_cast<char const*>(object);
+      m_PositionOffset = offset > 0 && offset < 4096 ? offset : 0;
+      m_bOffsetKnown = true;
+    }
+    __builtin_prefetch(object);
+    if (m_PositionOffset) __builtin_prefetch(reinterpret_cast<char const*>(object) + m_PositionOffset);
+  }
+  void AskAhead(std::vector<st_CellEntry> const& entries, size_t index) {
+    if (index + kPrefetchAhead < entries.size()) Ask(entries[index + kPrefetchAhead].m_pObject);
+  }
+  void AskFirst(std::vector<st_CellEntry> const& entries) {
+    for (size_t i = 0; i < entries.size() && i < kPrefetchAhead; ++i) Ask(entries[i].m_pObject);
+  }
+
+ private:
+  std::ptrdiff_t m_PositionOffset = 0;
+  bool m_bOffsetKnown = false;
+};
 }  // namespace
 
 bool i_Cell::AddEntry(cl_SimObject* object) {
@@ -83,7 +115,9 @@ void cl_SpacialObjectIndex::UpdatePos(cl_SimObject* object) {
     return;
   }
   int const now = GetCellIndexByPosition(object->GetPosition());
-  if (now == old) return;
+  // Unfiled and still outside the grid (an object made out there) is reported like one that
+  // leaves; an object staying in its cell is not touched.
+  if (now == old && now != -1) return;
   if (old != -1) Unfile(object);
   if (now == -1) {
     // A cell index formed from an outside coordinate would name another cell or none.
@@ -142,8 +176,13 @@ cl_SimObject* cl_SpacialObjectIndex::Find(std::vector<cl_SimObject*>& out,
   int64_t best = maxSquared;
   cl_SimObject* nearest = nullptr;
   int count = 0;
+  cl_Prefetcher prefetcher;
   for (i_Cell const& cell : m_FoundCells) {
-    for (st_CellEntry const& entry : cell.GetEntryVector()) {
+    std::vector<st_CellEntry> const& entries = cell.GetEntryVector();
+    prefetcher.AskFirst(entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      prefetcher.AskAhead(entries, i);
+      st_CellEntry const& entry = entries[i];
       float const distance = CheckObject(entry.m_pObject, centre, maxSquared, typeMask, cls);
       if (distance < 0.0f) continue;
       out.push_back(entry.m_pObject);
@@ -173,9 +212,14 @@ cl_SimObject* cl_SpacialObjectIndex::FindNearest(std::vector<cl_SimObject*>& out
   int64_t const maxSquared = static_cast<int64_t>(range) * range;
   std::vector<st_Candidate>& found = m_Nearest;
   found.clear();
+  cl_Prefetcher prefetcher;
   auto visit = [&](int x, int z) {
     if (!IsLegalCellCoord(x, z)) return;
-    for (st_CellEntry const& entry : m_pCells[x + z * m_CellsX].GetEntryVector()) {
+    std::vector<st_CellEntry> const& entries = m_pCells[x + z * m_CellsX].GetEntryVector();
+    prefetcher.AskFirst(entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      prefetcher.AskAhead(entries, i);
+      st_CellEntry const& entry = entries[i];
       float const distance = CheckObject(entry.m_pObject, centre, maxSquared, typeMask, cls);
       if (distance >= 0.0f)
         found.push_back({static_cast<int64_t>(distance), static_cast<uint32_t>(found.size()), entry.m_pObject});

@@ -54,6 +54,31 @@ int64_t IntegerSqrt(int64_t n) {
   return root;
 }
 
+// Whether a cell search could walk from `from` to `to` at all: every cell stepped on but the
+// last must be passable (the first need not be). Walked backwards from `to`, so a target shut in
+// a small pocket is answered after that pocket alone; at most each cell of the map once.
+bool CellsConnected(cl_PathGrid const& grid, Cell const& from, Cell const& to, bool strict, int width,
+                    int height) {
+  if (from == to) return true;
+  std::vector<unsigned char> seen(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  auto key = [width](Cell const& cell) { return static_cast<size_t>(cell.y) * static_cast<size_t>(width) + cell.x; };
+  std::vector<Cell> pending{to};
+  seen[key(to)] = 1;
+  while (!pending.empty()) {
+    Cell const here = pending.back();
+    pending.pop_back();
+    for (auto const& offset : kOffsets) {
+      Cell const next{here.x + offset[0], here.y + offset[1]};
+      if (next.x < 0 || next.y < 0 || next.x >= width || next.y >= height) continue;
+      if (next == from) return true;
+      if (seen[key(next)] || !grid.IsPassable(next, strict)) continue;
+      seen[key(next)] = 1;
+      pending.push_back(next);
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- search state ----
@@ -350,6 +375,14 @@ int cl_PathGrid::SingleStepPath() {
   cl_PathGridData::st_Node& node = data.m_Nodes[static_cast<size_t>(index)];
   node.m_bOpen = false;
   ++data.m_iClosedNodes;
+  // The limit bounds the work spent on a target that cannot be reached. A leg whose cells do
+  // connect gets the whole map as its limit instead: a cell is closed at most once, so it
+  // cannot fail on the limit however large the map is.
+  int64_t const cells = static_cast<int64_t>(m_Width) * m_Height;
+  if (data.m_iClosedNodes > data.m_iMaxClosedList && !data.m_bMeshMode && data.m_iMaxClosedList < cells &&
+      CellsConnected(*this, data.m_Start, data.m_LegTarget, !m_bRelaxed, m_Width, m_Height)) {
+    data.m_iMaxClosedList = static_cast<int32_t>(std::min<int64_t>(cells, INT32_MAX));
+  }
   if (data.m_iClosedNodes > data.m_iMaxClosedList) {
     Log().LogError("@Movement #E cl_PathGrid::SingleStepPath - EN_PATHSTATE_ERROR_UNREACHABLE because m_iClosedNodes %i "
                    "exeeds m_iMaxClosedList Size %i",

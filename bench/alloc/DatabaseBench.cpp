@@ -1,7 +1,10 @@
 // Game database reads: GetRecord + GetInt by column name over a 100,000-record table, beside the
-// two things a user might pick instead: a plain std::unordered_map from number to value, and a
-// prepared SQLite SELECT by rowid over the same file. BM_DatabaseRatio times all three on the same
-// numbers in one run and reports the ratios; allocs_per_read shows that a read allocates nothing.
+// two things a user might pick instead: a std::unordered_map from record number to its row of
+// values with the column found by name in an ordered map of column names, and a prepared SQLite
+// SELECT by rowid over the same file. BM_DatabaseRatio times all three on the same numbers in one
+// run, each round in another order (so no reader always comes first to a warm cache), and
+// reports the ratios; allocs_per_read shows that a read allocates nothing. This file counts every
+// allocation of its process, so it is a binary of its own.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -12,8 +15,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -51,7 +56,8 @@ constexpr std::size_t kProbes = 4096;
 struct st_Setup {
   std::vector<unsigned char> file;
   cl_Table* table = nullptr;
-  std::unordered_map<int, int> map;
+  std::unordered_map<int, std::vector<int>> map;          // the integer columns of each row
+  std::map<std::string, int, std::less<>> columns;        // column name to its place in a row
   sqlite3* sqlite = nullptr;
   sqlite3_stmt* select = nullptr;
   std::vector<int> probes;  // record numbers in a scattered order, the same for every reader
@@ -75,7 +81,8 @@ struct st_Setup {
     table = cl_Database::GetInstance()->GetTable("Items");
     std::filesystem::remove_all(folder);
 
-    for (int id = 0; id < kRecords; ++id) map.emplace(id, (id * 7919) % 1000);
+    columns = {{"price", 0}, {"stock", 1}};
+    for (int id = 0; id < kRecords; ++id) map.emplace(id, std::vector<int>{(id * 7919) % 1000, id % 13});
 
     sqlite3_open_v2(":memory:", &sqlite, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_deserialize(sqlite, "main", file.data(), static_cast<sqlite3_int64>(file.size()),
@@ -97,7 +104,9 @@ st_Setup& Setup() {
 }
 
 inline int ReadOurs(st_Setup& s, int id) { return s.table->GetRecord(id)->GetInt("price"); }
-inline int ReadMap(st_Setup& s, int id) { return s.map.find(id)->second; }
+inline int ReadMap(st_Setup& s, int id) {
+  return s.map.find(id)->second[static_cast<std::size_t>(s.columns.find(std::string_view("price"))->second)];
+}
 inline int ReadSqlite(st_Setup& s, int id) {
   sqlite3_bind_int(s.select, 1, id);
   sqlite3_step(s.select);
@@ -119,7 +128,7 @@ void BM_Read(benchmark::State& state) {
       static_cast<double>(g_Allocations.load() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Read<ReadOurs>)->Name("BM_DatabaseGetRecordGetInt");
-BENCHMARK(BM_Read<ReadMap>)->Name("BM_UnorderedMapLookup");
+BENCHMARK(BM_Read<ReadMap>)->Name("BM_UnorderedMapRowByColumnName");
 BENCHMARK(BM_Read<ReadSqlite>)->Name("BM_SqlitePreparedSelectByRowid");
 
 // Nanoseconds per read of one pass over the probes.
@@ -136,10 +145,17 @@ double TimePass(st_Setup& s) {
 void BM_DatabaseRatio(benchmark::State& state) {
   st_Setup& s = Setup();
   double ours = 0, map = 0, sqlite = 0;
+  int round = 0;
   for (auto _ : state) {
-    ours += TimePass<ReadOurs>(s);
-    map += TimePass<ReadMap>(s);
-    sqlite += TimePass<ReadSqlite>(s);
+    // The three passes in a rotating order.
+    for (int k = 0; k < 3; ++k) {
+      switch ((round + k) % 3) {
+        case 0: ours += TimePass<ReadOurs>(s); break;
+        case 1: map += TimePass<ReadMap>(s); break;
+        default: sqlite += TimePass<ReadSqlite>(s); break;
+      }
+    }
+    ++round;
   }
   double const passes = static_cast<double>(state.iterations());
   state.counters["ns_ours"] = ours / passes;
