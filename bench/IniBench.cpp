@@ -13,6 +13,7 @@
 
 #include "AnchorRatio.h"
 
+#include "kernel/CoreNode.h"
 #include "services/IniFile.h"
 
 using yarvo::services::cl_IniFile;
@@ -117,5 +118,37 @@ void BM_IniAnchor_UnorderedMap_1000Keys(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_IniAnchor_UnorderedMap_1000Keys);
+
+// A full section (the most keys a section takes) put onto a node that holds every second key
+// under another spelling: each key is looked up case-blind among the node's properties, so the
+// time grows with the keys, not with their square.
+std::string const& FullSectionText() {
+  static std::string const text = [] {
+    std::string out = "[Big]\n";
+    for (int key = 0; key < cl_IniFile::ms_MaxKeysPerSection; ++key) {
+      out += "Key" + std::to_string(key) + " = " + std::to_string(key) + "\n";
+    }
+    return out;
+  }();
+  return text;
+}
+
+void BM_IniMakeProperties_FullSection(benchmark::State& state) {
+  std::string const& text = FullSectionText();
+  cl_IniFile ini;
+  ini.LoadFromMemory(reinterpret_cast<unsigned char const*>(text.data()),
+                     static_cast<int>(text.size()), "bench.ini");
+  for (auto _ : state) {
+    state.PauseTiming();
+    yarvo::kernel::cl_CoreNode node("Big");
+    for (int key = 0; key < cl_IniFile::ms_MaxKeysPerSection; key += 2) {
+      node.SetValueString(("KEY" + std::to_string(key)).c_str(), "old");
+    }
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(ini.MakeProperties(node, "Big"));
+  }
+  state.SetItemsProcessed(state.iterations() * cl_IniFile::ms_MaxKeysPerSection);
+}
+BENCHMARK(BM_IniMakeProperties_FullSection)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -221,9 +221,7 @@ void BM_WorldRemoveTenth(benchmark::State& state) {
     state.ResumeTiming();
     scene->world->RemoveObjects();
   }
-  state.PauseTiming();
-  scene.reset();
-  state.ResumeTiming();
+  scene.reset();  // after the loop: the timing has stopped
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(removed.size()));
   state.counters["vs_indexed_vector"] = MedianRatio(ours, anchor, 3);
 }

@@ -41,11 +41,7 @@ fs::path Absolute(char const* path) {
 // The file system reads from the folder above `input` and writes into the folder of `output`,
 // so every name the tool touches goes through its checks.
 bool InitFiles(fs::path const& input, fs::path const& output) {
-  fs::path data = input.has_parent_path() ? input.parent_path() : fs::path(".");
-  fs::path write = output.empty() ? data : output.parent_path();
-  std::error_code error;
-  fs::create_directories(write, error);
-  return cl_FileSystem::GetInstance()->Init(data.c_str(), write.c_str(), data.c_str());
+  return cl_FileSystem::GetInstance()->InitForTool(input.c_str(), output.c_str());
 }
 
 bool WriteOut(fs::path const& output, void const* bytes, std::size_t size) {

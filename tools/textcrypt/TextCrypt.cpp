@@ -9,23 +9,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "os/ByteOrder.h"
 #include "services/Crypt.h"
+#include "services/FileSystem.h"
 
 namespace {
 
 using yarvo::services::cl_Crypt;
-namespace os = yarvo::platform::os;
+using yarvo::services::cl_FileSystem;
 
-constexpr uint32_t kMarker = 0xFFFFFFFFu;
-constexpr int kHeaderBytes = 8;
 // Text resources are small; anything near this is not one.
-constexpr std::streamoff kMaxInputBytes = 256 * 1024 * 1024;
+constexpr std::size_t kMaxInputBytes = 256 * 1024 * 1024;
 
 int Usage() {
   std::fprintf(stderr, "usage: textcrypt encode|decode --seed N <in> <out>\n");
@@ -42,34 +39,19 @@ bool ParseSeed(char const* text, uint32_t& seed) {
   return true;
 }
 
+std::string LeafOf(char const* path) { return std::filesystem::path(path).filename().string(); }
+
+// Both files go through the file system, rooted at their folders: the output is written whole
+// through a fresh temporary file, so a link planted at its name or at the temporary name is
+// replaced, never followed, and a failure never leaves half a file.
 bool ReadAll(char const* name, std::vector<unsigned char>& out) {
-  std::ifstream in(name, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxInputBytes) return false;
-  in.seekg(0);
-  out.resize(static_cast<std::size_t>(size));
-  return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
+  return cl_FileSystem::GetInstance()->ReadFile(LeafOf(name).c_str(), out,
+                                                cl_FileSystem::EN_LOCATION_DATA) &&
+         out.size() <= kMaxInputBytes;
 }
 
-// Through a temporary file beside the target, so a failure never leaves half a file.
 bool WriteAll(char const* name, std::vector<unsigned char> const& bytes) {
-  std::string temp = std::string(name) + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<char const*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), name) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return cl_FileSystem::GetInstance()->WriteFile(LeafOf(name).c_str(), bytes.data(), bytes.size());
 }
 
 bool Encode(std::vector<unsigned char> const& plain, uint32_t seed,
@@ -78,31 +60,19 @@ bool Encode(std::vector<unsigned char> const& plain, uint32_t seed,
     std::fprintf(stderr, "textcrypt: the input is empty; an empty text needs no cipher\n");
     return false;
   }
-  cl_Crypt crypt(plain.data(), static_cast<int>(plain.size()));
-  crypt.SetRandomSeed(seed);
-  if (!crypt.Encode()) return false;
-  out.resize(kHeaderBytes + plain.size());
-  os::PutLE32(out.data(), kMarker);
-  os::PutLE32(out.data() + 4, crypt.GetCheckSum());
-  std::memcpy(out.data() + kHeaderBytes, crypt.GetBuffer(), plain.size());
-  return true;
+  return cl_Crypt::WriteContainer(plain.data(), plain.size(), seed, out);
 }
 
 bool Decode(std::vector<unsigned char> const& file, uint32_t seed,
             std::vector<unsigned char>& out) {
-  if (file.size() <= static_cast<std::size_t>(kHeaderBytes) ||
-      os::GetLE32(file.data()) != kMarker) {
+  if (!cl_Crypt::IsContainer(file.data(), file.size())) {
     std::fprintf(stderr, "textcrypt: the input is not an enciphered text\n");
     return false;
   }
-  cl_Crypt crypt(file.data() + kHeaderBytes, static_cast<int>(file.size() - kHeaderBytes));
-  crypt.SetRandomSeed(seed);
-  if (!crypt.Decode()) return false;
-  if (crypt.GetCheckSum() != os::GetLE32(file.data() + 4)) {
+  if (!cl_Crypt::ReadContainer(file.data(), file.size(), seed, out)) {
     std::fprintf(stderr, "textcrypt: checksum mismatch: wrong seed or damaged file\n");
     return false;
   }
-  out.assign(crypt.GetBuffer(), crypt.GetBuffer() + crypt.GetBufferSize());
   return true;
 }
 
@@ -129,6 +99,13 @@ int main(int argc, char** argv) {
   }
   if (!haveSeed || files.size() != 2) return Usage();
 
+  struct st_FilesScope {
+    ~st_FilesScope() { cl_FileSystem::DestroyInstance(); }
+  } filesScope;
+  if (!cl_FileSystem::GetInstance()->InitForTool(files[0], files[1])) {
+    std::fprintf(stderr, "textcrypt: cannot use the folders of %s and %s\n", files[0], files[1]);
+    return 1;
+  }
   std::vector<unsigned char> input;
   if (!ReadAll(files[0], input)) {
     std::fprintf(stderr, "textcrypt: cannot read %s\n", files[0]);

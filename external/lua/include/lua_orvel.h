@@ -59,6 +59,19 @@ LUA_API int lua_orvel_resetthread (lua_State *co);
    LUA_ORVEL_ESTATE when the top is not the main function of a chunk. */
 LUA_API int lua_orvel_registerchunk (lua_State *L);
 
+/* The power function behind the `^' operator of a state (and of its threads). Without one the
+   C library's pow is used, whose last bits differ between machines. */
+typedef lua_Number (*lua_OrvelPow) (lua_Number x, lua_Number y);
+LUA_API void lua_orvel_setpow (lua_State *L, lua_OrvelPow pow);
+
+/* Steps one call of the string library's pattern functions (find, match, gmatch's each
+   match, gsub) may take: each pattern item tried and each character a repetition or a search
+   scans. Over it the call fails with a Lua error instead of backtracking for ever. Nested
+   patterns are also bounded in depth (200 levels), so no pattern overflows the C stack. */
+#define LUA_ORVEL_PATTERNSTEPS 10000000ul
+LUA_API void lua_orvel_setpatternsteps (lua_State *L, unsigned long steps);
+LUA_API unsigned long lua_orvel_patternsteps (lua_State *L);
+
 /* A short English text for a result code of the functions above. */
 LUA_API const char *lua_orvel_errortext (int code);
 

@@ -863,3 +863,23 @@ LUA_API const char *lua_orvel_errortext (int code) {
     default: return "unknown error";
   }
 }
+
+
+/*
+** The state's arithmetic and pattern limits (lua_orvel.h); kept in the global state, so that
+** every thread of a state shares them.
+*/
+
+LUA_API void lua_orvel_setpow (lua_State *L, lua_OrvelPow pow) {
+  G(L)->numpow = pow;
+}
+
+
+LUA_API void lua_orvel_setpatternsteps (lua_State *L, unsigned long steps) {
+  G(L)->patternsteps = steps;
+}
+
+
+LUA_API unsigned long lua_orvel_patternsteps (lua_State *L) {
+  return G(L)->patternsteps;
+}

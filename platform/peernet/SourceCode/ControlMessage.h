@@ -45,7 +45,8 @@ enum class en_RefuseReason : uint8_t {
   FULL = 4,
   TICKET = 5,   // no ticket, or one the host did not announce
   PLAYER = 6,   // a player ID of 0 or one already in the session
-  BUILD = 7     // another build check: the joiner runs another build
+  BUILD = 7,    // another build check: the joiner runs another build
+  BUSY = 8      // joins from this address failed too often; later
 };
 
 struct st_Entry {

@@ -147,6 +147,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
   bool Host(st_HostSettings const& settings) override {
     if (!CheckHostSettings(settings)) return false;
     Close();
+    m_JoinFailures.Clear();
     if (!OpenSocket(settings.port)) return false;
     m_Settings = settings;
     m_AppGuid = settings.appGuid;
@@ -301,6 +302,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
       if (other.link) SendControl(*other.link, kick);
     enet_host_flush(m_Host);
     st_Link* link = player->link;
+    if (link && link->peer) FailedJoin(link->peer->address.host);
     DropPlayer(id);
     if (link) Disconnect(*link, true);
     return true;
@@ -311,6 +313,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     DisconnectAll();
     m_Players.clear();
     m_Admissions.clear();
+    ForgetClaim(0);
     m_InSession = false;
     m_Local = 0;
     m_HostId = 0;
@@ -370,8 +373,10 @@ class cl_EnetPeernet : public cl_PeernetEnd {
   // A raw datagram on the socket: enumeration queries and answers are ours, everything else is
   // ENet's. 1 when it was ours.
   int OnDatagram(uint8_t const* data, size_t size, ENetAddress const& from) {
-    if (size < 4 || (std::memcmp(data, "ORVQ", 4) != 0 && std::memcmp(data, "ORVA", 4) != 0))
+    if (size < 4 || (std::memcmp(data, "ORVQ", 4) != 0 && std::memcmp(data, "ORVA", 4) != 0)) {
+      NoteOversize(data, size, from);
       return 0;
+    }
     st_EnumMessage message;
     if (!ParseEnum(data, size, message)) {
       ++m_Counters.malformed;
@@ -395,6 +400,59 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     return 1;
   }
 
+  // ENet drops the pieces of a message over its limit without a word: the first piece of each
+  // is told here (at most a line a second, the others counted), then ENet drops it.
+  void NoteOversize(uint8_t const* data, size_t size, ENetAddress const& from) {
+    if (!m_Host || size < 2) return;
+    enet_uint16 peerField = 0;
+    std::memcpy(&peerField, data, sizeof peerField);
+    uint16_t const flags = static_cast<uint16_t>(ENET_NET_TO_HOST_16(peerField));
+    if (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return;
+    size_t at = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader) : sizeof(enet_uint16);
+    while (at + sizeof(ENetProtocolCommandHeader) <= size) {
+      enet_uint8 const command = data[at] & ENET_PROTOCOL_COMMAND_MASK;
+      size_t const length = enet_protocol_command_size(command);
+      if (length == 0 || at + length > size) return;
+      ENetProtocol message;
+      std::memcpy(&message, data + at, length);
+      at += length;
+      size_t carried = 0;
+      switch (command) {
+        case ENET_PROTOCOL_COMMAND_SEND_RELIABLE: carried = ENET_NET_TO_HOST_16(message.sendReliable.dataLength); break;
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+          carried = ENET_NET_TO_HOST_16(message.sendUnreliable.dataLength);
+          break;
+        case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+          carried = ENET_NET_TO_HOST_16(message.sendUnsequenced.dataLength);
+          break;
+        case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT: {
+          carried = ENET_NET_TO_HOST_16(message.sendFragment.dataLength);
+          size_t const total = ENET_NET_TO_HOST_32(message.sendFragment.totalLength);
+          if (ENET_NET_TO_HOST_32(message.sendFragment.fragmentNumber) == 0 && total > m_Host->maximumPacketSize)
+            TellOversize(total, from);
+          break;
+        }
+        default: break;
+      }
+      at += carried;
+    }
+  }
+
+  void TellOversize(size_t total, ENetAddress const& from) {
+    ++m_Counters.oversize;
+    int64_t const now = os::MonotonicNs();
+    if (m_OversizeLoggedAt >= 0 && now - m_OversizeLoggedAt < 1000 * kNsPerMs) {
+      ++m_OversizeUnlogged;
+      return;
+    }
+    Say(os::EN_LOG_WARNING, "a message of %zu bytes from %s:%u is over the limit of %zu bytes; dropped (%lld more "
+        "since the last line)", total, AddressText(from).c_str(), static_cast<unsigned>(from.port),
+        kMaxMessageSize, static_cast<long long>(m_OversizeUnlogged));
+    m_OversizeLoggedAt = now;
+    m_OversizeUnlogged = 0;
+  }
+
   // The socket closes with no goodbye: ENet's destruction of a host tells no peer.
   void CutOff() {
     for (auto& link : m_Links)
@@ -403,12 +461,41 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     CloseSocket();
     m_Players.clear();
     m_Events.clear();
+    ForgetClaim(0);
     m_InSession = false;
     m_Connecting = false;
   }
 
   bool Started() const { return m_Started; }
   void Start() { m_Started = AcquireEnet(); }
+
+  bool SendRawControl(t_PlayerId to, std::vector<uint8_t> const& bytes) {
+    st_Player* player = FindPlayer(to);
+    if (!player || !player->link || !player->link->peer || bytes.empty()) return false;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (!packet) return false;
+    if (enet_peer_send(player->link->peer, kControlChannel, packet) != 0) {
+      enet_packet_destroy(packet);
+      return false;
+    }
+    enet_host_flush(m_Host);
+    return true;
+  }
+
+  bool SendOversize(t_PlayerId to, size_t size) {
+    st_Player* player = FindPlayer(to);
+    if (!player || !player->link || !player->link->peer) return false;
+    ENetPacket* packet = enet_packet_create(nullptr, size, ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
+    if (!packet) return false;
+    std::memset(packet->data, 0x0A, size);
+    size_t const limit = m_Host->maximumPacketSize;
+    m_Host->maximumPacketSize = size;
+    bool const sent = enet_peer_send(player->link->peer, kLooseChannel, packet) == 0;
+    m_Host->maximumPacketSize = limit;
+    if (!sent) enet_packet_destroy(packet);
+    enet_host_flush(m_Host);
+    return sent;
+  }
 
  private:
 
@@ -619,9 +706,10 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     st_Event event = MakeEvent(en_EventType::RECEIVE, link.player);
     event.fromHost = link.player == m_HostId;
     event.data.assign(packet->data, packet->data + packet->dataLength);
-    // While we still join, what the host and members send waits behind our own join events.
+    // While we still join, what the host and members send waits behind our own join events;
+    // what a claimant sends waits for its claim to be settled.
     if (m_Connecting) m_Held.push_back(std::move(event));
-    else Queue(std::move(event));
+    else if (PassesClaim(event)) Queue(std::move(event));
   }
 
   // ---- control messages
@@ -635,12 +723,20 @@ class cl_EnetPeernet : public cl_PeernetEnd {
 
   void Refuse(st_Link& link, en_RefuseReason reason) {
     ++m_Counters.refused;
+    if (IsHost() && reason != en_RefuseReason::BUSY && reason != en_RefuseReason::TICKET) FailedJoin(link.peer->address.host);
     st_Control refuse;
     refuse.kind = en_Control::REFUSE;
     refuse.reason = static_cast<uint8_t>(reason);
     SendControl(link, refuse);
     Say(os::EN_LOG_INFO, "a joiner was refused (reason %d)", static_cast<int>(reason));
     Disconnect(link, true);
+  }
+
+  // A join from the address failed (refused, or the joiner removed).
+  void FailedJoin(enet_uint32 address) {
+    if (m_JoinFailures.Note(address, os::MonotonicNs(), m_Timeouts.joinBanMs))
+      Say(os::EN_LOG_WARNING, "joins from %s are refused for %d s after %d failed ones", IPv4Text(address).c_str(),
+          m_Timeouts.joinBanMs / 1000, kFailedJoinLimit);
   }
 
   // Host-only messages from anyone else are dropped and counted.
@@ -689,19 +785,9 @@ class cl_EnetPeernet : public cl_PeernetEnd {
         if (gone) Disconnect(*gone, false);
         return;
       }
-      case en_Control::HOSTCLAIM: {
-        t_PlayerId sender = link.player;
-        if (!sender || !FindPlayer(sender)) return;
-        // The claim may come before this end noticed that the old host went: it is taken when
-        // the claimant is the one this end would elect without the old host.
-        if (sender != m_HostId && sender == ChoiceWithout(m_HostId)) LinkLost(m_HostId);
-        if (sender != m_HostId || message.epoch != m_Epoch + 1) {
-          Say(os::EN_LOG_WARNING, "host claim of %08x (epoch %u) ignored", sender, message.epoch);
-          return;
-        }
-        m_Epoch = message.epoch;
+      case en_Control::HOSTCLAIM:
+        if (link.player && FindPlayer(link.player)) HostClaim(link.player, message.epoch, ChoiceWithout(m_HostId));
         return;
-      }
     }
   }
 
@@ -737,6 +823,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
       return;
     }
     if (m_Connecting || !IsHost()) return Refuse(link, en_RefuseReason::TICKET);
+    if (m_JoinFailures.IsBanned(link.peer->address.host, os::MonotonicNs())) return Refuse(link, en_RefuseReason::BUSY);
     if (m_Settings.closed) return Refuse(link, en_RefuseReason::CLOSED);
     if (static_cast<int>(m_Players.size()) >= m_Settings.maxPlayers)
       return Refuse(link, en_RefuseReason::FULL);
@@ -911,6 +998,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
         stale.push_back(link.get());
     for (st_Link* link : stale) Disconnect(*link, false);
     std::erase_if(m_Admissions, [now](st_Admission const& a) { return now >= a.expires; });
+    ExpireClaim(now);
     // Guaranteed packets ENet had to send again, at the mean size of what we sent that way.
     for (auto& player : m_Players) {
       st_Link* link = player.link;
@@ -956,11 +1044,13 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     bool wasHost = id == m_HostId;
     st_Player* player = FindPlayer(id);
     if (player && player->link) Disconnect(*player->link, false);
+    ForgetClaim(id);
     DropPlayer(id);
     if (!wasHost || m_Players.empty()) return;
     m_HostId = ChoiceWithout(0);
     Say(os::EN_LOG_INFO, "the host left; %08x is the new host", m_HostId);
     Queue(MakeEvent(en_EventType::HOST_MIGRATED, m_HostId, m_HostId == m_Local));
+    SettleClaim(Claimant() == m_HostId);
     if (m_HostId != m_Local) return;
     ++m_Epoch;
     st_Control claim;
@@ -1097,7 +1187,6 @@ class cl_EnetPeernet : public cl_PeernetEnd {
   t_PlayerId m_Local = 0;
   t_PlayerId m_HostId = 0;
   uint32_t m_NextJoin = 1;
-  uint32_t m_Epoch = 0;
   std::vector<std::unique_ptr<st_Link>> m_Links;
   std::vector<st_Player> m_Players;
   std::vector<st_Admission> m_Admissions;
@@ -1105,6 +1194,9 @@ class cl_EnetPeernet : public cl_PeernetEnd {
   std::vector<st_EnumAnswer> m_Answers;
   std::map<enet_uint32, std::pair<int64_t, int>> m_QueryRate;
   std::vector<st_Event> m_Held;
+  cl_JoinFailures<enet_uint32> m_JoinFailures;
+  int64_t m_OversizeLoggedAt = -1;  // the last line about a message over the limit
+  int64_t m_OversizeUnlogged = 0;
 };
 
 }  // namespace
@@ -1125,6 +1217,16 @@ bool CutOff(i_Peernet& net) {
   if (!own) return false;
   own->CutOff();
   return true;
+}
+
+bool SendControl(i_Peernet& net, t_PlayerId to, std::vector<uint8_t> const& bytes) {
+  auto* own = dynamic_cast<cl_EnetPeernet*>(&net);
+  return own && own->SendRawControl(to, bytes);
+}
+
+bool SendOversize(i_Peernet& net, t_PlayerId to, size_t size) {
+  auto* own = dynamic_cast<cl_EnetPeernet*>(&net);
+  return own && own->SendOversize(to, size);
 }
 
 }  // namespace yarvo::platform::peernet::testing

@@ -43,7 +43,7 @@ struct st_Packet {
   int to = -1;
   en_Kind kind = en_Kind::DATA;
   t_PlayerId player = 0;  // JOIN: the joiner; ADMIT/KICK: the player meant
-  int epoch = 0;          // HOSTCLAIM
+  uint32_t epoch = 0;     // HOSTCLAIM
   t_Guid guid{};          // JOIN: app GUID
   uint64_t build = 0;     // JOIN: build check; REFUSE: 1 when refused for it
   std::vector<st_Member> roster;  // WELCOME, ADMIT
@@ -88,7 +88,9 @@ namespace {
 class cl_Endpoint : public cl_PeernetEnd {
  public:
   cl_Endpoint(cl_InProcessHub::st_Impl& hub, int index, std::string address)
-      : m_Hub(hub), m_Index(index), m_Address(std::move(address)) {}
+      : m_Hub(hub), m_Index(index), m_Address(std::move(address)) {
+    m_LogPrefix = "peernet (in-process): ";
+  }
   ~cl_Endpoint() override {
     Close();
     m_Hub.endpoints[m_Index] = nullptr;
@@ -106,6 +108,7 @@ class cl_Endpoint : public cl_PeernetEnd {
       return false;
     }
     m_Settings = settings;
+    m_JoinFailures.Clear();
     for (auto& byte : m_InstanceGuid) byte = static_cast<uint8_t>(m_Hub.Next());
     m_Local = m_Hub.NewPlayerId();
     m_HostId = m_Local;
@@ -222,6 +225,7 @@ class cl_Endpoint : public cl_PeernetEnd {
           silent.push_back(member.id);
       }
       for (t_PlayerId id : silent) LinkLost(id);
+      ExpireClaim(now);
     }
     if (m_Connecting && now >= m_ConnectDeadline) FinishConnect(en_ConnectResult::TIMED_OUT);
   }
@@ -251,6 +255,7 @@ class cl_Endpoint : public cl_PeernetEnd {
 
   bool Remove(t_PlayerId player) override {
     if (!IsHost() || player == m_Local || !FindMember(player)) return false;
+    if (cl_Endpoint* other = m_Hub.endpoints[FindMember(player)->endpoint]) FailedJoin(other->Address());
     for (auto const& member : m_Members) {
       if (member.id == m_Local) continue;
       st_Packet kick;
@@ -278,6 +283,7 @@ class cl_Endpoint : public cl_PeernetEnd {
     }
     m_InSession = false;
     m_Members.clear();
+    ForgetClaim(0);
     m_HostId = 0;
     m_Local = 0;
     m_Traffic.clear();
@@ -328,6 +334,17 @@ class cl_Endpoint : public cl_PeernetEnd {
     m_Hub.DropPacketsTo(m_Index);
   }
   bool IsDead() const { return m_Dead; }
+  void ForgeHostClaim(uint32_t epoch) {
+    for (auto const& member : m_Members) {
+      if (member.id == m_Local) continue;
+      st_Packet claim;
+      claim.from = m_Index;
+      claim.to = member.endpoint;
+      claim.kind = en_Kind::HOSTCLAIM;
+      claim.epoch = epoch;
+      m_Hub.Post(std::move(claim), true, true);
+    }
+  }
   std::string const& Address() const { return m_Address; }
   int Port() const { return m_Port; }
 
@@ -446,28 +463,24 @@ class cl_Endpoint : public cl_PeernetEnd {
         DropMember(packet.player);
         return;
       case en_Kind::LEAVE: return LinkLost(senderId);
-      case en_Kind::HOSTCLAIM:
-        // The claim may come before this end noticed that the old host went: it is taken when
-        // the claimant is the one this end would elect without the old host.
-        if (senderId != m_HostId && senderId == ChoiceWithout(m_HostId)) LinkLost(m_HostId);
-        if (senderId != m_HostId || packet.epoch != m_Epoch + 1) {
-          os::Log(os::EN_LOG_WARNING, "network",
-                  "peernet (in-process): host claim of %08x (epoch %d) ignored", senderId,
-                  packet.epoch);
-          return;
-        }
-        m_Epoch = packet.epoch;
-        return;
+      case en_Kind::HOSTCLAIM: return HostClaim(senderId, packet.epoch, ChoiceWithout(m_HostId));
       case en_Kind::DATA: {
         m_Traffic[senderId].in.Add(os::MonotonicNs(), static_cast<int64_t>(packet.data.size()));
         st_Event event = MakeEvent(en_EventType::RECEIVE, senderId);
         event.fromHost = fromHost;
         event.data = std::move(packet.data);
-        Queue(std::move(event));
+        // What a claimant sends waits for its claim to be settled.
+        if (PassesClaim(event)) Queue(std::move(event));
         return;
       }
       default: return;
     }
+  }
+
+  void FailedJoin(std::string const& address) {
+    if (m_JoinFailures.Note(address, os::MonotonicNs(), m_Timeouts.joinBanMs))
+      Log(os::EN_LOG_WARNING, "joins from %s are refused for %d s after %d failed ones", address.c_str(),
+          m_Timeouts.joinBanMs / 1000, kFailedJoinLimit);
   }
 
   void HandleJoin(st_Packet& packet) {
@@ -476,7 +489,11 @@ class cl_Endpoint : public cl_PeernetEnd {
     answer.to = packet.from;
     answer.kind = en_Kind::REFUSE;
     char const* why = nullptr;
+    cl_Endpoint* from = m_Hub.endpoints[packet.from];
+    std::string const address = from ? from->Address() : std::string();
+    bool const banned = IsHost() && m_JoinFailures.IsBanned(address, os::MonotonicNs());
     if (!IsHost()) why = "not hosting";
+    else if (banned) why = "too many failed joins from its address";
     else if (packet.guid != m_Settings.appGuid) why = "another application";
     else if (packet.build != m_Settings.buildCheck) why = "another build of the program";
     else if (m_Settings.closed) why = "closed";
@@ -486,6 +503,7 @@ class cl_Endpoint : public cl_PeernetEnd {
     if (why) {
       ++m_Counters.refused;
       Log(os::EN_LOG_INFO, "joiner refused: %s", why);
+      if (IsHost() && !banned) FailedJoin(address);
       m_Hub.Post(std::move(answer), true, true);
       return;
     }
@@ -548,10 +566,12 @@ class cl_Endpoint : public cl_PeernetEnd {
   // lowest join number) is the new one, on every end alike.
   void LinkLost(t_PlayerId id) {
     bool wasHost = id == m_HostId;
+    ForgetClaim(id);
     DropMember(id);
     if (!wasHost || m_Members.empty()) return;
     m_HostId = ChoiceWithout(0);
     Queue(MakeEvent(en_EventType::HOST_MIGRATED, m_HostId, m_HostId == m_Local));
+    SettleClaim(Claimant() == m_HostId);
     if (m_HostId != m_Local) return;
     ++m_Epoch;
     for (auto const& member : m_Members) {
@@ -580,9 +600,9 @@ class cl_Endpoint : public cl_PeernetEnd {
   t_PlayerId m_Local = 0;
   t_PlayerId m_HostId = 0;
   int m_NextJoin = 1;
-  int m_Epoch = 0;
   std::vector<st_Member> m_Members;  // in join order
   std::map<t_PlayerId, st_Traffic> m_Traffic;
+  cl_JoinFailures<std::string> m_JoinFailures;
 };
 
 }  // namespace
@@ -630,6 +650,11 @@ void cl_InProcessHub::SetLoss(double share) { m_Impl->loss = std::clamp(share, 0
 void cl_InProcessHub::Kill(i_Peernet& endpoint) {
   for (cl_Endpoint* own : m_Impl->endpoints)
     if (own == &endpoint) own->Die();
+}
+
+void cl_InProcessHub::ForgeHostClaim(i_Peernet& endpoint, uint32_t epoch) {
+  for (cl_Endpoint* own : m_Impl->endpoints)
+    if (own == &endpoint) own->ForgeHostClaim(epoch);
 }
 
 bool cl_InProcessHub::KillHost() {

@@ -4,9 +4,11 @@
 #include <cstdarg>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <utility>
 #include <vector>
 
+#include "os/Clock.h"
 #include "os/Log.h"
 #include "peernet/Peernet.h"
 
@@ -38,6 +40,44 @@ class cl_ThroughputWindow {
 // False (and a log line) for host settings out of range.
 bool CheckHostSettings(st_HostSettings const& settings);
 
+// The joins that failed from each address, for a host: an address with kFailedJoinLimit of them
+// within a minute is refused for the ban's time. The table is bounded, so addresses cannot grow
+// it for ever.
+template <class Address>
+class cl_JoinFailures {
+ public:
+  // Whether joins from the address are refused now.
+  bool IsBanned(Address const& address, int64_t nowNs) const {
+    auto found = m_Table.find(address);
+    return found != m_Table.end() && nowNs < found->second.bannedUntil;
+  }
+  // Counts one; true when this one starts a ban.
+  bool Note(Address const& address, int64_t nowNs, int banMs) {
+    if (m_Table.size() >= kLimit && !m_Table.count(address)) m_Table.clear();
+    st_Failures& failures = m_Table[address];
+    if (nowNs < failures.bannedUntil) return false;
+    if (failures.count == 0 || nowNs - failures.since >= kWindowNs) {
+      failures.since = nowNs;
+      failures.count = 0;
+    }
+    if (++failures.count < kFailedJoinLimit) return false;
+    failures.count = 0;
+    failures.bannedUntil = nowNs + static_cast<int64_t>(banMs) * 1000000;
+    return true;
+  }
+  void Clear() { m_Table.clear(); }
+
+ private:
+  struct st_Failures {
+    int count = 0;
+    int64_t since = 0;
+    int64_t bannedUntil = 0;
+  };
+  static constexpr size_t kLimit = 4096;
+  static constexpr int64_t kWindowNs = 60ll * 1000000000;
+  std::map<Address, st_Failures> m_Table;
+};
+
 // What both back ends keep alike: time-outs, the session's settings, counters and the queue of
 // events, and the roster's rules (seats, the election of the oldest player).
 class cl_PeernetEnd : public i_Peernet {
@@ -60,6 +100,80 @@ class cl_PeernetEnd : public i_Peernet {
   st_Counters GetCounters() const override { return m_Counters; }
 
  protected:
+  // A host claim held until it counts or is refused, with what the claimant sent meanwhile.
+  struct st_Claim {
+    t_PlayerId claimant = 0;
+    uint32_t epoch = 0;
+    int64_t since = 0;
+    std::deque<st_Event> held;
+  };
+  // Events held behind a claim at most; more are dropped.
+  static constexpr size_t kHeldLimit = 4096;
+
+  // A new host announces itself. It counts only once this end has lost the host's link itself
+  // (or the host left): a claim to the host is refused, and a member holds a claim of the one
+  // it would elect without the host (`successor`), with what the claimant sends, until its own
+  // link to the host drops. A host that stays linked means the claim was a lie.
+  void HostClaim(t_PlayerId sender, uint32_t epoch, t_PlayerId successor) {
+    t_PlayerId const host = GetHostPlayer();
+    if (sender == host) {
+      if (epoch == m_Epoch + 1) m_Epoch = epoch;
+      else Note(os::EN_LOG_WARNING, "host claim of %08x (epoch %u) ignored", sender, epoch);
+      return;
+    }
+    if (IsHost()) {
+      ++m_Counters.notFromHost;
+      Note(os::EN_LOG_WARNING, "host claim of %08x refused: this end is the host and lives", sender);
+      return;
+    }
+    if (sender != successor || m_Claim.claimant != 0) {
+      ++m_Counters.notFromHost;
+      Note(os::EN_LOG_WARNING, "host claim of %08x (epoch %u) ignored", sender, epoch);
+      return;
+    }
+    m_Claim = st_Claim{sender, epoch, os::MonotonicNs(), {}};
+    Note(os::EN_LOG_INFO, "host claim of %08x held until the host's link is lost", sender);
+  }
+  // A received event; false when it was held behind the open claim of its sender (or dropped
+  // beyond the limit), so the caller queues it only on true.
+  bool PassesClaim(st_Event& event) {
+    if (m_Claim.claimant == 0 || event.player != m_Claim.claimant) return true;
+    if (m_Claim.held.size() < kHeldLimit) m_Claim.held.push_back(std::move(event));
+    return false;
+  }
+  // The claim is settled: what the claimant sent meanwhile goes on, from the host when it was
+  // right.
+  void SettleClaim(bool taken) {
+    if (m_Claim.claimant == 0) return;
+    if (taken && m_Claim.epoch == m_Epoch + 1) m_Epoch = m_Claim.epoch;
+    for (auto& event : m_Claim.held) {
+      event.fromHost = taken;
+      Queue(std::move(event));
+    }
+    m_Claim = st_Claim{};
+  }
+  // A claim still open after twice the link time-out: the host lives.
+  void ExpireClaim(int64_t nowNs) {
+    if (m_Claim.claimant == 0 || nowNs - m_Claim.since < 2 * static_cast<int64_t>(m_Timeouts.linkSilenceMs) * 1000000)
+      return;
+    ++m_Counters.notFromHost;
+    Note(os::EN_LOG_WARNING, "host claim of %08x refused: the host is still linked", m_Claim.claimant);
+    SettleClaim(false);
+  }
+  // The player left (0: the session ended); its claim goes with it.
+  void ForgetClaim(t_PlayerId player) {
+    if (player == 0 || player == m_Claim.claimant) m_Claim = st_Claim{};
+  }
+  t_PlayerId Claimant() const { return m_Claim.claimant; }
+
+  // A line of this back end's own.
+  void Note(os::en_LogLevel level, char const* format, ...) const __attribute__((format(printf, 3, 4))) {
+    va_list args;
+    va_start(args, format);
+    os::LogV(level, "network", m_LogPrefix, format, args);
+    va_end(args);
+  }
+
   static st_Event MakeEvent(en_EventType type, t_PlayerId player, bool local = false) {
     st_Event event;
     event.type = type;
@@ -99,6 +213,11 @@ class cl_PeernetEnd : public i_Peernet {
   st_HostSettings m_Settings;
   std::deque<st_Event> m_Events;
   st_Counters m_Counters;
+  uint32_t m_Epoch = 0;  // host changes so far in the session
+  char const* m_LogPrefix = "peernet: ";
+
+ private:
+  st_Claim m_Claim;  // a claim of the host's place while this end still links to the host
 };
 
 }  // namespace yarvo::platform::peernet

@@ -203,6 +203,41 @@ TEST_F(InProcess, HostRefusesJoinersItMustNotAdmit) {
   EXPECT_FALSE(m_Hub.CreateEndpoint("10.0.2.2")->Host(bad));
 }
 
+// Joins that keep failing from one address (refused here, or removed by the host) shut that
+// address out for a while; other addresses still get in, and the address again after the ban.
+TEST_F(InProcess, RepeatedFailedJoinsFromOneAddressAreRefusedForAWhile) {
+  auto host = MakeHost();
+  st_Timeouts timeouts = host->GetTimeouts();
+  timeouts.joinBanMs = 3000;
+  host->SetTimeouts(timeouts);
+  t_Guid const other{9, 9, 9};
+  for (int attempt = 0; attempt < kFailedJoinLimit; ++attempt) {
+    auto stranger = m_Hub.CreateEndpoint("10.0.0.66");
+    st_ConnectSettings settings;
+    settings.hostAddress = "10.0.0.1";
+    settings.hostPort = 2801;
+    settings.appGuid = other;
+    ASSERT_TRUE(stranger->Connect(settings));
+    EXPECT_EQ(stranger->WaitForConnect(), en_ConnectResult::REFUSED);
+  }
+  auto refused = Join("10.0.0.66", "10.0.0.1", en_ConnectResult::REFUSED);
+  auto honest = Join("10.0.0.2");
+  EXPECT_TRUE(honest->InSession());
+  Run(3000);
+  auto welcome = Join("10.0.0.66");
+  EXPECT_TRUE(welcome->InSession());
+
+  // A joiner the host removes has failed too.
+  for (int attempt = 0; attempt < kFailedJoinLimit; ++attempt) {
+    auto again = Join("10.0.0.3");
+    Run(50);
+    ASSERT_TRUE(host->Remove(again->GetLocalPlayer()));
+    Run(50);
+  }
+  auto shutOut = Join("10.0.0.3", "10.0.0.1", en_ConnectResult::REFUSED);
+  EXPECT_FALSE(shutOut->InSession());
+}
+
 TEST_F(InProcess, ConnectTimesOutOnTheInjectedTimeoutAndCanBeCancelled) {
   m_Hub.SetRoundTripMs(100);
   auto host = MakeHost();
@@ -273,6 +308,68 @@ TEST_F(InProcess, AllRemainingPlayersElectTheOldestWhenTheHostDies) {
     ASSERT_EQ(received.size(), 1u);
     EXPECT_TRUE(received[0].fromHost);
   }
+}
+
+// The oldest client claims the host's place while the host lives: the host refuses and keeps
+// its own player; the members hold the claim and what the claimant sends until the host's link
+// would have fallen silent, then refuse it and hear the claimant as the member it is.
+TEST_F(InProcess, AClaimWhileTheHostLivesCountsNowhere) {
+  m_Hub.SetRoundTripMs(20);
+  auto host = MakeHost();
+  auto a = Join("10.0.0.2");
+  auto b = Join("10.0.0.3");
+  Run(50);
+  for (i_Peernet* net : {host.get(), a.get(), b.get()}) Drain(*net);
+  t_PlayerId const hostPlayer = host->GetLocalPlayer();
+
+  m_Hub.ForgeHostClaim(*a, 1);
+  ASSERT_TRUE(a->SendToAll("forged frame", 12, SEND_GUARANTEED));
+  Run(100);
+  EXPECT_TRUE(host->IsHost());
+  EXPECT_EQ(host->GetPlayers().size(), 3u);
+  EXPECT_EQ(b->GetHostPlayer(), hostPlayer);
+  EXPECT_TRUE(OfType(Drain(*b), en_EventType::RECEIVE).empty()) << "held while the claim is open";
+  ASSERT_TRUE(host->SendToAll("real frame", 10, SEND_GUARANTEED));
+  Run(100);
+  auto fromHost = OfType(Drain(*b), en_EventType::RECEIVE);
+  ASSERT_EQ(fromHost.size(), 1u);
+  EXPECT_TRUE(fromHost[0].fromHost);
+
+  Run(10000);
+  EXPECT_EQ(b->GetHostPlayer(), hostPlayer);
+  auto events = Drain(*b);
+  EXPECT_TRUE(OfType(events, en_EventType::HOST_MIGRATED).empty());
+  auto released = OfType(events, en_EventType::RECEIVE);
+  ASSERT_EQ(released.size(), 1u);
+  EXPECT_EQ(Text(released[0].data), "forged frame");
+  EXPECT_FALSE(released[0].fromHost);
+  EXPECT_GE(host->GetCounters().notFromHost, 1);
+  EXPECT_GE(b->GetCounters().notFromHost, 1);
+  // The host still admits joiners.
+  auto c = Join("10.0.0.4");
+  EXPECT_TRUE(c->InSession());
+}
+
+// A claim that comes before a member noticed the host's death counts once it does, and what
+// the new host sent meanwhile arrives as the host's.
+TEST_F(InProcess, AnEarlyClaimOfTheRightHostCountsOnceTheHostIsGone) {
+  m_Hub.SetRoundTripMs(20);
+  auto host = MakeHost();
+  auto a = Join("10.0.0.2");
+  auto b = Join("10.0.0.3");
+  Run(50);
+  for (i_Peernet* net : {a.get(), b.get()}) Drain(*net);
+  m_Hub.ForgeHostClaim(*a, 1);
+  ASSERT_TRUE(a->SendToAll("first frame", 11, SEND_GUARANTEED));
+  Run(100);
+  ASSERT_TRUE(m_Hub.KillHost());
+  Run(5200);
+  EXPECT_EQ(b->GetHostPlayer(), a->GetLocalPlayer());
+  auto events = Drain(*b);
+  auto received = OfType(events, en_EventType::RECEIVE);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_TRUE(received[0].fromHost);
+  EXPECT_EQ(OfType(events, en_EventType::HOST_MIGRATED).size(), 1u);
 }
 
 TEST_F(InProcess, RemovedPlayerLeavesForEverybodyAndIsHeardNoMore) {

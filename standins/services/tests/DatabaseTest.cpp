@@ -438,6 +438,86 @@ TEST_F(Database, BuildChecksAndDumpsBack) {
   EXPECT_FALSE(DumpDatabaseFile(std::vector<unsigned char>(100, 'x'), again));
 }
 
+// Schema text is ours to check: a generated column (an expression the file runs on every read)
+// and a schema text with statements after its CREATE TABLE are refused by the import and by
+// the dump, which writes its CREATE statements from the columns and never copies the text.
+TEST_F(Database, SchemaTextIsCheckedAndNeverCopied) {
+  std::string const padding = "/*" + std::string(60, '.') + "*/";
+  auto padded = [&](std::string text) { return text + std::string(padding.size() - text.size(), ' '); };
+  std::string const sql = "CREATE TABLE Good (id INTEGER PRIMARY KEY);"
+                          "CREATE TABLE Odd (id INTEGER PRIMARY KEY, t TEXT" + padding + ");"
+                          "INSERT INTO Odd VALUES (1, 'one'), (2, 'two');";
+  struct st_Case {
+    char const* what;
+    std::string patch;
+    char const* named;
+  } const cases[] = {
+      {"generated column", padded(", g INTEGER AS (id * 2)"), "generated column"},
+      {"huge generated column", padded(", g TEXT AS (printf('%.*c', 999999999, 'x'))"),
+       "generated column"},
+      {"statements after the CREATE", padded("); CREATE TABLE Injected (id INTEGER PRIMARY KEY"),
+       "more than its CREATE TABLE"},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> bytes = Build(sql);
+    Patch(bytes, padding, c.patch);
+    Write(bytes);
+    cl_LogCapture capture;
+    cl_Database* db = cl_Database::Create();
+    EXPECT_FALSE(db->Import("db/tables.dbt"));
+    EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, c.named));
+    EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "Odd"));
+    cl_Database::DestroyInstance();
+    std::string dumped = "untouched";
+    EXPECT_FALSE(DumpDatabaseFile(bytes, dumped));
+    EXPECT_EQ(dumped, "untouched");
+  }
+
+  // The dump's CREATE comes from the columns: names that are keywords or no identifiers are
+  // quoted, and what the schema text held besides the columns is gone.
+  std::string dumped;
+  ASSERT_TRUE(DumpDatabaseFile(
+      Build("CREATE TABLE Cols (id INTEGER PRIMARY KEY NOT NULL, \"order\" TEXT DEFAULT 'x', "
+            "\"two words\" REAL CHECK (1), l list); INSERT INTO Cols VALUES (3, 'a', 1.5, '[1]');"),
+      dumped));
+  EXPECT_NE(dumped.find("CREATE TABLE Cols (id INTEGER PRIMARY KEY, \"order\" TEXT, \"two words\" "
+                        "REAL, l LIST);\n"),
+            std::string::npos)
+      << dumped;
+  std::string again;
+  ASSERT_TRUE(DumpDatabaseFile(Build(dumped), again));
+  EXPECT_EQ(dumped, again);
+}
+
+// Limits hold while the SQL runs, not only after: a value longer than the length limit fails
+// at once instead of growing to a gigabyte, and an endless query stops after the step limit.
+TEST_F(Database, BuildStopsRunawaySql) {
+  struct st_Case {
+    char const* sql;
+    char const* named;
+  } const cases[] = {
+      {"CREATE TABLE T (id INTEGER PRIMARY KEY, t TEXT);"
+       "INSERT INTO T VALUES (1, zeroblob(20000000));",
+       "too big"},
+      {"CREATE TABLE T (id INTEGER PRIMARY KEY);"
+       "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r;",
+       "stopped after 10000000 steps"},
+  };
+  std::vector<unsigned char> file;
+  for (st_Case const& c : cases) {
+    cl_LogCapture capture;
+    EXPECT_FALSE(BuildDatabaseFile({{"runaway.sql", c.sql}}, file)) << c.sql;
+    EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, c.named)) << c.sql;
+  }
+  // A big but finite statement is no runaway.
+  EXPECT_TRUE(BuildDatabaseFile(
+      {{"big.sql", "CREATE TABLE T (id INTEGER PRIMARY KEY, n INTEGER);"
+                   "WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r WHERE n < 99999)"
+                   " INSERT INTO T SELECT n, n * 2 FROM r;"}},
+      file));
+}
+
 TEST_F(Database, RuntimeTables) {
   cl_Database* db = ImportFixture();
   EXPECT_EQ(db->CreateTable("items"), nullptr);  // an imported name

@@ -4,9 +4,11 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 
 #include "kernel/String.h"
@@ -128,6 +130,26 @@ TEST_F(FileSystem, SizesAndContents) {
   cl_String windows("Hud\\Items\\x.tga");
   m_Files->ConvertDelimiter(windows);
   EXPECT_EQ(windows, "Hud/Items/x.tga");
+}
+
+// A FIFO would block an open for reading until some writer came: every reader of the file
+// system must refuse it at once. The child process is ended by an alarm should a read block.
+TEST_F(FileSystem, NonRegularFilesAreRefusedWithoutBlocking) {
+  ASSERT_EQ(mkfifo((m_Data / "Pipe.ini").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((m_Data / "Hud/Items/Pipe.tga").c_str(), 0644), 0);
+  EXPECT_EXIT(
+      {
+        alarm(20);
+        std::vector<unsigned char> bytes;
+        cl_FileDataStream stream;
+        bool refused = m_Files->GetFileSize("pipe.ini") == -1 &&
+                       !m_Files->ReadFile("PIPE.INI", bytes) &&
+                       !stream.Open("hud/items/pipe.tga", 1) &&
+                       !m_Files->Copy("Pipe.ini", "Copied.ini");
+        std::exit(refused ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(m_Files->GetFileSize("HUD/Items/Item_Missing.tga", 1), 4) << "regular files still open";
 }
 
 TEST_F(FileSystem, FileStreamWritesThroughATemporaryFile) {

@@ -187,6 +187,34 @@ TEST(IniSyntax, ManyBadLinesAreReportedAFewTimes) {
   EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_WARNING, "more problems not shown"));
 }
 
+// A section takes a bounded number of keys: past it, new keys are skipped with one warning,
+// while keys it already holds still change. Putting a full section onto a node that holds the
+// same keys in other spellings replaces them one for one.
+TEST(IniSyntax, ASectionHoldsABoundedNumberOfKeys) {
+  int const bound = cl_IniFile::ms_MaxKeysPerSection;
+  std::string text = "[Big]\n";
+  auto key = [](int i) { return "Key" + std::to_string(i); };
+  for (int i = 0; i < bound + 100; ++i) text += key(i) + " = " + std::to_string(i) + "\n";
+  text += "key7 = 70\n[Other]\nA = 1\n";
+  cl_LogCapture log;
+  cl_IniFile ini = FromText(text);
+  EXPECT_EQ(log.Count(EN_LOG_LEVEL_WARNING), 1);
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_WARNING, "too many keys"));
+  EXPECT_EQ(Text(ini, "big", key(bound - 1).c_str()), std::to_string(bound - 1));
+  EXPECT_EQ(ini.GetType("big", key(bound).c_str()), cl_IniFile::EN_INI_NONE);
+  EXPECT_EQ(Text(ini, "big", "KEY7"), "70") << "a key it holds still changes";
+  EXPECT_EQ(Text(ini, "other", "a"), "1") << "the next section starts afresh";
+
+  cl_CoreNode node("Big");
+  for (int i = 0; i < bound; i += 2) {
+    node.SetValueString(("KEY" + std::to_string(i)).c_str(), "old");
+  }
+  ASSERT_TRUE(ini.MakeProperties(node, "Big"));
+  EXPECT_EQ(node.GetPropertyCount(), bound);
+  EXPECT_EQ(node.GetValueInt("KEY10"), 10) << "found under its old spelling";
+  EXPECT_EQ(node.GetValueInt("Key11"), 11);
+}
+
 class IniFiles : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -53,7 +53,7 @@ class cl_CommandClient : public cl_CommandDispatcher {
   void OnFrame(services::i_Peer& peer, services::cl_NetMessage& message);
   void OnWorld(services::i_Peer& peer, services::cl_NetMessage& message);
   void OnOutOfSync(services::i_Peer& peer, services::cl_NetMessage& message);
-  void OnNetEvent(services::cl_NetMessage& message);
+  void OnNetEvent(services::i_Peer& peer, services::cl_NetMessage& message);
   void OnHostMigration(services::i_Peer& peer, services::cl_NetMessage& message);
   void SendFrameReply();
 

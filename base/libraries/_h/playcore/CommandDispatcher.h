@@ -9,8 +9,10 @@
 // so one passed without a reference of its own is released when it is refused.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -92,6 +94,23 @@ class cl_CommandDispatcher : public kernel::cl_CoreNode {
   std::list<std::unique_ptr<st_FrameEvent>> const& GetQueue() const { return m_Queue; }
   // Commands waiting for a frame with room.
   int GetWaitingCommandCount() const { return static_cast<int>(m_Waiting.size()); }
+  // The ID of the last frame this peer closed or received (-1 before the first).
+  int GetLastFrameID() const { return m_NextFrameID - 1; }
+
+  // A frame as it went out or came in, kept for a while so that a new host can send it on to
+  // a peer that lacks it.
+  struct st_KeptFrame {
+    cl_SmartPointer<cl_SimFrameCommand> m_spFrame;
+    float m_DueTime = 0.0f;
+    float m_DueStep = 0.0f;
+    unsigned char m_Bundle = 1;
+  };
+  static constexpr size_t kKeptFrames = 256;
+  std::deque<st_KeptFrame> const& GetKeptFrames() const { return m_KeptFrames; }
+
+  // Lines about dropped peer messages that reach the log, a peer and second; the rest are
+  // counted and the count is logged once the second is over.
+  static constexpr int kDroppedLinesPerSecond = 3;
 
   // ---- the net class table
   // The first call clears the table. Takes only classes derived from cl_SimCommand, at indexes
@@ -133,6 +152,10 @@ class cl_CommandDispatcher : public kernel::cl_CoreNode {
     st_AliasWorld(st_AliasWorld const&) = delete;
     st_AliasWorld& operator=(st_AliasWorld const&) = delete;
   };
+  // Keeps the frame (the first of its bundle) among the last kKeptFrames.
+  void KeepFrame(cl_SimFrameCommand& frame, float dueTime, float dueStep, unsigned char bundle);
+  // Logs the error line about a message from the peer that was dropped, within the rate.
+  void LogDropped(int peerID, char const* format, ...) __attribute__((format(printf, 3, 4)));
   // Stamps the sender of a command this dispatcher takes in.
   static void StampSender(cl_SimCommand& command, int peer);
   // A copy of the command made through its network form, so this peer executes exactly what a
@@ -154,10 +177,20 @@ class cl_CommandDispatcher : public kernel::cl_CoreNode {
   kernel::cl_String m_CommandStore;
   bool m_HasCommandStore = false;
   bool m_AsyncIsFatal = false;
+  std::deque<st_KeptFrame> m_KeptFrames;
 
   static int ms_NetClassID[kNetClassSlots];
   static unsigned char ms_NetClassIDPos;
   static bool ms_NetClassIDInit;
+
+ private:
+  struct st_DropLog {
+    int64_t m_Since = 0;  // the process clock's second the lines count in
+    int m_Lines = 0;
+    int m_Unlogged = 0;
+  };
+  void LogUnloggedDrops(int64_t now);
+  std::map<int, st_DropLog> m_DropLog;  // by peer ID
 };
 
 }  // namespace yarvo::playcore

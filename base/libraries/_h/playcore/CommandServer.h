@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kernel/SmartPointer.h"
@@ -46,6 +47,9 @@ class cl_CommandServer : public cl_CommandDispatcher {
     int32_t m_FrameCommands = 0;
     int32_t m_QueuedBytes = 0;
     int32_t m_DroppedCommands = 0;
+    float m_AddedAt = 0.0f;      // dispatcher time when it was added
+    bool m_Loaded = false;       // it confirmed the world (or had it already at a host migration)
+    bool m_Acked = true;         // it confirmed the host migration, telling its last frame
   };
   struct st_PendingCheckSum {
     int32_t m_PeerID = 0;
@@ -63,6 +67,14 @@ class cl_CommandServer : public cl_CommandDispatcher {
   // the others' commands; the host's own are not bounded.
   static constexpr int kDefaultClientCommandsPerFrame = 32;
   static constexpr int kDefaultClientCommandBytes = 64 * 1024;
+  // Joiners that may load the world at once; a further one is refused and leaves the session.
+  static constexpr int kMaxLoadingJoiners = 3;
+  // A client stopped after a fatal difference leaves the session this long after the host
+  // heard of it, so that what the host sent it before still arrives.
+  static constexpr float kStoppedClientGrace = 1.0f;
+  // After a host migration, the longest the new host waits for the survivors to tell their last
+  // frame before it closes frames again.
+  static constexpr float kMigrationAckTime = 2.0f;
 
   // Finds "\Network" and "\Network\Session"; Init fails when they are missing.
   cl_CommandServer();
@@ -85,6 +97,8 @@ class cl_CommandServer : public cl_CommandDispatcher {
 
   // Host migration: takes over a client dispatcher's frames, clocks, queue and session.
   bool InitFromClient(cl_CommandDispatcher& client);
+  // A known peer is taken again. A new one gets the session IDs and counts as loading until it
+  // confirms the world; false (and the peer leaves the session) while kMaxLoadingJoiners load.
   bool AddClient(services::i_Peer& peer);
   bool RemoveClient(services::i_Peer& peer);
   // Binds the client to the player it plays. False for a peer that is no client.
@@ -108,15 +122,16 @@ class cl_CommandServer : public cl_CommandDispatcher {
   // Whether the client may issue the command. Refuses a measure command for another player
   // than the client's; the game library extends it to the target's owner.
   virtual bool MayActFor(st_ClientInfo const& client, cl_SimCommand const& command);
-  // True when every client keeps up; a client lagging longer than NETWORK/ClientLagTimeOut is
-  // removed and dropped from the session.
+  // True when every client keeps up; a client lagging longer than NETWORK/ClientLagTimeOut, or
+  // still loading after NETWORK/JoinLoadTimeOut, is removed and dropped from the session.
+  // Joiners that still load hold nobody up.
   bool CheckClientUpToDate();
   bool SendFrameCommand(cl_SimFrameCommand& frame, float dueTime, float dueStep);
 
  private:
   void CompareCheckSums();
-  void OnFrameReply(st_ClientInfo* client, services::cl_NetMessage& message);
-  void OnClientLog(services::i_Peer& peer, st_ClientInfo& client, services::cl_NetMessage& message);
+  void OnFrameReply(services::i_Peer& peer, st_ClientInfo* client, services::cl_NetMessage& message);
+  void OnClientLog(st_ClientInfo& client, services::cl_NetMessage& message);
   void OnCommand(st_ClientInfo& client, services::cl_NetMessage& message);
   void OnNetEvent(st_ClientInfo& client, services::cl_NetMessage& message);
   int LocalPeerID();
@@ -128,6 +143,14 @@ class cl_CommandServer : public cl_CommandDispatcher {
   // A frame leaves: its commands no longer count against their clients' bytes, each client's
   // count of the frame starts again and one line tells of each client's dropped commands.
   void SettleShares(cl_SimFrameCommand const& frame);
+  // Removes the client and drops its peer from the session, with the reason's log line.
+  void DropClient(st_ClientInfo& client, char const* why);
+  bool AddClient(services::i_Peer& peer, bool loaded);
+  // A survivor told its last frame after a migration: the frames it lacks follow, or a gap
+  // that cannot be filled stops the session.
+  void OnMigrationAck(st_ClientInfo& client, services::cl_NetMessage& message);
+  bool AwaitingMigrationAcks();
+  void StopForGap(int peerID, int hostFrameID, int clientFrameID);
 
   std::vector<st_ClientInfo*> m_Clients;  // owned; a removed client leaves an empty slot
   cl_SmartPointer<services::i_Network> m_spNetwork;
@@ -145,6 +168,11 @@ class cl_CommandServer : public cl_CommandDispatcher {
     int32_t m_Bytes;
   };
   std::unordered_map<cl_SimCommand const*, st_Share> m_Shares;
+  // After a migration: the dispatcher time until which survivors may still tell their last
+  // frame (-1 outside a migration).
+  float m_AckDeadline = -1.0f;
+  // Peers of stopped clients and the dispatcher time at which they leave the session.
+  std::vector<std::pair<cl_SmartPointer<services::i_Peer>, float>> m_Leaving;
 
   static std::vector<st_PendingCheckSum> ms_PendingCheckSums;
 };

@@ -11,7 +11,8 @@ namespace yarvo::playcore {
 constexpr signed char kDispatcherNetMessage = 10;
 
 enum en_DispatcherMessage : int32_t {
-  // host to one client: float host simulation time, the world (serialised)
+  // host to one client: float host simulation time, int32 the host's last sync log ID (0 while
+  // sync logging is off), the world (serialised)
   EN_DMSG_WORLD = 1,
   // client to host: nothing
   EN_DMSG_WORLD_RECEIVED = 2,
@@ -32,9 +33,10 @@ enum en_DispatcherMessage : int32_t {
   // client to host: the event (serialised); host to all: float due time, int32 sender peer,
   // the event (serialised)
   EN_DMSG_NET_EVENT = 11,
-  // new host to all: int32 highest queued frame ID, float latest queued frame time
+  // new host to all: int32 the last frame ID it has (run or queued; 0 if none), float latest
+  // queued frame time
   EN_DMSG_HOST_MIGRATION = 12,
-  // client to the new host: nothing
+  // client to the new host: int32 the last frame ID it has (run or queued; -1 if none)
   EN_DMSG_MIGRATION_ACK = 13,
   // host to all: nothing
   EN_DMSG_STOP_TEST = 14,

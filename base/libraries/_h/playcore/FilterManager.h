@@ -6,10 +6,14 @@
 // measures and scripts. The game registers one at "\FilterManager"; operations find it there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/CoreNode.h"
@@ -106,21 +110,33 @@ class cl_FilterManager : public cl_GameModule {
   static void ClearErrorMessage();
 
  protected:
-  // Compiles the text and caches the result under the text, a failure included (as null), so
-  // a text is compiled and reported once.
+  // Compiles the text and caches the result under the text; a text that does not compile is
+  // not cached, so it is compiled, and reported, again each time it is searched.
   cl_Filter* CreateFilter(kernel::cl_String const& text, uint32_t key);
+
+ public:
+  // The compiled texts kept; past it the one used longest ago is dropped (scripts build texts
+  // with numbers in them, so the number of distinct texts has no bound of its own).
+  static constexpr std::size_t ms_MaxCachedFilters = 8192;
+  std::size_t GetCachedFilterCount() const { return m_Recent.size(); }
 
  private:
   struct st_Cached {
+    uint32_t m_Key = 0;
     std::string m_Text;
-    cl_SmartPointer<cl_Filter> m_spFilter;  // null: the text does not compile
+    cl_SmartPointer<cl_Filter> m_spFilter;
   };
+  using t_Recent = std::list<st_Cached>;
+  // The cached filter of the text, moved to the front of the use order; null when not cached.
+  cl_Filter* FindCached(uint32_t key, std::string_view text);
   // The record's "filter" column through Find; 0 for a missing record or an empty text.
   int FindByRecord(cl_SimWorld* world, kernel::cl_CoreNode* source, services::cl_Record const* record,
                    kernel::cl_CoreNode* result, cl_AliasDataHolder* holder, int max);
 
-  // Keyed by the kernel's hash of the text; texts sharing a hash stay apart (compared whole).
-  std::multimap<uint32_t, st_Cached> m_Filters;
+  // The compiled texts, the one used last first, found by the kernel's hash of the text; texts
+  // sharing a hash stay apart (compared whole).
+  t_Recent m_Recent;
+  std::unordered_multimap<uint32_t, t_Recent::iterator> m_Filters;
   kernel::cl_String m_TableName = "Filter";
   cl_SmartPointer<services::cl_Database> m_spDatabase;
   services::cl_Table* m_pTable = nullptr;

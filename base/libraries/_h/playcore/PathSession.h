@@ -96,6 +96,9 @@ class cl_PathSession : public kernel::cl_Serializeable {
   void ResearchAfterLoad();
   // Puts the passage into the current map that a restored search starts from in front.
   void PrepareResearch();
+  // Sets the search a savegame held up again and runs the steps it had taken, so that it
+  // stands where it stood when saved; false when its map or pattern is missing.
+  bool ReplaySearch();
 
  private:
   void SetFinder(cl_PathFinder* finder) { m_pFinder = finder; }
@@ -124,6 +127,11 @@ class cl_PathSession : public kernel::cl_Serializeable {
   bool m_bResearch = false;
   Transition m_Research;
   std::vector<Cell> m_LoadedWaypoints;
+  // The current search's pattern and the steps it has taken since it was set up: what a
+  // savegame needs to set the same search up again and bring it where it stood.
+  int32_t m_GridPatternID = -1;
+  int32_t m_GridSteps = 0;
+  bool m_bReplay = false;  // loaded with both: the finder's next Update replays the search
   int m_StepsLastUpdate = 0;  // search steps of the last Update (tests)
 };
 

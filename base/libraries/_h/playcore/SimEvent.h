@@ -150,6 +150,7 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   float m_Length = 0.0f;
   // Loading: the physics receivers as saved, bound in LinkObjects.
   std::vector<cl_SmartPointer<kernel::cl_Serializeable>> m_LoadedPhysics;
+  std::vector<size_t> m_LoadedFreeSlots;  // the free slots among them, in order
   // Loading: the timers in their saved order, bound in LinkObjects.
   std::vector<st_TimerEntry*> m_LoadedTimers;
 };

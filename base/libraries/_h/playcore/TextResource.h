@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/String.h"
+#include "services/Crypt.h"
 #include "services/Resource.h"
 
 namespace yarvo::playcore {
@@ -16,7 +17,7 @@ class cl_TextResource : public services::i_Resource {
 
  public:
   static constexpr char const* ms_ClassName = "cl_TextResource";
-  static constexpr uint32_t ms_CipherMarker = 0xFFFFFFFF;
+  static constexpr uint32_t ms_CipherMarker = services::cl_Crypt::ms_ContainerMarker;
 
   cl_TextResource() = default;
   ~cl_TextResource() override;

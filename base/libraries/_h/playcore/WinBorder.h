@@ -75,6 +75,9 @@ class i_Border : public kernel::cl_CoreNode {
   bool HasTexture() const { return m_spTexture != nullptr; }
   cl_WinTexture* GetTexture() const { return m_spTexture; }
   void RecalcZOrder();
+  // Whether the part's rectangle reaches into the screen and, when the window sits in a
+  // container, into that container's client area.
+  bool CheckViewVisibility(cl_Window& window) const;
   // Releases the polygon (the part disappears until drawn again).
   void ReleasePoly();
 

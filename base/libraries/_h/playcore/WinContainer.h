@@ -21,6 +21,8 @@ class cl_WinContainer : public cl_Window {
   using t_ChildList = std::list<cl_SmartPointer<i_2DObject>>;
 
   cl_WinContainer();
+  // A container with that title; an empty title or "untitled" leaves it empty.
+  explicit cl_WinContainer(kernel::cl_UnicodeString const& title);
   cl_WinContainer(int x, int y, int width, int height);
   // With deep, copies of the child windows (as plain windows) and sprites are registered too.
   cl_WinContainer(cl_WinContainer const& other, bool deep = false);
@@ -120,6 +122,16 @@ class cl_WinContainer : public cl_Window {
   bool GetZOrderValue(i_2DObject* element, int& index) const;
   int GetTabCount() const { return m_TabCount; }
   cl_Window* GetWindowAt(int index) const;
+  // The child windows registered first and last; null without child windows.
+  cl_Window* GetFirstSubwindow() const { return GetWindowAt(0); }
+  cl_Window* GetLastSubwindow() const { return GetWindowAt(GetNumOfSubwindows() - 1); }
+  // Whether the container owns what it is given (saved with the layout; labels set it as they
+  // go). Every holder here keeps a counted reference of its own, and a new element starts with
+  // none, so the flag never stands for a reference the container must give back once more: a
+  // removed element goes when its last holder lets go, flag or not, and one its maker still
+  // holds stays whole.
+  void SetDeleteSubobjectsState(bool on) { m_DeleteSubobjects = on; }
+  bool GetDeleteSubobjectsState() const { return m_DeleteSubobjects; }
 
   static kernel::cl_PropertyID const* ms_pWINDOW_MARGINTOP;
   static kernel::cl_PropertyID const* ms_pWINDOW_MARGINBOTTOM;

@@ -52,6 +52,9 @@ class cl_WinCoordinates : public cl_Root {
 
   // All four edges count as inside: a rectangle of width w covers w + 1 columns for hit tests.
   bool ContainsPoint(int px, int py) const;
+  // Whether the rectangle reaches into the other as the visibility tests count it: its far
+  // edges pass the other's near edges, and its near edges lie at or before the other's far ones.
+  bool Overlaps(cl_WinCoordinates const& other) const;
 
  private:
   int32_t m_X = 0;

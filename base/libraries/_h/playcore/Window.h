@@ -23,6 +23,8 @@ class cl_Window : public i_2DObject {
 
  public:
   cl_Window();
+  // A window with that title; an empty title or "untitled" leaves it empty.
+  explicit cl_Window(kernel::cl_UnicodeString const& title);
   cl_Window(int x, int y, int width, int height);
   // A window of its own: out of any ring and without listeners, with copies of the other's
   // border and model and its own reference on the font.

@@ -24,6 +24,10 @@ class i_WinEffect;
 class i_WinEffectCallback;
 class cl_Sprite;
 class cl_Window;
+class cl_WinBorder;
+class cl_WinButton;
+class cl_WinContainer;
+class cl_WinSlider;
 class cl_WinFont;
 class cl_WinInput;
 class cl_InputEvent;
@@ -64,12 +68,18 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   // The font new labels take; Init asks the font manager for the group "sylfaen".
   cl_WinFont* GetDefaultFont() const { return m_pDefaultFont; }
   void SetDefaultFont(cl_WinFont& font) { m_pDefaultFont = &font; }
+  // The colour key and delimiter colour that texture loading passes along from now on.
+  void SetDefaultColorKey(cl_WinColor colour);
+  void SetDefaultDelimiterColor(cl_WinColor colour);
 
   bool Register(cl_Window& window, int tabPosition, int where);
   bool Register(cl_Sprite& sprite, int where);
   bool Unregister(cl_Window& window, bool flag);
   bool Unregister(i_2DObject& element, bool flag);
   bool UnregisterAll(bool flag);
+  // Empties the top-level list: each element unregisters itself, or, with release, is only
+  // marked unregistered and let go.
+  void FlushObjects(bool release);
   int GetNumOfWindows() const { return static_cast<int>(m_Windows.size()); }
   t_ElementList const& GetTopLevelList() const { return m_TopLevel; }
 
@@ -80,6 +90,11 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   bool GetObjectsByRect(std::vector<i_2DObject*>& out, int left, int top, int right, int bottom,
                         bool overlap);
   i_2DObject* GetObjectByID(int id);
+  // The first registered window (registration order) that is, or holds, the window of that
+  // identity number.
+  cl_Window* GetWindowByID(int id);
+  // That window when it is a container, else null.
+  cl_WinContainer* GetContainerByID(int id);
 
   bool ChangeZOrder(i_2DObject& element, EN_2DC_Z_ORDER move, int steps);
   bool GetZOrderValue(i_2DObject* element, int& index) const;
@@ -123,7 +138,16 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   cl_Sprite* GetInputCursor() const;
   bool IsInputCursorVisible() const;
   bool SetCursorPosition(int x, int y);
+  // With a hardware mouse the renderer shows the picture as the system cursor with its hot spot
+  // at (x, y), loaded again when the application asks for it (ReinitCursor); the cursor sprite
+  // takes it either way. The colours, the two numbers, width and height are not used.
+  bool SetInputCursorTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode, cl_WinColor colourKey,
+                             int neighbourAlpha, cl_WinColor delimiter, int number, int x, int y, int width,
+                             int height);
   bool SetInputCursorTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode);
+  bool SetCursorTexture(kernel::cl_String const& name, int mode);
+  // The cursor is shown and the mouse lies within the window's screen rectangle.
+  bool CursorOverWindow(cl_Window* window);
   void ShowInputCursor();
   void HideInputCursor();
 
@@ -147,6 +171,21 @@ class cl_WindowManager : public kernel::cl_CoreNode {
   void RemoveFromCalculateVector(i_2DObject* element);
   void AddToEffectVector(i_WinEffect* effect);
   std::size_t GetUpdateCount() const { return m_Updates.size(); }
+  // Handed to the 2D library; false without one.
+  bool PreloadObject(i_2DObject* element);
+  bool CreateScreenBufferSprite();
+  bool RemoveScreenBufferSprite();
+
+  // ---- textures, with the toolkit's default colours (no state of the manager is used) ----
+  bool SetTexture(i_2DObject& element, kernel::cl_String const& name, int mode, bool flag);
+  bool SetTexture(cl_WinBorder& border, kernel::cl_String const& set, int mode, bool flag);
+  bool SetButtonReleasedTexture(cl_WinButton& button, kernel::cl_String const& name, int mode, bool flag);
+  bool SetButtonPressedTexture(cl_WinButton& button, kernel::cl_String const& name, int mode, bool flag);
+  bool SetButtonCursorOverTexture(cl_WinButton& button, kernel::cl_String const& name, int mode, bool flag);
+  bool SetButtonReleasedTexture(cl_WinSlider& slider, kernel::cl_String const& name, int mode, bool flag);
+  bool SetButtonPressedTexture(cl_WinSlider& slider, kernel::cl_String const& name, int mode, bool flag);
+  bool SetButtonCursorOverTexture(cl_WinSlider& slider, kernel::cl_String const& name, int mode, bool flag);
+  void RemoveTexture(i_2DObject& element);
 
   // ---- screen fades ----
   // A black full-screen sprite in front of every element (behind the cursor) fades its alpha

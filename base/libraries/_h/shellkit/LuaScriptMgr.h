@@ -26,6 +26,11 @@
 #include "services/Variant.h"
 
 struct lua_State;
+struct lua_Debug;
+
+namespace yarvo::services {
+class cl_Random;
+}
 
 namespace yarvo::shellkit {
 
@@ -83,6 +88,8 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
 
   // Made and initialised on first use, kept by the singleton manager.
   static cl_LuaScriptMgr* GetInstance();
+  // The instance when there is one; never makes it.
+  static cl_LuaScriptMgr* PeekInstance() { return ms_pInstance; }
   // Ends the instance early (its singleton entry is emptied); the next GetInstance makes a new one.
   static void DestroyInstance();
   // The manager that owns a Lua state or one of its threads; null for a foreign state.
@@ -93,6 +100,48 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   void Reset() { FlushScripts(); }
   bool IsInitialised() const { return m_Initialised; }
   lua_State* GetLuaState() const { return m_pLuaState; }
+
+  // ---- limits: no script can hang the game or take all its memory
+  // Lua instructions one run of script code may execute: a resume of a scheduled script, an
+  // unscheduled call, a text script, or a chunk's top-level code (on load too). Runs nested in
+  // it (a script started from a binding) share what is left. Over it the run fails with a Lua
+  // error that names the script's file and line; the game goes on.
+  static constexpr int64_t ms_DefaultInstructionBudget = 20'000'000;
+  void SetInstructionBudget(int64_t instructions) { m_InstructionBudget = instructions; }
+  int64_t GetInstructionBudget() const { return m_InstructionBudget; }
+  // The most instructions one outermost run took so far.
+  int64_t GetPeakInstructions() const { return m_PeakInstructions; }
+  // Bytes the Lua state may hold while script code runs; past it the allocation fails and the
+  // script gets Lua's memory error. Setting "MemoryLimitMB" of \Settings\SCRIPT when the state
+  // is made; the manager's own bookkeeping between runs may go a little over it.
+  static constexpr std::size_t ms_DefaultMemoryLimit = std::size_t(1024) << 20;
+  void SetMemoryLimit(std::size_t bytes) { m_MemoryLimit = bytes; }
+  std::size_t GetMemoryLimit() const { return m_MemoryLimit; }
+  std::size_t GetMemoryUsed() const { return m_MemoryUsed; }
+  // Steps a pattern of the string library may take in one call (lua_orvel.h).
+  void SetPatternSteps(unsigned long steps);
+
+  // ---- random numbers of scripts: simulation or presentation
+  // Script code runs inside the simulation while a simulation frame runs: from Frame for
+  // physics-frame scripts, and between EnterSimulation and LeaveSimulation, which the framework
+  // calls around the whole physics frame (the frame's commands start measures as unscheduled
+  // scripts there). A chunk's top-level code never counts: chunks run again when a game is
+  // loaded or joined, on that peer alone. Inside the simulation math.random draws from the
+  // world's generator (logged in the sync log); everywhere else from the presentation one.
+  void EnterSimulation() { ++m_SimulationDepth; }
+  void LeaveSimulation() {
+    if (m_SimulationDepth > 0) --m_SimulationDepth;
+  }
+  bool IsInSimulation() const { return m_SimulationDepth > 0 && m_ChunkDepth == 0; }
+  // Finds the generator of the world the running script acts in (null: no world). The
+  // framework hands it in with its binding; this library knows no world.
+  using fn_WorldRandom = services::cl_Random* (*)();
+  void SetWorldRandomSource(fn_WorldRandom source) { m_WorldRandomSource = source; }
+  // The generator a script's draw takes now: the world's inside the simulation, else null (the
+  // presentation generator, also when there is no world).
+  services::cl_Random* GetScriptRandom() const {
+    return IsInSimulation() && m_WorldRandomSource ? m_WorldRandomSource() : nullptr;
+  }
 
   // ---- bindings and globals
   // Runs `binding` at once on an existing state and keeps it for a state made later; false.
@@ -187,6 +236,21 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
 
   void CreateLuaState();
   void ReleaseLuaState();
+  static void* Allocate(void* manager, void* block, std::size_t oldSize, std::size_t newSize);
+  static int Panic(lua_State* state);
+  // Opens a run of script code: the outermost one starts the instruction budget afresh.
+  class cl_Run {
+   public:
+    explicit cl_Run(cl_LuaScriptMgr& manager);
+    ~cl_Run();
+    cl_Run(cl_Run const&) = delete;
+    cl_Run& operator=(cl_Run const&) = delete;
+
+   private:
+    cl_LuaScriptMgr& m_Manager;
+  };
+  // After a run failed for want of memory, the garbage it left is collected at once.
+  void AfterMemoryError(int status);
   cl_LuaScript* CreateScript(char const* file, char const* function, i_Script::en_ScheduleType type,
                              cl_RootRef* object);
   bool RunScript(cl_LuaScript& script);
@@ -264,8 +328,25 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   std::string m_LastChunkName;
   cl_ScriptVersion* m_pLastChunk = nullptr;
 
+  // Limits and the simulation scope (see above).
+  int64_t m_InstructionBudget = ms_DefaultInstructionBudget;
+  int64_t m_BudgetLeft = 0;
+  int64_t m_PeakInstructions = 0;
+  int m_RunDepth = 0;
+  std::size_t m_MemoryLimit = ms_DefaultMemoryLimit;
+  std::size_t m_MemoryUsed = 0;
+  int m_SimulationDepth = 0;
+  int m_ChunkDepth = 0;
+  fn_WorldRandom m_WorldRandomSource = nullptr;
+
   static cl_LuaScriptMgr* ms_pInstance;
   static bool ms_ChunkLoading;
+
+ public:
+  // Instructions between two calls of the count hook: the budget's granularity.
+  static constexpr int ms_BudgetStep = 1000;
+  // The count hook of every state and thread (the debugger's hook hands its count events here).
+  static void CountHook(lua_State* state, lua_Debug* record);
 };
 
 

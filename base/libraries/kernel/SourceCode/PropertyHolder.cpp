@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "kernel/Property.h"
 #include "kernel/SerializeStream.h"
@@ -50,13 +51,34 @@ cl_PropertyHolder::t_CallbackMap* cl_PropertyHolder::GetCallbackMap() { return n
 void cl_PropertyHolder::InitCallbacks() {}
 void cl_PropertyHolder::CreateCallbacks(t_CallbackMap&) {}
 
+namespace {
+
+// The callbacks running on this thread, by holder and property. A callback's setter writes its
+// own property again (a value held to its range, a flag rewritten as 0 or 1), and setters of
+// different properties call each other; a value that never compares equal (NaN), or objects a
+// damaged file made to share a map, would turn that into endless recursion. A change to a
+// property whose callback is running on the same holder is stored and not called back: the
+// running callback goes on with the holder as it is.
+struct st_RunningCallback {
+  cl_PropertyHolder const* m_pHolder;
+  cl_PropertyID const* m_pID;
+};
+thread_local std::vector<st_RunningCallback> t_Running;
+
+}  // namespace
+
 bool cl_PropertyHolder::ExecPropertyCallback(cl_Property const* property) {
   if (!m_bUseCallbacks || !property) return true;
   t_CallbackMap* callbacks = GetCallbackMap();
   if (!callbacks) return true;
-  auto it = callbacks->find(property->GetPropertyID());
+  cl_PropertyID const* id = property->GetPropertyID();
+  auto it = callbacks->find(id);
   if (it == callbacks->end() || !it->second) return true;
+  for (st_RunningCallback const& running : t_Running)
+    if (running.m_pHolder == this && running.m_pID == id) return true;
+  t_Running.push_back({this, id});
   (static_cast<cl_RootRef*>(this)->*(it->second))(*property);
+  t_Running.pop_back();
   return true;
 }
 

@@ -65,6 +65,45 @@ void cl_WideWidget::CreateCallbacks(t_CallbackMap& map) {
   RegisterChangePropertyCallback(map, "Width", &cl_WideWidget::OnWidthToo);
 }
 
+// Callbacks that write properties again: Ping its own value plus one and Pong, Pong sets Ping
+// (setters that hold a value to a range, or call each other, do the same); Width sets the
+// partner's Width.
+class cl_Echo : public cl_PropertyHolder {
+  YARVO_DECLARE_CLASS()
+  YARVO_DECLARE_PROPERTY_CALLBACKS()
+
+ public:
+  cl_Echo() { InitCallbacks(); }
+  bool OnPing(cl_Property const&) {
+    ++pings;
+    SetValueInt("Ping", GetValueInt("Ping") + 1);
+    SetValueInt("Pong", pings + 100);
+    return true;
+  }
+  bool OnPong(cl_Property const&) {
+    ++pongs;
+    SetValueInt("Ping", pongs + 200);
+    return true;
+  }
+  bool OnWidth(cl_Property const&) {
+    ++widths;
+    if (partner) partner->SetValueInt("Width", GetValueInt("Width") + 1);
+    return true;
+  }
+  int pings = 0, pongs = 0, widths = 0;
+  cl_Echo* partner = nullptr;
+};
+
+YARVO_IMPLEMENT_CLASS(cl_Echo, cl_PropertyHolder, 0)
+YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cl_Echo)
+
+void cl_Echo::CreateCallbacks(t_CallbackMap& map) {
+  cl_PropertyHolder::CreateCallbacks(map);
+  RegisterChangePropertyCallback(map, "Ping", &cl_Echo::OnPing);
+  RegisterChangePropertyCallback(map, "Pong", &cl_Echo::OnPong);
+  RegisterChangePropertyCallback(map, "Width", &cl_Echo::OnWidth);
+}
+
 // Watches every change through its own ChangeProperty, as the renderer and the world do.
 class cl_Watcher : public cl_PropertyHolder {
  public:
@@ -358,4 +397,29 @@ TEST(PropertyMap, AnyIdentifierOfTheNameReachesTheEntry) {
   map.ClearProperties();
   EXPECT_EQ(map.GetProperty(interned), nullptr);
   EXPECT_EQ(first->GetRefCnt(), 1);
+}
+
+TEST(PropertyHolder, ACallbackIsNotCalledAgainForItsOwnPropertyWhileItRuns) {
+  // Each write would call the other callback for ever; every change is stored, and a callback
+  // already running on the holder for that property is not entered again.
+  cl_SmartPointer<cl_Echo> echo(new cl_Echo());
+  echo->SetValueInt("Ping", 1);
+  EXPECT_EQ(echo->pings, 1);
+  EXPECT_EQ(echo->pongs, 1);
+  EXPECT_EQ(echo->GetValueInt("Ping"), 201);  // Pong's write, the last one
+  EXPECT_EQ(echo->GetValueInt("Pong"), 101);
+  // The guard ends with the callback: the next change calls it again.
+  echo->SetValueInt("Ping", 5);
+  EXPECT_EQ(echo->pings, 2);
+
+  // The same property of another holder is another callback, and runs; back at the first
+  // holder the chain ends.
+  cl_SmartPointer<cl_Echo> a(new cl_Echo()), b(new cl_Echo());
+  a->partner = b;
+  b->partner = a;
+  a->SetValueInt("Width", 1);
+  EXPECT_EQ(a->widths, 1);
+  EXPECT_EQ(b->widths, 1);
+  EXPECT_EQ(a->GetValueInt("Width"), 3);
+  EXPECT_EQ(b->GetValueInt("Width"), 2);
 }

@@ -2,6 +2,7 @@
 // from the OS layer's test clock.
 #include <cmath>
 
+#include "HeadlessDevices.h"
 #include "ModuleFixture.h"
 #include "input/Testing.h"
 #include "kernel/SingletonManager.h"
@@ -104,15 +105,9 @@ TEST_F(CameraTest, ElapsedZeroFreezesTheEyeAndTheBlend) {
 
 // The mouse of a headless device manager, its axes set by hand.
 TEST_F(CameraTest, TheMouseTurnsTheCameraEvenWhenTimeStands) {
-  platform::input::testing::Reset();
-  platform::window::testing::Reset();
-  setenv("ORVELII_HEADLESS", "1", 1);
-  platform::window::Start();
-  uint32_t handle = 0;
-  ASSERT_TRUE(platform::window::CreateMainWindow("camera", 800, 600, false, handle));
-  shellkit::cl_DeviceManager* devices = shellkit::cl_DeviceManager::GetInstance();
-  ASSERT_TRUE(devices->Init(shellkit::cl_DeviceInitSettings()));
-  shellkit::cl_Device* mouse = devices->GetMouse();
+  gametest_support::cl_HeadlessDevices devices;
+  ASSERT_TRUE(devices.Start("camera", 800, 600));
+  shellkit::cl_Device* mouse = devices.Get()->GetMouse();
   ASSERT_TRUE(mouse);
   shellkit::cl_DeviceInput* x = mouse->GetAxisByClass(shellkit::cl_DeviceConstants::DEVICEINPUT_XAXIS);
   ASSERT_TRUE(x);
@@ -125,11 +120,6 @@ TEST_F(CameraTest, TheMouseTurnsTheCameraEvenWhenTimeStands) {
   services::cl_Vector3 const eye = m_spMode->GetEyePos();
   EXPECT_NEAR(eye.ScalarSquared(), 0.0f, 1e-6f);  // no time: no flight
   x->SetAxisData(0);
-
-  kernel::cl_SingletonManager::GetInstance().ShutdownSingleton(devices);
-  platform::input::testing::Reset();
-  platform::window::testing::Reset();
-  unsetenv("ORVELII_HEADLESS");
 }
 
 TEST(FreeCameraModeTest, AnglesWrapIntoOneTurn) {

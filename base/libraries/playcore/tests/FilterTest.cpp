@@ -18,6 +18,14 @@ using yarvo::services::cl_LogCapture;
 using yarvo::services::EN_LOG_LEVEL_INFO;
 using yarvo::services::EN_LOG_LEVEL_WARNING;
 
+// How many warnings hold `part`.
+long Warnings(cl_LogCapture const& log, char const* part) {
+  auto const records = log.GetRecords();
+  return std::count_if(records.begin(), records.end(), [&](auto const& record) {
+    return record.m_Level == EN_LOG_LEVEL_WARNING && record.m_Text.find(part) != std::string::npos;
+  });
+}
+
 // One stage as text: each term by its operation (the property or the class after "cl_GF"),
 // "!" for NOT, alternatives as "(x|y)"; stages joined by " ; ".
 std::string Shape(cl_Filter const* filter) {
@@ -201,16 +209,20 @@ TEST_F(FilterLanguage, ValuesReachTheOperations) {
   }
 }
 
-TEST_F(FilterLanguage, EachTextCompilesOnceAndFailuresAreReportedOnce) {
+TEST_F(FilterLanguage, EachTextCompilesOnceAndFailuresEachTime) {
   m_spManager->SetLogFilterMessages(true);
   cl_LogCapture log;
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(Find("__F(" A ")"), 3);
     EXPECT_EQ(Find("__F(" A " and)"), 0);
+    EXPECT_EQ(Find("__F(" A " AND (Object.NoSuchOperation))"), 0);
   }
   auto const trace = TraceOf(log);
-  EXPECT_EQ(std::count(trace.begin(), trace.end(), "Begin"), 2);
-  EXPECT_EQ(log.Count(EN_LOG_LEVEL_WARNING), 1);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "Begin"), 7) << "a failure is not cached";
+  EXPECT_EQ(Warnings(log, "does not compile"), 6);
+  // An unknown operation is a log line each time, never a message box.
+  EXPECT_EQ(Warnings(log, "Could Not Create Filterclass 'NoSuchOperation'"), 3);
+  EXPECT_EQ(m_spManager->GetCachedFilterCount(), 1u);
 
   // Texts that share the kernel's hash stay two filters.
   std::string const first = "__F((Object.Property.Aq == 1))", second = "__F((Object.Property.Ba == 1))";
@@ -220,6 +232,34 @@ TEST_F(FilterLanguage, EachTextCompilesOnceAndFailuresAreReportedOnce) {
   EXPECT_EQ(Found(first), Names{"n1"});
   EXPECT_EQ(Found(second), Names{"n2"});
   EXPECT_EQ(Found(first), Names{"n1"});
+}
+
+// The cache keeps a bounded number of texts, dropping the one used longest ago; a dropped text
+// compiles again when searched and finds the same.
+TEST_F(FilterLanguage, TheCacheDropsTheTextUsedLongestAgo) {
+  std::size_t const bound = cl_FilterManager::ms_MaxCachedFilters;
+  auto numbered = [](std::size_t n) { return "__F((Object.Property.B < " + std::to_string(n + 2) + "))"; };
+  EXPECT_EQ(Found("__F(" A ")"), (Names{"n1", "n2", "n3"}));
+  for (std::size_t n = 0; n < bound + 50; ++n) {
+    EXPECT_EQ(Find(numbered(n)), 5) << n;
+    if (n % 100 == 0) {
+      EXPECT_EQ(Find("__F(" A ")"), 3);  // kept in use
+    }
+  }
+  EXPECT_EQ(m_spManager->GetCachedFilterCount(), bound);
+
+  m_spManager->SetLogFilterMessages(true);
+  cl_LogCapture log;
+  auto compiles = [&] {
+    auto const trace = TraceOf(log);
+    return std::count(trace.begin(), trace.end(), "Begin");
+  };
+  EXPECT_EQ(Found("__F(" A ")"), (Names{"n1", "n2", "n3"}));
+  EXPECT_EQ(Find(numbered(bound + 49)), 5);
+  EXPECT_EQ(compiles(), 0) << "recently used texts stay";
+  EXPECT_EQ(Find(numbered(1)), 5);
+  EXPECT_EQ(compiles(), 1) << "the oldest was dropped and compiles again";
+  EXPECT_EQ(m_spManager->GetCachedFilterCount(), bound);
 }
 
 TEST_F(FilterLanguage, MaximumAndSources) {

@@ -98,6 +98,27 @@ TEST_F(GuiBorderTest, PartRectanglesAndTheSearchByPoint) {
   EXPECT_FALSE(window->SetBorder(*border));  // held by a window already
 }
 
+TEST_F(GuiBorderTest, APartIsInViewWhereItReachesTheScreenAndItsContainersClientArea) {
+  cl_SmartPointer<cl_WinBorder> border;
+  // On the 320-pixel screen the left edge lies at 250, the right edge past the screen at 440.
+  cl_SmartPointer<cl_Window> window = FramedWindow(250, 20, 200, 100, border);
+  EXPECT_TRUE(border->GetBorderPart(EN_BORDER_LEFT)->CheckViewVisibility(*window));
+  EXPECT_FALSE(border->GetBorderPart(EN_BORDER_RIGHT)->CheckViewVisibility(*window));
+
+  // Inside a container the part must reach into its client area too, though on screen.
+  m_pManager->Unregister(*window, true);
+  cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(0, 0, 100, 100));
+  box->Show();
+  m_pManager->Register(*box, -1, 0);
+  window->UseClipping(false);
+  box->Register(*window, -1, 1, true);
+  window->SetPosition(50, 50, 200, 100);
+  m_pManager->Draw();
+  EXPECT_TRUE(border->GetBorderPart(EN_BORDER_LEFTUPPER)->CheckViewVisibility(*window));
+  EXPECT_FALSE(border->GetBorderPart(EN_BORDER_RIGHTUPPER)->CheckViewVisibility(*window));
+  EXPECT_GT(border->GetBorderPart(EN_BORDER_RIGHTUPPER)->GetShape().GetX(), 100);
+}
+
 TEST_F(GuiBorderTest, AnEdgeRepeatsItsPictureAndCutsTheLastTile) {
   cl_SmartPointer<cl_WinBorder> border;
   cl_SmartPointer<cl_Window> window = FramedWindow(10, 20, 120, 100, border);

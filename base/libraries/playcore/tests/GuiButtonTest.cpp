@@ -551,6 +551,45 @@ TEST_F(ButtonTest, CaptionColoursFollowTheEventsAtOnceOrByAFade) {
   EXPECT_TRUE(listener->GetCaptionReaction());
 }
 
+TEST_F(ButtonTest, TheFocusListenerBringsTheCaptionForwardAndColoursItOnlyWithAFocusColour) {
+  cl_SmartPointer<cl_TestButton> button = MakeButton();
+  button->SetCaption("Go");
+  cl_WinButton::cl_ButtonFocusListener* focus = button->GetFocusListener();
+  cl_WinLabel* caption = button->GetCaption();
+  ASSERT_TRUE(focus && caption);
+  cl_WinColor const released(1, 1, 1, 255), over(2, 2, 2, 255), focused(4, 4, 4, 255);
+  button->SetCaptionColor(released, 0.0f);
+  button->SetCaptionCursorOverColor(over, 0.0f);
+  int place = -1;
+  // The caption comes to the front of the button's children; without a focus colour set, its
+  // colour stays.
+  ASSERT_TRUE(button->ChangeZOrder(*caption, EN_ZORDER_BACK, 0));
+  ASSERT_TRUE(button->GetZOrderValue(caption, place));
+  EXPECT_GT(place, 0);
+  focus->WM_GotFocus();
+  ASSERT_TRUE(button->GetZOrderValue(caption, place));
+  EXPECT_EQ(place, 0);
+  EXPECT_EQ(caption->GetFontColor(), released);
+
+  button->SetCaptionHasFocusColor(focused, 0.0f);
+  focus->WM_GotFocus();
+  EXPECT_EQ(caption->GetFontColor(), focused);
+  focus->WM_LostFocus();
+  EXPECT_EQ(caption->GetFontColor(), released);
+  // Under the cursor the cursor-over colour wins, gaining and losing the focus alike.
+  button->GetCursorOverListener()->WM_CursorMoveIn(5, 5);
+  ASSERT_EQ(button->GetButtonState(), EN_BUTTON_CURSOROVER);
+  focus->WM_GotFocus();
+  EXPECT_EQ(caption->GetFontColor(), over);
+  caption->SetFontColor(released);
+  focus->WM_LostFocus();
+  EXPECT_EQ(caption->GetFontColor(), over);
+  // Hidden, the button goes back to its released colour.
+  button->Hide();
+  focus->WM_LostFocus();
+  EXPECT_EQ(caption->GetFontColor(), released);
+}
+
 // ---- a button in a panel ----
 
 TEST_F(ButtonTest, APanelButtonShowsItsStateTexturesUnderMouseInput) {

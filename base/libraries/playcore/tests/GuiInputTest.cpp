@@ -188,9 +188,16 @@ TEST_F(GuiInputTest, TheModulesAnswerTheDispatcher) {
 
   cl_SmartPointer<cl_WinRenderModule> render(new cl_WinRenderModule());
   m_spGame->AttachModule("WinRenderCtrl", *render);
+  cl_SmartPointer<cl_Window> shown(new cl_Window(0, 0, 10, 10));
+  m_pManager->Register(*shown, -1, 0);
   EXPECT_TRUE(m_spGame->EnableModule("WinRenderCtrl", 2));
   EXPECT_EQ(render->RenderFrame(0.0f, 0.0f), EVENT_NOT_HANDLED);
-  EXPECT_TRUE(render->Disable());
+  EXPECT_TRUE(shown->IsRendered());
+  // The render module answers false even though it did disable the drawing.
+  EXPECT_FALSE(render->Disable());
+  EXPECT_FALSE(render->IsEnabled());
+  EXPECT_FALSE(shown->IsRendered());
+  m_pManager->Unregister(*shown, true);
   m_spGame->DetachModule("WinRenderCtrl");
 }
 

@@ -93,13 +93,13 @@ TEST_F(LabelTest, PasswordModeDrawsAsterisksAndNoHyphens) {
   EXPECT_EQ(label->GetText(), u"ab\ncd~");
 }
 
-TEST_F(LabelTest, CutsLimitWhatIsDrawnAndKeepTheText) {
+TEST_F(LabelTest, CutsShortenTheTextToWhatIsShown) {
   cl_SmartPointer<cl_WinLabel> label = Label(100, 20, u"", "test8x12");
   label->SetMaxCharWidth(20);
   label->SetText(u"abcdef", false);
   m_pManager->Draw();
   EXPECT_EQ(label->GetChars().size(), 2u);
-  EXPECT_EQ(label->GetText(), u"abcdef");
+  EXPECT_EQ(label->GetText(), u"ab");
   // With resize at change the width is the limit, however short the text.
   label->SetResizeAtChange(true);
   label->SetText(u"a", false);
@@ -112,7 +112,7 @@ TEST_F(LabelTest, CutsLimitWhatIsDrawnAndKeepTheText) {
   area->SetText(u"ab cd ef", false);
   m_pManager->Draw();
   EXPECT_EQ(area->GetChars().size(), 5u);  // the third line passes the area's bottom
-  EXPECT_EQ(area->GetText(), u"ab cd ef");
+  EXPECT_EQ(area->GetText(), u"ab cd");
 }
 
 TEST_F(LabelTest, AnEmptyTextTakesTheRecordsAway) {

@@ -5,6 +5,7 @@
 
 #include "GuiFixture.h"
 #include "TestClock.h"
+#include "kernel/WeakPointer.h"
 #include "playcore/WinButton.h"
 #include "playcore/WinScrollContainer.h"
 
@@ -215,6 +216,37 @@ TEST_F(ScrollContainerTest, RemovingElementsKeepsTheEndMarker) {
   EXPECT_EQ(m_spBox->GetNumberOfElements(), 0);
   EXPECT_EQ(m_spBox->GetCurrentElement(), nullptr);
   m_spBox->ScrollLeft(false);
+}
+
+TEST_F(ScrollContainerTest, AnOwningContainerLetsGoOfWhatItRemovesAndNoMore) {
+  // Set or not, the delete-subobjects flag takes no reference beyond the container's own: what
+  // only the container held goes, what the test holds stays whole, and nothing goes twice.
+  for (bool const owning : {false, true}) {
+    m_spBox->SetDeleteSubobjectsState(owning);
+    Append(2);
+    cl_WeakPointer<cl_WinContainer> lone = new cl_WinContainer(0, 0, 1, 1);
+    ASSERT_TRUE(m_spBox->RegisterElement(lone.Get(), true));
+    m_spBox->RemoveAllElements();
+    EXPECT_EQ(lone.Get(), nullptr) << owning;
+    for (auto const& element : m_Elements) {
+      EXPECT_FALSE(element->IsRegistered());
+      EXPECT_EQ(element->GetParentWindow(), nullptr);
+    }
+    // The end marker still holds the element appended last, as without the flag.
+    ASSERT_TRUE(m_spBox->RegisterElement(m_Elements[0], false));
+    EXPECT_EQ(m_spBox->GetCurrentElement(), m_Elements[0].Get());
+    m_spBox->RemoveAllElements();
+    m_Elements.clear();
+
+    AddButtons();
+    cl_WeakPointer<cl_WinButton> loneButton = new cl_WinButton(0, 0, 1, 1);
+    m_spBox->SetLeftButton(loneButton.Get());
+    EXPECT_FALSE(m_spLeft->IsRegistered());
+    m_spBox->SetLeftButton(m_spLeft);
+    EXPECT_EQ(loneButton.Get(), nullptr) << owning;
+    EXPECT_EQ(m_spBox->GetLeftButton(), m_spLeft.Get());
+    EXPECT_EQ(m_spLeft->GetParentWindow(), m_spBox.Get());
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Sliders: the value from knob drags, track clicks and code, snapped to steps and held in the
 // range; and scroll bars, which lay a slider out between two arrow buttons and scroll an owner.
 #include <cmath>
+#include <limits>
 
 #include "GuiFixture.h"
+#include "kernel/PropertyMap.h"
 #include "playcore/FloatModel.h"
 #include "playcore/WinButton.h"
 #include "playcore/WinScrollBar.h"
@@ -63,6 +65,50 @@ TEST_F(SliderTest, SetValuesAreClampedSnappedAndMirrored) {
   slider->SetSliderProcessingMode(0);
   slider->SetValueFloat(cl_WinSlider::ms_pSLIDER_CURRENTVALUE, 12.25f);
   EXPECT_FLOAT_EQ(slider->GetCurrentValue(), 12.25f) << "the property sets the value";
+}
+
+TEST_F(SliderTest, NumbersThatAreNotFiniteAreRefusedWhereverTheyComeFrom) {
+  // Setter and property callback would answer each other for ever about a NaN; the slider keeps
+  // its own numbers and its properties show them again.
+  float const nan = std::numeric_limits<float>::quiet_NaN();
+  float const inf = std::numeric_limits<float>::infinity();
+  auto slider = MakeSlider(0, 60);
+  slider->SetStepwidth(3);
+  slider->SetCurrentValue(42, true);
+  kernel::cl_PropertyID const* const ids[] = {cl_WinSlider::ms_pSLIDER_MINRANGE, cl_WinSlider::ms_pSLIDER_MAXRANGE,
+                                              cl_WinSlider::ms_pSLIDER_CURRENTVALUE,
+                                              cl_WinSlider::ms_pSLIDER_STEPWIDTH, i_2DObject::ms_pROTATION};
+  for (float const bad : {nan, inf, -inf}) {
+    for (kernel::cl_PropertyID const* id : ids) slider->SetValueFloat(id, bad);
+    slider->SetRange(bad, 10);
+    slider->SetRange(0, bad);
+    slider->SetCurrentValue(bad, true);
+    slider->SetStepwidth(bad);
+    slider->SetRotation(bad, true);
+    float minimum = 1, maximum = 0;
+    slider->GetRange(minimum, maximum);
+    EXPECT_EQ(minimum, 0.0f);
+    EXPECT_EQ(maximum, 60.0f);
+    EXPECT_EQ(slider->GetCurrentValue(), 42.0f);
+    EXPECT_EQ(slider->GetStepwidth(), 3.0f);
+    EXPECT_EQ(slider->GetRotation(), 0.0f);
+    EXPECT_EQ(slider->GetValueFloat(cl_WinSlider::ms_pSLIDER_MINRANGE), 0.0f);
+    EXPECT_EQ(slider->GetValueFloat(cl_WinSlider::ms_pSLIDER_MAXRANGE), 60.0f);
+    EXPECT_EQ(slider->GetValueFloat(cl_WinSlider::ms_pSLIDER_CURRENTVALUE), 42.0f);
+    EXPECT_EQ(slider->GetValueFloat(cl_WinSlider::ms_pSLIDER_STEPWIDTH), 3.0f);
+    EXPECT_EQ(slider->GetValueFloat(i_2DObject::ms_pROTATION), 0.0f);
+  }
+  // A style brings its numbers through the same callbacks.
+  cl_SmartPointer<kernel::cl_PropertyHolder> style(new kernel::cl_PropertyHolder());
+  style->SetValueFloat("ROTATION", nan);
+  style->SetValueFloat("SLIDER_MAXRANGE", inf);
+  style->SetValueFloat("SLIDER_MINRANGE", 10);
+  slider->ChangePropertyMap(*style->GetPropertyMap());
+  float minimum = 0, maximum = 0;
+  slider->GetRange(minimum, maximum);
+  EXPECT_EQ(minimum, 10.0f);
+  EXPECT_EQ(maximum, 60.0f);
+  EXPECT_EQ(slider->GetRotation(), 0.0f);
 }
 
 TEST_F(SliderTest, StepsGoToTheNextMultipleInTheAskedDirection) {

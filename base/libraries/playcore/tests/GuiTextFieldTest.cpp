@@ -169,6 +169,10 @@ TEST_F(TextFieldTest, ACharacterTheFieldCannotShowIsRefused) {
   Type({Keys::DEVICEINPUT_KEYBOARD_A, Keys::DEVICEINPUT_KEYBOARD_B, Keys::DEVICEINPUT_KEYBOARD_C});
   EXPECT_EQ(field->GetText(), u"ab");
   EXPECT_EQ(field->GetChars().size(), 2u);
+  // Typed before the end, the character is refused too: the cut does not take the tail.
+  Type({Keys::DEVICEINPUT_KEYBOARD_LEFT, Keys::DEVICEINPUT_KEYBOARD_C});
+  EXPECT_EQ(field->GetText(), u"ab");
+  EXPECT_EQ(field->GetCursorOffset(), -1);
 }
 
 }  // namespace

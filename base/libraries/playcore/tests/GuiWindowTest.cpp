@@ -3,11 +3,21 @@
 #include <vector>
 
 #include "GuiFixture.h"
+#include "HeadlessDevices.h"
+#include "kernel/WeakPointer.h"
 #include "playcore/EventListener.h"
 #include "playcore/IntModel.h"
 #include "playcore/WinBorder.h"
+#include "playcore/WinButton.h"
+#include "playcore/WinConstants.h"
 #include "playcore/WinEffect.h"
+#include "playcore/WinLabel.h"
+#include "playcore/WinSlider.h"
+#include "playcore/WinSimpleButton.h"
+#include "renderer/Testing.h"
 #include "services/MemStream.h"
+#include "shellkit/Application.h"
+#include "shellkit/input/InputLibrary.h"
 
 namespace guitest {
 namespace {
@@ -446,6 +456,243 @@ TEST_F(GuiWindowTest, WindowRecordsOfVersionsOneAndTwoLoad) {
     // Version 1's shown flags are skipped: the parts keep the border's alpha.
     EXPECT_EQ(border->GetBorderPart(EN_BORDER_RIGHTLOWER)->GetColor().GetAlpha(), version == 1 ? 200 : 107) << version;
   }
+}
+
+// ---- titles, child access and ownership ----
+
+TEST_F(GuiWindowTest, TitleConstructorsSetTheTitleAndLeaveUntitledEmpty) {
+  struct st_Case {
+    char16_t const* given;
+    char16_t const* title;
+  } const cases[] = {{u"Inventory", u"Inventory"}, {u"untitled", u""}, {u"", u""}};
+  for (st_Case const& c : cases) {
+    cl_SmartPointer<cl_Window> window(new cl_Window(kernel::cl_UnicodeString(c.given)));
+    cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(kernel::cl_UnicodeString(c.given)));
+    EXPECT_EQ(window->GetWindowTitle(), c.title);
+    EXPECT_EQ(box->GetWindowTitle(), c.title);
+    EXPECT_STREQ(window->GetValueString("TITLE"), "");
+    // The container's own set-up ran too: its listener passes input on, its margins are 0.
+    EXPECT_TRUE(::yarvo::DynamicCast<cl_WinContainerListener>(box->GetActionEventListener()));
+    EXPECT_EQ(box->GetValueInt("WINDOW_MARGINLEFT"), 0);
+  }
+}
+
+TEST_F(GuiWindowTest, FirstAndLastSubwindowsFollowRegistrationOrderAndSkipSprites) {
+  cl_SmartPointer<cl_WinContainer> box(new cl_WinContainer(0, 0, 100, 100));
+  EXPECT_EQ(box->GetFirstSubwindow(), nullptr);
+  EXPECT_EQ(box->GetLastSubwindow(), nullptr);
+  cl_SmartPointer<cl_Window> a = ShownWindow(), b = ShownWindow(), c = ShownWindow();
+  cl_SmartPointer<cl_Sprite> sprite(new cl_Sprite(0, 0, 5, 5));
+  box->Register(*a, -1, 1, true);
+  EXPECT_EQ(box->GetFirstSubwindow(), a.Get());
+  EXPECT_EQ(box->GetLastSubwindow(), a.Get());
+  box->Register(*b, -1, 0, true);  // in front, but registered after a
+  box->Register(*sprite, 0, true);
+  box->Register(*c, -1, 1, true);
+  EXPECT_EQ(box->GetFirstSubwindow(), a.Get());
+  EXPECT_EQ(box->GetLastSubwindow(), c.Get());
+  box->Unregister(*a);
+  EXPECT_EQ(box->GetFirstSubwindow(), b.Get());
+}
+
+TEST_F(GuiWindowTest, TheDeleteSubobjectsFlagChangesNoLifetime) {
+  // Whether set or not, what the container alone held goes with it, and what the test holds
+  // outlives it whole and unregistered.
+  for (bool const owning : {false, true}) {
+    cl_WeakPointer<cl_Window> alone;
+    cl_SmartPointer<cl_Window> kept = ShownWindow();
+    {
+      cl_SmartPointer<cl_WinLabel> label(new cl_WinLabel(0, 0, 50, 20));
+      label->SetDeleteSubobjectsState(owning);
+      EXPECT_EQ(label->GetDeleteSubobjectsState(), owning);
+      cl_Window* lone = new cl_Window(0, 0, 5, 5);
+      alone = lone;
+      label->Register(*lone, -1, 1, true);
+      label->Register(*kept, -1, 1, true);
+    }
+    EXPECT_EQ(alone.Get(), nullptr) << owning;
+    EXPECT_FALSE(kept->IsRegistered());
+    EXPECT_EQ(kept->GetParentWindow(), nullptr);
+    cl_SmartPointer<cl_WinContainer> again(new cl_WinContainer(0, 0, 50, 20));
+    EXPECT_TRUE(again->Register(*kept, -1, 1, true));
+  }
+}
+
+// ---- window manager lookups and housekeeping ----
+
+TEST_F(GuiWindowTest, WindowsAndContainersAreFoundByIdentityThroughRegisteredWindows) {
+  cl_SmartPointer<cl_WinContainer> outer(new cl_WinContainer(0, 0, 100, 100));
+  cl_SmartPointer<cl_WinContainer> inner(new cl_WinContainer(0, 0, 50, 50));
+  cl_SmartPointer<cl_Window> leaf = ShownWindow();
+  inner->Register(*leaf, -1, 1, true);
+  outer->Register(*inner, -1, 1, true);
+  cl_SmartPointer<cl_Window> plain = ShownWindow();
+  m_pManager->Register(*plain, -1, 0);
+  m_pManager->Register(*outer, -1, 1);
+  int const leafID = static_cast<int>(leaf->GetOID());
+  int const innerID = static_cast<int>(inner->GetOID());
+  EXPECT_EQ(m_pManager->GetWindowByID(leafID), leaf.Get());
+  EXPECT_EQ(m_pManager->GetWindowByID(innerID), inner.Get());
+  EXPECT_EQ(m_pManager->GetContainerByID(innerID), inner.Get());
+  EXPECT_EQ(m_pManager->GetContainerByID(leafID), nullptr);
+  EXPECT_EQ(m_pManager->GetWindowByID(static_cast<int>(plain->GetOID())), plain.Get());
+  EXPECT_EQ(m_pManager->GetWindowByID(-5), nullptr);
+}
+
+TEST_F(GuiWindowTest, FlushingEmptiesTheScreenByUnregisteringOrByLettingGo) {
+  for (bool const release : {false, true}) {
+    std::vector<std::string> log;
+    cl_SmartPointer<cl_Window> window = ShownWindow();
+    window->SetWinEventListener(new cl_Recorder(log, "w"), true);
+    cl_SmartPointer<cl_Sprite> sprite = TopSprite(0, 0, 5, 5);
+    cl_WeakPointer<cl_Window> alone = new cl_Window(0, 0, 5, 5);
+    m_pManager->Register(*alone.Get(), -1, 1);
+    m_pManager->Register(*window, 0, 0);
+    ASSERT_EQ(m_pManager->GetFocusWindow(), window.Get());
+    m_pManager->FlushObjects(release);
+    EXPECT_TRUE(m_pManager->GetTopLevelList().empty());
+    EXPECT_EQ(m_pManager->GetNumOfWindows(), 0);
+    EXPECT_EQ(m_pManager->GetFocusWindow(), nullptr);
+    EXPECT_EQ(m_pManager->GetFirstTabWindow(), nullptr);
+    EXPECT_EQ(alone.Get(), nullptr);
+    EXPECT_FALSE(window->IsRegistered());
+    EXPECT_FALSE(sprite->IsRegistered());
+    // Unregistering closes the window; letting go tells it nothing.
+    bool const closed = std::find(log.begin(), log.end(), "w:close") != log.end();
+    EXPECT_EQ(closed, !release);
+    // The manager takes the window back as a new one.
+    EXPECT_TRUE(m_pManager->Register(*window, 0, 0));
+    EXPECT_EQ(m_pManager->GetFocusWindow(), window.Get());
+    m_pManager->UnregisterAll(false);
+  }
+}
+
+TEST_F(GuiWindowTest, DefaultColoursAndTheTwoDLibraryOperations) {
+  cl_WinColor const key = cl_WinConstants::DEFAULT_COLOR_KEY;
+  cl_WinColor const delimiter = cl_WinConstants::DEFAULT_DELIMITER_COLOR;
+  m_pManager->SetDefaultColorKey(cl_WinColor(1, 2, 3, 4));
+  m_pManager->SetDefaultDelimiterColor(cl_WinColor(5, 6, 7, 8));
+  EXPECT_EQ(cl_WinConstants::DEFAULT_COLOR_KEY, cl_WinColor(1, 2, 3, 4));
+  EXPECT_EQ(cl_WinConstants::DEFAULT_DELIMITER_COLOR, cl_WinColor(5, 6, 7, 8));
+  m_pManager->SetDefaultColorKey(key);
+  m_pManager->SetDefaultDelimiterColor(delimiter);
+  // The 2D library has nothing to preload and no screen buffer to give.
+  cl_SmartPointer<cl_Window> window = ShownWindow();
+  EXPECT_FALSE(m_pManager->PreloadObject(window));
+  EXPECT_FALSE(m_pManager->PreloadObject(nullptr));
+  EXPECT_FALSE(m_pManager->CreateScreenBufferSprite());
+  EXPECT_FALSE(m_pManager->RemoveScreenBufferSprite());
+}
+
+TEST_F(GuiWindowTest, TextureForwardersReachTheElementBorderButtonAndSlider) {
+  cl_SmartPointer<cl_Window> window = ShownWindow(0, 0, 10, 10);
+  EXPECT_TRUE(m_pManager->SetTexture(*window, "Hud/Wide.tga", EN_TEXTUREMODE_TEXTURESIZE, false));
+  ASSERT_TRUE(window->GetBackgroundTexture());
+  EXPECT_EQ(window->GetPosition().GetWidth(), 64);
+  EXPECT_FALSE(m_pManager->SetTexture(*window, "Hud/Missing.tga", EN_TEXTUREMODE_STRETCH, false));
+  m_pManager->RemoveTexture(*window);
+  EXPECT_FALSE(window->GetBackgroundTexture());
+
+  // A border takes its eight pictures from a texture set.
+  cl_WinBorder border;
+  EXPECT_FALSE(m_pManager->SetTexture(border, "Hud/F", EN_TEXTUREMODE_TEXTURESIZE, false));
+  std::vector<cl_TextureManager::st_SetFileEntry> entries;
+  for (int i = 0; i < 9; ++i) {
+    if (i == 4) continue;
+    cl_TextureManager::st_TextureEntry entry;
+    entry.m_SetIndex = 0, entry.m_X = 4 * i, entry.m_Width = 4, entry.m_Height = 6;
+    entries.push_back({"Hud/F" + std::to_string(i), entry});
+  }
+  WriteTga32(m_Root / "textures/hud/Frames.tga", 64, 16, 255, 0, 0, 255);
+  WriteBytes(m_Root / "textures/hud/Sets.dat",
+             cl_TextureManager::WriteSetFile({{"Frames", "Frames.tga", 64, 16}}, entries));
+  ASSERT_TRUE(cl_TextureManager::GetInstance()->Init(true));
+  EXPECT_TRUE(m_pManager->SetTexture(border, "Hud/F", EN_TEXTUREMODE_TEXTURESIZE, false));
+  EXPECT_TRUE(border.HasTexture(EN_BORDER_LOWER));
+  EXPECT_EQ(border.GetTopHeight(), 6);
+
+  // The button's and the slider's face take the state textures and fit them.
+  cl_SmartPointer<cl_WinButton> button(new cl_WinButton(0, 0, 10, 10));
+  EXPECT_TRUE(m_pManager->SetButtonReleasedTexture(*button, "Hud/Wide.tga", EN_TEXTUREMODE_TEXTURESIZE, true));
+  EXPECT_TRUE(m_pManager->SetButtonPressedTexture(*button, "Hud/Red.tga", EN_TEXTUREMODE_TEXTURESIZE, true));
+  EXPECT_TRUE(m_pManager->SetButtonCursorOverTexture(*button, "Hud/Blue.tga", EN_TEXTUREMODE_TEXTURESIZE, true));
+  EXPECT_EQ(button->GetButton()->GetBackgroundTexture()->GetCoordinates().GetWidth(), 64);
+  EXPECT_FALSE(m_pManager->SetButtonReleasedTexture(*button, "Hud/Missing.tga", EN_TEXTUREMODE_STRETCH, true));
+
+  cl_SmartPointer<cl_WinSlider> slider(new cl_WinSlider(0, 0, 100, 20));
+  EXPECT_TRUE(m_pManager->SetButtonReleasedTexture(*slider, "Hud/Red.tga", EN_TEXTUREMODE_TEXTURESIZE, false));
+  EXPECT_TRUE(m_pManager->SetButtonPressedTexture(*slider, "Hud/Blue.tga", EN_TEXTUREMODE_TEXTURESIZE, false));
+  EXPECT_TRUE(m_pManager->SetButtonCursorOverTexture(*slider, "Hud/Blue.tga", EN_TEXTUREMODE_TEXTURESIZE, false));
+  ASSERT_TRUE(slider->GetSliderButton());
+  EXPECT_EQ(slider->GetSliderButton()->GetButton()->GetBackgroundTexture()->GetCoordinates().GetWidth(), 32);
+}
+
+// An application at "\Application" whose cursor request the window manager reads.
+class cl_CursorApplication : public shellkit::i_Application {
+ public:
+  void Run() override {}
+};
+
+TEST_F(GuiWindowTest, AHardwareCursorTakesItsHotSpotAndIsLoadedAgainOnRequest) {
+  kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+  ASSERT_EQ(core->FindNode("\\Application"), nullptr);
+  cl_SmartPointer<cl_CursorApplication> application(new cl_CursorApplication());
+  ASSERT_TRUE(core->RegisterNode(*application, "\\Application", true));
+  struct st_Leave {
+    kernel::cl_CoreNode& node;
+    ~st_Leave() { kernel::cl_Core::GetInstance()->UnregisterNode(node); }
+  } const leave{*application};
+  namespace rt = platform::renderer::testing;
+  auto cursorCalls = [] {
+    std::vector<rt::st_Call> out;
+    for (rt::st_Call const& call : rt::Calls())
+      if (call.m_Kind == rt::EN_CALL_SET_CURSOR_TEXTURE) out.push_back(call);
+    return out;
+  };
+  // A window manager of its own, with a hardware mouse.
+  cl_WindowManager::ReleaseInstance();
+  m_pManager = cl_WindowManager::GetInstance();
+  ASSERT_TRUE(m_pManager->Init(320, 240, m_pRenderer, true));
+  rt::ClearCalls();
+  EXPECT_TRUE(m_pManager->SetInputCursorTexture("Hud/Red.tga", EN_TEXTUREMODE_TEXTURESIZE, cl_WinColor(), 32,
+                                                cl_WinColor(), -1, 3, 4, 0, 0));
+  std::vector<rt::st_Call> calls = cursorCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].m_Args, (std::vector<double>{3, 4}));
+  // The same picture again is not loaded again, unless the application asks for it once.
+  EXPECT_TRUE(m_pManager->SetCursorTexture("Hud/Red.tga", EN_TEXTUREMODE_TEXTURESIZE));
+  EXPECT_EQ(cursorCalls().size(), 1u);
+  application->ReinitCursor(true);
+  EXPECT_TRUE(m_pManager->SetCursorTexture("Hud/Red.tga", EN_TEXTUREMODE_TEXTURESIZE));
+  EXPECT_EQ(cursorCalls().size(), 2u);
+  EXPECT_FALSE(application->ReinitCursor());
+  EXPECT_TRUE(m_pManager->SetCursorTexture("Hud/Red.tga", EN_TEXTUREMODE_TEXTURESIZE));
+  EXPECT_EQ(cursorCalls().size(), 2u);
+  // The cursor sprite takes the picture with or without a hardware mouse.
+  EXPECT_EQ(m_pManager->GetInputCursor()->GetBackgroundTexture()->GetCoordinates().GetWidth(), 32);
+}
+
+TEST_F(GuiWindowTest, TheCursorIsOverAWindowOnlyWhenShownAndWithinItsRectangle) {
+  cl_SmartPointer<cl_Window> window = ShownWindow(0, 0, 10, 10);
+  // Without input devices nothing is known of the mouse.
+  EXPECT_FALSE(m_pManager->CursorOverWindow(window));
+  gametest_support::cl_HeadlessDevices devices;
+  ASSERT_TRUE(devices.Start("cursor", 320, 240));
+  ASSERT_TRUE(devices.Get()->GetInputLibrary());
+  int x = 0, y = 0;
+  devices.Get()->GetInputLibrary()->GetMousePosition(x, y);
+  m_pManager->ShowInputCursor();
+  window->SetPosition(x - 5, y - 5, 10, 10);
+  window->CalcScreenCoordinates(true);
+  EXPECT_TRUE(m_pManager->CursorOverWindow(window));
+  window->SetPosition(x + 20, y + 20, 10, 10);
+  window->CalcScreenCoordinates(true);
+  EXPECT_FALSE(m_pManager->CursorOverWindow(window));
+  window->SetPosition(x - 5, y - 5, 10, 10);
+  window->CalcScreenCoordinates(true);
+  m_pManager->HideInputCursor();
+  EXPECT_FALSE(m_pManager->CursorOverWindow(window));
+  EXPECT_FALSE(m_pManager->CursorOverWindow(nullptr));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "HeadlessDevices.h"
 #include "ModuleFixture.h"
 #include "input/Testing.h"
 #include "kernel/SingletonManager.h"
@@ -80,15 +81,8 @@ class InputModuleTest : public ModuleFixture {
  protected:
   void SetUp() override {
     ModuleFixture::SetUp();
-    platform::input::testing::Reset();
-    platform::window::testing::Reset();
-    setenv("ORVELII_HEADLESS", "1", 1);
-    platform::window::Start();
-    uint32_t handle = 0;
-    ASSERT_TRUE(platform::window::CreateMainWindow("input", 800, 600, false, handle));
-    m_pManager = shellkit::cl_DeviceManager::GetInstance();
-    shellkit::cl_DeviceInitSettings settings;
-    ASSERT_TRUE(m_pManager->Init(settings));
+    ASSERT_TRUE(m_Devices.Start("input", 800, 600));
+    m_pManager = m_Devices.Get();
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_pManager, "\\DeviceManager"));
     m_spModule = new cl_InputGameModule();
     m_spGame->AttachModule("InputCtrl", *m_spModule);
@@ -100,10 +94,7 @@ class InputModuleTest : public ModuleFixture {
     m_spGame->DetachModule("InputCtrl");
     m_spModule = nullptr;
     kernel::cl_Core::GetInstance()->UnregisterNode(*m_pManager);
-    kernel::cl_SingletonManager::GetInstance().ShutdownSingleton(m_pManager);
-    platform::input::testing::Reset();
-    platform::window::testing::Reset();
-    unsetenv("ORVELII_HEADLESS");
+    m_Devices.Stop();
     ModuleFixture::TearDown();
   }
   void Queue(shellkit::cl_Device* device, shellkit::cl_DeviceInput* input, shellkit::EN_DEVICE_EVENTTYPE type) {
@@ -115,6 +106,7 @@ class InputModuleTest : public ModuleFixture {
     std::ofstream(m_Root / "data" / name, std::ios::binary) << bytes;
   }
 
+  gametest_support::cl_HeadlessDevices m_Devices;
   shellkit::cl_DeviceManager* m_pManager = nullptr;
   cl_SmartPointer<cl_InputGameModule> m_spModule;
 };

@@ -4,12 +4,16 @@
 // script functions through which the test scripts reach their measure.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "DatabaseFixture.h"
 #include "kernel/Core.h"
+#include "kernel/SerializeStream.h"
 #include "playcore/Measure.h"
 #include "playcore/MeasureSimObject.h"
 #include "playcore/ScriptRunContext.h"
@@ -154,6 +158,57 @@ inline void RunLua(char const* code) {
   cl_LuaScriptMgr::GetInstance()->StartStringScript(code, nullptr, nullptr, nullptr);
 }
 
+// The savegame's root, as the game's world root: the script manager's chunk table inside its
+// own record, then the world.
+class cl_RoadSavegame : public yarvo::kernel::cl_Serializeable {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  using Stream = yarvo::kernel::cl_SerializeStream;
+  char const* NameOfClass() const override { return "cl_RoadSavegame"; }
+
+  bool CollectObjects(Stream& stream) override {
+    if (!cl_Serializeable::CollectObjects(stream)) return false;
+    cl_LuaScriptMgr::GetInstance()->CollectObjects(stream);
+    if (m_spWorld) m_spWorld->CollectObjects(stream);
+    return true;
+  }
+  bool Save(Stream& stream) override {
+    cl_Serializeable::Save(stream);
+    cl_LuaScriptMgr::GetInstance()->Save(stream);
+    stream.WriteLinkID(m_spWorld);
+    return true;
+  }
+  bool Load(Stream& stream) override {
+    cl_Serializeable::Load(stream);
+    if (!cl_LuaScriptMgr::GetInstance()->Load(stream)) return false;
+    stream.ReadLinkID();
+    return true;
+  }
+  bool LinkObjects(Stream& stream) override {
+    cl_Serializeable::LinkObjects(stream);
+    bool const linked = cl_LuaScriptMgr::GetInstance()->LinkObjects(stream);
+    m_spWorld = yarvo::DynamicCast<cl_SimWorld>(stream.LinkSerializeable());
+    return linked;
+  }
+
+  cl_SmartPointer<cl_SimWorld> m_spWorld;
+};
+// Runs this test binary again with only `test`, `value` in the environment variable `variable`
+// (a savegame's path); true when that process passed.
+inline bool RunInFreshProcess(char const* test, char const* variable, std::string const& value) {
+  pid_t const child = fork();
+  if (child == 0) {
+    setenv(variable, value.c_str(), 1);
+    std::string const filter = std::string("--gtest_filter=") + test;
+    execl("/proc/self/exe", "playcore_tests", filter.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class RoadFixture : public dbtest::DatabaseFixture {
  protected:
   void SetUp() override { Open(); }
@@ -164,10 +219,10 @@ class RoadFixture : public dbtest::DatabaseFixture {
 
   // The database of kRoadSql in memory, then the repository's data pack as the data root for
   // the scripts, a fresh script manager with the test functions, a world and one walker.
-  void Open() {
+  void Open(char const* sql = kRoadSql) {
     cl_Measure::ResetCountersForTest();
     cl_MeasureSimObject::ClearMeasureLookup();
-    MakeDatabase(kRoadSql);
+    MakeDatabase(sql);
     m_User = std::filesystem::temp_directory_path() / ("orvelii-road-" + std::to_string(getpid()));
     std::filesystem::create_directories(m_User);
     yarvo::services::cl_FileSystem::DestroyInstance();

@@ -1,8 +1,5 @@
 // Measures in savegames: unique identifiers after loading, the records of older builds, and
 // measures suspended in their scripts that go on in a fresh process and end with CleanUp.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 
@@ -16,42 +13,6 @@
 
 namespace roadtest {
 
-// The savegame's root, as the game's world root: the script manager's chunk table inside its
-// own record, then the world.
-class cl_RoadSavegame : public yarvo::kernel::cl_Serializeable {
-  YARVO_DECLARE_CLASS()
-
- public:
-  using Stream = yarvo::kernel::cl_SerializeStream;
-  char const* NameOfClass() const override { return "cl_RoadSavegame"; }
-
-  bool CollectObjects(Stream& stream) override {
-    if (!cl_Serializeable::CollectObjects(stream)) return false;
-    cl_LuaScriptMgr::GetInstance()->CollectObjects(stream);
-    if (m_spWorld) m_spWorld->CollectObjects(stream);
-    return true;
-  }
-  bool Save(Stream& stream) override {
-    cl_Serializeable::Save(stream);
-    cl_LuaScriptMgr::GetInstance()->Save(stream);
-    stream.WriteLinkID(m_spWorld);
-    return true;
-  }
-  bool Load(Stream& stream) override {
-    cl_Serializeable::Load(stream);
-    if (!cl_LuaScriptMgr::GetInstance()->Load(stream)) return false;
-    stream.ReadLinkID();
-    return true;
-  }
-  bool LinkObjects(Stream& stream) override {
-    cl_Serializeable::LinkObjects(stream);
-    bool const linked = cl_LuaScriptMgr::GetInstance()->LinkObjects(stream);
-    m_spWorld = yarvo::DynamicCast<cl_SimWorld>(stream.LinkSerializeable());
-    return linked;
-  }
-
-  cl_SmartPointer<cl_SimWorld> m_spWorld;
-};
 YARVO_IMPLEMENT_CLASS(cl_RoadSavegame, yarvo::kernel::cl_Serializeable, 0)
 
 namespace {
@@ -137,21 +98,6 @@ TEST(MeasureSavegame, RecordsOfOlderBuildsLoad) {
   }
 }
 
-// Runs this test binary again with only `test`, the savegame's path in the environment; true
-// when that process passed.
-bool RunInFreshProcess(char const* test, std::string const& savegame) {
-  pid_t const child = fork();
-  if (child == 0) {
-    setenv(kSavegameVariable, savegame.c_str(), 1);
-    std::string const filter = std::string("--gtest_filter=") + test;
-    execl("/proc/self/exe", "playcore_tests", filter.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Four walkers and a helper: one whose Run sleeps inside a nested call of local functions,
 // one whose Run waits for its task, one whose player's measure waits in Init for a selection,
 // and one whose Run waits for the errand it sent the helper on.
@@ -211,7 +157,7 @@ TEST_F(SuspendedFixture, SuspendedMeasuresGoOnInAFreshProcess) {
                                .string();
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<char const*>(memory.GetData()), static_cast<std::streamsize>(memory.GetSize()));
-  bool const passed = RunInFreshProcess("SuspendedFixture.Continue", path);
+  bool const passed = RunInFreshProcess("SuspendedFixture.Continue", kSavegameVariable, path);
   std::filesystem::remove(path);
   EXPECT_TRUE(passed);
 }

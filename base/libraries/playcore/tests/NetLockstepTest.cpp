@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "NetFixture.h"
+#include "os/Testing.h"
 #include "playcore/MeasureCommands.h"
 #include "playcore/SimFrameCommand.h"
 #include "playcore/GameState.h"
@@ -70,6 +71,7 @@ cl_SmartPointer<cl_NetMessage> Sent(cl_LoopHub& hub, int from, int to, int type)
 
 struct NetLockstep : LockstepTest {
   void TearDown() override {
+    yarvo::platform::os::testing::UseRealClock();
     m_Hub.TearDown();
     cl_SyncLogger::SetGlobalActive(false);
     cl_SyncLogger::GetInstance()->SetActive(false);
@@ -374,6 +376,12 @@ TEST_F(NetLockstep, AHostOrClientWithoutANetworkSessionFailsInit) {
 TEST_F(NetLockstep, MessagesFromPeersThatMayNotSendThemAreDroppedAndLogged) {
   StartSession(2);
   ASSERT_TRUE(cl_CommandDispatcher::RegisterNetEventClass(cl_NetTestEvent::m_cs));
+  // A second apart each: every drop here gets its line.
+  yarvo::platform::os::testing::SetClock(1000 * 1000000ll);
+  auto feed = [this](int to, int from, cl_NetMessage& message) {
+    yarvo::platform::os::testing::StepClock(1100 * 1000000ll);
+    Feed(m_Hub, to, from, message);
+  };
   cl_CommandServer* server = m_Hub.Server(0);
   cl_CommandClient* client = m_Hub.Client(1);
   int const stranger = m_Hub.Join();  // in the session, but never added as a client
@@ -409,7 +417,7 @@ TEST_F(NetLockstep, MessagesFromPeersThatMayNotSendThemAreDroppedAndLogged) {
   };
   for (auto const& row : hostOnly) {
     cl_LogCapture log;
-    Feed(m_Hub, 1, 2, *row.message);
+    feed(1, 2, *row.message);
     EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "not the session's host")) << row.what;
   }
   EXPECT_EQ(client->GetQueueSize(), queued);
@@ -445,7 +453,7 @@ TEST_F(NetLockstep, MessagesFromPeersThatMayNotSendThemAreDroppedAndLogged) {
   };
   for (auto const& row : clientOnly) {
     cl_LogCapture log;
-    Feed(m_Hub, 0, row.what == std::string("frame from a client") ? 1 : stranger, *row.message);
+    feed(0, row.what == std::string("frame from a client") ? 1 : stranger, *row.message);
     EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, row.line)) << row.what;
   }
   EXPECT_EQ(server->GetOpenFrame(), nullptr);
@@ -462,11 +470,18 @@ TEST_F(NetLockstep, MessagesFromPeersThatMayNotSendThemAreDroppedAndLogged) {
   };
   {
     cl_LogCapture log;
-    Feed(m_Hub, 0, 1, *measure(2));
+    feed(0, 1, *measure(2));
     EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "acting for another player"));
     EXPECT_EQ(server->GetOpenFrame(), nullptr);
   }
-  Feed(m_Hub, 0, 1, *measure(1));
+  // Nor one for no player at all.
+  {
+    cl_LogCapture log;
+    feed(0, 1, *measure(-1));
+    EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "acting for another player"));
+    EXPECT_EQ(server->GetOpenFrame(), nullptr);
+  }
+  feed(0, 1, *measure(1));
   ASSERT_NE(server->GetOpenFrame(), nullptr);
   ASSERT_EQ(server->GetOpenFrame()->GetCommands().GetSize(), 1);
   // The stamp is the transport's sender; the validity check is not taken from the wire.
@@ -476,13 +491,13 @@ TEST_F(NetLockstep, MessagesFromPeersThatMayNotSendThemAreDroppedAndLogged) {
   EXPECT_TRUE(taken->UseValidCheck());
   // The game binds the client to another player.
   EXPECT_TRUE(server->BindClient(m_Hub.PeerOf(0, 1), 2));
-  Feed(m_Hub, 0, 1, *measure(2));
+  feed(0, 1, *measure(2));
   EXPECT_EQ(server->GetOpenFrame()->GetCommands().GetSize(), 2);
 
   // An event off the whitelist (the save-game event) from a client is dropped.
   {
     cl_LogCapture log;
-    Feed(m_Hub, 0, 1, *Message(EN_DMSG_NET_EVENT, [](cl_NetMessage& m) {
+    feed(0, 1, *Message(EN_DMSG_NET_EVENT, [](cl_NetMessage& m) {
       cl_SmartPointer<cl_SaveGameEvent> e = new cl_SaveGameEvent();
       yarvo::kernel::cl_SerializeStream out;
       out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
@@ -495,7 +510,7 @@ TEST_F(NetLockstep, MessagesFromPeersThatMayNotSendThemAreDroppedAndLogged) {
   // A world stream holding a class outside the world's set is refused whole.
   {
     cl_LogCapture log;
-    Feed(m_Hub, 1, 0, *Message(EN_DMSG_WORLD, [](cl_NetMessage& m) {
+    feed(1, 0, *Message(EN_DMSG_WORLD, [](cl_NetMessage& m) {
       m << 0.0f;
       cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
       world->SetRenderable(false);
@@ -668,6 +683,7 @@ int CountLines(fs::path const& file) {
   int lines = 0;
   for (std::string line; std::getline(in, line);) ++lines;
   return lines;
+  yarvo::platform::os::testing::UseRealClock();
 }
 
 TEST_F(NetLockstep, AChecksumMismatchRunsTheOutOfSyncExchangeOnBothSides) {
@@ -831,15 +847,136 @@ TEST_F(NetLockstep, WhenTheHostDiesTheOldestClientTakesOverWithoutAGap) {
   }
   EXPECT_EQ(common, static_cast<int>(two.size()));
   EXPECT_FLOAT_EQ(m_Hub.Controller(1).GetWorld()->GetObjectByID(1)->GetValueFloat("DestX"), -3.0f);
-  // A client whose queue disagrees with the new host's says so.
+  // A client that ran frames the new host never had says so and stops.
   cl_LogCapture capture;
-  Feed(m_Hub, 2, 1, *Message(EN_DMSG_HOST_MIGRATION, [](cl_NetMessage& m) { m << 123456 << 0.0f; }));
-  EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "FrameCommandID Diff on Host Migration HostFrameID: 123456"));
+  Feed(m_Hub, 2, 1, *Message(EN_DMSG_HOST_MIGRATION, [](cl_NetMessage& m) { m << 3 << 0.0f; }));
+  EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "FrameCommandID Diff on Host Migration HostFrameID: 3"));
+  EXPECT_EQ(m_Hub.Client(2)->GetStatus(), cl_CommandDispatcher::EN_STATUS_STOPPED);
   // On a host, or for another peer, nothing changes.
   EXPECT_TRUE(m_Hub.Controller(1).ChangeSimulationHost(m_Hub.PeerOf(1, 1)));
   EXPECT_EQ(m_Hub.Server(1), server);
   EXPECT_TRUE(m_Hub.Controller(2).ChangeSimulationHost(m_Hub.PeerOf(2, 1)));
   EXPECT_NE(m_Hub.Client(2), nullptr);
+}
+
+// The host closes a frame that reaches only one client and dies. Ran the first client: the new
+// host sends it on to the second. Ran the second: the new host has nothing to number it by, and
+// both stop with the difference logged instead of running on apart.
+TEST_F(NetLockstep, AFrameTheDeadHostSentToOneSurvivorOnlyReachesTheOtherOrStopsTheSession) {
+  for (int reaches : {1, 2}) {
+    SCOPED_TRACE(reaches);
+    m_Hub.TearDown();
+    m_Hub = cl_LoopHub();
+    m_Hub.m_HashFrames = true;
+    StartSession(2);
+    m_Hub.Controller(1).ProcessCommand(*CreateWalker("one", 1.0f));
+    for (int turn = 0; turn < 20; ++turn) m_Hub.Turn(0.05f);
+    // The host's last frame carries a command and goes to one survivor only.
+    m_Hub.Controller(0).ProcessCommand(*Move(1, 6.0f, 6.0f));
+    int const last = m_Hub.Server(0)->GetNextFrameID();
+    m_Hub.Controller(0).Idle(0.1f);
+    ASSERT_GT(m_Hub.Server(0)->GetNextFrameID(), last);
+    std::erase_if(m_Hub.m_Queue, [reaches](auto const& packet) { return packet.m_From == 0 && packet.m_To != reaches; });
+    m_Hub.Pump();
+    m_Hub.Kill(0);
+    cl_LogCapture capture;
+    EXPECT_TRUE(m_Hub.Controller(1).ChangeSimulationHost(m_Hub.PeerOf(1, 1)));
+    m_Hub.Pump();
+    for (int turn = 0; turn < 40; ++turn) m_Hub.Turn(0.05f);
+    auto const& one = m_Hub[1].m_FrameHashes;
+    auto const& two = m_Hub[2].m_FrameHashes;
+    if (reaches == 1) {
+      EXPECT_FALSE(capture.Contains(EN_LOG_LEVEL_ERROR, "FrameCommandID Diff"));
+      EXPECT_GT(two.rbegin()->first, last + 10);
+      EXPECT_EQ(two.rbegin()->first - two.begin()->first + 1, static_cast<int>(two.size())) << "a frame is missing";
+      for (auto const& [frame, hash] : two) {
+        if (one.count(frame)) {
+          EXPECT_EQ(one.at(frame), hash) << frame;
+        }
+      }
+      EXPECT_FLOAT_EQ(m_Hub.Controller(2).GetWorld()->GetObjectByID(1)->GetValueFloat("DestX"), 6.0f);
+    } else {
+      EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "FrameCommandID Diff on Host Migration"));
+      EXPECT_EQ(m_Hub.Server(1)->GetStatus(), cl_CommandDispatcher::EN_STATUS_STOPPED);
+      EXPECT_EQ(m_Hub.Client(2)->GetStatus(), cl_CommandDispatcher::EN_STATUS_STOPPED);
+      // Neither runs a frame the other ran differently.
+      for (auto const& [frame, hash] : two) {
+        if (one.count(frame)) {
+          EXPECT_EQ(one.at(frame), hash) << frame;
+        }
+      }
+      EXPECT_LE(one.rbegin()->first, last + 1);
+    }
+  }
+}
+
+// Joiners still loading the world hold nobody up; one that does not finish within the bound
+// leaves, and no more than a few load at once.
+TEST_F(NetLockstep, JoinersThatNeverLoadHoldNobodyUpAndLeaveAfterTheBound) {
+  StartSession(1);
+  m_Hub[0].m_pGame->m_FloatSettings["NETWORK/JoinLoadTimeOut"] = 20.0f;
+  cl_CommandServer* server = m_Hub.Server(0);
+  for (int i = 0; i < cl_CommandServer::kMaxLoadingJoiners + 2; ++i) m_Hub.Join();
+  cl_LogCapture log;
+  for (int id = 2; id < m_Hub.Size(); ++id) {
+    bool const added = server->AddClient(m_Hub.PeerOf(0, id));
+    EXPECT_EQ(added, id < 2 + cl_CommandServer::kMaxLoadingJoiners) << id;
+    if (added) {
+      EXPECT_TRUE(server->SendWorld(m_Hub.PeerOf(0, id)));
+    }
+  }
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "joiners are still loading"));
+  EXPECT_EQ(m_Hub.m_Dropped.size(), 2u);
+  // 15 s of play: the loading joiners report nothing, the frames go on.
+  int const next = server->GetNextFrameID();
+  for (int turn = 0; turn < 150; ++turn) m_Hub.Turn(0.1f);
+  EXPECT_GE(server->GetNextFrameID(), next + 140);
+  EXPECT_EQ(server->GetStatus(), cl_CommandDispatcher::EN_STATUS_RUNNING);
+  EXPECT_EQ(server->GetClientCount(), 1 + cl_CommandServer::kMaxLoadingJoiners);
+  for (int turn = 0; turn < 60; ++turn) m_Hub.Turn(0.1f);
+  EXPECT_EQ(server->GetClientCount(), 1);
+  EXPECT_NE(server->GetClientByID(1), nullptr);
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "did not finish loading"));
+}
+
+// Lines about bad messages: a few a peer and second, then one line with the count of the rest.
+TEST_F(NetLockstep, BadMessagesAreLoggedAFewASecondAndThenCounted) {
+  StartSession(1);
+  yarvo::platform::os::testing::SetClock(1000 * 1000000ll);
+  cl_LogCapture log;
+  for (int i = 0; i < 500; ++i) Feed(m_Hub, 0, 1, *Message(EN_DMSG_COMMAND, [](cl_NetMessage& m) { m << 77; }));
+  int lines = 0;
+  for (auto const& record : log.GetRecords()) lines += record.m_Text.find("an unreadable command from client 1") != std::string::npos;
+  EXPECT_EQ(lines, cl_CommandDispatcher::kDroppedLinesPerSecond);
+  EXPECT_FALSE(log.Contains(EN_LOG_LEVEL_ERROR, "more bad messages"));
+  yarvo::platform::os::testing::StepClock(1100 * 1000000ll);
+  m_Hub.Turn(0.1f);
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "497 more bad messages from peer 1 were dropped"));
+  yarvo::platform::os::testing::UseRealClock();
+}
+
+// A client stopped after a fatal difference leaves the session at the host, and a stopped
+// client that is elected all the same does not take over.
+TEST_F(NetLockstep, AClientStoppedAfterAFatalDifferenceNeverBecomesHost) {
+  StartSession(2);
+  m_Hub.m_Queue.clear();
+  cl_SyncLogger::SetGlobalActive(true);
+  FillSyncLog(*cl_SyncLogger::GetInstance(), 3);
+  cl_SyncLogger other(12);
+  FillSyncLog(other, 3, 2);
+  Feed(m_Hub, 1, 0, *Message(EN_DMSG_OUT_OF_SYNC, [&](cl_NetMessage& m) { other.WriteLog(m, 1, 3); }));
+  ASSERT_EQ(m_Hub.Client(1)->GetStatus(), cl_CommandDispatcher::EN_STATUS_STOPPED);
+  cl_LogCapture log;
+  m_Hub.Pump();
+  EXPECT_TRUE(m_Hub.m_Dropped.empty()) << "what the host sent it arrives first";
+  for (int turn = 0; turn < 12; ++turn) m_Hub.Turn(0.1f);
+  EXPECT_EQ(m_Hub.m_Dropped, std::vector<int>{1});
+  EXPECT_EQ(m_Hub.Server(0)->GetClientByID(1), nullptr);
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "stopped after a fatal difference"));
+  EXPECT_TRUE(m_Hub.Controller(1).ChangeSimulationHost(m_Hub.PeerOf(1, 1)));
+  EXPECT_NE(m_Hub.Client(1), nullptr);
+  EXPECT_EQ(m_Hub.Server(1), nullptr);
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "does not take over as host"));
 }
 
 // ---- damaged messages

@@ -91,15 +91,13 @@ class PathFolder : public ::testing::Test {
   fs::path m_Root;
 };
 
-// A world with its path finder, and the stand-in renderer's terrain scene (3 x 3 type cells of
-// 100 units, centred on the origin) that the finder is told about.
-class PathWorld : public PathFolder {
- protected:
-  void SetUp() override {
-    PathFolder::SetUp();
+// The stand-in renderer's terrain scene (3 x 3 type cells of 100 units, centred on the origin)
+// from height and type images written under `root`, as path finders are told about it.
+struct st_TerrainScene {
+  void Make(fs::path const& root) {
     std::vector<unsigned char> flat(16, 0), types(9, 1);
-    WriteBitmap("textures/high.bmp", 4, 4, flat);
-    WriteBitmap("textures/types.bmp", 3, 3, types);
+    WriteBytes(root / "textures/high.bmp", cl_PathTerrainTypeMap::EncodeTypeBitmap(4, 4, flat));
+    WriteBytes(root / "textures/types.bmp", cl_PathTerrainTypeMap::EncodeTypeBitmap(3, 3, types));
     yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
     m_spRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(nullptr);
     ASSERT_TRUE(m_spRenderer);
@@ -110,6 +108,26 @@ class PathWorld : public PathFolder {
     description.SetValueString("TypeMap", "textures/types.bmp");
     m_spScene = m_spWorld3D->CreateScene(description, 0, 0);
     ASSERT_TRUE(m_spScene);
+  }
+  void Drop() {
+    m_spScene = nullptr;
+    m_spWorld3D = nullptr;
+    m_spRenderer = nullptr;
+    yarvo::drawcore::i_Renderer3D::DestroyRenderer3D();
+  }
+
+  cl_SmartPointer<yarvo::drawcore::i_Renderer3D> m_spRenderer;
+  cl_SmartPointer<yarvo::drawcore::i_World3D> m_spWorld3D;
+  cl_SmartPointer<yarvo::drawcore::i_Scene3D> m_spScene;
+};
+
+// A world with its path finder and the terrain scene it is told about.
+class PathWorld : public PathFolder {
+ protected:
+  void SetUp() override {
+    PathFolder::SetUp();
+    m_Terrain.Make(m_Root);
+    m_spScene = m_Terrain.m_spScene;
     m_spWorld->SetRenderable(false);
     ASSERT_TRUE(m_spWorld->Init());
     m_pFinder = yarvo::DynamicCast<cl_PathFinder>(m_spWorld->GetPathFinder());
@@ -119,14 +137,11 @@ class PathWorld : public PathFolder {
   void TearDown() override {
     m_spWorld->Exit();
     m_spScene = nullptr;
-    m_spWorld3D = nullptr;
-    m_spRenderer = nullptr;
-    yarvo::drawcore::i_Renderer3D::DestroyRenderer3D();
+    m_Terrain.Drop();
     PathFolder::TearDown();
   }
 
-  cl_SmartPointer<yarvo::drawcore::i_Renderer3D> m_spRenderer;
-  cl_SmartPointer<yarvo::drawcore::i_World3D> m_spWorld3D;
+  st_TerrainScene m_Terrain;
   cl_SmartPointer<yarvo::drawcore::i_Scene3D> m_spScene;
   cl_SmartPointer<cl_SimWorld> m_spWorld = new cl_SimWorld();
   cl_PathFinder* m_pFinder = nullptr;

@@ -34,7 +34,7 @@ class MeshView : public FinderWorld {
     WriteText(m_Root / "Spot.model.json",
               R"({"bounds": {"min": [-0.5, 0, -0.5], "max": [0.5, 1, 0.5]}})");
     auto* core = yarvo::kernel::cl_Core::GetInstance();
-    ASSERT_TRUE(core->RegisterNode(*m_spWorld3D, "\\World3D"));
+    ASSERT_TRUE(core->RegisterNode(*m_Terrain.m_spWorld3D, "\\World3D"));
     ASSERT_TRUE(core->RegisterNode(*m_spGame, "\\Application\\Game"));
     ASSERT_TRUE(core->RegisterNode(*m_spIllustrator, "\\Application\\Game\\Illustrator"));
     ASSERT_TRUE(m_spIllustrator->Init(nullptr));
@@ -50,7 +50,7 @@ class MeshView : public FinderWorld {
     auto* core = yarvo::kernel::cl_Core::GetInstance();
     core->UnregisterNode(*m_spIllustrator);
     core->UnregisterNode(*m_spGame);
-    core->UnregisterNode(*m_spWorld3D);
+    core->UnregisterNode(*m_Terrain.m_spWorld3D);
     FinderWorld::TearDown();
   }
   // A cell's world position as the view lifts it.

@@ -76,7 +76,6 @@ TEST_F(PathSave, FinderSessionsAndMeshRoundTrip) {
   }
   ASSERT_GT(points.size(), 4u);
   for (int i = 0; i < 3; ++i) walking->GetNextPathElement(state, map, position, false);
-  Cell const walkingTo = points[3];
   ASSERT_EQ(walking->ResumeProcessing(-1), EN_PATHSTATE_PROCESSING);
 
   auto const bytes = SaveWorld(*m_spWorld);
@@ -121,17 +120,26 @@ TEST_F(PathSave, FinderSessionsAndMeshRoundTrip) {
     }
   }
 
-  // After the set-up the searching session starts again from the point it was walking to,
-  // with priority 250.
+  // After the set-up the searching session goes on where it stood, as the one never saved:
+  // the same priority, state and points after each Update.
   SetUpMaps(*finder, *loaded);
-  finder->Update();
-  EXPECT_EQ(again->GetPriority(), 250);
-  EXPECT_EQ(again->GetCurrentMapID(), 1);
-  EXPECT_EQ(again->GetState(), EN_PATHSTATE_PARTIAL);
-  points.clear();
-  again->GetPoints(points, false);
-  ASSERT_FALSE(points.empty());
-  EXPECT_LE(std::abs(points.front().x - walkingTo.x) + std::abs(points.front().y - walkingTo.y), 2);
+  for (int update = 0; update < 3; ++update) {
+    m_pFinder->Update();
+    finder->Update();
+    EXPECT_EQ(again->GetPriority(), walking->GetPriority()) << update;
+    EXPECT_EQ(again->GetCurrentMapID(), walking->GetCurrentMapID()) << update;
+    ASSERT_EQ(again->GetState(), walking->GetState()) << update;
+    std::vector<Cell> expected;
+    walking->GetPoints(expected, false);
+    again->GetPoints(points, false);
+    EXPECT_EQ(points, expected) << update;
+    EXPECT_EQ(again->GetElementIndex(), walking->GetElementIndex()) << update;
+    if (walking->GetState() != EN_PATHSTATE_PARTIAL) break;
+    while (walking->GetNextPathElement(state, map, position, false), state == EN_PATHSTATE_NEXT_ELEMENT) {
+    }
+    while (again->GetNextPathElement(state, map, position, false), state == EN_PATHSTATE_NEXT_ELEMENT) {
+    }
+  }
   loaded->Exit();
 }
 
@@ -238,7 +246,9 @@ TEST_F(PathSave, ASessionOfVersion1LoadsItsEndHeightAs0) {
   cl_Vector3 const end = At(1, {60, 3}) + cl_Vector3(0, 123.5f, 0);
   cl_SmartPointer<cl_PathSession> session = m_pFinder->CreatePath(7, At(1, {2, 2}), 1, end, 1, 0);
   ASSERT_TRUE(session);
-  // Without record sizes a record can lose bytes in place: the height after x and z goes.
+  // Without record sizes a record can lose bytes in place: the height after x and z goes. An
+  // older writer kept no search steps either: the session is saved without its search.
+  session->CleanUp(true);
   unsigned const plain = yarvo::kernel::EN_SERIALIZE_MEMBERTABLES;
   uint32_t const current = cl_PathSession::m_cs.m_ClassVersion;
   cl_PathSession::m_cs.m_ClassVersion = 1;

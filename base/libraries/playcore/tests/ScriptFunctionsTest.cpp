@@ -5,6 +5,11 @@
 #include "kernel/Property.h"
 #include "services/Random.h"
 #include "services/SyncLogger.h"
+#include "playcore/EventDispatcher.h"
+#include "playcore/GameEvent.h"
+
+#include <cstdio>
+#include <string>
 
 namespace bindingtest {
 
@@ -29,7 +34,52 @@ class cl_CountedThing : public yarvo::kernel::cl_CoreNode {
 };
 YARVO_IMPLEMENT_CLASS(cl_CountedThing, yarvo::kernel::cl_CoreNode, 0)
 
+// Runs a script for the scene's owner in every physics frame, as a measure a frame's command
+// starts would: its math.random is the simulation's.
+class cl_FrameDrawer : public cl_GameModule {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  cl_FrameDrawer() { SetStdEvent(cl_PhysicsFrameEvent::m_cs, 0); }
+  EventReturnType PhysicsFrame(float, float) override {
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(
+        "frameDraw = math.random(1000) frameFloat = math.random()", nullptr, Scene().m_spOwner, nullptr);
+    return EVENT_NOT_HANDLED;
+  }
+};
+YARVO_IMPLEMENT_CLASS(cl_FrameDrawer, cl_GameModule, 0)
+
 }  // namespace
+
+// math.random inside a physics frame draws from the world of the script's object; outside the
+// frame it is the presentation generator and leaves the world alone.
+TEST_F(ScriptBindingTest, MathRandomIsTheWorldsInsidePhysicsFrames) {
+  RunInGame([](cl_TestGame& game) {
+    yarvo::services::cl_Random expected;
+    expected.SetState(Scene().m_spWorld->GetRandom().GetState());
+    auto* manager = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
+    manager->StartStringScript("outside = math.random(1000)", nullptr, Scene().m_spOwner, nullptr);
+    EXPECT_EQ(Scene().m_spWorld->GetRandom().GetState(), expected.GetState());
+    cl_SmartPointer<cl_FrameDrawer> drawer = new cl_FrameDrawer();
+    drawer->Init(&game);
+    drawer->Enable(0);
+    game.DispatchEvent(*new cl_PhysicsFrameEvent(nullptr, 0.0f, 0.1f));
+    game.GetEventDispatcher()->DispatchEvents();
+    drawer->Disable();
+    int const first = 1 + expected.Rand(1000);
+    char second[64];
+    std::snprintf(second, sizeof second, "%.17g", expected.Next() * (1.0 / 4294967296.0));
+    EXPECT_EQ(Scene().m_spWorld->GetRandom().GetState(), expected.GetState());
+    std::string const compare = "sameDraws = frameDraw == " + std::to_string(first) +
+                                " and string.format('%.17g', frameFloat) == '" + second + "'";
+    manager->StartStringScript(compare.c_str(), nullptr, nullptr, nullptr);
+    auto check = manager->StartStringScript("function probe() return sameDraws end", "probe", nullptr, nullptr);
+    yarvo::services::cl_Variant same;
+    ASSERT_TRUE(check->GetReturnValue(same));
+    bool value = false;
+    EXPECT_TRUE(same.GetBool(value) && value);
+  });
+}
 
 TEST_F(ScriptBindingTest, ArgumentReadersAndCallContext) {
   RunInGame([](cl_TestGame&) {

@@ -8,6 +8,7 @@
 #include "services/Log.h"
 #include "services/MemStream.h"
 #include "SimFixture.h"
+#include "WorldSavegame.h"
 
 namespace simtest {
 namespace {
@@ -107,6 +108,28 @@ TEST_F(EventFixture, PhysicsReceiverSlots) {
   manager->RegisterPhysicsEventReceiver(a);  // the free slot with the highest index
   EXPECT_EQ(manager->GetPhysicsReceiver(1), a.Get());
   EXPECT_EQ(manager->GetPhysicsSlotCount(), 3);
+}
+
+// Free physics slots travel with the world: a receiver that comes after loading takes the slot it
+// takes in the world never saved, so the physics step runs in the same order on both.
+TEST(SimEventSave, FreePhysicsSlotsTravelWithTheWorld) {
+  cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
+  world->SetRenderable(false);
+  ASSERT_TRUE(world->Init());
+  for (char const* name : {"A", "B", "C"}) world->AttachObject(*MakeSim(name));
+  ASSERT_TRUE(world->UnregisterPhysicsEventReceiver(world->GetObjectByName("B")));
+  cl_SmartPointer<cl_SimWorld> loaded = worldsave::LoadWorld(worldsave::SaveWorld(*world));
+  ASSERT_NE(loaded, nullptr);
+  for (cl_SimWorld* each : {world.Get(), loaded.Get()}) {
+    each->AttachObject(*MakeSim("D"));
+    cl_SimEventManager* events = each->GetEventManager();
+    ASSERT_EQ(events->GetPhysicsSlotCount(), 3);
+    EXPECT_EQ(events->GetPhysicsReceiver(0), each->GetObjectByName("A"));
+    EXPECT_EQ(events->GetPhysicsReceiver(1), each->GetObjectByName("D"));
+    EXPECT_EQ(events->GetPhysicsReceiver(2), each->GetObjectByName("C"));
+  }
+  world->Exit();
+  loaded->Exit();
 }
 
 // At a late time a tiny interval is lost in the float's rounding: the timer would fire without end

@@ -90,9 +90,19 @@ TEST(SimObject, AreaProtocol) {
   EXPECT_EQ(sim->GetMoveArea(), house.Get());
 }
 
+// The area's "Sims" node links back to its sim, which holds the area as its child: outside a
+// world, whose removal takes the sim out of its areas, only dropping the tree breaks that loop.
+struct st_DropsTreeAtEnd {
+  cl_SimObject* m_pSim = nullptr;
+  ~st_DropsTreeAtEnd() {
+    if (m_pSim) m_pSim->CleanUpHierarchy();
+  }
+};
+
 TEST(SimObject, StreamsOfEveryVersionLoad) {
   auto house = MakeSim("house");
   auto sim = MakeSim("sim", {1, 2, 3});
+  st_DropsTreeAtEnd const dropSim{sim.Get()};
   sim->SetID(12);
   sim->SetTypeFlags(5);
   sim->SetReady();
@@ -103,6 +113,7 @@ TEST(SimObject, StreamsOfEveryVersionLoad) {
 
   auto loaded = RoundTrip<cl_RecordingSim>(*sim);
   ASSERT_TRUE(loaded);
+  st_DropsTreeAtEnd const dropLoaded{loaded.Get()};
   EXPECT_EQ(loaded->GetID(), 12);
   EXPECT_EQ(loaded->GetTypeFlags(), 5);
   EXPECT_TRUE(loaded->IsReady());
@@ -116,6 +127,7 @@ TEST(SimObject, StreamsOfEveryVersionLoad) {
   WithVersion(cl_SimObject::m_cs, 1, [&] {
     auto old = RoundTrip<cl_RecordingSim>(*sim);
     ASSERT_TRUE(old);
+    st_DropsTreeAtEnd const dropOld{old.Get()};
     EXPECT_EQ(old->GetID(), 12);
     EXPECT_EQ(old->GetAssignedArea(), nullptr);
     EXPECT_EQ(old->GetMoveArea(), nullptr);

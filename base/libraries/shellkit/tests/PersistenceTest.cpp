@@ -57,6 +57,15 @@ cl_SmartPointer<cl_TestSavegame> LoadGame(std::vector<unsigned char> const& byte
   return yarvo::DynamicCast<cl_TestSavegame>(in.GetSerializeable(0));
 }
 
+// A game holding one walk (Measures/Walk.lua, written by the test), asleep after its first frame.
+cl_SmartPointer<cl_TestSavegame> WalkingGame(cl_LuaScriptMgr& manager) {
+  cl_SmartPointer<cl_TestSavegame> game = new cl_TestSavegame();
+  game->m_Scripts.push_back(
+      manager.StartScript("Measures/Walk.lua", "Run", nullptr, i_Script::EN_SCHEDULE_PHYSICSFRAME, "i", 1));
+  manager.Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+  return game;
+}
+
 }  // namespace
 
 TEST_F(ScriptWorld, SuspendedScriptsContinueInAFreshManagerAfterLoading) {
@@ -102,14 +111,7 @@ TEST_F(ScriptWorld, SuspendedScriptsContinueInAFreshManagerAfterLoading) {
 
 TEST_F(ScriptWorld, ScriptThatCannotBeRestoredStopsInsteadOfRunning) {
   Write("Scripts/Measures/Walk.lua", kWalk);
-  std::vector<unsigned char> bytes;
-  {
-    cl_SmartPointer<cl_TestSavegame> game = new cl_TestSavegame();
-    game->m_Scripts.push_back(m_Mgr->StartScript("Measures/Walk.lua", "Run", nullptr,
-                                                 i_Script::EN_SCHEDULE_PHYSICSFRAME, "i", 1));
-    m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
-    bytes = SaveGame(*game, yarvo::kernel::EN_SERIALIZE_DEFAULT);
-  }
+  std::vector<unsigned char> bytes = SaveGame(*WalkingGame(*m_Mgr), yarvo::kernel::EN_SERIALIZE_DEFAULT);
   // The coroutine record names a function that the saved chunk does not define (a name that
   // does not match the function at the recorded place is not taken).
   std::string const magic("\x15\x08\x03\x00", 4), name("walk_Run");
@@ -192,4 +194,54 @@ TEST_F(ScriptWorld, LoadingRunsEveryChunkOfTheTableInTableOrder) {
   for (auto const& record : m_Log.GetRecords())
     reported |= record.m_Text.rfind("Error checking loaded script: scripts/a.lua", 0) == 0;
   EXPECT_TRUE(reported);
+}
+
+// A savegame whose chunk table carries a hostile source loads with an error line, runs nothing
+// more of that savegame (neither its later chunks nor its scripts), and the game goes on.
+TEST_F(ScriptWorld, SavegameWithAHostileChunkLoadsWithAnErrorLineAndRunsNothingElse) {
+  struct {
+    char const* name;
+    char const* source;
+  } const rows[] = {
+      {"deep pattern", "string.find(string.rep('a', 200000), string.rep('a?', 200000))"},
+      {"endless loop", "while true do end"},
+      {"backtracking pattern", "string.find(string.rep('a', 30), string.rep('a-', 30) .. 'b')"},
+      {"growing table", "local t = {} local i = 0 while true do i = i + 1 t[i] = string.rep('x', 1000) .. i end"},
+  };
+  for (auto const& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fresh();
+    Write("Scripts/Measures/Walk.lua", kWalk);
+    std::vector<unsigned char> bytes;
+    {
+      cl_SmartPointer<cl_TestSavegame> game = WalkingGame(*m_Mgr);
+      // Records as a damaged or hostile savegame carries them; the table runs them in key order.
+      auto add = [&](char const* file, char const* source) {
+        yarvo::shellkit::cl_ScriptVersion* record = m_Mgr->GetScriptVersion(file, true);
+        record->m_File = file;
+        record->m_ShortName = "x";
+        record->m_Source = source;
+      };
+      add("scripts/a/hostile.lua", row.source);
+      add("scripts/b/after.lua", "after_ran = 1");
+      bytes = SaveGame(*game);
+    }
+    Fresh()->SetMemoryLimit(std::size_t(64) << 20);
+    m_Log.Clear();
+    // The load reports the failed chunk table (the stream's own error line) and goes on.
+    cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
+    cl_SerializeStream in;
+    EXPECT_FALSE(in.Load(source));
+    ASSERT_GE(in.GetSerializeableCnt(), 1);
+    cl_SmartPointer<cl_TestSavegame> game = yarvo::DynamicCast<cl_TestSavegame>(in.GetSerializeable(0));
+    ASSERT_TRUE(game);
+    EXPECT_TRUE(m_Log.Contains(yarvo::services::EN_LOG_LEVEL_INFO, "Error checking loaded script: scripts/a/hostile.lua"));
+    EXPECT_EQ(m_Mgr->GetScriptVersion("scripts/b/after.lua"), nullptr);
+    EXPECT_EQ(Text(Call("return after_ran == nil and 'not run' or 'ran'")), "not run");
+    ASSERT_EQ(game->m_Scripts.size(), 1u);
+    EXPECT_EQ(game->m_Scripts[0]->GetState(), i_Script::EN_SCRIPT_STOPPED);
+    m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 3.0f);
+    EXPECT_TRUE(m_Mgr->GetAllScripts().empty());
+    EXPECT_EQ(Text(Call("return string.rep('ok', 2)")), "okok");
+  }
 }

@@ -49,6 +49,10 @@ class cl_InProcessHub {
   // Kill of the endpoint that hosts a session (the first one found); false when none does.
   bool KillHost();
 
+  // As a peer whose program was changed: the endpoint claims the host's place (epoch given) to
+  // every other player of its session, whatever its own end thinks of the host.
+  void ForgeHostClaim(i_Peernet& endpoint, uint32_t epoch);
+
   // Update of every living endpoint, in the order they were made.
   void PumpAll();
   // Packets on their way.

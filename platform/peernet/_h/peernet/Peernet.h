@@ -65,7 +65,11 @@ struct st_Timeouts {
   int enumerateMs = 1000;     // Enumerate waits this long for answers
   int enumerateGapMs = 100;   // between the two queries of an enumeration
   int pingMs = 2000;          // Ping waits this long, then answers kNoPing
+  int joinBanMs = 30000;      // a host refuses joins from an address this long after it failed
+                              // kFailedJoinLimit joins (refused, or removed by the host) in a minute
 };
+// Failed joins from one address within a minute after which the host refuses it for a while.
+constexpr int kFailedJoinLimit = 3;
 
 struct st_HostSettings {
   int maxPlayers = kMaxPlayers;      // 1..32
@@ -144,6 +148,7 @@ struct st_Counters {
   int64_t unknownSender = 0; // packets from links bound to no player
   int64_t refused = 0;       // joiners turned away
   int64_t notFromHost = 0;   // host-only control messages from a player that is not the host
+  int64_t oversize = 0;      // messages over kMaxMessageSize that were dropped
 };
 
 class i_Peernet {

@@ -2,6 +2,11 @@
 
 #include <zlib.h>
 
+#include <climits>
+#include <cstring>
+
+#include "os/ByteOrder.h"
+
 namespace yarvo::services {
 
 namespace {
@@ -49,6 +54,38 @@ bool cl_Crypt::Encode() {
   if (!m_HasSeed || m_Done) return false;
   m_CheckSum = CheckSum(m_Buffer);
   Apply();
+  return true;
+}
+
+bool cl_Crypt::IsContainer(unsigned char const* data, std::size_t size) {
+  return data && size > static_cast<std::size_t>(ms_ContainerHeaderBytes) &&
+         platform::os::GetLE32(data) == ms_ContainerMarker;
+}
+
+bool cl_Crypt::WriteContainer(unsigned char const* plain, std::size_t size, uint32_t seed,
+                              std::vector<unsigned char>& out) {
+  out.clear();
+  if (!plain || size == 0 || size > static_cast<std::size_t>(INT_MAX - ms_ContainerHeaderBytes)) {
+    return false;
+  }
+  cl_Crypt crypt(plain, static_cast<int>(size));
+  crypt.SetRandomSeed(seed);
+  if (!crypt.Encode()) return false;
+  out.resize(ms_ContainerHeaderBytes + size);
+  platform::os::PutLE32(out.data(), ms_ContainerMarker);
+  platform::os::PutLE32(out.data() + 4, crypt.GetCheckSum());
+  std::memcpy(out.data() + ms_ContainerHeaderBytes, crypt.GetBuffer(), size);
+  return true;
+}
+
+bool cl_Crypt::ReadContainer(unsigned char const* data, std::size_t size, uint32_t seed,
+                             std::vector<unsigned char>& plain) {
+  plain.clear();
+  if (!IsContainer(data, size) || size > static_cast<std::size_t>(INT_MAX)) return false;
+  cl_Crypt crypt(data + ms_ContainerHeaderBytes, static_cast<int>(size) - ms_ContainerHeaderBytes);
+  crypt.SetRandomSeed(seed);
+  if (!crypt.Decode() || crypt.GetCheckSum() != platform::os::GetLE32(data + 4)) return false;
+  plain.assign(crypt.GetBuffer(), crypt.GetBuffer() + crypt.GetBufferSize());
   return true;
 }
 

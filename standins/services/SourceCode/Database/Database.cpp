@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include "Database/SqliteFile.h"
 #include "kernel/Ascii.h"
@@ -20,10 +21,6 @@ namespace {
 
 cl_SmartPointer<cl_Database> g_spInstance;
 
-constexpr int kProgressInterval = 1000;
-// Longest text a query may make (zeroblob, printf and the like); stored texts are far shorter.
-constexpr int kMaxQueryText = 16 * 1024 * 1024;
-
 bool IsBlank(char const* text) {
   for (; *text; ++text) {
     if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') return false;
@@ -38,10 +35,13 @@ struct cl_Database::st_Sql {
   std::vector<unsigned char> m_File;  // the connection reads these bytes in place
   sqlite3* m_pDb = nullptr;
   cl_Database const* m_pOwner = nullptr;
-  long m_Steps = 0;
+  std::unique_ptr<cl_SqlStepLimit> m_pSteps;
   std::string m_Denied;  // what the authorizer refused last
 
-  ~st_Sql() { sqlite3_close(m_pDb); }
+  ~st_Sql() {
+    m_pSteps.reset();  // before the connection it watches
+    sqlite3_close(m_pDb);
+  }
 
   // Reads of game tables, SELECT, built-in functions and recursive common table expressions;
   // nothing else (no writes, ATTACH, PRAGMA, temporary objects, the sqlite_ or _dbt_ tables).
@@ -70,12 +70,6 @@ struct cl_Database::st_Sql {
                         (second ? std::string(" \"") + second + "\"" : "");
         return SQLITE_DENY;
     }
-  }
-
-  static int Progress(void* context) {
-    auto* sql = static_cast<st_Sql*>(context);
-    sql->m_Steps += kProgressInterval;
-    return sql->m_Steps > ms_MaxSqlSteps ? 1 : 0;
   }
 };
 
@@ -133,9 +127,8 @@ bool cl_Database::Import(char const* path) {
   for (cl_SmartPointer<cl_Table> const& table : tables) AddTable(table);
   RebuildChildren();
 
-  sqlite3_limit(sql->m_pDb, SQLITE_LIMIT_LENGTH, kMaxQueryText);
   sqlite3_limit(sql->m_pDb, SQLITE_LIMIT_SQL_LENGTH, ms_MaxSqlBytes);
-  sqlite3_progress_handler(sql->m_pDb, kProgressInterval, &st_Sql::Progress, sql.get());
+  sql->m_pSteps = std::make_unique<cl_SqlStepLimit>(sql->m_pDb);
   m_pSql = sql.release();
   log->LogInfo("@database cl_Database: imported %zu tables from \"%s\"", tables.size(), shown);
   return true;
@@ -257,7 +250,7 @@ bool cl_Database::Query(char const* text, std::vector<cl_Entry> const& params,
   }
 
   std::vector<cl_Entry> rows;
-  m_pSql->m_Steps = 0;
+  m_pSql->m_pSteps->Restart();
   int step;
   while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
     if (static_cast<int>(rows.size()) >= ms_MaxResultRows) return refuse("more than 1000000 rows");
@@ -283,9 +276,8 @@ bool cl_Database::Query(char const* text, std::vector<cl_Entry> const& params,
     }
   }
   if (step != SQLITE_DONE) {
-    std::string why = step == SQLITE_INTERRUPT
-                          ? "stopped after " + std::to_string(ms_MaxSqlSteps) + " steps"
-                          : sqlite3_errmsg(db);
+    std::string why =
+        m_pSql->m_pSteps->Stopped() ? cl_SqlStepLimit::Why() : std::string(sqlite3_errmsg(db));
     return refuse(why.c_str());
   }
   out = std::move(rows);

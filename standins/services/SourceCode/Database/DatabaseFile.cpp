@@ -32,6 +32,33 @@ int BuildAuthorizer(void*, int action, char const*, char const*, char const*, ch
   }
 }
 
+// Runs the statements of `sql` one by one, each under the step limit, so a runaway query in a
+// data file stops the build instead of hanging it.
+bool RunScript(sqlite3* db, char const* sql, std::string& error) {
+  cl_SqlStepLimit limit(db);
+  while (sql && *sql) {
+    sqlite3_stmt* raw = nullptr;
+    char const* tail = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, &tail) != SQLITE_OK) {
+      error = sqlite3_errmsg(db);
+      sqlite3_finalize(raw);
+      return false;
+    }
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, &sqlite3_finalize);
+    sql = tail;
+    if (!raw) continue;  // blanks or a comment
+    limit.Restart();
+    int step;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+    }
+    if (step != SQLITE_DONE) {
+      error = limit.Stopped() ? cl_SqlStepLimit::Why() : std::string(sqlite3_errmsg(db));
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Exec(sqlite3* db, char const* sql, std::string& error) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
@@ -89,23 +116,42 @@ tp_Statement PrepareStatement(sqlite3* db, std::string const& sql) {
   return tp_Statement(raw, &sqlite3_finalize);
 }
 
-// The table's CREATE statement, then one INSERT per record in ascending number.
-bool DumpTable(sqlite3* db, std::string const& name, std::string& out) {
-  tp_Statement create =
-      PrepareStatement(db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?");
-  if (!create) return false;
-  sqlite3_bind_text(create.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
-  if (sqlite3_step(create.get()) != SQLITE_ROW) return false;
-  out += reinterpret_cast<char const*>(sqlite3_column_text(create.get(), 0));
-  out += ";\n";
+char const* TypeName(int type) {
+  switch (type) {
+    case EN_COLUMN_INT:
+      return "INTEGER";
+    case EN_COLUMN_FLOAT:
+      return "REAL";
+    case EN_COLUMN_TEXT:
+      return "TEXT";
+    default:
+      return "LIST";
+  }
+}
+
+// A CREATE statement made from the table's columns (the stored schema text is never copied:
+// whatever it holds besides the columns stays out of the dump), then one INSERT per record in
+// ascending number.
+bool DumpTable(sqlite3* db, cl_Table const& table, std::string& out) {
+  std::string const name = table.GetName();
+  cl_RecordDesc const& desc = table.GetRecordDesc();
+  out += "CREATE TABLE " + SqlName(name) + " (";
+  for (int c = 0; c < desc.GetNumberOfEntries(); ++c) {
+    if (c) out += ", ";
+    out += SqlName(desc.GetEntryName(c)) + " " + TypeName(desc.GetEntryType(c));
+    if (c == 0) out += " PRIMARY KEY";
+  }
+  out += ");\n";
 
   // The names passed IsIdentifier, so quoting them is enough.
   tp_Statement rows = PrepareStatement(db, "SELECT * FROM \"" + name + "\" ORDER BY 1");
   if (!rows) return false;
   int const columns = sqlite3_column_count(rows.get());
   int step;
+  cl_SqlStepLimit limit(db);
   while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
-    out += "INSERT INTO " + name + " VALUES(";
+    limit.Restart();
+    out += "INSERT INTO " + SqlName(name) + " VALUES(";
     for (int c = 0; c < columns; ++c) {
       if (c) out += ", ";
       AppendLiteral(rows.get(), c, out);
@@ -132,8 +178,9 @@ bool BuildDatabaseFile(std::vector<st_SqlScript> const& scripts, std::vector<uns
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   std::string error;
   sqlite3_set_authorizer(db.get(), &BuildAuthorizer, nullptr);
+  LimitValueLength(db.get());
   for (st_SqlScript const& script : scripts) {
-    if (!Exec(db.get(), script.m_Text.c_str(), error)) {
+    if (!RunScript(db.get(), script.m_Text.c_str(), error)) {
       log->LogError("@database dbtool: %s: %s", script.m_Name.c_str(), error.c_str());
       return false;
     }
@@ -165,15 +212,16 @@ bool DumpDatabaseFile(std::vector<unsigned char> const& file, std::string& sql) 
   std::vector<unsigned char> bytes = file;  // the connection reads them in place
   std::string error;
   tp_Db db(OpenDatabaseBytes(bytes.data(), bytes.size(), error));
-  std::vector<std::string> names;
-  if (!db || !st_TableLoader::ListTables(db.get(), names, error)) {
-    log->LogError("@database dbtool: not a database: %s", error.c_str());
+  // What is dumped passed the import's checks, so the dump builds the same tables again.
+  std::vector<cl_SmartPointer<cl_Table>> tables;
+  if (!db || !st_TableLoader::Load(db.get(), tables, error)) {
+    log->LogError("@database dbtool: not a game database: %s", error.c_str());
     return false;
   }
   std::string out;
-  for (std::string const& name : names) {
-    if (!DumpTable(db.get(), name, out)) {
-      log->LogError("@database dbtool: cannot read table \"%s\": %s", name.c_str(),
+  for (cl_SmartPointer<cl_Table> const& table : tables) {
+    if (!DumpTable(db.get(), *table, out)) {
+      log->LogError("@database dbtool: cannot read table \"%s\": %s", table->GetName(),
                     sqlite3_errmsg(db.get()));
       return false;
     }

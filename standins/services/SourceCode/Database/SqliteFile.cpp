@@ -82,7 +82,32 @@ sqlite3* OpenDatabaseBytes(unsigned char* data, std::size_t size, std::string& e
   return db;
 }
 
+void LimitValueLength(sqlite3* db) { sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxSqlValueBytes); }
+
+namespace {
+constexpr int kProgressInterval = 1000;
+}
+
+cl_SqlStepLimit::cl_SqlStepLimit(sqlite3* db) : m_pDb(db) {
+  sqlite3_progress_handler(m_pDb, kProgressInterval, &cl_SqlStepLimit::Progress, this);
+}
+
+cl_SqlStepLimit::~cl_SqlStepLimit() { sqlite3_progress_handler(m_pDb, 0, nullptr, nullptr); }
+
+bool cl_SqlStepLimit::Stopped() const { return m_Steps > cl_Database::ms_MaxSqlSteps; }
+
+std::string cl_SqlStepLimit::Why() {
+  return "stopped after " + std::to_string(cl_Database::ms_MaxSqlSteps) + " steps";
+}
+
+int cl_SqlStepLimit::Progress(void* context) {
+  auto* limit = static_cast<cl_SqlStepLimit*>(context);
+  limit->m_Steps += kProgressInterval;
+  return limit->Stopped() ? 1 : 0;
+}
+
 void HardenConnection(sqlite3* db) {
+  LimitValueLength(db);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -105,6 +130,59 @@ bool IsIdentifier(char const* name) {
   }
   return true;
 }
+
+std::string SqlName(std::string const& name) {
+  if (IsIdentifier(name.c_str()) &&
+      !sqlite3_keyword_check(name.c_str(), static_cast<int>(name.size()))) {
+    return name;
+  }
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+namespace {
+
+// Whether `sql` is one statement and nothing after it. A stored schema text with more after
+// its CREATE would run that too wherever the text is run again (a dump that is built).
+bool IsOneStatement(char const* sql) {
+  sqlite3* scratch = nullptr;
+  if (sqlite3_open_v2(":memory:", &scratch, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(scratch);
+    return false;
+  }
+  sqlite3_stmt* statement = nullptr;
+  char const* tail = nullptr;
+  bool one = sqlite3_prepare_v2(scratch, sql, -1, &statement, &tail) == SQLITE_OK && statement;
+  sqlite3_finalize(statement);
+  sqlite3_close(scratch);
+  if (!one || !tail) return false;
+  for (; *tail; ++tail) {
+    if (*tail != ' ' && *tail != '\t' && *tail != '\n' && *tail != '\r' && *tail != ';') return false;
+  }
+  return true;
+}
+
+// Generated columns are computed on every read, by expressions of the file's: not data.
+bool HasGeneratedColumn(sqlite3* db, char const* table, std::string& column, std::string& error) {
+  tp_Statement statement = Prepare(db, "SELECT name, hidden FROM pragma_table_xinfo(?)", error);
+  if (!statement) return true;
+  sqlite3_bind_text(statement.get(), 1, table, -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+    int const hidden = sqlite3_column_int(statement.get(), 1);
+    if (hidden == 2 || hidden == 3) {
+      char const* name = reinterpret_cast<char const*>(sqlite3_column_text(statement.get(), 0));
+      column = name ? name : "";
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 bool st_TableLoader::CheckLayout(sqlite3* db, std::string& error) {
   long long application = 0, version = 0;
@@ -142,6 +220,16 @@ bool st_TableLoader::ListTables(sqlite3* db, std::vector<std::string>& names, st
     while (sql && (*sql == ' ' || *sql == '\n' || *sql == '\t' || *sql == '\r')) ++sql;
     if (!sql || !StartsWithNoCase(sql, "CREATE TABLE")) {
       error = Where(name, kNoRecord, nullptr) + "not a plain table";
+      return false;
+    }
+    if (!IsOneStatement(sql)) {
+      error = Where(name, kNoRecord, nullptr) + "its schema text holds more than its CREATE TABLE";
+      return false;
+    }
+    std::string column, why;
+    if (HasGeneratedColumn(db, name, column, why)) {
+      error = Where(name, kNoRecord, column.empty() ? nullptr : column.c_str()) +
+              (column.empty() ? why : std::string("a generated column is not data"));
       return false;
     }
     names.emplace_back(name);
@@ -222,6 +310,7 @@ bool st_TableLoader::LoadTable(sqlite3* db, std::string const& name, cl_Table& t
 
   long long previous = -1;
   int step;
+  cl_SqlStepLimit limit(db);
   while ((step = sqlite3_step(rows)) == SQLITE_ROW) {
     if (sqlite3_column_type(rows, 0) != SQLITE_INTEGER) {
       error = Where(name, kNoRecord, "id") + "a record number that is no integer";
@@ -307,9 +396,11 @@ bool st_TableLoader::LoadTable(sqlite3* db, std::string const& name, cl_Table& t
         return false;
       }
     }
+    limit.Restart();
   }
   if (step != SQLITE_DONE) {
-    error = Where(name, kNoRecord, nullptr) + sqlite3_errmsg(db);
+    error = Where(name, kNoRecord, nullptr) +
+            (limit.Stopped() ? cl_SqlStepLimit::Why() : std::string(sqlite3_errmsg(db)));
     return false;
   }
   table.IndexRecords();

@@ -20,13 +20,44 @@ namespace yarvo::services {
 sqlite3* OpenDatabaseBytes(unsigned char* data, std::size_t size, std::string& error);
 
 // Switches off what game data never needs: double-quoted strings as text, attaching files,
-// schema that runs functions of its own.
+// schema that runs functions of its own; and bounds every text or blob a statement makes.
 void HardenConnection(sqlite3* db);
+
+// The longest text or blob any statement may make (printf, zeroblob, replace and the like);
+// stored texts are far shorter. Without it SQLite grows a value up to a gigabyte.
+constexpr int kMaxSqlValueBytes = 16 * 1024 * 1024;
+void LimitValueLength(sqlite3* db);
+
+// Stops the statement that runs on a connection once it has taken cl_Database::ms_MaxSqlSteps
+// virtual-machine steps since the last Restart: the game's queries, each record the import
+// reads, each statement the database tool's build runs. It removes itself when destroyed, so
+// it must go before the connection closes.
+class cl_SqlStepLimit {
+ public:
+  explicit cl_SqlStepLimit(sqlite3* db);
+  ~cl_SqlStepLimit();
+  cl_SqlStepLimit(cl_SqlStepLimit const&) = delete;
+  cl_SqlStepLimit& operator=(cl_SqlStepLimit const&) = delete;
+
+  void Restart() { m_Steps = 0; }
+  // Whether the last statement was stopped by this limit.
+  bool Stopped() const;
+  // "stopped after 10000000 steps"
+  static std::string Why();
+
+ private:
+  static int Progress(void* context);
+  sqlite3* m_pDb;
+  long m_Steps = 0;
+};
 
 // Whether a table is a game table: not SQLite's own ("sqlite_") nor ours ("_dbt_").
 bool IsGameTableName(char const* name);
 // [A-Za-z_][A-Za-z0-9_]*
 bool IsIdentifier(char const* name);
+// A column or table name as SQL text: bare when it is an identifier and no keyword, else in
+// double quotes.
+std::string SqlName(std::string const& name);
 
 // The game tables in name order (ASCII-folded); false and `error` naming table, record and
 // column at the first fault.

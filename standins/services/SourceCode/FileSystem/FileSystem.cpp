@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
@@ -336,14 +337,43 @@ struct cl_FileSystem::st_Impl {
     return true;
   }
 
-  // Opens the first match of `path` in the roots of `location`.
+  // Opens a file for reading only when it is a regular file. A FIFO would block the open until
+  // a writer came, and a device could do anything on open: both are refused (-1, ENXIO) without
+  // blocking, by looking at the entry first and opening without waiting.
+  int OpenRegularForRead(int root, std::string const& rel, int flags) {
+    int probe = OpenBeneath(root, rel, O_PATH);
+    if (probe < 0) return -1;
+    struct stat info;
+    bool regular = fstat(probe, &info) == 0 && S_ISREG(info.st_mode);
+    close(probe);
+    int fd = regular ? OpenBeneath(root, rel, flags | O_NONBLOCK) : -1;
+    // The entry may have been replaced between the look and the open.
+    if (fd >= 0 && !(fstat(fd, &info) == 0 && S_ISREG(info.st_mode))) {
+      close(fd);
+      fd = -1;
+    }
+    if (fd < 0) {
+      if (!regular) {
+        cl_LogSystem::GetInstance()->LogWarning(
+            "@files cl_FileSystem: \"%s\" is not a regular file; not opened", rel.c_str());
+      }
+      errno = ENXIO;
+      return -1;
+    }
+    int status = fcntl(fd, F_GETFL);
+    if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+  }
+
+  // Opens the first match of `path` in the roots of `location`. Reads open regular files only.
   int OpenRead(char const* path, int location, int flags, std::string* absolute) {
     std::vector<std::string> parts;
     if (!Clean(path, location, parts)) return -1;
+    bool const readsBytes = (flags & (O_PATH | O_DIRECTORY)) == 0;
     for (int root : Roots(location, false)) {
       std::string rel;
       if (!Walk(root, parts, false, rel)) continue;
-      int fd = OpenBeneath(root, rel, flags);
+      int fd = readsBytes ? OpenRegularForRead(root, rel, flags) : OpenBeneath(root, rel, flags);
       if (fd < 0) continue;
       if (absolute) *absolute = m_Roots[root].m_Path + (rel.empty() ? "" : "/" + rel);
       return fd;
@@ -534,6 +564,22 @@ bool cl_FileSystem::Init(char const* applicationPath, char const* userDir, char 
   log->LogInfo("@files cl_FileSystem: data \"%s\", write \"%s\"", dataRoot.c_str(),
                writeRoot.c_str());
   return true;
+}
+
+bool cl_FileSystem::InitForTool(char const* input, char const* output) {
+  namespace fs = std::filesystem;
+  auto folderOf = [](char const* path) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    absolute = error ? fs::path(path) : absolute.lexically_normal();
+    return absolute.has_parent_path() ? absolute.parent_path() : fs::path(".");
+  };
+  if (!input || !*input) return false;
+  fs::path const data = folderOf(input);
+  fs::path const write = output && *output ? folderOf(output) : data;
+  std::error_code error;
+  fs::create_directories(write, error);
+  return Init(data.c_str(), write.c_str(), data.c_str());
 }
 
 bool cl_FileSystem::IsInitialised() const { return m_pImpl->m_Initialised; }

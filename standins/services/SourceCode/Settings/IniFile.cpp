@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <unordered_map>
 
 #include "kernel/Ascii.h"
 #include "kernel/CoreNode.h"
@@ -165,17 +166,36 @@ class cl_LoadWarnings {
   int m_Count = 0;
 };
 
-// The property of `holder` whose name equals `key` without regard to case; the exact spelling
-// is tried first.
-cl_Property* FindPropertyCaseBlind(cl_CoreNode& holder, std::string const& key) {
-  if (holder.GetPropertyCount() == 0) return nullptr;
-  if (cl_Property* exact = holder.GetProperty(key.c_str())) return exact;
-  std::string lower = kernel::LowerAscii(key);
-  for (auto it = holder.PropertyMapConstBegin(); it != holder.PropertyMapConstEnd(); ++it) {
-    if (it->first && kernel::LowerAscii(it->first->GetName()) == lower) return it->second;
+// The properties of one holder by their names' ASCII lower case, built once per holder so that
+// putting a section of n keys costs n look-ups rather than n walks over every property. Where
+// two names differ only in case, the one the holder's map lists first is found.
+class cl_CaseBlindNames {
+ public:
+  explicit cl_CaseBlindNames(cl_CoreNode& holder) : m_Holder(holder) {
+    for (auto it = holder.PropertyMapConstBegin(); it != holder.PropertyMapConstEnd(); ++it) {
+      if (it->first) Add(it->first->GetName());
+    }
   }
-  return nullptr;
-}
+
+  // The property whose name equals `key` without regard to case; the exact spelling first.
+  cl_Property* Find(std::string const& key) {
+    if (m_Holder.GetPropertyCount() == 0) return nullptr;
+    if (cl_Property* exact = m_Holder.GetProperty(key.c_str())) return exact;
+    auto it = m_Names.find(kernel::LowerAscii(key));
+    if (it == m_Names.end()) return nullptr;
+    if (cl_Property* found = m_Holder.GetProperty(it->second.c_str())) return found;
+    m_Names.erase(it);  // removed since (a change callback may do so)
+    return nullptr;
+  }
+
+  void Add(char const* name) {
+    if (name) m_Names.emplace(kernel::LowerAscii(name), name);
+  }
+
+ private:
+  cl_CoreNode& m_Holder;
+  std::unordered_map<std::string, std::string> m_Names;  // lower case -> spelling
+};
 
 bool SameKind(cl_Property const& property, cl_IniFile::en_ValueType type) {
   switch (type) {
@@ -240,6 +260,7 @@ bool cl_IniFile::LoadFromMemory(unsigned char const* data, int size, char const*
   int section = -1;           // the section keys go into; -1 none
   bool skipping = false;      // keys of a refused section: warned once at its header
   bool warnedOrphan = false;  // keys before the first section: warned once
+  bool skippingKeys = false;  // keys over the bound of the current section: warned once
   int lineNumber = 0;
   std::string quoted;
   while (!text.empty()) {
@@ -268,6 +289,7 @@ bool cl_IniFile::LoadFromMemory(unsigned char const* data, int size, char const*
       AddSection(std::string(inner));
       section = m_Index[kernel::LowerAscii(std::string(inner))];
       skipping = false;
+      skippingKeys = false;
       continue;
     }
     if (section < 0) {
@@ -303,7 +325,14 @@ bool cl_IniFile::LoadFromMemory(unsigned char const* data, int size, char const*
         parsed.m_Type = EN_INI_FLOAT;
       }
     }
-    st_Value* value = SetValue(m_Sections[static_cast<std::size_t>(section)], std::string(key));
+    st_Section& into = m_Sections[static_cast<std::size_t>(section)];
+    if (into.m_Values.size() >= static_cast<std::size_t>(ms_MaxKeysPerSection) &&
+        into.m_Index.find(kernel::LowerAscii(std::string(key))) == into.m_Index.end()) {
+      if (!skippingKeys) warnings.Line(lineNumber, "too many keys in the section; new ones skipped");
+      skippingKeys = true;
+      continue;
+    }
+    st_Value* value = SetValue(into, std::string(key));
     value->m_Type = parsed.m_Type;
     value->m_Text = std::move(parsed.m_Text);
     value->m_Int = parsed.m_Int;
@@ -316,10 +345,11 @@ bool cl_IniFile::LoadFromMemory(unsigned char const* data, int size, char const*
 
 namespace {
 
-void PutValue(cl_CoreNode& holder, std::string const& key, cl_IniFile::en_ValueType type,
-              std::string const& text, int i, float f) {
-  cl_Property* old = FindPropertyCaseBlind(holder, key);
+void PutValue(cl_CoreNode& holder, cl_CaseBlindNames& names, std::string const& key,
+              cl_IniFile::en_ValueType type, std::string const& text, int i, float f) {
+  cl_Property* old = names.Find(key);
   std::string name = old ? old->GetName() : key;
+  if (!old) names.Add(name.c_str());
   // A plain value of another kind is replaced; a property of a special class (bound to a
   // member) is kept and takes the value converted into its own kind.
   if (old && IsPlainKind(*old) && !SameKind(*old, type)) {
@@ -355,8 +385,10 @@ bool cl_IniFile::MakeProperties(cl_CoreNode& node) {
       if (!made || !node.AddChild(*made)) return false;
       child = made.Get();
     }
+    cl_CaseBlindNames names(*child);
     for (st_Value const& value : section.m_Values) {
-      PutValue(*child, value.m_Key, value.m_Type, value.m_Text, value.m_Int, value.m_Float);
+      PutValue(*child, names, value.m_Key, value.m_Type, value.m_Text, value.m_Int,
+               value.m_Float);
     }
   }
   return true;
@@ -365,8 +397,9 @@ bool cl_IniFile::MakeProperties(cl_CoreNode& node) {
 bool cl_IniFile::MakeProperties(cl_CoreNode& node, char const* sectionName) {
   st_Section const* section = FindSection(sectionName);
   if (!section) return false;
+  cl_CaseBlindNames names(node);
   for (st_Value const& value : section->m_Values) {
-    PutValue(node, value.m_Key, value.m_Type, value.m_Text, value.m_Int, value.m_Float);
+    PutValue(node, names, value.m_Key, value.m_Type, value.m_Text, value.m_Int, value.m_Float);
   }
   return true;
 }

@@ -60,7 +60,8 @@ cl_SyncLogger::cl_SyncLogger(int capacityBits)
 
 int cl_SyncLogger::GetFirstHeldID() const {
   int capacity = static_cast<int>(m_Mask) + 1;
-  return m_LastID >= capacity ? m_LastID - capacity + 1 : 1;
+  int const ring = m_LastID >= capacity ? m_LastID - capacity + 1 : 1;
+  return ring > m_FirstID ? ring : m_FirstID;
 }
 
 int cl_SyncLogger::InternFile(char const* file) {
@@ -214,8 +215,11 @@ bool cl_SyncLogger::PrintLog(char const* fileName, int fromID, int count) const 
   return out.Close();
 }
 
-void cl_SyncLogger::Reset() {
-  m_LastID = 0;
+void cl_SyncLogger::Reset() { Restart(0); }
+
+void cl_SyncLogger::Restart(int lastID) {
+  m_LastID = lastID > 0 ? lastID : 0;
+  m_FirstID = m_LastID + 1;
   m_Files.clear();
   m_FileIndex.clear();
 }

@@ -4,6 +4,7 @@
 // the setting GUI/TextResourceSeed and never logs it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,21 @@ class cl_Crypt {
   unsigned char const* GetBuffer() const { return m_Buffer.data(); }
   // Always the input's size.
   int GetBufferSize() const { return static_cast<int>(m_Buffer.size()); }
+
+  // The container of an enciphered text, as text resources are shipped and tools/textcrypt
+  // writes them: the marker 0xFFFFFFFF, the CRC-32 of the plain text, then the enciphered text;
+  // the two words little-endian.
+  static constexpr uint32_t ms_ContainerMarker = 0xFFFFFFFFu;
+  static constexpr int ms_ContainerHeaderBytes = 8;
+  // The marker and at least one byte of text.
+  static bool IsContainer(unsigned char const* data, std::size_t size);
+  // The container of `plain`; false for an empty or oversized text.
+  static bool WriteContainer(unsigned char const* plain, std::size_t size, uint32_t seed,
+                             std::vector<unsigned char>& out);
+  // The plain text of a container; false when the bytes are none or the checksum does not match
+  // (a wrong seed or a damaged file), `plain` then empty.
+  static bool ReadContainer(unsigned char const* data, std::size_t size, uint32_t seed,
+                            std::vector<unsigned char>& plain);
 
  private:
   void Apply();

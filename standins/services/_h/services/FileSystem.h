@@ -37,6 +37,11 @@ class cl_FileSystem : public cl_RootRef {
   bool Init(char const* applicationPath, char const* userDir = nullptr,
             char const* dataDir = nullptr);
   bool IsInitialised() const;
+  // For offline tools that read one file and write another: the data root is the folder that
+  // holds `input`, the write root the folder that holds `output` (made when missing; the data
+  // root when `output` is null or empty), so the tool reads and writes through the same checks
+  // as the game: names beneath the roots, whole files written through a fresh temporary file.
+  bool InitForTool(char const* input, char const* output);
 
   // Absolute roots without a trailing "/"; empty before Init.
   char const* GetRootPath() const;

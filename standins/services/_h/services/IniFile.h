@@ -21,6 +21,8 @@ class cl_IniFile {
 
   static constexpr int ms_MaxFileBytes = 1024 * 1024;
   static constexpr int ms_MaxLineBytes = 4096;
+  // Keys a section may hold when read from a file; later new keys are skipped with a warning.
+  static constexpr int ms_MaxKeysPerSection = 4096;
 
   // Reads the file and merges it into what was read before: later values replace earlier ones.
   // False when the file is missing, unreadable or larger than ms_MaxFileBytes.

@@ -69,6 +69,9 @@ class cl_SyncLogger {
 
   // Empties the log; IDs restart at 1.
   void Reset();
+  // Empties the log; the next entry gets ID lastID + 1 (a peer that joins numbers its entries
+  // on from the host's, so that the same frame has the same IDs on both).
+  void Restart(int lastID);
 
  private:
   struct st_Entry {
@@ -97,6 +100,7 @@ class cl_SyncLogger {
   std::vector<st_Entry> m_Entries;  // allocated on the first entry
   uint32_t m_Mask;
   int m_LastID = 0;
+  int m_FirstID = 1;  // the first ID entered since the last Reset or Restart
   bool m_Recording = false;
   std::vector<st_File> m_Files;
   std::unordered_map<std::string, int> m_FileIndex;  // lookup only, never iterated

@@ -7,6 +7,7 @@
 #include "services/Log.h"
 #include "services/PerfLog.h"
 #include "services/SyncLogger.h"
+#include "shellkit/LuaScriptMgr.h"
 
 namespace yarvo::playcore {
 
@@ -94,9 +95,14 @@ bool cl_EventDispatcher::DispatchEvents() {
     syncLogger->SetActive(false);
     if (type == static_cast<int>(cl_PhysicsFrameEvent::m_cs)) {
       PERFORMACELOGGER("Event_PHFrame");
-      // Only the simulation frame's own work enters the synchronisation log.
+      // Only the simulation frame's own work enters the synchronisation log, and scripts run
+      // by it (measures the frame's commands start, sim objects' and AI scripts) draw from the
+      // world's generator.
       syncLogger->SetActive(services::cl_SyncLogger::IsGlobalActive());
+      shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance();
+      if (scripts) scripts->EnterSimulation();
       DispatchSpecificEvent(type, event);
+      if (scripts && scripts == shellkit::cl_LuaScriptMgr::PeekInstance()) scripts->LeaveSimulation();
       syncLogger->SetActive(false);
     } else if (type == static_cast<int>(cl_RenderFrameEvent::m_cs)) {
       PERFORMACELOGGER("Event_RenderFrame");

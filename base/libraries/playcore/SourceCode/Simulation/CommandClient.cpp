@@ -141,7 +141,7 @@ void cl_CommandClient::OnFrame(services::i_Peer& peer, services::cl_NetMessage& 
   // damaged (a session would need years of frames to get there).
   bool const roomForBundle = loaded && frame->GetFrameID() <= std::numeric_limits<int>::max() - bundle;
   if (!loaded || !roomForBundle || !IsFinite(hostTime) || !IsFinite(due) || !IsFinite(step)) {
-    wire::Log().LogError("@network CommandClient : a damaged frame from the host; dropped");
+    LogDropped(peer.GetPeerID(), "@network CommandClient : a damaged frame from the host; dropped");
     return;
   }
   if (m_ServerPeerID == -1) m_ServerPeerID = peer.GetPeerID();
@@ -155,7 +155,10 @@ void cl_CommandClient::OnFrame(services::i_Peer& peer, services::cl_NetMessage& 
   // A joiner gets the frames that follow the world once more; each runs once.
   bool queued = false;
   for (auto const& entry : m_Queue) queued = queued || (entry->m_spFrame && entry->m_spFrame->GetFrameID() == frame->GetFrameID());
-  if (!queued) StoreFrameCommand(*frame, due, bundle, step);
+  if (!queued) {
+    KeepFrame(*frame, due, step, bundle);
+    StoreFrameCommand(*frame, due, bundle, step);
+  }
   float const length = frame->GetFrameLength();
   // The next frame the host closes follows the bundle; a server made from this client at host
   // migration goes on from here.
@@ -163,12 +166,14 @@ void cl_CommandClient::OnFrame(services::i_Peer& peer, services::cl_NetMessage& 
   m_SimulationTime = frame->GetFrameTime() + static_cast<float>(bundle) * length;
   m_FrameBudget = static_cast<float>(bundle) * length;
   m_WaitTimer = 0.0f;
-  m_TimeLimit = due + static_cast<float>(bundle) * length + 0.01f;
+  // A frame a new host sends on after a migration came due earlier: it does not pull the limit back.
+  m_TimeLimit = std::max(m_TimeLimit, due + static_cast<float>(bundle) * length + 0.01f);
 }
 
 void cl_CommandClient::OnWorld(services::i_Peer& peer, services::cl_NetMessage& message) {
   float time = 0.0f;
-  message >> time;
+  int syncID = 0;
+  message >> time >> syncID;
   cl_SmartPointer<cl_SimWorld> world;
   if (message.IsValid() && IsFinite(time)) {
     cl_SmartPointer<kernel::cl_Serializeable> object =
@@ -183,6 +188,10 @@ void cl_CommandClient::OnWorld(services::i_Peer& peer, services::cl_NetMessage& 
   if (!controller) return;
   controller->AttachWorld(*world);
   controller->SetSimulationTime(time);
+  // The host's sync log stood at this ID when it sent the world: ours goes on from there, so
+  // that the same frame has the same IDs on both.
+  services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
+  if (services::cl_SyncLogger::IsGlobalActive() && syncID >= 0 && sync->GetLastID() != syncID) sync->Restart(syncID);
   // Frames that came before the world and are already part of it are not run again.
   for (auto it = m_Queue.begin(); it != m_Queue.end();) {
     cl_SimFrameCommand* frame = (*it)->m_spFrame;
@@ -202,7 +211,7 @@ void cl_CommandClient::OnOutOfSync(services::i_Peer& peer, services::cl_NetMessa
   services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
   int const id = sync->CompareLog(message);
   if (id < 0) {
-    wire::Log().LogError("@network CommandClient : a damaged out-of-sync message from the host; dropped");
+    LogDropped(peer.GetPeerID(), "@network CommandClient : a damaged out-of-sync message from the host; dropped");
     return;
   }
   if (m_Status == EN_STATUS_STOPPED || id == 0) return;
@@ -220,19 +229,19 @@ void cl_CommandClient::OnOutOfSync(services::i_Peer& peer, services::cl_NetMessa
   if (!game || game->GetSettingInt("NETWORK", "AsyncFatal", 1) > 0) m_Status = EN_STATUS_STOPPED;
 }
 
-void cl_CommandClient::OnNetEvent(services::cl_NetMessage& message) {
+void cl_CommandClient::OnNetEvent(services::i_Peer& peer, services::cl_NetMessage& message) {
   float due = 0.0f;
   int sender = -1;
   message >> due >> sender;
   if (!message.IsValid() || !IsFinite(due)) {
-    wire::Log().LogError("@network CommandClient : a damaged net event from the host; dropped");
+    LogDropped(peer.GetPeerID(), "@network CommandClient : a damaged net event from the host; dropped");
     return;
   }
   cl_SmartPointer<kernel::cl_Serializeable> object =
       dispatch::ReadObject(message, dispatch::NetEventClasses(), dispatch::kMaxNetEventInflate);
   cl_SmartPointer<i_GameEvent> event = yarvo::DynamicCast<i_GameEvent>(object.Get());
   if (!event || !IsNetEventClass(*event->GetCreateStruct())) {
-    wire::Log().LogError("@network CommandClient : a net event that may not travel or cannot be read; dropped");
+    LogDropped(peer.GetPeerID(), "@network CommandClient : a net event that may not travel or cannot be read; dropped");
     return;
   }
   event->SetNetSender(sender);
@@ -244,18 +253,22 @@ void cl_CommandClient::OnHostMigration(services::i_Peer& peer, services::cl_NetM
   float hostFrameTime = 0.0f;
   message >> hostFrameID >> hostFrameTime;
   if (!message.IsValid()) {
-    wire::Log().LogError("@network CommandClient : a damaged host migration message; dropped");
+    LogDropped(peer.GetPeerID(), "@network CommandClient : a damaged host migration message; dropped");
     return;
   }
   m_ServerPeerID = peer.GetPeerID();
-  peer.Send(*dispatch::NewMessage(EN_DMSG_MIGRATION_ACK), 1, 1);
-  int own = 0;
-  for (auto const& entry : m_Queue) {
-    if (entry->m_spFrame) own = std::max(own, static_cast<int>(entry->m_spFrame->GetFrameID()));
-  }
-  if (own != hostFrameID) {
+  // The last frame this peer has, run or still queued: the new host sends on what it lacks.
+  int const own = GetLastFrameID();
+  auto ack = dispatch::NewMessage(EN_DMSG_MIGRATION_ACK);
+  *ack << own;
+  peer.Send(*ack, 1, 1);
+  // Frames the old host sent to this peer alone: the new host numbers its own frames over them,
+  // so the two would run apart.
+  if (own > hostFrameID && m_Status != EN_STATUS_STOPPED) {
     wire::Log().LogError("cl_CommandDispatcher : FrameCommandID Diff on Host Migration HostFrameID: %i, ClientID: %i",
                          hostFrameID, own);
+    wire::Log().LogError("@network CommandClient : frames the new host lacks ran here; this peer stops");
+    m_Status = EN_STATUS_STOPPED;
   }
 }
 
@@ -263,8 +276,8 @@ bool cl_CommandClient::ProcessNetMessage(services::i_Peer& peer, services::cl_Ne
   int type = 0;
   message >> type;
   if (!message.IsValid()) {
-    wire::Log().LogError("@network CommandClient : a dispatcher message without its type from peer %d; dropped",
-                         peer.GetPeerID());
+    LogDropped(peer.GetPeerID(), "@network CommandClient : a dispatcher message without its type from peer %d; dropped",
+               peer.GetPeerID());
     return false;
   }
   switch (type) {
@@ -280,9 +293,9 @@ bool cl_CommandClient::ProcessNetMessage(services::i_Peer& peer, services::cl_Ne
       return false;  // not a message for a client
   }
   if (!IsFromHost(peer)) {
-    wire::Log().LogError("@network CommandClient : message %d from peer %d, which is not the session's host; "
-                         "dropped",
-                         type, peer.GetPeerID());
+    LogDropped(peer.GetPeerID(),
+               "@network CommandClient : message %d from peer %d, which is not the session's host; dropped", type,
+               peer.GetPeerID());
     return false;
   }
   switch (type) {
@@ -296,7 +309,7 @@ bool cl_CommandClient::ProcessNetMessage(services::i_Peer& peer, services::cl_Ne
       int major = 0, minor = 0;
       message >> major >> minor;
       if (!message.IsValid()) {
-        wire::Log().LogError("@network CommandClient : a damaged session ID message; dropped");
+        LogDropped(peer.GetPeerID(), "@network CommandClient : a damaged session ID message; dropped");
         break;
       }
       m_ServerPeerID = peer.GetPeerID();
@@ -307,7 +320,7 @@ bool cl_CommandClient::ProcessNetMessage(services::i_Peer& peer, services::cl_Ne
       OnOutOfSync(peer, message);
       break;
     case EN_DMSG_NET_EVENT:
-      OnNetEvent(message);
+      OnNetEvent(peer, message);
       break;
     case EN_DMSG_HOST_MIGRATION:
       OnHostMigration(peer, message);

@@ -54,6 +54,7 @@ bool cl_CommandServer::Exit() {
   for (st_ClientInfo* client : m_Clients) delete client;
   m_Clients.clear();
   m_Shares.clear();
+  m_Leaving.clear();
   ms_PendingCheckSums.clear();
   return true;
 }
@@ -83,17 +84,31 @@ int cl_CommandServer::GetClientCount() const {
   return count;
 }
 
-bool cl_CommandServer::AddClient(services::i_Peer& peer) {
+bool cl_CommandServer::AddClient(services::i_Peer& peer) { return AddClient(peer, false); }
+
+bool cl_CommandServer::AddClient(services::i_Peer& peer, bool loaded) {
   if (st_ClientInfo* known = GetClient(peer)) {
     known->m_State = 1;
     known->m_OutOfSync = false;
     known->m_spPeer = &peer;
     return true;
   }
+  // Each joiner is sent the world: a crowd of them that never finish loading would keep the
+  // host busy and the session full.
+  int loading = 0;
+  for (st_ClientInfo const* other : m_Clients) loading += other && !other->m_Loaded ? 1 : 0;
+  if (!loaded && loading >= kMaxLoadingJoiners) {
+    wire::Log().LogError("@network CommandServer : %d joiners are still loading; peer %d is refused", loading,
+                         peer.GetPeerID());
+    if (m_spSession) m_spSession->DropPeer(peer);
+    return false;
+  }
   auto* client = new st_ClientInfo();
   client->m_PeerID = peer.GetPeerID();
   client->m_spPeer = &peer;
   client->m_HostID = client->m_PeerID;
+  client->m_Loaded = loaded;
+  client->m_AddedAt = m_DispatcherTime;
   cl_SimWorld* world = m_pController ? m_pController->GetWorld() : nullptr;
   if (world) client->m_WorldTime = world->GetTimeIndex();
   auto empty = std::find(m_Clients.begin(), m_Clients.end(), nullptr);
@@ -128,9 +143,9 @@ bool cl_CommandServer::BindClient(services::i_Peer& peer, int hostID) {
 }
 
 bool cl_CommandServer::MayActFor(st_ClientInfo const& client, cl_SimCommand const& command) {
+  // A measure for no player (host ID -1) is the world's own: no client may start one.
   if (auto* measure = yarvo::DynamicCast<cl_SimCreateMeasureCommand>(const_cast<cl_SimCommand*>(&command))) {
-    int const hostID = measure->GetHostID();
-    if (hostID != -1 && hostID != client.m_HostID) return false;
+    if (measure->GetHostID() != client.m_HostID) return false;
   }
   return true;
 }
@@ -184,10 +199,19 @@ bool cl_CommandServer::CheckClientUpToDate() {
   float const now = world ? world->GetTimeIndex() : 0.0f;
   i_Game* game = m_pController ? m_pController->GetGame() : nullptr;
   float const timeOut = game ? game->GetSettingFloat("NETWORK", "ClientLagTimeOut", 30.0f) : 30.0f;
+  float const loadTimeOut = game ? game->GetSettingFloat("NETWORK", "JoinLoadTimeOut", 60.0f) : 60.0f;
   int waitingFor = -1;
   for (size_t slot = 0; slot < m_Clients.size(); ++slot) {
     st_ClientInfo* client = m_Clients[slot];
     if (!client) continue;
+    // A joiner that still loads catches up by itself once it has the world; one that takes too
+    // long leaves.
+    if (!client->m_Loaded) {
+      if (m_DispatcherTime - client->m_AddedAt > loadTimeOut) {
+        DropClient(*client, "did not finish loading within NETWORK/JoinLoadTimeOut");
+      }
+      continue;
+    }
     if (!(now - client->m_WorldTime > kMaxClientLag)) {
       client->m_LagSince = -1.0f;
       continue;
@@ -208,24 +232,39 @@ bool cl_CommandServer::CheckClientUpToDate() {
 }
 
 void cl_CommandServer::DropLaggingClient(st_ClientInfo& client) {
-  wire::Log().LogError("@network CommandServer : client %d lagged more than %.1f s behind for longer than "
-                       "NETWORK/ClientLagTimeOut; removed from the game and the session",
-                       client.m_PeerID, static_cast<double>(kMaxClientLag));
+  kernel::cl_String why;
+  why.Format(128, "lagged more than %.1f s behind for longer than NETWORK/ClientLagTimeOut",
+             static_cast<double>(kMaxClientLag));
+  DropClient(client, why.GetBuffer());
+}
+
+void cl_CommandServer::DropClient(st_ClientInfo& client, char const* why) {
+  wire::Log().LogError("@network CommandServer : client %d %s; removed from the game and the session", client.m_PeerID,
+                       why);
   cl_SmartPointer<services::i_Peer> peer = client.m_spPeer;
   RemoveClient(*peer);
   if (m_spSession) m_spSession->DropPeer(*peer);
 }
 
 bool cl_CommandServer::Frame(float scaledDt, float dt) {
+  for (auto it = m_Leaving.begin(); it != m_Leaving.end();) {
+    if (m_DispatcherTime < it->second) {
+      ++it;
+      continue;
+    }
+    if (m_spSession && it->first) m_spSession->DropPeer(*it->first);
+    it = m_Leaving.erase(it);
+  }
   // Frames are closed against the host's world; until one is attached nothing closes.
-  if (m_pController && m_pController->GetWorld() && m_spSession) {
+  // A session stopped for frames that cannot be matched closes none.
+  if (m_pController && m_pController->GetWorld() && m_spSession && m_Status != EN_STATUS_STOPPED) {
     float speed = m_pController->GetSimulationSpeed();
     if (speed < 0.00001f) speed = 1.0f;
     float const inverse = 1.0f / speed;
     float dueBase = inverse * m_FrameBudget + m_DispatcherTime;
     m_FrameBudget -= scaledDt;
     while (m_FrameBudget < 0.0f) {
-      if (CheckClientUpToDate()) {
+      if (!AwaitingMigrationAcks() && CheckClientUpToDate()) {
         m_Status = EN_STATUS_RUNNING;
         if (i_Game* game = m_pController->GetGame()) {
           // The count travels in one byte.
@@ -240,6 +279,7 @@ bool cl_CommandServer::Frame(float scaledDt, float dt) {
         SendFrameCommand(*m_spOpenFrame, due, dueStep);
         cl_SmartPointer<cl_SimFrameCommand> frame = TakeOpenFrame();
         SettleShares(*frame);
+        KeepFrame(*frame, due, dueStep, static_cast<unsigned char>(m_Bundle));
         StoreFrameCommand(*frame, due, static_cast<unsigned char>(m_Bundle), dueStep);
         float const n = static_cast<float>(m_Bundle) * m_FrameLength;
         m_NextFrameID += m_Bundle;
@@ -291,7 +331,9 @@ bool cl_CommandServer::SendWorld(st_ClientInfo& client) {
   services::i_Peer* peer = m_spSession->GetPeer(client.m_PeerID);
   if (!peer || !client.m_spPeer || peer->GetPeerID() != client.m_spPeer->GetPeerID()) return false;
   auto message = dispatch::NewMessage(EN_DMSG_WORLD);
-  *message << controller->GetSimulationTime();
+  // The joiner numbers its sync log on from where the host's stands at this world.
+  services::cl_SyncLogger const* sync = services::cl_SyncLogger::GetInstance();
+  *message << controller->GetSimulationTime() << (services::cl_SyncLogger::IsGlobalActive() ? sync->GetLastID() : 0);
   if (!dispatch::WriteObject(*message, *controller->GetWorld())) {
     wire::Log().LogError("cl_CommandServer : the world cannot be written for client %i", client.m_PeerID);
     return false;
@@ -366,23 +408,23 @@ void cl_CommandServer::CompareCheckSums() {
   }
 }
 
-void cl_CommandServer::OnFrameReply(st_ClientInfo* client, services::cl_NetMessage& message) {
+void cl_CommandServer::OnFrameReply(services::i_Peer& peer, st_ClientInfo* client, services::cl_NetMessage& message) {
   float worldTime = 0.0f;
   message >> worldTime;
   if (!message.IsValid()) {
-    wire::Log().LogError("@network CommandServer : a frame reply without its world time; dropped");
+    LogDropped(peer.GetPeerID(), "@network CommandServer : a frame reply without its world time; dropped");
     return;
   }
   if (!client) {
-    wire::Log().LogError("#E cl_CommandServer : Client not found for frame reply");
+    LogDropped(peer.GetPeerID(), "#E cl_CommandServer : Client not found for frame reply");
     return;
   }
   int syncID = 0;
   st_PendingCheckSum record;
   message >> syncID;
   if (!message.IsValid()) {
-    wire::Log().LogError("@network CommandServer : a frame reply of client %d without its sync ID; dropped",
-                         client->m_PeerID);
+    LogDropped(client->m_PeerID, "@network CommandServer : a frame reply of client %d without its sync ID; dropped",
+               client->m_PeerID);
     return;
   }
   int const size = std::min(services::cl_SyncLogger::ms_CheckSumBytes, wire::BytesLeft(message));
@@ -403,14 +445,15 @@ void cl_CommandServer::OnFrameReply(st_ClientInfo* client, services::cl_NetMessa
                        services::cl_SyncLogger::GetInstance()->GetLastID());
 }
 
-void cl_CommandServer::OnClientLog(services::i_Peer& peer, st_ClientInfo& client, services::cl_NetMessage& message) {
+void cl_CommandServer::OnClientLog(st_ClientInfo& client, services::cl_NetMessage& message) {
   if (!services::cl_SyncLogger::IsGlobalActive()) return;
   services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
   int logID = 0;
   message >> logID;
   int const differs = message.IsValid() ? sync->CompareLog(message) : -1;
   if (!message.IsValid() || differs < 0) {
-    wire::Log().LogError("@network CommandServer : a damaged client log from client %d; dropped", client.m_PeerID);
+    LogDropped(client.m_PeerID, "@network CommandServer : a damaged client log from client %d; dropped",
+               client.m_PeerID);
     return;
   }
   client.m_OutOfSync = true;
@@ -427,7 +470,15 @@ void cl_CommandServer::OnClientLog(services::i_Peer& peer, st_ClientInfo& client
     if (m_spSession) m_spSession->SendToAll(*dispatch::NewMessage(EN_DMSG_STOP_TEST), 1, 1);
     dispatch::StopTest(m_pController);
   }
-  if (!game || game->GetSettingInt("NETWORK", "AsyncFatal", 1) > 0) RemoveClient(peer);
+  // A client stopped for good leaves the session too, once what was sent to it arrived: it must
+  // not be elected host.
+  if (!game || game->GetSettingInt("NETWORK", "AsyncFatal", 1) > 0) {
+    wire::Log().LogError("@network CommandServer : client %d stopped after a fatal difference; removed from the game, "
+                         "it leaves the session",
+                         client.m_PeerID);
+    m_Leaving.emplace_back(client.m_spPeer, m_DispatcherTime + kStoppedClientGrace);
+    RemoveClient(*client.m_spPeer);
+  }
 }
 
 // ---- messages from clients
@@ -442,13 +493,14 @@ void cl_CommandServer::OnCommand(st_ClientInfo& client, services::cl_NetMessage&
     command = cl_SimCommand::NetLoadObject(message);
   }
   if (!command || !message.IsValid() || wire::BytesLeft(message) != 0) {
-    wire::Log().LogError("@network CommandServer : an unreadable command from client %d; dropped", client.m_PeerID);
+    LogDropped(client.m_PeerID, "@network CommandServer : an unreadable command from client %d; dropped",
+               client.m_PeerID);
     return;
   }
   if (!MayActFor(client, *command)) {
-    wire::Log().LogError("@network CommandServer : client %d (player %d) sent a %s acting for another player; "
-                         "dropped",
-                         client.m_PeerID, client.m_HostID, command->NameOfClass());
+    LogDropped(client.m_PeerID,
+               "@network CommandServer : client %d (player %d) sent a %s acting for another player; dropped",
+               client.m_PeerID, client.m_HostID, command->NameOfClass());
     return;
   }
   StampSender(*command, client.m_PeerID);
@@ -463,9 +515,9 @@ void cl_CommandServer::OnNetEvent(st_ClientInfo& client, services::cl_NetMessage
       dispatch::ReadObject(message, dispatch::NetEventClasses(), dispatch::kMaxNetEventInflate);
   cl_SmartPointer<i_GameEvent> event = yarvo::DynamicCast<i_GameEvent>(object.Get());
   if (!event || !IsNetEventClass(*event->GetCreateStruct())) {
-    wire::Log().LogError("@network CommandServer : client %d sent an event that may not travel or cannot be read; "
-                         "dropped",
-                         client.m_PeerID);
+    LogDropped(client.m_PeerID,
+               "@network CommandServer : client %d sent an event that may not travel or cannot be read; dropped",
+               client.m_PeerID);
     return;
   }
   event->SetNetSender(client.m_PeerID);
@@ -476,42 +528,43 @@ bool cl_CommandServer::ProcessNetMessage(services::i_Peer& peer, services::cl_Ne
   int type = 0;
   message >> type;
   if (!message.IsValid()) {
-    wire::Log().LogError("@network CommandServer : a dispatcher message without its type from peer %d; dropped",
-                         peer.GetPeerID());
+    LogDropped(peer.GetPeerID(), "@network CommandServer : a dispatcher message without its type from peer %d; dropped",
+               peer.GetPeerID());
     return false;
   }
   st_ClientInfo* client = GetClient(peer);
   switch (type) {
     case EN_DMSG_WORLD_RECEIVED:
       if (!client) {
-        wire::Log().LogError("#E cl_CommandServer : Client not found for received world message");
+        LogDropped(peer.GetPeerID(), "#E cl_CommandServer : Client not found for received world message");
         return false;
       }
       client->m_State = 3;
+      client->m_Loaded = true;
       return false;
     case EN_DMSG_MIGRATION_ACK:
-      if (client) client->m_State = 3;
+      if (client) OnMigrationAck(*client, message);
       return false;
     case EN_DMSG_DISCONNECT:
       if (!client) {
-        wire::Log().LogError("#E cl_CommandServer : Client not found for disconnect");
+        LogDropped(peer.GetPeerID(), "#E cl_CommandServer : Client not found for disconnect");
         return false;
       }
       client->m_State = 1;
       return false;
     case EN_DMSG_FRAME_REPLY:
-      OnFrameReply(client, message);
+      OnFrameReply(peer, client, message);
       return false;
     case EN_DMSG_COMMAND:
     case EN_DMSG_CLIENT_LOG:
     case EN_DMSG_NET_EVENT:
       if (!client) {
-        wire::Log().LogError("@network CommandServer : message %d from peer %d, which is no client; dropped", type,
-                             peer.GetPeerID());
+        LogDropped(peer.GetPeerID(), "@network CommandServer : message %d from peer %d, which is no client; dropped",
+                   type, peer.GetPeerID());
         return false;
       }
       if (type == EN_DMSG_COMMAND) OnCommand(*client, message);
-      if (type == EN_DMSG_CLIENT_LOG) OnClientLog(peer, *client, message);
+      if (type == EN_DMSG_CLIENT_LOG) OnClientLog(*client, message);
       if (type == EN_DMSG_NET_EVENT) OnNetEvent(*client, message);
       return false;
     case EN_DMSG_WORLD:
@@ -521,8 +574,8 @@ bool cl_CommandServer::ProcessNetMessage(services::i_Peer& peer, services::cl_Ne
     case EN_DMSG_HOST_MIGRATION:
     case EN_DMSG_STOP_TEST:
       // Only a host sends these; two hosts in one session is a split the checksums reveal.
-      wire::Log().LogError("@network CommandServer : host message %d from peer %d reached the host; dropped", type,
-                           peer.GetPeerID());
+      LogDropped(peer.GetPeerID(), "@network CommandServer : host message %d from peer %d reached the host; dropped",
+                 type, peer.GetPeerID());
       return false;
     default:
       return false;
@@ -541,11 +594,15 @@ bool cl_CommandServer::InitFromClient(cl_CommandDispatcher& client) {
   }
   if (!InitFromDispatcher(client)) return false;
   ReadClientBounds();
+  // The survivors have the world; each tells its last frame before new frames are closed.
   for (int id = 0; id < m_spSession->GetPeerCount(); ++id) {
     services::i_Peer* peer = m_spSession->GetPeer(id);
-    if (peer && !peer->IsHost() && !peer->IsLocal()) AddClient(*peer);
+    if (!peer || peer->IsHost() || peer->IsLocal() || !AddClient(*peer, true)) continue;
+    if (st_ClientInfo* added = GetClient(*peer)) added->m_Acked = false;
   }
-  int highest = 0;
+  m_AckDeadline = m_DispatcherTime + kMigrationAckTime;
+  // The last frame this peer has, run or still queued.
+  int highest = std::max(0, GetLastFrameID());
   float latest = 0.0f;
   for (auto const& entry : m_Queue) {
     if (!entry->m_spFrame) continue;
@@ -559,6 +616,63 @@ bool cl_CommandServer::InitFromClient(cl_CommandDispatcher& client) {
   ms_PendingCheckSums.clear();
   wire::Log().LogWarning("@network Host Migration max command ID: %i", highest);
   return true;
+}
+
+bool cl_CommandServer::AwaitingMigrationAcks() {
+  if (m_AckDeadline < 0.0f) return false;
+  bool waiting = false;
+  for (st_ClientInfo const* client : m_Clients) waiting = waiting || (client && !client->m_Acked);
+  if (waiting && m_DispatcherTime < m_AckDeadline) return true;
+  for (st_ClientInfo* client : m_Clients) {
+    if (!client || client->m_Acked) continue;
+    wire::Log().LogWarning("@network CommandServer : client %d did not tell its last frame after the host migration",
+                           client->m_PeerID);
+    client->m_Acked = true;
+  }
+  m_AckDeadline = -1.0f;
+  return false;
+}
+
+void cl_CommandServer::OnMigrationAck(st_ClientInfo& client, services::cl_NetMessage& message) {
+  client.m_State = 3;
+  int last = 0;
+  message >> last;
+  if (client.m_Acked) return;  // a second one changes nothing
+  client.m_Acked = true;
+  if (!message.IsValid()) {
+    LogDropped(client.m_PeerID, "@network CommandServer : a migration acknowledgement of client %d without its last "
+               "frame; nothing is sent on", client.m_PeerID);
+    return;
+  }
+  int const own = GetLastFrameID();
+  // Frames the old host sent only to this client: this host has numbered none of them.
+  if (last > own) return StopForGap(client.m_PeerID, own, last);
+  services::i_Peer* peer = client.m_spPeer;
+  int next = last + 1;
+  for (st_KeptFrame const& kept : m_KeptFrames) {
+    int const id = static_cast<int>(kept.m_spFrame->GetFrameID());
+    if (id + kept.m_Bundle - 1 < next) continue;
+    if (id != next || !peer) break;
+    auto frame = dispatch::NewMessage(EN_DMSG_FRAME);
+    *frame << m_DispatcherTime << kept.m_DueTime << kept.m_DueStep << kept.m_Bundle;
+    kept.m_spFrame->NetSave(*frame);
+    peer->Send(*frame, 1, 1);
+    next = id + kept.m_Bundle;
+  }
+  if (next <= own) return StopForGap(client.m_PeerID, own, last);
+  if (last < own) {
+    wire::Log().LogWarning("@network CommandServer : frames %d to %d sent on to client %d, which lacked them", last + 1,
+                           own, client.m_PeerID);
+  }
+}
+
+void cl_CommandServer::StopForGap(int peerID, int hostFrameID, int clientFrameID) {
+  wire::Log().LogError("cl_CommandDispatcher : FrameCommandID Diff on Host Migration HostFrameID: %i, ClientID: %i",
+                       hostFrameID, clientFrameID);
+  wire::Log().LogError("@network CommandServer : the frames of client %d cannot be matched after the host migration; "
+                       "the session stops",
+                       peerID);
+  m_Status = EN_STATUS_STOPPED;
 }
 
 }  // namespace yarvo::playcore

@@ -13,7 +13,6 @@
 
 #include "kernel/ClassRegistrar.h"
 #include "services/Log.h"
-#include "shellkit/Application.h"
 
 namespace yarvo::playcore {
 
@@ -103,9 +102,10 @@ i_FilterOperation* cl_FilterCompiler::MakeOperation(char const* name) {
       cl_SmartPointer<cl_RootRef> release(counted);
     else
       delete made;
-    kernel::cl_String message;
-    message.Format(96, "CreateGameFilter: Could Not Create Filterclass '%s'", name ? name : "");
-    shellkit::i_Application::GetInstance()->SystemMessage("Filter-Error", message.GetBuffer());
+    // Filter texts come from data and scripts, which can make endless distinct ones: a log
+    // line, never a message box that would stop the game until someone clicks it.
+    services::cl_LogSystem::GetInstance()->LogWarning(
+        "@Filter #W Filter-Error: CreateGameFilter: Could Not Create Filterclass '%.64s'", name ? name : "");
     m_bFailed = true;
     return nullptr;
   }

@@ -1,6 +1,7 @@
 #include "playcore/FilterManager.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Simulation/FilterCompiler.h"
 #include "kernel/Core.h"
@@ -63,6 +64,7 @@ bool cl_FilterManager::Init() {
 
 bool cl_FilterManager::Exit() {
   m_Filters.clear();
+  m_Recent.clear();
   return true;
 }
 
@@ -86,10 +88,31 @@ cl_Filter* cl_FilterManager::CreateFilter(kernel::cl_String const& text, uint32_
   if (!filter) {
     Log()->LogWarning("@Filter #W cl_FilterManager: the filter does not compile: %.*s%s", kShownTextLength,
                       std::string(view).c_str(), view.size() > kShownTextLength ? "..." : "");
+    return nullptr;
   }
-  // A text that does not compile is kept too, so it is compiled and reported once.
-  m_Filters.emplace(key, st_Cached{std::string(view), filter});
+  while (m_Recent.size() >= ms_MaxCachedFilters) {
+    auto [first, last] = m_Filters.equal_range(m_Recent.back().m_Key);
+    for (auto it = first; it != last; ++it) {
+      if (it->second == std::prev(m_Recent.end())) {
+        m_Filters.erase(it);
+        break;
+      }
+    }
+    m_Recent.pop_back();
+  }
+  m_Recent.push_front(st_Cached{key, std::string(view), filter});
+  m_Filters.emplace(key, m_Recent.begin());
   return filter;
+}
+
+cl_Filter* cl_FilterManager::FindCached(uint32_t key, std::string_view text) {
+  auto [first, last] = m_Filters.equal_range(key);
+  for (auto it = first; it != last; ++it) {
+    if (it->second->m_Text != text) continue;
+    m_Recent.splice(m_Recent.begin(), m_Recent, it->second);
+    return m_Recent.front().m_spFilter;
+  }
+  return nullptr;
 }
 
 int cl_FilterManager::Find(cl_SimWorld* world, kernel::cl_CoreNode* source, kernel::cl_String const& filter,
@@ -106,17 +129,9 @@ int cl_FilterManager::Find(cl_SimWorld* world, kernel::cl_CoreNode* source, kern
 
   uint32_t const key = filter.GetHashCode();
   std::string_view const text(filter.GetBuffer() ? filter.GetBuffer() : "", static_cast<std::size_t>(filter.GetLength()));
-  cl_Filter* compiled = nullptr;
-  bool cached = false;
-  auto [first, last] = m_Filters.equal_range(key);
-  for (auto it = first; it != last; ++it) {
-    if (it->second.m_Text == text) {
-      compiled = it->second.m_spFilter;
-      cached = true;
-      break;
-    }
-  }
-  if (!cached) compiled = CreateFilter(filter, key);
+  // Held for the search: the cache may drop it meanwhile.
+  cl_SmartPointer<cl_Filter> compiled = FindCached(key, text);
+  if (!compiled) compiled = CreateFilter(filter, key);
   if (!compiled) return 0;
 
   compiled->Proceed(world, source, result, sourceIsWorld, max);

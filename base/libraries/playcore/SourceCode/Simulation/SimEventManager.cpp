@@ -11,7 +11,13 @@ namespace yarvo::playcore {
 YARVO_IMPLEMENT_CLASS(i_SimEvent, kernel::cl_PropertyHolder, 0)
 YARVO_IMPLEMENT_CLASS(cl_PhysicsEvent, i_SimEvent, 0)
 YARVO_IMPLEMENT_CLASS(cl_SimException, i_SimEvent, 0)
-YARVO_IMPLEMENT_CLASS(cl_SimEventManager, kernel::cl_CoreNode, 0)
+// Version 1 keeps the free physics slots.
+YARVO_IMPLEMENT_CLASS(cl_SimEventManager, kernel::cl_CoreNode, 1)
+
+namespace {
+// The markers in front of each physics slot of a savegame.
+constexpr int kReceiver = 0, kFreeSlot = 1, kReceiversEnd = -1;
+}  // namespace
 
 cl_SimEventManager::cl_SimEventManager() : cl_CoreNode("SimEventManager") {}
 
@@ -304,12 +310,17 @@ bool cl_SimEventManager::CollectObjects(kernel::cl_SerializeStream& stream) {
 bool cl_SimEventManager::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::Save(stream)) return false;
   stream << m_Time << m_Length;
+  // Free slots are kept: a receiver registered later takes the highest free slot, so a loaded
+  // world without them would run its physics step in another order than the world never saved.
   for (cl_SimObject* receiver : m_PhysicsReceivers) {
-    if (!receiver) continue;
-    stream << 0;
+    if (!receiver) {
+      stream << kFreeSlot;
+      continue;
+    }
+    stream << kReceiver;
     stream.WriteLinkID(receiver);
   }
-  stream << -1;
+  stream << kReceiversEnd;
   std::vector<st_TimerEntry*> const timers = SortedTimers();
   stream << static_cast<unsigned>(timers.size());
   for (st_TimerEntry* timer : timers) {
@@ -348,15 +359,22 @@ bool cl_SimEventManager::Load(kernel::cl_SerializeStream& stream) {
   m_LoadedPhysics.clear();
   m_LoadedTimers.clear();
   stream >> m_Time >> m_Length;
-  // Each receiver takes 8 bytes (marker and link). A stream whose reads failed yields zeros
+  // Each slot takes at least its 4-byte marker. A stream whose reads failed yields zeros
   // without moving on, so the bound comes from what was left at the start, not from progress.
-  size_t const mostReceivers = static_cast<size_t>(stream.BytesLeft()) / 8u;
+  size_t const mostReceivers = static_cast<size_t>(stream.BytesLeft()) / 4u;
+  m_LoadedFreeSlots.clear();
   for (;;) {
-    int marker = -1;
+    int marker = kReceiversEnd;
     stream >> marker;
-    if (marker != 0) break;
-    stream.ReadLinkID();
-    m_LoadedPhysics.emplace_back();
+    if (marker == kFreeSlot) {
+      m_LoadedFreeSlots.push_back(m_LoadedPhysics.size());
+      m_LoadedPhysics.emplace_back();
+    } else if (marker == kReceiver) {
+      stream.ReadLinkID();
+      m_LoadedPhysics.emplace_back();
+    } else {
+      break;
+    }
     if (m_LoadedPhysics.size() > mostReceivers) {
       services::cl_LogSystem::GetInstance()->LogError(
           "SimEventManager : physics receivers run past the end of the saved data");
@@ -413,7 +431,14 @@ bool cl_SimEventManager::Load(kernel::cl_SerializeStream& stream) {
 
 bool cl_SimEventManager::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::LinkObjects(stream)) return false;
-  for (auto& receiver : m_LoadedPhysics) receiver = stream.LinkSerializeable();
+  size_t nextFree = 0;
+  for (size_t slot = 0; slot < m_LoadedPhysics.size(); ++slot) {
+    if (nextFree < m_LoadedFreeSlots.size() && m_LoadedFreeSlots[nextFree] == slot) {
+      ++nextFree;
+      continue;
+    }
+    m_LoadedPhysics[slot] = stream.LinkSerializeable();
+  }
   auto link = [&stream](cl_SmartPointer<cl_SimObject>& object) {
     object = yarvo::DynamicCast<cl_SimObject>(stream.LinkSerializeable());
   };
@@ -447,11 +472,26 @@ bool cl_SimEventManager::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   m_PhysicsReceivers.clear();
   m_PhysicsSlots.clear();
   m_FreeSlots.clear();
-  for (auto& loaded : m_LoadedPhysics) {
-    auto* object = yarvo::DynamicCast<cl_SimObject>(loaded.Get());
+  // A saved free slot stays free in its place; it joins the free slots once every loaded
+  // receiver has taken its own place.
+  std::vector<int32_t> freeSlots;
+  size_t nextFree = 0;
+  for (size_t slot = 0; slot < m_LoadedPhysics.size(); ++slot) {
+    if (nextFree < m_LoadedFreeSlots.size() && m_LoadedFreeSlots[nextFree] == slot) {
+      ++nextFree;
+      freeSlots.push_back(static_cast<int32_t>(m_PhysicsReceivers.size()));
+      m_PhysicsReceivers.push_back(nullptr);
+      continue;
+    }
+    auto* object = yarvo::DynamicCast<cl_SimObject>(m_LoadedPhysics[slot].Get());
     if (object && object->GetWorld()) RegisterPhysicsEventReceiver(object);
   }
+  for (int32_t slot : freeSlots) {
+    m_FreeSlots.push_back(slot);
+    std::push_heap(m_FreeSlots.begin(), m_FreeSlots.end());
+  }
   m_LoadedPhysics.clear();
+  m_LoadedFreeSlots.clear();
   return true;
 }
 

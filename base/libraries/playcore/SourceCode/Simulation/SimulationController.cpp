@@ -295,6 +295,12 @@ bool cl_SimulationController::DeleteWorld() {
 bool cl_SimulationController::ChangeSimulationHost(services::i_Peer& newHost) {
   if (!newHost.IsLocal()) return true;
   if (!yarvo::DynamicCast<cl_CommandClient>(m_spDispatcher.Get())) return true;
+  // Its world parted from the others' for good: it must not lead them.
+  if (m_spDispatcher->GetStatus() == cl_CommandDispatcher::EN_STATUS_STOPPED) {
+    wire::Log().LogError("#E cl_SimulationController : this peer stopped after a fatal difference and does not take "
+                         "over as host");
+    return true;
+  }
   cl_SmartPointer<cl_CommandServer> server = new cl_CommandServer();
   // The server carries on with the client's clocks, queue and frame numbers; it gets no Init.
   if (!server->InitFromClient(*m_spDispatcher)) {

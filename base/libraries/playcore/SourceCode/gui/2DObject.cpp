@@ -17,6 +17,7 @@
 #include "playcore/WinContainer.h"
 #include "playcore/WinEffect.h"
 #include "playcore/WindowManager.h"
+#include "services/Log.h"
 #include "services/Maths.h"
 #include "kernel/Core.h"
 #include "services/MemStream.h"
@@ -291,6 +292,12 @@ void i_2DObject::SetPosition(int x, int y, int width, int height) {
 // full turn added (-30 gives 330, -360 gives 360).
 void i_2DObject::SetRotation(float degrees, bool) {
   if (degrees == m_Rotation) return;
+  // No turn is NaN or infinite (a style, layout or script may say so): the element keeps its own.
+  if (!std::isfinite(degrees)) {
+    services::cl_LogSystem::GetInstance()->LogWarning("@GUI #W SetRotation: '%s' refuses the rotation %f",
+                                                      GetName(true), static_cast<double>(degrees));
+    return;
+  }
   if (degrees > 360.0f) {
     degrees -= 360.0f * std::trunc(degrees / 360.0f);
   } else if (degrees < 0.0f) {
@@ -580,7 +587,10 @@ bool i_2DObject::ChangeNodeName(cl_Property const& property) {
 
 bool i_2DObject::ChangeRotation(cl_Property const& property) {
   float value = 0.0f;
-  if (property.GetValueFloat(value) && value != m_Rotation) SetRotation(value, false);
+  if (!property.GetValueFloat(value) || value == m_Rotation) return true;
+  SetRotation(value, false);
+  // A refused value does not stay in the property.
+  if (!std::isfinite(value)) SetValueFloat(ms_pROTATION, m_Rotation);
   return true;
 }
 
@@ -675,6 +685,7 @@ bool i_2DObject::PostLoadObjects(cl_SerializeStream& stream) {
   }
   SetPosition(x, y, width, height);
   SetRotation(rotation, false);
+  if (!std::isfinite(rotation)) SetValueFloat(ms_pROTATION, m_Rotation);
   bool const visible = m_Visible;
   m_Visible = !visible;
   if (visible) Show();

@@ -23,12 +23,6 @@ namespace {
 
 cl_WindowManager* Manager() { return cl_WindowManager::GetInstance(); }
 
-// Whether two rectangles overlap as the visibility tests count it (the far edges inclusive).
-bool Overlaps(cl_WinCoordinates const& a, cl_WinCoordinates const& r) {
-  return SaturatedAdd(a.GetX(), a.GetWidth()) > r.GetX() && SaturatedAdd(a.GetY(), a.GetHeight()) > r.GetY() &&
-         a.GetX() <= SaturatedAdd(r.GetX(), r.GetWidth()) && a.GetY() <= SaturatedAdd(r.GetY(), r.GetHeight());
-}
-
 // value × numerator / denominator, truncated toward zero, held within int.
 int ScaleTruncated(int value, int numerator, int denominator) {
   return TruncateToInt(static_cast<double>(value) * numerator / denominator);
@@ -143,7 +137,7 @@ i_2DPoly* i_2DObject::CreatePolyNow() {
 bool i_2DObject::IsPolyVisible() const {
   if (m_Color.GetAlpha() == 0 || !m_Visible) return false;
   if (!m_pParent) return true;
-  return CheckVisibility(true) && Overlaps(m_VisibleRect, m_pParent->GetClientAreaPosition());
+  return CheckVisibility(true) && m_VisibleRect.Overlaps(m_pParent->GetClientAreaPosition());
 }
 
 void i_2DObject::UpdatePoly() {
@@ -448,7 +442,7 @@ bool i_2DObject::CheckParentVisibility(cl_WinContainer* parent, bool useClientAr
       return false;
   }
   cl_WinCoordinates const& reference = useClientArea ? parent->GetClientAreaPosition() : parent->GetRelativeShape();
-  return Overlaps(m_VisibleRect, reference);
+  return m_VisibleRect.Overlaps(reference);
 }
 
 bool i_2DObject::CheckVisibility(bool recursive) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "os/ByteOrder.h"
 #include "services/Crypt.h"
@@ -11,10 +12,6 @@
 namespace yarvo::playcore {
 
 YARVO_IMPLEMENT_CLASS(cl_TextResource, services::i_Resource, 0)
-
-namespace {
-constexpr int kHeaderBytes = 8;  // marker, checksum
-}  // namespace
 
 cl_TextResource::~cl_TextResource() { CleanBuffer(); }
 
@@ -32,24 +29,21 @@ int cl_TextResource::MakeBuffer(unsigned char* data, int size, kernel::cl_String
   if (!data || size < 0 || !file.ends_with(".txt")) return 0;
   m_Buffer.assign(data, data + size);
   int length = size;
-  if (size > kHeaderBytes && platform::os::GetLE32(data) == ms_CipherMarker) {
+  if (services::cl_Crypt::IsContainer(data, static_cast<std::size_t>(size))) {
     length = 0;
+    std::vector<unsigned char> plain;
     if (!m_HasSeed) {
       services::cl_LogSystem::GetInstance()->LogWarning(
           "@Textsystem #W \"%s\" is enciphered, but the setting GUI/TextResourceSeed is missing: not read",
           name.GetBuffer());
+    } else if (services::cl_Crypt::ReadContainer(data, static_cast<std::size_t>(size), m_Seed, plain)) {
+      // The plain text is never longer than the file; the copy stays inside the buffer anyway.
+      length = std::min(static_cast<int>(plain.size()), size);
+      std::memcpy(m_Buffer.data(), plain.data(), static_cast<std::size_t>(length));
+      m_Enciphered = true;
     } else {
-      services::cl_Crypt cipher(data + kHeaderBytes, size - kHeaderBytes);
-      cipher.SetRandomSeed(m_Seed);
-      if (cipher.Decode() && cipher.GetCheckSum() == platform::os::GetLE32(data + 4)) {
-        // The plain text is never longer than the file; the copy stays inside the buffer anyway.
-        length = std::min(cipher.GetBufferSize(), size);
-        std::memcpy(m_Buffer.data(), cipher.GetBuffer(), static_cast<std::size_t>(length));
-        m_Enciphered = true;
-      } else {
-        services::cl_LogSystem::GetInstance()->LogWarning("@Textsystem #W \"%s\" does not decipher: not read",
-                                                          name.GetBuffer());
-      }
+      services::cl_LogSystem::GetInstance()->LogWarning("@Textsystem #W \"%s\" does not decipher: not read",
+                                                        name.GetBuffer());
     }
   }
   m_Buffer.resize(static_cast<std::size_t>(length) + 2);

@@ -175,6 +175,14 @@ void i_Border::RecalcZOrder() {
   if (m_spPoly) m_spPoly->RecalcZOrder();
 }
 
+bool i_Border::CheckViewVisibility(cl_Window& window) const {
+  if (cl_WinContainer const* parent = window.GetParentWindow())
+    if (!m_Shape.Overlaps(parent->GetClientAreaPosition())) return false;
+  cl_WindowManager const* manager = cl_WindowManager::PeekInstance();
+  if (!manager) return false;
+  return m_Shape.Overlaps(cl_WinCoordinates(0, 0, manager->GetScreenWidth(), manager->GetScreenHeight()));
+}
+
 void i_Border::ReleasePoly() { m_spPoly = nullptr; }
 
 void i_Border::SetBorderSize(int left, int right, int top, int bottom) {

@@ -50,6 +50,10 @@ void cl_WinContainer::CreateCallbacks(t_CallbackMap& map) {
 
 cl_WinContainer::cl_WinContainer() { InitContainerMembers(); }
 
+cl_WinContainer::cl_WinContainer(kernel::cl_UnicodeString const& title) : cl_Window(title) {
+  InitContainerMembers();
+}
+
 cl_WinContainer::cl_WinContainer(int x, int y, int width, int height) : cl_Window(x, y, width, height) {
   InitContainerMembers();
 }

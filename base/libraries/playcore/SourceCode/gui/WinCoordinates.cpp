@@ -61,4 +61,9 @@ bool cl_WinCoordinates::ContainsPoint(int px, int py) const {
          int64_t{py} <= int64_t{m_Y} + m_Height;
 }
 
+bool cl_WinCoordinates::Overlaps(cl_WinCoordinates const& r) const {
+  return SaturatedAdd(m_X, m_Width) > r.m_X && SaturatedAdd(m_Y, m_Height) > r.m_Y &&
+         m_X <= SaturatedAdd(r.m_X, r.m_Width) && m_Y <= SaturatedAdd(r.m_Y, r.m_Height);
+}
+
 }  // namespace yarvo::playcore

@@ -36,6 +36,7 @@ cl_WinLabel::cl_WinLabel(int x, int y, int width, int height) : cl_WinContainer(
 }
 
 cl_WinLabel::~cl_WinLabel() {
+  SetDeleteSubobjectsState(true);
   m_Chars.clear();
   m_spTextPoly = nullptr;
   m_spCursor = nullptr;
@@ -405,9 +406,15 @@ bool cl_WinLabel::CalcLineFeed(int& height) {
   return true;
 }
 
-// Cuts limit what is drawn: the records go, the text stays as it was given.
+// A cut shortens the text itself: what does not fit is gone, and GetText answers what is shown.
+// The input position stays where it was, or at the new end when that lies before it.
 void cl_WinLabel::CutAt(std::size_t record) {
   if (record >= m_Chars.size()) return;
+  int const length = m_Text.GetLength();
+  int const from = std::clamp(m_Chars[record].m_Position, 0, length);
+  int const input = std::min(length + m_CursorOffset, from);
+  m_Text.Delete(from, length - from);
+  m_CursorOffset = std::min(0, input - from);
   m_Chars.resize(record);
   m_Cut = true;
 }

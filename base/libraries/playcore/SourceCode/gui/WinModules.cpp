@@ -67,11 +67,12 @@ bool cl_WinRenderModule::Enable(int priority) {
   return true;
 }
 
-// The caller learns whether the module is now disabled, which it is whenever the base agreed.
+// Answers false also after it has disabled the module: that is this module's answer, and no
+// caller acts on it (the drawing stops either way).
 bool cl_WinRenderModule::Disable() {
   if (!cl_GameModule::Disable()) return false;
   m_spManager->SetRender(false);
-  return true;
+  return false;
 }
 
 EventReturnType cl_WinRenderModule::RenderFrame(float, float) {

@@ -9,6 +9,7 @@
 #include "kernel/SerializeStream.h"
 #include "playcore/WinButton.h"
 #include "Saturate.h"
+#include "services/Log.h"
 
 namespace yarvo::playcore {
 
@@ -26,6 +27,16 @@ cl_PropertyID const* cl_WinSlider::ms_pSLIDER_CURRENTVALUE = nullptr;
 cl_PropertyID const* cl_WinSlider::ms_pSLIDER_USEFLOAT = nullptr;
 
 namespace {
+
+// Slider numbers come from layouts, styles and scripts. A NaN or infinite one would never compare
+// equal to the number it was stored as, and setter and property callback would answer each other
+// for ever: it is refused where it enters, with a log line naming the slider.
+bool Finite(cl_WinSlider const& slider, char const* what, float value) {
+  if (std::isfinite(value)) return true;
+  services::cl_LogSystem::GetInstance()->LogWarning("@GUI #W Slider '%s' refuses the %s %f", slider.GetName(true),
+                                                    what, static_cast<double>(value));
+  return false;
+}
 
 bool IsTrackAlignment(int alignment) {
   return alignment == EN_ALIGN_HORIZONTAL || alignment == EN_ALIGN_VERTICAL;
@@ -344,7 +355,7 @@ void cl_WinSlider::MoveKnobTo(int offset) {
 // A snapped value is held inside the range as well. The knob follows whenever asked: at the
 // start of the track for a range without width.
 void cl_WinSlider::SetCurrentValue(float value, bool moveKnob) {
-  if (!m_pState) return;
+  if (!m_pState || !Finite(*this, "value", value)) return;
   cl_SliderEventListener& state = *m_pState;
   auto clamp = [&](float v) {
     return v < state.m_Minimum ? state.m_Minimum : (v > state.m_Maximum ? state.m_Maximum : v);
@@ -386,7 +397,7 @@ float cl_WinSlider::GetNextStepWidth(bool downwards) const {
 }
 
 void cl_WinSlider::SetRange(float minimum, float maximum) {
-  if (!m_pState) return;
+  if (!m_pState || !Finite(*this, "minimum", minimum) || !Finite(*this, "maximum", maximum)) return;
   cl_SliderEventListener& state = *m_pState;
   if (state.m_Minimum == minimum && state.m_Maximum == maximum) return;
   float const current = GetCurrentValue();
@@ -403,6 +414,7 @@ void cl_WinSlider::SetRange(float minimum, float maximum) {
 }
 
 void cl_WinSlider::SetStepwidth(float step) {
+  if (!Finite(*this, "step width", step)) return;
   if (m_pState) m_pState->m_StepWidth = step;
   SetValueFloat(ms_pSLIDER_STEPWIDTH, step);
 }
@@ -503,17 +515,20 @@ bool cl_WinSlider::SetSliderCursorOverTexture(kernel::cl_String const& name,
 
 // ---- property callbacks ----
 
+// A refused number does not stay in its property: the slider's own goes back.
 bool cl_WinSlider::ChangeSliderMinrange(cl_Property const& property) {
   float value = 0.0f;
-  if (m_pState && property.GetValueFloat(value) && value != m_pState->m_Minimum)
-    SetRange(value, m_pState->m_Maximum);
+  if (!m_pState || !property.GetValueFloat(value) || value == m_pState->m_Minimum) return true;
+  SetRange(value, m_pState->m_Maximum);
+  if (!std::isfinite(value)) SetValueFloat(ms_pSLIDER_MINRANGE, m_pState->m_Minimum);
   return true;
 }
 
 bool cl_WinSlider::ChangeSliderMaxrange(cl_Property const& property) {
   float value = 0.0f;
-  if (m_pState && property.GetValueFloat(value) && value != m_pState->m_Maximum)
-    SetRange(m_pState->m_Minimum, value);
+  if (!m_pState || !property.GetValueFloat(value) || value == m_pState->m_Maximum) return true;
+  SetRange(m_pState->m_Minimum, value);
+  if (!std::isfinite(value)) SetValueFloat(ms_pSLIDER_MAXRANGE, m_pState->m_Maximum);
   return true;
 }
 
@@ -526,13 +541,19 @@ bool cl_WinSlider::ChangeSliderAlignment(cl_Property const& property) {
 
 bool cl_WinSlider::ChangeSliderStepwidth(cl_Property const& property) {
   float value = 0.0f;
-  if (m_pState && property.GetValueFloat(value)) m_pState->m_StepWidth = value;
+  if (!m_pState || !property.GetValueFloat(value)) return true;
+  if (Finite(*this, "step width", value)) m_pState->m_StepWidth = value;
+  else SetValueFloat(ms_pSLIDER_STEPWIDTH, m_pState->m_StepWidth);
   return true;
 }
 
 bool cl_WinSlider::ChangeSliderCurrentvalue(cl_Property const& property) {
   float value = 0.0f;
   if (!m_pState || !property.GetValueFloat(value)) return true;
+  if (!Finite(*this, "value", value)) {
+    SetValueFloat(ms_pSLIDER_CURRENTVALUE, GetCurrentValue());
+    return true;
+  }
   bool const differs =
       m_pState->m_UseFloat ? value != GetCurrentValue() : std::trunc(value) != GetCurrentValue();
   if (differs) SetCurrentValue(value, true);
@@ -566,6 +587,9 @@ bool cl_WinSlider::Load(kernel::cl_SerializeStream& stream) {
   int alignment = EN_ALIGN_HORIZONTAL;
   bool useFloat = false;
   stream >> minimum >> maximum >> alignment >> step >> useFloat >> current;
+  // A record of numbers no slider can hold is damaged: the load fails.
+  for (float const value : {minimum, maximum, step, current})
+    if (!Finite(*this, "recorded number", value)) return false;
   m_pState->m_Minimum = minimum, m_pState->m_Maximum = maximum;
   m_Alignment = alignment, m_pState->m_Alignment = alignment;
   m_pState->m_StepWidth = step;

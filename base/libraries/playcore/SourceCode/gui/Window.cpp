@@ -48,6 +48,11 @@ void cl_Window::CreateCallbacks(t_CallbackMap& map) {
 
 cl_Window::cl_Window() { InitWindowMembers(); }
 
+cl_Window::cl_Window(kernel::cl_UnicodeString const& title) {
+  InitWindowMembers();
+  SetWindowTitle(title.GetBuffer());
+}
+
 cl_Window::cl_Window(int x, int y, int width, int height) : i_2DObject(x, y, width, height) {
   InitWindowMembers();
   ForceCalculation();

@@ -23,6 +23,12 @@
 #include "playcore/WinEffect.h"
 #include "playcore/WinContainer.h"
 #include "playcore/Window.h"
+#include "playcore/WinBorder.h"
+#include "playcore/WinButton.h"
+#include "playcore/WinSlider.h"
+#include "shellkit/Application.h"
+#include "shellkit/input/DeviceManager.h"
+#include "shellkit/input/InputLibrary.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyHolder.h"
 #include "kernel/PropertyID.h"
@@ -259,6 +265,33 @@ bool cl_WindowManager::UnregisterAll(bool flag) {
   return true;
 }
 
+void cl_WindowManager::FlushObjects(bool release) {
+  while (!m_TopLevel.empty()) {
+    cl_SmartPointer<i_2DObject> front = m_TopLevel.front();
+    if (release) {
+      m_TopLevel.pop_front();
+      auto it = std::find_if(m_Windows.begin(), m_Windows.end(),
+                             [&](cl_SmartPointer<cl_Window> const& entry) { return entry.Get() == front.Get(); });
+      if (it != m_Windows.end()) m_Windows.erase(it);
+      front->SetIsRegistered(false);
+      if (auto* window = ::yarvo::DynamicCast<cl_Window>(front.Get())) ForgetWindow(*window);
+      if (m_spGuiNode) m_spGuiNode->RemoveChild(*front);
+      continue;
+    }
+    front->Unregister();
+    // An element that does not leave by itself (a plain sprite's Unregister knows no manager)
+    // leaves as an element, so that the loop ends.
+    if (!m_TopLevel.empty() && m_TopLevel.front() == front) {
+      auto* window = ::yarvo::DynamicCast<cl_Window>(front.Get());
+      if (!(window ? Unregister(*window, false) : Unregister(*front, false))) RemoveTopLevel(*front);
+    }
+  }
+  // Let go without unregistering, the windows leave no ring behind that the manager would walk.
+  m_Windows.clear();
+  m_TabCount = 0;
+  m_pFirstTab = nullptr;
+}
+
 // ---- lookup ----
 
 cl_Window* cl_WindowManager::GetWindowByPoint(int x, int y, bool deep, bool focusable) {
@@ -292,6 +325,16 @@ i_2DObject* cl_WindowManager::GetObjectByID(int id) {
   for (auto const& element : m_TopLevel)
     if (i_2DObject* found = element->GetObjectByID(id)) return found;
   return nullptr;
+}
+
+cl_Window* cl_WindowManager::GetWindowByID(int id) {
+  for (auto const& window : m_Windows)
+    if (cl_Window* found = window->GetWindowByID(id)) return found;
+  return nullptr;
+}
+
+cl_WinContainer* cl_WindowManager::GetContainerByID(int id) {
+  return ::yarvo::DynamicCast<cl_WinContainer>(GetWindowByID(id));
 }
 
 // ---- z-order ----
@@ -522,15 +565,46 @@ void cl_WindowManager::DebugLogTabOrder(cl_Window* start) {
 
 cl_Sprite* cl_WindowManager::GetInputCursor() const { return m_spCursor; }
 
-bool cl_WindowManager::SetInputCursorTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode) {
-  if (m_HardwareMouse && m_pRenderer && name != m_HardwareCursorName) {
-    m_HardwareCursorName = name;
-    m_spHardwareCursor = m_pRenderer->LoadTexture(name.GetBuffer(), 0);
-    m_pRenderer->SetCursorTexture(m_spHardwareCursor, 0, 0);
+bool cl_WindowManager::SetInputCursorTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode,
+                                             cl_WinColor, int, cl_WinColor, int, int x, int y, int, int) {
+  if (m_HardwareMouse) {
+    // The system may have dropped the cursor (a lost device, a mode change): the application asks
+    // for it once, and the picture is loaded again.
+    auto* application =
+        ::yarvo::DynamicCast<shellkit::i_Application>(kernel::cl_Core::GetInstance()->FindNode("\\Application"));
+    if (application && application->ReinitCursor()) {
+      application->ReinitCursor(false);
+      m_HardwareCursorName = "";
+    }
+    if (m_pRenderer && name != m_HardwareCursorName) {
+      m_HardwareCursorName = name;
+      m_spHardwareCursor = m_pRenderer->LoadTexture(name.GetBuffer(), 0);
+      m_pRenderer->SetCursorTexture(m_spHardwareCursor, x, y);
+    }
   }
   if (!m_spCursor) return false;
   return m_spCursor->SetBackgroundTexture(name, mode, cl_WinConstants::DEFAULT_COLOR_KEY, 32,
                                           cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0, false);
+}
+
+bool cl_WindowManager::SetInputCursorTexture(kernel::cl_String const& name, EN_2DC_TEXTUREMODE mode) {
+  return SetInputCursorTexture(name, mode, cl_WinConstants::DEFAULT_COLOR_KEY, 32,
+                               cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0);
+}
+
+bool cl_WindowManager::SetCursorTexture(kernel::cl_String const& name, int mode) {
+  return SetInputCursorTexture(name, static_cast<EN_2DC_TEXTUREMODE>(mode));
+}
+
+bool cl_WindowManager::CursorOverWindow(cl_Window* window) {
+  if (!window || !m_spCursor || !m_spCursor->IsVisible()) return false;
+  // Only a device manager the game made: the GUI never starts the input layer itself.
+  shellkit::cl_DeviceManager* devices = shellkit::cl_DeviceManager::PeekInstance();
+  shellkit::cl_InputLibrary* library = devices ? devices->GetInputLibrary() : nullptr;
+  if (!library) return false;
+  int x = 0, y = 0;
+  library->GetMousePosition(x, y);
+  return window->GetRelativePosition().ContainsPoint(x, y);
 }
 
 bool cl_WindowManager::IsInputCursorVisible() const { return m_spCursor && m_spCursor->IsVisible(); }
@@ -636,6 +710,74 @@ bool cl_WindowManager::Draw() {
   if (m_pFocus && !m_pFocus->IsVisible()) SetNextValidFocusWindow(*m_pFocus);
   return true;
 }
+
+bool cl_WindowManager::PreloadObject(i_2DObject* element) {
+  return element && m_p3DLib && m_p3DLib->PreloadObject(element, true);
+}
+
+bool cl_WindowManager::CreateScreenBufferSprite() { return m_p3DLib && m_p3DLib->CreateScreenBufferSprite(); }
+
+bool cl_WindowManager::RemoveScreenBufferSprite() { return m_p3DLib && m_p3DLib->RemoveScreenBufferSprite(); }
+
+void cl_WindowManager::SetDefaultColorKey(cl_WinColor colour) { cl_WinConstants::DEFAULT_COLOR_KEY = colour; }
+
+void cl_WindowManager::SetDefaultDelimiterColor(cl_WinColor colour) {
+  cl_WinConstants::DEFAULT_DELIMITER_COLOR = colour;
+}
+
+// ---- texture forwarders ----
+
+namespace {
+
+EN_2DC_TEXTUREMODE Mode(int mode) { return static_cast<EN_2DC_TEXTUREMODE>(mode); }
+
+}  // namespace
+
+bool cl_WindowManager::SetTexture(i_2DObject& element, kernel::cl_String const& name, int mode, bool flag) {
+  return element.SetBackgroundTexture(name, Mode(mode), cl_WinConstants::DEFAULT_COLOR_KEY, 32,
+                                      cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0, flag);
+}
+
+bool cl_WindowManager::SetTexture(cl_WinBorder& border, kernel::cl_String const& set, int mode, bool) {
+  return border.SetTextures(set, Mode(mode));
+}
+
+// The button's and the slider's setters take their arguments in orders of their own.
+bool cl_WindowManager::SetButtonReleasedTexture(cl_WinButton& button, kernel::cl_String const& name, int mode,
+                                                bool) {
+  return button.SetReleasedTexture(name, Mode(mode), cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0,
+                                   cl_WinConstants::DEFAULT_COLOR_KEY, 32);
+}
+
+bool cl_WindowManager::SetButtonPressedTexture(cl_WinButton& button, kernel::cl_String const& name, int mode, bool) {
+  return button.SetPressedTexture(name, Mode(mode), cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0,
+                                  cl_WinConstants::DEFAULT_COLOR_KEY, 32);
+}
+
+bool cl_WindowManager::SetButtonCursorOverTexture(cl_WinButton& button, kernel::cl_String const& name, int mode,
+                                                  bool) {
+  return button.SetCursorOverTexture(name, Mode(mode), cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0,
+                                     cl_WinConstants::DEFAULT_COLOR_KEY, 32);
+}
+
+bool cl_WindowManager::SetButtonReleasedTexture(cl_WinSlider& slider, kernel::cl_String const& name, int mode,
+                                                bool) {
+  return slider.SetSliderReleasedTexture(name, Mode(mode), cl_WinConstants::DEFAULT_COLOR_KEY, 32,
+                                         cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0);
+}
+
+bool cl_WindowManager::SetButtonPressedTexture(cl_WinSlider& slider, kernel::cl_String const& name, int mode, bool) {
+  return slider.SetSliderPressedTexture(name, Mode(mode), cl_WinConstants::DEFAULT_COLOR_KEY, 32,
+                                        cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0);
+}
+
+bool cl_WindowManager::SetButtonCursorOverTexture(cl_WinSlider& slider, kernel::cl_String const& name, int mode,
+                                                  bool) {
+  return slider.SetSliderCursorOverTexture(name, Mode(mode), cl_WinConstants::DEFAULT_COLOR_KEY, 32,
+                                           cl_WinConstants::DEFAULT_NO_DELIMITER_COLOR, -1, 0, 0, 0, 0);
+}
+
+void cl_WindowManager::RemoveTexture(i_2DObject& element) { element.RemoveBackgroundTexture(); }
 
 void cl_WindowManager::SetRender(bool on) {
   for (auto const& element : m_TopLevel) element->SetRender(on);

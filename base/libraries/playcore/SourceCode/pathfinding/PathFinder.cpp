@@ -217,6 +217,8 @@ cl_PathGrid* cl_PathFinder::GetGridBySession(cl_PathSession* session) {
 }
 
 void cl_PathFinder::SetGrid(cl_PathSession* session, std::unique_ptr<cl_PathGrid> grid) {
+  session->m_GridPatternID = grid ? grid->GetPatternID() : -1;
+  session->m_GridSteps = 0;
   m_Grids[session] = std::move(grid);
 }
 
@@ -291,6 +293,14 @@ bool cl_PathFinder::Update() {
   while (!m_Research.empty()) {
     cl_SmartPointer<cl_PathSession> session = m_Research.back();
     m_Research.pop_back();
+    if (session && session->m_bReplay) {
+      if (!session->ReplaySearch()) {
+        Log().LogInfo("@Movement #E cl_PathSession::ReplaySearch - OwnerID %i - Could not set the saved search up again",
+                      session->m_OwnerID);
+        session->m_bFinalized = true;
+      }
+      continue;
+    }
     if (session) session->PrepareResearch();
     if (session && session->SetupNextGrid() != EN_PATHSTATE_TRANSITION) {
       Log().LogInfo(
@@ -329,6 +339,7 @@ void cl_PathFinder::StepSession(cl_PathSession& session) {
   for (int step = 0; step < budget; ++step) {
     if (m_pStepObserver) m_pStepObserver(m_pStepContext, &session);
     ++session.m_StepsLastUpdate;
+    ++session.m_GridSteps;
     int const result = grid->SingleStepPath();
     if (result == EN_PATHSTATE_FINISHED) {
       session.TransferResults(arrival(), grid->GetResultPoints());
@@ -526,7 +537,7 @@ bool cl_PathFinder::CreateProgressionGraph() {
 bool cl_PathFinder::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::CollectObjects(stream)) return false;
   for (auto& [number, session] : m_Sessions) {
-    if (session) session->CollectObjects(stream);
+    if (session && !session->IsFinalized()) session->CollectObjects(stream);
   }
   for (auto& [key, caretaker] : m_Caretakers) {
     if (caretaker) caretaker->CollectObjects(stream);
@@ -536,8 +547,10 @@ bool cl_PathFinder::CollectObjects(kernel::cl_SerializeStream& stream) {
 
 bool cl_PathFinder::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::Save(stream)) return false;
+  // A finalized session leaves the list at the next Update, before any step: it is not saved,
+  // since the flag itself is not.
   for (auto& [number, session] : m_Sessions) {
-    if (!session) continue;
+    if (!session || session->IsFinalized()) continue;
     stream << number;
     stream.WriteLinkID(session);
   }

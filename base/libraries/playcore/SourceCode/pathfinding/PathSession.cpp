@@ -11,8 +11,9 @@
 
 namespace yarvo::playcore {
 
-// Version 2 keeps the end position's height; version 1 loads it as 0.
-YARVO_IMPLEMENT_CLASS(cl_PathSession, kernel::cl_Serializeable, 2)
+// Version 3 keeps the steps of the current search; version 2 keeps the end position's height;
+// version 1 loads it as 0.
+YARVO_IMPLEMENT_CLASS(cl_PathSession, kernel::cl_Serializeable, 3)
 
 using pathio::Log;
 using services::cl_Vector3;
@@ -314,6 +315,27 @@ void cl_PathSession::ResearchAfterLoad() {
   }
 }
 
+bool cl_PathSession::ReplaySearch() {
+  m_bReplay = false;
+  m_bLoadedGrid = false;
+  m_LoadedWaypoints.clear();
+  cl_PathFinder* finder = m_pFinder;
+  if (!finder) return false;
+  int32_t const pattern = m_GridPatternID;
+  int32_t const steps = m_GridSteps;
+  std::unique_ptr<cl_PathGrid> grid(finder->CreateGrid(m_CurrentMapID, pattern));
+  if (!grid || IsPathError(grid->FindPath(m_CurrentStart, m_CurrentTarget))) return false;
+  // The cells these steps delivered the session holds already.
+  for (int32_t step = 0; step < steps; ++step) {
+    int const result = grid->SingleStepPath();
+    grid->GetResultPoints().clear();
+    if (result == EN_PATHSTATE_FINISHED || IsPathError(result)) break;
+  }
+  finder->SetGrid(this, std::move(grid));
+  m_GridSteps = steps;
+  return true;
+}
+
 // ---- savegame ----
 
 bool cl_PathSession::CollectObjects(kernel::cl_SerializeStream& stream) {
@@ -351,6 +373,7 @@ bool cl_PathSession::Save(kernel::cl_SerializeStream& stream) {
     stream._LocalMapSaveSize(static_cast<unsigned>(m_LoadedWaypoints.size()));
     for (Cell const& cell : m_LoadedWaypoints) stream << cell.x << cell.y;
   }
+  if (hasGrid) stream << m_GridPatternID << m_GridSteps;
   return true;
 }
 
@@ -399,6 +422,12 @@ bool cl_PathSession::Load(kernel::cl_SerializeStream& stream) {
     for (Cell& cell : m_LoadedWaypoints) stream >> cell.x >> cell.y;
   }
   m_bLoadedGrid = hasGrid != 0;
+  m_bReplay = false;
+  if (hasGrid && version >= 3) {
+    stream >> m_GridPatternID >> m_GridSteps;
+    if (m_GridSteps < 0) return bad("search steps");
+    m_bReplay = true;
+  }
   return true;
 }
 
@@ -410,10 +439,16 @@ bool cl_PathSession::LinkObjects(kernel::cl_SerializeStream& stream) {
 
 bool cl_PathSession::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_Serializeable::PostLoadObjects(stream)) return false;
-  if (m_State != EN_PATHSTATE_PROCESSING && m_State != EN_PATHSTATE_PAUSED) return true;
   cl_PathFinder* finder = m_pFinder;
   if (!finder) return true;
-  // The search starts again on the current map from the point the mover was walking to.
+  // The maps are set up again after loading: the search is replayed at the finder's next Update.
+  if (m_bReplay) {
+    finder->AddResearch(this);
+    return true;
+  }
+  if (m_State != EN_PATHSTATE_PROCESSING && m_State != EN_PATHSTATE_PAUSED) return true;
+  // An older savegame kept no steps: the search starts again on the current map from the
+  // point the mover was walking to.
   // The passage is put in front when the search is set up, so that a savegame saved again at
   // once keeps its bytes.
   Cell from = m_CurrentStart;

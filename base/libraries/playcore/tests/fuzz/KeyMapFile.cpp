@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "NodeLoops.h"
 #include "kernel/Core.h"
 #include "playcore/InputGameModule.h"
 #include "services/FileSystem.h"
@@ -28,18 +29,26 @@ std::filesystem::path MakeRoot() {
 
 }  // namespace
 
+// A damaged file may link the mappings it holds in a loop, which counted references never free;
+// whether the load failed or finished, the loop is broken afterwards, so that nothing outlives the
+// input and the leak check sees only what the reader itself lost.
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   static std::filesystem::path const root = MakeRoot();
+  static kernel::cl_Core* core = new kernel::cl_Core();  // numbers the core nodes
   if (size > (1u << 20)) return 0;
   std::ofstream(root / "keymaps/fuzz.map", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<char const*>(data), static_cast<std::streamsize>(size));
 
-  cl_SmartPointer<cl_InputGameModule> module(new cl_InputGameModule());
-  module->Init(nullptr);
-  module->SetInputMapping("KEEP", 2000, 57);
-  if (!module->LoadInputMapping("fuzz.map")) {
-    char const* kept = module->GetMapping() ? module->GetMapping()->GetInputIdentifier(2000, 57) : nullptr;
-    if (!kept || std::string(kept) != "KEEP") std::abort();
+  int const firstID = core->GetNextUniqueID();
+  {
+    cl_SmartPointer<cl_InputGameModule> module(new cl_InputGameModule());
+    module->Init(nullptr);
+    module->SetInputMapping("KEEP", 2000, 57);
+    if (!module->LoadInputMapping("fuzz.map")) {
+      char const* kept = module->GetMapping() ? module->GetMapping()->GetInputIdentifier(2000, 57) : nullptr;
+      if (!kept || std::string(kept) != "KEEP") std::abort();
+    }
   }
+  kernel::fuzzing::BreakNodeLoops(*core, firstID);
   return 0;
 }

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "NodeLoops.h"
+#include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
 #include "playcore/Sprite.h"
 #include "playcore/WinButton.h"
@@ -88,11 +90,10 @@ std::vector<unsigned char> MakeBaseline() {
 }  // namespace
 
 // Node links are strong references: a changed byte can link loaded windows to one another in a
-// loop, which is never freed. The leak check would report that loop, not a fault of the reader,
-// so it is off for this target; crashes, overflows and undefined behaviour stay checked.
-extern "C" int __lsan_is_turned_off() { return 1; }
-
+// loop, which is never freed, as in any node graph. The loop is broken after each input, as the
+// savegame targets do, so that the leak check sees only what the reader itself lost.
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+  static kernel::cl_Core* core = new kernel::cl_Core();  // numbers the core nodes
   static std::vector<unsigned char> const baseline = MakeBaseline();
   if (size < 1 || size > (1u << 20)) return 0;
   std::vector<unsigned char> bytes;
@@ -106,9 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
       bytes[at] = data[i + 2];
     }
   }
-  services::cl_MemStream memory(bytes.data(), static_cast<int>(bytes.size()), false);
-  kernel::cl_SerializeStream in;
-  cl_WindowManager::LimitToLayoutClasses(in);
-  in.Load(memory);
+  int const firstID = core->GetNextUniqueID();
+  {
+    services::cl_MemStream memory(bytes.data(), static_cast<int>(bytes.size()), false);
+    kernel::cl_SerializeStream in;
+    cl_WindowManager::LimitToLayoutClasses(in);
+    in.Load(memory);
+  }
+  kernel::fuzzing::BreakNodeLoops(*core, firstID);
   return 0;
 }

@@ -10,18 +10,7 @@
 // frame ("<role>.frames") and at the end the world of the frame the test names ("<role>.save");
 // the test writes its orders ("order": "play", "killed", "end <frame>"). Every wait on either
 // side is bounded in real time.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <thread>
-
-#include "NetPlayer.h"
-#include "peernet/Peernet.h"
+#include "ProcessPlay.h"
 #include "playcore/GameState.h"
 
 namespace lockstep {
@@ -46,63 +35,20 @@ YARVO_IMPLEMENT_CLASS(cl_DrawerSim, cl_SimObject, 0)
 
 namespace {
 
-namespace peernet = yarvo::platform::peernet;
-using yarvo::netsession::cl_PeernetNetwork;
-using Clock = std::chrono::steady_clock;
+using namespace process;
 
-constexpr char const* kRoleVariable = "ORVELII_NETPLAY_ROLE";  // "host", "one" or "two"
-constexpr char const* kDirVariable = "ORVELII_NETPLAY_DIR";
-constexpr char const* kPortVariable = "ORVELII_NETPLAY_PORT";
-constexpr char const* kScenarioVariable = "ORVELII_NETPLAY_SCENARIO";  // "migrate" or "desync"
-constexpr unsigned char kGuid[16] = {0x4e, 0x50, 0x21};
 constexpr int kDrawer = 1;  // the ID of the desynchronisation scenario's drawer, its first object
-// A player gives up after this long; the test's own stages are bounded well below it.
-constexpr auto kPlayerLimit = std::chrono::seconds(150);
-constexpr auto kStageLimit = std::chrono::seconds(60);
-
-std::string ReadFile(fs::path const& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Readers never see half a file: it is written beside and renamed.
-void WriteFile(fs::path const& path, std::string const& text) {
-  fs::path const part = path.string() + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << text;
-  }
-  std::error_code error;
-  fs::rename(part, path, error);
-}
-
-struct st_State {
-  std::string word;
-  int frame = -1;
-  unsigned major = 0, minor = 0;
-};
-
-int CountLines(std::string const& text) {
-  int lines = 0;
-  for (char c : text) lines += c == '\n' ? 1 : 0;
-  return lines;
-}
-
-st_State ReadState(fs::path const& dir, char const* role) {
-  st_State state;
-  std::istringstream in(ReadFile(dir / (std::string(role) + ".state")));
-  in >> state.word >> state.frame >> state.major >> state.minor;
-  return state;
-}
 
 // ---- a player's side
 
 class cl_RolePlayer {
  public:
-  cl_RolePlayer(std::string role, fs::path dir, fs::path writeRoot, bool desync)
-      : m_Role(std::move(role)), m_Dir(std::move(dir)), m_WriteRoot(std::move(writeRoot)), m_Desync(desync) {}
+  cl_RolePlayer(std::string role, fs::path dir, fs::path writeRoot, std::string scenario)
+      : m_Role(std::move(role)),
+        m_Dir(std::move(dir)),
+        m_WriteRoot(std::move(writeRoot)),
+        m_Desync(scenario == "desync"),
+        m_LateSync(scenario == "latesync") {}
 
   // Plays the role until the test's end order was carried out; false (with the reason in the
   // state file) when something did not happen in time.
@@ -115,6 +61,7 @@ class cl_RolePlayer {
       m_spPlayer->m_Game.m_Settings["NETWORK/MPTest"] = 1;
       m_spPlayer->m_SyncWhileObject = kDrawer;
     }
+    if (m_LateSync) m_spPlayer->m_Game.m_Settings["NETWORK/UseSyncLogger"] = 1;
     if (!m_spPlayer->Start(host ? "HOST" : "CLIENT", host)) return Fail("no controller");
     m_Frames.open(m_Dir / (m_Role + ".frames"), std::ios::trunc);
     pid_t const parent = getppid();
@@ -126,7 +73,7 @@ class cl_RolePlayer {
       m_spPlayer->Turn(std::chrono::duration<float>(now - last).count());
       last = now;
       NoteFrames();
-      if (m_Desync ? Diverge() : Act()) {
+      if (m_LateSync ? Follow() : m_Desync ? Diverge() : Act()) {
         m_spPlayer->Stop();
         return true;
       }
@@ -136,31 +83,7 @@ class cl_RolePlayer {
   }
 
  private:
-  bool Open() {
-    auto net = peernet::CreateEnet();
-    if (!net) return false;
-    yarvo::kernel::cl_PropertyHolder settings;
-    settings.SetValueBLOB("AppGUID", kGuid, 16);
-    settings.SetValueInt("LocalPort", -1);  // any free port
-    m_spPlayer->m_spNetwork = new cl_PeernetNetwork(std::move(net));
-    if (m_Role == "host") {
-      yarvo::kernel::cl_PropertyHolder info;
-      m_spPlayer->m_pSession = m_spPlayer->m_spNetwork->Host(settings, info);
-      std::string address;
-      int port = 0;
-      auto* own = m_spPlayer->m_spNetwork->GetNet();
-      if (!m_spPlayer->m_pSession || !own->GetAddress(own->GetLocalPlayer(), address, port))
-        return false;
-      WriteFile(m_Dir / "host.port", std::to_string(port));
-      return true;
-    }
-    char const* port = std::getenv(kPortVariable);
-    if (!port) return false;
-    settings.SetValueString("SessionURL",
-                            peernet::BuildAddressText("127.0.0.1", std::atoi(port)).c_str());
-    m_spPlayer->m_pSession = m_spPlayer->m_spNetwork->Connect(settings);
-    return m_spPlayer->m_pSession != nullptr;
-  }
+  bool Open() { return OpenEnet(*m_spPlayer, m_Role == "host", m_Dir); }
 
   bool Fail(char const* why) {
     WriteFile(m_Dir / (m_Role + ".state"), std::string("failed-") + why + " -1 0 0");
@@ -316,10 +239,40 @@ class cl_RolePlayer {
     return order == "end";
   }
 
+  // The late joiner's scenario: the host logs from its first frame, the client joins later and
+  // both run on; true once the end order came.
+  bool Follow() {
+    cl_SimulationController& controller = *m_spPlayer->m_spController;
+    std::istringstream orders(ReadFile(m_Dir / "order"));
+    std::string order;
+    orders >> order;
+    if (order == "end") return true;
+    if (order != "follow") {
+      if (m_Role == "host") {
+        if (order == "play" && !m_Commanded) {
+          cl_SmartPointer<cl_SimCommand> create = new cl_SimCommand();
+          create->SetValueString("Type", "CreateObj");
+          create->SetValueString("ClassName", "cl_DrawerSim");
+          Command(create);
+          m_Commanded = true;
+        }
+        Say(Walker(kDrawer) && m_Noted >= 20 ? "played" : "playing");
+      } else {
+        auto* client = yarvo::DynamicCast<cl_CommandClient>(controller.GetDispatcher());
+        Say(client && client->HasWorldReceived() ? "joined" : "started");
+      }
+      return false;
+    }
+    if (m_PlayedAt < 0) m_PlayedAt = m_Noted;
+    Say(m_Noted >= m_PlayedAt + 40 ? "followed" : "following");
+    return false;
+  }
+
   std::string m_Role;
   fs::path m_Dir;
   fs::path m_WriteRoot;
   bool m_Desync = false;
+  bool m_LateSync = false;
   cl_SmartPointer<st_Player> m_spPlayer;
   std::ofstream m_Frames;
   int m_Noted = -1;  // the latest frame written to the frames file
@@ -329,130 +282,6 @@ class cl_RolePlayer {
   bool m_Found = false;  // the desynchronisation was found and handled here
 };
 
-// ---- the test's side
-
-// The players' processes; whatever is left is killed and reaped when the test ends.
-class cl_Processes {
- public:
-  cl_Processes(fs::path dir, char const* scenario) : m_Dir(std::move(dir)), m_Scenario(scenario) {}
-  ~cl_Processes() {
-    for (auto& [role, pid] : m_Running) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-
-  bool Start(char const* role, std::string const& port = {}) {
-    pid_t const child = fork();
-    if (child == 0) {
-      setenv(kScenarioVariable, m_Scenario, 1);
-      setenv(kRoleVariable, role, 1);
-      setenv(kDirVariable, m_Dir.c_str(), 1);
-      if (!port.empty()) setenv(kPortVariable, port.c_str(), 1);
-      std::string const log = (m_Dir / (std::string(role) + ".log")).string();
-      // Both streams share one open file, so neither writes over the other.
-      if (!freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), fileno(stderr)) < 0) _exit(126);
-      setvbuf(stdout, nullptr, _IONBF, 0);
-      execl("/proc/self/exe", "playcore_netplay_tests", "--gtest_filter=NetPlayProcess.Role",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    if (child < 0) return false;
-    m_Running[role] = child;
-    return true;
-  }
-  void Kill(char const* role) {
-    auto found = m_Running.find(role);
-    if (found == m_Running.end()) return;
-    kill(found->second, SIGKILL);
-    waitpid(found->second, nullptr, 0);
-    m_Running.erase(found);
-  }
-  // The process's exit code once it ended within the time; -1 otherwise.
-  int Wait(char const* role, Clock::duration limit) {
-    auto found = m_Running.find(role);
-    if (found == m_Running.end()) return -1;
-    auto const deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(found->second, &status, WNOHANG) == found->second) {
-        m_Running.erase(found);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-  // Waits until every role's state word is `word`; false after the stage's limit or when a
-  // player failed.
-  bool AwaitAll(std::vector<char const*> const& roles, char const* word) {
-    auto const deadline = Clock::now() + kStageLimit;
-    while (Clock::now() < deadline) {
-      bool all = true;
-      for (char const* role : roles) {
-        std::string const seen = ReadState(m_Dir, role).word;
-        if (seen.rfind("failed", 0) == 0) return false;
-        all = all && seen == word;
-      }
-      if (all) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  // What the players logged, for a failure's message.
-  std::string Logs() const {
-    std::string text;
-    for (char const* role : {"host", "one", "two"}) {
-      std::string const log = ReadFile(m_Dir / (std::string(role) + ".log"));
-      text += std::string("---- ") + role + " (" + ReadState(m_Dir, role).word + ")\n" +
-              log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
-    }
-    return text;
-  }
-
-  // The host, then each client, each joined before the next starts (the oldest client is the
-  // first); false when one did not.
-  bool StartSession(std::vector<char const*> const& clients) {
-    if (!Start("host")) return false;
-    std::string port;
-    for (auto deadline = Clock::now() + kStageLimit; port.empty() && Clock::now() < deadline;)
-      if ((port = ReadFile(m_Dir / "host.port")).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (port.empty()) return false;
-    for (char const* client : clients)
-      if (!Start(client, port) || !AwaitAll({client}, "joined")) return false;
-    std::vector<char const*> all{"host"};
-    all.insert(all.end(), clients.begin(), clients.end());
-    return AwaitAll(all, "joined");
-  }
-
- private:
-  fs::path m_Dir;
-  char const* m_Scenario;
-  std::map<std::string, pid_t> m_Running;
-};
-
-std::map<int, uint64_t> ReadFrames(fs::path const& path) {
-  std::map<int, uint64_t> frames;
-  std::istringstream in(ReadFile(path));
-  int frame = 0;
-  uint64_t hash = 0;
-  while (in >> frame >> hash) frames[frame] = hash;
-  return frames;
-}
-
-// Frames both ran, each with the same world after it; their count.
-int CommonFrames(std::map<int, uint64_t> const& a, std::map<int, uint64_t> const& b) {
-  int common = 0;
-  for (auto const& [frame, hash] : b) {
-    auto found = a.find(frame);
-    if (found == a.end()) continue;
-    ++common;
-    EXPECT_EQ(found->second, hash) << "frame " << frame;
-  }
-  return common;
-}
-
-struct NetPlayProcess : LockstepTest {};
 
 // A player's process: runs only when the test below started it.
 TEST_F(NetPlayProcess, Role) {
@@ -460,14 +289,12 @@ TEST_F(NetPlayProcess, Role) {
   char const* dir = std::getenv(kDirVariable);
   if (!role || !dir) GTEST_SKIP() << "runs inside the NetPlayProcesses tests";
   char const* scenario = std::getenv(kScenarioVariable);
-  cl_RolePlayer player(role, dir, m_User, scenario && std::string(scenario) == "desync");
+  cl_RolePlayer player(role, dir, m_User, scenario ? scenario : "");
   EXPECT_TRUE(player.Play());
 }
 
 TEST(NetPlayProcesses, HostAndTwoClientsOverLoopbackEndAlikeAfterTheHostIsKilled) {
-  fs::path const dir = fs::temp_directory_path() / ("orvelii-netplay-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  fs::path const dir = ProcessDir("netplay");
   cl_Processes players(dir, "migrate");
   ASSERT_TRUE(players.StartSession({"one", "two"})) << players.Logs();
 
@@ -512,9 +339,7 @@ TEST(NetPlayProcesses, HostAndTwoClientsOverLoopbackEndAlikeAfterTheHostIsKilled
 }
 
 TEST(NetPlayProcesses, AnExtraDrawOnAClientIsFoundAndBothSidesWriteTheirLogsAndStop) {
-  fs::path const dir = fs::temp_directory_path() / ("orvelii-netsync-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  fs::path const dir = ProcessDir("netsync");
   cl_Processes players(dir, "desync");
   ASSERT_TRUE(players.StartSession({"one"})) << players.Logs();
   // Both log from the frame after the one that made the drawer.
@@ -539,6 +364,27 @@ TEST(NetPlayProcesses, AnExtraDrawOnAClientIsFoundAndBothSidesWriteTheirLogsAndS
   EXPECT_NE(hostLog.find("Client out of sync"), std::string::npos);
   EXPECT_NE(hostLog.find("Out of sync ID:"), std::string::npos);
   EXPECT_NE(clientLog.find("Out of sync ID:"), std::string::npos);
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+// A client that joins a game in progress numbers its sync log on from the host's, so their
+// checksums compare the same frames: nothing is out of sync.
+TEST(NetPlayProcesses, ALateJoinersSyncLogLinesUpWithTheHosts) {
+  fs::path const dir = ProcessDir("netlatesync");
+  cl_Processes players(dir, "latesync");
+  std::string port;
+  ASSERT_TRUE(players.StartHost(port)) << players.Logs();
+  WriteFile(dir / "order", "play");
+  ASSERT_TRUE(players.AwaitAll({"host"}, "played")) << players.Logs();
+  ASSERT_TRUE(players.Start("one", port) && players.AwaitAll({"one"}, "joined")) << players.Logs();
+  WriteFile(dir / "order", "follow");
+  ASSERT_TRUE(players.AwaitAll({"host", "one"}, "followed")) << players.Logs();
+  WriteFile(dir / "order", "end");
+  EXPECT_EQ(players.Wait("host", kStageLimit), 0) << players.Logs();
+  EXPECT_EQ(players.Wait("one", kStageLimit), 0) << players.Logs();
+  std::string const hostLog = ReadFile(dir / "host.log");
+  EXPECT_EQ(hostLog.find("Client out of sync"), std::string::npos) << players.Logs();
+  EXPECT_NE(hostLog.find("Processed:"), std::string::npos) << players.Logs();
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 

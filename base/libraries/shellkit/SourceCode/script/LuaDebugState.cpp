@@ -559,7 +559,9 @@ void cl_LuaDebugState::ScriptInformation(std::string& out) const {
 
 void cl_LuaDebugState::InstallHooks(lua_State* state) {
   if (!state) return;
-  lua_sethook(state, Hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
+  // A state has one hook: the manager's instruction budget rides on this one.
+  lua_sethook(state, Hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE | LUA_MASKCOUNT,
+              cl_LuaScriptMgr::ms_BudgetStep);
   lua_atpanic(state, Panic);
 }
 
@@ -571,6 +573,10 @@ int cl_LuaDebugState::Panic(lua_State* state) {
 
 void cl_LuaDebugState::Hook(lua_State* state, lua_Debug* record) {
   if (s_Evaluating) return;
+  if (record->event == LUA_HOOKCOUNT) {
+    cl_LuaScriptMgr::CountHook(state, record);
+    return;
+  }
   if (lua_getinfo(state, "Slunf", record) == 0) return;
   lua_pop(state, 1);  // the function that "f" pushed
   cl_LuaDebugState* debugger = DebuggerOf(state);

@@ -19,6 +19,10 @@ namespace yarvo::shellkit {
 
 class cl_LuaScriptMgr;
 
+// Opens the deterministic "math" library on a new state and routes its `^` operator through
+// the same maths.
+void OpenScriptMaths(lua_State* state);
+
 // Sets the core script functions as globals of the main state, in their fixed order.
 void RegisterCoreFunctions(lua_State* state);
 

@@ -1,11 +1,13 @@
 #include "shellkit/LuaScriptMgr.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "kernel/FileName.h"
 #include "kernel/Ascii.h"
+#include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
 #include "kernel/SingletonManager.h"
 #include "script/ChunkSource.h"
@@ -31,6 +33,17 @@ namespace {
 
 // The registry key under which a state keeps its manager.
 char const kManagerKey = 0;
+
+// The memory limit in MiB from the settings, when they give one.
+bool SettingMemoryLimit(std::size_t& bytes) {
+  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+  kernel::cl_CoreNode* settings = core ? core->FindNode("\\Settings", false) : nullptr;
+  kernel::cl_CoreNode* section = settings ? settings->FindChild("SCRIPT") : nullptr;
+  int megabytes = 0;
+  if (!section || !section->GetValueInt("MemoryLimitMB", megabytes) || megabytes <= 0) return false;
+  bytes = static_cast<std::size_t>(megabytes) << 20;
+  return true;
+}
 
 }  // namespace
 
@@ -84,15 +97,19 @@ bool cl_LuaScriptMgr::Exit() {
 
 void cl_LuaScriptMgr::CreateLuaState() {
   if (m_pLuaState) return;
-  lua_State* state = luaL_newstate();
+  SettingMemoryLimit(m_MemoryLimit);
+  lua_State* state = lua_newstate(Allocate, this);
   if (!state) {
     cl_LogSystem::GetInstance()->LogError("@Script #E cl_LuaScriptMgr : cannot create the Lua state");
     return;
   }
   m_pLuaState = state;
-  // Only these two libraries: scripts get no file, process, module or debug access.
-  lua_pushcfunction(state, luaopen_math);
-  lua_call(state, 0, 0);
+  lua_atpanic(state, Panic);
+  // Threads made from the main state take its hook with them.
+  lua_sethook(state, CountHook, LUA_MASKCOUNT, ms_BudgetStep);
+  // Only these two libraries: scripts get no file, process, module or debug access. The math
+  // library is our own, the same bits on every peer; so is the `^` operator.
+  OpenScriptMaths(state);
   lua_pushcfunction(state, luaopen_string);
   lua_call(state, 0, 0);
   lua_pushlightuserdata(state, const_cast<char*>(&kManagerKey));
@@ -125,6 +142,68 @@ void cl_LuaScriptMgr::ReleaseLuaState() {
   m_pLuaState = nullptr;
   m_ThisKeyRef = m_ThisTypeKeyRef = 0;
   ForgetFunctionKeys();
+}
+
+// ---------------------------------------------------------------- limits
+
+cl_LuaScriptMgr::cl_Run::cl_Run(cl_LuaScriptMgr& manager) : m_Manager(manager) {
+  if (m_Manager.m_RunDepth++ == 0) m_Manager.m_BudgetLeft = m_Manager.m_InstructionBudget;
+}
+
+cl_LuaScriptMgr::cl_Run::~cl_Run() {
+  if (--m_Manager.m_RunDepth != 0) return;
+  int64_t const used = m_Manager.m_InstructionBudget - m_Manager.m_BudgetLeft;
+  if (used > m_Manager.m_PeakInstructions) m_Manager.m_PeakInstructions = used;
+}
+
+// Counts instructions of the run that is open; Lua run by anything else (the debugger's
+// evaluations, a binding's own set-up code) is not counted.
+void cl_LuaScriptMgr::CountHook(lua_State* state, lua_Debug* record) {
+  if (record->event != LUA_HOOKCOUNT) return;
+  cl_LuaScriptMgr* manager = FromLuaState(state);
+  if (!manager || manager->m_RunDepth == 0) return;
+  manager->m_BudgetLeft -= ms_BudgetStep;
+  if (manager->m_BudgetLeft >= 0) return;
+  // The error names the script and the line it ran at; the error line of the run adds the rest.
+  lua_getinfo(state, "Sl", record);
+  lua_pushfstring(state, "%s:%d: script ran over its budget of %d instructions", record->short_src,
+                  record->currentline, static_cast<int>(manager->m_InstructionBudget));
+  lua_error(state);
+}
+
+// The limit holds while script code runs; the manager's own calls between runs (threads,
+// registry entries, "this") are never refused, since no error handler would catch the failure.
+void* cl_LuaScriptMgr::Allocate(void* ud, void* block, std::size_t oldSize, std::size_t newSize) {
+  auto* manager = static_cast<cl_LuaScriptMgr*>(ud);
+  if (!block) oldSize = 0;
+  if (newSize == 0) {
+    std::free(block);
+    manager->m_MemoryUsed -= oldSize;
+    return nullptr;
+  }
+  if (newSize > oldSize && manager->m_RunDepth > 0 &&
+      manager->m_MemoryUsed - oldSize + newSize > manager->m_MemoryLimit)
+    return nullptr;
+  void* moved = std::realloc(block, newSize);
+  if (!moved) return nullptr;
+  manager->m_MemoryUsed = manager->m_MemoryUsed - oldSize + newSize;
+  return moved;
+}
+
+int cl_LuaScriptMgr::Panic(lua_State* state) {
+  char const* text = lua_type(state, -1) == LUA_TSTRING ? lua_tostring(state, -1) : "?";
+  cl_LogSystem::GetInstance()->LogError("@Script #E cl_LuaScriptMgr : unprotected Lua error: %s", text);
+  return 0;
+}
+
+// The script that failed is gone, but what it built is garbage until the collector runs: the
+// next script would meet the limit at once.
+void cl_LuaScriptMgr::AfterMemoryError(int status) {
+  if (status == LUA_ERRMEM && m_pLuaState) lua_gc(m_pLuaState, LUA_GCCOLLECT, 0);
+}
+
+void cl_LuaScriptMgr::SetPatternSteps(unsigned long steps) {
+  if (m_pLuaState) lua_orvel_setpatternsteps(m_pLuaState, steps);
 }
 
 void cl_LuaScriptMgr::RunStoredChunks() {
@@ -295,6 +374,8 @@ bool cl_LuaScriptMgr::SyntaxCheck(char const* file, cl_String const& source, cl_
   if (!m_pLuaState) return false;
   lua_State* state = m_pLuaState;
   int top = lua_gettop(state);
+  cl_Run run(*this);
+  ++m_ChunkDepth;
   // The loader refuses precompiled chunks: saved and received chunks must be source text.
   int status = luaL_loadbuffer(state, source.GetBuffer() ? source.GetBuffer() : "",
                                static_cast<std::size_t>(source.GetLength()), file ? file : "?");
@@ -302,6 +383,7 @@ bool cl_LuaScriptMgr::SyntaxCheck(char const* file, cl_String const& source, cl_
   // again when a savegame is loaded, in this process or another.
   if (status == 0) lua_orvel_registerchunk(state);
   if (status == 0) status = lua_pcall(state, 0, 0, 0);
+  --m_ChunkDepth;
   if (status != 0) {
     char const* text = lua_isstring(state, -1) ? lua_tostring(state, -1) : nullptr;
     error = text ? text : "<Unknown compile error>";
@@ -309,6 +391,7 @@ bool cl_LuaScriptMgr::SyntaxCheck(char const* file, cl_String const& source, cl_
     cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : Compile error File %s, %s",
                                           file ? file : "?", error.GetBuffer());
     SendDebuggerError(error);
+    AfterMemoryError(status);
     return false;
   }
   lua_settop(state, top);
@@ -459,6 +542,10 @@ bool cl_LuaScriptMgr::LinkObjects(cl_SerializeStream& stream) {
       cl_LogSystem::GetInstance()->LogInfo("Error checking loaded script: %s (%s)",
                                            record->m_File.GetBuffer(), error.GetBuffer());
       UnloadChunk(record->m_File);
+      // Nothing more of this savegame runs: its other chunks leave the table unrun, so that
+      // none of its scripts is given a thread and resumed (they load stopped).
+      for (cl_String const& key : keys) m_Chunks.erase(key);
+      ForgetChunkNames();
       return false;
     }
   }

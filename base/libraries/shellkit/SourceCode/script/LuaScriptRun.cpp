@@ -210,8 +210,10 @@ cl_SmartPointer<cl_LuaScript> cl_LuaScriptMgr::StartStringScript(cl_String const
   SetThisPointer(*script);
   int top = lua_gettop(state);
   char const* text = code.GetBuffer() ? code.GetBuffer() : "";
+  cl_Run run(*this);
   int status = luaL_loadbuffer(state, text, static_cast<size_t>(code.GetLength()), text);
   if (status == 0) status = lua_pcall(state, 0, 0, 0);
+  AfterMemoryError(status);
   if (status != 0) {
     char const* error = lua_isstring(state, -1) ? lua_tostring(state, -1) : "<Unknown compile error>";
     cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : Compile error Script %s, %s", text, error);
@@ -223,6 +225,7 @@ cl_SmartPointer<cl_LuaScript> cl_LuaScriptMgr::StartStringScript(cl_String const
       BeginScriptCall(script);
       status = lua_pcall(state, 0, 1, 0);
       ScriptFinished(script);
+      AfterMemoryError(status);
       if (status != 0) {
         cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : Error executing string script");
         if (lua_type(state, -1) == LUA_TSTRING) {
@@ -292,7 +295,11 @@ void cl_LuaScriptMgr::CallUnscheduled(cl_LuaScript& script) {
     return;
   }
   BeginScriptCall(&script);
-  int status = lua_pcall(state, count, 1, 0);
+  int status = 0;
+  {
+    cl_Run run(*this);
+    status = lua_pcall(state, count, 1, 0);
+  }
   ScriptFinished(&script);
   m_pRunningScript = nullptr;
   if (status == 0) {
@@ -305,6 +312,7 @@ void cl_LuaScriptMgr::CallUnscheduled(cl_LuaScript& script) {
     }
   }
   lua_pop(state, 1);
+  AfterMemoryError(status);
   script.SetState(i_Script::EN_SCRIPT_STOPPED);
 }
 
@@ -327,7 +335,11 @@ void cl_LuaScriptMgr::ResumeScript(cl_LuaScript& script) {
   BeginScriptCall(&script);
   // An error raised before the script first calls into the engine carries this position.
   if (m_pDebugState) m_pDebugState->SetErrorPosition(script.GetFile().GetBuffer(), -42);
-  int status = refusal ? LUA_ERRRUN : lua_resume(co, count);
+  int status = LUA_ERRRUN;
+  if (!refusal) {
+    cl_Run run(*this);
+    status = lua_resume(co, count);
+  }
   m_pRunningScript = nullptr;
   if (status != 0 && status != LUA_YIELD) {
     char const* message = refusal;
@@ -341,6 +353,7 @@ void cl_LuaScriptMgr::ResumeScript(cl_LuaScript& script) {
     cl_LogSystem::GetInstance()->LogText(nullptr, services::EN_LOG_MESSAGE_ERROR, text);
     RaiseError(message);
     if (co) lua_settop(co, 0);
+    AfterMemoryError(status);
     script.SetError(true);
     script.SetState(i_Script::EN_SCRIPT_STOPPED);
     ScriptFinished(&script);
@@ -380,8 +393,13 @@ bool cl_LuaScriptMgr::Interrupt(cl_LuaScript& script, char const* function) {
     int top = lua_gettop(m_pLuaState);
     lua_getglobal(m_pLuaState, name);
     BeginScriptCall(&script);
-    int status = lua_pcall(m_pLuaState, 0, 0, 0);
+    int status = 0;
+    {
+      cl_Run run(*this);
+      status = lua_pcall(m_pLuaState, 0, 0, 0);
+    }
     ScriptFinished(&script);
+    AfterMemoryError(status);
     if (status != 0) {
       cl_String line("@Script ");
       if (lua_type(m_pLuaState, -1) == LUA_TSTRING) line += lua_tostring(m_pLuaState, -1);
@@ -464,6 +482,9 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
   // Before anything runs script code: a debugger request may run a chunk too (a reload).
   SetScriptArithmetic();
   if (m_pDebugState) m_pDebugState->ProcessMessages();
+  // Physics-frame scripts run inside the simulation, whoever calls this frame.
+  bool const simulation = type == i_Script::EN_SCHEDULE_PHYSICSFRAME;
+  if (simulation) EnterSimulation();
   ++m_WalkDepth;
   for (auto it = m_Scripts.begin(); it != m_Scripts.end();) {
     cl_LuaScript* listed = it->Get();
@@ -507,6 +528,7 @@ void cl_LuaScriptMgr::Frame(i_Script::en_ScheduleType type, float seconds) {
       ++it;
   }
   if (--m_WalkDepth == 0 && m_HasEmptyEntries) Compact();
+  if (simulation) LeaveSimulation();
 }
 
 cl_LuaScriptMgr::t_ScriptList::iterator cl_LuaScriptMgr::Detach(t_ScriptList::iterator it, bool walker) {

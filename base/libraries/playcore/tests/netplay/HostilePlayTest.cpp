@@ -1,0 +1,336 @@
+// The rows of Hostile.h, each in processes of its own: the honest host and clients play (each
+// makes a walker and sends it a new destination every ten frames), the attacker joins and
+// attacks, the honest players run on to a frame the test names and hand over their worlds of
+// that frame. Orders to the players: "play", "attack", "end <frame>".
+#include "Hostile.h"
+#include "ProcessPlay.h"
+#include "playcore/MeasureCommands.h"
+
+namespace lockstep {
+namespace {
+
+using namespace process;
+
+constexpr char const* kAttackVariable = "ORVELII_NETPLAY_ATTACK";
+constexpr char const* kHostileTest = "NetPlayProcess.HostileRole";
+
+st_Attack const* FindAttack(std::string const& name) {
+  for (st_Attack const& row : Attacks())
+    if (name == row.name) return &row;
+  return nullptr;
+}
+
+struct st_Orders {
+  std::string order;
+  int endFrame = -1;
+};
+
+st_Orders ReadOrders(fs::path const& dir) {
+  st_Orders orders;
+  std::istringstream in(ReadFile(dir / "order"));
+  in >> orders.order >> orders.endFrame;
+  return orders;
+}
+
+// ---- the players' side
+
+// One role's process: its player, its files and the loop every role runs.
+class cl_Role {
+ public:
+  cl_Role(std::string role, fs::path dir) : m_Role(std::move(role)), m_Dir(std::move(dir)) {}
+  virtual ~cl_Role() = default;
+
+  bool Play() {
+    m_spPlayer = new st_Player();
+    if (!Open()) return Fail("no session");
+    m_Frames.open(m_Dir / (m_Role + ".frames"), std::ios::trunc);
+    pid_t const parent = getppid();
+    auto const deadline = Clock::now() + kPlayerLimit;
+    auto last = Clock::now();
+    while (Clock::now() < deadline && getppid() == parent) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      auto const now = Clock::now();
+      // An attacker that does not join has no network of its own.
+      if (m_spPlayer->m_spNetwork) m_spPlayer->Turn(std::chrono::duration<float>(now - last).count());
+      last = now;
+      NoteFrames();
+      if (Act(ReadOrders(m_Dir))) {
+        m_spPlayer->Stop();
+        return true;
+      }
+    }
+    m_spPlayer->Stop();
+    return Fail("out of time");
+  }
+
+ protected:
+  virtual bool Open() = 0;
+  // One step of the role's script; true once it is through.
+  virtual bool Act(st_Orders const& orders) = 0;
+
+  bool Fail(char const* why) {
+    WriteFile(m_Dir / (m_Role + ".state"), std::string("failed-") + why + " -1 0 0");
+    ADD_FAILURE() << m_Role << ": " << why;
+    return false;
+  }
+  void Say(char const* word) {
+    unsigned major = 0, minor = 0;
+    if (m_spPlayer->m_spController) m_spPlayer->m_spController->GetSessionID(major, minor);
+    std::ostringstream text;
+    text << word << ' ' << m_Noted << ' ' << major << ' ' << minor;
+    WriteFile(m_Dir / (m_Role + ".state"), text.str());
+  }
+  void NoteFrames() {
+    auto const& hashes = m_spPlayer->m_FrameHashes;
+    for (auto it = hashes.upper_bound(m_Noted); it != hashes.end(); ++it) {
+      m_Frames << it->first << ' ' << it->second << '\n';
+      m_Noted = it->first;
+    }
+    m_Frames.flush();
+  }
+  bool Joined() const {
+    cl_CommandDispatcher* dispatcher = m_spPlayer->m_spController ? m_spPlayer->m_spController->GetDispatcher() : nullptr;
+    if (auto* server = yarvo::DynamicCast<cl_CommandServer>(dispatcher)) return server->GetClientCount() >= 1;
+    auto* client = yarvo::DynamicCast<cl_CommandClient>(dispatcher);
+    return client && client->HasWorldReceived();
+  }
+
+  std::string m_Role;
+  fs::path m_Dir;
+  cl_SmartPointer<st_Player> m_spPlayer;
+  std::ofstream m_Frames;
+  int m_Noted = -1;  // the latest frame written to the frames file
+};
+
+// The host and the honest clients.
+class cl_HonestRole : public cl_Role {
+ public:
+  using cl_Role::cl_Role;
+
+ private:
+  bool Open() override {
+    bool const host = m_Role == "host";
+    return OpenEnet(*m_spPlayer, host, m_Dir) && m_spPlayer->Start(host ? "HOST" : "CLIENT", host);
+  }
+
+  // The walker this role made: the host's is the first object, the first client's the second.
+  int OwnWalker() const { return m_Role == "host" ? 1 : m_Role == "one" ? 2 : -1; }
+  cl_SimObject* Walker(int id) const {
+    cl_SimWorld* world = m_spPlayer->m_spController->GetWorld();
+    return world ? world->GetObjectByID(id) : nullptr;
+  }
+  void Command(cl_SmartPointer<cl_SimCommand> const& command) {
+    m_spPlayer->m_spController->ProcessCommand(*command);
+  }
+
+  bool Act(st_Orders const& orders) override {
+    if (orders.order.empty()) {
+      Say(Joined() ? "joined" : "started");
+      return false;
+    }
+    // The worlds of every frame from the attack on, for the end.
+    if (orders.order != "play" && m_spPlayer->m_KeepWorldsFrom < 0) m_spPlayer->m_KeepWorldsFrom = m_Noted + 1;
+    if (!m_Created && OwnWalker() > 0) {
+      Command(CreateWalker(m_Role.c_str(), m_Role == "host" ? 1.0f : -3.0f));
+      m_Created = true;
+    }
+    // Every ten frames a new destination for the own walker, once both walkers are there.
+    if (OwnWalker() > 0 && Walker(1) && Walker(2) && m_Noted >= m_MovedAt + 10) {
+      m_MovedAt = m_Noted;
+      float const x = static_cast<float>((m_Noted / 10) % 7) - 3.0f;
+      Command(Move(OwnWalker(), x, m_Role == "host" ? 2.0f : -2.0f));
+    }
+    if (m_PlayedAt < 0 && Walker(1) && Walker(2)) m_PlayedAt = m_Noted;
+    if (orders.order == "end" && orders.endFrame >= 0) {
+      auto found = m_spPlayer->m_Worlds.find(orders.endFrame);
+      if (found == m_spPlayer->m_Worlds.end()) {
+        Say("ending");
+        return false;
+      }
+      WriteFile(m_Dir / (m_Role + ".save"), std::string(found->second.begin(), found->second.end()));
+      Say("done");
+      return true;
+    }
+    Say(m_PlayedAt >= 0 && m_Noted >= m_PlayedAt + 15 ? "played" : "playing");
+    return false;
+  }
+
+  bool m_Created = false;
+  int m_MovedAt = -10;
+  int m_PlayedAt = -1;
+};
+
+// The attacker: a client that runs the row's steps once the test orders the attack.
+class cl_HostileRole : public cl_Role {
+ public:
+  cl_HostileRole(fs::path dir, st_Attack const& row)
+      : cl_Role("hostile", std::move(dir)), m_Row(row) {}
+
+ private:
+  bool Open() override {
+    char const* port = std::getenv(kPortVariable);
+    m_Attacker = std::make_unique<cl_Attacker>(*m_spPlayer, port ? port : "");
+    if (!m_Row.joins) return true;
+    return OpenEnet(*m_spPlayer, false, m_Dir) && m_spPlayer->Start("CLIENT", false);
+  }
+
+  bool Act(st_Orders const& orders) override {
+    if (orders.order == "end") return true;
+    if (m_Row.joins && !Joined()) {
+      Say("started");
+      return false;
+    }
+    if (orders.order != "attack" || m_Done) {
+      Say(m_Done ? "attacked" : "joined");
+      return false;
+    }
+    m_Done = m_Row.act(*m_Attacker);
+    m_Attacker->NextTurn();
+    Say(m_Done ? "attacked" : "attacking");
+    return false;
+  }
+
+  st_Attack const& m_Row;
+  std::unique_ptr<cl_Attacker> m_Attacker;
+  bool m_Done = false;
+};
+
+// ---- the test's side
+
+struct NetPlayHostile : ::testing::TestWithParam<st_Attack> {};
+
+// A player's process: runs only when a row below started it.
+TEST_F(NetPlayProcess, HostileRole) {
+  char const* role = std::getenv(kRoleVariable);
+  char const* dir = std::getenv(kDirVariable);
+  char const* attack = std::getenv(kAttackVariable);
+  if (!role || !dir || !attack) GTEST_SKIP() << "runs inside the NetPlayHostile tests";
+  st_Attack const* row = FindAttack(attack);
+  ASSERT_NE(row, nullptr) << attack;
+  if (std::string(role) == "hostile") {
+    cl_HostileRole player(dir, *row);
+    EXPECT_TRUE(player.Play());
+  } else {
+    cl_HonestRole player(role, dir);
+    EXPECT_TRUE(player.Play());
+  }
+}
+
+TEST_P(NetPlayHostile, TheHonestPlayersEndAlikeAndTheAttackIsLogged) {
+  st_Attack const& row = GetParam();
+  fs::path const dir = ProcessDir((std::string("hostile-") + row.name).c_str());
+  cl_Processes players(dir, "hostile", kHostileTest);
+  std::vector<std::pair<char const*, std::string>> const attack{{kAttackVariable, row.name}};
+  std::vector<char const*> honest{"host", "one", "two"};
+  honest.resize(1 + std::clamp(row.clients, 1, 2));
+  std::vector<char const*> const clients(honest.begin() + 1, honest.end());
+
+  std::string port;
+  ASSERT_TRUE(players.StartHost(port, attack)) << players.Logs();
+  if (row.joinsFirst) {
+    ASSERT_TRUE(players.Start("hostile", port, attack) && players.AwaitAll({"hostile"}, "joined")) << players.Logs();
+  }
+  for (char const* client : clients)
+    ASSERT_TRUE(players.Start(client, port, attack) && players.AwaitAll({client}, "joined")) << players.Logs();
+  ASSERT_TRUE(players.AwaitAll(honest, "joined")) << players.Logs();
+  WriteFile(dir / "order", "play");
+  ASSERT_TRUE(players.AwaitAll(honest, "played")) << players.Logs();
+  if (!row.joinsFirst) {
+    ASSERT_TRUE(players.Start("hostile", port, attack)) << players.Logs();
+    if (row.joins) {
+      ASSERT_TRUE(players.AwaitAll({"hostile"}, "joined")) << players.Logs();
+    }
+  }
+
+  WriteFile(dir / "order", "attack");
+  ASSERT_TRUE(players.AwaitAll({"hostile"}, "attacked")) << players.Logs();
+  // The honest ones play on for a while after the attack.
+  int endFrame = 0;
+  for (char const* role : honest) endFrame = std::max(endFrame, ReadState(dir, role).frame);
+  endFrame += 30;
+  WriteFile(dir / "order", "end " + std::to_string(endFrame));
+  ASSERT_TRUE(players.AwaitAll(honest, "done")) << players.Logs();
+  for (char const* role : honest) EXPECT_EQ(players.Wait(role, kStageLimit), 0) << role << "\n" << players.Logs();
+
+  std::string const save = ReadFile(dir / "host.save");
+  EXPECT_FALSE(save.empty());
+  for (char const* client : clients) EXPECT_EQ(ReadFile(dir / (std::string(client) + ".save")), save) << client;
+  EXPECT_NE(ReadFile(dir / (std::string(row.loggedBy) + ".log")).find(row.logged), std::string::npos)
+      << row.loggedBy << " did not log \"" << row.logged << "\"\n" << players.Logs();
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, NetPlayHostile, ::testing::ValuesIn(Attacks()),
+                         [](::testing::TestParamInfo<st_Attack> const& info) { return std::string(info.param.name); });
+
+// ---- the rows of this file
+
+// The oldest client claims the host's place while the host lives, before the host and every
+// member.
+bool ClaimTheHost(cl_Attacker& attacker) {
+  std::vector<unsigned char> const claim{7, 1, 0, 0, 0};  // HOSTCLAIM, epoch 1
+  attacker.SendControl(attacker.HostPlayer(), claim);
+  for (auto member : attacker.Members()) attacker.SendControl(member, claim);
+  return true;
+}
+cl_AttackRow const kClaim({.name = "ClaimTheHostWhileItLives", .act = &ClaimTheHost, .loggedBy = "host",
+                           .logged = "host claim", .clients = 2, .joinsFirst = true});
+
+// A measure for no player at all (host ID -1), which only the world itself may start.
+bool StartAMeasureForNoPlayer(cl_Attacker& attacker) {
+  cl_SmartPointer<cl_SimCreateMeasureCommand> measure = new cl_SimCreateMeasureCommand(7);
+  measure->SetHostID(-1);
+  attacker.Player().m_spController->ProcessCommand(*measure);
+  return true;
+}
+cl_AttackRow const kNoPlayer({.name = "MeasureForNoPlayer", .act = &StartAMeasureForNoPlayer, .loggedBy = "host",
+                              .logged = "acting for another player"});
+
+// Thousands of damaged commands: the host logs a few and counts the rest.
+bool SendDamagedCommands(cl_Attacker& attacker) {
+  for (int i = 0; i < 300; ++i) {
+    auto message = cl_Attacker::Message(EN_DMSG_COMMAND);
+    *message << 0x7F7F7F7F << i;
+    attacker.SendToHost(*message);
+  }
+  return attacker.Turn() >= 9;
+}
+cl_AttackRow const kDamaged({.name = "DamagedCommandFlood", .act = &SendDamagedCommands, .loggedBy = "host",
+                             .logged = "more bad messages from peer"});
+
+// A message over the transport's limit, in pieces the host's transport drops.
+bool SendOversizeMessage(cl_Attacker& attacker) {
+  return yarvo::platform::peernet::testing::SendOversize(*attacker.Net(), attacker.HostPlayer(),
+                                                         yarvo::platform::peernet::kMaxMessageSize + 1) ||
+         attacker.Turn() > 0;
+}
+cl_AttackRow const kOversize({.name = "MessageOverTheLimit", .act = &SendOversizeMessage, .loggedBy = "host",
+                              .logged = "over the limit"});
+
+// A crowd of joiners that take the world and never finish loading it.
+bool JoinAsACrowd(cl_Attacker& attacker) {
+  if (attacker.Turn() == 0) {
+    for (int i = 0; i < 12; ++i) {
+      auto end = yarvo::platform::peernet::CreateEnet();
+      if (!end) continue;
+      yarvo::platform::peernet::st_ConnectSettings join;
+      join.hostAddress = "127.0.0.1";
+      join.hostPort = attacker.HostPort();
+      join.localPort = 0;
+      std::copy(std::begin(kGuid), std::end(kGuid), join.appGuid.begin());
+      if (end->Connect(join)) attacker.Ends().push_back(std::move(end));
+    }
+  }
+  yarvo::platform::peernet::st_Event event;
+  for (auto& end : attacker.Ends()) {
+    end->Update();
+    while (end->PollEvent(event)) {
+    }
+  }
+  return attacker.Turn() >= 300;
+}
+cl_AttackRow const kCrowd({.name = "JoinersThatNeverLoad", .act = &JoinAsACrowd, .loggedBy = "host",
+                           .logged = "joiners are still loading", .joins = false});
+
+}  // namespace
+}  // namespace lockstep

@@ -1,0 +1,246 @@
+// What the process tests of the networked lockstep share: each player is a copy of the test
+// binary in its role, over the ENet back end on 127.0.0.1 with ephemeral ports, steered through
+// files in a shared directory. Each player writes its state ("<role>.state": a word, its latest
+// frame, its session IDs), the hash of its world after each frame ("<role>.frames") and at the
+// end the world of the frame the test names ("<role>.save"); the test writes its orders
+// ("order"). Every wait on either side is bounded in real time.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+#include "NetPlayer.h"
+#include "peernet/Peernet.h"
+
+namespace lockstep::process {
+
+namespace peernet = yarvo::platform::peernet;
+using yarvo::netsession::cl_PeernetNetwork;
+using Clock = std::chrono::steady_clock;
+
+constexpr char const* kRoleVariable = "ORVELII_NETPLAY_ROLE";  // "host", "one", "two", ...
+constexpr char const* kDirVariable = "ORVELII_NETPLAY_DIR";
+constexpr char const* kPortVariable = "ORVELII_NETPLAY_PORT";
+constexpr char const* kScenarioVariable = "ORVELII_NETPLAY_SCENARIO";
+constexpr unsigned char kGuid[16] = {0x4e, 0x50, 0x21};
+// A player gives up after this long; the test's own stages are bounded well below it.
+constexpr auto kPlayerLimit = std::chrono::seconds(150);
+constexpr auto kStageLimit = std::chrono::seconds(60);
+
+inline std::string ReadFile(fs::path const& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Readers never see half a file: it is written beside and renamed.
+inline void WriteFile(fs::path const& path, std::string const& text) {
+  fs::path const part = path.string() + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  std::error_code error;
+  fs::rename(part, path, error);
+}
+
+struct st_State {
+  std::string word;
+  int frame = -1;
+  unsigned major = 0, minor = 0;
+};
+
+inline int CountLines(std::string const& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n' ? 1 : 0;
+  return lines;
+}
+
+inline st_State ReadState(fs::path const& dir, char const* role) {
+  st_State state;
+  std::istringstream in(ReadFile(dir / (std::string(role) + ".state")));
+  in >> state.word >> state.frame >> state.major >> state.minor;
+  return state;
+}
+
+// Opens the player's network over ENet: the host on any free port (written to "host.port"),
+// a client joined to the port in the environment. False when that did not work.
+inline bool OpenEnet(st_Player& player, bool host, fs::path const& dir) {
+  auto net = peernet::CreateEnet();
+  if (!net) return false;
+  yarvo::kernel::cl_PropertyHolder settings;
+  settings.SetValueBLOB("AppGUID", kGuid, 16);
+  settings.SetValueInt("LocalPort", -1);  // any free port
+  player.m_spNetwork = new cl_PeernetNetwork(std::move(net));
+  if (host) {
+    yarvo::kernel::cl_PropertyHolder info;
+    player.m_pSession = player.m_spNetwork->Host(settings, info);
+    std::string address;
+    int port = 0;
+    auto* own = player.m_spNetwork->GetNet();
+    if (!player.m_pSession || !own->GetAddress(own->GetLocalPlayer(), address, port)) return false;
+    WriteFile(dir / "host.port", std::to_string(port));
+    return true;
+  }
+  char const* port = std::getenv(kPortVariable);
+  if (!port) return false;
+  settings.SetValueString("SessionURL", peernet::BuildAddressText("127.0.0.1", std::atoi(port)).c_str());
+  player.m_pSession = player.m_spNetwork->Connect(settings);
+  return player.m_pSession != nullptr;
+}
+
+// The players' processes; whatever is left is killed and reaped when the test ends.
+class cl_Processes {
+ public:
+  // `roleTest` is the test that plays a role in a started copy of this binary.
+  cl_Processes(fs::path dir, char const* scenario, char const* roleTest = "NetPlayProcess.Role")
+      : m_Dir(std::move(dir)), m_Scenario(scenario), m_RoleTest(std::string("--gtest_filter=") + roleTest) {}
+  ~cl_Processes() {
+    for (auto& [role, pid] : m_Running) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+  // `extra` names further variables of the role's environment.
+  bool Start(char const* role, std::string const& port = {},
+             std::vector<std::pair<char const*, std::string>> const& extra = {}) {
+    m_Started.push_back(role);
+    pid_t const child = fork();
+    if (child == 0) {
+      for (auto const& [name, value] : extra) setenv(name, value.c_str(), 1);
+      setenv(kScenarioVariable, m_Scenario, 1);
+      setenv(kRoleVariable, role, 1);
+      setenv(kDirVariable, m_Dir.c_str(), 1);
+      if (!port.empty()) setenv(kPortVariable, port.c_str(), 1);
+      std::string const log = (m_Dir / (std::string(role) + ".log")).string();
+      // Both streams share one open file, so neither writes over the other.
+      if (!freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), fileno(stderr)) < 0) _exit(126);
+      setvbuf(stdout, nullptr, _IONBF, 0);
+      execl("/proc/self/exe", "playcore_netplay_tests", m_RoleTest.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (child < 0) return false;
+    m_Running[role] = child;
+    return true;
+  }
+  void Kill(char const* role) {
+    auto found = m_Running.find(role);
+    if (found == m_Running.end()) return;
+    kill(found->second, SIGKILL);
+    waitpid(found->second, nullptr, 0);
+    m_Running.erase(found);
+  }
+  // The process's exit code once it ended within the time; -1 otherwise.
+  int Wait(char const* role, Clock::duration limit) {
+    auto found = m_Running.find(role);
+    if (found == m_Running.end()) return -1;
+    auto const deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(found->second, &status, WNOHANG) == found->second) {
+        m_Running.erase(found);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+  // Waits until every role's state word is `word`; false after the stage's limit or when a
+  // player failed.
+  bool AwaitAll(std::vector<char const*> const& roles, char const* word) {
+    auto const deadline = Clock::now() + kStageLimit;
+    while (Clock::now() < deadline) {
+      bool all = true;
+      for (char const* role : roles) {
+        std::string const seen = ReadState(m_Dir, role).word;
+        if (seen.rfind("failed", 0) == 0) return false;
+        all = all && seen == word;
+      }
+      if (all) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // What the players logged, for a failure's message.
+  std::string Logs() const {
+    std::string text;
+    for (std::string const& role : m_Started) {
+      std::string const log = ReadFile(m_Dir / (role + ".log"));
+      text += "---- " + role + " (" + ReadState(m_Dir, role.c_str()).word + ")\n" +
+              log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    }
+    return text;
+  }
+
+  // The host; its port once it is known. False when it did not start in time.
+  bool StartHost(std::string& port, std::vector<std::pair<char const*, std::string>> const& extra = {}) {
+    port.clear();
+    if (!Start("host", {}, extra)) return false;
+    for (auto deadline = Clock::now() + kStageLimit; port.empty() && Clock::now() < deadline;)
+      if ((port = ReadFile(m_Dir / "host.port")).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !port.empty();
+  }
+  // The host, then each client, each joined before the next starts (the oldest client is the
+  // first); false when one did not.
+  bool StartSession(std::vector<char const*> const& clients) {
+    std::string port;
+    if (!StartHost(port)) return false;
+    for (char const* client : clients)
+      if (!Start(client, port) || !AwaitAll({client}, "joined")) return false;
+    std::vector<char const*> all{"host"};
+    all.insert(all.end(), clients.begin(), clients.end());
+    return AwaitAll(all, "joined");
+  }
+
+ private:
+  fs::path m_Dir;
+  char const* m_Scenario;
+  std::string m_RoleTest;
+  std::map<std::string, pid_t> m_Running;
+  std::vector<std::string> m_Started;
+};
+
+inline std::map<int, uint64_t> ReadFrames(fs::path const& path) {
+  std::map<int, uint64_t> frames;
+  std::istringstream in(ReadFile(path));
+  int frame = 0;
+  uint64_t hash = 0;
+  while (in >> frame >> hash) frames[frame] = hash;
+  return frames;
+}
+
+// Frames both ran, each with the same world after it; their count.
+inline int CommonFrames(std::map<int, uint64_t> const& a, std::map<int, uint64_t> const& b) {
+  int common = 0;
+  for (auto const& [frame, hash] : b) {
+    auto found = a.find(frame);
+    if (found == a.end()) continue;
+    ++common;
+    EXPECT_EQ(found->second, hash) << "frame " << frame;
+  }
+  return common;
+}
+
+// The test that plays a role in a started copy of the binary (its fixture, one for every file).
+struct NetPlayProcess : LockstepTest {};
+
+// A fresh directory for one test's processes.
+inline fs::path ProcessDir(char const* kind) {
+  fs::path const dir = fs::temp_directory_path() / ("orvelii-" + std::string(kind) + "-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+}  // namespace lockstep::process
