@@ -262,6 +262,11 @@ TEST_F(Enet, AnEndReportsTheAddressOthersReachItAt) {
 
 TEST_F(Enet, NobodyEntersTheMeshWithoutTheHost) {
   st_End& host = MakeHost(3);
+  // Every joiner here comes from 127.0.0.1: no ban for repeated failures, so that each refusal
+  // below is the one its case asks for.
+  st_Timeouts noBan = ShortTimeouts();
+  noBan.joinBanMs = 0;
+  host.net->SetTimeouts(noBan);
   st_End& a = Make();
   ASSERT_EQ(Join(a, host), en_ConnectResult::OK);
   ASSERT_TRUE(Meshed({&host, &a}));

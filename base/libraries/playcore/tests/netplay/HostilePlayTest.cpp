@@ -4,6 +4,7 @@
 // that frame. Orders to the players: "play", "attack", "end <frame>".
 #include "Hostile.h"
 #include "ProcessPlay.h"
+#include "kernel/ClassRegistrar.h"
 #include "playcore/MeasureCommands.h"
 
 namespace lockstep {
@@ -318,6 +319,8 @@ bool JoinAsACrowd(cl_Attacker& attacker) {
       join.hostPort = attacker.HostPort();
       join.localPort = 0;
       std::copy(std::begin(kGuid), std::end(kGuid), join.appGuid.begin());
+      // The crowd runs the same build, so only the loading bound can turn it away.
+      join.buildCheck = yarvo::cl_ClassRegistrar::GetClassTableHash();
       if (end->Connect(join)) attacker.Ends().push_back(std::move(end));
     }
   }
