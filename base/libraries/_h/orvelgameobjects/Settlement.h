@@ -1,0 +1,19 @@
+// A settlement: a town with its buildings, market, citizens and calendar.
+// Holds only what the game-object base and the world root read so far; it grows in place.
+#pragma once
+
+#include "orvelgameobjects/OrvelObject.h"
+
+namespace yarvo::orvelgameobjects {
+
+class cl_Settlement : public cl_OrvelObject {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  cl_Settlement();
+  ~cl_Settlement() override;
+  char const* NameOfClass() const override { return "cl_Settlement"; }
+  char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
+};
+
+}  // namespace yarvo::orvelgameobjects

@@ -1,0 +1,14 @@
+#include "orvelgameobjects/OrvelGameObjectsLib.h"
+
+#include "kernel/Core.h"
+
+namespace yarvo::orvelgameobjects {
+
+bool InitLib(kernel::cl_Core& core) {
+  kernel::cl_Core::SetInstance(core);
+  return true;
+}
+
+bool ExitLib() { return true; }
+
+}  // namespace yarvo::orvelgameobjects
