@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "Outputs.h"
 #include "kernel/ClassRegistrar.h"
@@ -143,20 +144,29 @@ bool UseFolderOf(char const* file, std::string& name) {
 
 }  // namespace
 
-int RunLayout(char const* description, char const* output) {
-  std::ifstream in(description, std::ios::binary);
-  std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+bool MakeLayout(char const* description, std::string const& text, std::vector<cl_SmartPointer<i_2DObject>>& roots) {
+  roots.clear();
   json const root = json::parse(text, nullptr, false);
   if (root.is_discarded() || !root.is_object() || !root.contains("roots") || !root["roots"].is_array()) {
     DescriptionError(description, "no JSON object with a list of roots");
-    return 1;
+    return false;
   }
-  std::vector<cl_SmartPointer<i_2DObject>> roots;
   for (json const& element : root["roots"]) {
     cl_SmartPointer<i_2DObject> made = MakeElement(description, element, 0);
-    if (!made) return 1;
+    if (!made) {
+      roots.clear();
+      return false;
+    }
     roots.push_back(made);
   }
+  return true;
+}
+
+int RunLayout(char const* description, char const* output) {
+  std::ifstream in(description, std::ios::binary);
+  std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<cl_SmartPointer<i_2DObject>> roots;
+  if (!MakeLayout(description, text, roots)) return 1;
   std::string name;
   if (!UseFolderOf(output, name)) return 1;
   services::cl_FileSerializeStream stream;

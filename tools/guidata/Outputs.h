@@ -9,10 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/SmartPointer.h"
 #include "playcore/TextureManager.h"
 
 namespace yarvo::kernel {
 class cl_PropertyHolder;
+}
+namespace yarvo::playcore {
+class i_2DObject;
 }
 
 namespace yarvo::tools::guidata {
@@ -63,6 +67,10 @@ bool SetDescribedProperty(kernel::cl_PropertyHolder& holder, nlohmann::json cons
 // "guidata layout <description.json> <out.gui>": a readable tree of GUI elements made through the
 // class registry and written as a layout. "guidata dump <file.gui>" prints a layout's trees.
 int RunLayout(char const* description, char const* output);
+// The element trees of a description's text; false, with the error logged, for a text that is
+// no description or names anything but GUI elements.
+bool MakeLayout(char const* description, std::string const& text,
+                std::vector<cl_SmartPointer<playcore::i_2DObject>>& roots);
 int RunDump(char const* file);
 
 }  // namespace yarvo::tools::guidata
