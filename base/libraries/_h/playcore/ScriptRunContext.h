@@ -31,8 +31,9 @@ class cl_ScriptRunContext : public kernel::cl_CoreNode {
   char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
 
   kernel::cl_Serializeable* GetObject() const { return m_wpObject.Get(); }
-  cl_AliasDataHolder* GetDataHolder() const { return m_pDataHolder; }
-  cl_Measure* GetMeasure() const { return m_pMeasure; }
+  // Null once the holder or measure is gone.
+  cl_AliasDataHolder* GetDataHolder() const;
+  cl_Measure* GetMeasure() const;
   // Ends the animation held so far (unless it is `animation`), then holds `animation` (may be null).
   void SetGfx(cl_Animation* animation);
   cl_Animation* GetGfx() const;
@@ -52,8 +53,10 @@ class cl_ScriptRunContext : public kernel::cl_CoreNode {
   cl_ScriptRunContext& operator=(cl_ScriptRunContext const&) = delete;
 
   cl_WeakPointer<kernel::cl_Serializeable> m_wpObject;
-  cl_AliasDataHolder* m_pDataHolder = nullptr;  // not counted: the measure's holder
-  cl_Measure* m_pMeasure = nullptr;             // not counted: the measure holds its contexts
+  // Not counted (the measure holds its holder and its contexts), but watched: a savegame may
+  // link a context to a holder or measure that nothing holds, which is gone after the load.
+  cl_WeakPointer<cl_AliasDataHolder> m_wpDataHolder;
+  cl_WeakPointer<cl_Measure> m_wpMeasure;
   cl_SmartPointer<cl_Animation> m_spAnimation;
   bool m_bLinksRead = false;
 };

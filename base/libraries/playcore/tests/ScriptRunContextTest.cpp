@@ -130,6 +130,22 @@ TEST(ScriptRunContext, SavegameKeepsItsLinks) {
   EXPECT_NE(yarvo::DynamicCast<cl_CountingAnimation>(copy->GetGfx()), nullptr);
 }
 
+// A savegame may hold a context whose holder and measure nothing else holds: they are gone once
+// the load ends, and the context must see them gone, never keep their addresses.
+TEST(ScriptRunContext, AHolderAndMeasureThatNothingHoldsAreSeenGone) {
+  cl_SmartPointer<cl_Measure> measure = new cl_Measure();
+  cl_SmartPointer<cl_ScriptRunContext> context =
+      new cl_ScriptRunContext(nullptr, measure->GetDataHolder(), measure);
+  cl_SmartPointer<cl_ScriptRunContext> loaded = simtest::RoundTrip<cl_ScriptRunContext>(*context);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetDataHolder(), nullptr);
+  EXPECT_EQ(loaded->GetMeasure(), nullptr);
+  cl_SerializeStream out;
+  out.AddSerializeable(*loaded);
+  cl_MemStream again;
+  EXPECT_TRUE(out.Save(again));
+}
+
 TEST(MeasureInitCallback, WeakLinkBackAndOlderRecords) {
   cl_SmartPointer<cl_FollowingCallback> callback = new cl_FollowingCallback();
   {

@@ -31,11 +31,15 @@ cl_ScriptRunContext::cl_ScriptRunContext() = default;
 
 cl_ScriptRunContext::cl_ScriptRunContext(kernel::cl_Serializeable* object, cl_AliasDataHolder* holder,
                                          cl_Measure* measure)
-    : m_wpObject(object), m_pDataHolder(holder), m_pMeasure(measure) {}
+    : m_wpObject(object), m_wpDataHolder(holder), m_wpMeasure(measure) {}
 
 cl_ScriptRunContext::~cl_ScriptRunContext() {
   if (m_spAnimation) m_spAnimation->Deinit();
 }
+
+cl_AliasDataHolder* cl_ScriptRunContext::GetDataHolder() const { return m_wpDataHolder.Get(); }
+
+cl_Measure* cl_ScriptRunContext::GetMeasure() const { return m_wpMeasure.Get(); }
 
 void cl_ScriptRunContext::SetGfx(cl_Animation* animation) {
   if (m_spAnimation && m_spAnimation.Get() != animation) {
@@ -70,8 +74,8 @@ int cl_ScriptRunContext::ProcessCustomCommand(unsigned command, void* data) {
 
 bool cl_ScriptRunContext::GetDataValues(void* message) {
   auto* out = static_cast<shellkit::CMessage*>(message);
-  if (!m_pDataHolder || !out) return false;
-  for (auto it = m_pDataHolder->PropertyMapConstBegin(); it != m_pDataHolder->PropertyMapConstEnd(); ++it) {
+  if (!m_wpDataHolder || !out) return false;
+  for (auto it = m_wpDataHolder->PropertyMapConstBegin(); it != m_wpDataHolder->PropertyMapConstEnd(); ++it) {
     kernel::cl_Property const* value = it->second;
     if (!value || !it->first) continue;
     char const* text = value->GetValueString();
@@ -88,8 +92,8 @@ bool cl_ScriptRunContext::GetDataValues(void* message) {
 bool cl_ScriptRunContext::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::CollectObjects(stream)) return false;
   if (kernel::cl_Serializeable* object = m_wpObject.Get()) object->CollectObjects(stream);
-  if (m_pDataHolder) m_pDataHolder->CollectObjects(stream);
-  if (m_pMeasure) m_pMeasure->CollectObjects(stream);
+  if (m_wpDataHolder) m_wpDataHolder->CollectObjects(stream);
+  if (m_wpMeasure) m_wpMeasure->CollectObjects(stream);
   if (m_spAnimation) m_spAnimation->CollectObjects(stream);
   return true;
 }
@@ -97,8 +101,8 @@ bool cl_ScriptRunContext::CollectObjects(kernel::cl_SerializeStream& stream) {
 bool cl_ScriptRunContext::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::Save(stream)) return false;
   stream.WriteLinkID(m_wpObject.Get());
-  stream.WriteLinkID(m_pDataHolder);
-  stream.WriteLinkID(m_pMeasure);
+  stream.WriteLinkID(m_wpDataHolder.Get());
+  stream.WriteLinkID(m_wpMeasure.Get());
   stream.WriteLinkID(m_spAnimation);
   return true;
 }
@@ -116,8 +120,8 @@ bool cl_ScriptRunContext::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!m_bLinksRead) return true;
   m_bLinksRead = false;
   m_wpObject = stream.LinkSerializeable();
-  m_pDataHolder = yarvo::DynamicCast<cl_AliasDataHolder>(stream.LinkSerializeable());
-  m_pMeasure = yarvo::DynamicCast<cl_Measure>(stream.LinkSerializeable());
+  m_wpDataHolder = yarvo::DynamicCast<cl_AliasDataHolder>(stream.LinkSerializeable());
+  m_wpMeasure = yarvo::DynamicCast<cl_Measure>(stream.LinkSerializeable());
   m_spAnimation = yarvo::DynamicCast<cl_Animation>(stream.LinkSerializeable());
   return true;
 }

@@ -12,6 +12,7 @@
 #include "playcore/AliasDataHolder.h"
 #include "playcore/Animation.h"
 #include "playcore/Measure.h"
+#include "playcore/PathFinder.h"
 #include "playcore/PathSession.h"
 #include "playcore/ScriptRunContext.h"
 #include "playcore/StateMachine.h"
@@ -35,7 +36,7 @@ YARVO_IMPLEMENT_CLASS(cl_FuzzStateMachine, i_StateMachine, 0)
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   return simfuzz::LoadRoots<yarvo::kernel::cl_Serializeable>(data, size, [](yarvo::kernel::cl_Serializeable& root) {
-    if (auto* world = yarvo::DynamicCast<cl_SimWorld>(&root)) world->Exit();
+    if (auto* world = yarvo::DynamicCast<yarvo::playcore::cl_SimWorld>(&root)) world->Exit();
   });
 }
 
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   using namespace yarvo::playcore;
+  using yarvo::cl_SmartPointer;
   std::vector<std::pair<std::string, cl_SmartPointer<yarvo::kernel::cl_Serializeable>>> records;
 
   cl_SmartPointer<cl_AliasDataHolder> holder = new cl_AliasDataHolder();
