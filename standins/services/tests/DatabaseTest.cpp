@@ -2,6 +2,7 @@
 // conversions, lists, FindRecord's equality, run-time tables, and the read-only SQL path.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -510,6 +511,20 @@ TEST_F(Database, BuildStopsRunawaySql) {
     EXPECT_FALSE(BuildDatabaseFile({{"runaway.sql", c.sql}}, file)) << c.sql;
     EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, c.named)) << c.sql;
   }
+  // Steps that each make a value of megabytes: a recursive query storing them fills the
+  // database's bound, one only counting them runs into the build's time limit.
+  cl_LogCapture capture;
+  EXPECT_FALSE(BuildDatabaseFile(
+      {{"growing.sql", "CREATE TABLE T (id INTEGER PRIMARY KEY, t TEXT);"
+                       "WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r)"
+                       " INSERT INTO T SELECT n, zeroblob(n * 100000) FROM r;"}},
+      file));
+  EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "growing.sql: database or disk is full"));
+  EXPECT_FALSE(BuildDatabaseFile(
+      {{"counting.sql", "WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r)"
+                        " SELECT count(*) FROM r WHERE length(printf('%.*c', n * 1000, 'x')) >= 0;"}},
+      file, std::chrono::milliseconds(500)));
+  EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "counting.sql: stopped after 500 ms"));
   // A big but finite statement is no runaway.
   EXPECT_TRUE(BuildDatabaseFile(
       {{"big.sql", "CREATE TABLE T (id INTEGER PRIMARY KEY, n INTEGER);"

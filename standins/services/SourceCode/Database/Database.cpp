@@ -277,7 +277,7 @@ bool cl_Database::Query(char const* text, std::vector<cl_Entry> const& params,
   }
   if (step != SQLITE_DONE) {
     std::string why =
-        m_pSql->m_pSteps->Stopped() ? cl_SqlStepLimit::Why() : std::string(sqlite3_errmsg(db));
+        m_pSql->m_pSteps->Stopped() ? m_pSql->m_pSteps->Why() : std::string(sqlite3_errmsg(db));
     return refuse(why.c_str());
   }
   out = std::move(rows);

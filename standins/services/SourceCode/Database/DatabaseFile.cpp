@@ -32,10 +32,9 @@ int BuildAuthorizer(void*, int action, char const*, char const*, char const*, ch
   }
 }
 
-// Runs the statements of `sql` one by one, each under the step limit, so a runaway query in a
-// data file stops the build instead of hanging it.
-bool RunScript(sqlite3* db, char const* sql, std::string& error) {
-  cl_SqlStepLimit limit(db);
+// Runs the statements of `sql` one by one, each under the step limit and all under the build's
+// time limit, so a runaway query in a data file stops the build instead of hanging it.
+bool RunScript(sqlite3* db, cl_SqlStepLimit& limit, char const* sql, std::string& error) {
   while (sql && *sql) {
     sqlite3_stmt* raw = nullptr;
     char const* tail = nullptr;
@@ -52,7 +51,7 @@ bool RunScript(sqlite3* db, char const* sql, std::string& error) {
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
     }
     if (step != SQLITE_DONE) {
-      error = limit.Stopped() ? cl_SqlStepLimit::Why() : std::string(sqlite3_errmsg(db));
+      error = limit.Stopped() ? limit.Why() : std::string(sqlite3_errmsg(db));
       return false;
     }
   }
@@ -164,7 +163,8 @@ bool DumpTable(sqlite3* db, cl_Table const& table, std::string& out) {
 
 }  // namespace
 
-bool BuildDatabaseFile(std::vector<st_SqlScript> const& scripts, std::vector<unsigned char>& file) {
+bool BuildDatabaseFile(std::vector<st_SqlScript> const& scripts, std::vector<unsigned char>& file,
+                       std::chrono::milliseconds timeLimit) {
   cl_LogSystem* log = cl_LogSystem::GetInstance();
   sqlite3* raw = nullptr;
   int opened =
@@ -177,10 +177,17 @@ bool BuildDatabaseFile(std::vector<st_SqlScript> const& scripts, std::vector<uns
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   std::string error;
+  std::string const bound = "PRAGMA max_page_count = " + std::to_string(kMaxBuildBytes / 4096) + ";";
+  if (!Exec(db.get(), "PRAGMA page_size = 4096;", error) || !Exec(db.get(), bound.c_str(), error)) {
+    log->LogError("@database dbtool: cannot bound the database in memory: %s", error.c_str());
+    return false;
+  }
   sqlite3_set_authorizer(db.get(), &BuildAuthorizer, nullptr);
   LimitValueLength(db.get());
+  cl_SqlStepLimit limit(db.get());
+  limit.SetTimeLimit(timeLimit);
   for (st_SqlScript const& script : scripts) {
-    if (!RunScript(db.get(), script.m_Text.c_str(), error)) {
+    if (!RunScript(db.get(), limit, script.m_Text.c_str(), error)) {
       log->LogError("@database dbtool: %s: %s", script.m_Name.c_str(), error.c_str());
       return false;
     }

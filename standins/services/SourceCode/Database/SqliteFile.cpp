@@ -94,15 +94,21 @@ cl_SqlStepLimit::cl_SqlStepLimit(sqlite3* db) : m_pDb(db) {
 
 cl_SqlStepLimit::~cl_SqlStepLimit() { sqlite3_progress_handler(m_pDb, 0, nullptr, nullptr); }
 
-bool cl_SqlStepLimit::Stopped() const { return m_Steps > cl_Database::ms_MaxSqlSteps; }
+void cl_SqlStepLimit::SetTimeLimit(std::chrono::milliseconds limit) {
+  m_TimeLimit = limit;
+  m_Deadline = std::chrono::steady_clock::now() + limit;
+}
 
-std::string cl_SqlStepLimit::Why() {
+std::string cl_SqlStepLimit::Why() const {
+  if (m_bOverTime) return "stopped after " + std::to_string(m_TimeLimit.count()) + " ms";
   return "stopped after " + std::to_string(cl_Database::ms_MaxSqlSteps) + " steps";
 }
 
 int cl_SqlStepLimit::Progress(void* context) {
   auto* limit = static_cast<cl_SqlStepLimit*>(context);
   limit->m_Steps += kProgressInterval;
+  limit->m_bOverSteps = limit->m_Steps > cl_Database::ms_MaxSqlSteps;
+  limit->m_bOverTime = std::chrono::steady_clock::now() > limit->m_Deadline;
   return limit->Stopped() ? 1 : 0;
 }
 
@@ -400,7 +406,7 @@ bool st_TableLoader::LoadTable(sqlite3* db, std::string const& name, cl_Table& t
   }
   if (step != SQLITE_DONE) {
     error = Where(name, kNoRecord, nullptr) +
-            (limit.Stopped() ? cl_SqlStepLimit::Why() : std::string(sqlite3_errmsg(db)));
+            (limit.Stopped() ? limit.Why() : std::string(sqlite3_errmsg(db)));
     return false;
   }
   table.IndexRecords();

@@ -3,6 +3,7 @@
 // check of the file layout.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -30,8 +31,11 @@ void LimitValueLength(sqlite3* db);
 
 // Stops the statement that runs on a connection once it has taken cl_Database::ms_MaxSqlSteps
 // virtual-machine steps since the last Restart: the game's queries, each record the import
-// reads, each statement the database tool's build runs. It removes itself when destroyed, so
-// it must go before the connection closes.
+// reads, each statement the database tool's build runs. A tool may also give it a time limit,
+// counted from when it is set and never restarted: a step may do up to kMaxSqlValueBytes of
+// work (a growing printf or zeroblob in a recursive query), so steps alone do not bound the
+// time of SQL text from a data file. The game never sets one, as its queries must stop alike on
+// every peer. It removes itself when destroyed, so it must go before the connection closes.
 class cl_SqlStepLimit {
  public:
   explicit cl_SqlStepLimit(sqlite3* db);
@@ -39,16 +43,24 @@ class cl_SqlStepLimit {
   cl_SqlStepLimit(cl_SqlStepLimit const&) = delete;
   cl_SqlStepLimit& operator=(cl_SqlStepLimit const&) = delete;
 
-  void Restart() { m_Steps = 0; }
+  void Restart() {
+    m_Steps = 0;
+    m_bOverSteps = false;
+  }
+  void SetTimeLimit(std::chrono::milliseconds limit);
   // Whether the last statement was stopped by this limit.
-  bool Stopped() const;
-  // "stopped after 10000000 steps"
-  static std::string Why();
+  bool Stopped() const { return m_bOverSteps || m_bOverTime; }
+  // "stopped after 10000000 steps" or "stopped after 60000 ms"
+  std::string Why() const;
 
  private:
   static int Progress(void* context);
   sqlite3* m_pDb;
   long m_Steps = 0;
+  bool m_bOverSteps = false;
+  bool m_bOverTime = false;
+  std::chrono::milliseconds m_TimeLimit{0};
+  std::chrono::steady_clock::time_point m_Deadline = std::chrono::steady_clock::time_point::max();
 };
 
 // Whether a table is a game table: not SQLite's own ("sqlite_") nor ours ("_dbt_").
