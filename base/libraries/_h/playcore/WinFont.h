@@ -26,6 +26,9 @@ class cl_WinFont : public cl_Root {
   // Where the font files lie, as the file system lists it, and the stem of their texture names.
   static constexpr char const* ms_FontFolder = "textures/hud/fonts";
   static constexpr char const* ms_TexturePrefix = "hud/fonts/";
+  // Texts are UTF-16: a set whose name gives a range reaching past the code units is no font
+  // set (it would ask for a texture, and keep a slot, for each of up to 2^32 codes).
+  static constexpr int ms_MaxCodeUnit = 0xFFFF;
 
   cl_WinFont() = default;
   cl_WinFont(cl_WinFont const&) = delete;

@@ -1,5 +1,9 @@
 // Fonts: groups chosen by screen width, fonts shared and counted, font sets found by name and
 // range, glyph look-up, and the fonts windows hold.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <tuple>
 
 #include "FontFixture.h"
@@ -91,6 +95,39 @@ TEST_F(FontTest, ASetKnowsOnlyItsRange) {
   ASSERT_TRUE(glyph);
   EXPECT_TRUE(glyph->HasTexture());
   EXPECT_EQ(glyph->GetPosition(), cl_WinCoordinates(0, 0, kGlyphWidth, kGlyphHeight));
+}
+
+// A set's range is read from its file's name: past the UTF-16 code units it would make the font
+// ask for billions of glyphs, so such a file is no set, with a line.
+TEST_F(FontTest, SetsWhoseRangePassesTheCodeUnitsAreNoSets) {
+  std::ofstream(m_Root / "textures/hud/fonts/test8x12_65535-65536.tga");
+  std::ofstream(m_Root / "textures/hud/fonts/test8x12_0x41-0x7fffffff.tga");
+  services::cl_LogCapture log;
+  services::cl_LogSystem::GetInstance()->Attach(&log);
+  cl_WinFont* font = Font();
+  services::cl_LogSystem::GetInstance()->Detach(&log);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->GetFontSetCount(), 2u);
+  EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_WARNING,
+                           "font set hud/fonts/test8x12_65535-65536.tga: codes 65535 to 65536 are no UTF-16 code units"));
+  EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_WARNING, "codes 65 to 2147483647"));
+}
+
+// Rows are read in the order of their numbers, however far apart: a row numbered two billion is
+// found without visiting every number below it. The child is ended by an alarm should it.
+TEST_F(FontTest, RowsNumberedFarApartAreReadAtOnce) {
+  kernel::cl_Core::GetInstance()->UnregisterNode("\\Database");
+  services::cl_Database::DestroyInstance();
+  MakeFontTable(
+      "INSERT INTO Fonts VALUES (5, 'far', 'test8x12', 0, 0);"
+      "INSERT INTO Fonts VALUES (2000000000, 'far', 'test8x12', 4, 0);");
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        cl_WinFont* font = Font("far");
+        std::exit(font && font->GetCharSpace() == 4 ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FontTest, ReleasingCountsDownToZeroOnly) {

@@ -48,6 +48,12 @@ void cl_WinFont::AddFontSet(kernel::cl_String const& path) {
   if (!kernel::EqualsNoCase(entry.substr(0, cut), font)) return;
   int first = -1, last = -1;
   if (!ExtractUnicodeRange(path, first, last)) return;
+  if (first < 0 || last > ms_MaxCodeUnit) {
+    services::cl_LogSystem::GetInstance()->LogMessage("subsystem", services::EN_LOG_MESSAGE_WARNING,
+                                                      "font set %.200s: codes %i to %i are no UTF-16 code units",
+                                                      path.GetBuffer(), first, last);
+    return;
+  }
   m_Sets.push_back(std::make_unique<cl_WinFontSet>(path, first, last));
 }
 

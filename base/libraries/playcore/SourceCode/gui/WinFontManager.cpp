@@ -29,14 +29,14 @@ cl_WinFontManager::~cl_WinFontManager() {
   if (ms_pInstance == this) ms_pInstance = nullptr;
 }
 
-// Records are walked by ID up to the highest one, asked anew after each record.
+// Records in ascending ID, from one to the next: the rows of a walk over every ID up to the
+// highest, without visiting each number of a table whose IDs reach into the billions.
 void cl_WinFontManager::BuildScreenResolutionFontsMap() {
   services::cl_Database* database = services::cl_Database::GetInstance();
   services::cl_Table* table = database ? database->GetTable("Fonts") : nullptr;
   if (!table) return;
-  for (int id = 0; id <= table->GetMaxRecordID(); ++id) {
-    services::cl_Record const* record = table->GetRecord(id);
-    if (!record) continue;
+  for (services::cl_Record const* record = table->GetNextRecord(-1); record;
+       record = table->GetNextRecord(record->GetID())) {
     char const* group = record->GetString("fontgroup");
     char const* font = record->GetString("fontname");
     if (group && font)
