@@ -15,11 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Raster.h"
 #include "drawcore/Image.h"
 #include "kernel/String.h"
 #include "playcore/LocatorCarrier.h"
@@ -30,6 +29,7 @@ namespace fs = std::filesystem;
 using yarvo::playcore::cl_LocatorCarrier;
 using yarvo::playcore::cl_PathTerrainTypeMap;
 using yarvo::services::cl_FileSystem;
+using yarvo::tools::pathdata::ParseRaster;
 
 namespace {
 
@@ -37,58 +37,6 @@ bool ReadText(fs::path const& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   out.assign(std::istreambuf_iterator<char>(in), {});
-  return true;
-}
-
-// A raster's text to its cells; false with a line naming the file and the line.
-bool ParseRaster(fs::path const& path, std::string const& text, int& width, int& height,
-                 std::vector<unsigned char>& types) {
-  std::map<char, int> legend;
-  std::istringstream lines(text);
-  std::string line;
-  bool rows = false;
-  int number = 0;
-  width = height = 0;
-  while (std::getline(lines, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!rows) {
-      if (line.empty() || line[0] == '#') continue;
-      if (line == "rows") {
-        rows = true;
-        continue;
-      }
-      char symbol = 0;
-      int type = -1;
-      if (std::sscanf(line.c_str(), "legend %c %d", &symbol, &type) != 2 || type < 0 || type > 255) {
-        std::fprintf(stderr, "pathdata: %s line %d: expected \"legend <character> <type>\" or \"rows\"\n",
-                     path.c_str(), number);
-        return false;
-      }
-      legend[symbol] = type;
-      continue;
-    }
-    if (line.empty()) continue;
-    if (width == 0) width = static_cast<int>(line.size());
-    if (static_cast<int>(line.size()) != width) {
-      std::fprintf(stderr, "pathdata: %s line %d: %zu cells, the first row has %d\n", path.c_str(), number,
-                   line.size(), width);
-      return false;
-    }
-    for (char c : line) {
-      auto found = legend.find(c);
-      if (found == legend.end()) {
-        std::fprintf(stderr, "pathdata: %s line %d: '%c' is not in the legend\n", path.c_str(), number, c);
-        return false;
-      }
-      types.push_back(static_cast<unsigned char>(found->second));
-    }
-    ++height;
-  }
-  if (width == 0 || height == 0) {
-    std::fprintf(stderr, "pathdata: %s holds no rows\n", path.c_str());
-    return false;
-  }
   return true;
 }
 
@@ -116,7 +64,7 @@ int Build(fs::path const& source, fs::path const& output) {
     if (path.extension() == ".raster") {
       int width = 0, height = 0;
       std::vector<unsigned char> types;
-      if (!ReadText(path, text) || !ParseRaster(path, text, width, height, types)) return 1;
+      if (!ReadText(path, text) || !ParseRaster(path.c_str(), text, width, height, types)) return 1;
       std::vector<unsigned char> const bitmap = cl_PathTerrainTypeMap::EncodeTypeBitmap(width, height, types);
       if (bitmap.empty()) {
         std::fprintf(stderr, "pathdata: %s: %d x %d cells, more than the game reads in one bitmap (%llu)\n",
