@@ -1,6 +1,7 @@
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 
 #include "kernel/Core.h"
+#include "orvelgameobjects/RoomLoadWorkerThread.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -9,6 +10,11 @@ bool InitLib(kernel::cl_Core& core) {
   return true;
 }
 
-bool ExitLib() { return true; }
+// The static tables of sims, buildings and characters join this list as their classes come;
+// the room-loading worker is stopped last, within a bounded wait.
+bool ExitLib() {
+  cl_RoomLoadWorkerThread::Shutdown();
+  return true;
+}
 
 }  // namespace yarvo::orvelgameobjects
