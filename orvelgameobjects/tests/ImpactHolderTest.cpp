@@ -6,10 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/SerializeStream.h"
 #include "ObjectWorldFixture.h"
+#include "RecordStream.h"
 #include "services/Log.h"
-#include "services/MemStream.h"
 #include "WorldSavegame.h"
 
 namespace objtest {
@@ -210,14 +209,7 @@ TEST_F(ImpactHolderTest, TheRecordRoundTripsThroughAWorld) {
 TEST_F(ImpactHolderTest, TheRecordIsRawBytesAndACountBeyondTheBytesFailsWhole) {
   i_GLImpactHolder holder;
   holder.AddImpact(Entry(1, 5.0f, 7));
-  yarvo::services::cl_MemStream memory;
-  {
-    yarvo::kernel::cl_SerializeStream out;
-    out.SetStream(&memory);
-    ASSERT_TRUE(holder.Save(out));
-    out.SetStream(nullptr);
-  }
-  std::vector<unsigned char> const bytes(memory.GetData(), memory.GetData() + memory.GetSize());
+  recordtest::t_Bytes const bytes = recordtest::Written([&](auto& out) { holder.Save(out); });
   std::vector<unsigned char> const expected = {
       0x01, 0x00, 0x00, 0xCA,                          // one value record (tagged count)
       0x01, 0x00, 0x00, 0x00,                          //   id 1
@@ -230,14 +222,10 @@ TEST_F(ImpactHolderTest, TheRecordIsRawBytesAndACountBeyondTheBytesFailsWhole) {
   };
   EXPECT_EQ(bytes, expected);
 
-  std::vector<unsigned char> damaged = bytes;
+  recordtest::t_Bytes damaged = bytes;
   damaged[16] = 0x02;  // two entries, the bytes of one
-  yarvo::services::cl_MemStream source(damaged.data(), static_cast<int>(damaged.size()));
-  yarvo::kernel::cl_SerializeStream in;
-  in.SetStream(&source);
   i_GLImpactHolder fresh;
-  EXPECT_FALSE(fresh.Load(in));
-  in.SetStream(nullptr);
+  EXPECT_FALSE(recordtest::ReadFrom(damaged, [&](auto& in) { return fresh.Load(in); }));
   EXPECT_TRUE(fresh.GetImpactValues().empty());
   EXPECT_TRUE(fresh.GetImpactVector().empty());
 }
