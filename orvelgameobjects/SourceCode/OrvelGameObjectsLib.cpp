@@ -1,5 +1,6 @@
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 
+#include "GameCommandTable.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
 
@@ -7,6 +8,7 @@ namespace yarvo::orvelgameobjects {
 
 bool InitLib(kernel::cl_Core& core) {
   kernel::cl_Core::SetInstance(core);
+  RegisterGameCommands();
   return true;
 }
 

@@ -238,13 +238,15 @@ TEST_F(OrvelWorldTest, SessionValuesComeWithTheWorldNotFromThePeersSettings) {
   m_spGame->SetSettingFloat("GAME", "ObjectsHaveXHitpoints", 250.0f);
   m_spGame->SetSettingInt("OPTIONS", "OpponentDifficulty", 4);
   m_spGame->SetSettingInt("GAME", "PlayerHasTotalControl", 1);
-  m_spWorld->ReadSessionSettings();
+  cl_SmartPointer<cl_OrvelWorld> host = new cl_OrvelWorld();
+  host->SetRenderable(false);
+  ASSERT_TRUE(host->Init());
   EXPECT_FALSE(cl_OrvelWorld::s_bCollisionAvoidance);
   EXPECT_TRUE(cl_OrvelWorld::s_bUseCollisionBuildings);
   EXPECT_EQ(cl_OrvelWorld::s_fObjectsHaveXHitpoints, 250.0f);
-  m_spWorld->SetWorldPrepared(true);
-  m_spWorld->GameStart();
-  EXPECT_EQ(m_spWorld->GetDifficulty(), 4);
+  host->SetWorldPrepared(true);
+  host->GameStart();
+  EXPECT_EQ(host->GetDifficulty(), 4);
 
   // Another peer, with settings of its own, loads the host's world.
   m_spGame->SetSettingInt("GAME", "CollisionAvoidance", 1);
@@ -253,7 +255,7 @@ TEST_F(OrvelWorldTest, SessionValuesComeWithTheWorldNotFromThePeersSettings) {
   m_spGame->SetSettingInt("OPTIONS", "OpponentDifficulty", 0);
   cl_OrvelWorld::s_bCollisionAvoidance = true;
   cl_OrvelWorld::s_fObjectsHaveXHitpoints = -1.0f;
-  cl_SmartPointer<cl_OrvelWorld> joined = simtest::RoundTrip<cl_OrvelWorld>(*m_spWorld);
+  cl_SmartPointer<cl_OrvelWorld> joined = simtest::RoundTrip<cl_OrvelWorld>(*host);
   ASSERT_TRUE(joined);
   joined->ReadSessionSettings();
   EXPECT_FALSE(cl_OrvelWorld::s_bCollisionAvoidance);
@@ -265,6 +267,7 @@ TEST_F(OrvelWorldTest, SessionValuesComeWithTheWorldNotFromThePeersSettings) {
   // No peer's settings hand it control over every object.
   EXPECT_FALSE(cl_OrvelWorld::s_bPlayerHasTotalControl);
   joined->Exit();
+  host->Exit();
 
   // A later session without the override gives the objects their own hit points again.
   m_spGame->SetSettingFloat("GAME", "ObjectsHaveXHitpoints", -1.0f);

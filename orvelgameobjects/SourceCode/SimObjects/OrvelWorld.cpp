@@ -45,6 +45,8 @@ constexpr char const* kSyncFile = "SourceCode\\SimObjects\\OrvelWorld";
 // Sync log entry of the opponents' difficulty at the game start; peers compare the line too.
 constexpr int kSyncLogDifficulty = 13;
 constexpr int kSyncLineDifficulty = 252;
+constexpr char const* kDifficultyKey = "OpponentDifficulty";
+constexpr int kDifficultyDefault = 1;
 // The notice to the HUD that the world ends: it lets go of the world.
 constexpr int kHudWorldEnds = 42;
 
@@ -152,6 +154,9 @@ void cl_OrvelWorld::ReadSessionSettings() {
   // earlier session of this process used.
   float const hitpoints = GetSessionFloat("GAME", "ObjectsHaveXHitpoints", -1.0f);
   s_fObjectsHaveXHitpoints = hitpoints > 0.0f ? hitpoints : -1.0f;
+  // Read at the game start; fixed here with the others so that the world carries it from the
+  // start.
+  GetSessionInt("OPTIONS", kDifficultyKey, kDifficultyDefault);
   // Tooltips are the HUD's: this peer's own setting.
   playcore::i_Game* game = Game();
   s_bExtendedGoodTooltips = game && game->GetSettingInt("DEBUG", "ExtendedGoodTooltips", 0) != 0;
@@ -161,6 +166,8 @@ void cl_OrvelWorld::ReadSessionSettings() {
 
 bool cl_OrvelWorld::Init() {
   cl_SimWorld::Init();
+  // A new world is made by the host (or the single player): its settings become the session's.
+  ReadSessionSettings();
   kernel::cl_PropertyHolder properties;
   properties.SetValueString("Name", "Players");
   CreateNewObject("cl_SimObject", &properties);
@@ -216,7 +223,7 @@ bool cl_OrvelWorld::GameStart() {
     }
     return true;
   }
-  int const difficulty = GetSessionInt("OPTIONS", "OpponentDifficulty", 1);
+  int const difficulty = GetSessionInt("OPTIONS", kDifficultyKey, kDifficultyDefault);
   services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
   if (sync && sync->IsActive()) sync->AddLog(kSyncLogDifficulty, difficulty, kSyncFile, kSyncLineDifficulty);
   m_eDifficulty = en_Difficulty(difficulty);
