@@ -107,6 +107,8 @@ TEST_F(OrvelObjectTest, AFreshObject) {
   EXPECT_EQ(object->GetProcessProgress(), -1.0f);
   EXPECT_EQ(&object->GetImpactHolder(), &object->GetImpactHolder());
   EXPECT_EQ(object->GetImpactHolder().GetOwner(), object);
+  object->SetObjectName("@L_NOBODY_+0@TAnna");
+  EXPECT_FALSE(object->GetObjectName().IsEmpty());
 
   // Buildings and markets, asked for by class name, get the standard inventory.
   for (char const* className : {"cl_Building", "cl_Market"}) {

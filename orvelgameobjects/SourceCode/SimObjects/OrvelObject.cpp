@@ -17,6 +17,9 @@
 #include "playcore/Position.h"
 #include "playcore/ScriptRunContext.h"
 #include "playcore/SpacialObjectIndex.h"
+#include "playcore/TextSystem.h"
+#include "services/PerfLog.h"
+#include "services/Variant.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -239,7 +242,12 @@ bool cl_OrvelObject::ChangeMoney(float amount, char const* category, bool flag) 
   return payer ? payer->ChangeMoney(amount, category, flag) : false;
 }
 
-// ---- hooks whose work comes with the object's pings, fights and sounds ----
+// ---- pings, and hooks whose work comes with the object's fights and sounds ----
+
+void cl_OrvelObject::PingMinute() {
+  PERFORMACELOGGER("PM_OrvelObject");
+  m_ImpactHolder.ProcessTemporaryImpacts(1.0f);
+}
 
 void cl_OrvelObject::Say(char const* /*label*/, float /*volume*/) {}
 void cl_OrvelObject::SayVariation(char const* /*label*/, float /*volume*/) {}
@@ -319,6 +327,12 @@ drawcore::i_Object3D* cl_OrvelObject::GetModel() { return m_spModel; }
 
 void cl_OrvelObject::SetHighlight(services::cl_Vector3 const& colour) {
   if (m_spModel) drawcore::cl_VectorProperty::SetValueVector(*m_spModel, "Emissive", colour);
+}
+
+void cl_OrvelObject::SetObjectName(char const* label) {
+  std::vector<services::cl_Variant> none;
+  m_ObjectName = kernel::cl_UnicodeString();
+  playcore::cl_TextSystem::GetInstance()->MakeText(m_ObjectName, label, nullptr, none);
 }
 
 void cl_OrvelObject::AttachQuest(char const* name) {

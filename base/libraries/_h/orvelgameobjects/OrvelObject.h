@@ -78,7 +78,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   // The pings the world's clock sends; the game objects override them.
   virtual void Ping5Minutes() {}
   virtual void PingHour() {}
-  virtual void PingMinute() {}
+  // Timed impacts lose one game minute.
+  virtual void PingMinute();
   virtual void GameStart() {}
   virtual void Say(char const* label, float volume);
   virtual void SayVariation(char const* label, float volume);
@@ -185,6 +186,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   // ---- names, distances, views ----
   kernel::cl_UnicodeString const& GetObjectName() const { return m_ObjectName; }
   void SetObjectName(kernel::cl_UnicodeString const& name) { m_ObjectName = name; }
+  // The display text the text system makes of the label, without arguments.
+  void SetObjectName(char const* label);
   float GetXZDistanceTo(cl_OrvelObject const* other) const;
   float GetDistanceTo(services::cl_Vector3 const& point) const;
   float GetDistanceTo(cl_OrvelObject const* other) const;
