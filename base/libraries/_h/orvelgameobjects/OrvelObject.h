@@ -159,6 +159,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   void SetServantDynasty(cl_Dynasty* dynasty) { m_pServantDynasty = dynasty; }
   int GetHomeId() const { return m_iHomeID; }
   int GetSettlementId();
+  // The market of the settlement the world root finds nearest to the object; null when none.
+  cl_Market* GetNearestMarket();
 
   // ---- impacts ----
   i_GLImpactHolder& GetImpactHolder() { return m_ImpactHolder; }
@@ -246,6 +248,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   cl_OrvelObject(cl_OrvelObject const&) = delete;
   cl_OrvelObject& operator=(cl_OrvelObject const&) = delete;
 
+  // The move area outdoors: the world's terrain, -1 without one.
+  int TerrainID() const;
   // Runs a play or change on the animated object and keeps what started; 0.0 when nothing did.
   float StartAnimation(int index, int layer, float speed, bool change);
 
