@@ -1,14 +1,22 @@
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 
+#include "GameCommandTable.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/RoomLoadWorkerThread.h"
 
 namespace yarvo::orvelgameobjects {
 
 bool InitLib(kernel::cl_Core& core) {
   kernel::cl_Core::SetInstance(core);
+  RegisterGameCommands();
   return true;
 }
 
-bool ExitLib() { return true; }
+// The static tables of sims, buildings and characters join this list as their classes come;
+// the room-loading worker is stopped last, within a bounded wait.
+bool ExitLib() {
+  cl_RoomLoadWorkerThread::Shutdown();
+  return true;
+}
 
 }  // namespace yarvo::orvelgameobjects
