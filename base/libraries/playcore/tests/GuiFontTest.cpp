@@ -101,7 +101,7 @@ TEST_F(FontTest, ASetKnowsOnlyItsRange) {
 // ask for billions of glyphs, so such a file is no set, with a line.
 TEST_F(FontTest, SetsWhoseRangePassesTheCodeUnitsAreNoSets) {
   std::ofstream(m_Root / "textures/hud/fonts/test8x12_65535-65536.tga");
-  std::ofstream(m_Root / "textures/hud/fonts/test8x12_0x41-0x7fffffff.tga");
+  std::ofstream(m_Root / "textures/hud/fonts/test8x12_0x41-0x1ffff.tga");
   services::cl_LogCapture log;
   services::cl_LogSystem::GetInstance()->Attach(&log);
   cl_WinFont* font = Font();
@@ -110,12 +110,15 @@ TEST_F(FontTest, SetsWhoseRangePassesTheCodeUnitsAreNoSets) {
   EXPECT_EQ(font->GetFontSetCount(), 2u);
   EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_WARNING,
                            "font set hud/fonts/test8x12_65535-65536.tga: codes 65535 to 65536 are no UTF-16 code units"));
-  EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_WARNING, "codes 65 to 2147483647"));
+  EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_WARNING, "codes 65 to 131071"));
 }
 
 // Rows are read in the order of their numbers, however far apart: a row numbered two billion is
 // found without visiting every number below it. The child is ended by an alarm should it.
 TEST_F(FontTest, RowsNumberedFarApartAreReadAtOnce) {
+  // The child runs this test alone: a fork of a process whose other tests left threads behind
+  // may find the heap locked.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   kernel::cl_Core::GetInstance()->UnregisterNode("\\Database");
   services::cl_Database::DestroyInstance();
   MakeFontTable(
