@@ -288,7 +288,9 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   cl_LuaDebugState* m_pDebugState = nullptr;
   cl_LuaScript* m_pRunningScript = nullptr;
   std::vector<kernel::cl_String> m_PendingIncludes;
-  uint32_t m_NextOrderID = 0;
+  // From 1: an order ID of 0 means "none yet" to AttachScript, so a loaded script holding 0
+  // would be numbered anew and run in another place than in the game never saved.
+  uint32_t m_NextOrderID = 1;
   t_ChunkTable m_Chunks;
   t_ChunkTable m_Includes;
   std::vector<fn_Binding> m_Bindings;

@@ -205,8 +205,11 @@ class Continuity : public roadtest::RoadFixture {
     pathtest::WriteBytes(m_User / "m1.bmp",
                          cl_PathTerrainTypeMap::EncodeTypeBitmap(kMapSide, kMapSide, pathtest::Raster(rows)));
     m_Terrain.Make(m_User);
+    // Where the game keeps its world: measures draw their unique identifiers from it.
+    ASSERT_TRUE(yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World"));
   }
   void TearDown() override {
+    yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
     roadtest::RoadFixture::TearDown();
     m_Terrain.Drop();
   }
@@ -289,7 +292,9 @@ class Continuity : public roadtest::RoadFixture {
     if (!in.Load(source)) return false;
     auto* root = in.GetSerializeableCnt() > 0 ? yarvo::DynamicCast<cl_RoadSavegame>(in.GetSerializeable(0)) : nullptr;
     if (!root || !root->m_spWorld) return false;
+    yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
     m_spWorld = root->m_spWorld;
+    if (!yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World")) return false;
     SetUpMaps(*m_spWorld);
     return true;
   }
@@ -298,11 +303,8 @@ class Continuity : public roadtest::RoadFixture {
   int m_Frame = 0;
 };
 
-// Off until the loaded world equals the one never saved: the two savegames still differ in the
-// order their records are collected in (class table, link identifiers), in where the measures'
-// unique-identifier counter is kept, and arrivals are not heard through the movers' scripts.
-// Run it with --gtest_also_run_disabled_tests; the savegames it leaves behind show where.
-TEST_F(Continuity, DISABLED_ASavedWorldRunsOnAsTheWorldNeverSaved) {
+// On a failure the savegames are left behind, to show where they differ.
+TEST_F(Continuity, ASavedWorldRunsOnAsTheWorldNeverSaved) {
   std::string const base =
       (fs::temp_directory_path() / ("orvelii-continuity-" + std::to_string(getpid()))).string();
   std::string const saved = base + ".sav";
@@ -336,7 +338,7 @@ TEST_F(Continuity, DISABLED_ASavedWorldRunsOnAsTheWorldNeverSaved) {
 // Run by the test above in a process of its own: the world built and run to frame N, saved.
 TEST_F(Continuity, SaveAtTheFrame) {
   char const* path = std::getenv(kSaveVariable);
-  if (!path) GTEST_SKIP() << "runs inside DISABLED_ASavedWorldRunsOnAsTheWorldNeverSaved";
+  if (!path) GTEST_SKIP() << "runs inside ASavedWorldRunsOnAsTheWorldNeverSaved";
   Build();
   RunTo(kSavedFrame);
   WriteBytes(path, Save());
@@ -345,7 +347,7 @@ TEST_F(Continuity, SaveAtTheFrame) {
 // Run by the test above in a process of its own: the savegame loaded and run on to N+600.
 TEST_F(Continuity, LoadAndRunOn) {
   char const* path = std::getenv(kLoadVariable);
-  if (!path) GTEST_SKIP() << "runs inside DISABLED_ASavedWorldRunsOnAsTheWorldNeverSaved";
+  if (!path) GTEST_SKIP() << "runs inside ASavedWorldRunsOnAsTheWorldNeverSaved";
   ASSERT_TRUE(Load(ReadBytes(path)));
   ASSERT_EQ(m_Frame, kSavedFrame);
   RunTo(kSavedFrame + kFramesOn);
