@@ -192,7 +192,7 @@ TEST_F(SuspendedFixture, Continue) {
   cl_SmartPointer<cl_Measure> command = commander->GetCurrentMeasure();
   ASSERT_TRUE(sleep && task && select && command);
   EXPECT_EQ(helper->GetCurrentMeasure(), command);
-  EXPECT_LT(sleep->GetID(), 0);  // loaded measures count down from -1
+  EXPECT_EQ(sleep->GetID(), 0);  // the identifier it was saved with
   EXPECT_EQ(sleep->GetAlias("Owner"), sleeper);
   EXPECT_TRUE(select->IsWaitingForSelection());
   EXPECT_EQ(Trace(), "");  // a fresh Lua state
@@ -269,7 +269,7 @@ TEST_F(RoadFixture, UniqueIdentifiersTravelWithTheWorld) {
   m_spWorld->RemoveProperty(cl_Measure::ms_pUniqueIDProperty);
   cl_SmartPointer<cl_SimWorld> older = simtest::RoundTrip<cl_SimWorld>(*m_spWorld);
   ASSERT_NE(older, nullptr);
-  EXPECT_EQ(older->GetValueInt(cl_Measure::ms_pUniqueIDProperty), measure->GetMeasureUniqueId() + 1);
+  EXPECT_EQ(older->GetValueInt(cl_Measure::ms_pUniqueIDProperty), measure->GetMeasureUniqueId());
   received->Exit();
   older->Exit();
 }
