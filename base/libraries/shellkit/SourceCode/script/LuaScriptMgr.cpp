@@ -511,6 +511,7 @@ bool cl_LuaScriptMgr::Save(cl_SerializeStream& stream) {
 // The records are bound in LinkObjects, when every object of the stream is loaded.
 bool cl_LuaScriptMgr::Load(cl_SerializeStream& stream) {
   m_LoadedKeys.clear();
+  m_TableRefused = false;
   unsigned word = 0;
   stream >> word;
   unsigned const tag = word & ~kTableCountMask;
@@ -567,6 +568,7 @@ bool cl_LuaScriptMgr::LinkObjects(cl_SerializeStream& stream) {
       // none of its scripts is given a thread and resumed (they load stopped).
       for (cl_String const& key : keys) m_Chunks.erase(key);
       ForgetChunkNames();
+      m_TableRefused = true;
       return false;
     }
   }
