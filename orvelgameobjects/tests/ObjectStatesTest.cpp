@@ -81,6 +81,13 @@ TEST_F(ObjectStatesTest, TheTableNamesTheStates) {
   EXPECT_STREQ(cl_OrvelObject::en_State2String(STATE_SICK | STATE_DEAD), "(?]");
   ASSERT_NE(cl_OrvelObject::GetStateInfo(STATE_DEAD), nullptr);
   EXPECT_EQ(cl_OrvelObject::GetStateInfo(STATE_DEAD)->script, "States/Sick.lua");
+  // Scripts know each state by its ID.
+  auto script = yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(
+      "function probe_state() return STATE_LOCKEDALT end", "probe_state", nullptr, nullptr);
+  yarvo::services::cl_Variant value;
+  float id = 0.0f;
+  ASSERT_TRUE(script && script->GetReturnValue(value) && value.GetFloat(id));
+  EXPECT_EQ(id, 63.0f);
 }
 
 TEST_F(ObjectStatesTest, SettingAndClearingOneState) {
