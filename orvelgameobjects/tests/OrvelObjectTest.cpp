@@ -5,6 +5,7 @@
 #include "drawcore/AnimatedObject3D.h"
 #include "ObjectWorldFixture.h"
 #include "orvelgameobjects/Market.h"
+#include "orvelgameobjects/Settlement.h"
 
 namespace objtest {
 
@@ -107,6 +108,8 @@ TEST_F(OrvelObjectTest, AFreshObject) {
   EXPECT_EQ(object->GetProcessProgress(), -1.0f);
   EXPECT_EQ(&object->GetImpactHolder(), &object->GetImpactHolder());
   EXPECT_EQ(object->GetImpactHolder().GetOwner(), object);
+  object->SetObjectName("@L_NOBODY_+0@TAnna");
+  EXPECT_FALSE(object->GetObjectName().IsEmpty());
 
   // Buildings and markets, asked for by class name, get the standard inventory.
   for (char const* className : {"cl_Building", "cl_Market"}) {
@@ -211,6 +214,29 @@ TEST_F(OrvelObjectTest, Animations) {
   EXPECT_FALSE(object->StopAnimation(0));
   cl_SmartPointer<cl_OrvelObject> plain = new cl_OrvelObject();
   EXPECT_EQ(plain->PlayAnimation("walk", 0, 1.0f), 0.0f);
+}
+
+// An object's market is its settlement's; the nearest market is the nearest town's.
+TEST_F(OrvelObjectTest, MarketsOfTheSettlements) {
+  cl_SmartPointer<cl_Market> markets[2];
+  cl_Settlement* towns[2];
+  for (int i = 0; i < 2; ++i) {
+    towns[i] = Make<cl_Settlement>("cl_Settlement");
+    ASSERT_NE(towns[i], nullptr);
+    towns[i]->SetPosition({1000.0f * static_cast<float>(i), 0.0f, 0.0f});
+    markets[i] = new cl_Market();
+    markets[i]->SetName("Market");
+    towns[i]->AddChild(*markets[i]);
+  }
+  cl_OrvelObject* object = Make();
+  object->SetPosition({900.0f, 0.0f, 0.0f});
+  EXPECT_EQ(object->GetMarket(), nullptr);
+  EXPECT_EQ(object->GetNearestMarket(), markets[1].Get());
+  object->SetSettlement(towns[0]);
+  EXPECT_EQ(object->GetSettlement(), towns[0]);
+  EXPECT_EQ(object->GetSettlementId(), towns[0]->GetID());
+  EXPECT_EQ(object->GetMarket(), markets[0].Get());
+  EXPECT_EQ(markets[0]->GetMarket(), markets[0].Get());
 }
 
 // Every game object is in its world root's registry while it lives in that world.
