@@ -6,6 +6,8 @@
 
 #include "drawcore/AnimatedObject3D.h"
 #include "drawcore/Object3D.h"
+#include "drawcore/Scene3D.h"
+#include "drawcore/World3D.h"
 #include "drawcore/VectorProperty.h"
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/Dynasty.h"
@@ -346,6 +348,36 @@ void cl_OrvelObject::SetObjectName(char const* label) {
   std::vector<services::cl_Variant> none;
   m_ObjectName = kernel::cl_UnicodeString();
   playcore::cl_TextSystem::GetInstance()->MakeText(m_ObjectName, label, nullptr, none);
+}
+
+void cl_OrvelObject::ShowBoundingBox(bool show) {
+  drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr;
+  if (!show || m_bBoundingBoxShown) {
+    for (cl_SmartPointer<drawcore::i_Object3D>& marker : m_BoundingBoxMarkers) {
+      if (marker && scene) scene->RemoveObject(marker);
+      marker = nullptr;
+    }
+    m_bBoundingBoxShown = false;
+    if (!show) return;
+  }
+  drawcore::i_World3D* world3D = m_pWorld ? m_pWorld->GetWorld3D() : nullptr;
+  if (!m_spModel || !world3D || !scene) return;
+  services::cl_Vector3 low, high, centre, angles;
+  m_spModel->GetBoundingBox(low, high);
+  m_spModel->GetPosition(centre);
+  m_spModel->GetRotation(angles);
+  for (std::size_t corner = 0; corner < m_BoundingBoxMarkers.size(); ++corner) {
+    // The box is in the model's own frame: its corners turn with the model about its position.
+    services::cl_Vector3 offset{(corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
+                                (corner & 4) ? high.z : low.z};
+    offset.Rotate(angles);
+    cl_SmartPointer<drawcore::i_Object3D> marker = world3D->LoadModel("Spot.nif");
+    if (!marker) continue;
+    marker->SetPosition(centre + offset);
+    scene->AddObject(marker);
+    m_BoundingBoxMarkers[corner] = marker;
+  }
+  m_bBoundingBoxShown = true;
 }
 
 void cl_OrvelObject::AttachQuest(char const* name) {

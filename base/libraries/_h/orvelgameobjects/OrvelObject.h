@@ -198,6 +198,10 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   float GetHorizontalAngleTo(services::cl_Vector3 const& point) const;
   float GetHorizontalAngleTo(cl_OrvelObject const* other) const;
   void SetHighlight(services::cl_Vector3 const& colour);
+  // A developer view: a marker at each corner of the model's bounding box, in the world's
+  // outdoor scene; false takes them away again.
+  void ShowBoundingBox(bool show);
+  bool IsBoundingBoxShown() const { return m_bBoundingBoxShown; }
   void AttachQuest(char const* name);
   void RemoveQuest();
   bool HasQuest() const { return !m_Quest.IsEmpty(); }
