@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ObjectWorldFixture.h"
+#include "SimDouble.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "services/SyncLogger.h"
@@ -34,17 +35,6 @@ class cl_PingProbe : public cl_OrvelObject {
 };
 YARVO_IMPLEMENT_CLASS(cl_PingProbe, cl_OrvelObject, 0)
 
-// A stand-in for the sims, which are the dead men the clock lets go: notes when it goes.
-class cl_Sim : public cl_OrvelObject {
-  YARVO_DECLARE_CLASS()
-
- public:
-  ~cl_Sim() override { Pings().push_back("sim released"); }
-  char const* NameOfClass() const override { return "cl_Sim"; }
-  char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
-};
-YARVO_IMPLEMENT_CLASS(cl_Sim, cl_OrvelObject, 0)
-
 // Registered as a dynasty of exactly its class: it keeps the dynasty's create struct.
 class cl_DayProbe : public cl_Dynasty {
  public:
@@ -64,12 +54,15 @@ struct WorldClock : ObjectWorldFixture {
     ObjectWorldFixture::SetUp();
     Open(kStates);
     Pings().clear();
+    // The sims are the dead men the clock lets go.
+    simdouble::cl_Sim::ms_OnRelease = [](int) { Pings().push_back("sim released"); };
   }
   void TearDown() override {
     yarvo::services::cl_SyncLogger::SetGlobalActive(false);
     yarvo::services::cl_SyncLogger::GetInstance()->SetActive(false);
     yarvo::services::cl_SyncLogger::GetInstance()->Reset();
     ObjectWorldFixture::TearDown();
+    simdouble::cl_Sim::ms_OnRelease = nullptr;
     Pings().clear();
   }
   // Probes until every bucket of identifiers has one, in identifier order.
@@ -144,7 +137,7 @@ TEST_F(WorldClock, AtTheLastTickOfMidnightTheHourAndDayFollowTheMinuteAndFiveMin
   dynasty->SetID(m_spWorld->GetNextObjectID());
   m_spWorld->AttachObject(*dynasty);
   {
-    cl_SmartPointer<cl_Sim> sim = new cl_Sim();
+    cl_SmartPointer<simdouble::cl_Sim> sim = new simdouble::cl_Sim();
     sim->SetID(m_spWorld->GetNextObjectID());
     m_spWorld->AddDeadMan(sim, -1.0f);  // timed out already
   }
@@ -187,7 +180,7 @@ TEST_F(WorldClock, ADeadObjectStillGetsItsMinutePingButNoOther) {
 TEST_F(WorldClock, ADeadManGoesAtTheFirstHourChangePastItsTimeOut) {
   m_spWorld->SetClock(cl_OrvelTime(0, 10, 30));
   m_spWorld->ProcessUpdate(0.0f, 0.0f);  // the game time follows the clock: 10.5
-  cl_SmartPointer<cl_Sim> sim = new cl_Sim();
+  cl_SmartPointer<simdouble::cl_Sim> sim = new simdouble::cl_Sim();
   sim->SetID(m_spWorld->GetNextObjectID());
   int const id = sim->GetID();
   m_spWorld->AddDeadMan(sim, 2.0f);
@@ -211,7 +204,7 @@ TEST_F(WorldClock, AStaticWorldKeepsItsClockAndPingsNobody) {
   EXPECT_FLOAT_EQ(m_spWorld->GetGametime(), 30 * 0.0166666f + 48.0f + 5.0f);
   EXPECT_EQ(m_spWorld->GetAISlot(), 6);
   EXPECT_EQ(m_spWorld->GetTick(), 4);
-  cl_SmartPointer<cl_Sim> sim = new cl_Sim();
+  cl_SmartPointer<simdouble::cl_Sim> sim = new simdouble::cl_Sim();
   sim->SetID(m_spWorld->GetNextObjectID());
   m_spWorld->AddDeadMan(sim, 5.0f);
   EXPECT_TRUE(m_spWorld->GetDeadMen().empty());
