@@ -22,6 +22,7 @@ namespace yarvo::playcore {
 YARVO_IMPLEMENT_CLASS(cl_CommandServer, cl_CommandDispatcher, 0)
 
 std::vector<cl_CommandServer::st_PendingCheckSum> cl_CommandServer::ms_PendingCheckSums;
+st_ObjectCreateStruct const* cl_CommandServer::ms_pHostClass = nullptr;
 
 namespace {
 constexpr char const* kDefaultAsyncName = "Async_Host.log";
@@ -63,6 +64,21 @@ bool cl_CommandServer::Exit() {
 int cl_CommandServer::LocalPeerID() {
   services::i_Peer* local = m_spSession ? m_spSession->GetLocalPeer() : nullptr;
   return local ? local->GetPeerID() : kLocalPeer;
+}
+
+cl_SmartPointer<cl_CommandServer> cl_CommandServer::CreateHost() {
+  if (ms_pHostClass && ms_pHostClass->m_CreateFunc) {
+    cl_Root* made = ms_pHostClass->m_CreateFunc();
+    if (auto* server = yarvo::DynamicCast<cl_CommandServer>(made)) return server;
+    delete made;
+  }
+  return new cl_CommandServer();
+}
+
+bool cl_CommandServer::SetHostClass(st_ObjectCreateStruct const* cs) {
+  if (cs && !cl_Root::IsKindOf(cs, &m_cs)) return false;
+  ms_pHostClass = cs;
+  return true;
 }
 
 // ---- clients
