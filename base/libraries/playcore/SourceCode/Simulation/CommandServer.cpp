@@ -14,6 +14,7 @@
 #include "playcore/SimulationController.h"
 #include "services/Network.h"
 #include "DispatcherWire.h"
+#include "shellkit/LuaScriptMgr.h"
 #include "Wire.h"
 
 namespace yarvo::playcore {
@@ -350,6 +351,9 @@ bool cl_CommandServer::SendWorld(st_ClientInfo& client) {
   // The joiner numbers its sync log on from where the host's stands at this world.
   services::cl_SyncLogger const* sync = services::cl_SyncLogger::GetInstance();
   *message << controller->GetSimulationTime() << (services::cl_SyncLogger::IsGlobalActive() ? sync->GetLastID() : 0);
+  // Scripts started later run in order of their order IDs: the joiner numbers them on from here.
+  shellkit::cl_LuaScriptMgr const* scripts = shellkit::cl_LuaScriptMgr::PeekInstance();
+  *message << static_cast<int>(scripts ? scripts->GetNextOrderID() : 1u);
   if (!dispatch::WriteObject(*message, *controller->GetWorld())) {
     wire::Log().LogError("cl_CommandServer : the world cannot be written for client %i", client.m_PeerID);
     return false;
