@@ -534,6 +534,24 @@ cl_AIBase* cl_SimWorld::GetAIBase() const { return yarvo::DynamicCast<cl_AIBase>
 
 bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::LinkObjects(stream)) return false;
+  // First, as objects that learn their world may file themselves in its index. The saved index
+  // keeps the objects filed as they were, in its place among the children (they
+  // are saved in their order). An index of an older savegame holds nothing: the world keeps the
+  // grid its constructor made and files its objects in it anew.
+  int const savedAt = GetChildPos("SpacialObjIndex");
+  auto* savedIndex = yarvo::DynamicCast<cl_SpacialObjectIndex>(savedAt >= 0 ? GetChildAt(savedAt) : nullptr);
+  m_bRefileObjects = false;
+  if (savedIndex && savedIndex->HoldsFiling()) {
+    m_spSpacialObjIndex = savedIndex;
+  } else if (m_spSpacialObjIndex && savedIndex != m_spSpacialObjIndex.Get()) {
+    if (m_spSpacialObjIndex->GetParent() == this) RemoveChild(*m_spSpacialObjIndex);
+    if (savedAt >= 0) {
+      SetChildAt(m_spSpacialObjIndex, savedAt);
+    } else {
+      AddChild(*m_spSpacialObjIndex);
+    }
+    m_bRefileObjects = true;
+  }
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   for (auto it = m_Objects.begin(); it != m_Objects.end();) {
     auto* object = yarvo::DynamicCast<cl_SimObject>(stream.LinkSerializeable());
@@ -551,23 +569,6 @@ bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (m_LinkVersion > 2) m_spDataHolder = yarvo::DynamicCast<cl_AliasDataHolder>(stream.LinkSerializeable());
   if (m_LinkVersion > 3) m_spMsgRouter = yarvo::DynamicCast<cl_StateMachineMsgRouter>(stream.LinkSerializeable());
   MakeDataHolder();
-  // The saved index keeps the objects filed as they were, in its place among the children (they
-  // are saved in their order). An index of an older savegame holds nothing: the world keeps the
-  // grid its constructor made and files its objects in it anew.
-  int const savedAt = GetChildPos("SpacialObjIndex");
-  auto* savedIndex = yarvo::DynamicCast<cl_SpacialObjectIndex>(savedAt >= 0 ? GetChildAt(savedAt) : nullptr);
-  m_bRefileObjects = false;
-  if (savedIndex && savedIndex->HoldsFiling()) {
-    m_spSpacialObjIndex = savedIndex;
-  } else if (m_spSpacialObjIndex && savedIndex != m_spSpacialObjIndex.Get()) {
-    if (m_spSpacialObjIndex->GetParent() == this) RemoveChild(*m_spSpacialObjIndex);
-    if (savedAt >= 0) {
-      SetChildAt(m_spSpacialObjIndex, savedAt);
-    } else {
-      AddChild(*m_spSpacialObjIndex);
-    }
-    m_bRefileObjects = true;
-  }
   m_spAIBase = FindChild("AIBase");
   m_bInitialized = true;
   // Debug markers are off in a loaded world unless the player's settings ask for them; they

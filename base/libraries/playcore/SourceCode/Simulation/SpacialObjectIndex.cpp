@@ -348,6 +348,10 @@ bool cl_SpacialObjectIndex::LinkObjects(kernel::cl_SerializeStream& stream) {
 }
 
 void cl_SpacialObjectIndex::FileLoaded() {
+  // Objects that filed themselves while they were linked go where the savegame had them.
+  for (cl_SimObject* object : m_LoadObjects) {
+    if (object && object->GetCellIndex() != -1) Unfile(object);
+  }
   size_t next = 0;
   for (size_t i = 0; i < m_LoadCells.size(); ++i) {
     for (int k = 0; k < m_LoadCounts[i]; ++k, ++next) {
