@@ -207,7 +207,7 @@ TEST_F(GameLockstepTest, ScheduleEventRecordsRoundTripAndAFailedRecordChangesNot
   EXPECT_TRUE(loaded->m_Script.IsEmpty());
   EXPECT_EQ(loaded->m_iOwnerID, -1);
   ASSERT_TRUE(recordtest::ReadFrom(bytes, [&](auto& stream) { return loaded->Load(stream); }));
-  EXPECT_STREQ(loaded->GetName().GetBuffer(), "state_change");
+  EXPECT_STREQ(loaded->GetEventName().GetBuffer(), "state_change");
   EXPECT_EQ(loaded->m_iKind, cl_ScriptCallEvent::EN_KIND_STATE_CHANGE);
   EXPECT_EQ(loaded->m_iDestinationID, 18);
   EXPECT_EQ(recordtest::Written([&](auto& stream) { loaded->Save(stream); }), bytes);

@@ -5,9 +5,12 @@
 
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/MovePatternIDs.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "playcore/PathFinder.h"
+#include "playcore/PathSegmentCaretaker.h"
 #include "playcore/SimObject.h"
 #include "services/PerfLog.h"
 #include "services/SyncLogger.h"
@@ -115,7 +118,20 @@ bool cl_OrvelWorld::ProcessUpdate(float time, float length) {
     }
   }
   SyncLog(EN_SYNCLOG_FRAME_LENGTH, std::bit_cast<int>(length), __LINE__);
-  return cl_SimWorld::ProcessUpdate(time, length);
+  bool const result = cl_SimWorld::ProcessUpdate(time, length);
+  // The outdoor walkers' and the fishing boats' path segments that the frame made dirty. A
+  // world without terrain has no outdoor map: asking for one each frame would only fail.
+  auto* finder = yarvo::DynamicCast<playcore::cl_PathFinder>(GetPathFinder());
+  if (finder && GetTerrain()) {
+    kernel::cl_String const terrain("TERRAIN");
+    int const terrainID = GetTerrainID();
+    for (en_MovePattern pattern : {EN_MOVEPATTERN_SIM_OUTDOOR, EN_MOVEPATTERN_FISHERBOAT}) {
+      if (playcore::cl_PathSegmentCaretaker* caretaker = finder->GetCaretaker(terrain, GetMovePatternID(pattern), false)) {
+        caretaker->UpdateAllDirtySegments(terrainID);
+      }
+    }
+  }
+  return result;
 }
 
 void cl_OrvelWorld::TimeCheck(int tick) {

@@ -39,7 +39,7 @@ class i_ScheduleEvent : public cl_RootRef {
   // False, with the event unchanged, when the bytes do not hold the whole record.
   virtual bool Load(kernel::cl_SerializeStream& stream);
 
-  kernel::cl_String const& GetName() const { return m_Name; }
+  kernel::cl_String const& GetEventName() const { return m_Name; }
   float GetCreateTime() const { return m_fCreateTime; }
 
  protected:

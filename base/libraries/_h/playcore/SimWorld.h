@@ -130,6 +130,8 @@ class cl_SimWorld : public kernel::cl_CoreNode {
   bool Save(kernel::cl_SerializeStream& stream) override;
   bool Load(kernel::cl_SerializeStream& stream) override;
   bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+  // Files the objects in the index, once every object of the stream is linked.
+  bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
 
   static kernel::cl_PropertyID const* ms_pName;
   static kernel::cl_PropertyID const* ms_pPath;
@@ -163,6 +165,7 @@ class cl_SimWorld : public kernel::cl_CoreNode {
   cl_SmartPointer<kernel::cl_CoreNode> m_spWorld3D;
   bool m_bNoRendererLogged = false;
   unsigned m_LinkVersion = 0;  // the class version Load found, for LinkObjects
+  bool m_bRefileObjects = false;  // LinkObjects kept the world's own index: PostLoadObjects files anew
 
   static bool m_bIsEditor;
 };

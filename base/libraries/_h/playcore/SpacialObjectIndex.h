@@ -78,7 +78,25 @@ class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
   int GetCellCount() const { return m_CellsX * m_CellsZ; }
   i_Cell const* GetCell(int index) const;
 
+  // The savegame keeps the grid and each cell's objects in their order, so that a loaded world
+  // answers as the world never saved. The world files them (FileLoaded) once its objects know
+  // it; an index of an older savegame holds none (false), and the world files its objects anew.
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+  bool HoldsFiling() const { return m_bFilingLoaded; }
+  void FileLoaded();
+
  private:
+  // Sets the grid's bounds and makes its cells, empty; false (and no cells) when they cannot be.
+  bool MakeGrid(int minX, int minZ, int maxX, int maxZ);
+  // Loading: each saved cell's index and entry count, then its objects once linked.
+  std::vector<int32_t> m_LoadCells;
+  std::vector<int32_t> m_LoadCounts;
+  std::vector<cl_SimObject*> m_LoadObjects;
+  bool m_bFilingLoaded = false;
+
   // The cell coordinate of a ground offset from the minimum, truncated toward zero.
   static int CellCoord(double offset);
   void Unfile(cl_SimObject* object);

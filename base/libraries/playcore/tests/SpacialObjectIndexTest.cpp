@@ -160,3 +160,48 @@ TEST_F(IndexFixture, ExitCheckUnfilesWhatIsLeft) {
 
 }  // namespace
 }  // namespace simtest
+
+namespace simtest {
+namespace {
+
+// A loaded world finds its objects where the saved one did, in the same order: the order of a
+// cell follows the removals it has seen, which a fresh filing would not repeat. A savegame of
+// an older build, whose index holds nothing, gets its objects filed anew.
+TEST(IndexSavegame, ALoadedWorldFindsWhatTheSavedOneFound) {
+  cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
+  world->SetRenderable(false);
+  ASSERT_TRUE(world->Init());
+  std::vector<cl_SmartPointer<cl_RecordingSim>> sims;
+  for (char const* name : {"a", "b", "c", "d"}) {
+    sims.push_back(MakeSim(name, {1000.0f + 100.0f * static_cast<float>(sims.size()), 0, 0}));
+    world->AttachObject(*sims.back());
+    world->GetSpacialObjIndex()->UpdatePos(sims.back());
+  }
+  world->GetSpacialObjIndex()->Remove(sims[0]);  // d takes a's place
+  // The entries of the one cell, in their order.
+  auto names = [](cl_SimWorld& in) {
+    cl_SpacialObjectIndex const* index = in.GetSpacialObjIndex();
+    std::string text;
+    for (st_CellEntry const& entry : index->GetCell(index->GetCellIndexByPosition({1000, 0, 0}))->GetEntryVector()) {
+      text += std::string(entry.m_pObject->GetName()) + " ";
+    }
+    return text;
+  };
+  ASSERT_EQ(names(*world), "d b c ");
+
+  cl_SmartPointer<cl_SimWorld> loaded = RoundTrip<cl_SimWorld>(*world);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(names(*loaded), "d b c ");
+  EXPECT_EQ(loaded->GetChildAt(0), loaded->GetSpacialObjIndex());
+
+  cl_SmartPointer<cl_SimWorld> older;
+  WithVersion(cl_SpacialObjectIndex::m_cs, 0, [&] { older = RoundTrip<cl_SimWorld>(*world); });
+  ASSERT_NE(older, nullptr);
+  EXPECT_EQ(names(*older), "a b c d ");
+  loaded->Exit();
+  older->Exit();
+  world->Exit();
+}
+
+}  // namespace
+}  // namespace simtest

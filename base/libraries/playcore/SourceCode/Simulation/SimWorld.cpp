@@ -534,6 +534,24 @@ cl_AIBase* cl_SimWorld::GetAIBase() const { return yarvo::DynamicCast<cl_AIBase>
 
 bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::LinkObjects(stream)) return false;
+  // First, as objects that learn their world may file themselves in its index. The saved index
+  // keeps the objects filed as they were, in its place among the children (they
+  // are saved in their order). An index of an older savegame holds nothing: the world keeps the
+  // grid its constructor made and files its objects in it anew.
+  int const savedAt = GetChildPos("SpacialObjIndex");
+  auto* savedIndex = yarvo::DynamicCast<cl_SpacialObjectIndex>(savedAt >= 0 ? GetChildAt(savedAt) : nullptr);
+  m_bRefileObjects = false;
+  if (savedIndex && savedIndex->HoldsFiling()) {
+    m_spSpacialObjIndex = savedIndex;
+  } else if (m_spSpacialObjIndex && savedIndex != m_spSpacialObjIndex.Get()) {
+    if (m_spSpacialObjIndex->GetParent() == this) RemoveChild(*m_spSpacialObjIndex);
+    if (savedAt >= 0) {
+      SetChildAt(m_spSpacialObjIndex, savedAt);
+    } else {
+      AddChild(*m_spSpacialObjIndex);
+    }
+    m_bRefileObjects = true;
+  }
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   for (auto it = m_Objects.begin(); it != m_Objects.end();) {
     auto* object = yarvo::DynamicCast<cl_SimObject>(stream.LinkSerializeable());
@@ -551,26 +569,24 @@ bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (m_LinkVersion > 2) m_spDataHolder = yarvo::DynamicCast<cl_AliasDataHolder>(stream.LinkSerializeable());
   if (m_LinkVersion > 3) m_spMsgRouter = yarvo::DynamicCast<cl_StateMachineMsgRouter>(stream.LinkSerializeable());
   MakeDataHolder();
-  // The index keeps nothing in the savegame: the saved child is an empty stand-in, so the world
-  // keeps the grid its constructor made.
-  // It takes the saved child's place: the children are saved in their order, so a world whose
-  // index moved to the end would save differently from the world never saved.
-  int const savedAt = GetChildPos("SpacialObjIndex");
-  kernel::cl_CoreNode* savedIndex = savedAt >= 0 ? GetChildAt(savedAt) : nullptr;
-  if (m_spSpacialObjIndex && savedIndex != m_spSpacialObjIndex.Get()) {
-    if (m_spSpacialObjIndex->GetParent() == this) RemoveChild(*m_spSpacialObjIndex);
-    if (savedIndex) {
-      SetChildAt(m_spSpacialObjIndex, savedAt);
-    } else {
-      AddChild(*m_spSpacialObjIndex);
-    }
-  }
   m_spAIBase = FindChild("AIBase");
   m_bInitialized = true;
   // Debug markers are off in a loaded world unless the player's settings ask for them; they
   // only draw, so each peer follows its own settings.
   auto* game = core ? yarvo::DynamicCast<i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
   if (!game || game->GetSettingInt("GAME", "IllustratorsEnabled", 0) == 0) cl_Illustrator::DisableIllustrator();
+  return true;
+}
+
+bool cl_SimWorld::PostLoadObjects(kernel::cl_SerializeStream& stream) {
+  if (!cl_CoreNode::PostLoadObjects(stream)) return false;
+  if (!m_spSpacialObjIndex) return true;
+  if (m_bRefileObjects) {
+    for (auto& [id, object] : m_Objects) m_spSpacialObjIndex->UpdatePos(object);
+  } else {
+    m_spSpacialObjIndex->FileLoaded();
+  }
+  m_bRefileObjects = false;
   return true;
 }
 

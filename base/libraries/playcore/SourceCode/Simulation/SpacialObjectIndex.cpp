@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "kernel/SerializeStream.h"
 #include "playcore/SimObject.h"
 #include "services/Log.h"
 
 namespace yarvo::playcore {
 
-YARVO_IMPLEMENT_CLASS(cl_SpacialObjectIndex, kernel::cl_CoreNode, 0)
+YARVO_IMPLEMENT_CLASS(cl_SpacialObjectIndex, kernel::cl_CoreNode, 1)
 
 namespace {
 // The single-precision 0.0002 (1 / cell size) as the index has always used it; the products are
@@ -18,6 +19,7 @@ constexpr double kCellScale = static_cast<double>(0.0002f);
 constexpr double kCoordLimit = 1.0e9;
 // How many entries ahead of the one being tested the searches ask for an object's memory.
 constexpr size_t kPrefetchAhead = 12;
+constexpr long long kMaxCells = 1ll << 20;
 
 // The searches read each candidate object at a scattered place in memory: they ask for it (its
 // first line and the line of its position) some entries ahead, so the reads overlap instead of
@@ -64,14 +66,27 @@ bool i_Cell::RemoveEntry(int index) {
   return true;
 }
 
-cl_SpacialObjectIndex::cl_SpacialObjectIndex(int minX, int minZ, int maxX, int maxZ)
-    : m_MinX(minX), m_MaxX(maxX), m_MinZ(minZ), m_MaxZ(maxZ) {
-  int const width = maxX - minX;
-  int const depth = maxZ - minZ;
-  m_CellsX = std::max(0, width / ms_CellSize + (ms_CellSize * (width / ms_CellSize) < width ? 1 : 0));
-  m_CellsZ = std::max(0, depth / ms_CellSize + (ms_CellSize * (depth / ms_CellSize) < depth ? 1 : 0));
-  m_pCells.reset(new (std::nothrow) i_Cell[static_cast<size_t>(m_CellsX) * m_CellsZ]);
-  if (!m_pCells) m_CellsX = m_CellsZ = 0;
+cl_SpacialObjectIndex::cl_SpacialObjectIndex(int minX, int minZ, int maxX, int maxZ) { MakeGrid(minX, minZ, maxX, maxZ); }
+
+bool cl_SpacialObjectIndex::MakeGrid(int minX, int minZ, int maxX, int maxZ) {
+  m_MinX = minX;
+  m_MaxX = maxX;
+  m_MinZ = minZ;
+  m_MaxZ = maxZ;
+  long long const width = static_cast<long long>(maxX) - minX;
+  long long const depth = static_cast<long long>(maxZ) - minZ;
+  long long const cellsX = std::max(0ll, width / ms_CellSize + (ms_CellSize * (width / ms_CellSize) < width ? 1 : 0));
+  long long const cellsZ = std::max(0ll, depth / ms_CellSize + (ms_CellSize * (depth / ms_CellSize) < depth ? 1 : 0));
+  m_CellsX = m_CellsZ = 0;
+  m_pCells.reset();
+  // Far more cells than any world needs (its 200000 units square has 1600) would only be a
+  // damaged record asking for memory.
+  if (cellsX * cellsZ > kMaxCells) return false;
+  m_pCells.reset(new (std::nothrow) i_Cell[static_cast<size_t>(cellsX * cellsZ)]);
+  if (!m_pCells) return false;
+  m_CellsX = static_cast<int>(cellsX);
+  m_CellsZ = static_cast<int>(cellsZ);
+  return true;
 }
 
 void cl_SpacialObjectIndex::GetDimensions(int& minX, int& minZ, int& maxX, int& maxZ) const {
@@ -271,6 +286,85 @@ void cl_SpacialObjectIndex::ExitCheck() {
       }
     }
   }
+}
+
+// ---- savegame ----
+
+bool cl_SpacialObjectIndex::CollectObjects(kernel::cl_SerializeStream& stream) {
+  if (!kernel::cl_CoreNode::CollectObjects(stream)) return false;
+  for (int cell = 0; cell < GetCellCount(); ++cell) {
+    for (st_CellEntry const& entry : m_pCells[cell].GetEntryVector()) {
+      if (entry.m_pObject) entry.m_pObject->CollectObjects(stream);
+    }
+  }
+  return true;
+}
+
+bool cl_SpacialObjectIndex::Save(kernel::cl_SerializeStream& stream) {
+  if (!kernel::cl_CoreNode::Save(stream)) return false;
+  stream << m_MinX << m_MinZ << m_MaxX << m_MaxZ;
+  int filled = 0;
+  for (int cell = 0; cell < GetCellCount(); ++cell) filled += m_pCells[cell].GetEntryCount() > 0 ? 1 : 0;
+  stream << filled;
+  for (int cell = 0; cell < GetCellCount(); ++cell) {
+    i_Cell const& entries = m_pCells[cell];
+    if (entries.GetEntryCount() == 0) continue;
+    stream << cell << entries.GetEntryCount();
+    for (st_CellEntry const& entry : entries.GetEntryVector()) stream.WriteLinkID(entry.m_pObject);
+  }
+  return true;
+}
+
+bool cl_SpacialObjectIndex::Load(kernel::cl_SerializeStream& stream) {
+  if (!kernel::cl_CoreNode::Load(stream)) return false;
+  m_LoadCells.clear();
+  m_LoadCounts.clear();
+  m_LoadObjects.clear();
+  m_bFilingLoaded = false;
+  if (stream.GetClassVersion(m_cs) < 1) return true;
+  int minX = 0, minZ = 0, maxX = 0, maxZ = 0, filled = 0;
+  stream >> minX >> minZ >> maxX >> maxZ >> filled;
+  if (minX > maxX || minZ > maxZ || !MakeGrid(minX, minZ, maxX, maxZ)) return false;
+  // A cell takes at least its index, its count and one link.
+  if (filled < 0 || filled > GetCellCount() || filled > stream.BytesLeft() / 12) return false;
+  for (int i = 0; i < filled; ++i) {
+    int cell = -1, count = 0;
+    stream >> cell >> count;
+    if (cell < 0 || cell >= GetCellCount() || count < 0 || count > stream.BytesLeft() / 4) return false;
+    for (int k = 0; k < count; ++k) stream.ReadLinkID();
+    m_LoadCells.push_back(cell);
+    m_LoadCounts.push_back(count);
+  }
+  m_bFilingLoaded = true;
+  return true;
+}
+
+bool cl_SpacialObjectIndex::LinkObjects(kernel::cl_SerializeStream& stream) {
+  if (!kernel::cl_CoreNode::LinkObjects(stream)) return false;
+  for (int count : m_LoadCounts) {
+    for (int k = 0; k < count; ++k) m_LoadObjects.push_back(yarvo::DynamicCast<cl_SimObject>(stream.LinkSerializeable()));
+  }
+  return true;
+}
+
+void cl_SpacialObjectIndex::FileLoaded() {
+  // Objects that filed themselves while they were linked go where the savegame had them.
+  for (cl_SimObject* object : m_LoadObjects) {
+    if (object && object->GetCellIndex() != -1) Unfile(object);
+  }
+  size_t next = 0;
+  for (size_t i = 0; i < m_LoadCells.size(); ++i) {
+    for (int k = 0; k < m_LoadCounts[i]; ++k, ++next) {
+      cl_SimObject* object = next < m_LoadObjects.size() ? m_LoadObjects[next] : nullptr;
+      // An object filed twice by a damaged record keeps its first place.
+      if (!object || object->GetCellIndex() != -1) continue;
+      if (m_pCells[m_LoadCells[i]].AddEntry(object)) object->SetCellIndex(m_LoadCells[i]);
+    }
+  }
+  m_LoadCells.clear();
+  m_LoadCounts.clear();
+  m_LoadObjects.clear();
+  m_bFilingLoaded = false;
 }
 
 }  // namespace yarvo::playcore
