@@ -196,7 +196,7 @@ void WriteBytes(std::string const& path, std::vector<unsigned char> const& bytes
 }
 
 class Continuity : public roadtest::RoadFixture {
- protected:
+ public:
   void SetUp() override {
     Open(kSql.c_str());
     // Path maps are read from the data root: the test's own folder is both roots.
@@ -334,6 +334,9 @@ class Continuity : public roadtest::RoadFixture {
     return true;
   }
 
+  void WriteAtTheFrame(char const* path, std::vector<unsigned char> (Continuity::*write)());
+  void TakeAndRunOn(char const* path, bool (Continuity::*take)(std::vector<unsigned char> const&));
+
   pathtest::st_TerrainScene m_Terrain;
   int m_Frame = 0;
 };
@@ -387,42 +390,44 @@ TEST_F(Continuity, AJoinerRunsOnAsTheHost) {
   ExpectTheSameSavegame(base, Save());
 }
 
-// Run by the test above in a process of its own: the world built, run to frame N and sent.
+// The halves that run in processes of their own, each taking the savegame's path from its
+// variable: the world built, run to frame N and written by `write`; or taken at frame N by
+// `take`, run on to N+600 and its savegame written beside the path.
+void Continuity::WriteAtTheFrame(char const* path, std::vector<unsigned char> (Continuity::*write)()) {
+  Build();
+  RunTo(kSavedFrame);
+  WriteBytes(path, (this->*write)());
+}
+
+void Continuity::TakeAndRunOn(char const* path, bool (Continuity::*take)(std::vector<unsigned char> const&)) {
+  ASSERT_TRUE((this->*take)(ReadBytes(path)));
+  ASSERT_EQ(m_Frame, kSavedFrame);
+  RunTo(kSavedFrame + kFramesOn);
+  WriteBytes(std::string(path, std::strlen(path) - 4) + ".ran", Save());
+}
+
 TEST_F(Continuity, SendAtTheFrame) {
   char const* path = std::getenv(kSendVariable);
   if (!path) GTEST_SKIP() << "runs inside AJoinerRunsOnAsTheHost";
-  Build();
-  RunTo(kSavedFrame);
-  WriteBytes(path, Send());
+  WriteAtTheFrame(path, &Continuity::Send);
 }
 
-// Run by the test above in a process of its own: the world taken as a joiner and run on.
 TEST_F(Continuity, JoinAndRunOn) {
   char const* path = std::getenv(kJoinVariable);
   if (!path) GTEST_SKIP() << "runs inside AJoinerRunsOnAsTheHost";
-  ASSERT_TRUE(Join(ReadBytes(path)));
-  ASSERT_EQ(m_Frame, kSavedFrame);
-  RunTo(kSavedFrame + kFramesOn);
-  WriteBytes(std::string(path, std::strlen(path) - 4) + ".ran", Save());
+  TakeAndRunOn(path, &Continuity::Join);
 }
 
-// Run by the test above in a process of its own: the world built and run to frame N, saved.
 TEST_F(Continuity, SaveAtTheFrame) {
   char const* path = std::getenv(kSaveVariable);
   if (!path) GTEST_SKIP() << "runs inside ASavedWorldRunsOnAsTheWorldNeverSaved";
-  Build();
-  RunTo(kSavedFrame);
-  WriteBytes(path, Save());
+  WriteAtTheFrame(path, &Continuity::Save);
 }
 
-// Run by the test above in a process of its own: the savegame loaded and run on to N+600.
 TEST_F(Continuity, LoadAndRunOn) {
   char const* path = std::getenv(kLoadVariable);
   if (!path) GTEST_SKIP() << "runs inside ASavedWorldRunsOnAsTheWorldNeverSaved";
-  ASSERT_TRUE(Load(ReadBytes(path)));
-  ASSERT_EQ(m_Frame, kSavedFrame);
-  RunTo(kSavedFrame + kFramesOn);
-  WriteBytes(std::string(path, std::strlen(path) - 4) + ".ran", Save());
+  TakeAndRunOn(path, &Continuity::Load);
 }
 
 }  // namespace
