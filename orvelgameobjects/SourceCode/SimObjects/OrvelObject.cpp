@@ -1,10 +1,429 @@
+// The game-object base: members, world membership, hit points, owners, inventories, distances
+// and animations. The states are in ObjectStates.cpp.
 #include "orvelgameobjects/OrvelObject.h"
+
+#include <cmath>
+
+#include "drawcore/AnimatedObject3D.h"
+#include "drawcore/Object3D.h"
+#include "drawcore/VectorProperty.h"
+#include "kernel/ClassRegistrar.h"
+#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/Market.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/ScriptCallEvent.h"
+#include "orvelgameobjects/Settlement.h"
+#include "playcore/AliasDataHolder.h"
+#include "playcore/Position.h"
+#include "playcore/ScriptRunContext.h"
+#include "playcore/SpacialObjectIndex.h"
 
 namespace yarvo::orvelgameobjects {
 
 YARVO_IMPLEMENT_CLASS(cl_OrvelObject, playcore::cl_MeasureSimObject, 24)
 
-cl_OrvelObject::cl_OrvelObject() = default;
-cl_OrvelObject::~cl_OrvelObject() = default;
+namespace {
+
+// Classes of later parts of the game are asked for by name, so that the base works before they
+// exist and every subclass registered under the name counts.
+bool IsKindOfClass(cl_Root const& object, char const* className) {
+  st_ObjectCreateStruct const* cs = cl_ClassRegistrar::FindCreateStruct(className);
+  return cs && cl_Root::IsKindOf(object.GetCreateStruct(), cs);
+}
+
+// Classes whose objects get the standard inventory at Init.
+constexpr char const* kStockedClasses[] = {"cl_Building", "cl_MovingSimObject", "cl_OrvelResource", "cl_Market"};
+
+}  // namespace
+
+cl_OrvelObject::cl_OrvelObject() { m_ImpactHolder.SetOwner(this); }
+
+cl_OrvelObject::~cl_OrvelObject() {
+  m_spScriptContext = nullptr;
+  m_spAliasDataHolder = nullptr;
+  if (m_pWorld) m_pWorld->Detach(this);
+}
+
+// ---- life in the world ----
+
+bool cl_OrvelObject::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
+  if (!world) return false;
+  SetWorld(world);
+  m_iBattleID = -1;
+  m_iBattleTargetID = -1;
+  m_fHP = 100.0f;
+  m_fMaxHP = 100.0f;
+  m_iCurrentAnim = -1;
+  m_fCurrentAnimTime = 0.0f;
+  bool const result = playcore::cl_MeasureSimObject::Init(world, properties);
+  if (!GetInventory(INVENTORY_STD)) {
+    for (char const* className : kStockedClasses) {
+      if (!IsKindOfClass(*this, className)) continue;
+      AddInventory(new cl_Inventory(), INVENTORY_STD);
+      break;
+    }
+  }
+  m_StateFlags = 0;
+  return result;
+}
+
+bool cl_OrvelObject::CleanUp() {
+  m_spSettlement = nullptr;
+  ClearStates();
+  if (m_pWorld) m_pWorld->Detach(this);
+  m_spModel = nullptr;
+  if (m_spAliasDataHolder) m_spAliasDataHolder->Clear(true, true);
+  ResetProcessProgress();
+  m_Inventories.clear();
+  return playcore::cl_MeasureSimObject::CleanUp();
+}
+
+void cl_OrvelObject::SetWorld(playcore::cl_SimWorld* world) {
+  playcore::cl_SimWorld* const old = GetWorld();
+  if (world == old) return;
+  if (m_pWorld) m_pWorld->Detach(this);
+  if (old) old->DetachObject(*this);
+  m_pWorld = yarvo::DynamicCast<cl_OrvelWorld>(static_cast<cl_Root*>(world));
+  if (m_pWorld) {
+    m_pWorld->Attach(this);
+    if (playcore::cl_SpacialObjectIndex* index = m_pWorld->GetSpacialObjIndex()) {
+      // The index files the object under the world it names, so that comes first.
+      playcore::cl_SimObject::SetWorld(world);
+      index->UpdatePos(this);
+      return;
+    }
+  }
+  playcore::cl_SimObject::SetWorld(world);
+}
+
+void cl_OrvelObject::InternalRemove() { SetDestroyed(); }
+
+bool cl_OrvelObject::SetPosition(services::cl_Vector3 const& position) {
+  playcore::cl_SimObject::SetPosition(position);
+  if (!GetWorld()) return false;
+  if (playcore::cl_SpacialObjectIndex* index = GetWorld()->GetSpacialObjIndex()) index->UpdatePos(this);
+  return true;
+}
+
+bool cl_OrvelObject::SetRotation(services::cl_Vector3 const& rotation) {
+  playcore::cl_SimObject::SetRotation(rotation);
+  return GetWorld() != nullptr;
+}
+
+bool cl_OrvelObject::InitPhysicsData(float time) {
+  services::cl_Vector3 const position = GetPosition();
+  services::cl_Vector3 const rotation = GetRotation();
+  SetPosition(position);
+  SetRotation(rotation);
+  return playcore::cl_SimObject::InitPhysicsData(time);
+}
+
+bool cl_OrvelObject::InitRenderData() {
+  float volume = 0.0f;
+  if (GetValueFloat("SampleVolume", volume)) m_bSoundAttachPending = true;
+  return playcore::cl_SimObject::InitRenderData();
+}
+
+bool cl_OrvelObject::UseSpacialObjectIndex() {
+  // Outdoors is the terrain's move area; until the world has a terrain that is the area -1.
+  int const terrainID = -1;
+  return GetMoveAreaID() == terrainID && !GetState(STATE_DEAD) && !GetState(STATE_DYING);
+}
+
+// ---- hit points ----
+
+float cl_OrvelObject::GetHPRelative() const { return m_fMaxHP > 0.0000001f ? m_fHP / m_fMaxHP : -1.0f; }
+
+void cl_OrvelObject::SetMaxHP(float max) {
+  if (cl_OrvelWorld::s_fObjectsHaveXHitpoints > 0.0f) max = cl_OrvelWorld::s_fObjectsHaveXHitpoints;
+  if (max == m_fMaxHP) return;
+  // With no old maximum there is no share to keep: dividing by it would give infinite or
+  // undefined hit points. The object starts full.
+  m_fHP = m_fMaxHP > 0.0f ? m_fHP * (max / m_fMaxHP) : max;
+  m_fMaxHP = max;
+}
+
+float cl_OrvelObject::ModifyHP(float amount, bool /*showSymbol*/, float minimum, playcore::cl_Measure* /*cause*/) {
+  float const floor = minimum < m_fHP ? minimum : m_fHP;
+  m_fHP += amount;
+  if (m_fHP > m_fMaxHP) m_fHP = m_fMaxHP;
+  if (m_fHP <= floor) m_fHP = floor;
+  if (m_fHP <= 0.0000001f) Kill();
+  return m_fHP;
+}
+
+void cl_OrvelObject::Kill() {
+  m_fHP = 0.0f;
+  SetState(STATE_DEAD, true);
+}
+
+bool cl_OrvelObject::InternalDie() {
+  SetState(STATE_UNCONSCIOUS, false);
+  SetState(STATE_IDLE, false);
+  return true;
+}
+
+// ---- owners ----
+
+cl_Dynasty* cl_OrvelObject::GetDynasty() {
+  if (!m_pDynastyCache) {
+    m_pDynastyCache = m_iDynastyID != -1 && GetWorld()
+                          ? yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(GetWorld()->GetObjectByID(m_iDynastyID)))
+                          : nullptr;
+  }
+  return m_pDynastyCache;
+}
+
+cl_Dynasty const* cl_OrvelObject::GetDynasty() const {
+  if (m_pDynastyCache) return m_pDynastyCache;
+  if (m_iDynastyID == -1 || !GetWorld()) return nullptr;
+  return yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(GetWorld()->GetObjectByID(m_iDynastyID)));
+}
+
+void cl_OrvelObject::SetDynasty(cl_Dynasty* dynasty) {
+  m_iDynastyID = dynasty ? dynasty->GetID() : -1;
+  m_pDynastyCache = dynasty;
+}
+
+int cl_OrvelObject::GetServantDynastyId() const { return m_pServantDynasty ? m_pServantDynasty->GetID() : 0; }
+
+void cl_OrvelObject::SetSettlement(cl_Settlement* settlement) { m_spSettlement = settlement; }
+
+cl_Settlement const* cl_OrvelObject::GetSettlement() const {
+  return yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root const*>(m_spSettlement.Get()));
+}
+
+cl_Settlement* cl_OrvelObject::GetSettlement() {
+  return yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_spSettlement.Get()));
+}
+
+int cl_OrvelObject::GetSettlementId() {
+  cl_Settlement* settlement = GetSettlement();
+  return settlement ? settlement->GetID() : -1;
+}
+
+cl_SimMemory* cl_OrvelObject::GetMemory() { return nullptr; }
+
+cl_Market const* cl_OrvelObject::GetMarket() const { return nullptr; }
+cl_Market* cl_OrvelObject::GetMarket() { return nullptr; }
+
+bool cl_OrvelObject::CanBeControlled(cl_Dynasty const* /*dynasty*/) { return cl_OrvelWorld::s_bPlayerHasTotalControl; }
+
+int cl_OrvelObject::GetAccessPriceTake(int /*item*/, int /*count*/, cl_OrvelObject* other,
+                                       en_InventoryType /*inventory*/) const {
+  return !other || other->GetDynastyId() != m_iDynastyID ? -1 : 0;
+}
+
+int cl_OrvelObject::GetAccessPriceGive(int item, int count, cl_OrvelObject* other, en_InventoryType inventory) const {
+  return GetAccessPriceTake(item, count, other, inventory);
+}
+
+bool cl_OrvelObject::SetInvisible(bool hide) {
+  if (!m_spModel) return false;
+  if (m_iDynastyID < 1) return true;
+  m_spModel->SetValueInt("Hidden", hide ? 1 : 0);
+  return true;
+}
+
+// ---- money ----
+
+float cl_OrvelObject::GetMoney() {
+  if (m_bEndlessMoney) return 10000.0f;
+  cl_OrvelObject* payer = WhoMustPayForMe();
+  return payer ? payer->GetMoney() : 0.0f;
+}
+
+bool cl_OrvelObject::ChangeMoney(float amount, char const* category, bool flag) {
+  if (m_bEndlessMoney) return true;
+  cl_OrvelObject* payer = WhoMustPayForMe();
+  return payer ? payer->ChangeMoney(amount, category, flag) : false;
+}
+
+// ---- hooks whose work comes with the object's pings, fights and sounds ----
+
+void cl_OrvelObject::Say(char const* /*label*/, float /*volume*/) {}
+void cl_OrvelObject::SayVariation(char const* /*label*/, float /*volume*/) {}
+
+int cl_OrvelObject::GetMeasureRepeat(int /*measureID*/, int& total, playcore::cl_SimObject* /*target*/,
+                                     bool /*showMessage*/) {
+  total = 0;
+  return 0;
+}
+
+bool cl_OrvelObject::Fight(shellkit::cl_LuaScript* /*script*/, cl_OrvelObject* /*target*/, char const* /*style*/,
+                           char const* /*text*/, playcore::i_Task* /*ownerTask*/) {
+  return false;
+}
+
+void cl_OrvelObject::HireWorker(cl_Sim* /*sim*/) {}
+void cl_OrvelObject::FireWorker(cl_Sim* /*sim*/) {}
+
+bool cl_OrvelObject::ShowInMinimap() {
+  int const terrainID = -1;
+  return GetMoveAreaID() == terrainID && (m_iDynastyID >= 1 || m_pServantDynasty);
+}
+
+// ---- distances ----
+
+bool cl_OrvelObject::IsInDistance(cl_OrvelObject* other, float squaredDistance) {
+  if (!other || GetMoveAreaID() != other->GetMoveAreaID()) return false;
+  return (GetPosition() - other->GetPosition()).ScalarSquared() < squaredDistance;
+}
+
+void cl_OrvelObject::GetMoveToPosition(cl_MovingSimObject* mover, playcore::cl_Position& position) {
+  if (!GetWorld()) return;
+  position.SetPosition(GetMoveToVector(mover, -1.0f, -1.0f));
+  position.SetMoveAreaID(-1);
+}
+
+services::cl_Vector3 cl_OrvelObject::GetMoveToVector(cl_MovingSimObject* /*mover*/, float, float) {
+  return GetPosition();
+}
+
+float cl_OrvelObject::GetXZDistanceTo(cl_OrvelObject const* other) const {
+  if (!other) return 0.0f;
+  services::cl_Vector3 difference = GetPosition() - other->GetPosition();
+  difference.y = 0.0f;
+  return difference.Scalar();
+}
+
+float cl_OrvelObject::GetDistanceTo(services::cl_Vector3 const& point) const { return (GetPosition() - point).Scalar(); }
+
+float cl_OrvelObject::GetDistanceTo(cl_OrvelObject const* other) const {
+  return other ? GetDistanceTo(other->GetPosition()) : 0.0f;
+}
+
+float cl_OrvelObject::GetVerticalAngleTo(services::cl_Vector3 const& point) const {
+  float pitch = 0.0f, heading = 0.0f, roll = 0.0f;
+  (GetPosition() - point).GetEulerAngles(pitch, heading, roll);
+  return pitch;
+}
+
+float cl_OrvelObject::GetVerticalAngleTo(cl_OrvelObject const* other) const {
+  return other ? GetVerticalAngleTo(other->GetPosition()) : 0.0f;
+}
+
+float cl_OrvelObject::GetHorizontalAngleTo(services::cl_Vector3 const& point) const {
+  float pitch = 0.0f, heading = 0.0f, roll = 0.0f;
+  (GetPosition() - point).GetEulerAngles(pitch, heading, roll);
+  return heading;
+}
+
+float cl_OrvelObject::GetHorizontalAngleTo(cl_OrvelObject const* other) const {
+  return other ? GetHorizontalAngleTo(other->GetPosition()) : 0.0f;
+}
+
+// ---- views ----
+
+drawcore::i_Object3D* cl_OrvelObject::GetModel() { return m_spModel; }
+
+void cl_OrvelObject::SetHighlight(services::cl_Vector3 const& colour) {
+  if (m_spModel) drawcore::cl_VectorProperty::SetValueVector(*m_spModel, "Emissive", colour);
+}
+
+void cl_OrvelObject::AttachQuest(char const* name) {
+  if (name) m_Quest = name;
+}
+
+void cl_OrvelObject::RemoveQuest() { m_Quest = ""; }
+
+// ---- animations ----
+
+float cl_OrvelObject::StartAnimation(int index, int layer, float speed, bool change) {
+  drawcore::i_AnimatedObject3D* animated = GetAnimatedObject3D();
+  if (!animated || index <= -1) return 0.0f;
+  animated->SetLayerSpeed(layer, speed);
+  // A change blends from the running animation; a play starts it afresh.
+  if (!animated->PlayAnimation(index, layer, change ? 2 : 1, 0.25f)) return 0.0f;
+  m_iCurrentAnim = index;
+  m_fCurrentAnimTime = std::fabs(animated->GetAnimationLength(index) * (1.0f / speed));
+  return m_fCurrentAnimTime;
+}
+
+float cl_OrvelObject::PlayAnimation(int index, int layer, float speed) {
+  return StartAnimation(index, layer, speed, false);
+}
+
+float cl_OrvelObject::PlayAnimation(char const* name, int layer, float speed) {
+  drawcore::i_AnimatedObject3D* animated = GetAnimatedObject3D();
+  if (!animated || !name) return 0.0f;
+  return StartAnimation(animated->GetAnimationID(name), layer, speed, false);
+}
+
+float cl_OrvelObject::ChangeAnimation(char const* name, int layer, float speed) {
+  drawcore::i_AnimatedObject3D* animated = GetAnimatedObject3D();
+  if (!animated || !name) return 0.0f;
+  return StartAnimation(animated->GetAnimationID(name), layer, speed, true);
+}
+
+float cl_OrvelObject::GetAnimationLength(char const* name, int /*layer*/) {
+  drawcore::i_AnimatedObject3D* animated = GetAnimatedObject3D();
+  if (!animated || !name) return 0.0f;
+  int const index = animated->GetAnimationID(name);
+  return index < 0 ? 0.0f : std::fabs(animated->GetAnimationLength(index));
+}
+
+bool cl_OrvelObject::StopAnimation(int layer) {
+  drawcore::i_AnimatedObject3D* animated = GetAnimatedObject3D();
+  if (!animated || !animated->PlayAnimation(-1, layer, 1, 0.25f)) return false;
+  m_iCurrentAnim = -1;
+  m_fCurrentAnimTime = 0.0f;
+  return true;
+}
+
+// ---- inventories ----
+
+cl_Inventory const* cl_OrvelObject::GetInventory(en_InventoryType type) const {
+  auto const found = m_Inventories.find(type);
+  return found == m_Inventories.end() ? nullptr : found->second.Get();
+}
+
+cl_Inventory* cl_OrvelObject::GetInventory(en_InventoryType type) {
+  auto const found = m_Inventories.find(type);
+  return found == m_Inventories.end() ? nullptr : found->second.Get();
+}
+
+void cl_OrvelObject::AddInventory(cl_Inventory* inventory, en_InventoryType type) {
+  if (!inventory) return;
+  m_Inventories[type] = inventory;
+  inventory->SetOwner(this);
+  inventory->SetType(type);
+}
+
+int cl_OrvelObject::InventoryGetSlotCount() const {
+  int count = 0;
+  for (auto const& [type, inventory] : m_Inventories) count += inventory ? inventory->GetSlotCnt() : 0;
+  return count;
+}
+
+cl_InvItem* cl_OrvelObject::InventoryGetSlot(int n) {
+  for (auto const& [type, inventory] : m_Inventories) {
+    if (!inventory) continue;
+    int const slots = inventory->GetSlotCnt();
+    if (n < slots) return inventory->GetSlot(n);
+    n -= slots;
+  }
+  return nullptr;
+}
+
+int cl_OrvelObject::InventoryGetItemCount(int item) const {
+  int count = 0;
+  for (auto const& [type, inventory] : m_Inventories) count += inventory ? inventory->GetItemCnt(item) : 0;
+  return count;
+}
+
+// ---- script calls on state changes ----
+
+void cl_OrvelObject::AddScriptCallback(cl_ScriptCallEvent* event) {
+  if (event) m_ScriptCallbacks.emplace_back(event);
+}
+
+void cl_OrvelObject::RemoveScriptCallback(cl_ScriptCallEvent* event) {
+  for (auto it = m_ScriptCallbacks.begin(); it != m_ScriptCallbacks.end(); ++it) {
+    if (it->Get() != event) continue;
+    m_ScriptCallbacks.erase(it);
+    return;
+  }
+}
 
 }  // namespace yarvo::orvelgameobjects

@@ -14,6 +14,10 @@ class cl_Market : public cl_OrvelObject {
   ~cl_Market() override;
   char const* NameOfClass() const override { return "cl_Market"; }
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
+
+  bool IsMarket() override { return true; }
+  cl_Market const* GetMarket() const override { return this; }
+  cl_Market* GetMarket() override { return this; }
 };
 
 }  // namespace yarvo::orvelgameobjects

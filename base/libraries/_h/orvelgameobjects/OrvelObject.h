@@ -1,27 +1,289 @@
 // The base of every game object: owner dynasty, hit points, states, impacts, inventories,
-// script hooks and the pings the world root sends to every object.
+// script hooks and the pings the world root sends to every object. Objects are made by class
+// name, initialised by the world and registered with the world root by their exact class; the
+// world holds them, an object holds its impacts, inventories and state-change script calls.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "kernel/SmartPointer.h"
+#include "kernel/String.h"
+#include "kernel/UnicodeString.h"
+#include "orvelgameobjects/GLImpactHolder.h"
+#include "orvelgameobjects/Inventory.h"
+#include "orvelgameobjects/ObjectStates.h"
 #include "playcore/MeasureSimObject.h"
+
+namespace yarvo::drawcore {
+class i_AnimatedObject3D;
+class i_Object3D;
+class i_3DSample;
+}  // namespace yarvo::drawcore
+
+namespace yarvo::playcore {
+class cl_AliasDataHolder;
+class cl_Measure;
+class cl_Position;
+class cl_ScriptRunContext;
+}  // namespace yarvo::playcore
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Building;
+class cl_CharacterModel;
+class cl_Dynasty;
+class cl_FightCtrl;
+class cl_Market;
+class cl_MovingSimObject;
 class cl_OrvelWorld;
+class cl_ScriptCallEvent;
+class cl_Settlement;
+class cl_Sim;
+class cl_SimMemory;
 
 class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   YARVO_DECLARE_CLASS()
 
  public:
+  // Remaining and total minutes of one measure's repeat timer.
+  struct st_RepeatTimer {
+    int32_t m_Remaining = 0;
+    int32_t m_Total = 0;
+  };
+
   cl_OrvelObject();
   ~cl_OrvelObject() override;
   char const* NameOfClass() const override { return "cl_OrvelObject"; }
   char const* NameOfBaseClass() const override { return "cl_MeasureSimObject"; }
 
-  // The pings the world's clock sends; neutral here, the game objects override them.
+  // ---- inherited operations ----
+  // False without a world; the standard inventory for buildings, moving objects, resources and
+  // markets; the state mask empty.
+  bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
+  // Runs the exit of every state, leaves the world root and empties the inventories.
+  bool CleanUp() override;
+  bool SetPosition(services::cl_Vector3 const& position) override;
+  bool SetRotation(services::cl_Vector3 const& rotation) override;
+  bool InitPhysicsData(float time) override;
+  bool InitRenderData() override;
+  // Moves the object from the old world root's registry to the new one's.
+  void SetWorld(playcore::cl_SimWorld* world) override;
+  bool UseSpacialObjectIndex() override;
+
+  // ---- new operations, with the base behaviour of every game object ----
+  virtual void InternalRemove();
+  // The pings the world's clock sends; the game objects override them.
   virtual void Ping5Minutes() {}
   virtual void PingHour() {}
   virtual void PingMinute() {}
   virtual void GameStart() {}
+  virtual void Say(char const* label, float volume);
+  virtual void SayVariation(char const* label, float volume);
+  // -1 (refused) for nobody or another dynasty's object, else 0 (free).
+  virtual int GetAccessPriceTake(int item, int count, cl_OrvelObject* other, en_InventoryType inventory) const;
+  virtual int GetAccessPriceGive(int item, int count, cl_OrvelObject* other, en_InventoryType inventory) const;
+  virtual int GetOwnerSimID() { return -1; }
+  virtual cl_Sim* GetOwnerSim() { return nullptr; }
+  virtual bool IsInventoryVisible(int dynastyID) { return m_iDynastyID == dynastyID; }
+  virtual bool SetInvisible(bool hide);
+  virtual bool IsInLoadingDistance(cl_OrvelObject* other) { return other == this; }
+  virtual bool CanBeControlled(cl_Dynasty const* dynasty);
+  virtual bool CanBeControlledInCutscene(cl_Dynasty* /*dynasty*/) { return false; }
+  virtual void SetDynasty(cl_Dynasty* dynasty);
+  virtual void SetSettlement(cl_Settlement* settlement);
+  virtual cl_Settlement const* GetSettlement() const;
+  virtual cl_Settlement* GetSettlement();
+  virtual cl_SimMemory* GetMemory();
+  virtual bool IsMarket() { return false; }
+  virtual cl_Market const* GetMarket() const;
+  virtual cl_Market* GetMarket();
+  virtual cl_Inventory const* GetInventory(en_InventoryType type) const;
+  virtual cl_Inventory* GetInventory(en_InventoryType type);
+  virtual drawcore::i_Object3D* GetModel();
+  virtual cl_CharacterModel* GetCharModel() { return nullptr; }
+  virtual drawcore::i_Object3D* GetHUDModel(bool /*flag*/) { return nullptr; }
+  // The new hit points: held between a floor (the smaller of `minimum` and the current value)
+  // and the maximum; at zero the object dies.
+  virtual float ModifyHP(float amount, bool showSymbol, float minimum, playcore::cl_Measure* cause);
+  // Sets or clears one state; see ObjectStates.h.
+  virtual void SetState(uint64_t mask, bool set);
+  virtual void Kill();
+  virtual bool InternalDie();
+  virtual cl_OrvelObject* WhoMustPayForMe() { return nullptr; }
+  virtual float GetMoney();
+  virtual bool ChangeMoney(float amount, char const* category, bool flag);
+  virtual bool CreditMoney(float amount, char const* category) { return ChangeMoney(amount, category, false); }
+  virtual bool SpendMoney(float amount, char const* category, bool flag) { return ChangeMoney(-amount, category, flag); }
+  // Minutes until the measure may run again (0: now); `total` gets the timer's length.
+  virtual int GetMeasureRepeat(int measureID, int& total, playcore::cl_SimObject* target, bool showMessage);
+  virtual bool ShowInMinimap();
+  virtual float GetArmorValue() { return 0.0f; }
+  // `squaredDistance` is a squared distance; objects in different move areas are never near.
+  virtual bool IsInDistance(cl_OrvelObject* other, float squaredDistance);
+  virtual void GetMoveToPosition(cl_MovingSimObject* mover, playcore::cl_Position& position);
+  virtual services::cl_Vector3 GetMoveToVector(cl_MovingSimObject* mover, float, float);
+  virtual bool Fight(shellkit::cl_LuaScript* script, cl_OrvelObject* target, char const* style, char const* text,
+                     playcore::i_Task* ownerTask);
+  virtual cl_FightCtrl* CreateFightCtrl() { return nullptr; }
+  virtual drawcore::i_AnimatedObject3D* GetAnimatedObject3D() { return nullptr; }
+  // Seconds the animation plays, 0.0 when it cannot start.
+  virtual float PlayAnimation(int index, int layer, float speed);
+  virtual float PlayAnimation(char const* name, int layer, float speed);
+  virtual float ChangeAnimation(char const* name, int layer, float speed);
+  virtual void ProcessImpactEffect(int /*impactID*/, float /*value*/) {}
+  virtual void HireWorker(cl_Sim* sim);
+  virtual void FireWorker(cl_Sim* sim);
+  // Why the sim may not be hired; null when nothing speaks against it.
+  virtual char const* CanHire(cl_Sim* /*sim*/) { return nullptr; }
+  virtual float GetLoadingDistance() const { return 200.0f; }
+  virtual float GetParkingDistance() const { return 200.0f; }
+  virtual void NotifyKilledFrom(cl_OrvelObject* /*killer*/) {}
+
+  // ---- world, hit points, owners ----
+  cl_OrvelWorld* GetOrvelWorld() const { return m_pWorld; }
+  float GetHP() const { return m_fHP; }
+  float GetMaxHP() const { return m_fMaxHP; }
+  // -1.0 when the maximum is not above 0.
+  float GetHPRelative() const;
+  // Keeps the share of hit points; the world's hit-point override replaces `max`.
+  void SetMaxHP(float max);
+  int GetDynastyId() const { return m_iDynastyID; }
+  cl_Dynasty* GetDynasty();
+  cl_Dynasty const* GetDynasty() const;
+  cl_Dynasty* GetServantDynasty() const { return m_pServantDynasty; }
+  int GetServantDynastyId() const;
+  void SetServantDynasty(cl_Dynasty* dynasty) { m_pServantDynasty = dynasty; }
+  int GetHomeId() const { return m_iHomeID; }
+  int GetSettlementId();
+
+  // ---- impacts ----
+  i_GLImpactHolder& GetImpactHolder() { return m_ImpactHolder; }
+  i_GLImpactHolder const& GetImpactHolder() const { return m_ImpactHolder; }
+  bool HasImpact(uint32_t id) const { return m_ImpactHolder.GetImpactCount(id) > 0; }
+  float GetImpact(uint32_t id) const { return m_ImpactHolder.GetImpactValue(id); }
+
+  // ---- states (ObjectStates.cpp) ----
+  static void InitState();
+  // All bits set when no state has exactly that name.
+  static uint64_t FindState(char const* name);
+  static t_StateInfo const* GetStateInfo(uint64_t mask);
+  // "(?]" for a mask that is no single known state.
+  static char const* en_State2String(uint64_t mask);
+  static std::map<uint64_t, t_StateInfo> const& GetStateMap() { return m_StateMap; }
+  uint64_t GetStateFlags() const { return m_StateFlags; }
+  bool GetState(uint64_t mask) const;
+  void ClearStates();
+  bool SetStateImpact(uint64_t mask, char const* name);
+  bool ClearStateImpact(uint64_t mask, char const* name);
+  bool ClearStateImpact(uint64_t mask);
+  uint64_t GetStateImpact(char const* name) const;
+  std::map<kernel::cl_String, uint64_t> const& GetStateImpactList() const { return m_StateImpacts; }
+
+  // ---- names, distances, views ----
+  kernel::cl_UnicodeString const& GetObjectName() const { return m_ObjectName; }
+  void SetObjectName(kernel::cl_UnicodeString const& name) { m_ObjectName = name; }
+  float GetXZDistanceTo(cl_OrvelObject const* other) const;
+  float GetDistanceTo(services::cl_Vector3 const& point) const;
+  float GetDistanceTo(cl_OrvelObject const* other) const;
+  float GetVerticalAngleTo(services::cl_Vector3 const& point) const;
+  float GetVerticalAngleTo(cl_OrvelObject const* other) const;
+  float GetHorizontalAngleTo(services::cl_Vector3 const& point) const;
+  float GetHorizontalAngleTo(cl_OrvelObject const* other) const;
+  void SetHighlight(services::cl_Vector3 const& colour);
+  void AttachQuest(char const* name);
+  void RemoveQuest();
+  bool HasQuest() const { return !m_Quest.IsEmpty(); }
+  kernel::cl_String const& GetQuest() const { return m_Quest; }
+  void SetMeasureIcon(char const* name) { m_MeasureIcon = name ? name : ""; }
+  kernel::cl_String const& GetMeasureIcon() const { return m_MeasureIcon; }
+  void SetStateIcon(char const* name) { m_StateIcon = name ? name : ""; }
+  kernel::cl_String const& GetStateIcon() const { return m_StateIcon; }
+  void SetProcessProgress(float value) { m_fProcessProgress = value; }
+  void SetProcessMaxProgress(float value) { m_fProcessMaxProgress = value; }
+  float GetProcessProgress() const { return m_fProcessProgress; }
+  float GetProcessMaxProgress() const { return m_fProcessMaxProgress; }
+  void ResetProcessProgress() { m_fProcessProgress = m_fProcessMaxProgress = -1.0f; }
+  bool GetEndlessMoney() const { return m_bEndlessMoney; }
+  void SetEndlessMoney(bool endless) { m_bEndlessMoney = endless; }
+  int GetBattleID() const { return m_iBattleID; }
+  void SetBattleID(int id) { m_iBattleID = id; }
+  int GetBattleTargetID() const { return m_iBattleTargetID; }
+  bool BattleIsFighting() const { return m_iBattleID > -1; }
+  playcore::cl_ScriptRunContext* GetScriptContext() const { return m_spScriptContext; }
+  playcore::cl_AliasDataHolder* GetAliasDataHolder() const { return m_spAliasDataHolder; }
+
+  // ---- animations ----
+  float GetAnimationLength(char const* name, int layer);
+  bool StopAnimation(int layer);
+  bool StopAllAnimations() { return StopAnimation(0); }
+  int GetCurrentRunningAnim(float& length) const {
+    length = m_fCurrentAnimTime;
+    return m_iCurrentAnim;
+  }
+
+  // ---- inventories ----
+  // Makes this object the owner and `type` the inventory's type; a previous one is released.
+  void AddInventory(cl_Inventory* inventory, en_InventoryType type);
+  int InventoryGetSlotCount() const;
+  // Slot `n` counted across the inventories in ascending type order; null beyond the last.
+  cl_InvItem* InventoryGetSlot(int n);
+  int InventoryGetItemCount(int item) const;
+
+  // ---- script calls on state changes ----
+  void AddScriptCallback(cl_ScriptCallEvent* event);
+  void RemoveScriptCallback(cl_ScriptCallEvent* event);
+
+  // ---- repeat timers ----
+  std::map<kernel::cl_String, st_RepeatTimer> const& GetRepeatTimers() const { return m_RepeatTimers; }
+
+ protected:
+  cl_OrvelObject(cl_OrvelObject const&) = delete;
+  cl_OrvelObject& operator=(cl_OrvelObject const&) = delete;
+
+  // Runs a play or change on the animated object and keeps what started; 0.0 when nothing did.
+  float StartAnimation(int index, int layer, float speed, bool change);
+
+  cl_OrvelWorld* m_pWorld = nullptr;  // not counted: the world holds the object
+  int32_t m_iCurrentAnim = -1;
+  float m_fCurrentAnimTime = 0.0f;
+  cl_SmartPointer<drawcore::i_Object3D> m_spModel;
+  // The state mask (bit = 1 << state ID). It hides the framework's life flags of the same name,
+  // which cl_SimObject's IsInit, IsReady and IsDestroyed keep reading.
+  uint64_t m_StateFlags = 0;
+  std::map<kernel::cl_String, uint64_t> m_StateImpacts;  // lower-case impact name -> states declaring it
+  int32_t m_iDynastyID = -1;
+  float m_fHP = 100.0f;
+  float m_fMaxHP = 100.0f;
+  int32_t m_iHomeID = -1;
+  cl_SmartPointer<playcore::cl_SimObject> m_spSettlement;
+  kernel::cl_String m_Quest;
+  std::map<kernel::cl_String, st_RepeatTimer> m_RepeatTimers;
+  kernel::cl_UnicodeString m_ObjectName;
+  int32_t m_iBattleID = -1;
+  int32_t m_iBattleTargetID = -1;
+  cl_SmartPointer<playcore::cl_ScriptRunContext> m_spScriptContext;
+  cl_SmartPointer<playcore::cl_AliasDataHolder> m_spAliasDataHolder;
+  i_GLImpactHolder m_ImpactHolder;
+  bool m_bEndlessMoney = false;
+  std::vector<cl_SmartPointer<cl_ScriptCallEvent>> m_ScriptCallbacks;
+  std::map<int32_t, cl_SmartPointer<cl_Inventory>> m_Inventories;  // by en_InventoryType, ascending
+  float m_fProcessProgress = -1.0f;
+  float m_fProcessMaxProgress = -1.0f;
+  cl_Dynasty* m_pDynastyCache = nullptr;     // not counted: the world holds the dynasty
+  cl_Dynasty* m_pServantDynasty = nullptr;   // not counted
+  cl_Building* m_pHomeCache = nullptr;       // not counted
+  std::array<cl_SmartPointer<drawcore::i_Object3D>, 8> m_BoundingBoxMarkers;
+  bool m_bBoundingBoxShown = false;
+  drawcore::i_3DSample* m_p3DSound = nullptr;  // belongs to the sound engine
+  bool m_bSoundPausedByArea = false;
+  bool m_bSoundAttachPending = false;
+  kernel::cl_String m_MeasureIcon;
+  kernel::cl_String m_StateIcon;
+
+  static std::map<uint64_t, t_StateInfo> m_StateMap;
 };
 
 }  // namespace yarvo::orvelgameobjects

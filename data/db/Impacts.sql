@@ -1,0 +1,21 @@
+-- Impacts: named modifiers of game objects. "modtype" says how an entry changes the value
+-- (1 add, 2 multiply, 3 set the bit the entry names, 4 only report, 5 upper limit, 6 lower
+-- limit), "timetype" how long an entry made without one lives (1 lasting, 2 counted down in game
+-- minutes), "defaultvalue" the value without entries, "effecttype" the visual effect shown.
+CREATE TABLE Impacts (
+  id INTEGER PRIMARY KEY,
+  name TEXT,
+  modtype INTEGER,
+  timetype INTEGER,
+  defaultvalue REAL,
+  effecttype INTEGER
+);
+INSERT INTO Impacts VALUES (1, 'Health', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (2, 'ProductionFactor', 2, 1, 1.0, 0);
+INSERT INTO Impacts VALUES (3, 'Peaceful', 4, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (4, 'MaxSpeed', 5, 1, 100.0, 0);
+INSERT INTO Impacts VALUES (5, 'MinMorale', 6, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (6, 'Privileges', 3, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (7, 'Blessed', 1, 2, 0.0, 1);
+INSERT INTO Impacts VALUES (8, 'BuildPublicBuildings', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (9, 'Sickness', 1, 2, 0.0, 2);

@@ -1,0 +1,43 @@
+#include "GameCommandTable.h"
+
+#include "orvelgameobjects/BuildingCommands.h"
+#include "orvelgameobjects/CourtCommand.h"
+#include "orvelgameobjects/DynastyCommand.h"
+#include "orvelgameobjects/OfficeCommand.h"
+#include "orvelgameobjects/RemoteKeyCommand.h"
+#include "orvelgameobjects/ShipCommand.h"
+#include "orvelgameobjects/SimGameCommands.h"
+#include "orvelgameobjects/TradeCommands.h"
+#include "playcore/CommandDispatcher.h"
+
+namespace yarvo::orvelgameobjects {
+
+namespace {
+// Part of the network format: a command travels as its index in this table, so every peer
+// registers the same classes in this order, and a new class may only be appended.
+st_ObjectCreateStruct const* const kNetCommandClasses[] = {
+    &cl_SimTradeCommand::m_cs,                // 6
+    &cl_OfficeCommand::m_cs,                  // 7
+    &cl_SimInventoryRemoveItemCommand::m_cs,  // 8
+    &cl_BuildingCommand::m_cs,                // 9
+    &cl_DynastyCommand::m_cs,                 // 10
+    &cl_SimProductionCommand::m_cs,           // 11
+    &cl_CourtCommand::m_cs,                   // 12
+    &cl_BuildBuildingCommand::m_cs,           // 13
+    &cl_SimGameCommand::m_cs,                 // 14
+    &cl_SimChangeNameCommand::m_cs,           // 15
+    &cl_SetImpactCommand::m_cs,               // 16
+    &cl_ShipCommand::m_cs,                    // 17
+    &cl_RemoteKeyCommand::m_cs,               // 18
+};
+}  // namespace
+
+bool RegisterGameCommands() {
+  // A second start of the library must not append the classes again.
+  if (playcore::cl_CommandDispatcher::GetNetClassIdx(*kNetCommandClasses[0]) == 0) {
+    for (st_ObjectCreateStruct const* cs : kNetCommandClasses) playcore::cl_CommandDispatcher::RegisterNetClass(*cs);
+  }
+  return true;
+}
+
+}  // namespace yarvo::orvelgameobjects

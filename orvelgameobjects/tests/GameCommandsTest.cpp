@@ -1,0 +1,187 @@
+// The game's network command classes: their wire indices after the framework's, the shift that
+// one more class before them causes, their base wire form, and the remote key command's bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "kernel/ClassRegistrar.h"
+#include "kernel/Core.h"
+#include "kernel/SerializeStream.h"
+#include "orvelgameobjects/OrvelGameObjectsLib.h"
+#include "orvelgameobjects/RemoteKeyCommand.h"
+#include "playcore/CommandDispatcher.h"
+#include "playcore/PlaycoreLib.h"
+#include "playcore/SimCommands.h"
+#include "services/MemStream.h"
+
+namespace yarvo::orvelgameobjects {
+namespace {
+
+using playcore::cl_CommandDispatcher;
+using playcore::cl_SimCommand;
+using t_Bytes = std::vector<unsigned char>;
+
+// The classes in the order of the network format, from index 6.
+constexpr char const* kOrder[] = {
+    "cl_SimTradeCommand",      "cl_OfficeCommand",        "cl_SimInventoryRemoveItemCommand",
+    "cl_BuildingCommand",      "cl_DynastyCommand",       "cl_SimProductionCommand",
+    "cl_CourtCommand",         "cl_BuildBuildingCommand", "cl_SimGameCommand",
+    "cl_SimChangeNameCommand", "cl_SetImpactCommand",     "cl_ShipCommand",
+    "cl_RemoteKeyCommand",
+};
+
+int IndexOf(char const* name) {
+  return cl_CommandDispatcher::GetNetClassIdx(*cl_ClassRegistrar::FindCreateStruct(name));
+}
+
+t_Bytes NetBytes(cl_SimCommand& command) {
+  services::cl_MemStream out;
+  EXPECT_TRUE(command.NetSave(out));
+  return t_Bytes(out.GetData(), out.GetData() + out.GetSize());
+}
+
+cl_SmartPointer<cl_SimCommand> NetRead(t_Bytes const& bytes) {
+  services::cl_MemStream in(bytes.data(), static_cast<int>(bytes.size()), false);
+  auto command = cl_SimCommand::NetLoadObject(in);
+  if (command && in.GetSize() != in.Tell()) return nullptr;  // bytes left over
+  return command;
+}
+
+void PutLE32(t_Bytes& bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+void PutFloat(t_Bytes& bytes, float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, 4);
+  PutLE32(bytes, bits);
+}
+
+// Each test starts the two libraries afresh, as a program does.
+class GameCommands : public ::testing::Test {
+ protected:
+  void SetUp() override { Start(nullptr); }
+  void TearDown() override {
+    ExitLib();
+    playcore::ExitLib();
+    playcore::InitLib(*kernel::cl_Core::GetInstance());
+  }
+  // The framework's classes, then `extra` when given (a build with one class more), then ours.
+  void Start(st_ObjectCreateStruct const* extra) {
+    ExitLib();
+    playcore::ExitLib();
+    ASSERT_TRUE(playcore::InitLib(*kernel::cl_Core::GetInstance()));
+    if (extra) cl_CommandDispatcher::RegisterNetClass(*extra);
+    ASSERT_TRUE(InitLib(*kernel::cl_Core::GetInstance()));
+  }
+};
+
+TEST_F(GameCommands, TheThirteenClassesFollowTheFrameworksFiveInTheirOrder) {
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(IndexOf(kOrder[i]), 6 + i) << kOrder[i];
+  // A second start of the library appends nothing.
+  ASSERT_TRUE(InitLib(*kernel::cl_Core::GetInstance()));
+  EXPECT_EQ(IndexOf("cl_RemoteKeyCommand"), 18);
+  EXPECT_EQ(cl_CommandDispatcher::GetNetClassRTTITypeID(19), 0);
+}
+
+TEST_F(GameCommands, OneClassMoreBeforeThemShiftsEveryIndexAndPeersMisreadEachOther) {
+  cl_RemoteKeyCommand key;
+  key.SetTarget(5);
+  t_Bytes const sent = NetBytes(key);  // a peer whose table has the thirteen from 6
+  ASSERT_EQ(sent[0], 18);
+
+  Start(&playcore::cl_SetTransformCommand::m_cs);
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(IndexOf(kOrder[i]), 7 + i) << kOrder[i];
+  // Index 18 is the ship command here: the bytes are read as the wrong class.
+  auto read = NetRead(sent);
+  EXPECT_TRUE(read == nullptr || yarvo::DynamicCast<cl_RemoteKeyCommand>(read.Get()) == nullptr);
+}
+
+TEST_F(GameCommands, EachClassTravelsInTheBaseFormOfItsKind) {
+  for (char const* name : kOrder) {
+    if (std::strcmp(name, "cl_RemoteKeyCommand") == 0) continue;  // its own record below
+    cl_SmartPointer<cl_SimCommand> command = yarvo::DynamicCast<cl_SimCommand>(cl_ClassRegistrar::CreateObject(name));
+    ASSERT_NE(command, nullptr) << name;
+    command->SetTarget(0x01020304);
+    command->SetValueInt("Local", 9);  // properties stay on the peer that made the command
+    t_Bytes expected{static_cast<unsigned char>(IndexOf(name))};
+    PutLE32(expected, 0x01020304);
+    auto* result = yarvo::DynamicCast<playcore::cl_SimResultCommand>(command.Get());
+    if (result) {
+      result->SetSourceCoreID(77);
+      PutLE32(expected, 77);
+    }
+    EXPECT_EQ(NetBytes(*command), expected) << name;
+    auto read = NetRead(expected);
+    ASSERT_NE(read, nullptr) << name;
+    EXPECT_STREQ(read->NameOfClass(), name);
+    EXPECT_EQ(read->GetTarget(), 0x01020304);
+    EXPECT_EQ(read->GetProperty("Local"), nullptr) << name;
+  }
+}
+
+TEST_F(GameCommands, RemoteKeyCommandSendsFourKeysAndTheVectorButNotTheExtra) {
+  cl_RemoteKeyCommand key;
+  key.SetTarget(0);
+  key.m_aiKeyValues[0] = 12;
+  key.m_aiKeyValues[1] = -1;
+  key.m_aiKeyValues[2] = 0x7FFFFFFF;
+  key.m_aiKeyValues[3] = 3;
+  key.m_iKeyExtra = 99;
+  key.m_KeyVector = services::cl_Vector3(1.5f, -2.0f, 0.25f);
+  t_Bytes golden{18};         // net class index
+  PutLE32(golden, 0);         // target
+  PutLE32(golden, 12);        // key value 1
+  PutLE32(golden, 0xFFFFFFFF);  // key value 2
+  PutLE32(golden, 0x7FFFFFFF);  // key value 3
+  PutLE32(golden, 3);         // key value 4
+  PutFloat(golden, 1.5f);     // vector x
+  PutFloat(golden, -2.0f);    // vector y
+  PutFloat(golden, 0.25f);    // vector z
+  EXPECT_EQ(NetBytes(key), golden);
+
+  auto read = NetRead(golden);
+  auto* copy = yarvo::DynamicCast<cl_RemoteKeyCommand>(read.Get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->m_aiKeyValues[2], 0x7FFFFFFF);
+  EXPECT_FLOAT_EQ(copy->m_KeyVector.y, -2.0f);
+  EXPECT_EQ(copy->m_iKeyExtra, 1);  // never sent: the default
+
+  // A record one byte short is no command, and leaves the command as it was.
+  cl_RemoteKeyCommand kept;
+  services::cl_MemStream cut(golden.data() + 1, static_cast<int>(golden.size()) - 2, false);
+  EXPECT_FALSE(kept.NetLoad(cut));
+  EXPECT_EQ(kept.m_aiKeyValues[0], -1);
+}
+
+TEST_F(GameCommands, RemoteKeyCommandSavegameRecordRoundTrips) {
+  cl_SmartPointer<cl_RemoteKeyCommand> key = new cl_RemoteKeyCommand();
+  key->SetTarget(4);
+  key->m_aiKeyValues[1] = 42;
+  key->m_KeyVector = services::cl_Vector3(3.0f, 2.0f, 1.0f);
+  key->SetValueInt("Kept", 5);
+  auto save = [](kernel::cl_Serializeable& root) {
+    kernel::cl_SerializeStream out;
+    out.SetSerializeFlags(kernel::EN_SERIALIZE_SAVEGAME);
+    out.AddSerializeable(root);
+    services::cl_MemStream memory;
+    EXPECT_TRUE(out.Save(memory));
+    return t_Bytes(memory.GetData(), memory.GetData() + memory.GetSize());
+  };
+  t_Bytes const first = save(*key);
+  services::cl_MemStream source(first.data(), static_cast<int>(first.size()), false);
+  kernel::cl_SerializeStream in;
+  ASSERT_TRUE(in.Load(source));
+  cl_RemoteKeyCommand* loaded = nullptr;
+  for (int i = 0; i < in.GetSerializeableCnt() && !loaded; ++i) {
+    loaded = yarvo::DynamicCast<cl_RemoteKeyCommand>(in.GetSerializeable(i));
+  }
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetTarget(), 4);
+  EXPECT_EQ(loaded->m_aiKeyValues[1], 42);
+  EXPECT_EQ(loaded->GetValueInt("Kept"), 5);
+  EXPECT_EQ(save(*loaded), first);
+}
+
+}  // namespace
+}  // namespace yarvo::orvelgameobjects

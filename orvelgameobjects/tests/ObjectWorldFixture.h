@@ -1,0 +1,65 @@
+// A world root with a database made from SQL text, for the game objects' tests: the framework's
+// database fixture, the states and impact defaults of that database, and a world ready for
+// objects. Scripts, when a test asks for them, come from the repository's data pack.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "DatabaseFixture.h"
+#include "orvelgameobjects/GLImpactHolder.h"
+#include "orvelgameobjects/OrvelObject.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "services/FileSystem.h"
+#include "shellkit/LuaScriptMgr.h"
+
+namespace objtest {
+
+using namespace yarvo::orvelgameobjects;
+using yarvo::cl_SmartPointer;
+
+class ObjectWorldFixture : public dbtest::DatabaseFixture {
+ protected:
+  void TearDown() override {
+    if (m_spWorld) m_spWorld->Exit();
+    m_spWorld = nullptr;
+    yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
+    i_GLImpactHolder::ResetDefaultLookup();
+    dbtest::DatabaseFixture::TearDown();
+    if (!m_User.empty()) std::filesystem::remove_all(m_User);
+  }
+
+  // The database of `sql`, its states and impact defaults, and a fresh world root.
+  void Open(std::string const& sql) {
+    MakeDatabase(sql);
+    i_GLImpactHolder::ResetDefaultLookup();
+    cl_OrvelObject::InitState();
+    m_spWorld = new cl_OrvelWorld();
+    m_spWorld->SetRenderable(false);
+    ASSERT_TRUE(m_spWorld->Init());
+  }
+
+  // Scripts from the repository's data pack; the database stays in memory.
+  void UseDataPackScripts() {
+    m_User = std::filesystem::temp_directory_path() / ("orvelii-objects-" + std::to_string(getpid()));
+    std::filesystem::create_directories(m_User);
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, m_User.c_str(),
+                                                                     ORVELII_SOURCE_DATA_DIR));
+    yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
+  }
+
+  // A new object of the class, made and initialised by the world.
+  template <class T = cl_OrvelObject>
+  T* Make(char const* className = "cl_OrvelObject") {
+    return yarvo::DynamicCast<T>(static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
+  }
+
+  cl_SmartPointer<cl_OrvelWorld> m_spWorld;
+  std::filesystem::path m_User;
+};
+
+}  // namespace objtest

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "drawcore/AnimatedObject3D.h"
+#include "ObjectWorldFixture.h"
+#include "orvelgameobjects/Market.h"
+
+namespace objtest {
+
+// A building as far as the object base asks: the class registry knows it by its name.
+class cl_Building : public cl_OrvelObject {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_Building"; }
+  char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
+};
+YARVO_IMPLEMENT_CLASS(cl_Building, cl_OrvelObject, 0)
+
+namespace {
+
+// One animation, "walk", 2 seconds long; starts fail when asked to.
+class cl_OneAnimation : public yarvo::drawcore::i_AnimatedObject3D {
+ public:
+  int GetAnimationCount() override { return 1; }
+  int GetAnimationID(char const* name) override { return std::string(name) == "walk" ? 0 : -1; }
+  char const* GetAnimationName(int) override { return "walk"; }
+  bool StopAnimation(int, float) override { return true; }
+  void StopAllAnimations() override {}
+  bool PlayAnimation(int id, int, int, float) override { return m_Plays && id <= 0; }
+  int GetCurrentAnimation() override { return -1; }
+  int GetLoopCount() override { return 0; }
+  void SetLayerSpeed(int, float) override {}
+  void Advance(float) override {}
+  void SetLoop(int, float) override {}
+  int GetEventCount(int) override { return 0; }
+  bool GetEvent(int, int, float&, char const*&) override { return false; }
+  bool GetBoneMatrix(char const*, yarvo::services::cl_Matrix3x4&) override { return false; }
+  float GetAnimationLength(int id) override { return id == 0 ? 2.0f : 0.0f; }
+  float GetPlaybackTime() override { return 0.0f; }
+  void Reserved17() override {}
+  void Reserved18() override {}
+  void Reserved19() override {}
+  void Reserved20() override {}
+  void Reserved21() override {}
+  void Reserved22() override {}
+  void ReturnToLibrary(int, int) override {}
+  void Reserved24() override {}
+  void Reserved25() override {}
+  void Reserved26() override {}
+  void Reserved27() override {}
+  void Reserved28() override {}
+  void Reserved29() override {}
+  void Reserved30() override {}
+  void Reserved31() override {}
+  void Reserved32() override {}
+  void Reserved33() override {}
+  void Reserved34() override {}
+  bool m_Plays = true;
+};
+
+class cl_Animated : public cl_OrvelObject {
+ public:
+  yarvo::drawcore::i_AnimatedObject3D* GetAnimatedObject3D() override { return m_spAnimation; }
+  cl_SmartPointer<cl_OneAnimation> m_spAnimation = new cl_OneAnimation();
+};
+
+// An inventory whose slots a test fills directly.
+class cl_FilledInventory : public cl_Inventory {
+ public:
+  cl_FilledInventory(int slots, int item, int count) {
+    for (int i = 0; i < slots; ++i) {
+      m_Slots[i] = std::make_unique<cl_InvItem>();
+      m_Slots[i]->m_ItemID = item;
+      m_Slots[i]->m_Count = count;
+    }
+  }
+};
+
+class OrvelObjectTest : public ObjectWorldFixture {
+ protected:
+  void SetUp() override { Open("CREATE TABLE Empty (id INTEGER PRIMARY KEY);"); }
+  void TearDown() override {
+    cl_OrvelWorld::s_fObjectsHaveXHitpoints = -1.0f;
+    cl_OrvelWorld::s_bPlayerHasTotalControl = false;
+    ObjectWorldFixture::TearDown();
+  }
+};
+
+TEST_F(OrvelObjectTest, AFreshObject) {
+  cl_OrvelObject* object = Make();
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->GetOrvelWorld(), m_spWorld.Get());
+  EXPECT_EQ(object->GetHP(), 100.0f);
+  EXPECT_EQ(object->GetMaxHP(), 100.0f);
+  EXPECT_EQ(object->GetDynastyId(), -1);
+  EXPECT_EQ(object->GetHomeId(), -1);
+  EXPECT_EQ(object->GetBattleID(), -1);
+  EXPECT_EQ(object->GetStateFlags(), 0u);
+  EXPECT_EQ(object->GetInventory(INVENTORY_STD), nullptr);
+  EXPECT_EQ(object->GetDynasty(), nullptr);
+  EXPECT_EQ(object->GetSettlement(), nullptr);
+  EXPECT_EQ(object->GetSettlementId(), -1);
+  EXPECT_EQ(object->GetMarket(), nullptr);
+  EXPECT_EQ(object->GetOwnerSimID(), -1);
+  EXPECT_EQ(object->GetProcessProgress(), -1.0f);
+  EXPECT_EQ(&object->GetImpactHolder(), &object->GetImpactHolder());
+  EXPECT_EQ(object->GetImpactHolder().GetOwner(), object);
+
+  // Buildings and markets, asked for by class name, get the standard inventory.
+  for (char const* className : {"cl_Building", "cl_Market"}) {
+    cl_OrvelObject* stocked = Make(className);
+    ASSERT_NE(stocked, nullptr) << className;
+    cl_Inventory* inventory = stocked->GetInventory(INVENTORY_STD);
+    ASSERT_NE(inventory, nullptr) << className;
+    EXPECT_EQ(inventory->GetOwner(), stocked);
+  }
+  EXPECT_FALSE(Make()->IsMarket());
+  EXPECT_TRUE(Make("cl_Market")->IsMarket());
+  EXPECT_FALSE(cl_OrvelObject().Init(nullptr, nullptr));
+}
+
+TEST_F(OrvelObjectTest, MaximumHitPointsKeepTheShare) {
+  struct st_Case {
+    char const* m_Name;
+    float m_HP, m_Max, m_Override, m_NewMax;
+    float m_WantHP, m_WantMax;
+  } const cases[] = {
+      {"a lower maximum", 80.0f, 100.0f, -1.0f, 50.0f, 40.0f, 50.0f},
+      {"the same maximum", 80.0f, 100.0f, -1.0f, 100.0f, 80.0f, 100.0f},
+      {"the override replaces any maximum", 80.0f, 100.0f, 500.0f, 50.0f, 400.0f, 500.0f},
+      // With no old maximum there is no share to keep: full, never infinite.
+      {"an old maximum of 0", 0.0f, 0.0f, -1.0f, 60.0f, 60.0f, 60.0f},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    cl_OrvelObject* object = Make();
+    cl_OrvelWorld::s_fObjectsHaveXHitpoints = -1.0f;
+    object->SetMaxHP(c.m_Max);
+    object->ModifyHP(c.m_HP - object->GetHP(), false, 0.0f, nullptr);
+    ASSERT_EQ(object->GetHP(), c.m_HP);
+    cl_OrvelWorld::s_fObjectsHaveXHitpoints = c.m_Override;
+    object->SetMaxHP(c.m_NewMax);
+    EXPECT_TRUE(std::isfinite(object->GetHP()));
+    EXPECT_EQ(object->GetHP(), c.m_WantHP);
+    EXPECT_EQ(object->GetMaxHP(), c.m_WantMax);
+  }
+  cl_OrvelWorld::s_fObjectsHaveXHitpoints = -1.0f;
+  cl_OrvelObject* empty = Make();
+  empty->SetMaxHP(0.0f);
+  EXPECT_EQ(empty->GetHPRelative(), -1.0f);
+}
+
+TEST_F(OrvelObjectTest, DistancesAndAccess) {
+  cl_OrvelObject* a = Make();
+  cl_OrvelObject* b = Make();
+  cl_OrvelObject* house = Make();
+  a->SetPosition({0.0f, 0.0f, 0.0f});
+  b->SetPosition({0.0f, 0.0f, 9.0f});
+  EXPECT_TRUE(a->IsInDistance(b, 100.0f));  // squared: 81 < 100
+  EXPECT_FALSE(a->IsInDistance(b, 81.0f));
+  b->SetMoveArea(house, false);
+  EXPECT_FALSE(a->IsInDistance(b, 100.0f));
+  EXPECT_FALSE(a->IsInDistance(nullptr, 100.0f));
+  EXPECT_EQ(a->GetDistanceTo(b), 9.0f);
+  EXPECT_EQ(a->GetDistanceTo(nullptr), 0.0f);
+
+  EXPECT_TRUE(a->IsInLoadingDistance(a));
+  EXPECT_FALSE(a->IsInLoadingDistance(b));
+
+  // Taking and giving: free within the dynasty, refused to others and to nobody.
+  EXPECT_EQ(a->GetAccessPriceTake(1, 1, b, INVENTORY_STD), 0);
+  EXPECT_EQ(a->GetAccessPriceGive(1, 1, nullptr, INVENTORY_STD), -1);
+  EXPECT_FALSE(a->CanBeControlled(nullptr));
+  cl_OrvelWorld::s_bPlayerHasTotalControl = true;
+  EXPECT_TRUE(a->CanBeControlled(nullptr));
+}
+
+TEST_F(OrvelObjectTest, SlotsCountAcrossInventoriesInTypeOrder) {
+  cl_OrvelObject* object = Make();
+  cl_SmartPointer<cl_Inventory> sell = new cl_FilledInventory(4, 7, 2);
+  cl_SmartPointer<cl_Inventory> stock = new cl_FilledInventory(4, 7, 3);
+  object->AddInventory(sell, INVENTORY_SELL);
+  object->AddInventory(stock, INVENTORY_STD);
+  object->AddInventory(nullptr, INVENTORY_EQUIPMENT);
+  EXPECT_EQ(sell->GetType(), INVENTORY_SELL);
+  EXPECT_EQ(object->InventoryGetSlotCount(), 8);
+  EXPECT_EQ(object->InventoryGetSlot(5), sell->GetSlot(1));
+  EXPECT_EQ(object->InventoryGetSlot(2), stock->GetSlot(2));
+  EXPECT_EQ(object->InventoryGetSlot(8), nullptr);
+  EXPECT_EQ(object->InventoryGetItemCount(7), 20);
+  EXPECT_EQ(object->GetInventory(INVENTORY_EQUIPMENT), nullptr);
+}
+
+TEST_F(OrvelObjectTest, Animations) {
+  cl_SmartPointer<cl_Animated> object = new cl_Animated();
+  float length = -1.0f;
+  EXPECT_EQ(object->PlayAnimation("run", 0, 1.0f), 0.0f);
+  EXPECT_EQ(object->GetCurrentRunningAnim(length), -1);
+  EXPECT_EQ(object->PlayAnimation("walk", 0, 0.5f), 4.0f);
+  EXPECT_EQ(object->GetCurrentRunningAnim(length), 0);
+  EXPECT_EQ(length, 4.0f);
+  EXPECT_EQ(object->PlayAnimation("run", 0, 1.0f), 0.0f);  // the running one stays
+  EXPECT_EQ(object->GetCurrentRunningAnim(length), 0);
+  EXPECT_EQ(object->GetAnimationLength("walk", 0), 2.0f);
+  EXPECT_TRUE(object->StopAllAnimations());
+  EXPECT_EQ(object->GetCurrentRunningAnim(length), -1);
+  object->m_spAnimation->m_Plays = false;
+  EXPECT_EQ(object->PlayAnimation(0, 0, 1.0f), 0.0f);
+  EXPECT_FALSE(object->StopAnimation(0));
+  cl_SmartPointer<cl_OrvelObject> plain = new cl_OrvelObject();
+  EXPECT_EQ(plain->PlayAnimation("walk", 0, 1.0f), 0.0f);
+}
+
+// Every game object is in its world root's registry while it lives in that world.
+TEST_F(OrvelObjectTest, ObjectsEnterAndLeaveTheWorldRootsRegistry) {
+  cl_OrvelObject* object = Make();
+  cl_SmartPointer<cl_OrvelObject> held = object;
+  EXPECT_FALSE(m_spWorld->Detach(nullptr));
+  object->SetWorld(nullptr);
+  EXPECT_EQ(object->GetOrvelWorld(), nullptr);
+  EXPECT_FALSE(m_spWorld->Detach(object));  // it left already
+  object->SetWorld(m_spWorld);
+  EXPECT_EQ(object->GetOrvelWorld(), m_spWorld.Get());
+  EXPECT_TRUE(m_spWorld->Detach(object));
+  m_spWorld->Attach(object);
+  object->CleanUp();
+  EXPECT_FALSE(m_spWorld->Detach(object));
+}
+
+}  // namespace
+}  // namespace objtest
