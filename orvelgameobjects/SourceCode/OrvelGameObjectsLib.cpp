@@ -2,6 +2,7 @@
 
 #include "GameCommandTable.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/RoomLoadWorkerThread.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -11,6 +12,11 @@ bool InitLib(kernel::cl_Core& core) {
   return true;
 }
 
-bool ExitLib() { return true; }
+// The static tables of sims, buildings and characters join this list as their classes come;
+// the room-loading worker is stopped last, within a bounded wait.
+bool ExitLib() {
+  cl_RoomLoadWorkerThread::Shutdown();
+  return true;
+}
 
 }  // namespace yarvo::orvelgameobjects

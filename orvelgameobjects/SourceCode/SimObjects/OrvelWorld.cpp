@@ -1,14 +1,292 @@
 #include "orvelgameobjects/OrvelWorld.h"
 
+#include <memory>
+#include <string>
+
+#include "drawcore/Camera3D.h"
+#include "drawcore/Scene3D.h"
+#include "drawcore/World3D.h"
+#include "kernel/ClassRegistrar.h"
+#include "kernel/Core.h"
+#include "orvelgameobjects/OrvelObject.h"
+#include "orvelgameobjects/WorldPrepare.h"
+#include "playcore/Command.h"
+#include "playcore/Game.h"
+#include "playcore/GameModule.h"
+#include "playcore/SimObject.h"
+#include "playcore/SpacialObjectIndex.h"
+#include "services/IniFile.h"
+#include "services/Log.h"
+#include "services/SyncLogger.h"
+#include "shellkit/LuaScript.h"
+#include "shellkit/LuaScriptMgr.h"
+
 namespace yarvo::orvelgameobjects {
 
 YARVO_IMPLEMENT_CLASS(cl_OrvelWorld, playcore::cl_SimWorld, 42)
 
-cl_OrvelWorld::cl_OrvelWorld() = default;
+bool cl_OrvelWorld::s_bCollisionAvoidance = true;
+bool cl_OrvelWorld::s_bVehiclesNeedDriver = true;
+bool cl_OrvelWorld::s_bUseCollisionBuildings = false;
+bool cl_OrvelWorld::s_bInstantOfficeDates = false;
+bool cl_OrvelWorld::s_bExtendedGoodTooltips = false;
+float cl_OrvelWorld::s_fObjectsHaveXHitpoints = -1.0f;
+bool cl_OrvelWorld::s_bPlayerHasTotalControl = false;
+bool cl_OrvelWorld::s_bShowIndoorMaterialMap = false;
+bool cl_OrvelWorld::s_bShowIndoorHeightMap = false;
+float cl_OrvelWorld::m_TimePerChar = 0.0f;
+float cl_OrvelWorld::m_TimePerCharInteractive = 0.0f;
+float cl_OrvelWorld::m_MinDialogTime = 0.0f;
+int32_t cl_OrvelWorld::m_NextOverheadSymbolID = 0;
+
+namespace {
+
+constexpr char const* kSyncFile = "SourceCode\\SimObjects\\OrvelWorld";
+// Sync log entry of the opponents' difficulty at the game start; peers compare the line too.
+constexpr int kSyncLogDifficulty = 13;
+constexpr int kSyncLineDifficulty = 252;
+constexpr char const* kDifficultyKey = "OpponentDifficulty";
+constexpr int kDifficultyDefault = 1;
+// The notice to the HUD that the world ends: it lets go of the world.
+constexpr int kHudWorldEnds = 42;
+
+services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+
+playcore::i_Game* Game() {
+  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
+}
+
+// The world property that carries a session value (the name the simulation controller uses).
+std::string SessionPropertyName(char const* section, char const* key) {
+  return std::string("Session:") + (section ? section : "") + "/" + (key ? key : "");
+}
+
+// An object of the class registered under `className`, for sub-objects whose classes come
+// with later parts of the game; null, with one log line, while this build has none.
+cl_SmartPointer<kernel::cl_CoreNode> MakeByName(char const* className) {
+  st_ObjectCreateStruct* cs = cl_ClassRegistrar::FindCreateStruct(className);
+  cl_Root* made = nullptr;
+  if (cs && cs->m_CreateFunc && cl_Root::IsKindOf(cs, &kernel::cl_CoreNode::m_cs)) made = cs->m_CreateFunc();
+  auto* node = yarvo::DynamicCast<kernel::cl_CoreNode>(made);
+  if (!node) {
+    delete made;
+    Log().LogInfo("@subsystem cl_OrvelWorld: no %s in this build; the world goes on without it", className);
+    return nullptr;
+  }
+  return node;
+}
+
+// A sim object of a class that later parts of the game bring, made in `world`; null, with one
+// log line, while this build has no such class.
+playcore::cl_SimObject* CreateByName(cl_OrvelWorld& world, char const* className, kernel::cl_PropertyHolder* properties) {
+  if (!cl_ClassRegistrar::FindCreateStruct(className)) {
+    Log().LogInfo("@subsystem cl_OrvelWorld: no %s in this build; the world goes on without it", className);
+    return nullptr;
+  }
+  return world.CreateNewObject(className, properties);
+}
+
+// The world preparer of this build, bound to `world`; null, with one log line, while the build
+// has none.
+std::unique_ptr<cl_WorldPrepare> MakePreparer(cl_OrvelWorld* world) {
+  st_ObjectCreateStruct* cs = cl_ClassRegistrar::FindCreateStruct("cl_WorldPrepare");
+  cl_Root* made = cs && cs->m_CreateFunc ? cs->m_CreateFunc() : nullptr;
+  std::unique_ptr<cl_WorldPrepare> preparer(yarvo::DynamicCast<cl_WorldPrepare>(made));
+  if (!preparer) {
+    delete made;
+    Log().LogInfo("@subsystem cl_OrvelWorld: no cl_WorldPrepare in this build; the new world is not prepared");
+    return nullptr;
+  }
+  preparer->Init(world);
+  return preparer;
+}
+
+}  // namespace
+
+cl_OrvelWorld::cl_OrvelWorld() {
+  // Presentation only: each peer's own settings.
+  if (playcore::i_Game* game = Game()) {
+    m_TimePerChar = game->GetSettingFloat("GUI", "DialogSpeed", 0.05f);
+    m_TimePerCharInteractive = game->GetSettingFloat("GUI", "InteractiveDialogSpeedModifier", 4.0f);
+    m_MinDialogTime = game->GetSettingFloat("GUI", "MinDialogTime", 2.0f);
+  } else {
+    m_TimePerChar = 0.05f;
+    m_TimePerCharInteractive = 4.0f;
+    m_MinDialogTime = 2.0f;
+  }
+}
+
 // The objects leave the registry while it still exists: the framework's own exit would run
 // after it is gone.
 cl_OrvelWorld::~cl_OrvelWorld() {
   if (IsInitialized()) Exit();
+}
+
+// ---- session values
+
+int cl_OrvelWorld::GetSessionInt(char const* section, char const* key, int def) {
+  std::string const name = SessionPropertyName(section, key);
+  int value = def;
+  if (GetValueInt(name.c_str(), value)) return value;
+  value = def;
+  if (playcore::i_Game* game = Game()) value = game->GetSettingInt(section, key, def);
+  SetValueInt(name.c_str(), value);
+  return value;
+}
+
+float cl_OrvelWorld::GetSessionFloat(char const* section, char const* key, float def) {
+  std::string const name = SessionPropertyName(section, key);
+  float value = def;
+  if (GetValueFloat(name.c_str(), value)) return value;
+  value = def;
+  if (playcore::i_Game* game = Game()) value = game->GetSettingFloat(section, key, def);
+  SetValueFloat(name.c_str(), value);
+  return value;
+}
+
+void cl_OrvelWorld::ReadSessionSettings() {
+  s_bCollisionAvoidance = GetSessionInt("GAME", "CollisionAvoidance", 1) != 0;
+  s_bVehiclesNeedDriver = GetSessionInt("GAME", "VehiclesNeedDriver", 1) != 0;
+  s_bUseCollisionBuildings = GetSessionInt("GAME", "UseCollisionBuildings", 0) != 0;
+  s_bInstantOfficeDates = GetSessionInt("DEBUG", "InstantOfficeDates", 0) != 0;
+  // A session without the override goes back to each object's own hit points, whatever an
+  // earlier session of this process used.
+  float const hitpoints = GetSessionFloat("GAME", "ObjectsHaveXHitpoints", -1.0f);
+  s_fObjectsHaveXHitpoints = hitpoints > 0.0f ? hitpoints : -1.0f;
+  // Read at the game start; fixed here with the others so that the world carries it from the
+  // start.
+  GetSessionInt("OPTIONS", kDifficultyKey, kDifficultyDefault);
+  // Tooltips are the HUD's: this peer's own setting.
+  playcore::i_Game* game = Game();
+  s_bExtendedGoodTooltips = game && game->GetSettingInt("DEBUG", "ExtendedGoodTooltips", 0) != 0;
+}
+
+// ---- life cycle
+
+bool cl_OrvelWorld::Init() {
+  cl_SimWorld::Init();
+  // A new world is made by the host (or the single player): its settings become the session's.
+  ReadSessionSettings();
+  kernel::cl_PropertyHolder properties;
+  properties.SetValueString("Name", "Players");
+  CreateNewObject("cl_SimObject", &properties);
+  properties.SetValueString("Name", "Scenario");
+  CreateByName(*this, "cl_Scenario", &properties);
+  return true;
+}
+
+kernel::cl_CoreNode* cl_OrvelWorld::FindChildOfClass(char const* name, char const* className) const {
+  kernel::cl_CoreNode* child = FindChild(name);
+  st_ObjectCreateStruct const* cs = cl_ClassRegistrar::FindCreateStruct(className);
+  if (!child || !cs || !cl_Root::IsKindOf(child->GetCreateStruct(), cs)) return nullptr;
+  return child;
+}
+
+bool cl_OrvelWorld::InitPhysicsData() {
+  cl_SimWorld::InitRenderData();
+  if (kernel::cl_CoreNode* presets = FindChildOfClass("PresetManager", "cl_PresetManager")) {
+    m_spPresetManager = presets;
+  } else if (!FindChild("PresetManager")) {
+    m_spPresetManager = MakeByName("cl_PresetManager");
+    if (m_spPresetManager) {
+      m_spPresetManager->SetName("PresetManager");
+      AddChild(*m_spPresetManager);
+    }
+  }
+  if (playcore::cl_SimObject* terrain = GetTerrain()) {
+    if (playcore::cl_SpacialObjectIndex* index = GetSpacialObjIndex()) index->SetAreaID(terrain->GetID());
+    terrain->InitPhysicsData(GetTimeIndex());
+  }
+  if (!IsEditor()) m_spDecoratorManager = FindChildOfClass("TerrainDecorators", "cl_TerrainDecorator");
+  return cl_SimWorld::InitPhysicsData();
+}
+
+bool cl_OrvelWorld::PostLoadObjects(kernel::cl_SerializeStream& stream) {
+  bool const result = cl_SimWorld::PostLoadObjects(stream);
+  ReadSessionSettings();
+  return result;
+}
+
+bool cl_OrvelWorld::GameStart() {
+  if (m_bLoadedFromEditor) {
+    if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance()) scripts->Reset();
+  }
+  if (!m_spAI) m_spAI = CreateByName(*this, "cl_AI", nullptr);
+  if (playcore::cl_SimObject* terrain = GetTerrain()) {
+    if (playcore::cl_SpacialObjectIndex* index = GetSpacialObjIndex()) index->SetAreaID(terrain->GetID());
+  }
+  if (IsEditor()) {
+    if (!FindChild("EditorObjects")) {
+      cl_SmartPointer<kernel::cl_CoreNode> editorObjects = new kernel::cl_CoreNode("EditorObjects");
+      AddChild(*editorObjects);
+    }
+    return true;
+  }
+  int const difficulty = GetSessionInt("OPTIONS", kDifficultyKey, kDifficultyDefault);
+  services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
+  if (sync && sync->IsActive()) sync->AddLog(kSyncLogDifficulty, difficulty, kSyncFile, kSyncLineDifficulty);
+  m_eDifficulty = en_Difficulty(difficulty);
+  if (m_bWorldPrepared) return true;
+
+  // A new game.
+  m_bWorldPrepared = true;
+  m_spMemory = MakeByName("cl_SimMemory");
+  std::unique_ptr<cl_WorldPrepare> preparer = MakePreparer(this);
+  if (preparer && !preparer->Prepare(this)) {
+    Log().LogError("@subsystem cl_OrvelWorld: the new world could not be prepared; the game does not start");
+    return false;
+  }
+  // An object's game start may attach or detach objects: walk a copy, in registry order.
+  std::vector<cl_OrvelObject*> objects;
+  for (auto const& [handle, list] : m_OrvelObjects) objects.insert(objects.end(), list.begin(), list.end());
+  for (cl_OrvelObject* object : objects) object->GameStart();
+  if (preparer) preparer->RunScript("GameStart", {}, nullptr);
+  return true;
+}
+
+bool cl_OrvelWorld::Exit() {
+  playcore::i_Game* game = Game();
+  if (game && game->GetModuleByName("StatisticsCtrl")) game->DetachModule("StatisticsCtrl");
+  if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance()) {
+    scripts->StopRunningScripts(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME);
+  }
+  m_spTerrain = nullptr;
+  m_spWorld3D = nullptr;
+  if (m_spMainCamera) {
+    m_spMainCamera->SetScene(nullptr);
+    m_spMainCamera = nullptr;
+  }
+  m_spScene3D = nullptr;
+  m_spAI = nullptr;
+  m_DeadMen.clear();
+  if (playcore::cl_GameModule* hud = GetHud()) {
+    cl_SmartPointer<playcore::cl_Command> notice = new playcore::cl_Command();
+    notice->SetValueInt("Type", kHudWorldEnds);
+    hud->ProcessCommand(*notice);
+  }
+  cl_SimWorld::Exit();
+  if (playcore::cl_SpacialObjectIndex* index = GetSpacialObjIndex()) index->ExitCheck();
+  return true;
+}
+
+playcore::cl_GameModule* cl_OrvelWorld::GetHud() {
+  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+  return core ? yarvo::DynamicCast<playcore::cl_GameModule>(core->FindNode("\\Application\\Game\\Hud")) : nullptr;
+}
+
+bool cl_OrvelWorld::SaveUserConfig() {
+  kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+  services::cl_IniFile file;
+  for (char const* path : {"\\Settings\\UserConfig", "\\Settings\\GFX", "\\Settings\\SFX", "\\Settings\\OPTIONS"}) {
+    if (kernel::cl_CoreNode* node = core->FindNode(path)) file.GetProperties(*node);
+  }
+  // IniFile writes into the write root: the data tree may be read-only.
+  return file.Save("UserConfig.ini");
+}
+
+void cl_OrvelWorld::SetOutdoorScrollBoundaries(services::cl_Vector3 const corners[4]) {
+  for (int i = 0; i < 4; ++i) m_OutdoorScrollBoundaries[i] = corners[i];
 }
 
 }  // namespace yarvo::orvelgameobjects

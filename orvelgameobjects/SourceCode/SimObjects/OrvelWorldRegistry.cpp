@@ -1,26 +1,284 @@
-// The registry of game objects (least form the game objects need; the world root completes it).
+// The world root's registry of game objects and its look-ups of objects, dynasties,
+// settlements, terrain and 3D caches.
 #include <algorithm>
 
+#include "drawcore/Scene3D.h"
+#include "drawcore/World3D.h"
+#include "kernel/ClassRegistrar.h"
+#include "kernel/Core.h"
+#include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Settlement.h"
+#include "playcore/Position.h"
+#include "playcore/SimObject.h"
 
 namespace yarvo::orvelgameobjects {
 
-bool cl_OrvelWorld::s_bPlayerHasTotalControl = false;
-float cl_OrvelWorld::s_fObjectsHaveXHitpoints = -1.0f;
+namespace {
+
+constexpr char const* kLocalPlayerID = "LocalPlayerID";
+
+// The create struct of a class handle; null for a handle no class has.
+st_ObjectCreateStruct const* ClassOf(int handle) {
+  return cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(handle));
+}
+
+}  // namespace
+
+// ---- registry
 
 void cl_OrvelWorld::Attach(cl_OrvelObject* object) {
-  if (object) m_OrvelObjects[*object->GetCreateStruct()].push_back(object);
+  if (!object) return;
+  m_OrvelObjects[static_cast<int>(*object->GetCreateStruct())].push_back(object);
 }
 
 bool cl_OrvelWorld::Detach(cl_OrvelObject* object) {
   if (!object) return false;
-  auto const found = m_OrvelObjects.find(*object->GetCreateStruct());
+  auto found = m_OrvelObjects.find(static_cast<int>(*object->GetCreateStruct()));
   if (found == m_OrvelObjects.end()) return false;
-  auto const at = std::find(found->second.begin(), found->second.end(), object);
-  if (at == found->second.end()) return false;
-  found->second.erase(at);
+  t_OrvelObjectList& list = found->second;
+  auto position = std::find(list.begin(), list.end(), object);
+  if (position == list.end()) return false;
+  list.erase(position);
   return true;
+}
+
+int cl_OrvelWorld::CountOrvelObjects(int kind) const {
+  st_ObjectCreateStruct const* kindCS = ClassOf(kind);
+  if (!kindCS) return 0;
+  int count = 0;
+  for (auto const& [handle, list] : m_OrvelObjects) {
+    if (!list.empty() && cl_Root::IsKindOf(list.front()->GetCreateStruct(), kindCS)) count += static_cast<int>(list.size());
+  }
+  return count;
+}
+
+void cl_OrvelWorld::GetOrvelObjects(int kind, t_OrvelObjectList* out) const {
+  if (!out) return;
+  t_OrvelObjectList().swap(*out);
+  st_ObjectCreateStruct const* kindCS = ClassOf(kind);
+  if (!kindCS) return;
+  for (auto const& [handle, list] : m_OrvelObjects) {
+    if (!list.empty() && cl_Root::IsKindOf(list.front()->GetCreateStruct(), kindCS))
+      out->insert(out->end(), list.begin(), list.end());
+  }
+}
+
+int cl_OrvelWorld::CountOrvelObjectsExact(int cls) const {
+  auto found = m_OrvelObjects.find(cls);
+  return found == m_OrvelObjects.end() ? 0 : static_cast<int>(found->second.size());
+}
+
+int cl_OrvelWorld::CountOrvelObjectsExact(st_ObjectCreateStruct const* cls) const {
+  return cls ? CountOrvelObjectsExact(static_cast<int>(*cls)) : 0;
+}
+
+cl_OrvelWorld::t_OrvelObjectList* cl_OrvelWorld::GetOrvelObjectsExact(int cls) {
+  auto found = m_OrvelObjects.find(cls);
+  return found == m_OrvelObjects.end() ? nullptr : &found->second;
+}
+
+// ---- objects
+
+playcore::cl_SimObject* cl_OrvelWorld::GetObjectByID(int id) {
+  if (id < 1) return nullptr;
+  if (playcore::cl_SimObject* object = cl_SimWorld::GetObjectByID(id)) return object;
+  auto dead = m_DeadMen.find(id);
+  return dead == m_DeadMen.end() ? nullptr : dead->second.Get();
+}
+
+cl_OrvelObject* cl_OrvelWorld::GetOrvelObjectByID(int id) { return yarvo::DynamicCast<cl_OrvelObject>(GetObjectByID(id)); }
+
+cl_OrvelObject* cl_OrvelWorld::GetSimByID(int id, bool searchFamilies) {
+  if (cl_OrvelObject* object = GetOrvelObjectByID(id)) return object;
+  if (!searchFamilies) return nullptr;
+  t_OrvelObjectList const* dynasties = GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs));
+  if (!dynasties) return nullptr;
+  for (cl_OrvelObject* object : *dynasties) {
+    auto* dynasty = static_cast<cl_Dynasty*>(object);
+    for (int i = 0; i < dynasty->GetFamilyMemberCount(); ++i) {
+      cl_OrvelObject* member = dynasty->GetFamilyMember(i);
+      if (member && member->GetID() == id) return member;
+    }
+  }
+  return nullptr;
+}
+
+playcore::cl_SimObject* cl_OrvelWorld::GetFollowMe() {
+  if (m_iFollowMeID == -1) return nullptr;
+  playcore::cl_SimObject* object = GetObjectByID(m_iFollowMeID);
+  if (!object) m_iFollowMeID = -1;
+  return object;
+}
+
+void cl_OrvelWorld::SetFollowMe(playcore::cl_SimObject* object) { m_iFollowMeID = object ? object->GetID() : -1; }
+
+// ---- dynasties
+
+kernel::cl_CoreNode* cl_OrvelWorld::GetDynastyNode() {
+  if (m_spDynastyNode && m_spDynastyNode->GetParent() == this) return m_spDynastyNode;
+  m_spDynastyNode = FindChild("Dynasties");
+  if (!m_spDynastyNode) {
+    m_spDynastyNode = new kernel::cl_CoreNode("Dynasties");
+    AddChild(*m_spDynastyNode);
+  }
+  return m_spDynastyNode;
+}
+
+cl_Dynasty* cl_OrvelWorld::GetDynastyByID(int id) { return yarvo::DynamicCast<cl_Dynasty>(GetObjectByID(id)); }
+
+cl_Dynasty* cl_OrvelWorld::GetDynastyByNumber(int number) {
+  if (t_OrvelObjectList const* dynasties = GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs))) {
+    for (cl_OrvelObject* object : *dynasties) {
+      auto* dynasty = static_cast<cl_Dynasty*>(object);
+      if (dynasty->GetDynastyNumber() == number) return dynasty;
+    }
+  }
+  return nullptr;
+}
+
+cl_Dynasty* cl_OrvelWorld::GetDynastyByFlagID(int flag) {
+  if (t_OrvelObjectList const* dynasties = GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs))) {
+    for (cl_OrvelObject* object : *dynasties) {
+      auto* dynasty = static_cast<cl_Dynasty*>(object);
+      if (dynasty->GetFlagNumber() == flag) return dynasty;
+    }
+  }
+  return nullptr;
+}
+
+int cl_OrvelWorld::GetLocalPlayerDynastyId() {
+  int id = -1;
+  if (!GetDynastyNode()->GetValueInt(kLocalPlayerID, id)) return -1;
+  return id;
+}
+
+cl_Dynasty* cl_OrvelWorld::GetLocalPlayerDynasty() { return GetDynastyByID(GetLocalPlayerDynastyId()); }
+
+void cl_OrvelWorld::SetLocalPlayerDynastyId(int id) {
+  GetDynastyNode()->SetValueInt(kLocalPlayerID, id);
+  // The impact effects show the local player's point of view; their manager joins with the
+  // impact effects and takes the dynasty's flag then.
+}
+
+bool cl_OrvelWorld::TakeControl(cl_Dynasty* from, cl_Dynasty* to) {
+  if (!from || !to || from == to) return false;
+  bool const fromPlayer = from->IsPlayer();
+  from->SetPlayer(to->IsPlayer());
+  to->SetPlayer(fromPlayer);
+  if (from->GetID() == GetLocalPlayerDynastyId()) SetLocalPlayerDynastyId(to->GetID());
+  return true;
+}
+
+// ---- settlements
+
+int cl_OrvelWorld::GetSettlementCount() const { return CountOrvelObjectsExact(&cl_Settlement::m_cs); }
+
+cl_Settlement* cl_OrvelWorld::GetSettlement(int index) const {
+  auto found = m_OrvelObjects.find(static_cast<int>(cl_Settlement::m_cs));
+  if (found == m_OrvelObjects.end() || index < 0 || index >= static_cast<int>(found->second.size())) return nullptr;
+  return static_cast<cl_Settlement*>(found->second[static_cast<size_t>(index)]);
+}
+
+cl_Settlement* cl_OrvelWorld::GetNearestSettlement(services::cl_Vector3 const& position) const {
+  cl_Settlement* nearest = nullptr;
+  float best = 0.0f;
+  for (int i = 0; i < GetSettlementCount(); ++i) {
+    cl_Settlement* settlement = GetSettlement(i);
+    if (settlement->IsKontor()) continue;
+    float const distance = (settlement->GetPosition() - position).ScalarSquared();
+    // Strictly nearer only: of equally near settlements the first attached stays.
+    if (!nearest || distance < best) {
+      nearest = settlement;
+      best = distance;
+    }
+  }
+  return nearest;
+}
+
+cl_Settlement* cl_OrvelWorld::GetNearestSettlement(kernel::cl_CoreNode* node) {
+  services::cl_Vector3 position;
+  GetPosition(node, position);
+  return GetNearestSettlement(position);
+}
+
+cl_Settlement* cl_OrvelWorld::GetImperialCapital() { return yarvo::DynamicCast<cl_Settlement>(GetObjectByID(m_iImperialCapitalID)); }
+
+void cl_OrvelWorld::SetImperialCapital(cl_Settlement* settlement) {
+  m_iImperialCapitalID = settlement ? settlement->GetID() : -1;
+}
+
+// ---- positions
+
+playcore::cl_SimObject* cl_OrvelWorld::GetPosition(kernel::cl_CoreNode* node, services::cl_Vector3& position) {
+  if (auto* place = yarvo::DynamicCast<playcore::cl_Position>(node)) {
+    position = place->GetPosition();
+    return GetObjectByID(place->GetMoveAreaID());
+  }
+  if (auto* object = yarvo::DynamicCast<playcore::cl_SimObject>(node)) {
+    position = object->GetPosition();
+    return object->GetMoveArea();
+  }
+  return nullptr;
+}
+
+bool cl_OrvelWorld::GetRotation(kernel::cl_CoreNode* node, services::cl_Vector3& rotation) {
+  if (auto* place = yarvo::DynamicCast<playcore::cl_Position>(node)) {
+    rotation = place->GetRotation();
+    return true;
+  }
+  if (auto* object = yarvo::DynamicCast<playcore::cl_SimObject>(node)) {
+    rotation = object->GetRotation();
+    return true;
+  }
+  return false;
+}
+
+// ---- terrain and 3D caches
+
+playcore::cl_SimObject* cl_OrvelWorld::GetTerrain() {
+  if (!m_spTerrain) m_spTerrain = yarvo::DynamicCast<playcore::cl_SimObject>(FindChildOfClass("Terrain", "cl_Terrain"));
+  return m_spTerrain;
+}
+
+int cl_OrvelWorld::GetTerrainID() {
+  playcore::cl_SimObject* terrain = GetTerrain();
+  return terrain ? terrain->GetID() : -1;
+}
+
+drawcore::i_World3D* cl_OrvelWorld::GetWorld3D() {
+  if (!m_spWorld3D) {
+    if (kernel::cl_Core* core = kernel::cl_Core::PeekInstance())
+      m_spWorld3D = yarvo::DynamicCast<drawcore::i_World3D>(core->FindNode("\\World3D", false));
+  }
+  return m_spWorld3D;
+}
+
+// The terrain's outdoor scene comes with the terrain object; until then only SetTerrain3D fills
+// the cache.
+drawcore::i_Scene3D* cl_OrvelWorld::GetScene3D() { return m_spScene3D; }
+
+void cl_OrvelWorld::SetTerrain3D(drawcore::i_Scene3D* scene) { m_spScene3D = scene; }
+
+drawcore::i_Terrain3D* cl_OrvelWorld::GetTerrain3D() {
+  drawcore::i_Scene3D* scene = GetScene3D();
+  return scene ? scene->GetTerrain() : nullptr;
+}
+
+drawcore::i_Scene3D* cl_OrvelWorld::GetScene3D(playcore::cl_SimObject* object) {
+  auto* world = object ? yarvo::DynamicCast<cl_OrvelWorld>(object->GetWorld()) : nullptr;
+  return world ? world->GetScene3D() : nullptr;
+}
+
+drawcore::i_World3D* cl_OrvelWorld::GetWorld3D(playcore::cl_SimObject* object) {
+  auto* world = object ? yarvo::DynamicCast<cl_OrvelWorld>(object->GetWorld()) : nullptr;
+  return world ? world->GetWorld3D() : nullptr;
+}
+
+kernel::cl_CoreNode* cl_OrvelWorld::GetResourceNode() {
+  playcore::cl_SimObject* terrain = GetTerrain();
+  return terrain ? terrain->FindChild("Resources") : nullptr;
 }
 
 }  // namespace yarvo::orvelgameobjects

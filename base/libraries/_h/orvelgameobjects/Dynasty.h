@@ -2,6 +2,9 @@
 // Holds only what the game-object base and the world root read so far; it grows in place.
 #pragma once
 
+#include <vector>
+
+#include "kernel/SmartPointer.h"
 #include "orvelgameobjects/OrvelObject.h"
 
 namespace yarvo::orvelgameobjects {
@@ -10,10 +13,31 @@ class cl_Dynasty : public cl_OrvelObject {
   YARVO_DECLARE_CLASS()
 
  public:
+  using t_Family = std::vector<cl_SmartPointer<cl_OrvelObject>>;
+
   cl_Dynasty();
   ~cl_Dynasty() override;
   char const* NameOfClass() const override { return "cl_Dynasty"; }
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
+
+  int GetDynastyNumber() const { return m_iDynastyNumber; }
+  void SetDynastyNumber(int number) { m_iDynastyNumber = number; }
+  int GetFlagNumber() const { return m_iFlagNumber; }
+  void SetFlagNumber(int flag) { m_iFlagNumber = flag; }
+  // A player's dynasty, local or remote.
+  bool IsPlayer() const { return m_bPlayer; }
+  void SetPlayer(bool player) { m_bPlayer = player; }
+  // Every relative belonging to the family.
+  int GetFamilyMemberCount() const { return static_cast<int>(m_Family.size()); }
+  // Null for an index outside the family.
+  cl_OrvelObject* GetFamilyMember(int index) const;
+  t_Family& GetFamilyNode() { return m_Family; }
+
+ private:
+  bool m_bPlayer = false;
+  int32_t m_iFlagNumber = -1;
+  int32_t m_iDynastyNumber = -1;
+  t_Family m_Family;
 };
 
 }  // namespace yarvo::orvelgameobjects

@@ -1,43 +1,212 @@
 // The world root of a running game: the core node "\World", parent of every game object, root
 // of every savegame and receiver of every simulation command. On top of the framework's
 // simulated world it keeps the game clock and its pings, the registry of game objects and the
-// game's commands.
+// game's commands. The world owns its sub-objects and holds the game objects through the node
+// tree and the framework's object table; the registry holds plain pointers that the objects add
+// and remove themselves.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
+#include "kernel/SmartPointer.h"
 #include "playcore/SimWorld.h"
+#include "services/Maths.h"
+
+namespace yarvo::drawcore {
+class i_Camera3D;
+class i_Scene3D;
+class i_Terrain3D;
+class i_World3D;
+}  // namespace yarvo::drawcore
+
+namespace yarvo::playcore {
+class cl_GameModule;
+class cl_SimObject;
+}  // namespace yarvo::playcore
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Dynasty;
 class cl_OrvelObject;
+class cl_Settlement;
+
+// Difficulty of the computer opponents; the settings give it as a number.
+enum en_Difficulty : int32_t {};
 
 class cl_OrvelWorld : public playcore::cl_SimWorld {
   YARVO_DECLARE_CLASS()
 
  public:
+  // Class handle -> the attached objects of exactly that class, in attach order. Keyed by the
+  // handle, the same on every peer, because pings and look-ups walk it in key order.
+  using t_OrvelObjectMap = std::map<int, std::vector<cl_OrvelObject*>>;
+  using t_OrvelObjectList = std::vector<cl_OrvelObject*>;
+
+  static constexpr float LOGIC_TICKS = 1440.0f;
+  static constexpr float BASE_SALARY = 100.0f;
+  static constexpr float RATE_FACTOR = 10.0f;
+
   cl_OrvelWorld();
   ~cl_OrvelWorld() override;
   char const* NameOfClass() const override { return "cl_OrvelWorld"; }
   char const* NameOfBaseClass() const override { return "cl_SimWorld"; }
 
-  // Registry and switches the game objects read (least form; the world root completes it)
-  // Every game object registers itself by its exact class when it enters the world.
+  // ---- life cycle ----
+  bool Init() override;
+  bool InitPhysicsData() override;
+  bool Exit() override;
+  bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
+  // When the game begins, after loading; false only when preparing a new world fails.
+  bool GameStart();
+  virtual bool ProcessRenderFrame(float, float) { return true; }
+
+  // The HUD game module "\Application\Game\Hud", or null.
+  static playcore::cl_GameModule* GetHud();
+  // Writes the user's configuration nodes as "UserConfig.ini" into the write root.
+  static bool SaveUserConfig();
+  static float LogicTicks() { return LOGIC_TICKS; }
+  static float BaseSalary() { return BASE_SALARY; }
+
+  // Takes the settings that change the simulation from the world, where the session fixed
+  // them; a world that carries none takes this peer's settings (the host that made it) and
+  // carries them on, so every peer that loads it reads the same.
+  void ReadSessionSettings();
+  int GetSessionInt(char const* section, char const* key, int def);
+  float GetSessionFloat(char const* section, char const* key, float def);
+
+  // ---- registry (every game object by its exact class) ----
+  // A null object is ignored; there is no check for duplicates.
   void Attach(cl_OrvelObject* object);
-  // False when it was not registered.
+  // False when it was not registered; otherwise its first occurrence goes.
   bool Detach(cl_OrvelObject* object);
-  // Every object can be controlled by every player (a debugging switch).
-  static bool s_bPlayerHasTotalControl;
+  // `kind` and `cls` are class handles; a kind counts every class derived from it.
+  int CountOrvelObjects(int kind) const;
+  void GetOrvelObjects(int kind, t_OrvelObjectList* out) const;
+  int CountOrvelObjectsExact(int cls) const;
+  int CountOrvelObjectsExact(st_ObjectCreateStruct const* cls) const;
+  t_OrvelObjectList* GetOrvelObjectsExact(int cls);
+  t_OrvelObjectMap const& GetOrvelObjects() const { return m_OrvelObjects; }
+
+  // ---- look-ups ----
+  // Identifiers below 1 are nobody; a kept dead sim is still found.
+  playcore::cl_SimObject* GetObjectByID(int id) override;
+  cl_OrvelObject* GetOrvelObjectByID(int id);
+  cl_OrvelObject* GetSimByID(int id, bool searchFamilies);
+  // The child "Dynasties", made when missing.
+  kernel::cl_CoreNode* GetDynastyNode();
+  cl_Dynasty* GetDynastyByID(int id);
+  cl_Dynasty* GetDynastyByNumber(int number);
+  cl_Dynasty* GetDynastyByFlagID(int flag);
+  int GetLocalPlayerDynastyId();
+  cl_Dynasty* GetLocalPlayerDynasty();
+  void SetLocalPlayerDynastyId(int id);
+  // The two dynasties swap their player flags; the local player follows when it was `from`.
+  bool TakeControl(cl_Dynasty* from, cl_Dynasty* to);
+  int GetSettlementCount() const;
+  cl_Settlement* GetSettlement(int index) const;
+  // Trading posts excluded; of equally near settlements the first attached wins.
+  cl_Settlement* GetNearestSettlement(services::cl_Vector3 const& position) const;
+  cl_Settlement* GetNearestSettlement(kernel::cl_CoreNode* node);
+  int GetImperialCapitalId() const { return m_iImperialCapitalID; }
+  cl_Settlement* GetImperialCapital();
+  void SetImperialCapital(cl_Settlement* settlement);
+  // A position's place: the object of its move area; a sim object's: its move area.
+  playcore::cl_SimObject* GetPosition(kernel::cl_CoreNode* node, services::cl_Vector3& position);
+  bool GetRotation(kernel::cl_CoreNode* node, services::cl_Vector3& rotation);
+  playcore::cl_SimObject* GetFollowMe();
+  void SetFollowMe(playcore::cl_SimObject* object);
+
+  // ---- terrain and 3D caches (filled on first use; a miss looks again next time) ----
+  playcore::cl_SimObject* GetTerrain();
+  int GetTerrainID();
+  drawcore::i_World3D* GetWorld3D();
+  drawcore::i_Scene3D* GetScene3D();
+  void SetTerrain3D(drawcore::i_Scene3D* scene);
+  // The terrain of the outdoor scene; null without scene.
+  virtual drawcore::i_Terrain3D* GetTerrain3D();
+  static drawcore::i_Scene3D* GetScene3D(playcore::cl_SimObject* object);
+  static drawcore::i_World3D* GetWorld3D(playcore::cl_SimObject* object);
+  kernel::cl_CoreNode* GetResourceNode();
+  playcore::cl_SimObject* GetAI() const { return m_spAI; }
+  kernel::cl_CoreNode* GetMemory() const { return m_spMemory; }
+  kernel::cl_CoreNode* GetPresetManager() const { return m_spPresetManager; }
+  kernel::cl_CoreNode* GetDecoratorManager() const { return m_spDecoratorManager; }
+
+  // ---- plain values ----
+  en_Difficulty GetDifficulty() const { return m_eDifficulty; }
+  void SetDifficulty(en_Difficulty difficulty) { m_eDifficulty = difficulty; }
+  int GetNextDynastyNumber() { return m_iNextDynastyNumber++; }
+  int GetMaxDynastyNumber() const { return m_iNextDynastyNumber; }
+  int GetCreateAITodo() const { return m_iCreateAITodo; }
+  bool IsSinglePlayer() const { return m_bSinglePlayer; }
+  void SetSinglePlayer(bool single) { m_bSinglePlayer = single; }
+  bool IsLoadedFromEditor() const { return m_bLoadedFromEditor; }
+  void SetLoadedFromEditor(bool editor) { m_bLoadedFromEditor = editor; }
+  bool IsWorldPrepared() const { return m_bWorldPrepared; }
+  void SetWorldPrepared(bool prepared) { m_bWorldPrepared = prepared; }
+  bool IsCameraIndoor() const { return m_bCameraIsIndoor; }
+  void SetCameraIsIndoor(bool indoor) { m_bCameraIsIndoor = indoor; }
+  unsigned GetShowAnimalLevel() const { return m_uShowAnimalLevel; }
+  services::cl_Vector3 const* GetOutdoorScrollBoundaries() const { return m_OutdoorScrollBoundaries; }
+  void SetOutdoorScrollBoundaries(services::cl_Vector3 const corners[4]);
+  bool UseOutdoorScrollBoundaries() const { return m_bUseOutdoorScrollBoundaries; }
+  void SetUseOutdoorScrollBoundaries(bool use) { m_bUseOutdoorScrollBoundaries = use; }
+  // Dead sims kept reachable by identifier until their time-out.
+  std::map<int, cl_SmartPointer<playcore::cl_SimObject>>& GetDeadMen() { return m_DeadMen; }
+
+  // ---- switches of the session, read by the game objects ----
+  static bool s_bCollisionAvoidance;
+  static bool s_bVehiclesNeedDriver;
+  static bool s_bUseCollisionBuildings;
+  static bool s_bInstantOfficeDates;
+  static bool s_bExtendedGoodTooltips;
   // Above 0: every game object's maximum hit points.
   static float s_fObjectsHaveXHitpoints;
+  // Every object can be controlled by every player. Never taken from a peer's settings: one
+  // peer's ini would let it command everyone's objects.
+  static bool s_bPlayerHasTotalControl;
+  static bool s_bShowIndoorMaterialMap;
+  static bool s_bShowIndoorHeightMap;
+  // Dialog timing of the HUD messages, read by every construction.
+  static float m_TimePerChar;
+  static float m_TimePerCharInteractive;
+  static float m_MinDialogTime;
+  static int32_t m_NextOverheadSymbolID;
 
  private:
-  // Registry (least form): class handle -> the objects of exactly that class, in attach order.
-  std::map<int, std::vector<cl_OrvelObject*>> m_OrvelObjects;
-
   cl_OrvelWorld(cl_OrvelWorld const&) = delete;
   cl_OrvelWorld& operator=(cl_OrvelWorld const&) = delete;
+
+  // A child of this world that is a kind of the class registered under `className`; null
+  // when there is no such child or no such class in this build.
+  kernel::cl_CoreNode* FindChildOfClass(char const* name, char const* className) const;
+
+  int32_t m_iNextDynastyNumber = 0;
+  float m_fReserved = -1.0f;
+  int32_t m_iCreateAITodo = 0;
+  services::cl_Vector3 m_OutdoorScrollBoundaries[4];
+  bool m_bUseOutdoorScrollBoundaries = false;
+  en_Difficulty m_eDifficulty = en_Difficulty(2);
+  cl_SmartPointer<kernel::cl_CoreNode> m_spMemory;
+  bool m_bSinglePlayer = true;
+  std::map<int, cl_SmartPointer<playcore::cl_SimObject>> m_DeadMen;
+  int32_t m_iImperialCapitalID = -1;
+  bool m_bLoadedFromEditor = false;
+  bool m_bWorldPrepared = false;
+  int32_t m_iFollowMeID = 1;
+  uint32_t m_uShowAnimalLevel = 256;
+  cl_SmartPointer<playcore::cl_SimObject> m_spAI;
+  cl_SmartPointer<kernel::cl_CoreNode> m_spDynastyNode;
+  cl_SmartPointer<playcore::cl_SimObject> m_spTerrain;
+  cl_SmartPointer<drawcore::i_World3D> m_spWorld3D;
+  cl_SmartPointer<drawcore::i_Scene3D> m_spScene3D;
+  cl_SmartPointer<drawcore::i_Camera3D> m_spMainCamera;
+  t_OrvelObjectMap m_OrvelObjects;
+  cl_SmartPointer<kernel::cl_CoreNode> m_spDecoratorManager;
+  cl_SmartPointer<kernel::cl_CoreNode> m_spPresetManager;
+  bool m_bCameraIsIndoor = false;
 };
 
 }  // namespace yarvo::orvelgameobjects

@@ -6,6 +6,8 @@
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Market;
+
 class cl_Settlement : public cl_OrvelObject {
   YARVO_DECLARE_CLASS()
 
@@ -14,6 +16,16 @@ class cl_Settlement : public cl_OrvelObject {
   ~cl_Settlement() override;
   char const* NameOfClass() const override { return "cl_Settlement"; }
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
+
+  // A trading post: a settlement of foreign merchants, left out of the towns' look-ups.
+  bool IsKontor() const { return m_bKontor; }
+  void SetKontor(bool kontor) { m_bKontor = kontor; }
+  // The child "Market" as the town's market, or null.
+  cl_Market const* GetLocalMarket() const;
+  cl_Market* GetLocalMarket();
+
+ private:
+  bool m_bKontor = false;
 };
 
 }  // namespace yarvo::orvelgameobjects
