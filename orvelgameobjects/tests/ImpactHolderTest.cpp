@@ -102,14 +102,14 @@ TEST_F(ImpactHolderTest, EntriesChangeTheValueAndReportIt) {
          h.RemoveImpact(2, 2);
        },
        2, 12.0f, 1, true, {{2, 12.0f}}},
-      {"a timed entry of 2 minutes lives through two pings and ends at the third",
+      {"a timed entry of 2 minutes lives through two minute pings and ends at the third",
        [](i_GLImpactHolder& h) {
          h.AddImpact(Entry(5, 4.0f, 0, 2.0f));
-         h.ProcessTemporaryImpacts(1.0f);
-         h.ProcessTemporaryImpacts(1.0f);
+         h.GetOwner()->PingMinute();
+         h.GetOwner()->PingMinute();
          EXPECT_EQ(h.GetImpactCount(5), 1);
          EXPECT_EQ(h.GetMaxTimeleft(5), 0.0f);
-         h.ProcessTemporaryImpacts(1.0f);
+         h.GetOwner()->PingMinute();
        },
        5, 0.0f, 0, false, {{5, 4.0f}, {5, 0.0f}}},
       {"bits 3 and 35 are the same bit",

@@ -94,8 +94,10 @@ TEST_F(ObjectStatesTest, SettingAndClearingOneState) {
   object->ClearStates();
   EXPECT_EQ(object->GetStateFlags(), 0u);
 
-  // The dead stay dead, even through ClearStates.
+  // The dead stay dead, even through ClearStates, and leave the spatial index's searches.
+  EXPECT_TRUE(object->UseSpacialObjectIndex());
   object->SetState(STATE_DEAD, true);
+  EXPECT_FALSE(object->UseSpacialObjectIndex());
   object->SetState(STATE_DEAD, false);
   object->ClearStates();
   EXPECT_EQ(object->GetStateFlags(), STATE_DEAD);

@@ -4,7 +4,12 @@
 
 #include "drawcore/AnimatedObject3D.h"
 #include "ObjectWorldFixture.h"
+#include "World3DFixture.h"
+#include "drawcore/Object3D.h"
+#include "drawcore/Scene3D.h"
+#include "drawcore/World3D.h"
 #include "orvelgameobjects/Market.h"
+#include "orvelgameobjects/Settlement.h"
 
 namespace objtest {
 
@@ -107,6 +112,8 @@ TEST_F(OrvelObjectTest, AFreshObject) {
   EXPECT_EQ(object->GetProcessProgress(), -1.0f);
   EXPECT_EQ(&object->GetImpactHolder(), &object->GetImpactHolder());
   EXPECT_EQ(object->GetImpactHolder().GetOwner(), object);
+  object->SetObjectName("@L_NOBODY_+0@TAnna");
+  EXPECT_FALSE(object->GetObjectName().IsEmpty());
 
   // Buildings and markets, asked for by class name, get the standard inventory.
   for (char const* className : {"cl_Building", "cl_Market"}) {
@@ -211,6 +218,74 @@ TEST_F(OrvelObjectTest, Animations) {
   EXPECT_FALSE(object->StopAnimation(0));
   cl_SmartPointer<cl_OrvelObject> plain = new cl_OrvelObject();
   EXPECT_EQ(plain->PlayAnimation("walk", 0, 1.0f), 0.0f);
+}
+
+// An object's market is its settlement's; the nearest market is the nearest town's.
+TEST_F(OrvelObjectTest, MarketsOfTheSettlements) {
+  cl_SmartPointer<cl_Market> markets[2];
+  cl_Settlement* towns[2];
+  for (int i = 0; i < 2; ++i) {
+    towns[i] = Make<cl_Settlement>("cl_Settlement");
+    ASSERT_NE(towns[i], nullptr);
+    towns[i]->SetPosition({1000.0f * static_cast<float>(i), 0.0f, 0.0f});
+    markets[i] = new cl_Market();
+    markets[i]->SetName("Market");
+    towns[i]->AddChild(*markets[i]);
+  }
+  cl_OrvelObject* object = Make();
+  object->SetPosition({900.0f, 0.0f, 0.0f});
+  EXPECT_EQ(object->GetMarket(), nullptr);
+  EXPECT_EQ(object->GetNearestMarket(), markets[1].Get());
+  object->SetSettlement(towns[0]);
+  EXPECT_EQ(object->GetSettlement(), towns[0]);
+  EXPECT_EQ(object->GetSettlementId(), towns[0]->GetID());
+  EXPECT_EQ(object->GetMarket(), markets[0].Get());
+  EXPECT_EQ(markets[0]->GetMarket(), markets[0].Get());
+}
+
+class cl_Modelled : public cl_OrvelObject {
+ public:
+  void SetModel(yarvo::drawcore::i_Object3D* model) { m_spModel = model; }
+  auto const& Markers() const { return m_BoundingBoxMarkers; }
+};
+
+// The developer view puts a marker on each corner of the model's box, turned with the model.
+TEST_F(OrvelObjectTest, TheBoundingBoxView) {
+  UseDataPackScripts();  // the data pack holds the marker "Spot", 1 wide, deep and high
+  world3dtest::cl_World3D world3D;
+  cl_SmartPointer<yarvo::drawcore::i_Scene3D> scene = world3D.AddScene("Terrain");
+  m_spWorld->SetTerrain3D(scene);
+  cl_SmartPointer<cl_Modelled> object = new cl_Modelled();
+  m_spWorld->AddChild(*object);
+  ASSERT_TRUE(object->Init(m_spWorld, nullptr));
+  object->ShowBoundingBox(true);
+  EXPECT_FALSE(object->IsBoundingBoxShown());  // no model
+
+  cl_SmartPointer<yarvo::drawcore::i_Object3D> model = world3D.World()->LoadModel("Spot.nif");
+  ASSERT_TRUE(model);
+  model->SetPosition({10.0f, 0.0f, 20.0f});
+  model->SetRotation({0.0f, 45.0f, 0.0f});
+  object->SetModel(model);
+  object->ShowBoundingBox(true);
+  ASSERT_TRUE(object->IsBoundingBoxShown());
+  int high = 0;
+  for (std::size_t i = 0; i < object->Markers().size(); ++i) {
+    yarvo::drawcore::i_Object3D* marker = object->Markers()[i];
+    ASSERT_NE(marker, nullptr);
+    std::string const name = "corner" + std::to_string(i);
+    marker->SetName(name.c_str());
+    EXPECT_EQ(scene->FindObject(name.c_str()), marker);
+    yarvo::services::cl_Vector3 at;
+    marker->GetPosition(at);
+    // Turned by 45 degrees, the corners of the unit square lie on the axes through the centre.
+    float const across = std::fabs(at.x - 10.0f) + std::fabs(at.z - 20.0f);
+    EXPECT_NEAR(across, std::sqrt(0.5f), 1e-4f) << name;
+    high += at.y == 1.0f ? 1 : 0;
+  }
+  EXPECT_EQ(high, 4);
+  object->ShowBoundingBox(false);
+  EXPECT_FALSE(object->IsBoundingBoxShown());
+  EXPECT_EQ(scene->FindObject("corner0"), nullptr);
 }
 
 // Every game object is in its world root's registry while it lives in that world.

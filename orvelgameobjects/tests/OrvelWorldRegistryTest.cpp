@@ -230,6 +230,25 @@ TEST_F(OrvelWorldRegistryTest, EdgeCases) {
          return out;
        },
        "- -1 120 resources - -"},
+      {"a position as a target object; world positions; queries without a path finder",
+       [](OrvelWorldRegistryTest& f, cl_OrvelWorld& w) {
+         auto town = f.Enter(Make<cl_Settlement>(0), 130);
+         cl_SmartPointer<playcore::cl_Position> place = new playcore::cl_Position();
+         place->SetPosition(cl_Vector3{4, 0, 5});
+         place->SetMoveAreaID(130);
+         std::string out = w.Position2OrvelObject(nullptr) ? "made" : "-";
+         cl_OrvelObject* target = w.Position2OrvelObject(place);
+         out += target && target->GetMoveArea() == town ? " at the town" : " lost";
+         out += target && target->GetPosition() == cl_Vector3(4, 0, 5) ? " placed" : " unplaced";
+         cl_Vector3 world;
+         out += w.GetWorldPos(cl_Vector3{1, 2, 3}, town, world) ? " room" : " -";
+         out += w.CheckLoadingDistance(town, target) ? " in reach" : " -";
+         out += " " + std::to_string(cl_OrvelWorld::GetTerrainType(nullptr, cl_Vector3{}, 0));
+         out += " " + std::to_string(static_cast<int>(cl_OrvelWorld::GetOutdoorSimMoveWeight(nullptr, cl_Vector3{}, 0)));
+         out += " " + std::to_string(static_cast<int>(cl_OrvelWorld::GetOutdoorSimMoveWeight(nullptr, 0, 3)));
+         return out;
+       },
+       "- at the town placed - - 0 -1 -1"},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_Name);

@@ -6,6 +6,8 @@
 
 #include "drawcore/AnimatedObject3D.h"
 #include "drawcore/Object3D.h"
+#include "drawcore/Scene3D.h"
+#include "drawcore/World3D.h"
 #include "drawcore/VectorProperty.h"
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/Dynasty.h"
@@ -17,6 +19,9 @@
 #include "playcore/Position.h"
 #include "playcore/ScriptRunContext.h"
 #include "playcore/SpacialObjectIndex.h"
+#include "playcore/TextSystem.h"
+#include "services/PerfLog.h"
+#include "services/Variant.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -124,10 +129,10 @@ bool cl_OrvelObject::InitRenderData() {
   return playcore::cl_SimObject::InitRenderData();
 }
 
+int cl_OrvelObject::TerrainID() const { return m_pWorld ? m_pWorld->GetTerrainID() : -1; }
+
 bool cl_OrvelObject::UseSpacialObjectIndex() {
-  // Outdoors is the terrain's move area; until the world has a terrain that is the area -1.
-  int const terrainID = -1;
-  return GetMoveAreaID() == terrainID && !GetState(STATE_DEAD) && !GetState(STATE_DYING);
+  return GetMoveAreaID() == TerrainID() && !GetState(STATE_DEAD) && !GetState(STATE_DYING);
 }
 
 // ---- hit points ----
@@ -204,8 +209,20 @@ int cl_OrvelObject::GetSettlementId() {
 
 cl_SimMemory* cl_OrvelObject::GetMemory() { return nullptr; }
 
-cl_Market const* cl_OrvelObject::GetMarket() const { return nullptr; }
-cl_Market* cl_OrvelObject::GetMarket() { return nullptr; }
+cl_Market const* cl_OrvelObject::GetMarket() const {
+  cl_Settlement const* settlement = GetSettlement();
+  return settlement ? settlement->GetLocalMarket() : nullptr;
+}
+
+cl_Market* cl_OrvelObject::GetMarket() {
+  cl_Settlement* settlement = GetSettlement();
+  return settlement ? settlement->GetLocalMarket() : nullptr;
+}
+
+cl_Market* cl_OrvelObject::GetNearestMarket() {
+  cl_Settlement* settlement = m_pWorld ? m_pWorld->GetNearestSettlement(this) : nullptr;
+  return settlement ? settlement->GetLocalMarket() : nullptr;
+}
 
 bool cl_OrvelObject::CanBeControlled(cl_Dynasty const* /*dynasty*/) { return cl_OrvelWorld::s_bPlayerHasTotalControl; }
 
@@ -220,7 +237,8 @@ int cl_OrvelObject::GetAccessPriceGive(int item, int count, cl_OrvelObject* othe
 
 bool cl_OrvelObject::SetInvisible(bool hide) {
   if (!m_spModel) return false;
-  if (m_iDynastyID < 1) return true;
+  // Nobody's objects and the local player's own are never hidden from the player.
+  if (m_iDynastyID < 1 || (m_pWorld && m_iDynastyID == m_pWorld->GetLocalPlayerDynastyId())) return true;
   m_spModel->SetValueInt("Hidden", hide ? 1 : 0);
   return true;
 }
@@ -239,7 +257,12 @@ bool cl_OrvelObject::ChangeMoney(float amount, char const* category, bool flag) 
   return payer ? payer->ChangeMoney(amount, category, flag) : false;
 }
 
-// ---- hooks whose work comes with the object's pings, fights and sounds ----
+// ---- pings, and hooks whose work comes with the object's fights and sounds ----
+
+void cl_OrvelObject::PingMinute() {
+  PERFORMACELOGGER("PM_OrvelObject");
+  m_ImpactHolder.ProcessTemporaryImpacts(1.0f);
+}
 
 void cl_OrvelObject::Say(char const* /*label*/, float /*volume*/) {}
 void cl_OrvelObject::SayVariation(char const* /*label*/, float /*volume*/) {}
@@ -259,8 +282,7 @@ void cl_OrvelObject::HireWorker(cl_Sim* /*sim*/) {}
 void cl_OrvelObject::FireWorker(cl_Sim* /*sim*/) {}
 
 bool cl_OrvelObject::ShowInMinimap() {
-  int const terrainID = -1;
-  return GetMoveAreaID() == terrainID && (m_iDynastyID >= 1 || m_pServantDynasty);
+  return GetMoveAreaID() == TerrainID() && (m_iDynastyID >= 1 || m_pServantDynasty);
 }
 
 // ---- distances ----
@@ -273,7 +295,8 @@ bool cl_OrvelObject::IsInDistance(cl_OrvelObject* other, float squaredDistance) 
 void cl_OrvelObject::GetMoveToPosition(cl_MovingSimObject* mover, playcore::cl_Position& position) {
   if (!GetWorld()) return;
   position.SetPosition(GetMoveToVector(mover, -1.0f, -1.0f));
-  position.SetMoveAreaID(-1);
+  position.SetMoveAreaID(TerrainID());
+  position.SetAssignedAreaID(TerrainID());
 }
 
 services::cl_Vector3 cl_OrvelObject::GetMoveToVector(cl_MovingSimObject* /*mover*/, float, float) {
@@ -319,6 +342,42 @@ drawcore::i_Object3D* cl_OrvelObject::GetModel() { return m_spModel; }
 
 void cl_OrvelObject::SetHighlight(services::cl_Vector3 const& colour) {
   if (m_spModel) drawcore::cl_VectorProperty::SetValueVector(*m_spModel, "Emissive", colour);
+}
+
+void cl_OrvelObject::SetObjectName(char const* label) {
+  std::vector<services::cl_Variant> none;
+  m_ObjectName = kernel::cl_UnicodeString();
+  playcore::cl_TextSystem::GetInstance()->MakeText(m_ObjectName, label, nullptr, none);
+}
+
+void cl_OrvelObject::ShowBoundingBox(bool show) {
+  drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr;
+  if (!show || m_bBoundingBoxShown) {
+    for (cl_SmartPointer<drawcore::i_Object3D>& marker : m_BoundingBoxMarkers) {
+      if (marker && scene) scene->RemoveObject(marker);
+      marker = nullptr;
+    }
+    m_bBoundingBoxShown = false;
+    if (!show) return;
+  }
+  drawcore::i_World3D* world3D = m_pWorld ? m_pWorld->GetWorld3D() : nullptr;
+  if (!m_spModel || !world3D || !scene) return;
+  services::cl_Vector3 low, high, centre, angles;
+  m_spModel->GetBoundingBox(low, high);
+  m_spModel->GetPosition(centre);
+  m_spModel->GetRotation(angles);
+  for (std::size_t corner = 0; corner < m_BoundingBoxMarkers.size(); ++corner) {
+    // The box is in the model's own frame: its corners turn with the model about its position.
+    services::cl_Vector3 offset{(corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
+                                (corner & 4) ? high.z : low.z};
+    offset.Rotate(angles);
+    cl_SmartPointer<drawcore::i_Object3D> marker = world3D->LoadModel("Spot.nif");
+    if (!marker) continue;
+    marker->SetPosition(centre + offset);
+    scene->AddObject(marker);
+    m_BoundingBoxMarkers[corner] = marker;
+  }
+  m_bBoundingBoxShown = true;
 }
 
 void cl_OrvelObject::AttachQuest(char const* name) {

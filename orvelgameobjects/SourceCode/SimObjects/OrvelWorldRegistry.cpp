@@ -9,9 +9,16 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/MovePatternIDs.h"
+#include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/Settlement.h"
+#include "playcore/PathFinder.h"
+#include "playcore/PathTerrainTypeInfo.h"
+#include "playcore/PathTerrainTypeMap.h"
+#include "playcore/PathTerrainTypePreferencePattern.h"
 #include "playcore/Position.h"
 #include "playcore/SimObject.h"
+#include "playcore/SpacialObjectIndex.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -19,9 +26,19 @@ namespace {
 
 constexpr char const* kLocalPlayerID = "LocalPlayerID";
 
+constexpr int kMovingObjects = 1;
+constexpr int kShips = 8;
+
 // The create struct of a class handle; null for a handle no class has.
 st_ObjectCreateStruct const* ClassOf(int handle) {
   return cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(handle));
+}
+
+// Whether the object is of the class registered under `className` (a class that later parts
+// of the game bring); false while this build has none.
+bool IsKindOfName(cl_Root const* object, char const* className) {
+  st_ObjectCreateStruct const* cs = cl_ClassRegistrar::FindCreateStruct(className);
+  return object && cs && cl_Root::IsKindOf(object->GetCreateStruct(), cs);
 }
 
 }  // namespace
@@ -233,6 +250,110 @@ bool cl_OrvelWorld::GetRotation(kernel::cl_CoreNode* node, services::cl_Vector3&
     return true;
   }
   return false;
+}
+
+bool cl_OrvelWorld::GetWorldPos(services::cl_Vector3 const& local, playcore::cl_SimObject* area,
+                                services::cl_Vector3& out) {
+  // Rooms, whose building's position stands for theirs, come with the buildings.
+  if (!area || area != GetTerrain()) return false;
+  out = local;
+  return true;
+}
+
+cl_OrvelObject* cl_OrvelWorld::Position2OrvelObject(playcore::cl_Position* position) {
+  if (!position) return nullptr;
+  auto* object = yarvo::DynamicCast<cl_OrvelObject>(CreateNewObject("cl_OrvelObject", nullptr));
+  if (!object) return nullptr;
+  object->SetPosition(position->GetPosition());
+  object->SetRotation(position->GetRotation());
+  if (playcore::cl_SimObject* area = GetObjectByID(position->GetMoveAreaID())) object->SetMoveArea(area, false);
+  if (playcore::cl_SimObject* assigned = GetObjectByID(position->GetAssignedAreaID())) object->SetAssignedArea(assigned);
+  return object;
+}
+
+bool cl_OrvelWorld::CheckLoadingDistance(cl_OrvelObject* a, cl_OrvelObject* b) {
+  if (!a || !b) return false;
+  if (IsKindOfName(a, "cl_MovingSimObject")) return b->IsInLoadingDistance(a);
+  if (IsKindOfName(b, "cl_MovingSimObject")) return a->IsInLoadingDistance(b);
+  return false;
+}
+
+// ---- searches
+
+void cl_OrvelWorld::_Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_CoreNode& where, int range,
+                          int maxCount, int typeFilter, int flags) {
+  if (!out) return;
+  services::cl_Vector3 position;
+  playcore::cl_SimObject* area = GetPosition(&where, position);
+  int const areaID = area ? area->GetID() : -1;
+  st_ObjectCreateStruct const* cls = flags == 0 || flags == -1 ? nullptr : ClassOf(flags);
+  if (areaID == GetTerrainID()) {
+    if (playcore::cl_SpacialObjectIndex* index = GetSpacialObjIndex())
+      index->Find(*out, position, range, maxCount, typeFilter, cls);
+    return;
+  }
+  // Indoors: the sims inside the building. A room stands for its building once rooms come.
+  if (!IsKindOfName(area, "cl_Building")) return;
+  kernel::cl_CoreNode* sims = area->GetSimsNode();
+  if (!sims) return;
+  int const whereID = yarvo::DynamicCast<playcore::cl_SimObject>(&where)
+                          ? static_cast<playcore::cl_SimObject&>(where).GetID()
+                          : -1;
+  int64_t const squared = static_cast<int64_t>(range) * range;
+  for (int i = 0; i < sims->GetLinkCnt(); ++i) {
+    auto* sim = yarvo::DynamicCast<playcore::cl_SimObject>(sims->GetLinkAt(i));
+    if (!IsKindOfName(sim, "cl_Sim") || sim->GetID() == whereID || sim->GetMoveAreaID() != areaID) continue;
+    if (playcore::cl_SpacialObjectIndex::CheckObject(sim, position, squared, typeFilter, cls) == -1.0f) continue;
+    out->push_back(sim);
+    if (maxCount > 0 && static_cast<int>(out->size()) >= maxCount) return;
+  }
+}
+
+void cl_OrvelWorld::Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_CoreNode& where, int viewerDynastyID,
+                         int range, int maxCount, int typeFilter, int flags) {
+  if (!out) return;
+  _Find(out, where, range, maxCount, typeFilter, flags);
+  std::erase_if(*out, [viewerDynastyID](playcore::cl_SimObject* found) {
+    auto* object = yarvo::DynamicCast<cl_OrvelObject>(found);
+    return object && object->GetState(STATE_HIDDEN) && object->GetDynastyId() != viewerDynastyID;
+  });
+}
+
+int cl_OrvelWorld::FindNearMovingSimObjects(kernel::cl_CoreNode* where, std::vector<playcore::cl_SimObject*>* out,
+                                            float range, int viewerDynastyID) {
+  if (!where || !out) return 0;
+  Find(out, *where, viewerDynastyID, static_cast<int>(range), -1, kMovingObjects, 0);
+  return static_cast<int>(out->size());
+}
+
+int cl_OrvelWorld::FindNearShips(kernel::cl_CoreNode* where, std::vector<playcore::cl_SimObject*>* out, float range,
+                                 int viewerDynastyID) {
+  if (!where || !out) return 0;
+  Find(out, *where, viewerDynastyID, static_cast<int>(range), -1, kShips, 0);
+  return static_cast<int>(out->size());
+}
+
+uint8_t cl_OrvelWorld::GetTerrainType(playcore::cl_PathFinder* pathFinder, services::cl_Vector3 const& position,
+                                      int terrainTypeIndex) {
+  playcore::cl_PathTerrainTypeInfo* info = pathFinder ? pathFinder->GetTerrainTypeInfo(terrainTypeIndex) : nullptr;
+  playcore::cl_PathTerrainTypeMap* map = info ? info->GetMap() : nullptr;
+  services::tc_Vector2<int> cell;
+  if (!map || !map->Convert3DTo2D(position, cell)) return 0;
+  return map->GetTerrainType(cell.x, cell.y);
+}
+
+float cl_OrvelWorld::GetOutdoorSimMoveWeight(playcore::cl_PathFinder* pathFinder, services::cl_Vector3 const& position,
+                                             int terrainTypeIndex) {
+  playcore::cl_PathTerrainTypeInfo* info = pathFinder ? pathFinder->GetTerrainTypeInfo(terrainTypeIndex) : nullptr;
+  if (!info) return -1.0f;
+  return info->GetFactor(position, GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR));
+}
+
+float cl_OrvelWorld::GetOutdoorSimMoveWeight(playcore::cl_PathFinder* pathFinder, int, int terrainType) {
+  playcore::cl_PathTerrainTypePreferencePattern* pattern =
+      pathFinder ? pathFinder->GetPrefPattern(GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR)) : nullptr;
+  if (!pattern) return -1.0f;
+  return pattern->GetFactor(static_cast<unsigned char>(terrainType));
 }
 
 // ---- terrain and 3D caches

@@ -78,7 +78,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   // The pings the world's clock sends; the game objects override them.
   virtual void Ping5Minutes() {}
   virtual void PingHour() {}
-  virtual void PingMinute() {}
+  // Timed impacts lose one game minute.
+  virtual void PingMinute();
   virtual void GameStart() {}
   virtual void Say(char const* label, float volume);
   virtual void SayVariation(char const* label, float volume);
@@ -158,6 +159,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   void SetServantDynasty(cl_Dynasty* dynasty) { m_pServantDynasty = dynasty; }
   int GetHomeId() const { return m_iHomeID; }
   int GetSettlementId();
+  // The market of the settlement the world root finds nearest to the object; null when none.
+  cl_Market* GetNearestMarket();
 
   // ---- impacts ----
   i_GLImpactHolder& GetImpactHolder() { return m_ImpactHolder; }
@@ -185,6 +188,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   // ---- names, distances, views ----
   kernel::cl_UnicodeString const& GetObjectName() const { return m_ObjectName; }
   void SetObjectName(kernel::cl_UnicodeString const& name) { m_ObjectName = name; }
+  // The display text the text system makes of the label, without arguments.
+  void SetObjectName(char const* label);
   float GetXZDistanceTo(cl_OrvelObject const* other) const;
   float GetDistanceTo(services::cl_Vector3 const& point) const;
   float GetDistanceTo(cl_OrvelObject const* other) const;
@@ -193,6 +198,10 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   float GetHorizontalAngleTo(services::cl_Vector3 const& point) const;
   float GetHorizontalAngleTo(cl_OrvelObject const* other) const;
   void SetHighlight(services::cl_Vector3 const& colour);
+  // A developer view: a marker at each corner of the model's bounding box, in the world's
+  // outdoor scene; false takes them away again.
+  void ShowBoundingBox(bool show);
+  bool IsBoundingBoxShown() const { return m_bBoundingBoxShown; }
   void AttachQuest(char const* name);
   void RemoveQuest();
   bool HasQuest() const { return !m_Quest.IsEmpty(); }
@@ -243,6 +252,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   cl_OrvelObject(cl_OrvelObject const&) = delete;
   cl_OrvelObject& operator=(cl_OrvelObject const&) = delete;
 
+  // The move area outdoors: the world's terrain, -1 without one.
+  int TerrainID() const;
   // Runs a play or change on the animated object and keeps what started; 0.0 when nothing did.
   float StartAnimation(int index, int layer, float speed, bool change);
 

@@ -23,6 +23,8 @@ class i_World3D;
 
 namespace yarvo::playcore {
 class cl_GameModule;
+class cl_PathFinder;
+class cl_Position;
 class cl_SimObject;
 }  // namespace yarvo::playcore
 
@@ -115,6 +117,32 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // A position's place: the object of its move area; a sim object's: its move area.
   playcore::cl_SimObject* GetPosition(kernel::cl_CoreNode* node, services::cl_Vector3& position);
   bool GetRotation(kernel::cl_CoreNode* node, services::cl_Vector3& rotation);
+  // Where a local position lies in the world: itself on the terrain; false elsewhere.
+  bool GetWorldPos(services::cl_Vector3 const& local, playcore::cl_SimObject* area, services::cl_Vector3& out);
+  // A game object standing at the position, for use as a target at a place; null without one.
+  cl_OrvelObject* Position2OrvelObject(playcore::cl_Position* position);
+  // Whether either of the two, the one that moves, is within loading distance of the other.
+  bool CheckLoadingDistance(cl_OrvelObject* a, cl_OrvelObject* b);
+
+  // ---- searches near a node (outdoors through the spatial index, indoors over the sims of
+  // the building). `flags` names a class by its handle (0 or -1: any). ----
+  void _Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_CoreNode& where, int range, int maxCount,
+             int typeFilter, int flags);
+  // As _Find, without hidden objects of other dynasties than the viewer's.
+  void Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_CoreNode& where, int viewerDynastyID, int range,
+            int maxCount, int typeFilter, int flags);
+  int FindNearMovingSimObjects(kernel::cl_CoreNode* where, std::vector<playcore::cl_SimObject*>* out, float range,
+                               int viewerDynastyID);
+  int FindNearShips(kernel::cl_CoreNode* where, std::vector<playcore::cl_SimObject*>* out, float range,
+                    int viewerDynastyID);
+  // The terrain type at the position in the path finder's map `terrainTypeIndex`; 0 when unknown.
+  static uint8_t GetTerrainType(playcore::cl_PathFinder* pathFinder, services::cl_Vector3 const& position,
+                                int terrainTypeIndex);
+  // How people outdoors weigh walking there; -1.0 when unknown.
+  static float GetOutdoorSimMoveWeight(playcore::cl_PathFinder* pathFinder, services::cl_Vector3 const& position,
+                                       int terrainTypeIndex);
+  static float GetOutdoorSimMoveWeight(playcore::cl_PathFinder* pathFinder, int unused, int terrainType);
+
   playcore::cl_SimObject* GetFollowMe();
   void SetFollowMe(playcore::cl_SimObject* object);
 

@@ -1,0 +1,27 @@
+// The path-preference pattern identifiers of the move behaviours (people outdoors and indoors,
+// wheeled carts, drawn wagons, ships). The terrain writes them when it loads its patterns; the
+// world and the game objects read them here until the move behaviours own them.
+#pragma once
+
+namespace yarvo::orvelgameobjects {
+
+enum en_MovePattern : int {
+  EN_MOVEPATTERN_SIM_OUTDOOR,
+  EN_MOVEPATTERN_SIM_INDOOR,
+  EN_MOVEPATTERN_WHEELED,
+  EN_MOVEPATTERN_OX,
+  EN_MOVEPATTERN_HORSE,
+  EN_MOVEPATTERN_FISHERBOAT,
+  EN_MOVEPATTERN_COG,
+  EN_MOVEPATTERN_CARRACK,
+  EN_MOVEPATTERN_HULK,
+  EN_MOVEPATTERN_COG_BIG,
+  EN_MOVEPATTERN_COUNT
+};
+
+// The pattern identifier, 0 until the terrain sets it; an unknown pattern reads 0 and takes no
+// write.
+int GetMovePatternID(en_MovePattern pattern);
+void SetMovePatternID(en_MovePattern pattern, int id);
+
+}  // namespace yarvo::orvelgameobjects
