@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "MeasureFixture.h"
 #include "ObjectWorldFixture.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
 #include "orvelgameobjects/ScriptTask.h"
@@ -80,6 +81,13 @@ TEST_F(ObjectStatesTest, TheTableNamesTheStates) {
   EXPECT_STREQ(cl_OrvelObject::en_State2String(STATE_SICK | STATE_DEAD), "(?]");
   ASSERT_NE(cl_OrvelObject::GetStateInfo(STATE_DEAD), nullptr);
   EXPECT_EQ(cl_OrvelObject::GetStateInfo(STATE_DEAD)->script, "States/Sick.lua");
+  // Scripts know each state by its ID.
+  auto script = yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(
+      "function probe_state() return STATE_LOCKEDALT end", "probe_state", nullptr, nullptr);
+  yarvo::services::cl_Variant value;
+  float id = 0.0f;
+  ASSERT_TRUE(script && script->GetReturnValue(value) && value.GetFloat(id));
+  EXPECT_EQ(id, 63.0f);
 }
 
 TEST_F(ObjectStatesTest, SettingAndClearingOneState) {
@@ -238,6 +246,39 @@ TEST(SampleWorld, NamesEveryStateAndItsImpacts) {
   yarvo::services::cl_Database::DestroyInstance();
   yarvo::services::cl_FileSystem::DestroyInstance();
   std::filesystem::remove_all(user);
+}
+
+}  // namespace
+}  // namespace objtest
+
+namespace objtest {
+namespace {
+
+// A game object of the measure tables' object type 1, which may run measure 1 ("Work").
+class cl_Worker : public cl_OrvelObject {
+ public:
+  cl_Worker() { m_iMeasureObjectDBID = 1; }
+};
+
+// Death stops what the object does; its "dead" script starts all the same.
+TEST_F(ObjectStatesTest, DeathStopsTheObjectsMeasures) {
+  yarvo::playcore::cl_MeasureSimObject::ClearMeasureLookup();
+  DropDatabase();
+  m_spWorld->Exit();
+  Open(std::string(kStateSql) + measuretest::kRunSql);
+  UseDataPackScripts();
+  cl_SmartPointer<cl_Worker> worker = new cl_Worker();
+  m_spWorld->AddChild(*worker);
+  ASSERT_TRUE(worker->Init(m_spWorld, nullptr));
+  m_spWorld->AttachObject(*worker);
+  cl_SmartPointer<yarvo::playcore::cl_Measure> work = new yarvo::playcore::cl_Measure();
+  ASSERT_TRUE(work->InitByDatabaseID(1));
+  ASSERT_TRUE(worker->StartMeasure(*work, nullptr, 1, yarvo::playcore::EN_MEASURE_DRIVER_AI, nullptr, false));
+  ASSERT_EQ(worker->GetCurrentMeasure(), work.Get());
+  worker->SetState(STATE_DEAD, true);
+  EXPECT_EQ(worker->GetCurrentMeasure(), nullptr);
+  EXPECT_NE(worker->GetTaskManager()->GetTask("dead"), nullptr);
+  yarvo::playcore::cl_MeasureSimObject::ClearMeasureLookup();
 }
 
 }  // namespace

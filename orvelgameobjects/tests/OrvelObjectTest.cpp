@@ -8,7 +8,9 @@
 #include "drawcore/Object3D.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/World3D.h"
+#include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/Market.h"
+#include "playcore/Position.h"
 #include "orvelgameobjects/Settlement.h"
 
 namespace objtest {
@@ -218,6 +220,34 @@ TEST_F(OrvelObjectTest, Animations) {
   EXPECT_FALSE(object->StopAnimation(0));
   cl_SmartPointer<cl_OrvelObject> plain = new cl_OrvelObject();
   EXPECT_EQ(plain->PlayAnimation("walk", 0, 1.0f), 0.0f);
+}
+
+// Outdoors is the world's terrain: positions there are world positions, and only objects there
+// are in the spatial index's searches. The terrain is whatever the registry knows as "cl_Terrain".
+TEST_F(OrvelObjectTest, OutdoorsIsTheTerrain) {
+  cl_OrvelObject* object = Make();
+  object->SetPosition({3.0f, 4.0f, 5.0f});
+  yarvo::services::cl_Vector3 at;
+  EXPECT_FALSE(object->GetWorldPosition(at));
+  EXPECT_TRUE(object->UseSpacialObjectIndex());  // no terrain: the area -1 is outdoors
+
+  cl_SmartPointer<yarvo::playcore::cl_SimObject> terrain = yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(
+      yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+  ASSERT_TRUE(terrain);
+  terrain->SetName("Terrain");
+  terrain->SetID(m_spWorld->GetNextObjectID());
+  m_spWorld->AddChild(*terrain);
+  EXPECT_FALSE(object->UseSpacialObjectIndex());
+  object->SetMoveArea(terrain, false);
+  EXPECT_TRUE(object->UseSpacialObjectIndex());
+  ASSERT_TRUE(object->GetWorldPosition(at));
+  EXPECT_EQ(at, object->GetPosition());
+  yarvo::playcore::cl_Position place;
+  object->GetMoveToPosition(nullptr, place);
+  EXPECT_EQ(place.GetPosition(), object->GetPosition());
+  EXPECT_EQ(place.GetMoveAreaID(), terrain->GetID());
+  cl_SmartPointer<cl_OrvelObject> loose = new cl_OrvelObject();
+  EXPECT_FALSE(loose->GetWorldPosition(at));
 }
 
 // An object's market is its settlement's; the nearest market is the nearest town's.

@@ -20,6 +20,15 @@ INSERT INTO State VALUES (18, 'hidden', NULL);
 
 class OrvelWorldFind : public ObjectWorldFixture {};
 
+// A sim of a later part of the game, registered under its name.
+class cl_SimDouble : public yarvo::playcore::cl_SimObject {
+ public:
+  yarvo::st_ObjectCreateStruct* GetCreateStruct() const override;
+};
+yarvo::cl_Root* MakeSim() { return new cl_SimDouble(); }
+yarvo::st_ObjectCreateStruct g_SimCS("cl_Sim", &MakeSim, &yarvo::playcore::cl_SimObject::m_cs, 0);
+yarvo::st_ObjectCreateStruct* cl_SimDouble::GetCreateStruct() const { return &g_SimCS; }
+
 std::vector<int> IDs(std::vector<yarvo::playcore::cl_SimObject*> const& found) {
   std::vector<int> ids;
   for (auto* object : found) ids.push_back(object->GetID());
@@ -63,6 +72,36 @@ TEST_F(OrvelWorldFind, AViewerSeesItsOwnHiddenObjectsButNoOtherDynastys) {
   std::vector<yarvo::playcore::cl_SimObject*> one;
   m_spWorld->_Find(&one, *here, 100, 1, 0, 0);
   EXPECT_EQ(one.size(), 1u);
+}
+
+// Inside a building the search goes over the sims linked to it: only sims, only those in the
+// building itself, not the searcher, within the range.
+TEST_F(OrvelWorldFind, IndoorsOverTheSimsOfTheBuilding) {
+  Open(kStateSql);
+  auto* building = Make<yarvo::playcore::cl_SimObject>("cl_Building");
+  auto* other = Make<yarvo::playcore::cl_SimObject>("cl_Building");
+  ASSERT_TRUE(building && other) << "a building class is registered by the object tests";
+  auto inside = [&](char const* className, yarvo::playcore::cl_SimObject* area, cl_Vector3 at) {
+    auto* sim = Make<yarvo::playcore::cl_SimObject>(className);
+    sim->SetPosition(at);
+    sim->SetMoveArea(area, false);
+    building->GetSimsNode()->AddLink(*sim);
+    return sim;
+  };
+  auto* near = inside("cl_Sim", building, {5, 0, 0});
+  auto* nearToo = inside("cl_Sim", building, {0, 0, 6});
+  inside("cl_Sim", building, {50, 0, 0});       // beyond the range
+  inside("cl_Sim", other, {1, 0, 0});           // in another building
+  inside("cl_SimObject", building, {1, 0, 0});  // no sim
+  auto* searcher = inside("cl_Sim", building, {0, 0, 0});
+  ASSERT_EQ(near->GetMoveAreaID(), building->GetID());
+
+  std::vector<yarvo::playcore::cl_SimObject*> found;
+  m_spWorld->_Find(&found, *searcher, 10, -1, 0, 0);
+  EXPECT_EQ(IDs(found), (std::vector<int>{near->GetID(), nearToo->GetID()}));
+  found.clear();
+  m_spWorld->_Find(&found, *searcher, 10, 1, 0, 0);
+  EXPECT_EQ(found.size(), 1u);
 }
 
 }  // namespace

@@ -303,6 +303,10 @@ services::cl_Vector3 cl_OrvelObject::GetMoveToVector(cl_MovingSimObject* /*mover
   return GetPosition();
 }
 
+bool cl_OrvelObject::GetWorldPosition(services::cl_Vector3& out) {
+  return m_pWorld && m_pWorld->GetWorldPos(GetPosition(), GetMoveArea(), out);
+}
+
 float cl_OrvelObject::GetXZDistanceTo(cl_OrvelObject const* other) const {
   if (!other) return 0.0f;
   services::cl_Vector3 difference = GetPosition() - other->GetPosition();

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "drawcore/Camera3D.h"
 #include "drawcore/Scene3D.h"
@@ -102,6 +103,25 @@ std::unique_ptr<cl_WorldPrepare> MakePreparer(cl_OrvelWorld* world) {
   return preparer;
 }
 
+// The session value the world carries under the setting's name; without one, this peer's
+// setting (or `def` without a game), which the world then carries on.
+template <class T>
+T SessionValue(cl_OrvelWorld& world, char const* section, char const* key, T def) {
+  std::string const name = SessionPropertyName(section, key);
+  T value = def;
+  playcore::i_Game* game = Game();
+  if constexpr (std::is_same_v<T, int>) {
+    if (world.GetValueInt(name.c_str(), value)) return value;
+    value = game ? game->GetSettingInt(section, key, def) : def;
+    world.SetValueInt(name.c_str(), value);
+  } else {
+    if (world.GetValueFloat(name.c_str(), value)) return value;
+    value = game ? game->GetSettingFloat(section, key, def) : def;
+    world.SetValueFloat(name.c_str(), value);
+  }
+  return value;
+}
+
 }  // namespace
 
 cl_OrvelWorld::cl_OrvelWorld() {
@@ -126,23 +146,11 @@ cl_OrvelWorld::~cl_OrvelWorld() {
 // ---- session values
 
 int cl_OrvelWorld::GetSessionInt(char const* section, char const* key, int def) {
-  std::string const name = SessionPropertyName(section, key);
-  int value = def;
-  if (GetValueInt(name.c_str(), value)) return value;
-  value = def;
-  if (playcore::i_Game* game = Game()) value = game->GetSettingInt(section, key, def);
-  SetValueInt(name.c_str(), value);
-  return value;
+  return SessionValue(*this, section, key, def);
 }
 
 float cl_OrvelWorld::GetSessionFloat(char const* section, char const* key, float def) {
-  std::string const name = SessionPropertyName(section, key);
-  float value = def;
-  if (GetValueFloat(name.c_str(), value)) return value;
-  value = def;
-  if (playcore::i_Game* game = Game()) value = game->GetSettingFloat(section, key, def);
-  SetValueFloat(name.c_str(), value);
-  return value;
+  return SessionValue(*this, section, key, def);
 }
 
 void cl_OrvelWorld::ReadSessionSettings() {

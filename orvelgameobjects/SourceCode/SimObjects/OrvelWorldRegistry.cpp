@@ -145,25 +145,19 @@ kernel::cl_CoreNode* cl_OrvelWorld::GetDynastyNode() {
 
 cl_Dynasty* cl_OrvelWorld::GetDynastyByID(int id) { return yarvo::DynamicCast<cl_Dynasty>(GetObjectByID(id)); }
 
-cl_Dynasty* cl_OrvelWorld::GetDynastyByNumber(int number) {
+cl_Dynasty* cl_OrvelWorld::FindDynasty(int (cl_Dynasty::*field)() const, int value) {
   if (t_OrvelObjectList const* dynasties = GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs))) {
     for (cl_OrvelObject* object : *dynasties) {
       auto* dynasty = static_cast<cl_Dynasty*>(object);
-      if (dynasty->GetDynastyNumber() == number) return dynasty;
+      if ((dynasty->*field)() == value) return dynasty;
     }
   }
   return nullptr;
 }
 
-cl_Dynasty* cl_OrvelWorld::GetDynastyByFlagID(int flag) {
-  if (t_OrvelObjectList const* dynasties = GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs))) {
-    for (cl_OrvelObject* object : *dynasties) {
-      auto* dynasty = static_cast<cl_Dynasty*>(object);
-      if (dynasty->GetFlagNumber() == flag) return dynasty;
-    }
-  }
-  return nullptr;
-}
+cl_Dynasty* cl_OrvelWorld::GetDynastyByNumber(int number) { return FindDynasty(&cl_Dynasty::GetDynastyNumber, number); }
+
+cl_Dynasty* cl_OrvelWorld::GetDynastyByFlagID(int flag) { return FindDynasty(&cl_Dynasty::GetFlagNumber, flag); }
 
 int cl_OrvelWorld::GetLocalPlayerDynastyId() {
   int id = -1;

@@ -190,6 +190,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   void SetObjectName(kernel::cl_UnicodeString const& name) { m_ObjectName = name; }
   // The display text the text system makes of the label, without arguments.
   void SetObjectName(char const* label);
+  // The position in world coordinates; false without a world or in an area it cannot place.
+  bool GetWorldPosition(services::cl_Vector3& out);
   float GetXZDistanceTo(cl_OrvelObject const* other) const;
   float GetDistanceTo(services::cl_Vector3 const& point) const;
   float GetDistanceTo(cl_OrvelObject const* other) const;

@@ -210,6 +210,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // A child of this world that is a kind of the class registered under `className`; null
   // when there is no such child or no such class in this build.
   kernel::cl_CoreNode* FindChildOfClass(char const* name, char const* className) const;
+  // The first dynasty of exactly class cl_Dynasty, in attach order, whose field has the value.
+  cl_Dynasty* FindDynasty(int (cl_Dynasty::*field)() const, int value);
 
   int32_t m_iNextDynastyNumber = 0;
   float m_fReserved = -1.0f;
