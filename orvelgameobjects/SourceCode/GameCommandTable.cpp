@@ -4,6 +4,7 @@
 #include "orvelgameobjects/CourtCommand.h"
 #include "orvelgameobjects/DynastyCommand.h"
 #include "orvelgameobjects/OfficeCommand.h"
+#include "orvelgameobjects/OrvelCommandServer.h"
 #include "orvelgameobjects/RemoteKeyCommand.h"
 #include "orvelgameobjects/ShipCommand.h"
 #include "orvelgameobjects/SimGameCommands.h"
@@ -37,7 +38,10 @@ bool RegisterGameCommands() {
   if (playcore::cl_CommandDispatcher::GetNetClassIdx(*kNetCommandClasses[0]) == 0) {
     for (st_ObjectCreateStruct const* cs : kNetCommandClasses) playcore::cl_CommandDispatcher::RegisterNetClass(*cs);
   }
+  playcore::cl_CommandServer::SetHostClass(&cl_OrvelCommandServer::m_cs);
   return true;
 }
+
+void UnregisterGameCommands() { playcore::cl_CommandServer::SetHostClass(nullptr); }
 
 }  // namespace yarvo::orvelgameobjects

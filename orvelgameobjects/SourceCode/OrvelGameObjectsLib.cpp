@@ -15,6 +15,7 @@ bool InitLib(kernel::cl_Core& core) {
 // The static tables of sims, buildings and characters join this list as their classes come;
 // the room-loading worker is stopped last, within a bounded wait.
 bool ExitLib() {
+  UnregisterGameCommands();
   cl_RoomLoadWorkerThread::Shutdown();
   return true;
 }

@@ -8,6 +8,7 @@
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/OrvelCommandServer.h"
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/RemoteKeyCommand.h"
 #include "playcore/CommandDispatcher.h"
@@ -181,6 +182,13 @@ TEST_F(GameCommands, RemoteKeyCommandSavegameRecordRoundTrips) {
   EXPECT_EQ(loaded->m_aiKeyValues[1], 42);
   EXPECT_EQ(loaded->GetValueInt("Kept"), 5);
   EXPECT_EQ(save(*loaded), first);
+}
+
+TEST_F(GameCommands, TheHostOfAGameIsTheGamesServer) {
+  auto host = playcore::cl_CommandServer::CreateHost();
+  EXPECT_NE(yarvo::DynamicCast<cl_OrvelCommandServer>(host.Get()), nullptr);
+  ExitLib();
+  EXPECT_EQ(yarvo::DynamicCast<cl_OrvelCommandServer>(playcore::cl_CommandServer::CreateHost().Get()), nullptr);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class cl_NotingCall : public cl_ScriptCallEvent {
   cl_NotingCall(cl_OrvelObject& object, int stateID) : cl_ScriptCallEvent(EN_KIND_STATE_CHANGE), m_Object(object) {
     SetIntParam(stateID);
   }
-  bool Execute(cl_OrvelWorld* /*world*/) override {
+  bool Execute(yarvo::playcore::cl_SimWorld* /*world*/) override {
     m_Seen.push_back(m_Object.GetState(uint64_t{1} << GetIntParam()));
     return true;
   }

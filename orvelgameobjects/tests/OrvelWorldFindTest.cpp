@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ObjectWorldFixture.h"
+#include "SimDouble.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "playcore/Position.h"
@@ -19,15 +20,6 @@ INSERT INTO State VALUES (18, 'hidden', NULL);
 )";
 
 class OrvelWorldFind : public ObjectWorldFixture {};
-
-// A sim of a later part of the game, registered under its name.
-class cl_SimDouble : public yarvo::playcore::cl_SimObject {
- public:
-  yarvo::st_ObjectCreateStruct* GetCreateStruct() const override;
-};
-yarvo::cl_Root* MakeSim() { return new cl_SimDouble(); }
-yarvo::st_ObjectCreateStruct g_SimCS("cl_Sim", &MakeSim, &yarvo::playcore::cl_SimObject::m_cs, 0);
-yarvo::st_ObjectCreateStruct* cl_SimDouble::GetCreateStruct() const { return &g_SimCS; }
 
 std::vector<int> IDs(std::vector<yarvo::playcore::cl_SimObject*> const& found) {
   std::vector<int> ids;

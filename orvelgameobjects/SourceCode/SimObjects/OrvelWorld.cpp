@@ -239,6 +239,7 @@ bool cl_OrvelWorld::GameStart() {
 
   // A new game.
   m_bWorldPrepared = true;
+  SetClockPhase(0, 0.0f, 0.0f, 0);
   m_spMemory = MakeByName("cl_SimMemory");
   std::unique_ptr<cl_WorldPrepare> preparer = MakePreparer(this);
   if (preparer && !preparer->Prepare(this)) {
@@ -249,6 +250,7 @@ bool cl_OrvelWorld::GameStart() {
   std::vector<cl_OrvelObject*> objects;
   for (auto const& [handle, list] : m_OrvelObjects) objects.insert(objects.end(), list.begin(), list.end());
   for (cl_OrvelObject* object : objects) object->GameStart();
+  m_fStartTime = ClockHours();
   if (preparer) preparer->RunScript("GameStart", {}, nullptr);
   return true;
 }

@@ -1,7 +1,7 @@
 // The game's records that arrive from peers and savegames: reading any bytes must never crash,
 // hang or allocate what the bytes cannot hold, and a record that fails to read leaves its object
-// as it was. The first byte chooses the reader: a command from the wire, a game time record, a
-// script call record.
+// as it was. The first byte chooses the reader: a command from the wire, a script call record, a
+// game time record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/OrvelTime.h"
 #include "orvelgameobjects/RemoteKeyCommand.h"
+#include "orvelgameobjects/ScriptCallEvent.h"
 #include "playcore/PlaycoreLib.h"
 #include "playcore/SimCommand.h"
 #include "services/MemStream.h"
@@ -55,9 +56,22 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   Start();
   cl_MemStream in(data + 1, static_cast<int>(size - 1), false);
-  switch (data[0] % 2) {
+  switch (data[0] % 3) {
     case 0: {
       if (auto command = yarvo::playcore::cl_SimCommand::NetLoadObject(in)) Resend(*command);
+      break;
+    }
+    case 1: {
+      cl_SmartPointer<cl_ScriptCallEvent> call = new cl_ScriptCallEvent();
+      call->m_Script = "Kept.lua";
+      call->m_iOwnerID = 7;
+      yarvo::kernel::cl_SerializeStream stream;
+      stream.SetStream(&in);
+      bool const read = call->Load(stream);
+      stream.SetStream(nullptr);
+      if (!read && (call->m_Script != "Kept.lua" || call->m_iOwnerID != 7)) std::abort();
+      // A script name that was read stays in the scripts folder.
+      if (read && !call->m_Script.IsEmpty() && call->m_Script.GetBuffer()[0] == '/') std::abort();
       break;
     }
     default: {

@@ -20,6 +20,9 @@ class cl_Dynasty : public cl_OrvelObject {
   char const* NameOfClass() const override { return "cl_Dynasty"; }
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
 
+  // The day's settlement, which the world's clock calls once a round.
+  virtual void PingDay() {}
+
   int GetDynastyNumber() const { return m_iDynastyNumber; }
   void SetDynastyNumber(int number) { m_iDynastyNumber = number; }
   int GetFlagNumber() const { return m_iFlagNumber; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/SmartPointer.h"
+#include "orvelgameobjects/OrvelTime.h"
 #include "playcore/SimWorld.h"
 #include "services/Maths.h"
 
@@ -25,6 +26,7 @@ namespace yarvo::playcore {
 class cl_GameModule;
 class cl_PathFinder;
 class cl_Position;
+class cl_SimCommand;
 class cl_SimObject;
 }  // namespace yarvo::playcore
 
@@ -33,6 +35,7 @@ namespace yarvo::orvelgameobjects {
 class cl_Dynasty;
 class cl_OrvelObject;
 class cl_Settlement;
+struct t_CheckPosition;
 
 // Difficulty of the computer opponents; the settings give it as a number.
 enum en_Difficulty : int32_t {};
@@ -237,6 +240,101 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   cl_SmartPointer<kernel::cl_CoreNode> m_spDecoratorManager;
   cl_SmartPointer<kernel::cl_CoreNode> m_spPresetManager;
   bool m_bCameraIsIndoor = false;
+
+  // Clock and pings
+ public:
+  // Sixteen ticks make one game minute; the computer players get a slot every 0.3 s.
+  static constexpr float kTickLength = 0.0625f;
+  static constexpr int kTicksPerMinute = 16;
+  static constexpr float kAISlotLength = 0.3f;
+  static constexpr int kAISlots = 16;
+
+  // Advances the clock by the frame's ticks and runs their pings, then the framework's update.
+  bool ProcessUpdate(float time, float length) override;
+  // The pings of tick `tick` (0..15): the minute pings of its bucket of objects, in a minute
+  // divisible by five their five-minute pings, and at the last tick of minute 0 the hour and
+  // day pings.
+  virtual void TimeCheck(int tick);
+  void Ping5Minutes(int tick);
+  void PingHour();
+  void PingDay();
+
+  cl_OrvelTime const& GetTime() const { return m_Time; }
+  // Puts the clock at a time as it stands (a loaded game, a scenario's start).
+  void SetClock(cl_OrvelTime const& time) { m_Time = time; }
+  int Minute() const { return m_Time.Minute(); }
+  int Hour() const { return m_Time.Hour(); }
+  int Round() const { return m_Time.Round(); }
+  // Round 0 at hour:minute, in the given season and year.
+  void SetTime(en_Season season, int year, int hour, int minute);
+  int Year() const { return Year(m_Time); }
+  int Year(cl_OrvelTime const& time) const { return time.Round() * m_iYearsPerRound + m_iStartYear; }
+  // The year counting the years already passed within the round.
+  int GetExactYear() const { return GetExactYear(m_Time); }
+  int GetExactYear(cl_OrvelTime const& time) const;
+  en_Season Season() const { return Season(m_Time); }
+  en_Season Season(cl_OrvelTime const& time) const;
+  en_Season GetStartSeason() const { return m_eStartSeason; }
+  int GetStartYear() const { return m_iStartYear; }
+  int GetYearsPerRound() const { return m_iYearsPerRound; }
+  void SetYearsPerRound(int years) { m_iYearsPerRound = years; }
+  float Years2Rounds(float years) const { return years / static_cast<float>(m_iYearsPerRound); }
+  float Rounds2Years(float rounds) const { return rounds * static_cast<float>(m_iYearsPerRound); }
+  int Year2Round(int year) const { return (year - m_iStartYear) / m_iYearsPerRound; }
+  // Game hours to seconds of simulation time and back.
+  static float Gametime2Realtime(float hours) { return hours * 60.0f; }
+  static float Realtime2Gametime(float seconds) { return seconds * 0.016666668f; }
+  // Game minutes to game hours.
+  static float LogicTicks2Time(float minutes) { return minutes / 1440.0f * 24.0f; }
+  // The clock in game hours since round 0, as the game time is computed (not exactly 1/60).
+  float ClockHours() const;
+  float GetGametime() const { return m_fGameTime; }
+  float GetStarttime() const { return m_fStartTime; }
+  void SetStarttime(float hours) { m_fStartTime = hours; }
+  float GetTimePlayed() const { return m_fGameTime - m_fStartTime; }
+  // Sunrise and sunset hour of the terrain's light; 6 and 22 without one.
+  int GetSunrise() const;
+  int GetSunset() const;
+  bool IsNight() const;
+  bool GetStaticWorld() const { return m_bStaticWorld; }
+  void SetStaticWorld(bool isStatic) { m_bStaticWorld = isStatic; }
+  // The sub-minute phase: the tick, the time gathered towards the next tick, and the same for
+  // the computer players' slots. A new game starts them at 0; a savegame keeps them.
+  int GetTick() const { return m_iTick; }
+  float GetTickTime() const { return m_fTickTime; }
+  float GetAITime() const { return m_fAITime; }
+  int GetAISlot() const { return m_iAISlot; }
+  void SetClockPhase(int tick, float tickTime, float aiTime, int aiSlot);
+  // Keeps a dead object reachable by its identifier until `hours` of game time have passed.
+  void AddDeadMan(playcore::cl_SimObject* object, float hours);
+  // Lets go of the dead sims whose time-out has passed.
+  void DeadManKilling();
+
+ private:
+  cl_OrvelTime m_Time;
+  en_Season m_eStartSeason = EN_SEASON_SPRING;
+  int32_t m_iStartYear = 1400;
+  int32_t m_iYearsPerRound = 4;
+  int32_t m_iTick = 0;
+  float m_fTickTime = 0.0f;
+  float m_fAITime = 0.0f;
+  int32_t m_iAISlot = 0;
+  float m_fGameTime = 0.0f;  // game hours since round 0, at the start of the frame's ticks
+  float m_fStartTime = 0.0f;
+  bool m_bStaticWorld = false;
+
+  // Commands and scheduled script calls
+ public:
+  // Build orders and remote key commands are the world's own; everything else goes to the
+  // framework and on to the addressed object.
+  bool ProcessCommand(playcore::cl_SimCommand& command) override;
+  // The placement check of a building order: fills `check`; false when the place is refused.
+  bool CheckPosition(cl_Dynasty* dynasty, services::cl_Vector3 const& position, services::cl_Vector3 const& rotation,
+                     int proto, t_CheckPosition& check);
+  // Constructs a building of the prototype at the place a check settled; null on failure.
+  cl_OrvelObject* BuildNewBuilding(int proto, cl_Settlement* settlement, kernel::cl_CoreNode* area,
+                                   cl_OrvelObject* builder, services::cl_Vector3 const& position,
+                                   services::cl_Vector3 const& rotation, bool pay);
 };
 
 }  // namespace yarvo::orvelgameobjects

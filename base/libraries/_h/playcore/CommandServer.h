@@ -95,6 +95,11 @@ class cl_CommandServer : public cl_CommandDispatcher {
   // the net event list.
   bool DispatchNetEvent(i_GameEvent& event) override;
 
+  // The dispatcher of a host: of the class the game set (its extension of MayActFor), else of
+  // this one. A class that is no cl_CommandServer is refused.
+  static cl_SmartPointer<cl_CommandServer> CreateHost();
+  static bool SetHostClass(st_ObjectCreateStruct const* cs);
+
   // Host migration: takes over a client dispatcher's frames, clocks, queue and session.
   bool InitFromClient(cl_CommandDispatcher& client);
   // A known peer is taken again. A new one gets the session IDs and counts as loading until it
@@ -175,6 +180,7 @@ class cl_CommandServer : public cl_CommandDispatcher {
   std::vector<std::pair<cl_SmartPointer<services::i_Peer>, float>> m_Leaving;
 
   static std::vector<st_PendingCheckSum> ms_PendingCheckSums;
+  static st_ObjectCreateStruct const* ms_pHostClass;
 };
 
 }  // namespace yarvo::playcore

@@ -322,7 +322,6 @@ class cl_Measure : public cl_SimObject {
   std::vector<std::pair<shellkit::cl_LuaScript*, int32_t>> m_LoadedWaiting;
 
   static int32_t ms_MeasureID;
-  static int32_t ms_LoadedMeasureID;
 };
 
 }  // namespace yarvo::playcore

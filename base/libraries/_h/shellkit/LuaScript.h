@@ -134,6 +134,7 @@ class cl_LuaScript : public i_Script {
   void SetLoadedCoroutine(std::vector<unsigned char> bytes) { m_LoadedCoroutine = std::move(bytes); }
 
  private:
+  void TakeOwnChunk(cl_LuaScriptMgr& manager);
   bool m_OwnThread = false;
   lua_State* m_pLuaState = nullptr;
   char const* m_pUserType = nullptr;

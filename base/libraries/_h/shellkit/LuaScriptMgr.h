@@ -205,6 +205,9 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   void AttachScript(cl_LuaScript& script);
   void UpdateMaxScriptOrderID(uint32_t id);
   uint32_t GetNextOrderID() const { return m_NextOrderID; }
+  // A joiner takes the host's: the scripts started after the join run in the host's order.
+  void SetNextOrderID(uint32_t id) { m_NextOrderID = id; }
+  bool IsTableRefused() const { return m_TableRefused; }
   lua_State* CreateScriptThreadState(cl_LuaScript& script);
   void RemoveScript(cl_LuaScript& script);
   void StopRunningScripts(i_Script::en_ScheduleType type);
@@ -288,7 +291,9 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   cl_LuaDebugState* m_pDebugState = nullptr;
   cl_LuaScript* m_pRunningScript = nullptr;
   std::vector<kernel::cl_String> m_PendingIncludes;
-  uint32_t m_NextOrderID = 0;
+  // From 1: an order ID of 0 means "none yet" to AttachScript, so a loaded script holding 0
+  // would be numbered anew and run in another place than in the game never saved.
+  uint32_t m_NextOrderID = 1;
   t_ChunkTable m_Chunks;
   t_ChunkTable m_Includes;
   std::vector<fn_Binding> m_Bindings;
@@ -307,6 +312,9 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   std::unordered_set<cl_LuaScript*, std::hash<cl_LuaScript*>, std::equal_to<cl_LuaScript*>,
                      tc_RecordAllocator<cl_LuaScript*>>
       m_ThreadOwners;
+  // The chunk table of the savegame loading now was refused: none of its scripts goes on,
+  // not even in this process's own chunks (cl_LuaScript::PostLoadObjects).
+  bool m_TableRefused = false;
   std::vector<kernel::cl_String> m_LoadedKeys;  // chunk table keys read by Load, bound by LinkObjects
   // Loaded chunks by the very name a caller passed, so that starting a script of a loaded file
   // neither checks nor unifies the name again; emptied whenever the chunk table loses or

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "../SourceCode/Simulation/DispatcherWire.h"
 #include "MeasureRoadFixture.h"
 #include "PathFixture.h"
 #include "playcore/PathSession.h"
@@ -17,8 +18,11 @@
 #include "playcore/SimEvent.h"
 #include "os/ByteOrder.h"
 #include "services/MemStream.h"
+#include "services/NetMessage.h"
 
 namespace continuity {
+
+namespace dispatch = yarvo::playcore::dispatch;
 
 using namespace yarvo::playcore;
 using roadtest::cl_LuaScriptMgr;
@@ -127,6 +131,8 @@ namespace {
 
 constexpr char const* kSaveVariable = "ORVELII_CONTINUITY_SAVE";
 constexpr char const* kLoadVariable = "ORVELII_CONTINUITY_LOAD";
+constexpr char const* kSendVariable = "ORVELII_CONTINUITY_SEND";
+constexpr char const* kJoinVariable = "ORVELII_CONTINUITY_JOIN";
 constexpr int kSavedFrame = 40;
 constexpr int kFramesOn = 600;
 constexpr float kFrameLength = 0.1f;
@@ -205,8 +211,11 @@ class Continuity : public roadtest::RoadFixture {
     pathtest::WriteBytes(m_User / "m1.bmp",
                          cl_PathTerrainTypeMap::EncodeTypeBitmap(kMapSide, kMapSide, pathtest::Raster(rows)));
     m_Terrain.Make(m_User);
+    // Where the game keeps its world: measures draw their unique identifiers from it.
+    ASSERT_TRUE(yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World"));
   }
   void TearDown() override {
+    yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
     roadtest::RoadFixture::TearDown();
     m_Terrain.Drop();
   }
@@ -289,7 +298,38 @@ class Continuity : public roadtest::RoadFixture {
     if (!in.Load(source)) return false;
     auto* root = in.GetSerializeableCnt() > 0 ? yarvo::DynamicCast<cl_RoadSavegame>(in.GetSerializeable(0)) : nullptr;
     if (!root || !root->m_spWorld) return false;
+    yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
     m_spWorld = root->m_spWorld;
+    if (!yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World")) return false;
+    SetUpMaps(*m_spWorld);
+    return true;
+  }
+
+  // The world as the host sends it to a joiner, behind the frame: the scripts' next order ID,
+  // then the world in the wire form.
+  std::vector<unsigned char> Send() {
+    cl_SmartPointer<yarvo::services::cl_NetMessage> message = new yarvo::services::cl_NetMessage();
+    *message << m_Frame << static_cast<int>(cl_LuaScriptMgr::GetInstance()->GetNextOrderID());
+    EXPECT_TRUE(dispatch::WriteObject(*message, *m_spWorld));
+    auto const* data = static_cast<unsigned char const*>(message->GetData());
+    return {data, data + message->GetSize()};
+  }
+  // ...and as the joiner takes it: only the classes a world may hold, as a peer's stream.
+  bool Join(std::vector<unsigned char> const& bytes) {
+    cl_SmartPointer<yarvo::services::cl_NetMessage> message =
+        new yarvo::services::cl_NetMessage(bytes.data(), static_cast<int>(bytes.size()), true);
+    int nextOrderID = 0;
+    *message >> m_Frame >> nextOrderID;
+    m_spWalker = nullptr;
+    m_spWorld->Exit();
+    cl_SmartPointer<yarvo::kernel::cl_Serializeable> object =
+        dispatch::ReadObject(*message, dispatch::WorldClasses(), dispatch::kMaxWorldInflate);
+    auto* world = yarvo::DynamicCast<cl_SimWorld>(object.Get());
+    if (!world) return false;
+    cl_LuaScriptMgr::GetInstance()->SetNextOrderID(static_cast<uint32_t>(nextOrderID));
+    yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
+    m_spWorld = world;
+    if (!yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World")) return false;
     SetUpMaps(*m_spWorld);
     return true;
   }
@@ -298,22 +338,34 @@ class Continuity : public roadtest::RoadFixture {
   int m_Frame = 0;
 };
 
-// Off until the loaded world equals the one never saved: the two savegames still differ in the
-// order their records are collected in (class table, link identifiers), in where the measures'
-// unique-identifier counter is kept, and arrivals are not heard through the movers' scripts.
-// Run it with --gtest_also_run_disabled_tests; the savegames it leaves behind show where.
-TEST_F(Continuity, DISABLED_ASavedWorldRunsOnAsTheWorldNeverSaved) {
-  std::string const base =
-      (fs::temp_directory_path() / ("orvelii-continuity-" + std::to_string(getpid()))).string();
-  std::string const saved = base + ".sav";
-  std::string const ran = base + ".ran";
-  ASSERT_TRUE(roadtest::RunInFreshProcess("Continuity.SaveAtTheFrame", kSaveVariable, saved));
-  ASSERT_TRUE(roadtest::RunInFreshProcess("Continuity.LoadAndRunOn", kLoadVariable, saved));
+// Runs this world straight to N+600 and compares its savegame with the one the process that
+// took the world at N (`ran`) wrote. On a failure the savegames are left behind, to show where
+// they differ.
+void ExpectTheSameSavegame(std::string const& base, std::vector<unsigned char> const& straight) {
+  std::vector<unsigned char> const loaded = ReadBytes(base + ".ran");
+  EXPECT_EQ(loaded.size(), straight.size());
+  size_t differ = 0;
+  while (differ < loaded.size() && differ < straight.size() && loaded[differ] == straight[differ]) ++differ;
+  EXPECT_TRUE(loaded == straight) << "first difference at byte " << differ;
+  if (loaded == straight) {
+    fs::remove(base + ".sav");
+    fs::remove(base + ".ran");
+  } else {
+    WriteBytes(base + ".straight", straight);
+  }
+}
+
+std::string TemporaryBase(char const* what) {
+  return (fs::temp_directory_path() / ("orvelii-continuity-" + std::string(what) + std::to_string(getpid()))).string();
+}
+
+TEST_F(Continuity, ASavedWorldRunsOnAsTheWorldNeverSaved) {
+  std::string const base = TemporaryBase("load-");
+  ASSERT_TRUE(roadtest::RunInFreshProcess("Continuity.SaveAtTheFrame", kSaveVariable, base + ".sav"));
+  ASSERT_TRUE(roadtest::RunInFreshProcess("Continuity.LoadAndRunOn", kLoadVariable, base + ".sav"));
 
   Build();
   RunTo(kSavedFrame + kFramesOn);
-  std::vector<unsigned char> const straight = Save();
-  std::vector<unsigned char> const loaded = ReadBytes(ran);
   // The world did all it should: movers arrived, heard each other, timers and measures ran.
   for (auto const& [id, object] : m_spWorld->GetObjects()) {
     if (!yarvo::DynamicCast<cl_Mover>(object.Get())) continue;
@@ -321,22 +373,43 @@ TEST_F(Continuity, DISABLED_ASavedWorldRunsOnAsTheWorldNeverSaved) {
       EXPECT_GT(object->GetValueInt(key), 0) << object->GetName() << " " << key;
     }
   }
-  EXPECT_EQ(loaded.size(), straight.size());
-  size_t differ = 0;
-  while (differ < loaded.size() && differ < straight.size() && loaded[differ] == straight[differ]) ++differ;
-  EXPECT_TRUE(loaded == straight) << "first difference at byte " << differ;
-  if (loaded == straight) {
-    fs::remove(saved);
-    fs::remove(ran);
-  } else {
-    WriteBytes(base + ".straight", straight);
-  }
+  ExpectTheSameSavegame(base, Save());
+}
+
+// A joiner receives the world at frame N as the host sends it, in a process that never ran the
+// world's scripts: it goes on exactly as the host, whose world was never sent anywhere.
+TEST_F(Continuity, AJoinerRunsOnAsTheHost) {
+  std::string const base = TemporaryBase("join-");
+  ASSERT_TRUE(roadtest::RunInFreshProcess("Continuity.SendAtTheFrame", kSendVariable, base + ".sav"));
+  ASSERT_TRUE(roadtest::RunInFreshProcess("Continuity.JoinAndRunOn", kJoinVariable, base + ".sav"));
+  Build();
+  RunTo(kSavedFrame + kFramesOn);
+  ExpectTheSameSavegame(base, Save());
+}
+
+// Run by the test above in a process of its own: the world built, run to frame N and sent.
+TEST_F(Continuity, SendAtTheFrame) {
+  char const* path = std::getenv(kSendVariable);
+  if (!path) GTEST_SKIP() << "runs inside AJoinerRunsOnAsTheHost";
+  Build();
+  RunTo(kSavedFrame);
+  WriteBytes(path, Send());
+}
+
+// Run by the test above in a process of its own: the world taken as a joiner and run on.
+TEST_F(Continuity, JoinAndRunOn) {
+  char const* path = std::getenv(kJoinVariable);
+  if (!path) GTEST_SKIP() << "runs inside AJoinerRunsOnAsTheHost";
+  ASSERT_TRUE(Join(ReadBytes(path)));
+  ASSERT_EQ(m_Frame, kSavedFrame);
+  RunTo(kSavedFrame + kFramesOn);
+  WriteBytes(std::string(path, std::strlen(path) - 4) + ".ran", Save());
 }
 
 // Run by the test above in a process of its own: the world built and run to frame N, saved.
 TEST_F(Continuity, SaveAtTheFrame) {
   char const* path = std::getenv(kSaveVariable);
-  if (!path) GTEST_SKIP() << "runs inside DISABLED_ASavedWorldRunsOnAsTheWorldNeverSaved";
+  if (!path) GTEST_SKIP() << "runs inside ASavedWorldRunsOnAsTheWorldNeverSaved";
   Build();
   RunTo(kSavedFrame);
   WriteBytes(path, Save());
@@ -345,7 +418,7 @@ TEST_F(Continuity, SaveAtTheFrame) {
 // Run by the test above in a process of its own: the savegame loaded and run on to N+600.
 TEST_F(Continuity, LoadAndRunOn) {
   char const* path = std::getenv(kLoadVariable);
-  if (!path) GTEST_SKIP() << "runs inside DISABLED_ASavedWorldRunsOnAsTheWorldNeverSaved";
+  if (!path) GTEST_SKIP() << "runs inside ASavedWorldRunsOnAsTheWorldNeverSaved";
   ASSERT_TRUE(Load(ReadBytes(path)));
   ASSERT_EQ(m_Frame, kSavedFrame);
   RunTo(kSavedFrame + kFramesOn);

@@ -22,12 +22,14 @@ using yarvo::services::cl_MemStream;
 
 constexpr char const* kSavegameVariable = "ORVELII_MEASURE_SAVEGAME";
 
-TEST(MeasureSavegame, LoadedMeasuresTakeNegativeIdsAndRaiseTheUniqueIdentifiers) {
+TEST(MeasureSavegame, LoadedMeasuresKeepTheirIdsAndRaiseTheUniqueIdentifiers) {
   cl_Measure::ResetCountersForTest();
   std::vector<cl_SmartPointer<cl_Measure>> made;
   while (made.empty() || made.back()->GetMeasureUniqueId() < 10) made.emplace_back(new cl_Measure());
   ASSERT_EQ(made.back()->GetMeasureUniqueId(), 10);
   cl_SmartPointer<cl_Measure> other = made[0];
+  made.back()->SetID(7);
+  other->SetID(3);
 
   cl_SerializeStream out;
   out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME);
@@ -46,9 +48,9 @@ TEST(MeasureSavegame, LoadedMeasuresTakeNegativeIdsAndRaiseTheUniqueIdentifiers)
   ASSERT_NE(two, nullptr);
   EXPECT_EQ(ten->GetMeasureUniqueId(), 10);
   EXPECT_EQ(two->GetMeasureUniqueId(), 2);
-  // -1, -2 in the order the stream loads them.
-  EXPECT_EQ(ten->GetID() + two->GetID(), -3);
-  EXPECT_NE(ten->GetID(), two->GetID());
+  // Their simulated-object identifiers are the saved ones, whatever this process loaded before.
+  EXPECT_EQ(ten->GetID(), 7);
+  EXPECT_EQ(two->GetID(), 3);
   EXPECT_EQ(cl_SmartPointer<cl_Measure>(new cl_Measure())->GetMeasureUniqueId(), 12);
   // The initial holder is not saved: clearing the run-time data changes nothing.
   EXPECT_EQ(ten->GetInitDataHolder(), nullptr);
@@ -190,7 +192,7 @@ TEST_F(SuspendedFixture, Continue) {
   cl_SmartPointer<cl_Measure> command = commander->GetCurrentMeasure();
   ASSERT_TRUE(sleep && task && select && command);
   EXPECT_EQ(helper->GetCurrentMeasure(), command);
-  EXPECT_LT(sleep->GetID(), 0);  // loaded measures count down from -1
+  EXPECT_EQ(sleep->GetID(), 0);  // the identifier it was saved with
   EXPECT_EQ(sleep->GetAlias("Owner"), sleeper);
   EXPECT_TRUE(select->IsWaitingForSelection());
   EXPECT_EQ(Trace(), "");  // a fresh Lua state
@@ -267,7 +269,7 @@ TEST_F(RoadFixture, UniqueIdentifiersTravelWithTheWorld) {
   m_spWorld->RemoveProperty(cl_Measure::ms_pUniqueIDProperty);
   cl_SmartPointer<cl_SimWorld> older = simtest::RoundTrip<cl_SimWorld>(*m_spWorld);
   ASSERT_NE(older, nullptr);
-  EXPECT_EQ(older->GetValueInt(cl_Measure::ms_pUniqueIDProperty), measure->GetMeasureUniqueId() + 1);
+  EXPECT_EQ(older->GetValueInt(cl_Measure::ms_pUniqueIDProperty), measure->GetMeasureUniqueId());
   received->Exit();
   older->Exit();
 }

@@ -80,6 +80,21 @@ TEST_F(ScriptObjectFixture, EveryCallbackOfAFullScript) {
   EXPECT_EQ(cl_ScriptData::Trace(), "Init;OnSimException event;OnTollGate event;CleanUp;");
 }
 
+// An object that runs measures hears ordinary events through its script too, and they do not
+// stop the frame: the queue is emptied, not kept for ever.
+TEST_F(ScriptObjectFixture, AMeasureObjectPassesOrdinaryEventsToItsScript) {
+  cl_SmartPointer<cl_PropertyHolder> properties = new cl_PropertyHolder();
+  properties->SetValueString("ScriptName", "simobjects/Watcher.lua");
+  cl_SimObject* sim = world->CreateNewObject("cl_MeasureSimObject", properties);
+  ASSERT_NE(sim, nullptr);
+  ASSERT_TRUE(sim->RegisterForSimEvent(0, 0));
+  world->DispatchSimEvent(cl_SmartPointer<i_SimEvent>(new cl_Tollcl_Gate()));
+  EXPECT_TRUE(world->ProcessUpdate(0.0f, 0.1f));
+  EXPECT_EQ(cl_ScriptData::Trace(), "Init;OnTollGate event;");
+  EXPECT_TRUE(world->ProcessUpdate(0.1f, 0.1f));
+  EXPECT_EQ(cl_ScriptData::Trace(), "Init;OnTollGate event;");
+}
+
 TEST(ScriptSimObject, EventFunctionNames) {
   struct {
     char const* className;

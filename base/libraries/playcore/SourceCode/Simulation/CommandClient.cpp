@@ -14,6 +14,7 @@
 #include "services/Network.h"
 #include "services/SyncLogger.h"
 #include "DispatcherWire.h"
+#include "shellkit/LuaScriptMgr.h"
 #include "Wire.h"
 
 namespace yarvo::playcore {
@@ -173,7 +174,8 @@ void cl_CommandClient::OnFrame(services::i_Peer& peer, services::cl_NetMessage& 
 void cl_CommandClient::OnWorld(services::i_Peer& peer, services::cl_NetMessage& message) {
   float time = 0.0f;
   int syncID = 0;
-  message >> time >> syncID;
+  int nextOrderID = 0;
+  message >> time >> syncID >> nextOrderID;
   cl_SmartPointer<cl_SimWorld> world;
   if (message.IsValid() && IsFinite(time)) {
     cl_SmartPointer<kernel::cl_Serializeable> object =
@@ -188,6 +190,7 @@ void cl_CommandClient::OnWorld(services::i_Peer& peer, services::cl_NetMessage& 
   if (!controller) return;
   controller->AttachWorld(*world);
   controller->SetSimulationTime(time);
+  if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance()) scripts->SetNextOrderID(static_cast<uint32_t>(nextOrderID));
   // The host's sync log stood at this ID when it sent the world: ours goes on from there, so
   // that the same frame has the same IDs on both.
   services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();

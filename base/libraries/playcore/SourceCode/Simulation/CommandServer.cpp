@@ -14,6 +14,7 @@
 #include "playcore/SimulationController.h"
 #include "services/Network.h"
 #include "DispatcherWire.h"
+#include "shellkit/LuaScriptMgr.h"
 #include "Wire.h"
 
 namespace yarvo::playcore {
@@ -21,6 +22,7 @@ namespace yarvo::playcore {
 YARVO_IMPLEMENT_CLASS(cl_CommandServer, cl_CommandDispatcher, 0)
 
 std::vector<cl_CommandServer::st_PendingCheckSum> cl_CommandServer::ms_PendingCheckSums;
+st_ObjectCreateStruct const* cl_CommandServer::ms_pHostClass = nullptr;
 
 namespace {
 constexpr char const* kDefaultAsyncName = "Async_Host.log";
@@ -62,6 +64,21 @@ bool cl_CommandServer::Exit() {
 int cl_CommandServer::LocalPeerID() {
   services::i_Peer* local = m_spSession ? m_spSession->GetLocalPeer() : nullptr;
   return local ? local->GetPeerID() : kLocalPeer;
+}
+
+cl_SmartPointer<cl_CommandServer> cl_CommandServer::CreateHost() {
+  if (ms_pHostClass && ms_pHostClass->m_CreateFunc) {
+    cl_Root* made = ms_pHostClass->m_CreateFunc();
+    if (auto* server = yarvo::DynamicCast<cl_CommandServer>(made)) return server;
+    delete made;
+  }
+  return new cl_CommandServer();
+}
+
+bool cl_CommandServer::SetHostClass(st_ObjectCreateStruct const* cs) {
+  if (cs && !cl_Root::IsKindOf(cs, &m_cs)) return false;
+  ms_pHostClass = cs;
+  return true;
 }
 
 // ---- clients
@@ -334,6 +351,9 @@ bool cl_CommandServer::SendWorld(st_ClientInfo& client) {
   // The joiner numbers its sync log on from where the host's stands at this world.
   services::cl_SyncLogger const* sync = services::cl_SyncLogger::GetInstance();
   *message << controller->GetSimulationTime() << (services::cl_SyncLogger::IsGlobalActive() ? sync->GetLastID() : 0);
+  // Scripts started later run in order of their order IDs: the joiner numbers them on from here.
+  shellkit::cl_LuaScriptMgr const* scripts = shellkit::cl_LuaScriptMgr::PeekInstance();
+  *message << static_cast<int>(scripts ? scripts->GetNextOrderID() : 1u);
   if (!dispatch::WriteObject(*message, *controller->GetWorld())) {
     wire::Log().LogError("cl_CommandServer : the world cannot be written for client %i", client.m_PeerID);
     return false;

@@ -9,6 +9,13 @@
 #include "playcore/CommandDispatcher.h"
 #include "playcore/Game.h"
 #include "playcore/GameState.h"
+#include "playcore/Measure.h"
+#include "playcore/MeasureInitCallback.h"
+#include "playcore/PathFinder.h"
+#include "playcore/PathNavMeshSegment.h"
+#include "playcore/PathSegmentCaretaker.h"
+#include "playcore/PathSession.h"
+#include "playcore/ScriptRunContext.h"
 #include "playcore/SimEvent.h"
 #include "playcore/SimObject.h"
 #include "playcore/SimWorld.h"
@@ -16,6 +23,8 @@
 #include "playcore/StateMachine.h"
 #include "playcore/SimulationController.h"
 #include "services/FileDataStream.h"
+#include "shellkit/LuaScriptMgr.h"
+#include "playcore/Task.h"
 #include "services/FileSystem.h"
 #include "Wire.h"
 
@@ -75,7 +84,16 @@ std::vector<cl_SerializeStream::st_AllowedClass> WorldClasses() {
       {&cl_SimWorld::m_cs, true},     {&cl_SimEventManager::m_cs, true}, {&i_SimPathFinder::m_cs, true},
       {&cl_StateMachineMsgRouter::m_cs, true},  {&cl_SimObject::m_cs, true},       {&i_SimEvent::m_cs, true},
       {&cl_AliasDataHolder::m_cs, true}, {&cl_SpacialObjectIndex::m_cs, true},
-      {&cl_StateMachineMsgObject::m_cs, false}, {&i_StateMachine::m_cs, true}};
+      {&cl_StateMachineMsgObject::m_cs, false}, {&i_StateMachine::m_cs, true},
+      // What runs in the world: measures with their tasks, callbacks and run contexts, their
+      // scripts, and path searches in progress.
+      {&cl_Measure::m_cs, true},      {&i_Task::m_cs, true},             {&cl_MeasureInitCallback::m_cs, true},
+      {&cl_ScriptRunContext::m_cs, true}, {&shellkit::i_Script::m_cs, true},
+      {&cl_PathSession::m_cs, false}, {&cl_PathSegmentCaretaker::m_cs, false},
+      {&cl_PathNavMeshSegment::m_cs, false},
+      // A script's chunk record names the file its functions come from. The receiver runs its
+      // own copy of that file, never the record's text (see cl_LuaScript::PostLoadObjects).
+      {&shellkit::cl_ScriptVersion::m_cs, false}};
   AddPropertyClasses(allowed);
   return allowed;
 }

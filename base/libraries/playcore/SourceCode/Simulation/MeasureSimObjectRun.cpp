@@ -510,8 +510,13 @@ bool cl_MeasureSimObject::ProcessPhysicsEvent(float time, float step) {
 }
 
 bool cl_MeasureSimObject::ProcessSimEvent(i_SimEvent* event) {
-  if (!event || !yarvo::DynamicCast<cl_MeasureException>(event)) return false;
-  if (cl_SmartPointer<cl_Measure> current = m_spCurrentMeasure) current->ProcessSimEvent(event);
+  if (!event) return false;
+  // A measure exception goes to the current measure first. Any other event goes to the
+  // object's own script only: refusing it would stop the event step of every frame from then
+  // on, for all receivers, with the queue kept and growing.
+  if (yarvo::DynamicCast<cl_MeasureException>(event)) {
+    if (cl_SmartPointer<cl_Measure> current = m_spCurrentMeasure) current->ProcessSimEvent(event);
+  }
   return cl_ScriptSimObject::ProcessSimEvent(event);
 }
 

@@ -553,9 +553,18 @@ bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   MakeDataHolder();
   // The index keeps nothing in the savegame: the saved child is an empty stand-in, so the world
   // keeps the grid its constructor made.
-  kernel::cl_CoreNode* savedIndex = FindChild("SpacialObjIndex");
-  if (savedIndex && savedIndex != m_spSpacialObjIndex.Get()) RemoveChild(*savedIndex);
-  if (m_spSpacialObjIndex && m_spSpacialObjIndex->GetParent() != this) AddChild(*m_spSpacialObjIndex);
+  // It takes the saved child's place: the children are saved in their order, so a world whose
+  // index moved to the end would save differently from the world never saved.
+  int const savedAt = GetChildPos("SpacialObjIndex");
+  kernel::cl_CoreNode* savedIndex = savedAt >= 0 ? GetChildAt(savedAt) : nullptr;
+  if (m_spSpacialObjIndex && savedIndex != m_spSpacialObjIndex.Get()) {
+    if (m_spSpacialObjIndex->GetParent() == this) RemoveChild(*m_spSpacialObjIndex);
+    if (savedIndex) {
+      SetChildAt(m_spSpacialObjIndex, savedAt);
+    } else {
+      AddChild(*m_spSpacialObjIndex);
+    }
+  }
   m_spAIBase = FindChild("AIBase");
   m_bInitialized = true;
   // Debug markers are off in a loaded world unless the player's settings ask for them; they

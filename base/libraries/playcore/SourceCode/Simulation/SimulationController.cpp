@@ -87,7 +87,7 @@ bool cl_SimulationController::Init(i_Game* game) {
     dispatcher = new cl_CommandRelay();
     services::cl_SyncLogger::SetGlobalActive(false);
   } else if (std::strcmp(name, "HOST") == 0) {
-    dispatcher = new cl_CommandServer();
+    dispatcher = cl_CommandServer::CreateHost().Get();
     services::cl_SyncLogger::SetGlobalActive(useSync);
   } else if (std::strcmp(name, "CLIENT") == 0) {
     dispatcher = new cl_CommandClient();
@@ -301,7 +301,7 @@ bool cl_SimulationController::ChangeSimulationHost(services::i_Peer& newHost) {
                          "over as host");
     return true;
   }
-  cl_SmartPointer<cl_CommandServer> server = new cl_CommandServer();
+  cl_SmartPointer<cl_CommandServer> server = cl_CommandServer::CreateHost();
   // The server carries on with the client's clocks, queue and frame numbers; it gets no Init.
   if (!server->InitFromClient(*m_spDispatcher)) {
     wire::Log().LogError("#E cl_SimulationController : this peer cannot take over as host");

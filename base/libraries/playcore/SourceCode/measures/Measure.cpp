@@ -35,7 +35,6 @@ kernel::cl_PropertyID const* cl_Measure::ms_pNotifyAfterCommand =
     kernel::cl_PropertyIDFactory::Intern("NotifyAfterCommand");
 char const* const cl_Measure::ms_pUniqueIDProperty = "MeasureUniqueID";
 int32_t cl_Measure::ms_MeasureID = 1;
-int32_t cl_Measure::ms_LoadedMeasureID = -1;
 
 namespace {
 
@@ -100,14 +99,16 @@ int cl_Measure::TakeNextUniqueID() {
 void cl_Measure::RaiseUniqueID(int id, cl_SimWorld* world) {
   ms_MeasureID = std::max(ms_MeasureID, After(id));
   if (!world) return;
+  // The world's counter holds the last identifier handed out, and a world never saved holds
+  // no more than its measures' largest: raising it past that would make a loaded world hand
+  // out other identifiers than the world never saved.
   int last = 1;
   world->GetValueInt(ms_pUniqueIDProperty, last);
-  if (last < After(id)) world->SetValueInt(ms_pUniqueIDProperty, After(id));
+  if (last < id) world->SetValueInt(ms_pUniqueIDProperty, id);
 }
 
 void cl_Measure::ResetCountersForTest() {
   ms_MeasureID = 1;
-  ms_LoadedMeasureID = -1;
 }
 
 // ---- initialisation

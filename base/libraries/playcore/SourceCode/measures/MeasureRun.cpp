@@ -521,8 +521,9 @@ bool cl_Measure::Load(kernel::cl_SerializeStream& stream) {
   m_Load.m_Read = true;
 
   RaiseUniqueID(m_UniqueID, nullptr);
-  SetID(ms_LoadedMeasureID);
-  if (ms_LoadedMeasureID > std::numeric_limits<int32_t>::min()) --ms_LoadedMeasureID;
+  // The simulated-object identifier stays the one saved (its base read it): one drawn from a
+  // counter of this process would make a loaded world, and a joiner's, differ from the world
+  // never saved.
   return true;
 }
 

@@ -259,10 +259,27 @@ bool cl_LuaScript::LinkObjects(cl_SerializeStream& stream) {
   return true;
 }
 
+// A world a peer sent holds the chunk records of its scripts but not the chunk table: the
+// script goes on in this process's own chunk of the same file, loaded from its own scripts
+// folder when it is not loaded yet, and only when that chunk's text is the one the script ran
+// in. The record's text is compared, never run.
+void cl_LuaScript::TakeOwnChunk(cl_LuaScriptMgr& manager) {
+  char const* file = m_spVersion->m_File.GetBuffer();
+  if (manager.IsTableRefused() || !file || !*file || !cl_LuaScriptMgr::IsConfinedName(file)) return;
+  cl_ScriptVersion* own = manager.LoadChunk(file);
+  if (own && own->m_Source == m_spVersion->m_Source) {
+    m_spVersion = own;
+    return;
+  }
+  cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScript : %s.%s ran in another text of its file; it stops", file,
+                                        m_Function.GetBuffer());
+}
+
 bool cl_LuaScript::PostLoadObjects(cl_SerializeStream& stream) {
   i_Script::PostLoadObjects(stream);
   cl_LuaScriptMgr* manager = cl_LuaScriptMgr::GetInstance();
   if (m_ScheduleType != EN_SCHEDULE_UNSCHEDULED) {
+    if (m_spVersion && manager->GetScriptVersion(m_spVersion->m_File) != m_spVersion) TakeOwnChunk(*manager);
     bool chunkLoaded = m_spVersion && manager->GetScriptVersion(m_spVersion->m_File) == m_spVersion;
     bool restored = false;
     if (chunkLoaded && manager->CreateScriptThreadState(*this)) {

@@ -485,25 +485,40 @@ bool cl_LuaScriptMgr::CollectObjects(cl_SerializeStream& stream) {
   return true;
 }
 
+namespace {
+// The chunk table's count is tagged like any container count (0xCA in the top byte); 0xCB
+// tags a table followed by the manager's next script order ID.
+constexpr unsigned kTableTag = 0xCA000000u;
+constexpr unsigned kTableWithOrderTag = 0xCB000000u;
+constexpr unsigned kTableCountMask = 0x00FFFFFFu;
+}  // namespace
+
 bool cl_LuaScriptMgr::Save(cl_SerializeStream& stream) {
   unsigned count = 0;
   for (auto& entry : m_Chunks) count += entry.second ? 1 : 0;
-  stream._LocalMapSaveSize(count);
+  stream << ((count & kTableCountMask) | kTableWithOrderTag);
   for (auto& [key, record] : m_Chunks) {
     if (!record) continue;
     stream << key;
     stream.WriteLinkID(record);
   }
+  // Scripts that ended took order IDs too: a loaded game must number its next scripts as the
+  // game never saved would, or scripts started later would run in another order.
+  stream << m_NextOrderID;
   return true;
 }
 
 // The records are bound in LinkObjects, when every object of the stream is loaded.
 bool cl_LuaScriptMgr::Load(cl_SerializeStream& stream) {
   m_LoadedKeys.clear();
-  unsigned count = stream._LocalMapLoadSize();
+  m_TableRefused = false;
+  unsigned word = 0;
+  stream >> word;
+  unsigned const tag = word & ~kTableCountMask;
+  unsigned const count = word & kTableCountMask;
   // Each entry takes at least a string length and a link ID.
-  if (count == 0xFFFFFFFFu || count > static_cast<unsigned>(stream.BytesLeft()) / 8) {
-    cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : bad chunk table count %u", count);
+  if ((tag != kTableTag && tag != kTableWithOrderTag) || count > static_cast<unsigned>(stream.BytesLeft()) / 8) {
+    cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : bad chunk table count %u", word);
     return false;
   }
   for (unsigned k = 0; k < count; ++k) {
@@ -511,6 +526,13 @@ bool cl_LuaScriptMgr::Load(cl_SerializeStream& stream) {
     stream >> key;
     stream.ReadLinkID();
     m_LoadedKeys.push_back(key);
+  }
+  if (tag == kTableWithOrderTag) {
+    if (stream.BytesLeft() < 4) return false;
+    uint32_t next = 0;
+    stream >> next;
+    // The scripts of the savegame raise it further as they load.
+    m_NextOrderID = next;
   }
   return true;
 }
@@ -546,6 +568,7 @@ bool cl_LuaScriptMgr::LinkObjects(cl_SerializeStream& stream) {
       // none of its scripts is given a thread and resumed (they load stopped).
       for (cl_String const& key : keys) m_Chunks.erase(key);
       ForgetChunkNames();
+      m_TableRefused = true;
       return false;
     }
   }

@@ -1,0 +1,214 @@
+// The world's clock: simulation frames become game time, and game time becomes the pings of the
+// game objects. Every peer runs the same frames with the same lengths, so every peer reaches the
+// same ticks, buckets and slots in the same order; nothing here may look at the wall clock.
+#include <bit>
+
+#include "kernel/ClassRegistrar.h"
+#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/ObjectStates.h"
+#include "orvelgameobjects/OrvelObject.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "playcore/SimObject.h"
+#include "services/PerfLog.h"
+#include "services/SyncLogger.h"
+
+namespace yarvo::orvelgameobjects {
+
+namespace {
+
+// Kinds of the entries the clock writes into the sync log.
+enum en_ClockSyncLog : int {
+  EN_SYNCLOG_FRAME_LENGTH = 23,  // the frame's length, before and after the ticks
+  EN_SYNCLOG_PING_5MINUTES = 129,
+};
+constexpr int kPing5MinutesMark = 456;
+
+// The game time of a clock reading in hours. 0.0166666 rather than 1/60, in single precision,
+// as every peer and every savegame computes it.
+float HoursOf(cl_OrvelTime const& time) {
+  return static_cast<float>(time.Minute()) * 0.0166666f + static_cast<float>(time.Round()) * 24.0f +
+         static_cast<float>(time.Hour());
+}
+
+void SyncLog(int type, int value, int line) {
+  services::cl_SyncLogger* log = services::cl_SyncLogger::GetInstance();
+  if (log && log->IsActive()) log->AddLog(type, value, __FILE__, line);
+}
+
+// Calls `visit` for every registered object of the classes `takeClass` accepts, in the map's
+// order of classes and each list's order. A ping may attach or detach objects: after each call
+// the class's list is found again and read on by index, so the walk never follows a stale
+// iterator.
+template <class TakeClass, class Visit>
+void WalkRegistry(cl_OrvelWorld const& world, TakeClass takeClass, Visit visit) {
+  auto const& map = world.GetOrvelObjects();
+  auto it = map.begin();
+  while (it != map.end()) {
+    int const key = it->first;
+    if (takeClass(key)) {
+      auto list = it;
+      for (size_t i = 0; list != map.end() && i < list->second.size(); ++i) {
+        if (!visit(*list->second[i])) continue;
+        list = map.find(key);
+      }
+    }
+    it = map.upper_bound(key);
+  }
+}
+
+bool IsDead(cl_OrvelObject const& object) { return object.GetState(STATE_DEAD); }
+
+}  // namespace
+
+float cl_OrvelWorld::ClockHours() const { return HoursOf(m_Time); }
+
+void cl_OrvelWorld::SetTime(en_Season season, int year, int hour, int minute) {
+  m_eStartSeason = season;
+  m_iStartYear = year;
+  m_Time.Set(0, hour, minute);
+}
+
+int cl_OrvelWorld::GetExactYear(cl_OrvelTime const& time) const {
+  int const hoursPerYear = 24 / m_iYearsPerRound;
+  if (hoursPerYear <= 0) return Year(time);
+  return Year(time) + (static_cast<int>(m_fGameTime) / hoursPerYear) % m_iYearsPerRound;
+}
+
+en_Season cl_OrvelWorld::Season(cl_OrvelTime const& time) const {
+  return static_cast<en_Season>((time.Round() + m_eStartSeason) & 3);
+}
+
+int cl_OrvelWorld::GetSunrise() const { return 6; }
+int cl_OrvelWorld::GetSunset() const { return 22; }
+bool cl_OrvelWorld::IsNight() const { return false; }
+
+void cl_OrvelWorld::SetClockPhase(int tick, float tickTime, float aiTime, int aiSlot) {
+  m_iTick = tick & (kTicksPerMinute - 1);
+  m_fTickTime = tickTime;
+  m_fAITime = aiTime;
+  m_iAISlot = aiSlot & (kAISlots - 1);
+}
+
+bool cl_OrvelWorld::ProcessUpdate(float time, float length) {
+  PERFORMACELOGGER("PH_OrvelWorld");
+  SyncLog(EN_SYNCLOG_FRAME_LENGTH, std::bit_cast<int>(length), __LINE__);
+  if (!IsEditor()) {
+    if (m_bStaticWorld) {
+      m_fGameTime = HoursOf(m_Time);
+    } else {
+      m_fAITime += length;
+      // At most one slot a frame: a long frame leaves the rest for the next ones.
+      if (m_fAITime >= kAISlotLength) {
+        m_iAISlot = (m_iAISlot + 1) & (kAISlots - 1);
+        m_fAITime -= kAISlotLength;
+      }
+      m_fGameTime = HoursOf(m_Time);
+      m_fTickTime += length;
+      while (m_fTickTime >= kTickLength) {
+        TimeCheck(m_iTick);
+        if (++m_iTick >= kTicksPerMinute) {
+          m_iTick = 0;
+          m_Time = m_Time.GetTotal() + 1;
+        }
+        m_fTickTime -= kTickLength;
+      }
+    }
+  }
+  SyncLog(EN_SYNCLOG_FRAME_LENGTH, std::bit_cast<int>(length), __LINE__);
+  return cl_SimWorld::ProcessUpdate(time, length);
+}
+
+void cl_OrvelWorld::TimeCheck(int tick) {
+  if (m_bStaticWorld) return;
+  int const k = tick & (kTicksPerMinute - 1);
+  {
+    PERFORMACELOGGER("PH_PingMinute");
+    WalkRegistry(
+        *this, [](int) { return true; },
+        [k](cl_OrvelObject& object) {
+          if ((object.GetID() & (kTicksPerMinute - 1)) != k) return false;
+          PERFORMACELOGGER("PH_PingMinute_O");
+          object.PingMinute();
+          return true;
+        });
+  }
+  if (m_Time.Minute() % 5 == 0) {
+    PERFORMACELOGGER("PH_Ping5Minute");
+    Ping5Minutes(k);
+  }
+  if (m_Time.Minute() == 0 && k == kTicksPerMinute - 1) {
+    PERFORMACELOGGER("PH_PingHour");
+    DeadManKilling();
+    PingHour();
+    if (m_Time.Hour() == 0) PingDay();
+  }
+}
+
+void cl_OrvelWorld::Ping5Minutes(int tick) {
+  SyncLog(EN_SYNCLOG_PING_5MINUTES, kPing5MinutesMark, __LINE__);
+  // The framework's table, in ascending identifier order, so dead sims kept elsewhere and
+  // objects not yet registered are reached as on every other peer.
+  auto const& objects = GetObjects();
+  auto it = objects.begin();
+  while (it != objects.end()) {
+    int const id = it->first;
+    auto* object = (id & (kTicksPerMinute - 1)) == tick ? yarvo::DynamicCast<cl_OrvelObject>(it->second.Get()) : nullptr;
+    if (!object || IsDead(*object)) {
+      ++it;
+      continue;
+    }
+    {
+      PERFORMACELOGGER("OrvelWorld_Ping5Minute_O");
+      object->Ping5Minutes();
+    }
+    // The ping may have changed the table: carry on after this identifier.
+    it = objects.upper_bound(id);
+  }
+}
+
+void cl_OrvelWorld::PingHour() {
+  WalkRegistry(
+      *this,
+      [](int key) {
+        st_ObjectCreateStruct const* cs = cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(key));
+        return cs && cl_Root::IsKindOf(cs, &cl_OrvelObject::m_cs);
+      },
+      [](cl_OrvelObject& object) {
+        if (IsDead(object)) return false;
+        object.PingHour();
+        return true;
+      });
+}
+
+void cl_OrvelWorld::PingDay() {
+  int const dynasties = static_cast<int>(cl_Dynasty::m_cs);
+  WalkRegistry(
+      *this, [dynasties](int key) { return key == dynasties; },
+      [](cl_OrvelObject& object) {
+        static_cast<cl_Dynasty&>(object).PingDay();
+        return true;
+      });
+}
+
+void cl_OrvelWorld::AddDeadMan(playcore::cl_SimObject* object, float hours) {
+  if (!object || Shutdown() || m_bStaticWorld) return;
+  object->SetValueFloat("Dead_TimeOut", hours + m_fGameTime);
+  m_DeadMen[object->GetID()] = object;
+}
+
+void cl_OrvelWorld::DeadManKilling() {
+  st_ObjectCreateStruct const* sims = cl_ClassRegistrar::FindCreateStruct("cl_Sim");
+  float const now = m_fGameTime;
+  for (auto it = m_DeadMen.begin(); it != m_DeadMen.end();) {
+    playcore::cl_SimObject* object = it->second;
+    float timeOut = 0.0f;
+    bool const sim = object && sims && cl_Root::IsKindOf(object->GetCreateStruct(), sims);
+    if (sim && (!object->GetValueFloat("Dead_TimeOut", timeOut) || timeOut < now)) {
+      it = m_DeadMen.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace yarvo::orvelgameobjects

@@ -1,0 +1,32 @@
+// Reading the game's records from a serialise stream with every count checked against the bytes
+// left, so that a damaged record fails whole instead of being half applied.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "kernel/SerializeStream.h"
+#include "kernel/String.h"
+
+namespace yarvo::orvelgameobjects::record {
+
+// A counted text (i32 count, the bytes) of at most `maxBytes` bytes. False when the count is
+// negative, above the bound or above what is left, or the text holds a zero byte.
+inline bool ReadText(kernel::cl_SerializeStream& stream, kernel::cl_String& text, int maxBytes) {
+  if (stream.BytesLeft() < 4) return false;
+  int count = 0;
+  stream >> count;
+  if (count < 0 || count > maxBytes || count > stream.BytesLeft()) return false;
+  std::string bytes(static_cast<size_t>(count), '\0');
+  if (count > 0 && stream.ReadBuffer(reinterpret_cast<unsigned char*>(bytes.data()), count) != count) return false;
+  if (std::memchr(bytes.data(), 0, bytes.size())) return false;
+  text = bytes.c_str();
+  return true;
+}
+
+// Whether `count` values of `size` bytes are left to read.
+inline bool Holds(kernel::cl_SerializeStream& stream, int count, int size) {
+  return stream.BytesLeft() >= count * size;
+}
+
+}  // namespace yarvo::orvelgameobjects::record

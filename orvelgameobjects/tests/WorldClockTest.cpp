@@ -1,0 +1,236 @@
+// The world's clock: frames into ticks and minutes, the computer players' slots, the pings of
+// each tick in their order, dead objects and dead men, the static world and the sync log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "ObjectWorldFixture.h"
+#include "SimDouble.h"
+#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/ObjectStates.h"
+#include "services/SyncLogger.h"
+
+namespace objtest {
+
+// What the probes heard, one line each: "<id> minute", "<id> five", "<id> hour", "day",
+// "sim released".
+inline std::vector<std::string>& Pings() {
+  static std::vector<std::string> pings;
+  return pings;
+}
+
+class cl_PingProbe : public cl_OrvelObject {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_PingProbe"; }
+  char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
+  void PingMinute() override { Note("minute"); }
+  void Ping5Minutes() override { Note("five"); }
+  void PingHour() override { Note("hour"); }
+  void Note(char const* what) { Pings().push_back(std::to_string(GetID()) + " " + what); }
+};
+YARVO_IMPLEMENT_CLASS(cl_PingProbe, cl_OrvelObject, 0)
+
+// Registered as a dynasty of exactly its class: it keeps the dynasty's create struct.
+class cl_DayProbe : public cl_Dynasty {
+ public:
+  void PingDay() override { Pings().push_back("day"); }
+};
+
+namespace {
+
+constexpr char const* kStates = R"(
+CREATE TABLE State (id INTEGER PRIMARY KEY, name TEXT, script TEXT);
+INSERT INTO State VALUES (0, 'idle', NULL);
+INSERT INTO State VALUES (1, 'dead', NULL);
+)";
+
+struct WorldClock : ObjectWorldFixture {
+  void SetUp() override {
+    ObjectWorldFixture::SetUp();
+    Open(kStates);
+    Pings().clear();
+    // The sims are the dead men the clock lets go.
+    simdouble::cl_Sim::ms_OnRelease = [](int) { Pings().push_back("sim released"); };
+  }
+  void TearDown() override {
+    yarvo::services::cl_SyncLogger::SetGlobalActive(false);
+    yarvo::services::cl_SyncLogger::GetInstance()->SetActive(false);
+    yarvo::services::cl_SyncLogger::GetInstance()->Reset();
+    ObjectWorldFixture::TearDown();
+    simdouble::cl_Sim::ms_OnRelease = nullptr;
+    Pings().clear();
+  }
+  // Probes until every bucket of identifiers has one, in identifier order.
+  std::vector<cl_PingProbe*> ProbeEveryBucket() {
+    std::vector<cl_PingProbe*> probes;
+    while (probes.size() < 16) probes.push_back(Make<cl_PingProbe>("cl_PingProbe"));
+    return probes;
+  }
+  int Count(std::string const& suffix) const {
+    int n = 0;
+    for (auto const& line : Pings()) n += line.size() >= suffix.size() && line.ends_with(suffix);
+    return n;
+  }
+};
+
+TEST_F(WorldClock, FramesBecomeTicksMinutesAndSlots) {
+  struct st_Case {
+    char const* what;
+    int tick;
+    float tickTime, aiTime;
+    int aiSlot;
+    float length;
+    int ticks;  // minute pings: one probe in each bucket
+    int endTick;
+    float endTickTime;
+    int endSlot;
+    float endAITime;
+    int minutes;  // the clock moved on by
+  } const cases[] = {
+      {"0.2 s: three ticks", 0, 0.0f, 0.0f, 0, 0.2f, 3, 3, 0.0125f, 0, 0.2f, 0},
+      {"0.05 s: no tick", 0, 0.0f, 0.0f, 0, 0.05f, 0, 0, 0.05f, 0, 0.05f, 0},
+      {"after tick 15 the minute turns", 15, 0.0f, 0.0f, 0, 0.0625f, 1, 0, 0.0f, 0, 0.0625f, 1},
+      {"0.7 s: one slot, the rest kept", 0, 0.0f, 0.0f, 3, 0.7f, 11, 11, 0.0125f, 4, 0.4f, 0},
+      {"the slot after 15 is 0", 0, 0.0f, 0.25f, 15, 0.1f, 1, 1, 0.0375f, 0, 0.05f, 0},
+  };
+  auto probes = ProbeEveryBucket();
+  for (auto const& c : cases) {
+    Pings().clear();
+    m_spWorld->SetClock(cl_OrvelTime(0, 10, 7));
+    m_spWorld->SetClockPhase(c.tick, c.tickTime, c.aiTime, c.aiSlot);
+    m_spWorld->ProcessUpdate(0.0f, c.length);
+    EXPECT_EQ(Count(" minute"), c.ticks) << c.what;
+    EXPECT_EQ(m_spWorld->GetTick(), c.endTick) << c.what;
+    EXPECT_NEAR(m_spWorld->GetTickTime(), c.endTickTime, 1e-6) << c.what;
+    EXPECT_EQ(m_spWorld->GetAISlot(), c.endSlot) << c.what;
+    EXPECT_NEAR(m_spWorld->GetAITime(), c.endAITime, 1e-6) << c.what;
+    EXPECT_EQ(m_spWorld->GetTime().GetTotal(), cl_OrvelTime(0, 10, 7).GetTotal() + c.minutes) << c.what;
+    // The game time is the clock's before the frame's ticks.
+    EXPECT_FLOAT_EQ(m_spWorld->GetGametime(), 10.0f + 7 * 0.0166666f) << c.what;
+  }
+  // Each tick reaches its own bucket: a whole minute pings every probe once.
+  Pings().clear();
+  m_spWorld->SetClockPhase(0, 0.0f, 0.0f, 0);
+  m_spWorld->ProcessUpdate(0.0f, 1.0f);
+  std::vector<std::string> expected;
+  for (int k = 0; k < 16; ++k) {
+    for (auto* probe : probes) {
+      if ((probe->GetID() & 15) == k) expected.push_back(std::to_string(probe->GetID()) + " minute");
+    }
+  }
+  EXPECT_EQ(Pings(), expected);
+}
+
+TEST_F(WorldClock, AtTheLastTickOfMidnightTheHourAndDayFollowTheMinuteAndFiveMinutePings) {
+  // Two probes in bucket 15 and one in another bucket, a dynasty and a dead sim due to go.
+  std::vector<cl_PingProbe*> bucket15, other;
+  while (bucket15.size() < 2 || other.empty()) {
+    cl_PingProbe* probe = Make<cl_PingProbe>("cl_PingProbe");
+    ((probe->GetID() & 15) == 15 ? bucket15 : other).push_back(probe);
+  }
+  auto* dynasty = new cl_DayProbe();
+  dynasty->SetID(m_spWorld->GetNextObjectID());
+  m_spWorld->AttachObject(*dynasty);
+  {
+    cl_SmartPointer<simdouble::cl_Sim> sim = new simdouble::cl_Sim();
+    sim->SetID(m_spWorld->GetNextObjectID());
+    m_spWorld->AddDeadMan(sim, -1.0f);  // timed out already
+  }
+  m_spWorld->SetClock(cl_OrvelTime(1, 0, 0));
+  m_spWorld->SetClockPhase(15, 0.0f, 0.0f, 0);
+  Pings().clear();
+  m_spWorld->ProcessUpdate(0.0f, 0.0625f);
+
+  std::vector<std::string> expected;
+  for (auto* probe : bucket15) expected.push_back(std::to_string(probe->GetID()) + " minute");
+  for (auto* probe : bucket15) expected.push_back(std::to_string(probe->GetID()) + " five");
+  expected.push_back("sim released");
+  std::vector<cl_PingProbe*> all = bucket15;
+  all.insert(all.end(), other.begin(), other.end());
+  std::sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->GetID() < b->GetID(); });
+  for (auto* probe : all) expected.push_back(std::to_string(probe->GetID()) + " hour");
+  expected.push_back("day");
+  EXPECT_EQ(Pings(), expected);
+  EXPECT_EQ(m_spWorld->GetTime().Minute(), 1);
+}
+
+TEST_F(WorldClock, ADeadObjectStillGetsItsMinutePingButNoOther) {
+  cl_PingProbe* living = Make<cl_PingProbe>("cl_PingProbe");
+  cl_PingProbe* dead = Make<cl_PingProbe>("cl_PingProbe");
+  dead->SetState(STATE_DEAD, true);
+  m_spWorld->SetClock(cl_OrvelTime(0, 5, 0));
+  m_spWorld->SetClockPhase(0, 0.0f, 0.0f, 0);
+  m_spWorld->ProcessUpdate(0.0f, 1.0f);  // minute 0: minute, five-minute and hour pings
+  auto heard = [](cl_PingProbe* probe, char const* what) {
+    return std::count(Pings().begin(), Pings().end(), std::to_string(probe->GetID()) + " " + what);
+  };
+  EXPECT_EQ(heard(living, "minute"), 1);
+  EXPECT_EQ(heard(living, "five"), 1);
+  EXPECT_EQ(heard(living, "hour"), 1);
+  EXPECT_EQ(heard(dead, "minute"), 1);
+  EXPECT_EQ(heard(dead, "five"), 0);
+  EXPECT_EQ(heard(dead, "hour"), 0);
+}
+
+TEST_F(WorldClock, ADeadManGoesAtTheFirstHourChangePastItsTimeOut) {
+  m_spWorld->SetClock(cl_OrvelTime(0, 10, 30));
+  m_spWorld->ProcessUpdate(0.0f, 0.0f);  // the game time follows the clock: 10.5
+  cl_SmartPointer<simdouble::cl_Sim> sim = new simdouble::cl_Sim();
+  sim->SetID(m_spWorld->GetNextObjectID());
+  int const id = sim->GetID();
+  m_spWorld->AddDeadMan(sim, 2.0f);
+  sim = nullptr;
+  EXPECT_NE(m_spWorld->GetObjectByID(id), nullptr);  // still found by its identifier
+  // Whole minutes until it goes: it outlives 11:00 and 12:00 and goes at 13:00.
+  while (m_spWorld->GetDeadMen().count(id) && m_spWorld->GetTime().Hour() < 20) m_spWorld->ProcessUpdate(0.0f, 1.0f);
+  EXPECT_EQ(m_spWorld->GetTime().Hour(), 13);
+  EXPECT_EQ(m_spWorld->GetTime().Minute(), 1);
+  EXPECT_EQ(std::count(Pings().begin(), Pings().end(), "sim released"), 1);
+}
+
+TEST_F(WorldClock, AStaticWorldKeepsItsClockAndPingsNobody) {
+  auto probes = ProbeEveryBucket();
+  m_spWorld->SetClock(cl_OrvelTime(2, 5, 30));
+  m_spWorld->SetClockPhase(4, 0.01f, 0.2f, 6);
+  m_spWorld->SetStaticWorld(true);
+  m_spWorld->ProcessUpdate(0.0f, 1.0f);
+  EXPECT_TRUE(Pings().empty());
+  EXPECT_EQ(m_spWorld->GetTime(), cl_OrvelTime(2, 5, 30));
+  EXPECT_FLOAT_EQ(m_spWorld->GetGametime(), 30 * 0.0166666f + 48.0f + 5.0f);
+  EXPECT_EQ(m_spWorld->GetAISlot(), 6);
+  EXPECT_EQ(m_spWorld->GetTick(), 4);
+  cl_SmartPointer<simdouble::cl_Sim> sim = new simdouble::cl_Sim();
+  sim->SetID(m_spWorld->GetNextObjectID());
+  m_spWorld->AddDeadMan(sim, 5.0f);
+  EXPECT_TRUE(m_spWorld->GetDeadMen().empty());
+  m_spWorld->TimeCheck(15);
+  EXPECT_TRUE(Pings().empty());
+}
+
+TEST_F(WorldClock, TheSyncLogGetsTheFrameLengthAroundTheTicksAndTheFiveMinuteMark) {
+  Make<cl_PingProbe>("cl_PingProbe");
+  yarvo::services::cl_SyncLogger* log = yarvo::services::cl_SyncLogger::GetInstance();
+  yarvo::services::cl_SyncLogger::SetGlobalActive(true);
+  log->Reset();
+  log->SetActive(true);
+  m_spWorld->SetClock(cl_OrvelTime(0, 3, 5));
+  m_spWorld->SetClockPhase(0, 0.0f, 0.0f, 0);
+  m_spWorld->ProcessUpdate(0.0f, 0.125f);  // two ticks of a minute divisible by five
+  std::vector<std::pair<int, int>> entries;
+  for (int id = log->GetFirstHeldID(); id <= log->GetLastID(); ++id) {
+    int type = 0, value = 0, line = 0;
+    char const* file = nullptr;
+    ASSERT_TRUE(log->GetLog(id, type, value, file, line));
+    entries.emplace_back(type, value);
+  }
+  int const length = std::bit_cast<int>(0.125f);
+  EXPECT_EQ(entries, (std::vector<std::pair<int, int>>{{23, length}, {129, 456}, {129, 456}, {23, length}}));
+}
+
+}  // namespace
+}  // namespace objtest
