@@ -134,6 +134,10 @@ class cl_PathGrid : public cl_Root {
   // The navigation-mesh waypoints not yet reached.
   std::deque<Cell> const& GetWaypoints() const { return m_Waypoints; }
   bool IsPassable(Cell const& cell, bool strict) const;
+  // Whether a search from `start` to `target` could never leave the pocket around `start`: the
+  // cells it may step on from there (by the passability its start gives it) end within a few
+  // thousand, and neither `target` nor `other` is among them.
+  bool IsShutIn(Cell const& start, Cell const& target, Cell const& other) const;
 
   int GetState() const { return m_State; }
   int GetMapID() const { return m_MapID; }

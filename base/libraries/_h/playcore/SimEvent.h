@@ -117,6 +117,9 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   void MovePendingReceivers();
   // False when a receiver stopped the delivery.
   bool Deliver(int key, i_SimEvent* event);
+  // The index of the receiver lists by object follows each entry that enters or leaves a list.
+  void IndexReceiver(int key, st_SimEventReceiver* entry);
+  void UnindexReceiver(int key, st_SimEventReceiver const* entry);
 
   // The slots an object holds among the physics receivers (one but for double registrations).
   struct st_PhysicsSlots {
@@ -144,6 +147,9 @@ class cl_SimEventManager : public kernel::cl_CoreNode {
   uint64_t m_NextTimerOrder = 0;
   uint32_t m_CleanUps = 0;  // how often CleanUp ran: a timer firing across one re-enters the index
   std::map<int, std::unique_ptr<t_ReceiverList>> m_SimEventReceivers;
+  // Every entry of those lists under its object, with the key of its list: an object is found
+  // without walking a list of thousands. Only looked up, never walked.
+  std::unordered_map<cl_SimObject const*, std::vector<std::pair<int, st_SimEventReceiver*>>> m_ReceiversByObject;
   std::vector<std::unique_ptr<st_SimEventReceiver>> m_PendingReceivers;
   std::vector<cl_SmartPointer<i_SimEvent>> m_Events;
   float m_Time = 0.0f;

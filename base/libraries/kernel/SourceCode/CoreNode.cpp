@@ -1,6 +1,7 @@
 #include "kernel/CoreNode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -107,10 +108,82 @@ bool NameEquals(cl_CoreNode const* node, std::string_view name) {
 // collision) share a key; the lookup compares the names and takes the lowest slot.
 // The slots of a node with many children by name and by child, each built on its first use and
 // kept up to date from then on. Both are only looked up, never walked.
+namespace {
+
+// Child to slot, by open addressing in one block: built for many children at once, it
+// allocates once instead of once for each child. Only looked up, never walked, so the addresses
+// it hashes decide no order.
+class cl_ChildSlots {
+ public:
+  void Reserve(std::size_t count) {
+    if (count * 2 > m_Cells.size()) Rehash(count * 2);
+  }
+  // Files `child` under `slot`, in place of any slot it had.
+  void Set(cl_CoreNode const* child, int slot) {
+    if ((m_Used + 1) * 2 > m_Cells.size()) Rehash(m_Cells.size() * 2);
+    std::size_t at = Home(child);
+    while (m_Cells[at].child && m_Cells[at].child != child) at = (at + 1) & Mask();
+    if (!m_Cells[at].child) ++m_Used;
+    m_Cells[at] = {child, slot};
+  }
+  int Find(cl_CoreNode const* child) const {
+    if (m_Used == 0) return -1;
+    for (std::size_t at = Home(child);; at = (at + 1) & Mask()) {
+      if (m_Cells[at].child == child) return m_Cells[at].slot;
+      if (!m_Cells[at].child) return -1;
+    }
+  }
+  // Forgets `child` when it is filed under `slot`.
+  void Erase(cl_CoreNode const* child, int slot) {
+    if (m_Used == 0) return;
+    std::size_t hole = Home(child);
+    while (m_Cells[hole].child != child) {
+      if (!m_Cells[hole].child) return;
+      hole = (hole + 1) & Mask();
+    }
+    if (m_Cells[hole].slot != slot) return;
+    // Entries after the hole that could stand in it move back, so no search stops short.
+    for (std::size_t next = (hole + 1) & Mask(); m_Cells[next].child; next = (next + 1) & Mask()) {
+      std::size_t const home = Home(m_Cells[next].child);
+      if (((next - home) & Mask()) >= ((next - hole) & Mask())) {
+        m_Cells[hole] = m_Cells[next];
+        hole = next;
+      }
+    }
+    m_Cells[hole] = {};
+    --m_Used;
+  }
+
+ private:
+  struct st_Cell {
+    cl_CoreNode const* child = nullptr;
+    int slot = -1;
+  };
+  std::size_t Mask() const { return m_Cells.size() - 1; }
+  std::size_t Home(cl_CoreNode const* child) const {
+    uint64_t const hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(child)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(hash >> 32) & Mask();
+  }
+  void Rehash(std::size_t wanted) {
+    std::size_t size = 16;
+    while (size < wanted) size <<= 1;
+    std::vector<st_Cell> old(size);
+    old.swap(m_Cells);
+    m_Used = 0;
+    for (st_Cell const& cell : old) {
+      if (cell.child) Set(cell.child, cell.slot);
+    }
+  }
+  std::vector<st_Cell> m_Cells;
+  std::size_t m_Used = 0;
+};
+
+}  // namespace
+
 struct cl_CoreNode::st_NameIndex {
   std::unordered_multimap<uint32_t, int> m_Slots;
   bool m_bNames = false;
-  std::unordered_map<cl_CoreNode const*, int> m_ByChild;
+  cl_ChildSlots m_ByChild;
   bool m_bChildren = false;
   int m_ChildScans = 0;  // children looked for by scanning since the slots were last reshaped
 
@@ -118,13 +191,10 @@ struct cl_CoreNode::st_NameIndex {
     if (m_bNames) {
       if (char const* name = child->GetName()) m_Slots.emplace(HashNoCase(name), index);
     }
-    if (m_bChildren) m_ByChild[child] = index;
+    if (m_bChildren) m_ByChild.Set(child, index);
   }
   void Drop(cl_CoreNode const* child, int index) {
-    if (m_bChildren) {
-      auto found = m_ByChild.find(child);
-      if (found != m_ByChild.end() && found->second == index) m_ByChild.erase(found);
-    }
+    if (m_bChildren) m_ByChild.Erase(child, index);
     if (!m_bNames) return;
     char const* name = child->GetName();
     if (!name) return;
@@ -520,18 +590,16 @@ int cl_CoreNode::GetChildPos(cl_CoreNode const* child) const {
     // reshaped between single look-ups keeps its plain scan.
     if (!m_pNameIndex) m_pNameIndex.reset(new (std::nothrow) st_NameIndex());
     if (m_pNameIndex && !m_pNameIndex->m_bChildren && ++m_pNameIndex->m_ChildScans > kChildScansBeforeIndex) {
-      m_pNameIndex->m_ByChild.reserve(static_cast<std::size_t>(count));
+      m_pNameIndex->m_ByChild.Reserve(static_cast<std::size_t>(count));
       // From the last slot down: where a child stood in two slots, the first one is kept.
       for (int i = count; i-- > 0;) {
-        if (m_Children[i]) m_pNameIndex->m_ByChild[m_Children[i].Get()] = i;
+        if (m_Children[i]) m_pNameIndex->m_ByChild.Set(m_Children[i].Get(), i);
       }
       m_pNameIndex->m_bChildren = true;
     }
     if (m_pNameIndex && m_pNameIndex->m_bChildren) {
-      auto found = m_pNameIndex->m_ByChild.find(child);
-      if (found != m_pNameIndex->m_ByChild.end() && found->second < count &&
-          m_Children[found->second].Get() == child)
-        return found->second;
+      int const found = m_pNameIndex->m_ByChild.Find(child);
+      if (found >= 0 && found < count && m_Children[found].Get() == child) return found;
     }
   }
   for (int i = 0; i < count; ++i) {

@@ -305,6 +305,53 @@ TEST_F(CoreTest, ChildSlotsStayUntilResized) {
   EXPECT_EQ(other->GetParent(), nullptr);
 }
 
+// A node of hundreds of children finds each child's slot without scanning; through additions,
+// removals in scattered order, moves and replacements, every answer stays that of a scan.
+TEST_F(CoreTest, WideNodesFindEachChildWhereAScanWould) {
+  cl_SmartPointer<cl_CoreNode> parent(new cl_CoreNode("Parent"));
+  std::vector<cl_SmartPointer<cl_CoreNode>> known;
+  for (int i = 0; i < 600; ++i) {
+    known.emplace_back(new cl_CoreNode());
+    parent->AddChild(*known.back());
+  }
+  auto scanFor = [&parent](cl_CoreNode const* child) {
+    for (int i = 0; i < parent->GetChildCnt(); ++i) {
+      if (parent->GetChildAt(i) == child) return i;
+    }
+    return -1;
+  };
+  uint32_t seed = 7;
+  auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(below));
+  };
+  for (int step = 0; step < 4000; ++step) {
+    cl_CoreNode* some = known[static_cast<size_t>(next(static_cast<int>(known.size())))];
+    switch (next(5)) {
+      case 0:
+        parent->RemoveChild(*some);
+        break;
+      case 1:
+        if (!some->GetParent()) parent->AddChild(*some);
+        break;
+      case 2:  // to another slot of the same parent
+        if (some->GetParent()) parent->SetChildAt(some, next(parent->GetChildCnt() + 2));
+        break;
+      case 3:  // whatever stood in the slot leaves it
+        parent->SetChildAt(some, next(parent->GetChildCnt()));
+        break;
+      default:
+        known.emplace_back(new cl_CoreNode());
+        parent->AddChild(*known.back());
+        break;
+    }
+    for (int probe = 0; probe < 4; ++probe) {
+      cl_CoreNode const* child = known[static_cast<size_t>(next(static_cast<int>(known.size())))];
+      ASSERT_EQ(parent->GetChildPos(child), scanFor(child)) << "step " << step;
+    }
+  }
+}
+
 // A wide node finds children by name and free slots without scanning; whatever the slots go
 // through, the answers must stay those of a plain scan in slot order.
 TEST_F(CoreTest, WideNodesAnswerAsAScanInSlotOrderWould) {

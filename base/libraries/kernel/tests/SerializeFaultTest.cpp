@@ -644,7 +644,9 @@ TEST_F(SerializeFaults, APeerStreamLoadsWholeOrMakesNothing) {
       }
       en_StreamingError code;
       std::string const error = LastError(in, code);
-      if (c.error) EXPECT_EQ(error, c.error) << c.what;
+      if (c.error) {
+        EXPECT_EQ(error, c.error) << c.what;
+      }
       EXPECT_EQ(in.GetSerializeableCnt(), 0) << c.what;
       EXPECT_EQ(cl_TestNode::Live().size(), before) << c.what << ": nothing was made";
     }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 
+#include "PathBenchMap.h"
 #include "PathFinderFixture.h"
 #include "playcore/PathSegmentCaretaker.h"
 #include "services/Log.h"
@@ -245,6 +246,67 @@ TEST_F(Session, MoverWalksAPathToItsEnd) {
   for (auto const& [map, cell] : walk.cells) {
     EXPECT_EQ(map, 1);
     EXPECT_NE(m_pFinder->GetMap(1)->GetTerrainType(cell.x, cell.y), 12) << cell.x << "," << cell.y;
+  }
+}
+
+// On a bitmap map a start is moved 12.5 cells toward its target before its search begins. Where
+// that lands in an obstacle or pocket no step leaves, and the target is not in it, the search
+// starts from the mover's own cell; any other moved start stays as it was.
+TEST_F(Session, AStartMovedWhereNoStepLeavesFallsBackToTheMoversCell) {
+  std::vector<std::string> rows = OpenRows(40, 20);
+  for (int y = 9; y <= 11; ++y) rows[static_cast<size_t>(y)].replace(16, 3, "###");  // a block
+  rows[3].replace(15, 5, "#####");                                                  // a pocket
+  rows[4].replace(15, 5, "#...#");
+  rows[5].replace(15, 5, "#####");
+  AddMap(1, rows);
+  struct st_Case {
+    char const* what;
+    Cell from, to, searchStart;
+  } const cases[] = {
+      {"into the middle of a block", {5, 10}, {30, 10}, {5, 10}},
+      {"onto the edge of a block", {5, 9}, {30, 9}, {17, 9}},
+      {"into a closed pocket", {5, 4}, {30, 4}, {5, 4}},
+      {"into the pocket of the target", {5, 4}, {18, 4}, {17, 4}},
+      {"onto free ground", {5, 15}, {30, 15}, {17, 15}},
+  };
+  for (auto const& c : cases) {
+    auto session = Path(1, c.from, 1, c.to, 3000);
+    ASSERT_TRUE(session) << c.what;
+    EXPECT_EQ(m_pFinder->GetMap(1)->Convert3DTo2D(session->GetCurrentStartPos()), c.searchStart) << c.what;
+    EXPECT_EQ(Walk(*session, 1).final, EN_PATHSTATE_FINISHED) << c.what;
+    session->Finalize();
+  }
+}
+
+// Every request of the finder's load benchmark that once failed, on its own obstacle map: each
+// start was moved into the middle of a block while the mover's own cell connects.
+TEST_F(Session, StrandedRequestsOfTheObstacleMapsArrive) {
+  struct st_Request {
+    Cell from, to;
+  };
+  std::map<int, std::vector<st_Request>> const requests = {
+      {256, {{{167, 64}, {158, 170}}, {{157, 142}, {184, 216}}, {{150, 212}, {181, 48}}, {{179, 240}, {181, 58}},
+             {{136, 0}, {141, 9}}}},
+      {512, {{{105, 56}, {184, 132}}, {{270, 136}, {455, 353}}, {{449, 370}, {427, 462}}, {{0, 13}, {57, 352}},
+             {{224, 215}, {172, 484}}, {{309, 346}, {354, 22}}, {{241, 72}, {93, 195}}}},
+      {1024, {{{360, 588}, {302, 848}}, {{341, 435}, {292, 802}}, {{431, 29}, {881, 930}}, {{809, 258}, {470, 621}},
+              {{368, 201}, {532, 902}}, {{208, 797}, {464, 620}}, {{623, 86}, {951, 160}}, {{206, 694}, {769, 868}}}},
+  };
+  cl_LogCapture quiet;
+  int mapID = 1;
+  for (auto const& [n, list] : requests) {
+    std::string const file = "bench" + std::to_string(n) + ".bmp";
+    WriteBitmap(file.c_str(), n, n, yarvo::bench::MakeMap(n));
+    ASSERT_TRUE(m_pFinder->CreateTerrainTypeInfo(("BITMAP" + file).c_str(), mapID));
+    m_pFinder->GetMap(mapID)->AllowSegmenting(false);
+    for (auto const& request : list) {
+      auto session = Path(mapID, request.from, mapID, request.to, 25000);
+      ASSERT_TRUE(session);
+      EXPECT_EQ(Walk(*session, mapID).final, EN_PATHSTATE_FINISHED)
+          << n << ": " << request.from.x << "," << request.from.y << " to " << request.to.x << "," << request.to.y;
+      session->Finalize();
+    }
+    ++mapID;
   }
 }
 

@@ -94,6 +94,37 @@ TEST_F(EventFixture, ReceiversByPriorityAndQueuedEvents) {
   EXPECT_EQ(manager->GetReceivers().at(key)->size(), 3u);  // the inactive entry went
 }
 
+// An object's receivers are found by the object, not by walking the list: unregistering takes
+// its first entry in list order (active or not), whatever deliveries dropped before.
+TEST_F(EventFixture, UnregisteringTakesTheObjectsFirstEntryInListOrder) {
+  auto a = MakeSim("a"), b = MakeSim("b"), c = MakeSim("c");
+  int const key = cl_SimException::m_cs;
+  cl_SmartPointer<i_SimEvent> event = new cl_SimException();
+  manager->RegisterSimEventReceiver(a, key, 5);
+  manager->RegisterSimEventReceiver(b, key, 3);
+  manager->RegisterSimEventReceiver(a, key, 1);  // a's first entry in list order
+  manager->RegisterSimEventReceiver(c, 0, 0);
+  manager->RegisterSimEventReceiver(a, 0, 2);
+  auto deliver = [&] {
+    Calls().clear();
+    manager->DispatchSimEvent(event);
+    EXPECT_TRUE(manager->ProcessUpdate(0.0f, 0.1f));
+    return Calls();
+  };
+  std::string const got = " event cl_SimException";
+  EXPECT_EQ(deliver(), (std::vector<std::string>{"c" + got, "a" + got, "a" + got, "b" + got, "a" + got}));
+  manager->UnregisterSimEventReceiver(a, key);
+  manager->UnregisterSimEventReceiver(a, key);  // the same, already inactive entry
+  EXPECT_EQ(deliver(), (std::vector<std::string>{"c" + got, "a" + got, "b" + got, "a" + got}));
+  manager->UnregisterSimEventReceiver(a, key);  // the inactive one went: now the second
+  manager->UnregisterSimEventReceiver(c, key);  // not under this key: nothing
+  EXPECT_EQ(deliver(), (std::vector<std::string>{"c" + got, "a" + got, "b" + got}));
+  manager->UnregisterSimEventReceiver(a, 0);
+  manager->UnregisterSimEventReceiver(c, 0);
+  EXPECT_EQ(deliver(), (std::vector<std::string>{"b" + got}));
+  EXPECT_EQ(manager->GetReceivers().count(0), 0u);
+}
+
 TEST_F(EventFixture, PhysicsReceiverSlots) {
   yarvo::services::cl_LogCapture capture;
   auto a = MakeSim("A"), b = MakeSim("B");

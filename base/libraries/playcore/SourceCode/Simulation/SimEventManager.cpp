@@ -37,6 +37,7 @@ bool cl_SimEventManager::CleanUp() {
   m_UnregisteredTimers = 0;
   ++m_CleanUps;
   m_SimEventReceivers.clear();
+  m_ReceiversByObject.clear();
   return true;
 }
 
@@ -161,7 +162,10 @@ bool cl_SimEventManager::UnregisterTimerEventReceiver(cl_SimObject* object) {
       first = timer;
   }
   if (!first) return true;
-  ForgetTimer(*first);
+  // As ForgetTimer does, with the object's list already found.
+  std::vector<st_TimerEntry*>& timers = found->second;
+  timers.erase(std::find(timers.begin(), timers.end(), first));
+  if (timers.empty()) m_TimersByObject.erase(found);
   first->m_spObject = nullptr;
   ++m_UnregisteredTimers;
   CompactTimers();
@@ -225,12 +229,27 @@ bool cl_SimEventManager::RegisterSimEventReceiver(cl_SimObject* object, int even
 bool cl_SimEventManager::UnregisterSimEventReceiver(cl_SimObject* object, int eventKey) {
   if (!object) return false;
   auto list = m_SimEventReceivers.find(eventKey);
-  if (list != m_SimEventReceivers.end()) {
-    for (auto& entry : *list->second) {
-      if (entry->m_spObject == object) {
-        entry->m_bActive = false;
-        return true;
+  auto indexed = list != m_SimEventReceivers.end() ? m_ReceiversByObject.find(object) : m_ReceiversByObject.end();
+  if (indexed != m_ReceiversByObject.end()) {
+    // The object's first entry in the list, active or not.
+    st_SimEventReceiver* first = nullptr;
+    int entries = 0;
+    for (auto const& [key, entry] : indexed->second) {
+      if (key != eventKey) continue;
+      first = entry;
+      ++entries;
+    }
+    if (entries > 1) {
+      for (auto& entry : *list->second) {
+        if (entry->m_spObject == object) {
+          first = entry.get();
+          break;
+        }
       }
+    }
+    if (first) {
+      first->m_bActive = false;
+      return true;
     }
   }
   for (auto& entry : m_PendingReceivers) {
@@ -250,9 +269,24 @@ void cl_SimEventManager::MovePendingReceivers() {
     // its priorities in rising order, and most receivers share one.
     auto it = list->end();
     while (it != list->begin() && (*std::prev(it))->m_Priority > entry->m_Priority) --it;
+    IndexReceiver(entry->m_EventKey, entry.get());
     list->insert(it, std::move(entry));
   }
   m_PendingReceivers.clear();
+}
+
+void cl_SimEventManager::IndexReceiver(int key, st_SimEventReceiver* entry) {
+  m_ReceiversByObject[entry->m_spObject.Get()].push_back({key, entry});
+}
+
+void cl_SimEventManager::UnindexReceiver(int key, st_SimEventReceiver const* entry) {
+  auto found = m_ReceiversByObject.find(entry->m_spObject.Get());
+  if (found == m_ReceiversByObject.end()) return;
+  auto& entries = found->second;
+  auto const at = std::find(entries.begin(), entries.end(),
+                            std::pair<int, st_SimEventReceiver*>(key, const_cast<st_SimEventReceiver*>(entry)));
+  if (at != entries.end()) entries.erase(at);
+  if (entries.empty()) m_ReceiversByObject.erase(found);
 }
 
 bool cl_SimEventManager::DispatchSimEvent(i_SimEvent* event) {
@@ -267,6 +301,7 @@ bool cl_SimEventManager::Deliver(int key, i_SimEvent* event) {
   t_ReceiverList& list = *found->second;
   for (auto it = list.begin(); it != list.end();) {
     if (!(*it)->m_bActive) {
+      UnindexReceiver(key, it->get());
       it = list.erase(it);
       continue;
     }
@@ -458,8 +493,10 @@ bool cl_SimEventManager::LinkObjects(kernel::cl_SerializeStream& stream) {
   std::erase_if(m_Timers, [](st_QueuedTimer const& timer) { return !timer.m_pEntry->m_spObject; });
   std::make_heap(m_Timers.begin(), m_Timers.end(), FiresLater);
   m_UnregisteredTimers = 0;
+  m_ReceiversByObject.clear();
   for (auto it = m_SimEventReceivers.begin(); it != m_SimEventReceivers.end();) {
     it->second->remove_if([](auto const& entry) { return !entry->m_spObject; });
+    for (auto& entry : *it->second) IndexReceiver(it->first, entry.get());
     it = it->second->empty() ? m_SimEventReceivers.erase(it) : std::next(it);
   }
   std::erase_if(m_PendingReceivers, [](auto const& entry) { return !entry->m_spObject; });

@@ -271,6 +271,7 @@ cl_PathSession* cl_PathFinder::CreatePath(int ownerID, services::cl_Vector3 cons
     session->m_CurrentTarget = {first.x, first.y};
     target = startMap->Convert2DTo3D(session->m_CurrentTarget);
   }
+  Cell const ownCell = startCell;
   startCell = startMap->Convert3DTo2DDirected(start, target);
   if (!session->Init(this, ownerID, patternID, startCell, startMapID, end, endMapID)) {
     return fail("Session->Init failed");
@@ -278,6 +279,13 @@ cl_PathSession* cl_PathFinder::CreatePath(int ownerID, services::cl_Vector3 cons
   if (!startInfo->IsLowLod()) {
     std::unique_ptr<cl_PathGrid> grid(CreateGrid(startMapID, patternID));
     if (!grid) return fail("cl_PathFinder::CreateGrid failed with MapID %i and PatternID %i", startMapID, patternID);
+    // The start is moved a fixed distance toward the target, which on a map of small cells is
+    // several cells: it may land in an obstacle or pocket that no step leaves, where the mover's
+    // own cell is free. Only such a start, whose search could only fail, is given up.
+    if (grid->IsShutIn(startCell, session->m_CurrentTarget, ownCell)) {
+      startCell = ownCell;
+      session->m_Start = session->m_CurrentStart = ownCell;
+    }
     if (IsPathError(grid->FindPath(startCell, session->m_CurrentTarget))) {
       session->CleanUp(false);
       return fail("CurrentGrid->FindPath Failed from MapID %i to MapID %i", startMapID, endMapID);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <queue>
+#include <unordered_set>
 
 #include "PathIO.h"
 #include "playcore/PathFinder.h"
@@ -25,6 +27,8 @@ constexpr float kMinFactor = 1e-7f;
 constexpr float kImprovement = 0.001f;
 constexpr int kClosedPerDistance = 8;
 constexpr int kClosedBase = 20000;
+// The most cells a pocket test looks at before it takes the start as free.
+constexpr int kPocketCells = 4096;
 constexpr float kEstimateCostLimit = 999999.9f;
 constexpr float kEstimatePerStep = 1.4f;
 constexpr float kFlatEstimate = 0.125f;
@@ -183,6 +187,32 @@ unsigned char cl_PathGrid::TypeAt(int x, int y) const { return m_pMap->GetTerrai
 bool cl_PathGrid::IsPassable(Cell const& cell, bool strict) const {
   if (!m_pMap || !m_pPattern || cell.x < 0 || cell.y < 0 || cell.x >= m_Width || cell.y >= m_Height) return false;
   return m_pPattern->IsPassableInternal(TypeAt(cell.x, cell.y), strict);
+}
+
+bool cl_PathGrid::IsShutIn(Cell const& start, Cell const& target, Cell const& other) const {
+  if (start == target || start == other) return false;
+  if (start.x < 0 || start.y < 0 || start.x >= m_Width || start.y >= m_Height) return false;
+  bool const strict = IsPassable(start, true);
+  auto key = [this](Cell const& cell) { return static_cast<int64_t>(cell.y) * m_Width + cell.x; };
+  // Nearest to `other` first: where both lie in one open field the walk meets it in about as
+  // many cells as they are apart. Ties go by key, so the walk is the same on every peer.
+  using t_Entry = std::pair<float, int64_t>;
+  std::priority_queue<t_Entry, std::vector<t_Entry>, std::greater<t_Entry>> pending;
+  std::unordered_set<int64_t> seen{key(start)};
+  pending.push({Heuristic(start, other), key(start)});
+  while (!pending.empty()) {
+    if (static_cast<int>(seen.size()) > kPocketCells) return false;
+    int64_t const at = pending.top().second;
+    pending.pop();
+    Cell const here{static_cast<int>(at % m_Width), static_cast<int>(at / m_Width)};
+    for (auto const& offset : kOffsets) {
+      Cell const next{here.x + offset[0], here.y + offset[1]};
+      if (next == target || next == other) return false;
+      if (!IsPassable(next, strict) || !seen.insert(key(next)).second) continue;
+      pending.push({Heuristic(next, other), key(next)});
+    }
+  }
+  return true;
 }
 
 int cl_PathGrid::SetupPath(cl_PathGridData* data) {
