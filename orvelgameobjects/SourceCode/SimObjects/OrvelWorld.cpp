@@ -15,6 +15,7 @@
 #include "playcore/Game.h"
 #include "playcore/GameModule.h"
 #include "playcore/SimObject.h"
+#include "playcore/SimulationController.h"
 #include "playcore/SpacialObjectIndex.h"
 #include "services/IniFile.h"
 #include "services/Log.h"
@@ -56,11 +57,6 @@ services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 playcore::i_Game* Game() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
-}
-
-// The world property that carries a session value (the name the simulation controller uses).
-std::string SessionPropertyName(char const* section, char const* key) {
-  return std::string("Session:") + (section ? section : "") + "/" + (key ? key : "");
 }
 
 // An object of the class registered under `className`, for sub-objects whose classes come
@@ -107,7 +103,7 @@ std::unique_ptr<cl_WorldPrepare> MakePreparer(cl_OrvelWorld* world) {
 // setting (or `def` without a game), which the world then carries on.
 template <class T>
 T SessionValue(cl_OrvelWorld& world, char const* section, char const* key, T def) {
-  std::string const name = SessionPropertyName(section, key);
+  std::string const name = playcore::cl_SimulationController::SessionPropertyName(section, key);
   T value = def;
   playcore::i_Game* game = Game();
   if constexpr (std::is_same_v<T, int>) {

@@ -11,6 +11,7 @@
 // where it is refused, never left behind.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "kernel/SmartPointer.h"
@@ -46,6 +47,9 @@ class cl_SimulationController : public cl_GameModule {
   // The session value of a setting ("GUI", "UseMeasureRequirements") as the world carries it;
   // `def` when the world carries none.
   static int GetSessionValue(cl_SimWorld const* world, char const* section, char const* key, int def);
+  // The name of the world property that carries a session value: "Session:<section>/<key>". The
+  // game's own session values travel under the same names.
+  static std::string SessionPropertyName(char const* section, char const* key);
 
   cl_SimulationController();
   ~cl_SimulationController() override;

@@ -36,11 +36,6 @@ constexpr char const* kNoSessionType =
     "#E cl_SimulationController : No 'SessionType'-Property found 'HOST', 'CLIENT' or 'LOCALHOST' expected.";
 constexpr char const* kSaveFolder = "savegames/";
 
-// The world property that carries a session value.
-std::string SessionPropertyName(char const* section, char const* key) {
-  return std::string("Session:") + (section ? section : "") + "/" + (key ? key : "");
-}
-
 }  // namespace
 
 std::vector<cl_SimulationController::st_SessionSetting> const& cl_SimulationController::GetSessionSettings() {
@@ -51,6 +46,10 @@ std::vector<cl_SimulationController::st_SessionSetting> const& cl_SimulationCont
       {"GAME", "MaxNavMeshCells", cl_PathSegmentCaretaker::ms_iDefaultMaxCells},
   };
   return settings;
+}
+
+std::string cl_SimulationController::SessionPropertyName(char const* section, char const* key) {
+  return std::string("Session:") + (section ? section : "") + "/" + (key ? key : "");
 }
 
 int cl_SimulationController::GetSessionValue(cl_SimWorld const* world, char const* section, char const* key, int def) {
