@@ -335,6 +335,21 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   cl_OrvelObject* BuildNewBuilding(int proto, cl_Settlement* settlement, kernel::cl_CoreNode* area,
                                    cl_OrvelObject* builder, services::cl_Vector3 const& position,
                                    services::cl_Vector3 const& rotation, bool pay);
+
+  // HUD messages and overhead symbols
+
+  // Item table and prices
+ public:
+  // Loads the building-type, building and item tables from the game database and computes the
+  // item prices. Every world load calls it before any object of that world is made; the tables
+  // are the process's, shared by all worlds.
+  static void FillProductInfo();
+
+  // Building tables
+ private:
+  // Fills the building-type and building tables; false when a table is missing, which ends
+  // the whole load there.
+  static bool LoadBuildingTables();
 };
 
 }  // namespace yarvo::orvelgameobjects
