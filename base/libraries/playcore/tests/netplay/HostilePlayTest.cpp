@@ -35,83 +35,33 @@ st_Orders ReadOrders(fs::path const& dir) {
 
 // ---- the players' side
 
-// One role's process: its player, its files and the loop every role runs.
-class cl_Role {
+// A role's step with the test's orders.
+class cl_OrderedRole : public cl_Role {
  public:
-  cl_Role(std::string role, fs::path dir) : m_Role(std::move(role)), m_Dir(std::move(dir)) {}
-  virtual ~cl_Role() = default;
-
-  bool Play() {
-    m_spPlayer = new st_Player();
-    if (!Open()) return Fail("no session");
-    m_Frames.open(m_Dir / (m_Role + ".frames"), std::ios::trunc);
-    pid_t const parent = getppid();
-    auto const deadline = Clock::now() + kPlayerLimit;
-    auto last = Clock::now();
-    while (Clock::now() < deadline && getppid() == parent) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      auto const now = Clock::now();
-      // An attacker that does not join has no network of its own.
-      if (m_spPlayer->m_spNetwork) m_spPlayer->Turn(std::chrono::duration<float>(now - last).count());
-      last = now;
-      NoteFrames();
-      if (Act(ReadOrders(m_Dir))) {
-        m_spPlayer->Stop();
-        return true;
-      }
-    }
-    m_spPlayer->Stop();
-    return Fail("out of time");
-  }
+  using cl_Role::cl_Role;
 
  protected:
-  virtual bool Open() = 0;
-  // One step of the role's script; true once it is through.
   virtual bool Act(st_Orders const& orders) = 0;
+  bool Step() override { return Act(ReadOrders(m_Dir)); }
 
-  bool Fail(char const* why) {
-    WriteFile(m_Dir / (m_Role + ".state"), std::string("failed-") + why + " -1 0 0");
-    ADD_FAILURE() << m_Role << ": " << why;
-    return false;
-  }
-  void Say(char const* word) {
-    unsigned major = 0, minor = 0;
-    if (m_spPlayer->m_spController) m_spPlayer->m_spController->GetSessionID(major, minor);
-    std::ostringstream text;
-    text << word << ' ' << m_Noted << ' ' << major << ' ' << minor;
-    WriteFile(m_Dir / (m_Role + ".state"), text.str());
-  }
-  void NoteFrames() {
-    auto const& hashes = m_spPlayer->m_FrameHashes;
-    for (auto it = hashes.upper_bound(m_Noted); it != hashes.end(); ++it) {
-      m_Frames << it->first << ' ' << it->second << '\n';
-      m_Noted = it->first;
-    }
-    m_Frames.flush();
-  }
   bool Joined() const {
     cl_CommandDispatcher* dispatcher = m_spPlayer->m_spController ? m_spPlayer->m_spController->GetDispatcher() : nullptr;
     if (auto* server = yarvo::DynamicCast<cl_CommandServer>(dispatcher)) return server->GetClientCount() >= 1;
     auto* client = yarvo::DynamicCast<cl_CommandClient>(dispatcher);
     return client && client->HasWorldReceived();
   }
-
-  std::string m_Role;
-  fs::path m_Dir;
-  cl_SmartPointer<st_Player> m_spPlayer;
-  std::ofstream m_Frames;
-  int m_Noted = -1;  // the latest frame written to the frames file
 };
 
 // The host and the honest clients.
-class cl_HonestRole : public cl_Role {
+class cl_HonestRole : public cl_OrderedRole {
  public:
-  using cl_Role::cl_Role;
+  using cl_OrderedRole::cl_OrderedRole;
 
  private:
-  bool Open() override {
+  char const* Open() override {
     bool const host = m_Role == "host";
-    return OpenEnet(*m_spPlayer, host, m_Dir) && m_spPlayer->Start(host ? "HOST" : "CLIENT", host);
+    return OpenEnet(*m_spPlayer, host, m_Dir) && m_spPlayer->Start(host ? "HOST" : "CLIENT", host) ? nullptr
+                                                                                                   : "no session";
   }
 
   // The walker this role made: the host's is the first object, the first client's the second.
@@ -162,17 +112,17 @@ class cl_HonestRole : public cl_Role {
 };
 
 // The attacker: a client that runs the row's steps once the test orders the attack.
-class cl_HostileRole : public cl_Role {
+class cl_HostileRole : public cl_OrderedRole {
  public:
   cl_HostileRole(fs::path dir, st_Attack const& row)
-      : cl_Role("hostile", std::move(dir)), m_Row(row) {}
+      : cl_OrderedRole("hostile", std::move(dir)), m_Row(row) {}
 
  private:
-  bool Open() override {
+  char const* Open() override {
     char const* port = std::getenv(kPortVariable);
     m_Attacker = std::make_unique<cl_Attacker>(*m_spPlayer, port ? port : "");
-    if (!m_Row.joins) return true;
-    return OpenEnet(*m_spPlayer, false, m_Dir) && m_spPlayer->Start("CLIENT", false);
+    if (!m_Row.joins) return nullptr;
+    return OpenEnet(*m_spPlayer, false, m_Dir) && m_spPlayer->Start("CLIENT", false) ? nullptr : "no session";
   }
 
   bool Act(st_Orders const& orders) override {
