@@ -2,6 +2,7 @@
 
 #include "GameCommandTable.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
 
 namespace yarvo::orvelgameobjects {
@@ -16,6 +17,7 @@ bool InitLib(kernel::cl_Core& core) {
 // the room-loading worker is stopped last, within a bounded wait.
 bool ExitLib() {
   UnregisterGameCommands();
+  playcore::lookup::ClearGameLookups();
   cl_RoomLoadWorkerThread::Shutdown();
   return true;
 }
