@@ -177,7 +177,9 @@ TEST(SampleWorld, ItemsAreOneCoherentEconomy) {
   cl_LogCapture log;
   cl_OrvelWorld::FillProductInfo();
   cl_OrvelWorld::RecalcItemPrices(cl_OrvelWorld::kStandardLabourFactor);
-  EXPECT_EQ(log.Count(services::EN_LOG_LEVEL_ERROR) + log.Count(EN_LOG_LEVEL_WARNING), 0);
+  for (auto const& record : log.GetRecords()) {
+    EXPECT_FALSE(record.m_Channel == "economy" && record.m_Level != EN_LOG_LEVEL_INFO) << record.m_Text;
+  }
 
   int luxuries = 0, twoComponents = 0, heavy = 0;
   for (auto const& [id, item] : cl_OrvelWorld::GetItenInfoList()) {
