@@ -4,12 +4,14 @@
 #include "kernel/Core.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
+#include "orvelgameobjects/TreeData.h"
 
 namespace yarvo::orvelgameobjects {
 
 bool InitLib(kernel::cl_Core& core) {
   kernel::cl_Core::SetInstance(core);
   RegisterGameCommands();
+  InitTreeProperties();
   return true;
 }
 
