@@ -143,7 +143,8 @@ TEST(SampleWorld, LookupTablesReferToRowsThatExist) {
   }
   services::cl_Table const* impacts = database->GetTable("Impacts");
   for (auto* row = impacts->GetNextRecord(-1); row; row = impacts->GetNextRecord(row->GetID())) {
-    if (int const effect = row->GetInt("effecttype")) EXPECT_TRUE(exists("AnimationEffects", effect)) << row->GetID();
+    int const effect = row->GetInt("effecttype");
+    EXPECT_TRUE(effect == 0 || exists("AnimationEffects", effect)) << row->GetID();
   }
 
   EXPECT_EQ(lookup::positions::Name2ID("OverTheMarket"), 1);
