@@ -1,9 +1,14 @@
 // The game's name and ID look-ups and the animation effects of an event.
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "DatabaseFixture.h"
 #include "orvelgameobjects/Lookups.h"
+#include "services/Database.h"
+#include "services/FileSystem.h"
 
 namespace lookuptest {
 namespace {
@@ -104,6 +109,55 @@ INSERT INTO AnimationEffects VALUES (11, 1, 'walk');
   EXPECT_EQ(std::vector<int>(ids, ids + 5), (std::vector<int>{2, 5, 7, 9, 11}));
   EXPECT_EQ(lookup::FindRecordID(1, "", ids, 8), 0);
   EXPECT_EQ(lookup::FindRecordID(1, "walk", ids, 0), 0);
+}
+
+// The sample world's named rows refer to rows that exist, and the look-ups find them by name.
+TEST(SampleWorld, LookupTablesReferToRowsThatExist) {
+  namespace services = yarvo::services;
+  std::filesystem::path const user =
+      std::filesystem::temp_directory_path() / ("orvelii-lookups-pack-" + std::to_string(getpid()));
+  std::filesystem::create_directories(user);
+  ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, user.c_str(), ORVELII_DATA_PACK_DIR));
+  services::cl_Database* database = services::cl_Database::Create();
+  ASSERT_TRUE(database->Import("db/tables.dbt"));
+  lookup::ClearGameLookups();
+  auto exists = [&](char const* table, int id) { return database->GetTable(table)->GetRecord(id) != nullptr; };
+
+  services::cl_Table const* npcs = database->GetTable("BuildingNPC");
+  ASSERT_TRUE(npcs);
+  for (auto* row = npcs->GetNextRecord(-1); row; row = npcs->GetNextRecord(row->GetID())) {
+    EXPECT_TRUE(exists("BuildingTypes", row->GetInt("buildingtype"))) << row->GetID();
+    EXPECT_TRUE(exists("Professions", row->GetInt("profession"))) << row->GetID();
+    EXPECT_TRUE(exists("Measures", row->GetInt("behavior"))) << row->GetID();
+  }
+  services::cl_Table const* resources = database->GetTable("OrvelResource");
+  ASSERT_TRUE(resources);
+  for (auto* row = resources->GetNextRecord(-1); row; row = resources->GetNextRecord(row->GetID())) {
+    EXPECT_TRUE(exists("Buildings", row->GetInt("default_proto"))) << row->GetID();
+    std::vector<services::cl_Entry> const* entries = row->GetList("entries");
+    ASSERT_TRUE(entries && entries->size() % 9 == 0) << row->GetID();
+    for (std::size_t type = 0; type < entries->size(); type += 9) {
+      EXPECT_TRUE(exists("Items", (*entries)[type].GetInt())) << row->GetID();
+      EXPECT_TRUE(exists("Buildings", (*entries)[type + 6].GetInt())) << row->GetID();
+    }
+  }
+  services::cl_Table const* impacts = database->GetTable("Impacts");
+  for (auto* row = impacts->GetNextRecord(-1); row; row = impacts->GetNextRecord(row->GetID())) {
+    int const effect = row->GetInt("effecttype");
+    EXPECT_TRUE(effect == 0 || exists("AnimationEffects", effect)) << row->GetID();
+  }
+
+  EXPECT_EQ(lookup::positions::Name2ID("OverTheMarket"), 1);
+  EXPECT_EQ(lookup::building_npc::Name2ID("TownCrier"), 2);
+  EXPECT_EQ(lookup::orvelresource::Name2ID("HerbMeadow"), 1);
+  EXPECT_EQ(lookup::item::Name2ID("Bread"), 3);
+  int ids[3] = {};
+  EXPECT_EQ(lookup::FindRecordID(100, "walk", ids, 3), 2);
+
+  lookup::ClearGameLookups();
+  services::cl_Database::DestroyInstance();
+  services::cl_FileSystem::DestroyInstance();
+  std::filesystem::remove_all(user);
 }
 
 }  // namespace
