@@ -12,9 +12,11 @@
 
 #include "kernel/SmartPointer.h"
 #include "orvelgameobjects/BuildingInfo.h"
+#include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/OrvelTime.h"
 #include "playcore/SimWorld.h"
 #include "services/Maths.h"
+#include "services/Variant.h"
 
 namespace yarvo::drawcore {
 class i_Camera3D;
@@ -25,7 +27,10 @@ class i_World3D;
 
 namespace yarvo::playcore {
 class cl_GameModule;
+class cl_Measure;
+class cl_MeasureSimObject;
 class cl_PathFinder;
+class i_Game;
 class cl_Position;
 class cl_SimCommand;
 class cl_SimObject;
@@ -35,11 +40,14 @@ namespace yarvo::orvelgameobjects {
 
 class cl_Dynasty;
 class cl_OrvelObject;
+class cl_OrvelTextObject;
 class cl_Settlement;
 struct t_CheckPosition;
 
 // Difficulty of the computer opponents; the settings give it as a number.
 enum en_Difficulty : int32_t {};
+enum en_InventoryType : int32_t;
+enum en_TransferResult : int32_t;
 
 class cl_OrvelWorld : public playcore::cl_SimWorld {
   YARVO_DECLARE_CLASS()
@@ -168,7 +176,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
 
   // ---- plain values ----
   en_Difficulty GetDifficulty() const { return m_eDifficulty; }
-  void SetDifficulty(en_Difficulty difficulty) { m_eDifficulty = difficulty; }
+  // Stores the difficulty and recomputes the item prices.
+  void SetDifficulty(en_Difficulty difficulty);
   int GetNextDynastyNumber() { return m_iNextDynastyNumber++; }
   int GetMaxDynastyNumber() const { return m_iNextDynastyNumber; }
   int GetCreateAITodo() const { return m_iCreateAITodo; }
@@ -338,13 +347,166 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
                                    services::cl_Vector3 const& rotation, bool pay);
 
   // HUD messages and overhead symbols
+ public:
+  // The arguments the text system puts into a message's label.
+  using t_Arguments = std::vector<services::cl_Variant>;
+  using t_Argument = services::cl_Variant;
+
+  // Whether a message about `object` (a quest: its actor), caused by `measure`, is meant for the
+  // local player: caused by one of the player's objects, about nobody, or about one of them.
+  static bool IsPlayerMessage(cl_OrvelObject* object, playcore::cl_Measure* measure);
+  // A news entry (a "messageClass" such as "politics"), shown for `displayTime` game hours (-1.0:
+  // as the HUD likes). Never about an object that serves a dynasty. False without a world or
+  // for a message not meant for the player; true otherwise, also when there is no HUD.
+  static bool ShowHudNewsMessageScript(playcore::cl_MeasureSimObject* receiver, cl_OrvelObject* object,
+                                       kernel::cl_CoreNode* subject, char const* panelParameter, bool waitForAnswer,
+                                       char const* messageClass, float displayTime, uint32_t answerID,
+                                       char const* headerLabel, char const* bodyLabel, t_Arguments& arguments);
+  static bool ShowHudNewsMessage(cl_OrvelObject* object, kernel::cl_CoreNode* subject, char const* panelParameter,
+                                 char const* messageClass, float displayTime, char const* headerLabel,
+                                 char const* bodyLabel, t_Arguments& arguments);
+  static bool ShowHudNewsMessage(cl_OrvelObject* object, kernel::cl_CoreNode* subject, char const* panelParameter,
+                                 char const* messageClass, float displayTime, char const* headerLabel,
+                                 char const* bodyLabel, t_Argument const& p1, t_Argument const& p2,
+                                 t_Argument const& p3, t_Argument const& p4, t_Argument const& p5);
+  // As the news, shown as long as its body takes to read or speak; `displayTime` is not used.
+  static bool ShowHudQuestMessageScript(playcore::cl_MeasureSimObject* receiver, cl_OrvelObject* object,
+                                        kernel::cl_CoreNode* subject, char const* panelParameter, bool waitForAnswer,
+                                        char const* messageClass, float displayTime, uint32_t answerID,
+                                        char const* headerLabel, char const* bodyLabel, t_Arguments& arguments);
+  static bool ShowHudMessageBoxScript(playcore::cl_MeasureSimObject* receiver, cl_OrvelObject* object,
+                                      kernel::cl_CoreNode* subject, char const* panelParameter, bool waitForAnswer,
+                                      uint32_t answerID, char const* headerLabel, char const* bodyLabel,
+                                      t_Arguments& arguments);
+  static bool ShowHudMessageBox(cl_OrvelObject* object, kernel::cl_CoreNode* subject, char const* panelParameter,
+                                char const* headerLabel, char const* bodyLabel, t_Arguments& arguments);
+  static bool ShowHudMessageBox(cl_OrvelObject* object, kernel::cl_CoreNode* subject, char const* panelParameter,
+                                char const* headerLabel, char const* bodyLabel, t_Argument const& p1,
+                                t_Argument const& p2, t_Argument const& p3, t_Argument const& p4,
+                                t_Argument const& p5);
+  // A dialog line of `speaker` to `addressee`. `textIndex` gets the variant spoken, `fadeTime`
+  // the seconds the caller waits (0.0 when it waits for the answer instead). A line the player's
+  // sim is to answer while the camera shows another place becomes a "politics" news entry.
+  // A line about another player's object is not shown and still reports true.
+  static bool ShowHudDialogMessageScript(playcore::cl_MeasureSimObject* receiver, cl_OrvelObject* addressee,
+                                         cl_OrvelObject* speaker, playcore::cl_Measure* measure,
+                                         kernel::cl_CoreNode* subject, char const* panelParameter,
+                                         bool waitForAnswer, uint32_t answerID, int& textIndex, float& fadeTime,
+                                         char const* label, t_Arguments& arguments);
+  static bool ShowHudDialogMessage(cl_OrvelObject* addressee, cl_OrvelObject* speaker, kernel::cl_CoreNode* subject,
+                                   char const* panelParameter, int& textIndex, char const* label,
+                                   t_Arguments& arguments);
+  static bool ShowHudDialogMessage(cl_OrvelObject* addressee, cl_OrvelObject* speaker, kernel::cl_CoreNode* subject,
+                                   char const* panelParameter, int& textIndex, char const* label,
+                                   t_Argument const& p1, t_Argument const& p2, t_Argument const& p3,
+                                   t_Argument const& p4, t_Argument const& p5);
+  // The text becomes the measure's message, which the HUD's measure panel shows.
+  static bool ShowHudMeasureMessage(cl_OrvelObject* object, playcore::cl_Measure* measure, char const* label,
+                                    t_Arguments& arguments);
+  static bool ShowHudMeasureMessage(cl_OrvelObject* object, playcore::cl_Measure* measure, char const* label,
+                                    t_Argument const& p1, t_Argument const& p2, t_Argument const& p3,
+                                    t_Argument const& p4, t_Argument const& p5);
+  static bool ShowHudQuickMessage(cl_OrvelObject* object, char const* label, t_Arguments& arguments);
+  static bool ShowHudQuickMessage(cl_OrvelObject* object, char const* label, t_Argument const& p1,
+                                  t_Argument const& p2, t_Argument const& p3, t_Argument const& p4,
+                                  t_Argument const& p5);
+  static bool ShowHudSystemMessage(cl_OrvelObject* object, char const* label, t_Arguments& arguments);
+  static bool ShowHudSystemMessage(cl_OrvelObject* object, char const* label, t_Argument const& p1,
+                                   t_Argument const& p2, t_Argument const& p3, t_Argument const& p4,
+                                   t_Argument const& p5);
+  // A symbol of `kind` above the object; its number, -1 when refused (no object or label, or,
+  // unless `always`, not the player's), 0 without a world. A refusal uses no number.
+  static int ShowOverheadSymbol(playcore::cl_Measure* measure, playcore::cl_SimObject* object, int kind,
+                                char const* label, bool fixedTime, bool fixedPosition, bool always,
+                                t_Arguments& arguments);
+  static int ShowOverheadSymbol(playcore::cl_Measure* measure, playcore::cl_SimObject* object, int kind,
+                                char const* label, bool fixedTime, bool fixedPosition, bool always,
+                                t_Argument const& p1, t_Argument const& p2, t_Argument const& p3,
+                                t_Argument const& p4, t_Argument const& p5);
+  static bool RemoveOverheadSymbol(int id);
+  static bool RemoveOverheadSymbolsByObject(playcore::cl_SimObject* object);
+  // False without a HUD.
+  static bool RemoveDialogBoxBySpeaker(cl_OrvelObject* speaker);
+  static bool RemoveDialogBoxByEventReceiver(playcore::cl_MeasureSimObject* receiver);
+  static bool ShowMapHighlight(cl_OrvelObject* object, bool showInMinimap, bool showInMap);
+  // Seconds a dialog text stays on screen: from its speech sample's length in the sample data,
+  // fixed in a multiplayer game, else its own fade-out time or its length. -1.0 without a text.
+  static float CalcDialogFadeoutTime(cl_OrvelTextObject* text, bool interactive, cl_OrvelWorld* world,
+                                     playcore::i_Game* game, bool useSample);
+  // Hands out the next overhead symbol number.
+  static int GetNextOverheadSymbolID() { return m_NextOverheadSymbolID++; }
 
   // Item table and prices
  public:
+  // Item ID -> record, walked in ascending ID.
+  using t_ItemInfoList = std::map<int16_t, t_ItemInfo>;
+  static constexpr int kKontorGoodCount = 15;
+  // The first record that InitKontorGoods writes; the need list writes those before it.
+  static constexpr int kFirstKontorGood = 10;
+  // The labour factor of every price computation of the game, whatever the difficulty.
+  static constexpr float kStandardLabourFactor = 7.0f;
+
   // Loads the building-type, building and item tables from the game database and computes the
   // item prices. Every world load calls it before any object of that world is made; the tables
   // are the process's, shared by all worlds.
   static void FillProductInfo();
+  static bool IsItemDataInitialized() { return m_ItemDataInitialized; }
+
+  // Null for an ID the table does not hold (IDs outside 16 bits included).
+  static t_ItemInfo const* GetItemInfo(int id);
+  static int GetItemIdCount();
+  // The ID of the n-th item in ascending ID, from 0; -1 outside the table.
+  static int GetItemIdByNumber(int n);
+  // -1 for an empty table.
+  static int GetMaxItemId();
+  // ITEM_CATEGORY_RESOURCE for an unknown item.
+  static en_ItemCategory Item2Category(int id);
+  // Game hours of one run; -1.0 for an unknown item.
+  static float GetProductionTime(int id);
+  static cl_Recipe const* GetComponents(int id);
+  // "_ITEM_<name>_NAME_+0" (singular) or "_NAME_+1" into `out`, returned as its buffer; "@L???"
+  // alone, `out` untouched, for an unknown item.
+  static char const* ItemID2Label(int id, bool singular, kernel::cl_String& out);
+  static t_ItemInfoList const& GetItenInfoList() { return m_Recipe; }
+  // Names and text labels of the enumerations; "@L???" for a value without one.
+  static char const* en_ItemType2String(en_ItemType type);
+  static char const* en_ItemCategory2Label(en_ItemCategory category);
+  static char const* en_Need2Label(en_Need need);
+  static char const* en_Rank2Label(en_Rank rank);
+
+  // The item's price, computing it (and its ingredients') first when it is not yet computed.
+  static float _CalcPrice(t_ItemInfo* info, float factor);
+  // Recomputes every price that is not fixed. The setting "GAME"/"LogItemPrices" may name a
+  // file of the write root's folder "logs" that gets one line per item.
+  static void RecalcItemPrices(float factor);
+  // The same with the labour factor of this world's difficulty.
+  void RecalcItemPrices();
+  static float DifficultyLabourFactor(en_Difficulty difficulty);
+  // Replaces an item's editable fields and recipe (three entries, amount 0 for none), logging
+  // each change on "ECONOMY", and recomputes every price; false for an unknown item.
+  static bool UpdateItem(int id, float buildtime, int count, int const* counts, int const* ids, en_ItemType type,
+                         en_ItemCategory category, en_Need need, en_Rank rank);
+  // Records 10 to 14: the goods of need NEED_LUXORY, offered by the trading posts in turn.
+  void InitKontorGoods();
+  static int GetKontorGoodCount() { return kKontorGoodCount; }
+  // Null outside 0..14.
+  t_KontorGoodInfo* GetKontorGoodInfo(int index);
+  // The market's transfer of goods against money, without its result counters.
+  static en_TransferResult Transfer(cl_OrvelObject* actor, cl_OrvelObject* buyer, cl_OrvelObject* seller,
+                                    en_InventoryType sourceType, en_InventoryType destType, int item, int count,
+                                    bool allOrNothing, bool checkRange);
+
+ private:
+  // Fills the item table from "Items" and the producers from "BuildingUpgrades"; false when
+  // "Items" is missing.
+  static bool LoadItemTable();
+  // False when "BuildingUpgrades" is missing.
+  static bool LoadItemProducers();
+  static t_ItemInfo* FindItem(int id);
+
+  static t_ItemInfoList m_Recipe;
+  static bool m_ItemDataInitialized;
+  t_KontorGoodInfo m_KontorGoods[kKontorGoodCount];
 
   // Building tables
  public:
