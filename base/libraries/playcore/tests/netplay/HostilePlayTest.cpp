@@ -102,16 +102,7 @@ class cl_HonestRole : public cl_OrderedRole {
       Command(Move(OwnWalker(), x, m_Role == "host" ? 2.0f : -2.0f));
     }
     if (m_PlayedAt < 0 && Walker(1) && Walker(2)) m_PlayedAt = m_Noted;
-    if (orders.order == "end" && orders.endFrame >= 0) {
-      auto found = m_spPlayer->m_Worlds.find(orders.endFrame);
-      if (found == m_spPlayer->m_Worlds.end()) {
-        Say("ending");
-        return false;
-      }
-      WriteFile(m_Dir / (m_Role + ".save"), std::string(found->second.begin(), found->second.end()));
-      Say("done");
-      return true;
-    }
+    if (orders.order == "end" && orders.endFrame >= 0) return HandOverWorld(orders.endFrame);
     Say(m_PlayedAt >= 0 && m_Noted >= m_PlayedAt + 15 ? "played" : "playing");
     return false;
   }

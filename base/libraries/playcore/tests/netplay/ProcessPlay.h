@@ -302,6 +302,18 @@ class cl_Role {
     m_Frames.flush();
   }
 
+  // Hands over the world of the end frame once this player ran it ("<role>.save"); true then.
+  bool HandOverWorld(int endFrame) {
+    auto found = m_spPlayer->m_Worlds.find(endFrame);
+    if (found == m_spPlayer->m_Worlds.end()) {
+      Say("ending");
+      return false;
+    }
+    WriteFile(m_Dir / (m_Role + ".save"), std::string(found->second.begin(), found->second.end()));
+    Say("done");
+    return true;
+  }
+
   std::string m_Role;
   fs::path m_Dir;
   cl_SmartPointer<st_Player> m_spPlayer;

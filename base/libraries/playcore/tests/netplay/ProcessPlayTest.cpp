@@ -121,16 +121,7 @@ class cl_RolePlayer : public cl_Role {
       Say(leads && WalkerHeads(1, 0.0f) ? "moved" : "migrating");
       return false;
     }
-    if (order == "end" && endFrame >= 0) {
-      auto found = m_spPlayer->m_Worlds.find(endFrame);
-      if (found == m_spPlayer->m_Worlds.end()) {
-        Say("ending");
-        return false;
-      }
-      WriteFile(m_Dir / (m_Role + ".save"), std::string(found->second.begin(), found->second.end()));
-      Say("done");
-      return true;
-    }
+    if (order == "end" && endFrame >= 0) return HandOverWorld(endFrame);
     return false;
   }
 
