@@ -60,12 +60,12 @@ class WaveOutput : public ::testing::Test {
   void TearDown() override { audio::Close(); }
 
   static void WaitWhilePlaying(int voice) {
-    auto const limit = std::chrono::steady_clock::now() + 5s;
+    auto const limit = std::chrono::steady_clock::now() + 30s;
     while (audio::IsPlaying(voice) && std::chrono::steady_clock::now() < limit) {
       audio::Update();
       std::this_thread::sleep_for(5ms);
     }
-    EXPECT_FALSE(audio::IsPlaying(voice));
+    EXPECT_FALSE(audio::IsPlaying(voice)) << "voice " << voice << " still plays after 30 s";
     std::this_thread::sleep_for(80ms);  // silence before the next sound
   }
 
@@ -238,7 +238,7 @@ TEST(DeviceOutput, FallsBackToNullWithoutADevice) {
 // Pushed sound, fed a little at a time as a movie does, comes out whole and at the level of
 // the same tone played as a sample.
 TEST_F(WaveOutput, PushedSoundPlaysWholeAtItsLevel) {
-  std::vector<std::int16_t> const tone = fx::Sine(1, kRate, 0.6, 1000.0, 0.5);
+  std::vector<std::int16_t> const tone = fx::Sine(1, kRate, 1.2, 1000.0, 0.5);
   fx::Bytes const wav = fx::MakeWav(1, kRate, 16, tone);
   int const sample = audio::LoadSample(wav.data(), wav.size(), audio::LOAD_2D);
   ASSERT_GE(sample, 0);
@@ -246,25 +246,33 @@ TEST_F(WaveOutput, PushedSoundPlaysWholeAtItsLevel) {
 
   int const stream = audio::OpenPcmStream(kRate, 1);
   ASSERT_GE(stream, 0);
+  std::size_t pushed = 0;
+  // 20 ms at a time; true once `until` frames are in.
+  auto const push = [&](std::size_t until) {
+    auto const limit = std::chrono::steady_clock::now() + 30s;
+    while (pushed < until && std::chrono::steady_clock::now() < limit) {
+      std::size_t const chunk = std::min<std::size_t>(kRate / 50, until - pushed);
+      long const taken = audio::PushPcm(stream, tone.data() + pushed, chunk);
+      if (taken < 0) return false;
+      pushed += static_cast<std::size_t>(taken);
+      audio::Update();
+      std::this_thread::sleep_for(10ms);
+    }
+    return pushed == until;
+  };
+  // Like a movie, the sound is a little ahead before it starts: the writer mixes in real time,
+  // and a feeder that falls behind the mix (a loaded machine can stall either) leaves a gap.
+  ASSERT_TRUE(push(kRate / 2)) << pushed << " frames taken before playing";
   int const voice = audio::PlayStream(stream, false);
   ASSERT_GE(voice, 0);
-  std::size_t pushed = 0;
-  auto const limit = std::chrono::steady_clock::now() + 5s;
-  while (pushed < tone.size() && std::chrono::steady_clock::now() < limit) {
-    std::size_t const chunk = std::min<std::size_t>(kRate / 50, tone.size() - pushed);
-    long const taken = audio::PushPcm(stream, tone.data() + pushed, chunk);
-    ASSERT_GE(taken, 0);
-    pushed += static_cast<std::size_t>(taken);
-    audio::Update();
-    std::this_thread::sleep_for(10ms);
-  }
+  ASSERT_TRUE(push(tone.size())) << pushed << " of " << tone.size() << " frames taken within 30 s";
   ASSERT_TRUE(audio::EndPcm(stream));
   WaitWhilePlaying(voice);
   EXPECT_EQ(audio::GetPcmFramesPlayed(stream), static_cast<std::int64_t>(tone.size()));
 
   std::vector<st_Burst> const bursts = Bursts();
   ASSERT_EQ(bursts.size(), 2u);
-  EXPECT_NEAR(bursts[1].seconds, 0.6, 0.03);  // no gap, nothing lost
+  EXPECT_NEAR(bursts[1].seconds, 1.2, 0.03);  // no gap, nothing lost
   EXPECT_NEAR(bursts[1].left / bursts[0].left, 1.0, 0.02);
   EXPECT_NEAR(bursts[1].right / bursts[0].right, 1.0, 0.02);
 }

@@ -46,8 +46,11 @@ bool StartVirtualDisplay(std::string& why) {
       dup2(devNull, STDOUT_FILENO);
       dup2(devNull, STDERR_FILENO);
     }
+    // -noreset: by default the server resets whenever its last client leaves, and a client that
+    // connects during the reset is refused. Tests open and close connections in turn, and a
+    // loaded machine makes that reset slow enough to be hit.
     execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeFds[1]);

@@ -100,9 +100,13 @@ TEST_F(SplashTest, ShowsOnARealDisplayUntilClosed) {
   cl_SmartPointer<cl_WinBitmapWindow> splash = new cl_WinBitmapWindow();
   for (int round = 0; round < 2; ++round) {  // closed, then opened again under the same name
     splash->Open(nullptr, "OrvelII", bitmap.c_str());
-    for (int i = 0; i < 400 && !splash->IsShown(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(splash->IsShown());
-    EXPECT_EQ(splash->GetWindow(), 1);
+    // The splash thread shows the window and then hands it to the object; a loaded machine may
+    // leave a while between the two, and before either.
+    auto const limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(splash->IsShown() && splash->GetWindow() == 1) && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(splash->IsShown()) << "round " << round << ": not shown within 30 s";
+    EXPECT_EQ(splash->GetWindow(), 1) << "round " << round << ": no window within 30 s";
     splash->Close();
     EXPECT_FALSE(splash->IsShown());
     EXPECT_EQ(splash->GetWindow(), 0);

@@ -172,6 +172,17 @@ class cl_Processes {
     }
     return false;
   }
+  // Waits until the role's log holds `text`; false after the stage's limit or when the player
+  // failed.
+  bool AwaitLogged(char const* role, std::string const& text) {
+    auto const deadline = Clock::now() + kStageLimit;
+    while (Clock::now() < deadline) {
+      if (ReadFile(m_Dir / (std::string(role) + ".log")).find(text) != std::string::npos) return true;
+      if (ReadState(m_Dir, role).word.rfind("failed", 0) == 0) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
   // What the players logged, for a failure's message.
   std::string Logs() const {
     std::string text;
