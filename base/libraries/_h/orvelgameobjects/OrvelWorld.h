@@ -345,6 +345,12 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // are the process's, shared by all worlds.
   static void FillProductInfo();
 
+  // Names of measure repeat timers
+ public:
+  // "_MRT_" and the measure ID, with a target also "_" and its object ID; false (the name
+  // untouched) for a measure ID below 1.
+  static bool GetMeasureRepeatTimerName(int measureID, playcore::cl_SimObject* target, kernel::cl_String& name);
+
   // Building tables
  private:
   // Fills the building-type and building tables; false when a table is missing, which ends
