@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/SmartPointer.h"
+#include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/OrvelTime.h"
 #include "playcore/SimWorld.h"
 #include "services/Maths.h"
@@ -352,10 +353,51 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   static bool GetMeasureRepeatTimerName(int measureID, playcore::cl_SimObject* target, kernel::cl_String& name);
 
   // Building tables
+ public:
+  // Prototype ID -> record, and type -> record: the process's tables, walked in ascending key
+  // order so that every search gives the match with the lowest key on every peer. ID 0 is never
+  // a prototype.
+  using t_BuildingMap = std::map<int32_t, t_BuildingInfo>;
+  using t_BuildingTypeMap = std::map<int32_t, t_BuildingTypeInfo>;
+
+  // Null when the prototype (or type) is not in the table. Records stay valid until the next
+  // world load.
+  static t_BuildingInfo const* GetBuildingInfo(int proto);
+  static t_BuildingTypeInfo const* GetBuildingTypeInfo(en_BuildingType type);
+  static t_BuildingMap const& GetBuildingList() { return m_Building; }
+  static t_BuildingTypeMap const& GetBuildingTypeList() { return m_BuildingType; }
+  // The highest prototype ID; -1 for an empty table.
+  static int GetBuildingMaxProto();
+  // The first type whose name equals `name` by ASCII case folding; 0 when none does.
+  static en_BuildingType String2BuildingType(char const* name);
+  // Internal names; "@L???" for values without one.
+  static char const* en_BuildingClass2String(en_BuildingClass cls);
+  static char const* en_BuildingType2String(en_BuildingType type);
+
+  // Searches. Class and type 0 match any, level and sublevel -1 match any.
+  // The first match in ascending ID; -1 when none.
+  static int FindBuildingProto(en_BuildingClass cls, en_BuildingType type, int level, int sublevel);
+  // Replaces `out` by every match in ascending ID.
+  void GetBuildingProtos(std::vector<int>& out, en_BuildingClass cls, en_BuildingType type, int level);
+  // One match drawn from the world's generator; -1, without a draw, when none.
+  int GetBuildingProtoRandom(en_BuildingClass cls, en_BuildingType type, int level);
+  // Appends the buildable workshops that a character of the class (0: any) may build, of the
+  // religion (-1: any) where the type is a church.
+  void FindBuildingProtos(en_CharacterClassType charClass, int level, int sublevel, en_Religion religion,
+                          std::vector<int>& out);
+  // Appends the prototypes that a building of `proto` levels up into: the next level of its
+  // class and type, and of its variant unless it has none (sublevel 0).
+  static void GetLevelUpBuilding(int proto, std::vector<int>& out);
+  // The lowest level-1 prototype of the same class and type; 0 when none.
+  int GetStartBuildingProto(int proto);
+
  private:
   // Fills the building-type and building tables; false when a table is missing, which ends
   // the whole load there.
   static bool LoadBuildingTables();
+
+  static t_BuildingMap m_Building;
+  static t_BuildingTypeMap m_BuildingType;
 };
 
 }  // namespace yarvo::orvelgameobjects
