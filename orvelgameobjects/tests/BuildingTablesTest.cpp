@@ -13,6 +13,8 @@
 
 #include "OrvelWorldFixture.h"
 #include "playcore/DualMap.h"
+#include "services/Database.h"
+#include "services/FileSystem.h"
 #include "services/Log.h"
 #include "services/SyncLogger.h"
 
@@ -424,6 +426,90 @@ TEST_F(BuildingTablesTest, ClassAndTypeNames) {
                                                {-1, "@L???", "@L???"}}) {
     EXPECT_STREQ(cl_OrvelWorld::en_BuildingClass2String(en_BuildingClass(c.m_Value)), c.m_Class) << c.m_Value;
     EXPECT_STREQ(cl_OrvelWorld::en_BuildingType2String(en_BuildingType(c.m_Value)), c.m_Type) << c.m_Value;
+  }
+}
+
+}  // namespace
+}  // namespace worldtest
+
+namespace worldtest {
+namespace {
+
+// The sample world's prototypes with the locators of its built data pack.
+class SampleBuildingsTest : public OrvelWorldFixture {
+ protected:
+  void SetUp() override {
+    OrvelWorldFixture::SetUp();
+    playcore::cl_DualMap::GetInstance()->SetMapType(1);
+    services::cl_FileSystem::DestroyInstance();
+    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, (m_Root / "user").c_str(),
+                                                            ORVELII_DATA_PACK_DIR));
+    ASSERT_TRUE(services::cl_Database::Create()->Import("db/tables.dbt"));
+  }
+  void TearDown() override {
+    playcore::cl_DualMap::GetInstance()->SetMapType(1);
+    OrvelWorldFixture::TearDown();
+  }
+  std::vector<std::string> LoadAndCollectLocatorLines() {
+    services::cl_LogCapture log;
+    cl_OrvelWorld::FillProductInfo();
+    std::vector<std::string> lines;
+    for (auto const& record : log.GetRecords()) {
+      if (record.m_Text.find("@Locator") != std::string::npos || record.m_Text.find("@CMF") != std::string::npos ||
+          record.m_Text.find("@Database") != std::string::npos)
+        lines.push_back(record.m_Text);
+    }
+    return lines;
+  }
+};
+
+TEST_F(SampleBuildingsTest, EveryModelHasItsLocators) {
+  // Only the well, which stands in the open, lacks edges.
+  EXPECT_EQ(LoadAndCollectLocatorLines(), (std::vector<std::string>{"@Locator #W buildings/Well: no edge locators"}));
+  EXPECT_EQ(cl_OrvelWorld::GetBuildingInfo(0), nullptr);
+  EXPECT_EQ(cl_OrvelWorld::GetBuildingMaxProto(), 25);
+  EXPECT_EQ(cl_OrvelWorld::GetBuildingList().size(), 25u);
+  for (auto const& [id, info] : cl_OrvelWorld::GetBuildingList()) {
+    EXPECT_NE(cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(info.type)), nullptr) << id;
+    if (info.model == 0 || info.type == EN_BUILDINGTYPE_WELL) continue;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(info.hasWallEdge[i]) << id << " corner " << i;
+    // Corners go round the footprint: opposite corners are mirrored through the origin.
+    EXPECT_EQ(info.wallEdge[0].x, -info.wallEdge[2].x) << id;
+    EXPECT_EQ(info.wallEdge[1].z, -info.wallEdge[3].z) << id;
+    EXPECT_GT(info.entry.z, info.wallEdge[2].z) << id;  // in front of the door
+  }
+  t_BuildingInfo const* kontor = cl_OrvelWorld::GetBuildingInfo(25);
+  ASSERT_NE(kontor, nullptr);
+  EXPECT_EQ(kontor->buildmode, EN_BUILDMODE_WATERSIDE);
+  for (bool present : kontor->hasWaterEdge) EXPECT_TRUE(present);
+  t_BuildingInfo const* townhall = cl_OrvelWorld::GetBuildingInfo(22);
+  ASSERT_NE(townhall, nullptr);
+  EXPECT_FALSE(townhall->isbuildable);  // buildmode 0
+  EXPECT_STREQ(townhall->modelPath.GetBuffer(), "buildings/Townhall");
+  EXPECT_EQ(cl_OrvelWorld::GetBuildingInfo(10)->levelUps, (std::vector<int>{11, 12}));
+  EXPECT_EQ(cl_OrvelWorld::String2BuildingType("Church_Cath"), EN_BUILDINGTYPE_CHURCH_CATH);
+
+  std::vector<int> artisans;
+  m_spWorld->FindBuildingProtos(en_CharacterClassType(2), 1, -1, en_Religion(-1), artisans);
+  EXPECT_EQ(artisans, (std::vector<int>{13, 15, 16, 17}));
+}
+
+TEST_F(SampleBuildingsTest, MapTypeZeroAndTestBuildingsHaveTheirModels) {
+  playcore::cl_DualMap::GetInstance()->SetMapType(0);
+  EXPECT_EQ(LoadAndCollectLocatorLines().size(), 1u);
+  t_BuildingInfo const* townhall = cl_OrvelWorld::GetBuildingInfo(22);
+  ASSERT_NE(townhall, nullptr);
+  EXPECT_STREQ(townhall->modelPath.GetBuffer(), "buildings/Townhall_Vienna");
+  EXPECT_TRUE(townhall->hasWallEdge[3]);
+  EXPECT_EQ(townhall->wallEdge[2], cl_Vector3(500, 0, 400));
+
+  playcore::cl_DualMap::GetInstance()->SetMapType(1);
+  m_spGame->SetSettingInt("GAME", "UseTestBuildings", 1);
+  EXPECT_TRUE(LoadAndCollectLocatorLines().empty());
+  for (auto const& [id, info] : cl_OrvelWorld::GetBuildingList()) {
+    if (info.model == 0) continue;
+    EXPECT_STREQ(info.modelPath.GetBuffer(), "buildings/Test_Building") << id;
+    EXPECT_TRUE(info.hasWallEdge[0]) << id;
   }
 }
 

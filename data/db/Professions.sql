@@ -1,0 +1,35 @@
+-- Professions by their value: "classid" is the character class of the people of the profession
+-- (1 patron, 2 artisan, 3 scholar, 4 chiseler, 5 bondman; 0 none), "working_start" the hour
+-- their work begins and "working_time" its length in hours; the ten skill columns are the
+-- profession's base values (1 to 10).
+CREATE TABLE Professions (
+  id INTEGER PRIMARY KEY,
+  name TEXT,
+  classid INTEGER,
+  working_time INTEGER,
+  working_start INTEGER,
+  consti INTEGER,
+  dex INTEGER,
+  charisma INTEGER,
+  fighting INTEGER,
+  craftman INTEGER,
+  shadow INTEGER,
+  rhetoric INTEGER,
+  empathy INTEGER,
+  bargain INTEGER,
+  secret INTEGER
+);
+--                              id  name           cls time start co dx ch fi cr sh rh em ba se
+INSERT INTO Professions VALUES ( 0, 'none',         0,  0,  0,    1, 1, 1, 1, 1, 1, 1, 1, 1, 1);
+INSERT INTO Professions VALUES ( 1, 'peasant',      1, 10,  6,    5, 3, 2, 2, 3, 1, 1, 3, 3, 1);
+INSERT INTO Professions VALUES ( 2, 'brewer',       1,  9,  8,    4, 3, 4, 2, 4, 1, 3, 3, 4, 1);
+INSERT INTO Professions VALUES ( 4, 'baker',        1,  9,  4,    4, 4, 3, 1, 5, 1, 2, 3, 3, 1);
+INSERT INTO Professions VALUES ( 5, 'blacksmith',   2, 10,  7,    6, 4, 2, 4, 6, 1, 1, 2, 3, 1);
+INSERT INTO Professions VALUES ( 6, 'joiner',       2,  9,  7,    4, 5, 2, 2, 6, 1, 2, 2, 3, 1);
+INSERT INTO Professions VALUES ( 7, 'tailor',       2,  9,  8,    3, 6, 3, 1, 5, 1, 2, 3, 4, 1);
+INSERT INTO Professions VALUES ( 9, 'alchemist',    3,  8,  9,    2, 4, 3, 1, 3, 3, 3, 3, 3, 6);
+INSERT INTO Professions VALUES (10, 'towncrier',    0,  8,  8,    3, 2, 5, 1, 1, 1, 6, 3, 2, 1);
+INSERT INTO Professions VALUES (11, 'priest',       3,  8,  7,    2, 2, 5, 1, 1, 1, 6, 6, 2, 4);
+INSERT INTO Professions VALUES (13, 'miner',        2, 10,  6,    7, 3, 1, 3, 4, 1, 1, 1, 2, 1);
+INSERT INTO Professions VALUES (19, 'dynastychar',  0,  0,  0,    3, 3, 3, 3, 3, 3, 3, 3, 3, 3);
+INSERT INTO Professions VALUES (37, 'vendor',       0,  9,  8,    3, 3, 5, 1, 1, 2, 5, 3, 7, 1);
