@@ -3,12 +3,14 @@
 #include "GameCommandTable.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
+#include "orvelgameobjects/TreeData.h"
 
 namespace yarvo::orvelgameobjects {
 
 bool InitLib(kernel::cl_Core& core) {
   kernel::cl_Core::SetInstance(core);
   RegisterGameCommands();
+  InitTreeProperties();
   return true;
 }
 
