@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "HudDouble.h"
 #include "OrvelWorldFixture.h"
 #include "drawcore/SoundEngine.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
@@ -81,13 +82,6 @@ class cl_SoundSystemDouble : public yarvo::drawcore::cl_SoundEngine {
   std::vector<std::string> m_Asked;
   std::vector<i_Sample*> m_Freed;
   bool m_Plays = true;
-};
-
-// The game camera, showing the room the test sets (none: outdoors).
-class cl_CameraDouble : public cl_OrvelCameraCtrl {
- public:
-  yarvo::playcore::cl_SimObject* GetRoom() override { return m_pRoom; }
-  yarvo::playcore::cl_SimObject* m_pRoom = nullptr;
 };
 
 class ObjectSoundTest : public OrvelWorldFixture {
@@ -178,8 +172,7 @@ TEST_F(ObjectSoundTest, SoundsThatCannotBeHadAreLoggedFailures) {
 }
 
 TEST_F(ObjectSoundTest, TheSoundPausesWhileTheCameraShowsAnotherAreaCheckedOnceAMinute) {
-  cl_SmartPointer<cl_CameraDouble> camera = new cl_CameraDouble();
-  m_spGame->AttachModule("CameraCtrl", *camera);
+  cl_SmartPointer<huddouble::cl_CameraCtrlDouble> camera = huddouble::cl_CameraCtrlDouble::Attach(*m_spGame);
   cl_OrvelObject* object = Object();
   cl_SmartPointer<playcore::cl_SimObject> room = new playcore::cl_SimObject();
   room->SetID(77);
@@ -191,18 +184,18 @@ TEST_F(ObjectSoundTest, TheSoundPausesWhileTheCameraShowsAnotherAreaCheckedOnceA
   object->PingMinute();
   EXPECT_TRUE(sample.m_Calls.empty());
   // The camera goes into a room and out again within the minute: nothing changes.
-  camera->m_pRoom = room;
-  camera->m_pRoom = nullptr;
+  camera->EnterBuilding(nullptr, room);
+  camera->EnterTerrain();
   object->PingMinute();
   EXPECT_TRUE(sample.m_Calls.empty());
   // In the room at the ping: stopped once, however many minutes it stays.
-  camera->m_pRoom = room;
+  camera->EnterBuilding(nullptr, room);
   object->PingMinute();
   object->PingMinute();
   EXPECT_EQ(sample.m_Calls, (std::vector<std::string>{"stop"}));
   EXPECT_TRUE(object->IsSoundPausedByArea());
   // Back outdoors: started again where it was.
-  camera->m_pRoom = nullptr;
+  camera->EnterTerrain();
   object->PingMinute();
   EXPECT_EQ(sample.m_Calls, (std::vector<std::string>{"stop", "play"}));
   EXPECT_FALSE(object->IsSoundPausedByArea());

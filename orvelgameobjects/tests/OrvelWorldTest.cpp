@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "HudDouble.h"
 #include "OrvelWorldFixture.h"
 #include "SimFixture.h"
 #include "kernel/ClassRegistrar.h"
@@ -57,21 +58,6 @@ class cl_PresetManagerDouble : public kernel::cl_CoreNode {
 cl_Root* MakePresetManagerDouble() { return new cl_PresetManagerDouble(); }
 st_ObjectCreateStruct g_PresetManagerCS("cl_PresetManager", &MakePresetManagerDouble, &kernel::cl_CoreNode::m_cs, 0);
 st_ObjectCreateStruct* cl_PresetManagerDouble::GetCreateStruct() const { return &g_PresetManagerCS; }
-
-// The HUD: notes what reaches it and what the game and world hold at that moment.
-class cl_HudDouble : public playcore::cl_GameModule {
- public:
-  playcore::CommandReturnType ProcessCommand(playcore::cl_Command& command) override {
-    std::ostringstream line;
-    line << "Type " << command.GetValueInt("Type") << " statistics "
-         << (GetGame()->GetModuleByName("StatisticsCtrl") ? "attached" : "detached") << " dead men "
-         << m_pWorld->GetDeadMen().size() << " objects " << m_pWorld->GetObjectCount();
-    m_Seen.push_back(line.str());
-    return playcore::COMMAND_CONSUMED;
-  }
-  cl_OrvelWorld* m_pWorld = nullptr;
-  std::vector<std::string> m_Seen;
-};
 
 class OrvelWorldTest : public OrvelWorldFixture {
  protected:
@@ -208,10 +194,17 @@ TEST_F(OrvelWorldTest, FollowMeAsksForObjectOneUntilItIsMissing) {
 }
 
 TEST_F(OrvelWorldTest, ExitDetachesStatisticsAndTellsTheHudBeforeTheObjectsGo) {
-  cl_SmartPointer<cl_HudDouble> hud = new cl_HudDouble();
-  hud->m_pWorld = m_spWorld;
-  cl_SmartPointer<cl_HudDouble> statistics = new cl_HudDouble();
-  m_spGame->AttachModule("Hud", *hud);
+  // What the game and the world hold when the notice reaches the HUD.
+  std::vector<std::string> seen;
+  cl_SmartPointer<huddouble::cl_HudDouble> hud = huddouble::cl_HudDouble::Attach(*m_spGame);
+  hud->m_OnCommand = [&](playcore::cl_Command& command) {
+    std::ostringstream line;
+    line << "Type " << command.GetValueInt("Type") << " statistics "
+         << (m_spGame->GetModuleByName("StatisticsCtrl") ? "attached" : "detached") << " dead men "
+         << m_spWorld->GetDeadMen().size() << " objects " << m_spWorld->GetObjectCount();
+    seen.push_back(line.str());
+  };
+  cl_SmartPointer<huddouble::cl_HudDouble> statistics = new huddouble::cl_HudDouble();
   m_spGame->AttachModule("StatisticsCtrl", *statistics);
   ASSERT_EQ(cl_OrvelWorld::GetHud(), hud.Get());
   cl_SmartPointer<playcore::cl_SimObject> dead = new playcore::cl_SimObject();
@@ -219,7 +212,7 @@ TEST_F(OrvelWorldTest, ExitDetachesStatisticsAndTellsTheHudBeforeTheObjectsGo) {
   m_spWorld->GetDeadMen()[40] = dead;
 
   EXPECT_TRUE(m_spWorld->Exit());
-  EXPECT_EQ(hud->m_Seen, (std::vector<std::string>{"Type 42 statistics detached dead men 0 objects 1"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Type 42 statistics detached dead men 0 objects 1"}));
   EXPECT_EQ(m_spGame->GetModuleByName("StatisticsCtrl"), nullptr);
   EXPECT_EQ(m_spWorld->GetObjectByID(40), nullptr);
   EXPECT_EQ(m_spWorld->GetObjectCount(), 0);

@@ -10,6 +10,7 @@
 #include "drawcore/World3D.h"
 #include "drawcore/VectorProperty.h"
 #include "kernel/ClassRegistrar.h"
+#include "KindOfName.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/Market.h"
@@ -28,13 +29,6 @@ namespace yarvo::orvelgameobjects {
 YARVO_IMPLEMENT_CLASS(cl_OrvelObject, playcore::cl_MeasureSimObject, 24)
 
 namespace {
-
-// Classes of later parts of the game are asked for by name, so that the base works before they
-// exist and every subclass registered under the name counts.
-bool IsKindOfClass(cl_Root const& object, char const* className) {
-  st_ObjectCreateStruct const* cs = cl_ClassRegistrar::FindCreateStruct(className);
-  return cs && cl_Root::IsKindOf(object.GetCreateStruct(), cs);
-}
 
 // Classes whose objects get the standard inventory at Init.
 constexpr char const* kStockedClasses[] = {"cl_Building", "cl_MovingSimObject", "cl_OrvelResource", "cl_Market"};
@@ -63,7 +57,7 @@ bool cl_OrvelObject::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolde
   bool const result = playcore::cl_MeasureSimObject::Init(world, properties);
   if (!GetInventory(INVENTORY_STD)) {
     for (char const* className : kStockedClasses) {
-      if (!IsKindOfClass(*this, className)) continue;
+      if (!IsKindOfName(this, className)) continue;
       AddInventory(new cl_Inventory(), INVENTORY_STD);
       break;
     }

@@ -6,6 +6,7 @@
 #include "drawcore/World3D.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
+#include "KindOfName.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -32,13 +33,6 @@ constexpr int kShips = 8;
 // The create struct of a class handle; null for a handle no class has.
 st_ObjectCreateStruct const* ClassOf(int handle) {
   return cl_ClassRegistrar::GetCreateStructByHandle(static_cast<uint32_t>(handle));
-}
-
-// Whether the object is of the class registered under `className` (a class that later parts
-// of the game bring); false while this build has none.
-bool IsKindOfName(cl_Root const* object, char const* className) {
-  st_ObjectCreateStruct const* cs = cl_ClassRegistrar::FindCreateStruct(className);
-  return object && cs && cl_Root::IsKindOf(object->GetCreateStruct(), cs);
 }
 
 }  // namespace
