@@ -501,6 +501,9 @@ TEST_F(Database, BuildStopsRunawaySql) {
       {"CREATE TABLE T (id INTEGER PRIMARY KEY, t TEXT);"
        "INSERT INTO T VALUES (1, zeroblob(20000000));",
        "too big"},
+      {"CREATE TABLE T (id INTEGER PRIMARY KEY, t TEXT);"
+       "INSERT INTO T VALUES (1, printf('%.*c', 999999999, 'x'));",
+       "too big"},
       {"CREATE TABLE T (id INTEGER PRIMARY KEY);"
        "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r;",
        "stopped after 10000000 steps"},
@@ -661,6 +664,11 @@ TEST_F(Database, SqlAcceptedAndRefused) {
       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c",
       "SELECT id FROM Items WHERE price = ?",  // no value for the parameter
       "SELECT zeroblob(10)",
+      // Values past the length limit, refused before they are made: SQLite's own printf spent
+      // seconds on the first and returned NULL.
+      "SELECT printf('%.*c', 999999999, 'x')",
+      "SELECT format('%999999999d', 1)",
+      "SELECT length(printf('%.*c', 2000000, 'x'))",
       "SELECT 5000000000",
       "SELECT nothing FROM Items",
       "",

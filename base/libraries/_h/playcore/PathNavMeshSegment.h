@@ -33,7 +33,8 @@ class cl_PathNavmeshNode : public i_PathNode {
   cl_PathNavmeshNode& operator=(cl_PathNavmeshNode const&) = delete;
 
   // The run's midpoint.
-  Cell GetXYPos() const override { return {(m_Start.x + m_End.x) >> 1, (m_Start.y + m_End.y) >> 1}; }
+  Cell GetXYPos() const override { return Midpoint(m_Start, m_End); }
+  static Cell Midpoint(Cell const& start, Cell const& end) { return {(start.x + end.x) >> 1, (start.y + end.y) >> 1}; }
   float GetMovementFactor() const override { return m_fMovementFactor; }
   int GetDir() const { return m_Dir; }
   int GetFillID() const { return m_FillID; }

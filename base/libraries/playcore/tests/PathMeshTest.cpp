@@ -66,6 +66,44 @@ TEST_F(Mesh, PortalsOfAnOpenSegment) {
   EXPECT_FALSE(segment->IsValidPortalTo({20, 5}, {31, 4}));
 }
 
+// A run of one cell closed at a corner that is a wall: on the bottom and left sides its midpoint
+// would round onto that corner. The only way between the map's halves leads through such a
+// portal, so the search enters its segment there and must get a waypoint a mover can stand on.
+TEST_F(Mesh, APortalOfOneCellBesideAWalledCornerIsItsOwnWaypoint) {
+  struct st_Case {
+    char const* what;
+    Cell gap, from, to;
+  } const cases[] = {
+      {"left side, its top cell", {16, 17}, {5, 58}, {25, 20}},
+      {"bottom side, its left cell", {17, 31}, {58, 45}, {25, 20}},
+  };
+  int mapID = 1;
+  for (auto const& c : cases) {
+    auto rows = OpenRows(64, 64);
+    for (int i = 0; i < 64; ++i) {
+      Cell const wall = c.gap.x == 16 ? Cell(16, i) : Cell(i, 31);
+      if (wall != c.gap) rows[static_cast<size_t>(wall.y)][static_cast<size_t>(wall.x)] = '#';
+    }
+    AddMap(mapID, rows, true);
+    std::string const name = "BITMAPm" + std::to_string(mapID) + ".bmp";
+    cl_PathSegmentCaretaker* caretaker = m_pFinder->GetCaretaker(name.c_str(), 0, false);
+    ASSERT_NE(caretaker, nullptr) << c.what;
+    cl_PathNavmeshNode* portal = caretaker->GetSegment(c.gap.x, c.gap.y)->GetNearestLink(nullptr, c.gap, c.gap);
+    ASSERT_NE(portal, nullptr) << c.what;
+    EXPECT_EQ(portal->GetXYPos(), c.gap) << c.what;
+    ASSERT_TRUE(caretaker->PreCalculateSegmentNodeWeight(mapID, 0)) << c.what;
+    std::unique_ptr<cl_PathGrid> grid(st_PathGridTesting::CreateGrid(*m_pFinder, mapID, 0));
+    ASSERT_EQ(grid->FindPath(c.from, c.to), EN_PATHSTATE_FINISHED) << c.what;
+    for (Cell const& cell : grid->GetWaypoints()) EXPECT_TRUE(grid->IsPassable(cell, true)) << c.what;
+    grid.reset();
+    auto session = Path(mapID, c.from, mapID, c.to, 3000);
+    ASSERT_TRUE(session) << c.what;
+    EXPECT_EQ(Walk(*session, mapID).final, EN_PATHSTATE_FINISHED) << c.what;
+    session->Finalize();
+    ++mapID;
+  }
+}
+
 TEST_F(Mesh, RegionsAndPockets) {
   // Column 8 walls the first segment in two; a ring walls in the cell (4, 10).
   std::vector<Cell> walls = Column(8, 0, 15);

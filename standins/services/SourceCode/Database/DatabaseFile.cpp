@@ -182,8 +182,11 @@ bool BuildDatabaseFile(std::vector<st_SqlScript> const& scripts, std::vector<uns
     log->LogError("@database dbtool: cannot bound the database in memory: %s", error.c_str());
     return false;
   }
+  if (!BoundValues(db.get(), kMaxSqlValueBytes)) {
+    log->LogError("@database dbtool: cannot bound the values of the database in memory");
+    return false;
+  }
   sqlite3_set_authorizer(db.get(), &BuildAuthorizer, nullptr);
-  LimitValueLength(db.get());
   cl_SqlStepLimit limit(db.get());
   limit.SetTimeLimit(timeLimit);
   for (st_SqlScript const& script : scripts) {

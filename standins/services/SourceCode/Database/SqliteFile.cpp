@@ -11,6 +11,7 @@
 #include "Utf8Text.h"
 #include "kernel/Ascii.h"
 #include "services/Database.h"
+#include "services/SqlPrintf.h"
 
 namespace yarvo::services {
 
@@ -71,7 +72,11 @@ sqlite3* OpenDatabaseBytes(unsigned char* data, std::size_t size, std::string& e
     sqlite3_close(db);
     return nullptr;
   }
-  HardenConnection(db);
+  if (!HardenConnection(db)) {
+    error = "cannot set the connection's limits";
+    sqlite3_close(db);
+    return nullptr;
+  }
   int result = sqlite3_deserialize(db, "main", data, static_cast<sqlite3_int64>(size),
                                    static_cast<sqlite3_int64>(size), SQLITE_DESERIALIZE_READONLY);
   if (result != SQLITE_OK) {
@@ -82,7 +87,10 @@ sqlite3* OpenDatabaseBytes(unsigned char* data, std::size_t size, std::string& e
   return db;
 }
 
-void LimitValueLength(sqlite3* db) { sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxSqlValueBytes); }
+bool BoundValues(sqlite3* db, int maxBytes) {
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, maxBytes);
+  return ReplaceSqlPrintf(db);
+}
 
 namespace {
 constexpr int kProgressInterval = 1000;
@@ -112,8 +120,8 @@ int cl_SqlStepLimit::Progress(void* context) {
   return limit->Stopped() ? 1 : 0;
 }
 
-void HardenConnection(sqlite3* db) {
-  LimitValueLength(db);
+bool HardenConnection(sqlite3* db) {
+  if (!BoundValues(db, kMaxQueryValueBytes)) return false;
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -121,6 +129,7 @@ void HardenConnection(sqlite3* db) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
   sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  return true;
 }
 
 bool IsGameTableName(char const* name) {

@@ -21,13 +21,19 @@ namespace yarvo::services {
 sqlite3* OpenDatabaseBytes(unsigned char* data, std::size_t size, std::string& error);
 
 // Switches off what game data never needs: double-quoted strings as text, attaching files,
-// schema that runs functions of its own; and bounds every text or blob a statement makes.
-void HardenConnection(sqlite3* db);
+// schema that runs functions of its own; and bounds every text or blob a statement makes to
+// kMaxQueryValueBytes. False when SQLite refused a part of it.
+bool HardenConnection(sqlite3* db);
 
-// The longest text or blob any statement may make (printf, zeroblob, replace and the like);
-// stored texts are far shorter. Without it SQLite grows a value up to a gigabyte.
+// The longest text or blob a statement may make (printf, zeroblob, replace and the like). Without
+// a limit SQLite grows a value up to a gigabyte. On a database file (the import, the game's
+// queries, the dump) 1 MiB, sixteen times the longest text a table may hold; in the database
+// tool's build, whose scripts may make larger values on their way, 16 MiB.
+constexpr int kMaxQueryValueBytes = 1024 * 1024;
 constexpr int kMaxSqlValueBytes = 16 * 1024 * 1024;
-void LimitValueLength(sqlite3* db);
+// Sets the limit on `db` and puts our printf and format (services/SqlPrintf.h) in place of
+// SQLite's, which would take seconds over one value too long before refusing it.
+bool BoundValues(sqlite3* db, int maxBytes);
 
 // Stops the statement that runs on a connection once it has taken cl_Database::ms_MaxSqlSteps
 // virtual-machine steps since the last Restart: the game's queries, each record the import

@@ -106,8 +106,15 @@ bool cl_PathNavMeshSegment::Init(cl_PathSegmentCaretaker* caretaker, Cell const&
         open = false;
       }
     }
-    // A run still open at the side's end reaches the next corner.
-    if (open) m_Nodes.push_back(std::make_unique<cl_PathNavmeshNode>(runStart, cell, side, runFill, 0.0f));
+    // A run still open at the side's end reaches the next corner. Where that corner is a wall
+    // and the run a single cell of the bottom or left side, the midpoint rounds down onto the
+    // wall, and a search would be handed a waypoint no mover can stand on: such a run ends at
+    // its own cell. Every other run keeps the corner, so its midpoint and weights stay.
+    if (open) {
+      Cell end = cell;
+      if (!passable(cell) && cl_PathNavmeshNode::Midpoint(runStart, cell) == cell) end = runLast;
+      m_Nodes.push_back(std::make_unique<cl_PathNavmeshNode>(runStart, end, side, runFill, 0.0f));
+    }
   }
   return true;
 }
