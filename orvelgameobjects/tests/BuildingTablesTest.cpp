@@ -245,6 +245,14 @@ TEST_F(BuildingTablesTest, LoaderRefusesRowZeroAndJudgesTheLocators) {
   // The next load diagnoses again, once.
   Load();
   EXPECT_EQ(Lines("buildings/Bakery: Missing"), 1);
+
+  // A model file that is gone: one line for its two rows, which keep what the table says.
+  std::filesystem::remove(m_Root / "data" / "Objects" / "buildings" / "Bakery.cmf");
+  Load();
+  EXPECT_EQ(Lines("Objects/buildings/Bakery.cmf"), 1);
+  EXPECT_EQ(Info(2).buildmode, 3);
+  EXPECT_FALSE(Info(2).hasWallEdge[0]);
+  EXPECT_EQ(Info(2).entry, cl_Vector3());
 }
 
 TEST_F(BuildingTablesTest, SettingsAndMapTypeChooseTheModels) {
@@ -468,8 +476,9 @@ TEST_F(SampleBuildingsTest, EveryModelHasItsLocators) {
   EXPECT_EQ(LoadAndCollectLocatorLines(), (std::vector<std::string>{"@Locator #W buildings/Well: no edge locators"}));
   EXPECT_EQ(cl_OrvelWorld::GetBuildingInfo(0), nullptr);
   EXPECT_EQ(cl_OrvelWorld::GetBuildingMaxProto(), 25);
-  EXPECT_EQ(cl_OrvelWorld::GetBuildingList().size(), 25u);
-  for (auto const& [id, info] : cl_OrvelWorld::GetBuildingList()) {
+  for (int id = 1; id <= 25; ++id) {
+    ASSERT_NE(cl_OrvelWorld::GetBuildingInfo(id), nullptr) << id;
+    t_BuildingInfo const& info = *cl_OrvelWorld::GetBuildingInfo(id);
     EXPECT_NE(cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(info.type)), nullptr) << id;
     if (info.model == 0 || info.type == EN_BUILDINGTYPE_WELL) continue;
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(info.hasWallEdge[i]) << id << " corner " << i;
@@ -506,7 +515,8 @@ TEST_F(SampleBuildingsTest, MapTypeZeroAndTestBuildingsHaveTheirModels) {
   playcore::cl_DualMap::GetInstance()->SetMapType(1);
   m_spGame->SetSettingInt("GAME", "UseTestBuildings", 1);
   EXPECT_TRUE(LoadAndCollectLocatorLines().empty());
-  for (auto const& [id, info] : cl_OrvelWorld::GetBuildingList()) {
+  for (int id = 1; id <= cl_OrvelWorld::GetBuildingMaxProto(); ++id) {
+    t_BuildingInfo const& info = *cl_OrvelWorld::GetBuildingInfo(id);
     if (info.model == 0) continue;
     EXPECT_STREQ(info.modelPath.GetBuffer(), "buildings/Test_Building") << id;
     EXPECT_TRUE(info.hasWallEdge[0]) << id;

@@ -1,5 +1,5 @@
 #include <cstdio>
-#include <set>
+#include <map>
 #include <string>
 
 #include "kernel/Ascii.h"
@@ -85,50 +85,73 @@ std::string ModelPath(services::cl_Database const& database, int model, bool tes
          Text(database.GetRecordString(table, model, "name"));
 }
 
-// Reads the footprint, water-side points and entry of `info` from its model's locator file.
-// The diagnostics of a model are written only when `diagnose` is set (its first building of the
-// load). A missing wall edge takes the building off the settlements' plots.
-void ReadLocators(t_BuildingInfo& info, bool diagnose) {
-  std::string const path = info.modelPath.GetBuffer() ? info.modelPath.GetBuffer() : "";
+// The locators of one model file as the prototypes take them.
+struct st_ModelLocators {
+  bool m_bLoaded = false;
+  bool m_bEdgeMissing = false;
+  services::cl_Vector3 m_WallEdge[4];
+  bool m_HasWallEdge[4] = {false, false, false, false};
+  services::cl_Vector3 m_WaterEdge[4];
+  bool m_HasWaterEdge[4] = {false, false, false, false};
+  services::cl_Vector3 m_Entry;
+};
+
+// Reads the footprint, water-side points and entry from a model's locator file, and writes the
+// model's diagnostics. Each model is read once per load, so its lines come once.
+st_ModelLocators ReadLocators(std::string const& path) {
+  st_ModelLocators out;
   playcore::cl_LocatorCarrier carrier;
-  if (!carrier.InitByCMF(kernel::cl_String(("Objects/" + path + ".cmf").c_str()), kLocatorCellSize)) return;
+  if (!carrier.InitByCMF(kernel::cl_String(("Objects/" + path + ".cmf").c_str()), kLocatorCellSize)) return out;
+  out.m_bLoaded = true;
   char name[16];
   for (int i = 0; i < 4; ++i) {
     std::snprintf(name, sizeof name, "walledge%d", i + 1);
     if (playcore::cl_Position const* locator = carrier.GetLocator(name)) {
-      info.wallEdge[i] = locator->GetPosition();
-      info.hasWallEdge[i] = true;
+      out.m_WallEdge[i] = locator->GetPosition();
+      out.m_HasWallEdge[i] = true;
     }
     std::snprintf(name, sizeof name, "wateredge%d", i + 1);
     if (playcore::cl_Position const* locator = carrier.GetLocator(name)) {
-      info.waterEdge[i] = locator->GetPosition();
-      info.hasWaterEdge[i] = true;
+      out.m_WaterEdge[i] = locator->GetPosition();
+      out.m_HasWaterEdge[i] = true;
     }
   }
-  if (playcore::cl_Position const* locator = carrier.GetLocator("entry1")) info.entry = locator->GetPosition();
+  if (playcore::cl_Position const* locator = carrier.GetLocator("entry1")) out.m_Entry = locator->GetPosition();
 
   std::string missing;
   int missingCount = 0;
   for (int i = 0; i < 4; ++i) {
-    if (!info.hasWallEdge[i]) {
+    if (!out.m_HasWallEdge[i]) {
       if (!missing.empty()) missing += " / ";
       missing += "walledge" + std::to_string(i + 1);
       ++missingCount;
       continue;
     }
-    for (int j = 0; j < i && diagnose; ++j) {
-      if (info.hasWallEdge[j] && info.wallEdge[j] == info.wallEdge[i])
+    for (int j = 0; j < i; ++j) {
+      if (out.m_HasWallEdge[j] && out.m_WallEdge[j] == out.m_WallEdge[i])
         Log().LogError("@Locator #E %s: Walledge%d and Walledge%d are identically", path.c_str(), i + 1, j + 1);
     }
   }
-  if (missingCount == 0) return;
-  if (diagnose) {
-    if (missingCount == 4)
-      Log().LogWarning("@Locator #W %s: no edge locators", path.c_str());
-    else
-      Log().LogError("@Locator #E %s: Missing: %s", path.c_str(), missing.c_str());
+  out.m_bEdgeMissing = missingCount > 0;
+  if (missingCount == 4)
+    Log().LogWarning("@Locator #W %s: no edge locators", path.c_str());
+  else if (missingCount > 0)
+    Log().LogError("@Locator #E %s: Missing: %s", path.c_str(), missing.c_str());
+  return out;
+}
+
+// A prototype takes its model's positions; a missing wall edge takes it off the settlements'
+// plots, whose placement needs all four corners.
+void ApplyLocators(st_ModelLocators const& locators, t_BuildingInfo& info) {
+  if (!locators.m_bLoaded) return;
+  for (int i = 0; i < 4; ++i) {
+    info.wallEdge[i] = locators.m_WallEdge[i];
+    info.hasWallEdge[i] = locators.m_HasWallEdge[i];
+    info.waterEdge[i] = locators.m_WaterEdge[i];
+    info.hasWaterEdge[i] = locators.m_HasWaterEdge[i];
   }
-  info.buildmode &= ~EN_BUILDMODE_PLOTS;
+  info.entry = locators.m_Entry;
+  if (locators.m_bEdgeMissing) info.buildmode &= ~EN_BUILDMODE_PLOTS;
 }
 
 }  // namespace
@@ -155,7 +178,7 @@ bool cl_OrvelWorld::LoadBuildingTables() {
   if (!buildings) return false;
   bool const testBuildings = GameSettingInt("GAME", "UseTestBuildings", 0) > 0;
   bool const buildAnywhere = GameSettingInt("GAME", "BuildAnywhere", 0) == 1;
-  std::set<std::string> modelsMet;
+  std::map<std::string, st_ModelLocators> models;
   for (int row = 0; row <= buildings->GetMaxRecordID(); ++row) {
     services::cl_Record const* record = buildings->GetRecord(row);
     if (!record) continue;
@@ -187,7 +210,9 @@ bool cl_OrvelWorld::LoadBuildingTables() {
         Log().LogError("@Database #E cl_OrvelWorld::FillProductInfo - building %d: model %d has no file", row,
                        info.model);
       } else if (!buildAnywhere) {
-        ReadLocators(info, modelsMet.insert(path).second);
+        auto found = models.find(path);
+        if (found == models.end()) found = models.emplace(path, ReadLocators(path)).first;
+        ApplyLocators(found->second, info);
       }
     }
     if (info.buildmode == EN_BUILDMODE_NONE) info.isbuildable = false;

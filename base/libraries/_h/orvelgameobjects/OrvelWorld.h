@@ -364,8 +364,6 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // world load.
   static t_BuildingInfo const* GetBuildingInfo(int proto);
   static t_BuildingTypeInfo const* GetBuildingTypeInfo(en_BuildingType type);
-  static t_BuildingMap const& GetBuildingList() { return m_Building; }
-  static t_BuildingTypeMap const& GetBuildingTypeList() { return m_BuildingType; }
   // The highest prototype ID; -1 for an empty table.
   static int GetBuildingMaxProto();
   // The first type whose name equals `name` by ASCII case folding; 0 when none does.
