@@ -280,6 +280,25 @@ TEST_F(BuildingTablesTest, SettingsAndMapTypeChooseTheModels) {
   EXPECT_EQ(Lines("@Locator"), 0);
 }
 
+// A model path from the tables never reaches a file outside the objects folder.
+TEST_F(BuildingTablesTest, ModelPathsStayInTheObjectsFolder) {
+  WriteLocators("../Escape", {{"walledge1", {1, 0, 1}}, {"entry1", {0, 0, 5}}});
+  Load("CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT);\n"
+       "INSERT INTO BuildingTypes VALUES (3, 'farm');\n"
+       "CREATE TABLE Models (id INTEGER PRIMARY KEY, path TEXT, name TEXT);\n"
+       "INSERT INTO Models VALUES (1, '../', 'Escape');\n"
+       "INSERT INTO Models VALUES (2, '/tmp/', 'Escape');\n"
+       "CREATE TABLE Buildings (id INTEGER PRIMARY KEY, name TEXT, class INTEGER, type INTEGER, level INTEGER, "
+       "model INTEGER, buildmode INTEGER, isbuildable INTEGER);\n"
+       "INSERT INTO Buildings VALUES (1, 'Up', 2, 3, 1, 1, 3, 1);\n"
+       "INSERT INTO Buildings VALUES (2, 'Rooted', 2, 3, 1, 2, 3, 1);\n");
+  for (int proto : {1, 2}) {
+    EXPECT_FALSE(Info(proto).hasWallEdge[0]) << proto;
+    EXPECT_EQ(Info(proto).entry, cl_Vector3()) << proto;
+  }
+  EXPECT_EQ(Lines("leaves the objects folder"), 2);
+}
+
 TEST_F(BuildingTablesTest, MissingTablesEndTheLoad) {
   Load();
   ASSERT_EQ(cl_OrvelWorld::GetBuildingMaxProto(), 11);

@@ -4,6 +4,7 @@
 
 #include "kernel/Ascii.h"
 #include "kernel/Core.h"
+#include "kernel/FileName.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "playcore/DualMap.h"
 #include "playcore/Game.h"
@@ -209,6 +210,11 @@ bool cl_OrvelWorld::LoadBuildingTables() {
       if (path.empty()) {
         Log().LogError("@Database #E cl_OrvelWorld::FillProductInfo - building %d: model %d has no file", row,
                        info.model);
+      } else if (!kernel::IsConfinedPath(path)) {
+        // A name from the tables stays inside the objects folder.
+        Log().LogError("@Database #E cl_OrvelWorld::FillProductInfo - building %d: model path %s leaves the objects "
+                       "folder; its locators are not read",
+                       row, path.c_str());
       } else if (!buildAnywhere) {
         auto found = models.find(path);
         if (found == models.end()) found = models.emplace(path, ReadLocators(path)).first;
