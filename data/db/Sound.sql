@@ -8,6 +8,11 @@ CREATE TABLE Sound (
 INSERT INTO Sound VALUES (0, 'Door_Open', 0.75);
 INSERT INTO Sound VALUES (1, 'Market_Crowd', 12.5);
 INSERT INTO Sound VALUES (2, 'Bell_Church', 3.2);
+-- Speech: the lines the townsfolk speak in dialogs; a dialog stays as long as its line lasts.
+INSERT INTO Sound VALUES (3, 'Dialog_Greeting_M1', 3.0);
+INSERT INTO Sound VALUES (4, 'Dialog_Greeting_F1', 2.5);
+INSERT INTO Sound VALUES (5, 'Dialog_Farewell_M1', 1.75);
+INSERT INTO Sound VALUES (6, 'Dialog_Bargain_F1', 4.25);
 
 -- Music for special events: six alternative pieces per event, "none" for an empty slot.
 CREATE TABLE songspecialevents (

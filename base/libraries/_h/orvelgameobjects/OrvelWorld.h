@@ -15,6 +15,7 @@
 #include "orvelgameobjects/OrvelTime.h"
 #include "playcore/SimWorld.h"
 #include "services/Maths.h"
+#include "services/Variant.h"
 
 namespace yarvo::drawcore {
 class i_Camera3D;
@@ -25,7 +26,10 @@ class i_World3D;
 
 namespace yarvo::playcore {
 class cl_GameModule;
+class cl_Measure;
+class cl_MeasureSimObject;
 class cl_PathFinder;
+class i_Game;
 class cl_Position;
 class cl_SimCommand;
 class cl_SimObject;
@@ -35,6 +39,7 @@ namespace yarvo::orvelgameobjects {
 
 class cl_Dynasty;
 class cl_OrvelObject;
+class cl_OrvelTextObject;
 class cl_Settlement;
 struct t_CheckPosition;
 
@@ -338,6 +343,94 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
                                    services::cl_Vector3 const& rotation, bool pay);
 
   // HUD messages and overhead symbols
+ public:
+  // The arguments the text system puts into a message's label.
+  using t_Arguments = std::vector<services::cl_Variant>;
+  using t_Argument = services::cl_Variant;
+
+  // Whether a message about `object` (a quest: its actor), caused by `measure`, is meant for the
+  // local player: caused by one of the player's objects, about nobody, or about one of them.
+  static bool IsPlayerMessage(cl_OrvelObject* object, playcore::cl_Measure* measure);
+  // A news entry (a "messageClass" such as "politics"), shown for `displayTime` game hours (-1.0:
+  // as the HUD likes). Never about an object that serves a dynasty. False without a world or
+  // for a message not meant for the player; true otherwise, also when there is no HUD.
+  static bool ShowHudNewsMessageScript(playcore::cl_MeasureSimObject* receiver, cl_OrvelObject* object,
+                                       kernel::cl_CoreNode* subject, char const* panelParameter, bool waitForAnswer,
+                                       char const* messageClass, float displayTime, uint32_t answerID,
+                                       char const* headerLabel, char const* bodyLabel, t_Arguments& arguments);
+  static bool ShowHudNewsMessage(cl_OrvelObject* object, kernel::cl_CoreNode* subject, char const* panelParameter,
+                                 char const* messageClass, float displayTime, char const* headerLabel,
+                                 char const* bodyLabel, t_Arguments& arguments);
+  static bool ShowHudNewsMessage(cl_OrvelObject* object, kernel::cl_CoreNode* subject, char const* panelParameter,
+                                 char const* messageClass, float displayTime, char const* headerLabel,
+                                 char const* bodyLabel, t_Argument const& p1, t_Argument const& p2,
+                                 t_Argument const& p3, t_Argument const& p4, t_Argument const& p5);
+  // As the news, shown as long as its body takes to read or speak; `displayTime` is not used.
+  static bool ShowHudQuestMessageScript(playcore::cl_MeasureSimObject* receiver, cl_OrvelObject* object,
+                                        kernel::cl_CoreNode* subject, char const* panelParameter, bool waitForAnswer,
+                                        char const* messageClass, float displayTime, uint32_t answerID,
+                                        char const* headerLabel, char const* bodyLabel, t_Arguments& arguments);
+  static bool ShowHudMessageBoxScript(playcore::cl_MeasureSimObject* receiver, cl_OrvelObject* object,
+                                      kernel::cl_CoreNode* subject, char const* panelParameter, bool waitForAnswer,
+                                      uint32_t answerID, char const* headerLabel, char const* bodyLabel,
+                                      t_Arguments& arguments);
+  static bool ShowHudMessageBox(cl_OrvelObject* object, kernel::cl_CoreNode* subject, char const* panelParameter,
+                                char const* headerLabel, char const* bodyLabel, t_Arguments& arguments);
+  static bool ShowHudMessageBox(cl_OrvelObject* object, kernel::cl_CoreNode* subject, char const* panelParameter,
+                                char const* headerLabel, char const* bodyLabel, t_Argument const& p1,
+                                t_Argument const& p2, t_Argument const& p3, t_Argument const& p4,
+                                t_Argument const& p5);
+  // A dialog line of `speaker` to `addressee`. `textIndex` gets the variant spoken, `fadeTime`
+  // the seconds the caller waits (0.0 when it waits for the answer instead). A line the player's
+  // sim is to answer while the camera shows another place becomes a "politics" news entry.
+  // A line about another player's object is not shown and still reports true.
+  static bool ShowHudDialogMessageScript(playcore::cl_MeasureSimObject* receiver, cl_OrvelObject* addressee,
+                                         cl_OrvelObject* speaker, playcore::cl_Measure* measure,
+                                         kernel::cl_CoreNode* subject, char const* panelParameter,
+                                         bool waitForAnswer, uint32_t answerID, int& textIndex, float& fadeTime,
+                                         char const* label, t_Arguments& arguments);
+  static bool ShowHudDialogMessage(cl_OrvelObject* addressee, cl_OrvelObject* speaker, kernel::cl_CoreNode* subject,
+                                   char const* panelParameter, int& textIndex, char const* label,
+                                   t_Arguments& arguments);
+  static bool ShowHudDialogMessage(cl_OrvelObject* addressee, cl_OrvelObject* speaker, kernel::cl_CoreNode* subject,
+                                   char const* panelParameter, int& textIndex, char const* label,
+                                   t_Argument const& p1, t_Argument const& p2, t_Argument const& p3,
+                                   t_Argument const& p4, t_Argument const& p5);
+  // The text becomes the measure's message, which the HUD's measure panel shows.
+  static bool ShowHudMeasureMessage(cl_OrvelObject* object, playcore::cl_Measure* measure, char const* label,
+                                    t_Arguments& arguments);
+  static bool ShowHudMeasureMessage(cl_OrvelObject* object, playcore::cl_Measure* measure, char const* label,
+                                    t_Argument const& p1, t_Argument const& p2, t_Argument const& p3,
+                                    t_Argument const& p4, t_Argument const& p5);
+  static bool ShowHudQuickMessage(cl_OrvelObject* object, char const* label, t_Arguments& arguments);
+  static bool ShowHudQuickMessage(cl_OrvelObject* object, char const* label, t_Argument const& p1,
+                                  t_Argument const& p2, t_Argument const& p3, t_Argument const& p4,
+                                  t_Argument const& p5);
+  static bool ShowHudSystemMessage(cl_OrvelObject* object, char const* label, t_Arguments& arguments);
+  static bool ShowHudSystemMessage(cl_OrvelObject* object, char const* label, t_Argument const& p1,
+                                   t_Argument const& p2, t_Argument const& p3, t_Argument const& p4,
+                                   t_Argument const& p5);
+  // A symbol of `kind` above the object; its number, -1 when refused (no object or label, or,
+  // unless `always`, not the player's), 0 without a world. A refusal uses no number.
+  static int ShowOverheadSymbol(playcore::cl_Measure* measure, playcore::cl_SimObject* object, int kind,
+                                char const* label, bool fixedTime, bool fixedPosition, bool always,
+                                t_Arguments& arguments);
+  static int ShowOverheadSymbol(playcore::cl_Measure* measure, playcore::cl_SimObject* object, int kind,
+                                char const* label, bool fixedTime, bool fixedPosition, bool always,
+                                t_Argument const& p1, t_Argument const& p2, t_Argument const& p3,
+                                t_Argument const& p4, t_Argument const& p5);
+  static bool RemoveOverheadSymbol(int id);
+  static bool RemoveOverheadSymbolsByObject(playcore::cl_SimObject* object);
+  // False without a HUD.
+  static bool RemoveDialogBoxBySpeaker(cl_OrvelObject* speaker);
+  static bool RemoveDialogBoxByEventReceiver(playcore::cl_MeasureSimObject* receiver);
+  static bool ShowMapHighlight(cl_OrvelObject* object, bool showInMinimap, bool showInMap);
+  // Seconds a dialog text stays on screen: from its speech sample's length in the sample data,
+  // fixed in a multiplayer game, else its own fade-out time or its length. -1.0 without a text.
+  static float CalcDialogFadeoutTime(cl_OrvelTextObject* text, bool interactive, cl_OrvelWorld* world,
+                                     playcore::i_Game* game, bool useSample);
+  // Hands out the next overhead symbol number.
+  static int GetNextOverheadSymbolID() { return m_NextOverheadSymbolID++; }
 
   // Item table and prices
  public:
