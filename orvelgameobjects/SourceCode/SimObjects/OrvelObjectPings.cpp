@@ -29,6 +29,8 @@ namespace yarvo::orvelgameobjects {
 
 namespace {
 
+using services::cl_Variant;
+
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
 char const* TextOf(kernel::cl_String const& text) { return text.GetBuffer() ? text.GetBuffer() : ""; }
@@ -129,11 +131,23 @@ int cl_OrvelObject::GetRepeatTimerTotal(char const* name) const {
   return found == m_RepeatTimers.end() ? -1 : found->second.m_Total;
 }
 
-int cl_OrvelObject::GetMeasureRepeat(int measureID, int& total, playcore::cl_SimObject* target, bool /*showMessage*/) {
+int cl_OrvelObject::GetMeasureRepeat(int measureID, int& total, playcore::cl_SimObject* target, bool showMessage) {
+  // The player sees when the wait ends, to the five minutes the timers count in.
+  auto expiry = [&](int remaining) {
+    int const t = (m_pWorld ? m_pWorld->GetTime().GetTotal() : 0) + remaining;
+    return t - t % 5;
+  };
+  playcore::st_MeasureLookup const* desc = showMessage ? GetMeasureDesc(measureID) : nullptr;
   kernel::cl_String name;
   cl_OrvelWorld::GetMeasureRepeatTimerName(measureID, nullptr, name);
   int remaining = GetRepeatTimer(TextOf(name));
   if (remaining >= 1) {
+    if (showMessage) {
+      cl_OrvelWorld::t_Arguments arguments{cl_Variant(expiry(remaining))};
+      if (desc) arguments.emplace_back(desc->m_NameLabel);
+      cl_OrvelWorld::ShowHudQuickMessage(
+          this, desc ? "@L_GENERAL_MEASURES_FAILURES_+18" : "@L_GENERAL_MEASURES_FAILURES_+19", arguments);
+    }
     total = GetRepeatTimerTotal(TextOf(name));
     return remaining;
   }
@@ -141,7 +155,14 @@ int cl_OrvelObject::GetMeasureRepeat(int measureID, int& total, playcore::cl_Sim
   kernel::cl_String targetName;
   cl_OrvelWorld::GetMeasureRepeatTimerName(measureID, target, targetName);
   remaining = GetRepeatTimer(TextOf(targetName));
-  return remaining > 0 ? remaining : 0;
+  if (remaining <= 0) return 0;
+  if (showMessage) {
+    cl_OrvelWorld::t_Arguments arguments{cl_Variant(expiry(remaining)), cl_Variant(target->GetID())};
+    if (desc) arguments.emplace_back(desc->m_NameLabel);
+    cl_OrvelWorld::ShowHudQuickMessage(
+        this, desc ? "@L_GENERAL_MEASURES_FAILURES_+20" : "@L_GENERAL_MEASURES_FAILURES_+21", arguments);
+  }
+  return remaining;
 }
 
 bool cl_OrvelObject::CanStartMeasure(int measureID) {

@@ -125,7 +125,9 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   virtual bool ChangeMoney(float amount, char const* category, bool flag);
   virtual bool CreditMoney(float amount, char const* category) { return ChangeMoney(amount, category, false); }
   virtual bool SpendMoney(float amount, char const* category, bool flag) { return ChangeMoney(-amount, category, flag); }
-  // Minutes until the measure may run again (0: now); `total` gets the timer's length.
+  // Minutes until the measure may run again (0: now): the measure's own timer, else its timer for
+  // the target; `total` gets the length of the measure's own. With `showMessage` the player is
+  // told when the wait ends.
   virtual int GetMeasureRepeat(int measureID, int& total, playcore::cl_SimObject* target, bool showMessage);
   virtual bool ShowInMinimap();
   virtual float GetArmorValue() { return 0.0f; }
