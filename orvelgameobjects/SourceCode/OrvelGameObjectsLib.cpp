@@ -2,6 +2,7 @@
 
 #include "GameCommandTable.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
 #include "orvelgameobjects/TreeData.h"
 
@@ -18,6 +19,7 @@ bool InitLib(kernel::cl_Core& core) {
 // the room-loading worker is stopped last, within a bounded wait.
 bool ExitLib() {
   UnregisterGameCommands();
+  playcore::lookup::ClearGameLookups();
   cl_RoomLoadWorkerThread::Shutdown();
   return true;
 }

@@ -231,6 +231,7 @@ bool cl_OrvelWorld::GameStart() {
   services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
   if (sync && sync->IsActive()) sync->AddLog(kSyncLogDifficulty, difficulty, kSyncFile, kSyncLineDifficulty);
   m_eDifficulty = en_Difficulty(difficulty);
+  RecalcItemPrices(kStandardLabourFactor);
   if (m_bWorldPrepared) return true;
 
   // A new game.
@@ -246,6 +247,7 @@ bool cl_OrvelWorld::GameStart() {
   std::vector<cl_OrvelObject*> objects;
   for (auto const& [handle, list] : m_OrvelObjects) objects.insert(objects.end(), list.begin(), list.end());
   for (cl_OrvelObject* object : objects) object->GameStart();
+  InitKontorGoods();
   m_fStartTime = ClockHours();
   if (preparer) preparer->RunScript("GameStart", {}, nullptr);
   return true;

@@ -12,6 +12,7 @@
 
 #include "kernel/SmartPointer.h"
 #include "orvelgameobjects/BuildingInfo.h"
+#include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/OrvelTime.h"
 #include "playcore/SimWorld.h"
 #include "services/Maths.h"
@@ -45,6 +46,8 @@ struct t_CheckPosition;
 
 // Difficulty of the computer opponents; the settings give it as a number.
 enum en_Difficulty : int32_t {};
+enum en_InventoryType : int32_t;
+enum en_TransferResult : int32_t;
 
 class cl_OrvelWorld : public playcore::cl_SimWorld {
   YARVO_DECLARE_CLASS()
@@ -173,7 +176,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
 
   // ---- plain values ----
   en_Difficulty GetDifficulty() const { return m_eDifficulty; }
-  void SetDifficulty(en_Difficulty difficulty) { m_eDifficulty = difficulty; }
+  // Stores the difficulty and recomputes the item prices.
+  void SetDifficulty(en_Difficulty difficulty);
   int GetNextDynastyNumber() { return m_iNextDynastyNumber++; }
   int GetMaxDynastyNumber() const { return m_iNextDynastyNumber; }
   int GetCreateAITodo() const { return m_iCreateAITodo; }
@@ -434,10 +438,75 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
 
   // Item table and prices
  public:
+  // Item ID -> record, walked in ascending ID.
+  using t_ItemInfoList = std::map<int16_t, t_ItemInfo>;
+  static constexpr int kKontorGoodCount = 15;
+  // The first record that InitKontorGoods writes; the need list writes those before it.
+  static constexpr int kFirstKontorGood = 10;
+  // The labour factor of every price computation of the game, whatever the difficulty.
+  static constexpr float kStandardLabourFactor = 7.0f;
+
   // Loads the building-type, building and item tables from the game database and computes the
   // item prices. Every world load calls it before any object of that world is made; the tables
   // are the process's, shared by all worlds.
   static void FillProductInfo();
+  static bool IsItemDataInitialized() { return m_ItemDataInitialized; }
+
+  // Null for an ID the table does not hold (IDs outside 16 bits included).
+  static t_ItemInfo const* GetItemInfo(int id);
+  static int GetItemIdCount();
+  // The ID of the n-th item in ascending ID, from 0; -1 outside the table.
+  static int GetItemIdByNumber(int n);
+  // -1 for an empty table.
+  static int GetMaxItemId();
+  // ITEM_CATEGORY_RESOURCE for an unknown item.
+  static en_ItemCategory Item2Category(int id);
+  // Game hours of one run; -1.0 for an unknown item.
+  static float GetProductionTime(int id);
+  static cl_Recipe const* GetComponents(int id);
+  // "_ITEM_<name>_NAME_+0" (singular) or "_NAME_+1" into `out`, returned as its buffer; "@L???"
+  // alone, `out` untouched, for an unknown item.
+  static char const* ItemID2Label(int id, bool singular, kernel::cl_String& out);
+  static t_ItemInfoList const& GetItenInfoList() { return m_Recipe; }
+  // Names and text labels of the enumerations; "@L???" for a value without one.
+  static char const* en_ItemType2String(en_ItemType type);
+  static char const* en_ItemCategory2Label(en_ItemCategory category);
+  static char const* en_Need2Label(en_Need need);
+  static char const* en_Rank2Label(en_Rank rank);
+
+  // The item's price, computing it (and its ingredients') first when it is not yet computed.
+  static float _CalcPrice(t_ItemInfo* info, float factor);
+  // Recomputes every price that is not fixed. The setting "GAME"/"LogItemPrices" may name a
+  // file of the write root's folder "logs" that gets one line per item.
+  static void RecalcItemPrices(float factor);
+  // The same with the labour factor of this world's difficulty.
+  void RecalcItemPrices();
+  static float DifficultyLabourFactor(en_Difficulty difficulty);
+  // Replaces an item's editable fields and recipe (three entries, amount 0 for none), logging
+  // each change on "ECONOMY", and recomputes every price; false for an unknown item.
+  static bool UpdateItem(int id, float buildtime, int count, int const* counts, int const* ids, en_ItemType type,
+                         en_ItemCategory category, en_Need need, en_Rank rank);
+  // Records 10 to 14: the goods of need NEED_LUXORY, offered by the trading posts in turn.
+  void InitKontorGoods();
+  static int GetKontorGoodCount() { return kKontorGoodCount; }
+  // Null outside 0..14.
+  t_KontorGoodInfo* GetKontorGoodInfo(int index);
+  // The market's transfer of goods against money, without its result counters.
+  static en_TransferResult Transfer(cl_OrvelObject* actor, cl_OrvelObject* buyer, cl_OrvelObject* seller,
+                                    en_InventoryType sourceType, en_InventoryType destType, int item, int count,
+                                    bool allOrNothing, bool checkRange);
+
+ private:
+  // Fills the item table from "Items" and the producers from "BuildingUpgrades"; false when
+  // "Items" is missing.
+  static bool LoadItemTable();
+  // False when "BuildingUpgrades" is missing.
+  static bool LoadItemProducers();
+  static t_ItemInfo* FindItem(int id);
+
+  static t_ItemInfoList m_Recipe;
+  static bool m_ItemDataInitialized;
+  t_KontorGoodInfo m_KontorGoods[kKontorGoodCount];
 
   // Names of measure repeat timers
  public:

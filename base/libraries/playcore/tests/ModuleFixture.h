@@ -76,6 +76,14 @@ class cl_ProbeGame : public i_Game {
   void SetSettingInt(char const* section, char const* key, int value) override {
     MakeSection(section)->SetValueInt(key, value);
   }
+  char const* GetSettingString(char const* section, char const* key, char const* def) override {
+    kernel::cl_CoreNode* node = Setting(section, key);
+    char const* value = node && node->GetProperty(key) ? node->GetValueString(key) : nullptr;
+    return value ? value : def;
+  }
+  void SetSettingString(char const* section, char const* key, char const* value) override {
+    MakeSection(section)->SetValueString(key, value);
+  }
   void Deliver() { m_spDispatcher->DispatchEvents(); }
 
   std::vector<cl_SmartPointer<i_GameEvent>> m_Events;

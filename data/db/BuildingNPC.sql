@@ -1,0 +1,15 @@
+-- The people a building keeps: the building type ("buildingtype", a row of "BuildingTypes") they
+-- belong to, their profession ("Professions"), the measure of their standard behaviour
+-- ("behavior", a row of "Measures") and the building locator they appear at.
+CREATE TABLE BuildingNPC (
+  id INTEGER PRIMARY KEY,
+  name TEXT,
+  buildingtype INTEGER,
+  profession INTEGER,
+  behavior INTEGER,
+  spawnlocator TEXT
+);
+INSERT INTO BuildingNPC VALUES (1, 'MarketVendor', 14, 37, 8, 'entry1');
+INSERT INTO BuildingNPC VALUES (2, 'TownCrier', 23, 10, 8, 'entry1');
+INSERT INTO BuildingNPC VALUES (3, 'Priest', 20, 11, 12, 'entry1');
+INSERT INTO BuildingNPC VALUES (4, 'KontorVendor', 34, 37, 7, 'entry1');
