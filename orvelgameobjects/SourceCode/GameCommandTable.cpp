@@ -9,6 +9,7 @@
 #include "orvelgameobjects/ShipCommand.h"
 #include "orvelgameobjects/SimGameCommands.h"
 #include "orvelgameobjects/TradeCommands.h"
+#include "kernel/ClassRegistrar.h"
 #include "playcore/CommandDispatcher.h"
 
 namespace yarvo::orvelgameobjects {
@@ -31,6 +32,28 @@ st_ObjectCreateStruct const* const kNetCommandClasses[] = {
     &cl_ShipCommand::m_cs,                    // 17
     &cl_RemoteKeyCommand::m_cs,               // 18
 };
+
+// Parts of a game world that are no simulated objects, so that a joiner takes the world: the
+// plain nodes that group objects ("Dynasties"), inventories, and the world's helpers whose
+// classes later parts of the game bring, by the name the world makes them by.
+struct st_WorldPart {
+  char const* m_ClassName;
+  bool m_WithDerived;
+};
+constexpr st_WorldPart kWorldParts[] = {
+    {"cl_CoreNode", false},
+    {"cl_Inventory", true},
+    {"cl_PresetManager", true},
+    {"cl_TerrainDecorator", true},
+};
+
+void RegisterWorldParts() {
+  for (st_WorldPart const& part : kWorldParts) {
+    if (st_ObjectCreateStruct const* cs = cl_ClassRegistrar::FindCreateStruct(part.m_ClassName)) {
+      playcore::cl_CommandDispatcher::AddWorldClass(*cs, part.m_WithDerived);
+    }
+  }
+}
 }  // namespace
 
 bool RegisterGameCommands() {
@@ -39,6 +62,7 @@ bool RegisterGameCommands() {
     for (st_ObjectCreateStruct const* cs : kNetCommandClasses) playcore::cl_CommandDispatcher::RegisterNetClass(*cs);
   }
   playcore::cl_CommandServer::SetHostClass(&cl_OrvelCommandServer::m_cs);
+  RegisterWorldParts();
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "GameLockstepFixture.h"
+#include "NetFixture.h"
 #include "RecordStream.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/BuildingCommands.h"
@@ -77,6 +78,52 @@ TEST_F(GameLockstepTest, RemoteKeyCommandReachesTheInputControllerThroughTheRela
   cl_SmartPointer<cl_RemoteKeyCommand> key = Key(8);
   EXPECT_TRUE(WorldOf(*controller).ProcessCommand(*key));
   EXPECT_EQ(input->m_Keys.size(), 1u);
+}
+
+// A host and a joiner on game worlds, each with its own recording input controller: a key the
+// client sends reaches both, each stamped with the client as its sender. The joiner takes the
+// game world only because the game registered the classes its world carries.
+TEST_F(GameLockstepTest, ARemoteKeyFromAClientReachesEveryPeersInputControllerWithTheClientsStamp) {
+  cl_LoopHub hub;
+  std::vector<cl_SmartPointer<cl_RecordingInput>> inputs;
+  for (int id = 0; id < 2; ++id) {
+    hub.Join();
+    inputs.push_back(new cl_RecordingInput());
+    hub[id].m_pGame->AttachModule("GeneralInputCtrl", *inputs.back());
+  }
+  // Each peer finds its own game at "\Application\Game" while it acts.
+  hub.m_OnEnter = [&](int id) {
+    m_GameNode.Unregister();
+    m_GameNode.Register(*hub[id].m_pGame);
+  };
+  ASSERT_NE(hub.Start(0, "HOST", true, true, "cl_OrvelWorld"), nullptr);
+  // What a game world holds beside simulated objects: the dynasties' node, the preset manager
+  // (a double in this program).
+  cl_OrvelWorld& hostWorld = WorldOf(hub.Controller(0));
+  hostWorld.InitPhysicsData();
+  ASSERT_NE(hostWorld.CreateNewObject("cl_Dynasty", nullptr), nullptr);
+  ASSERT_NE(hostWorld.GetDynastyNode(), nullptr);
+  ASSERT_NE(hostWorld.FindChild("PresetManager"), nullptr);
+  ASSERT_NE(hub.Start(1, "CLIENT", false), nullptr);
+  ASSERT_TRUE(hub.Server(0)->AddClient(hub.PeerOf(0, 1)));
+  ASSERT_TRUE(hub.Server(0)->SendWorld(hub.PeerOf(0, 1)));
+  hub.Pump();
+  ASSERT_TRUE(hub.Client(1)->HasWorldReceived());
+  ASSERT_NE(yarvo::DynamicCast<cl_OrvelWorld>(hub.Controller(1).GetWorld()), nullptr);
+
+  for (int turn = 0; turn < 5; ++turn) hub.Turn(0.1f);
+  hub.Enter(1);
+  EXPECT_EQ(hub.Controller(1).ProcessCommand(static_cast<cl_Command&>(*Key(7))), COMMAND_CONSUMED);
+  for (int turn = 0; turn < 20; ++turn) hub.Turn(0.1f);
+  int const client = hub.PeerOf(0, 1).GetPeerID();
+  for (int id = 0; id < 2; ++id) {
+    ASSERT_EQ(inputs[id]->m_Keys.size(), 1u) << "peer " << id;
+    EXPECT_EQ(inputs[id]->m_Keys[0].first, 7) << "peer " << id;
+    EXPECT_EQ(inputs[id]->m_Keys[0].sender, client) << "peer " << id;
+  }
+  m_GameNode.Unregister();
+  hub.m_OnEnter = nullptr;
+  hub.TearDown();
 }
 
 TEST_F(GameLockstepTest, ABuildOrderOnARefusedPlaceChangesNothingAndIsHandled) {

@@ -256,15 +256,10 @@ class cl_Endpoint : public cl_PeernetEnd {
   bool Remove(t_PlayerId player) override {
     if (!IsHost() || player == m_Local || !FindMember(player)) return false;
     if (cl_Endpoint* other = m_Hub.endpoints[FindMember(player)->endpoint]) FailedJoin(other->Address());
-    for (auto const& member : m_Members) {
-      if (member.id == m_Local) continue;
-      st_Packet kick;
-      kick.from = m_Index;
-      kick.to = member.endpoint;
-      kick.kind = en_Kind::KICK;
-      kick.player = player;
-      m_Hub.Post(std::move(kick), true, true);
-    }
+    st_Packet kick;
+    kick.kind = en_Kind::KICK;
+    kick.player = player;
+    PostToMembers(kick);
     DropMember(player);
     return true;
   }
@@ -272,14 +267,9 @@ class cl_Endpoint : public cl_PeernetEnd {
   void Close() override {
     if (m_Connecting) FinishConnect(en_ConnectResult::CANCELLED);
     if (m_InSession && !m_Dead) {
-      for (auto const& member : m_Members) {
-        if (member.id == m_Local) continue;
-        st_Packet leave;
-        leave.from = m_Index;
-        leave.to = member.endpoint;
-        leave.kind = en_Kind::LEAVE;
-        m_Hub.Post(std::move(leave), true, true);
-      }
+      st_Packet leave;
+      leave.kind = en_Kind::LEAVE;
+      PostToMembers(leave);
     }
     m_InSession = false;
     m_Members.clear();
@@ -334,17 +324,7 @@ class cl_Endpoint : public cl_PeernetEnd {
     m_Hub.DropPacketsTo(m_Index);
   }
   bool IsDead() const { return m_Dead; }
-  void ForgeHostClaim(uint32_t epoch) {
-    for (auto const& member : m_Members) {
-      if (member.id == m_Local) continue;
-      st_Packet claim;
-      claim.from = m_Index;
-      claim.to = member.endpoint;
-      claim.kind = en_Kind::HOSTCLAIM;
-      claim.epoch = epoch;
-      m_Hub.Post(std::move(claim), true, true);
-    }
-  }
+  void ForgeHostClaim(uint32_t epoch) { PostHostClaim(epoch); }
   std::string const& Address() const { return m_Address; }
   int Port() const { return m_Port; }
 
@@ -509,15 +489,10 @@ class cl_Endpoint : public cl_PeernetEnd {
     }
     st_Member joiner{packet.player, m_NextJoin++,
                      FreeSeat(m_Members, [](st_Member const& m) { return m.seat; }), packet.from};
-    for (auto const& member : m_Members) {
-      if (member.id == m_Local) continue;
-      st_Packet admit;
-      admit.from = m_Index;
-      admit.to = member.endpoint;
-      admit.kind = en_Kind::ADMIT;
-      admit.roster.push_back(joiner);
-      m_Hub.Post(std::move(admit), true, true);
-    }
+    st_Packet admit;
+    admit.kind = en_Kind::ADMIT;
+    admit.roster.push_back(joiner);
+    PostToMembers(admit);
     answer.kind = en_Kind::WELCOME;
     answer.epoch = m_Epoch;
     answer.roster.push_back(joiner);
@@ -574,16 +549,25 @@ class cl_Endpoint : public cl_PeernetEnd {
     SettleClaim(Claimant() == m_HostId);
     if (m_HostId != m_Local) return;
     ++m_Epoch;
+    for (auto const& member : m_Members) m_NextJoin = std::max(m_NextJoin, member.joinNumber + 1);
+    PostHostClaim(m_Epoch);
+  }
+
+  // A control packet like `control` to every other member, on the control channel.
+  void PostToMembers(st_Packet const& control) {
     for (auto const& member : m_Members) {
-      m_NextJoin = std::max(m_NextJoin, member.joinNumber + 1);
       if (member.id == m_Local) continue;
-      st_Packet claim;
-      claim.from = m_Index;
-      claim.to = member.endpoint;
-      claim.kind = en_Kind::HOSTCLAIM;
-      claim.epoch = m_Epoch;
-      m_Hub.Post(std::move(claim), true, true);
+      st_Packet packet = control;
+      packet.from = m_Index;
+      packet.to = member.endpoint;
+      m_Hub.Post(std::move(packet), true, true);
     }
+  }
+  void PostHostClaim(uint32_t epoch) {
+    st_Packet claim;
+    claim.kind = en_Kind::HOSTCLAIM;
+    claim.epoch = epoch;
+    PostToMembers(claim);
   }
 
   cl_InProcessHub::st_Impl& m_Hub;

@@ -132,6 +132,17 @@ class cl_CommandDispatcher : public kernel::cl_CoreNode {
   // The registered net event classes in registration order.
   static std::vector<int> const& GetNetEventClassList();
 
+  // Classes a world sent to a joiner may hold beyond the framework's own: the game library
+  // adds the parts of its world that are no simulated objects. Only serialisable classes; a
+  // joiner refuses any class nobody added. Emptied by the library's exit.
+  static bool AddWorldClass(st_ObjectCreateStruct const& cs, bool withDerived);
+  static void ResetWorldClasses();
+  struct st_WorldClass {
+    st_ObjectCreateStruct const* m_Class;
+    bool m_WithDerived;
+  };
+  static std::vector<st_WorldClass> const& GetWorldClassList();
+
   static constexpr int kNetClassSlots = 255;
   static constexpr int kNetClassLimit = 254;
 

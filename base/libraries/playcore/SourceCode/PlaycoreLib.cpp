@@ -52,6 +52,7 @@ bool InitLib(kernel::cl_Core& core) {
 bool ExitLib() {
   // The next start registers the same classes from index 1 again.
   cl_CommandDispatcher::ResetNetClassTable();
+  cl_CommandDispatcher::ResetWorldClasses();
   // The measure lookup reflects the database it was read from; the next start reads it anew.
   cl_MeasureSimObject::ClearMeasureLookup();
   lookup::measure::Clear();

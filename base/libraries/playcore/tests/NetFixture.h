@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "LockstepFixture.h"
+#include "kernel/ClassRegistrar.h"
 #include "playcore/CommandClient.h"
 #include "playcore/CommandServer.h"
 #include "playcore/DispatcherMessages.h"
@@ -92,7 +94,8 @@ class cl_LoopHub {
     bool m_Alive = true;
     cl_SmartPointer<cl_LoopNetwork> m_spNetwork;
     cl_SmartPointer<cl_LoopSession> m_spSession;
-    std::unique_ptr<cl_BareGame> m_pGame;
+    // Held by count: a test may file it in the core's node tree, which counts its holders.
+    cl_SmartPointer<cl_BareGame> m_pGame;
     cl_SmartPointer<cl_SimulationController> m_spController;
     int m_Received = 0;  // dispatcher messages handed to it
     // A hash of the world after each frame it ran, by frame number (frame time / 0.1).
@@ -112,7 +115,7 @@ class cl_LoopHub {
     int const id = static_cast<int>(m_Members.size());
     member->m_spNetwork = new cl_LoopNetwork();
     member->m_spSession = new cl_LoopSession(this, id);
-    member->m_pGame = std::make_unique<cl_BareGame>();
+    member->m_pGame = new cl_BareGame();
     m_Members.push_back(std::move(member));
     for (int owner = 0; owner <= id; ++owner) {
       auto& peers = m_Members[owner]->m_spSession->m_Peers;
@@ -127,8 +130,11 @@ class cl_LoopHub {
   int Size() const { return static_cast<int>(m_Members.size()); }
 
   // Makes the member's controller of the session type; its dispatcher finds the member's
-  // session while it is made. Without `withSession` no session node exists.
-  cl_SimulationController* Start(int id, char const* type, bool withWorld = true, bool withSession = true) {
+  // session while it is made. Without `withSession` no session node exists. The world is of
+  // the class registered under `worldClass` (a game's world), else the framework's own.
+  cl_SimulationController* Start(int id, char const* type, bool withWorld = true, bool withSession = true,
+                                 char const* worldClass = nullptr) {
+    Enter(id);
     st_Member& member = *m_Members[id];
     cl_BareGame& game = *member.m_pGame;
     game.SetValueString("SessionType", type);
@@ -147,7 +153,8 @@ class cl_LoopHub {
     }
     if (!started) return nullptr;
     if (withWorld) {
-      cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
+      cl_SmartPointer<cl_SimWorld> world = MakeWorld(worldClass);
+      if (!world) return nullptr;
       world->SetRenderable(false);
       world->Init();
       world->SetRandomSeed(77);
@@ -165,6 +172,20 @@ class cl_LoopHub {
     return yarvo::DynamicCast<cl_CommandClient>(m_Members[id]->m_spController->GetDispatcher());
   }
   i_Peer& PeerOf(int owner, int id) { return *m_Members[owner]->m_spSession->m_Peers[id]; }
+
+  static cl_SmartPointer<cl_SimWorld> MakeWorld(char const* worldClass) {
+    if (!worldClass) return new cl_SimWorld();
+    yarvo::st_ObjectCreateStruct* cs = yarvo::cl_ClassRegistrar::FindCreateStruct(worldClass);
+    yarvo::cl_Root* made = cs && cs->m_CreateFunc ? cs->m_CreateFunc() : nullptr;
+    cl_SmartPointer<cl_SimWorld> world = yarvo::DynamicCast<cl_SimWorld>(made);
+    if (!world) delete made;
+    return world;
+  }
+  // Before a member acts (its start, its turn, a delivery to it): for tests whose peers each
+  // keep something the process holds once, such as the game at "\Application\Game".
+  void Enter(int id) {
+    if (m_OnEnter) m_OnEnter(id);
+  }
 
   // Several worlds live in one process here: none keeps the core node "\World" (a second one
   // would be filed below the first).
@@ -190,6 +211,7 @@ class cl_LoopHub {
       for (st_Packet& packet : now) {
         if (!IsAlive(packet.m_To) || !IsAlive(packet.m_From)) continue;
         st_Member& member = *m_Members[packet.m_To];
+        Enter(packet.m_To);
         cl_NetMessage msg(packet.m_Bytes.data(), static_cast<int>(packet.m_Bytes.size()), true);
         if (msg.GetType() != yarvo::playcore::kDispatcherNetMessage || !member.m_spController) continue;
         ++member.m_Received;
@@ -201,8 +223,10 @@ class cl_LoopHub {
   // One turn on every living member (the idle event, then the events it raised, noting the
   // world after every frame), then delivery.
   void Turn(float elapsed) {
-    for (auto& member : m_Members) {
+    for (int id = 0; id < Size(); ++id) {
+      st_Member* member = m_Members[id].get();
       if (!member->m_Alive || !member->m_spController) continue;
+      Enter(id);
       cl_SimulationController& controller = *member->m_spController;
       cl_BareGame& game = *member->m_pGame;
       controller.Idle(elapsed);
@@ -250,6 +274,7 @@ class cl_LoopHub {
     }
   }
 
+  std::function<void(int)> m_OnEnter;
   int m_Host = 0;
   float m_RoundTrip = 0.0f;
   bool m_HashFrames = false;

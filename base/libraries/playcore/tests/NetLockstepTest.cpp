@@ -668,6 +668,48 @@ TEST_F(NetLockstep, APeerStreamWithADisallowedClassMakesNothing) {
   EXPECT_EQ(m_Hub.Server(0)->GetQueueSize(), 0);
 }
 
+// A node a game keeps in its world that is no simulated object.
+class cl_GameWorldPart : public yarvo::kernel::cl_CoreNode {
+  YARVO_DECLARE_CLASS()
+ public:
+  char const* NameOfClass() const override { return "cl_GameWorldPart"; }
+};
+YARVO_IMPLEMENT_CLASS(cl_GameWorldPart, yarvo::kernel::cl_CoreNode, 0)
+
+// A joiner takes a world holding a class beyond the framework's only once a library added it,
+// and no longer after the libraries were started anew.
+TEST_F(NetLockstep, AJoinerTakesTheWorldsOwnClassesOnlyOnceTheyWereAdded) {
+  auto joinWith = [this](bool added) {
+    cl_LoopHub hub;
+    hub.Join();
+    hub.Join();
+    EXPECT_NE(hub.Start(0, "HOST"), nullptr);
+    EXPECT_NE(hub.Start(1, "CLIENT", false), nullptr);
+    cl_SmartPointer<cl_GameWorldPart> part = new cl_GameWorldPart();
+    part->SetName("Part");
+    hub.Controller(0).GetWorld()->AddChild(*part);
+    if (added) {
+      EXPECT_TRUE(cl_CommandDispatcher::AddWorldClass(cl_GameWorldPart::m_cs, false));
+    }
+    cl_LogCapture log;
+    EXPECT_TRUE(hub.Server(0)->AddClient(hub.PeerOf(0, 1)));
+    EXPECT_TRUE(hub.Server(0)->SendWorld(hub.PeerOf(0, 1)));
+    hub.Pump();
+    bool const taken = hub.Client(1)->HasWorldReceived();
+    EXPECT_EQ(log.Contains(EN_LOG_LEVEL_WARNING, "class 'cl_GameWorldPart' is not allowed"), !taken);
+    hub.TearDown();
+    return taken;
+  };
+  EXPECT_FALSE(joinWith(false));
+  EXPECT_TRUE(joinWith(true));
+  // Only what a stream can carry may be added.
+  EXPECT_FALSE(cl_CommandDispatcher::AddWorldClass(yarvo::cl_RootRef::m_cs, false));
+  ExitLib();
+  InitLib(*yarvo::kernel::cl_Core::GetInstance());
+  EXPECT_TRUE(cl_CommandDispatcher::GetWorldClassList().empty());
+  EXPECT_FALSE(joinWith(false));
+}
+
 // ---- desynchronisation
 
 // Fills the process's sync log with `count` entries; entry `differ` gets another value.

@@ -167,6 +167,33 @@ bool cl_CommandDispatcher::IsNetEventClass(int classHandle) {
   return false;
 }
 
+namespace {
+std::vector<cl_CommandDispatcher::st_WorldClass>& WorldClasses() {
+  static std::vector<cl_CommandDispatcher::st_WorldClass> classes;
+  return classes;
+}
+}  // namespace
+
+bool cl_CommandDispatcher::AddWorldClass(st_ObjectCreateStruct const& cs, bool withDerived) {
+  if (!cl_Root::IsKindOf(&cs, &kernel::cl_Serializeable::m_cs)) {
+    wire::Log().LogError("@network CommandDispatcher: class %s cannot travel in a world", cs.m_ClassName);
+    return false;
+  }
+  for (st_WorldClass& known : WorldClasses()) {
+    if (known.m_Class != &cs) continue;
+    known.m_WithDerived = known.m_WithDerived || withDerived;
+    return true;
+  }
+  WorldClasses().push_back({&cs, withDerived});
+  return true;
+}
+
+void cl_CommandDispatcher::ResetWorldClasses() { WorldClasses().clear(); }
+
+std::vector<cl_CommandDispatcher::st_WorldClass> const& cl_CommandDispatcher::GetWorldClassList() {
+  return WorldClasses();
+}
+
 cl_CommandDispatcher::st_AliasWorld::st_AliasWorld(cl_SimulationController* controller) {
   cl_MessageAliasDataHolder::SetWorld(controller ? controller->GetWorld() : nullptr);
 }

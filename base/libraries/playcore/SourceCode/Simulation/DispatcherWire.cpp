@@ -95,6 +95,9 @@ std::vector<cl_SerializeStream::st_AllowedClass> WorldClasses() {
       // own copy of that file, never the record's text (see cl_LuaScript::PostLoadObjects).
       {&shellkit::cl_ScriptVersion::m_cs, false}};
   AddPropertyClasses(allowed);
+  for (cl_CommandDispatcher::st_WorldClass const& added : cl_CommandDispatcher::GetWorldClassList()) {
+    allowed.push_back({added.m_Class, added.m_WithDerived});
+  }
   return allowed;
 }
 

@@ -35,8 +35,8 @@ cl_SmartPointer<kernel::cl_Serializeable> ReadObject(services::cl_NetMessage& in
 constexpr long long kMaxWorldInflate = 64ll << 20;
 constexpr long long kMaxNetEventInflate = 1ll << 20;
 // What a world sent to a client may hold: the world and its parts, simulated objects, simulation
-// events and alias holders, with the classes derived from them, and the classes
-// that carry properties.
+// events and alias holders, with the classes derived from them, the classes that carry
+// properties, and those a library added (cl_CommandDispatcher::AddWorldClass).
 std::vector<kernel::cl_SerializeStream::st_AllowedClass> WorldClasses();
 // The registered network game events, each exactly, and the classes
 // that carry properties.

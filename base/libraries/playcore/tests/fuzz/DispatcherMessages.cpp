@@ -6,6 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#ifdef ORVELII_FUZZ_WRITE_SEEDS
+#include <fstream>
+#include <string>
+
+#include "kernel/SerializeStream.h"
+#include "playcore/SimObject.h"
+#include "services/MemStream.h"
+#endif
 
 #include "kernel/Core.h"
 #include "playcore/CommandClient.h"
@@ -27,6 +35,20 @@ using yarvo::services::i_Peer;
 using yarvo::services::i_Session;
 
 namespace {
+
+// A game event that may travel, so that the host's and the clients' net-event readers take
+// what they read all the way to delivery.
+class cl_FuzzNetEvent : public i_GameEvent {
+  YARVO_DECLARE_CLASS()
+ public:
+  char const* NameOfClass() const override { return "cl_FuzzNetEvent"; }
+};
+YARVO_IMPLEMENT_CLASS(cl_FuzzNetEvent, i_GameEvent, 0)
+
+void StartLibraries() {
+  InitLib(*yarvo::kernel::cl_Core::GetInstance());
+  cl_CommandDispatcher::RegisterNetEventClass(cl_FuzzNetEvent::m_cs);
+}
 
 // Peer `id` of a two-peer session (0 the host, 1 the client) as peer `owner` sees it; sends go
 // nowhere.
@@ -136,7 +158,7 @@ st_Peer MakePeer(cl_QuietGame& game, int owner) {
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   static bool const started = [] {
-    InitLib(*yarvo::kernel::cl_Core::GetInstance());
+    StartLibraries();
     yarvo::services::cl_SyncLogger* sync = yarvo::services::cl_SyncLogger::GetInstance();
     sync->SetActive(true);
     for (int i = 1; i <= 40; ++i) sync->AddLog(1, i, "SimWorld", i);
@@ -166,3 +188,54 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   client.m_spController->Exit();
   return 0;
 }
+
+#ifdef ORVELII_FUZZ_WRITE_SEEDS
+// Seeds for the messages that carry serialised objects: a joiner's world in the wire form,
+// plain and compressed (its objects filed in the spatial index), to the client; a net event
+// from the client, to the host.
+namespace {
+void WriteSeed(char const* folder, char const* name, unsigned char receiver, int type,
+               std::vector<unsigned char> const& fields, yarvo::kernel::cl_Serializeable& object, unsigned flags) {
+  yarvo::kernel::cl_SerializeStream out;
+  out.SetSerializeFlags(flags);
+  out.AddSerializeable(object);
+  yarvo::services::cl_MemStream memory;
+  out.Save(memory);
+  std::vector<unsigned char> bytes{receiver};
+  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(type >> shift));
+  bytes.insert(bytes.end(), fields.begin(), fields.end());
+  bytes.insert(bytes.end(), memory.GetData(), memory.GetData() + memory.GetSize());
+  std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 1;
+  StartLibraries();
+  cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
+  world->SetRenderable(false);
+  world->Init();
+  world->SetRandomSeed(5);
+  for (int i = 0; i < 4; ++i) {
+    cl_SimObject* object = world->CreateNewObject("cl_SimObject", nullptr);
+    object->SetPosition({100.0f * static_cast<float>(i), 0.0f, -50.0f * static_cast<float>(i)});
+  }
+  world->ProcessUpdate(0.0f, 0.1f);
+  // Time 1.0 f, sync log ID 0, next script order ID 1.
+  std::vector<unsigned char> const worldFields{0x00, 0x00, 0x80, 0x3f, 0, 0, 0, 0, 1, 0, 0, 0};
+  using yarvo::kernel::EN_SERIALIZE_COMPRESS;
+  using yarvo::kernel::EN_SERIALIZE_WIRE;
+  WriteSeed(argv[1], "world-wire", 0, EN_DMSG_WORLD, worldFields, *world, EN_SERIALIZE_WIRE);
+  WriteSeed(argv[1], "world-wire-compressed", 0, EN_DMSG_WORLD, worldFields, *world,
+            EN_SERIALIZE_WIRE | EN_SERIALIZE_COMPRESS);
+  cl_SmartPointer<cl_FuzzNetEvent> event = new cl_FuzzNetEvent();
+  event->SetValueInt("Key", 7);
+  event->SetValueString("Text", "seed");
+  WriteSeed(argv[1], "net-event", 1, EN_DMSG_NET_EVENT, {}, *event, EN_SERIALIZE_WIRE);
+  WriteSeed(argv[1], "net-event-compressed", 1, EN_DMSG_NET_EVENT, {}, *event,
+            EN_SERIALIZE_WIRE | EN_SERIALIZE_COMPRESS);
+  world->Exit();
+  return 0;
+}
+#endif

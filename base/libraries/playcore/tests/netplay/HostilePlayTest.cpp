@@ -5,9 +5,19 @@
 #include "Hostile.h"
 #include "ProcessPlay.h"
 #include "kernel/ClassRegistrar.h"
+#include "kernel/SerializeStream.h"
 #include "playcore/MeasureCommands.h"
 
 namespace lockstep {
+
+// A net event that every player of this program takes, so that an attack may lie in one.
+class cl_HostileNetEvent : public i_GameEvent {
+  YARVO_DECLARE_CLASS()
+ public:
+  char const* NameOfClass() const override { return "cl_HostileNetEvent"; }
+};
+YARVO_IMPLEMENT_CLASS(cl_HostileNetEvent, i_GameEvent, 0)
+
 namespace {
 
 using namespace process;
@@ -35,83 +45,33 @@ st_Orders ReadOrders(fs::path const& dir) {
 
 // ---- the players' side
 
-// One role's process: its player, its files and the loop every role runs.
-class cl_Role {
+// A role's step with the test's orders.
+class cl_OrderedRole : public cl_Role {
  public:
-  cl_Role(std::string role, fs::path dir) : m_Role(std::move(role)), m_Dir(std::move(dir)) {}
-  virtual ~cl_Role() = default;
-
-  bool Play() {
-    m_spPlayer = new st_Player();
-    if (!Open()) return Fail("no session");
-    m_Frames.open(m_Dir / (m_Role + ".frames"), std::ios::trunc);
-    pid_t const parent = getppid();
-    auto const deadline = Clock::now() + kPlayerLimit;
-    auto last = Clock::now();
-    while (Clock::now() < deadline && getppid() == parent) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      auto const now = Clock::now();
-      // An attacker that does not join has no network of its own.
-      if (m_spPlayer->m_spNetwork) m_spPlayer->Turn(std::chrono::duration<float>(now - last).count());
-      last = now;
-      NoteFrames();
-      if (Act(ReadOrders(m_Dir))) {
-        m_spPlayer->Stop();
-        return true;
-      }
-    }
-    m_spPlayer->Stop();
-    return Fail("out of time");
-  }
+  using cl_Role::cl_Role;
 
  protected:
-  virtual bool Open() = 0;
-  // One step of the role's script; true once it is through.
   virtual bool Act(st_Orders const& orders) = 0;
+  bool Step() override { return Act(ReadOrders(m_Dir)); }
 
-  bool Fail(char const* why) {
-    WriteFile(m_Dir / (m_Role + ".state"), std::string("failed-") + why + " -1 0 0");
-    ADD_FAILURE() << m_Role << ": " << why;
-    return false;
-  }
-  void Say(char const* word) {
-    unsigned major = 0, minor = 0;
-    if (m_spPlayer->m_spController) m_spPlayer->m_spController->GetSessionID(major, minor);
-    std::ostringstream text;
-    text << word << ' ' << m_Noted << ' ' << major << ' ' << minor;
-    WriteFile(m_Dir / (m_Role + ".state"), text.str());
-  }
-  void NoteFrames() {
-    auto const& hashes = m_spPlayer->m_FrameHashes;
-    for (auto it = hashes.upper_bound(m_Noted); it != hashes.end(); ++it) {
-      m_Frames << it->first << ' ' << it->second << '\n';
-      m_Noted = it->first;
-    }
-    m_Frames.flush();
-  }
   bool Joined() const {
     cl_CommandDispatcher* dispatcher = m_spPlayer->m_spController ? m_spPlayer->m_spController->GetDispatcher() : nullptr;
     if (auto* server = yarvo::DynamicCast<cl_CommandServer>(dispatcher)) return server->GetClientCount() >= 1;
     auto* client = yarvo::DynamicCast<cl_CommandClient>(dispatcher);
     return client && client->HasWorldReceived();
   }
-
-  std::string m_Role;
-  fs::path m_Dir;
-  cl_SmartPointer<st_Player> m_spPlayer;
-  std::ofstream m_Frames;
-  int m_Noted = -1;  // the latest frame written to the frames file
 };
 
 // The host and the honest clients.
-class cl_HonestRole : public cl_Role {
+class cl_HonestRole : public cl_OrderedRole {
  public:
-  using cl_Role::cl_Role;
+  using cl_OrderedRole::cl_OrderedRole;
 
  private:
-  bool Open() override {
+  char const* Open() override {
     bool const host = m_Role == "host";
-    return OpenEnet(*m_spPlayer, host, m_Dir) && m_spPlayer->Start(host ? "HOST" : "CLIENT", host);
+    return OpenEnet(*m_spPlayer, host, m_Dir) && m_spPlayer->Start(host ? "HOST" : "CLIENT", host) ? nullptr
+                                                                                                   : "no session";
   }
 
   // The walker this role made: the host's is the first object, the first client's the second.
@@ -142,16 +102,7 @@ class cl_HonestRole : public cl_Role {
       Command(Move(OwnWalker(), x, m_Role == "host" ? 2.0f : -2.0f));
     }
     if (m_PlayedAt < 0 && Walker(1) && Walker(2)) m_PlayedAt = m_Noted;
-    if (orders.order == "end" && orders.endFrame >= 0) {
-      auto found = m_spPlayer->m_Worlds.find(orders.endFrame);
-      if (found == m_spPlayer->m_Worlds.end()) {
-        Say("ending");
-        return false;
-      }
-      WriteFile(m_Dir / (m_Role + ".save"), std::string(found->second.begin(), found->second.end()));
-      Say("done");
-      return true;
-    }
+    if (orders.order == "end" && orders.endFrame >= 0) return HandOverWorld(orders.endFrame);
     Say(m_PlayedAt >= 0 && m_Noted >= m_PlayedAt + 15 ? "played" : "playing");
     return false;
   }
@@ -162,17 +113,17 @@ class cl_HonestRole : public cl_Role {
 };
 
 // The attacker: a client that runs the row's steps once the test orders the attack.
-class cl_HostileRole : public cl_Role {
+class cl_HostileRole : public cl_OrderedRole {
  public:
   cl_HostileRole(fs::path dir, st_Attack const& row)
-      : cl_Role("hostile", std::move(dir)), m_Row(row) {}
+      : cl_OrderedRole("hostile", std::move(dir)), m_Row(row) {}
 
  private:
-  bool Open() override {
+  char const* Open() override {
     char const* port = std::getenv(kPortVariable);
     m_Attacker = std::make_unique<cl_Attacker>(*m_spPlayer, port ? port : "");
-    if (!m_Row.joins) return true;
-    return OpenEnet(*m_spPlayer, false, m_Dir) && m_spPlayer->Start("CLIENT", false);
+    if (!m_Row.joins) return nullptr;
+    return OpenEnet(*m_spPlayer, false, m_Dir) && m_spPlayer->Start("CLIENT", false) ? nullptr : "no session";
   }
 
   bool Act(st_Orders const& orders) override {
@@ -208,6 +159,7 @@ TEST_F(NetPlayProcess, HostileRole) {
   if (!role || !dir || !attack) GTEST_SKIP() << "runs inside the NetPlayHostile tests";
   st_Attack const* row = FindAttack(attack);
   ASSERT_NE(row, nullptr) << attack;
+  ASSERT_TRUE(cl_CommandDispatcher::RegisterNetEventClass(cl_HostileNetEvent::m_cs));
   if (std::string(role) == "hostile") {
     cl_HostileRole player(dir, *row);
     EXPECT_TRUE(player.Play());
@@ -308,32 +260,98 @@ bool SendOversizeMessage(cl_Attacker& attacker) {
 cl_AttackRow const kOversize({.name = "MessageOverTheLimit", .act = &SendOversizeMessage, .loggedBy = "host",
                               .logged = "over the limit"});
 
-// A crowd of joiners that take the world and never finish loading it.
-bool JoinAsACrowd(cl_Attacker& attacker) {
-  if (attacker.Turn() == 0) {
-    for (int i = 0; i < 12; ++i) {
-      auto end = yarvo::platform::peernet::CreateEnet();
-      if (!end) continue;
-      yarvo::platform::peernet::st_ConnectSettings join;
-      join.hostAddress = "127.0.0.1";
-      join.hostPort = attacker.HostPort();
-      join.localPort = 0;
-      std::copy(std::begin(kGuid), std::end(kGuid), join.appGuid.begin());
-      // The crowd runs the same build, so only the loading bound can turn it away.
-      join.buildCheck = yarvo::cl_ClassRegistrar::GetClassTableHash();
-      if (end->Connect(join)) attacker.Ends().push_back(std::move(end));
-    }
-  }
+// A link of the attack's own to the host, saying hello with the application's identifier and
+// the build check given; it lives until the attacker ends.
+void JoinOnItsOwn(cl_Attacker& attacker, uint64_t buildCheck) {
+  auto end = yarvo::platform::peernet::CreateEnet();
+  if (!end) return;
+  yarvo::platform::peernet::st_ConnectSettings join;
+  join.hostAddress = "127.0.0.1";
+  join.hostPort = attacker.HostPort();
+  join.localPort = 0;
+  std::copy(std::begin(kGuid), std::end(kGuid), join.appGuid.begin());
+  join.buildCheck = buildCheck;
+  if (end->Connect(join)) attacker.Ends().push_back(std::move(end));
+}
+
+// Runs the attack's own links a turn; how many of them are through with their join (admitted
+// or not).
+int PollOwnLinks(cl_Attacker& attacker) {
+  int settled = 0;
   yarvo::platform::peernet::st_Event event;
   for (auto& end : attacker.Ends()) {
     end->Update();
     while (end->PollEvent(event)) {
+      settled += event.type == yarvo::platform::peernet::en_EventType::CONNECT_COMPLETE ||
+                         event.type == yarvo::platform::peernet::en_EventType::CONNECT_ABORTED
+                     ? 1
+                     : 0;
     }
   }
+  return settled;
+}
+
+// A crowd of joiners that take the world and never finish loading it.
+bool JoinAsACrowd(cl_Attacker& attacker) {
+  if (attacker.Turn() == 0) {
+    // The crowd runs the same build, so only the loading bound can turn it away.
+    for (int i = 0; i < 12; ++i) JoinOnItsOwn(attacker, yarvo::cl_ClassRegistrar::GetClassTableHash());
+  }
+  PollOwnLinks(attacker);
   return attacker.Turn() >= 300;
 }
 cl_AttackRow const kCrowd({.name = "JoinersThatNeverLoad", .act = &JoinAsACrowd, .loggedBy = "host",
                            .logged = "joiners are still loading", .joins = false});
+
+// One client sends a hundred thousand valid commands (about 3 MB), two thousand a turn: the
+// host holds it to its share a frame, and the honest players' commands go on in their frames.
+bool FloodWithCommands(cl_Attacker& attacker) {
+  for (int i = 0; i < 2000; ++i) {
+    attacker.Player().m_spController->ProcessCommand(*Move(999, static_cast<float>(i % 7), 1.0f));
+  }
+  return attacker.Turn() >= 49;
+}
+cl_AttackRow const kFlood({.name = "FloodOfCommands", .act = &FloodWithCommands, .loggedBy = "host",
+                           .logged = "commands past its share"});
+
+// A net event whose compressed part inflates to 6 MiB of zeros from a few kilobytes: the host
+// stops at its small limit for a peer's events.
+bool SendACompressedBomb(cl_Attacker& attacker) {
+  cl_SmartPointer<cl_HostileNetEvent> event = new cl_HostileNetEvent();
+  std::vector<unsigned char> const zeros(6u << 20, 0);
+  event->SetValueBLOB("Payload", zeros.data(), static_cast<int>(zeros.size()));
+  auto message = cl_Attacker::Message(EN_DMSG_NET_EVENT);
+  yarvo::kernel::cl_SerializeStream out;
+  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE | yarvo::kernel::EN_SERIALIZE_COMPRESS);
+  out.AddSerializeable(*event);
+  out.Save(*message);
+  attacker.SendToHost(*message);
+  return true;
+}
+cl_AttackRow const kBomb({.name = "CompressedBomb", .act = &SendACompressedBomb, .loggedBy = "host",
+                          .logged = "inflates beyond"});
+
+// A program built otherwise (another class table) says hello: refused at once, with the reason.
+bool JoinWithAnotherBuild(cl_Attacker& attacker) {
+  if (attacker.Turn() == 0) JoinOnItsOwn(attacker, yarvo::cl_ClassRegistrar::GetClassTableHash() ^ 1u);
+  return PollOwnLinks(attacker) > 0 || attacker.Turn() >= 500;
+}
+cl_AttackRow const kBuild({.name = "AnotherBuild", .act = &JoinWithAnotherBuild, .loggedBy = "host",
+                           .logged = "a joiner runs another build of the program", .joins = false});
+
+// One address fails to join again and again: after a few failures the host refuses it for a
+// while without looking further.
+bool FailToJoinAgainAndAgain(cl_Attacker& attacker) {
+  int const tries = yarvo::platform::peernet::kFailedJoinLimit + 2;
+  bool const through = PollOwnLinks(attacker) > 0;
+  int const made = static_cast<int>(attacker.Ends().size());
+  if (made == 0 || (through && made < tries)) {
+    JoinOnItsOwn(attacker, yarvo::cl_ClassRegistrar::GetClassTableHash() ^ 1u);
+  }
+  return (through && made >= tries) || attacker.Turn() >= 1500;
+}
+cl_AttackRow const kRepeated({.name = "RepeatedFailedJoins", .act = &FailToJoinAgainAndAgain, .loggedBy = "host",
+                              .logged = "are refused for", .joins = false});
 
 }  // namespace
 }  // namespace lockstep

@@ -232,6 +232,84 @@ inline int CommonFrames(std::map<int, uint64_t> const& a, std::map<int, uint64_t
   return common;
 }
 
+// One role's process: its player, its files and the loop every role runs until its step says
+// it is through.
+class cl_Role {
+ public:
+  cl_Role(std::string role, fs::path dir) : m_Role(std::move(role)), m_Dir(std::move(dir)) {}
+  virtual ~cl_Role() = default;
+
+  // Plays the role until its step is through; false (with the reason in the state file) when
+  // something did not happen in time.
+  bool Play() {
+    m_spPlayer = new st_Player();
+    if (char const* why = Open()) return Fail(why);
+    m_Frames.open(m_Dir / (m_Role + ".frames"), std::ios::trunc);
+    pid_t const parent = getppid();
+    auto const deadline = Clock::now() + kPlayerLimit;
+    auto last = Clock::now();
+    while (Clock::now() < deadline && getppid() == parent) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      auto const now = Clock::now();
+      // A role that does not join has no network of its own.
+      if (m_spPlayer->m_spNetwork) m_spPlayer->Turn(std::chrono::duration<float>(now - last).count());
+      last = now;
+      NoteFrames();
+      if (Step()) {
+        m_spPlayer->Stop();
+        return true;
+      }
+    }
+    m_spPlayer->Stop();
+    return Fail("out of time");
+  }
+
+ protected:
+  // Opens the role's session and starts its player; null when that worked, else why not.
+  virtual char const* Open() = 0;
+  // One step of the role's script; true once it is through.
+  virtual bool Step() = 0;
+
+  bool Fail(char const* why) {
+    WriteFile(m_Dir / (m_Role + ".state"), std::string("failed-") + why + " -1 0 0");
+    ADD_FAILURE() << m_Role << ": " << why;
+    return false;
+  }
+  void Say(char const* word) {
+    unsigned major = 0, minor = 0;
+    if (m_spPlayer->m_spController) m_spPlayer->m_spController->GetSessionID(major, minor);
+    std::ostringstream text;
+    text << word << ' ' << m_Noted << ' ' << major << ' ' << minor;
+    WriteFile(m_Dir / (m_Role + ".state"), text.str());
+  }
+  void NoteFrames() {
+    auto const& hashes = m_spPlayer->m_FrameHashes;
+    for (auto it = hashes.upper_bound(m_Noted); it != hashes.end(); ++it) {
+      m_Frames << it->first << ' ' << it->second << '\n';
+      m_Noted = it->first;
+    }
+    m_Frames.flush();
+  }
+
+  // Hands over the world of the end frame once this player ran it ("<role>.save"); true then.
+  bool HandOverWorld(int endFrame) {
+    auto found = m_spPlayer->m_Worlds.find(endFrame);
+    if (found == m_spPlayer->m_Worlds.end()) {
+      Say("ending");
+      return false;
+    }
+    WriteFile(m_Dir / (m_Role + ".save"), std::string(found->second.begin(), found->second.end()));
+    Say("done");
+    return true;
+  }
+
+  std::string m_Role;
+  fs::path m_Dir;
+  cl_SmartPointer<st_Player> m_spPlayer;
+  std::ofstream m_Frames;
+  int m_Noted = -1;  // the latest frame written to the frames file
+};
+
 // The test that plays a role in a started copy of the binary (its fixture, one for every file).
 struct NetPlayProcess : LockstepTest {};
 

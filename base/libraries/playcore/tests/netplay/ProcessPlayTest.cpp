@@ -41,72 +41,28 @@ constexpr int kDrawer = 1;  // the ID of the desynchronisation scenario's drawer
 
 // ---- a player's side
 
-class cl_RolePlayer {
+class cl_RolePlayer : public cl_Role {
  public:
   cl_RolePlayer(std::string role, fs::path dir, fs::path writeRoot, std::string scenario)
-      : m_Role(std::move(role)),
-        m_Dir(std::move(dir)),
+      : cl_Role(std::move(role), std::move(dir)),
         m_WriteRoot(std::move(writeRoot)),
         m_Desync(scenario == "desync"),
         m_LateSync(scenario == "latesync") {}
 
-  // Plays the role until the test's end order was carried out; false (with the reason in the
-  // state file) when something did not happen in time.
-  bool Play() {
-    m_spPlayer = new st_Player();
-    if (!Open()) return Fail("no session");
+ private:
+  char const* Open() override {
     bool const host = m_Role == "host";
+    if (!OpenEnet(*m_spPlayer, host, m_Dir)) return "no session";
     if (m_Desync) {
       m_spPlayer->m_Game.m_Settings["NETWORK/UseSyncLogger"] = 1;
       m_spPlayer->m_Game.m_Settings["NETWORK/MPTest"] = 1;
       m_spPlayer->m_SyncWhileObject = kDrawer;
     }
     if (m_LateSync) m_spPlayer->m_Game.m_Settings["NETWORK/UseSyncLogger"] = 1;
-    if (!m_spPlayer->Start(host ? "HOST" : "CLIENT", host)) return Fail("no controller");
-    m_Frames.open(m_Dir / (m_Role + ".frames"), std::ios::trunc);
-    pid_t const parent = getppid();
-    auto const deadline = Clock::now() + kPlayerLimit;
-    auto last = Clock::now();
-    while (Clock::now() < deadline && getppid() == parent) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      auto const now = Clock::now();
-      m_spPlayer->Turn(std::chrono::duration<float>(now - last).count());
-      last = now;
-      NoteFrames();
-      if (m_LateSync ? Follow() : m_Desync ? Diverge() : Act()) {
-        m_spPlayer->Stop();
-        return true;
-      }
-    }
-    m_spPlayer->Stop();
-    return Fail("out of time");
+    if (!m_spPlayer->Start(host ? "HOST" : "CLIENT", host)) return "no controller";
+    return nullptr;
   }
-
- private:
-  bool Open() { return OpenEnet(*m_spPlayer, m_Role == "host", m_Dir); }
-
-  bool Fail(char const* why) {
-    WriteFile(m_Dir / (m_Role + ".state"), std::string("failed-") + why + " -1 0 0");
-    ADD_FAILURE() << m_Role << ": " << why;
-    return false;
-  }
-
-  void NoteFrames() {
-    auto const& hashes = m_spPlayer->m_FrameHashes;
-    for (auto it = hashes.upper_bound(m_Noted); it != hashes.end(); ++it) {
-      m_Frames << it->first << ' ' << it->second << '\n';
-      m_Noted = it->first;
-    }
-    m_Frames.flush();
-  }
-
-  void Say(char const* word) {
-    unsigned major = 0, minor = 0;
-    m_spPlayer->m_spController->GetSessionID(major, minor);
-    std::ostringstream text;
-    text << word << ' ' << m_Noted << ' ' << major << ' ' << minor;
-    WriteFile(m_Dir / (m_Role + ".state"), text.str());
-  }
+  bool Step() override { return m_LateSync ? Follow() : m_Desync ? Diverge() : Act(); }
 
   cl_SimObject* Walker(int id) const {
     cl_SimWorld* world = m_spPlayer->m_spController->GetWorld();
@@ -165,16 +121,7 @@ class cl_RolePlayer {
       Say(leads && WalkerHeads(1, 0.0f) ? "moved" : "migrating");
       return false;
     }
-    if (order == "end" && endFrame >= 0) {
-      auto found = m_spPlayer->m_Worlds.find(endFrame);
-      if (found == m_spPlayer->m_Worlds.end()) {
-        Say("ending");
-        return false;
-      }
-      WriteFile(m_Dir / (m_Role + ".save"), std::string(found->second.begin(), found->second.end()));
-      Say("done");
-      return true;
-    }
+    if (order == "end" && endFrame >= 0) return HandOverWorld(endFrame);
     return false;
   }
 
@@ -268,14 +215,9 @@ class cl_RolePlayer {
     return false;
   }
 
-  std::string m_Role;
-  fs::path m_Dir;
   fs::path m_WriteRoot;
   bool m_Desync = false;
   bool m_LateSync = false;
-  cl_SmartPointer<st_Player> m_spPlayer;
-  std::ofstream m_Frames;
-  int m_Noted = -1;  // the latest frame written to the frames file
   bool m_Commanded = false;
   int m_PlayedAt = -1;  // the frame by which the moves had run here
   bool m_MovedAfter = false;
