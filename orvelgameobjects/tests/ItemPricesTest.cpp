@@ -53,9 +53,11 @@ TEST_F(ItemPricesTest, PriceIsMaterialPerUnitPlusLabour) {
 
 TEST_F(ItemPricesTest, ACycleIsBrokenOnceAndBothArePriced) {
   cl_LogCapture log;
-  Load({{.id = 1, .name = "Hen", .components = {{2, 2}}}, {.id = 2, .name = "Egg", .components = {{1, 3}}}});
+  Load({{.id = 1, .name = "Hen", .components = {{2, 2}}},
+        {.id = 2, .name = "Egg", .components = {{1, 3}}}});
   EXPECT_EQ(log.Count(EN_LOG_LEVEL_ERROR), 1);
-  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "ItemTable - Recipe with cycle-material found (ItemId:2 / ItemId:1)"));
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR,
+                           "ItemTable - Recipe with cycle-material found (ItemId:2 / ItemId:1)"));
   // The egg counts the hen at 1.0; the hen's own computation then overwrites that.
   EXPECT_FLOAT_EQ(Item(2).price, 3.0f);
   EXPECT_FLOAT_EQ(Item(1).price, 6.0f);
@@ -73,8 +75,10 @@ TEST_F(ItemPricesTest, DifficultyChoosesTheLabourFactor) {
     int difficulty;
     float factor;
   };
-  for (st_Case c : {st_Case{-1, 10.0f}, {0, 10.0f}, {1, 8.0f}, {2, 7.0f}, {3, 5.0f}, {4, 3.0f}, {7, 3.0f}})
-    EXPECT_FLOAT_EQ(cl_OrvelWorld::DifficultyLabourFactor(en_Difficulty(c.difficulty)), c.factor) << c.difficulty;
+  for (st_Case c :
+       {st_Case{-1, 10.0f}, {0, 10.0f}, {1, 8.0f}, {2, 7.0f}, {3, 5.0f}, {4, 3.0f}, {7, 3.0f}})
+    EXPECT_FLOAT_EQ(cl_OrvelWorld::DifficultyLabourFactor(en_Difficulty(c.difficulty)), c.factor)
+        << c.difficulty;
 
   // One hour of work costs 8.333333 times the factor.
   Load({{.id = 1, .name = "Chair", .buildtime = 1.2f}});
@@ -91,15 +95,19 @@ TEST_F(ItemPricesTest, UpdateItemLogsEachChangeAndReplacesTheRecipe) {
   Load({{.id = 1, .name = "Grain", .fixedprice = 2.0f},
         {.id = 2, .name = "Water", .fixedprice = 1.0f},
         {.id = 3, .name = "Salt", .fixedprice = 3.0f},
-        {.id = 4, .name = "Bread", .type = ITEM_TYPE_NEED, .category = ITEM_CATEGORY_FOOD, .buildtime = 1.0f,
+        {.id = 4,
+         .name = "Bread",
+         .type = ITEM_TYPE_NEED,
+         .category = ITEM_CATEGORY_FOOD,
+         .buildtime = 1.0f,
          .components = {{1, 2}, {2, 1}}}});
   int counts[3] = {4, 0, 1};
   int ids[3] = {1, 2, 3};
   cl_LogCapture log;
-  EXPECT_FALSE(cl_OrvelWorld::UpdateItem(9, 1.0f, 1, counts, ids, ITEM_TYPE_NEED, ITEM_CATEGORY_FOOD, NEED_FOOD,
-                                         RANK_POOR));
-  ASSERT_TRUE(cl_OrvelWorld::UpdateItem(4, 2.0f, 2, counts, ids, ITEM_TYPE_SUPPLY, ITEM_CATEGORY_SMITHY, NEED_FOOD,
-                                        RANK_POOR));
+  EXPECT_FALSE(cl_OrvelWorld::UpdateItem(9, 1.0f, 1, counts, ids, ITEM_TYPE_NEED,
+                                         ITEM_CATEGORY_FOOD, NEED_FOOD, RANK_POOR));
+  ASSERT_TRUE(cl_OrvelWorld::UpdateItem(4, 2.0f, 2, counts, ids, ITEM_TYPE_SUPPLY,
+                                        ITEM_CATEGORY_SMITHY, NEED_FOOD, RANK_POOR));
   EXPECT_EQ(Lines(log, "ECONOMY"), (std::vector<std::string>{
                                        "Bread(4): set type to ITEM_TYPE_SUPPLY",
                                        "Bread(4): set category to @LSmithy",
@@ -122,17 +130,21 @@ TEST_F(ItemPricesTest, UpdateItemLogsEachChangeAndReplacesTheRecipe) {
   // No amounts: every ingredient goes, one line each.
   log.Clear();
   int none[3] = {0, 0, 0};
-  ASSERT_TRUE(cl_OrvelWorld::UpdateItem(4, 2.0f, 2, none, ids, ITEM_TYPE_SUPPLY, ITEM_CATEGORY_SMITHY, NEED_FOOD,
-                                        RANK_POOR));
-  EXPECT_EQ(Lines(log, "ECONOMY"), (std::vector<std::string>{"Bread(4): remove ingredient Grain(1)",
-                                                             "Bread(4): remove ingredient Salt(3)"}));
+  ASSERT_TRUE(cl_OrvelWorld::UpdateItem(4, 2.0f, 2, none, ids, ITEM_TYPE_SUPPLY,
+                                        ITEM_CATEGORY_SMITHY, NEED_FOOD, RANK_POOR));
+  EXPECT_EQ(Lines(log, "ECONOMY"),
+            (std::vector<std::string>{"Bread(4): remove ingredient Grain(1)",
+                                      "Bread(4): remove ingredient Salt(3)"}));
   EXPECT_EQ(Item(4).components.ItemsCount(), 0);
 }
 
 TEST_F(ItemPricesTest, TradingPostsOfferTheLuxuriesInTurn) {
   std::vector<st_ItemRow> rows;
   for (int id = 1; id <= 8; ++id) {
-    rows.push_back({.id = id * 2, .name = "Good", .type = ITEM_TYPE_SUPPLY, .datatype = id == 3 ? NEED_FOOD : NEED_LUXORY,
+    rows.push_back({.id = id * 2,
+                    .name = "Good",
+                    .type = ITEM_TYPE_SUPPLY,
+                    .datatype = id == 3 ? NEED_FOOD : NEED_LUXORY,
                     .fixedprice = 10.0f});
   }
   Load(rows);
@@ -158,11 +170,15 @@ TEST_F(ItemPricesTest, TradingPostsOfferTheLuxuriesInTurn) {
   std::vector<std::vector<int>> got;
   for (int i = 10; i < 15; ++i) {
     t_KontorGoodInfo const* good = m_spWorld->GetKontorGoodInfo(i);
-    got.push_back({good->item, good->settlement, good->stock, good->value, static_cast<int>(good->demand)});
+    got.push_back(
+        {good->item, good->settlement, good->stock, good->value, static_cast<int>(good->demand)});
   }
   // Items 2, 4, 8, 10, 12 (6 is food; 14 and 16 come too late).
-  EXPECT_EQ(got, (std::vector<std::vector<int>>{
-                     {2, 41, 0, 400, 5}, {4, 42, 0, 400, 5}, {8, 44, 0, 400, 5}, {10, 41, 0, 400, 5}, {12, 42, 0, 400, 5}}));
+  EXPECT_EQ(got, (std::vector<std::vector<int>>{{2, 41, 0, 400, 5},
+                                                {4, 42, 0, 400, 5},
+                                                {8, 44, 0, 400, 5},
+                                                {10, 41, 0, 400, 5},
+                                                {12, 42, 0, 400, 5}}));
   // The need list's records stay cleared.
   t_KontorGoodInfo const* first = m_spWorld->GetKontorGoodInfo(0);
   EXPECT_EQ(first->item, -1);
@@ -171,7 +187,11 @@ TEST_F(ItemPricesTest, TradingPostsOfferTheLuxuriesInTurn) {
 
 TEST_F(ItemPricesTest, GameStartPricesWithTheStandardFactorAndStocksTheTradingPosts) {
   Load({{.id = 1, .name = "Chair", .buildtime = 1.2f},
-        {.id = 2, .name = "Silk", .type = ITEM_TYPE_SUPPLY, .datatype = NEED_LUXORY, .fixedprice = 60.0f}});
+        {.id = 2,
+         .name = "Silk",
+         .type = ITEM_TYPE_SUPPLY,
+         .datatype = NEED_LUXORY,
+         .fixedprice = 60.0f}});
   cl_SmartPointer<cl_Settlement> post = new cl_Settlement();
   post->SetKontor(true);
   Enter(post, 30);
@@ -185,7 +205,11 @@ TEST_F(ItemPricesTest, GameStartPricesWithTheStandardFactorAndStocksTheTradingPo
 
 TEST_F(ItemPricesTest, PriceLogGoesToTheLogFolderOnly) {
   MakeDatabase(ItemsSql({{.id = 1, .name = "Wheat", .fixedprice = 4.0f},
-                         {.id = 12, .name = "Flour", .buildcount = 2, .buildtime = 3.0f, .components = {{1, 5}}}}) +
+                         {.id = 12,
+                          .name = "Flour",
+                          .buildcount = 2,
+                          .buildtime = 3.0f,
+                          .components = {{1, 5}}}}) +
                UpgradesSql({}));
   m_spGame->SetSettingString("GAME", "LogItemPrices", "prices.txt");
   cl_OrvelWorld::FillProductInfo();
@@ -194,7 +218,8 @@ TEST_F(ItemPricesTest, PriceLogGoesToTheLogFolderOnly) {
             "Item: Flour                (id:012): 97.50\n");
 
   // Names that would leave the folder are refused, and nothing is written.
-  for (char const* name : {"../escape.txt", "/tmp/orvelii-prices.txt", "sub/prices.txt", "..", "C:prices.txt"}) {
+  for (char const* name :
+       {"../escape.txt", "/tmp/orvelii-prices.txt", "sub/prices.txt", "..", "C:prices.txt"}) {
     cl_LogCapture log;
     m_spGame->SetSettingString("GAME", "LogItemPrices", name);
     cl_OrvelWorld::RecalcItemPrices(7.0f);

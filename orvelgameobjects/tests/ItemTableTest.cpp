@@ -23,8 +23,16 @@ class ItemTableTest : public ItemTableFixture {};
 TEST_F(ItemTableTest, RowsBecomeRecordsWithDerivedFields) {
   cl_LogCapture log;
   Load({{.id = 3, .name = "Wheat", .fixedprice = 4.0f, .weight = 1.5f},
-        {.id = 5, .name = "Bread", .type = ITEM_TYPE_NEED, .category = ITEM_CATEGORY_FOOD, .datatype = NEED_FOOD,
-         .substlevel = RANK_POOR, .buildcount = 4, .buildtime = 1.5f, .components = {{3, 2}}, .slot = 2},
+        {.id = 5,
+         .name = "Bread",
+         .type = ITEM_TYPE_NEED,
+         .category = ITEM_CATEGORY_FOOD,
+         .datatype = NEED_FOOD,
+         .substlevel = RANK_POOR,
+         .buildcount = 4,
+         .buildtime = 1.5f,
+         .components = {{3, 2}},
+         .slot = 2},
         {.id = 7, .name = "", .type = ITEM_TYPE_NEED, .category = ITEM_CATEGORY_NOT_TRADED},
         {.id = 9, .name = "Nothing", .type = ITEM_TYPE_PRODBYMEASURE, .buildcount = 0}});
   ASSERT_TRUE(cl_OrvelWorld::IsItemDataInitialized());
@@ -143,7 +151,14 @@ TEST_F(ItemTableTest, EnumerationNamesAndLabels) {
 TEST_F(ItemTableTest, UpgradesNameAtMostSixProducers) {
   // Seven upgrades make item 2; one of another impact and one naming no item change nothing.
   Load({{.id = 2, .name = "Flour", .type = ITEM_TYPE_INTERSTAGEPRODUCT, .buildtime = 1.0f}},
-       UpgradesSql({{11, 6, 2}, {12, 6, 2}, {13, 5, 2}, {14, 6, 2}, {15, 6, 2}, {16, 6, 2}, {17, 6, 2}, {18, 6, 2},
+       UpgradesSql({{11, 6, 2},
+                    {12, 6, 2},
+                    {13, 5, 2},
+                    {14, 6, 2},
+                    {15, 6, 2},
+                    {16, 6, 2},
+                    {17, 6, 2},
+                    {18, 6, 2},
                     {19, 6, 77}}));
   t_ItemInfo const& flour = Item(2);
   EXPECT_EQ(std::vector<int16_t>(std::begin(flour.producerIds), std::end(flour.producerIds)),
@@ -178,7 +193,8 @@ TEST(SampleWorld, ItemsAreOneCoherentEconomy) {
   cl_OrvelWorld::FillProductInfo();
   cl_OrvelWorld::RecalcItemPrices(cl_OrvelWorld::kStandardLabourFactor);
   for (auto const& record : log.GetRecords()) {
-    EXPECT_FALSE(record.m_Channel == "economy" && record.m_Level != EN_LOG_LEVEL_INFO) << record.m_Text;
+    EXPECT_FALSE(record.m_Channel == "economy" && record.m_Level != EN_LOG_LEVEL_INFO)
+        << record.m_Text;
   }
 
   int luxuries = 0, twoComponents = 0, heavy = 0;

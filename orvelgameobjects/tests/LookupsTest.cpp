@@ -34,7 +34,8 @@ TEST_F(LookupsTest, SkillsAreAFixedList) {
   EXPECT_STREQ(lookup::skill::ID2Name(11), "");
   ASSERT_EQ(lookup::skill::NumRecords(), 10);
   std::vector<int> ids;
-  for (int i = 0; i < lookup::skill::NumRecords(); ++i) ids.push_back(lookup::skill::RecordIndex2ID(i));
+  for (int i = 0; i < lookup::skill::NumRecords(); ++i)
+    ids.push_back(lookup::skill::RecordIndex2ID(i));
   EXPECT_EQ(ids, (std::vector<int>{2, 3, 1, 4, 5, 6, 7, 8, 9, 10}));
 }
 
@@ -66,7 +67,8 @@ INSERT INTO State VALUES (1, 'dead');
   EXPECT_STREQ(lookup::item::ID2Name(3), "");
   ASSERT_EQ(lookup::item::NumRecords(), 4);
   std::vector<int> ids;
-  for (int i = 0; i < lookup::item::NumRecords(); ++i) ids.push_back(lookup::item::RecordIndex2ID(i));
+  for (int i = 0; i < lookup::item::NumRecords(); ++i)
+    ids.push_back(lookup::item::RecordIndex2ID(i));
   EXPECT_EQ(ids, (std::vector<int>{0, 1, 2, 4}));
   EXPECT_EQ(lookup::item::Name2ID("BREAD"), 4);
 
@@ -82,7 +84,9 @@ TEST_F(LookupsTest, AMissingTableFailsUntilItIsThere) {
   EXPECT_EQ(lookup::item::NumRecords(), 0);
   EXPECT_EQ(lookup::item::RecordIndex2ID(0), 0);
   // The next query tries again.
-  MakeDatabase("CREATE TABLE Items (id INTEGER PRIMARY KEY, name TEXT);\nINSERT INTO Items VALUES (1, 'Wheat');\n");
+  MakeDatabase(
+      "CREATE TABLE Items (id INTEGER PRIMARY KEY, name TEXT);\nINSERT INTO Items VALUES (1, "
+      "'Wheat');\n");
   EXPECT_EQ(lookup::item::Name2ID("Wheat"), 1);
   EXPECT_EQ(lookup::item::NumRecords(), 1);
 }
@@ -117,11 +121,14 @@ TEST(SampleWorld, LookupTablesReferToRowsThatExist) {
   std::filesystem::path const user =
       std::filesystem::temp_directory_path() / ("orvelii-lookups-pack-" + std::to_string(getpid()));
   std::filesystem::create_directories(user);
-  ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, user.c_str(), ORVELII_DATA_PACK_DIR));
+  ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, user.c_str(),
+                                                           ORVELII_DATA_PACK_DIR));
   services::cl_Database* database = services::cl_Database::Create();
   ASSERT_TRUE(database->Import("db/tables.dbt"));
   lookup::ClearGameLookups();
-  auto exists = [&](char const* table, int id) { return database->GetTable(table)->GetRecord(id) != nullptr; };
+  auto exists = [&](char const* table, int id) {
+    return database->GetTable(table)->GetRecord(id) != nullptr;
+  };
 
   services::cl_Table const* npcs = database->GetTable("BuildingNPC");
   ASSERT_TRUE(npcs);
@@ -132,7 +139,8 @@ TEST(SampleWorld, LookupTablesReferToRowsThatExist) {
   }
   services::cl_Table const* resources = database->GetTable("OrvelResource");
   ASSERT_TRUE(resources);
-  for (auto* row = resources->GetNextRecord(-1); row; row = resources->GetNextRecord(row->GetID())) {
+  for (auto* row = resources->GetNextRecord(-1); row;
+       row = resources->GetNextRecord(row->GetID())) {
     EXPECT_TRUE(exists("Buildings", row->GetInt("default_proto"))) << row->GetID();
     std::vector<services::cl_Entry> const* entries = row->GetList("entries");
     ASSERT_TRUE(entries && entries->size() % 9 == 0) << row->GetID();

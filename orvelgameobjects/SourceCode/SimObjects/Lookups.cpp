@@ -49,7 +49,8 @@ bool FillAnimationEffects(st_AnimationEffects& effects) {
   services::cl_Database* database = services::cl_Database::GetInstance();
   services::cl_Table const* table = database ? database->GetTable("AnimationEffects") : nullptr;
   if (!table) return false;
-  for (services::cl_Record const* row = table->GetNextRecord(-1); row; row = table->GetNextRecord(row->GetID())) {
+  for (services::cl_Record const* row = table->GetNextRecord(-1); row;
+       row = table->GetNextRecord(row->GetID())) {
     st_AnimationEffect& effect = effects.m_Records[row->GetID()];
     effect.m_EventID = row->GetInt("eventid");
     char const* context = row->GetString("context");
@@ -117,11 +118,11 @@ st_Kind<cl_SkillLookup>& Skills() {
 
 }  // namespace
 
-#define YARVO_GAME_LOOKUP(kind, object)                                           \
-  namespace kind {                                                                \
-  int Name2ID(char const* name) { return object().m_Lookup.Name2ID(name); }       \
-  char const* ID2Name(int id) { return object().m_Lookup.ID2Name(id); }           \
-  int NumRecords() { return object().m_Lookup.NumRecords(); }                     \
+#define YARVO_GAME_LOOKUP(kind, object)                                             \
+  namespace kind {                                                                  \
+  int Name2ID(char const* name) { return object().m_Lookup.Name2ID(name); }         \
+  char const* ID2Name(int id) { return object().m_Lookup.ID2Name(id); }             \
+  int NumRecords() { return object().m_Lookup.NumRecords(); }                       \
   int RecordIndex2ID(int index) { return object().m_Lookup.RecordIndex2ID(index); } \
   }
 
@@ -142,7 +143,8 @@ int FindRecordID(int eventID, char const* context, int* ids, int capacity) {
   int written = 0;
   for (auto const& [id, effect] : effects.m_Records) {
     if (written >= capacity || !ids) break;
-    if (effect.m_EventID == eventID && effect.m_HasContext && effect.m_Context == context) ids[written++] = id;
+    if (effect.m_EventID == eventID && effect.m_HasContext && effect.m_Context == context)
+      ids[written++] = id;
   }
   return written;
 }

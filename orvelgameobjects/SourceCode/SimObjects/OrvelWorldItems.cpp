@@ -17,6 +17,7 @@
 namespace yarvo::orvelgameobjects {
 
 cl_OrvelWorld::t_ItemInfoList cl_OrvelWorld::m_Recipe;
+std::vector<t_ItemInfo*> cl_OrvelWorld::m_ItemIndex;
 bool cl_OrvelWorld::m_ItemDataInitialized = false;
 
 namespace {
@@ -36,7 +37,8 @@ services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
 playcore::i_Game* Game() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
+  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game"))
+              : nullptr;
 }
 
 services::cl_Table* FindTable(char const* name) {
@@ -66,22 +68,26 @@ int32_t NotTraded(en_ItemType type, en_ItemCategory category) {
 
 template <std::size_t N>
 char const* NameOf(std::array<char const*, N> const& names, int value) {
-  if (value < 0 || value >= static_cast<int>(N) || !names[static_cast<std::size_t>(value)]) return kUnknownLabel;
+  if (value < 0 || value >= static_cast<int>(N) || !names[static_cast<std::size_t>(value)])
+    return kUnknownLabel;
   return names[static_cast<std::size_t>(value)];
 }
 
 constexpr std::array<char const*, 9> kItemTypeNames = {
-    "ITEM_TYPE_NOT_TRADED", "ITEM_TYPE_RESOURCE",     "ITEM_TYPE_INTERSTAGEPRODUCT",
-    "ITEM_TYPE_NEED",       "ITEM_TYPE_SUPPLY",       "ITEM_TYPE_ARTIFACT",
+    "ITEM_TYPE_NOT_TRADED", "ITEM_TYPE_RESOURCE",      "ITEM_TYPE_INTERSTAGEPRODUCT",
+    "ITEM_TYPE_NEED",       "ITEM_TYPE_SUPPLY",        "ITEM_TYPE_ARTIFACT",
     "ITEM_TYPE_ANIMAL",     "ITEM_TYPE_PRODBYMEASURE", "ITEM_TYPE_GATHERING"};
-constexpr std::array<char const*, 8> kCategoryLabels = {"@LNot Traded", "@LResource", "@LFood",    "@LSmithy",
-                                                        "@LTextile",    "@LAlchemist", nullptr,    "@LHandicraft"};
+constexpr std::array<char const*, 8> kCategoryLabels = {
+    "@LNot Traded", "@LResource",  "@LFood", "@LSmithy",
+    "@LTextile",    "@LAlchemist", nullptr,  "@LHandicraft"};
 constexpr std::array<char const*, 12> kNeedLabels = {
-    "@LNEED_UNDEFINED", nullptr,          "@LNEED_WEAPON",         "@LNEED_ARMOR",
-    "@LNEED_FOOD",      "@LNEED_AMUSEMENT", "@LNEED_REPAIRBUILDING", "@LNEED_CLOTHES",
-    "@LNEED_SOCIALSTANDING", "@LNEED_PREVENTILLNESS", "@LNEED_SPECIAL", "@LNEED_LUXORY"};
-constexpr std::array<char const*, 6> kRankLabels = {"@LRANK_UNDEFINED", "@LRANK_DESTITUTE", "@LRANK_POOR",
-                                                    "@LRANK_MIDDLE",    "@LRANK_RICH",      "@LRANK_WEALTHY"};
+    "@LNEED_UNDEFINED",      nullptr,          "@LNEED_WEAPON",
+    "@LNEED_ARMOR",          "@LNEED_FOOD",    "@LNEED_AMUSEMENT",
+    "@LNEED_REPAIRBUILDING", "@LNEED_CLOTHES", "@LNEED_SOCIALSTANDING",
+    "@LNEED_PREVENTILLNESS", "@LNEED_SPECIAL", "@LNEED_LUXORY"};
+constexpr std::array<char const*, 6> kRankLabels = {"@LRANK_UNDEFINED", "@LRANK_DESTITUTE",
+                                                    "@LRANK_POOR",      "@LRANK_MIDDLE",
+                                                    "@LRANK_RICH",      "@LRANK_WEALTHY"};
 
 char const* NameOrMissing(t_ItemInfo const* item) {
   return item && item->name.GetBuffer() ? item->name.GetBuffer() : "";
@@ -103,8 +109,10 @@ void cl_OrvelWorld::FillProductInfo() {
 bool cl_OrvelWorld::LoadItemTable() {
   services::cl_Table const* table = FindTable("Items");
   if (!table) return false;
+  m_ItemIndex.clear();
   m_Recipe.clear();
-  for (services::cl_Record const* row = table->GetNextRecord(-1); row; row = table->GetNextRecord(row->GetID())) {
+  for (services::cl_Record const* row = table->GetNextRecord(-1); row;
+       row = table->GetNextRecord(row->GetID())) {
     int const id = row->GetID();
     // The table is keyed by 16 bits: a row beyond would stand for another item.
     if (!FitsItemId(id)) {
@@ -140,8 +148,16 @@ bool cl_OrvelWorld::LoadItemTable() {
     for (int i = 1; i <= kIngredientColumns; ++i) {
       std::string const prod = "prod" + std::to_string(i);
       std::string const nr = "nr" + std::to_string(i);
-      if (int const ingredient = row->GetInt(prod.c_str())) item.components.Modify(ingredient, row->GetInt(nr.c_str()), false);
+      if (int const ingredient = row->GetInt(prod.c_str()))
+        item.components.Modify(ingredient, row->GetInt(nr.c_str()), false);
     }
+  }
+  // Every look-up of an item goes through this index; the map's records stay where they are
+  // until the next load.
+  if (!m_Recipe.empty() && m_Recipe.rbegin()->first >= 0)
+    m_ItemIndex.resize(static_cast<std::size_t>(m_Recipe.rbegin()->first) + 1);
+  for (auto& [id, item] : m_Recipe) {
+    if (id >= 0) m_ItemIndex[static_cast<std::size_t>(id)] = &item;
   }
   return true;
 }
@@ -149,11 +165,13 @@ bool cl_OrvelWorld::LoadItemTable() {
 bool cl_OrvelWorld::LoadItemProducers() {
   services::cl_Table const* table = FindTable("BuildingUpgrades");
   if (!table) return false;
-  for (services::cl_Record const* row = table->GetNextRecord(-1); row; row = table->GetNextRecord(row->GetID())) {
+  for (services::cl_Record const* row = table->GetNextRecord(-1); row;
+       row = table->GetNextRecord(row->GetID())) {
     if (row->GetInt("impact") != kImpactProducesItem) continue;
     t_ItemInfo* item = FindItem(row->GetInt("impactvalue"));
     if (!item) continue;
-    int16_t* free = std::find(std::begin(item->producerIds), std::end(item->producerIds), int16_t{0});
+    int16_t* free =
+        std::find(std::begin(item->producerIds), std::end(item->producerIds), int16_t{0});
     // Six producers at most: a seventh takes the place of the sixth.
     if (free == std::end(item->producerIds)) free = std::prev(free);
     *free = static_cast<int16_t>(row->GetInt("buildingid"));
@@ -164,6 +182,10 @@ bool cl_OrvelWorld::LoadItemProducers() {
 // ---- look-ups
 
 t_ItemInfo* cl_OrvelWorld::FindItem(int id) {
+  if (id >= 0)
+    return static_cast<std::size_t>(id) < m_ItemIndex.size()
+               ? m_ItemIndex[static_cast<std::size_t>(id)]
+               : nullptr;
   if (!FitsItemId(id)) return nullptr;
   auto found = m_Recipe.find(static_cast<int16_t>(id));
   return found == m_Recipe.end() ? nullptr : &found->second;
@@ -212,7 +234,9 @@ char const* cl_OrvelWorld::ItemID2Label(int id, bool singular, kernel::cl_String
   return out.GetBuffer();
 }
 
-char const* cl_OrvelWorld::en_ItemType2String(en_ItemType type) { return NameOf(kItemTypeNames, type); }
+char const* cl_OrvelWorld::en_ItemType2String(en_ItemType type) {
+  return NameOf(kItemTypeNames, type);
+}
 char const* cl_OrvelWorld::en_ItemCategory2Label(en_ItemCategory category) {
   return NameOf(kCategoryLabels, category);
 }
@@ -228,7 +252,8 @@ float cl_OrvelWorld::_CalcPrice(t_ItemInfo* info, float factor) {
   for (auto const& [ingredientId, count] : info->components.GetRecipeList()) {
     t_ItemInfo* ingredient = FindItem(ingredientId);
     if (!ingredient) {
-      Log().LogWarning("@economy Unknown material (%d) for building %s", ingredientId, NameOrMissing(info));
+      Log().LogWarning("@economy Unknown material (%d) for building %s", ingredientId,
+                       NameOrMissing(info));
       continue;
     }
     if (ingredient->price == t_ItemInfo::kPriceNotComputed) {
@@ -236,8 +261,9 @@ float cl_OrvelWorld::_CalcPrice(t_ItemInfo* info, float factor) {
     } else if (ingredient->price == t_ItemInfo::kPriceComputing) {
       // The recipes form a cycle: the ingredient that closes it counts 1.0 here; its own
       // computation overwrites that when it returns.
-      Log().LogError("@economy ItemTable - Recipe with cycle-material found (ItemId:%d / ItemId:%d)", info->id,
-                     ingredient->id);
+      Log().LogError(
+          "@economy ItemTable - Recipe with cycle-material found (ItemId:%d / ItemId:%d)", info->id,
+          ingredient->id);
       ingredient->price = 1.0f;
     }
     material += static_cast<float>(count) * ingredient->price;
@@ -260,11 +286,13 @@ void cl_OrvelWorld::RecalcItemPrices(float factor) {
   // The log goes only into the write root's "logs" folder under a plain file name, so that no
   // setting can make the game overwrite another file.
   char const* logName = nullptr;
-  if (playcore::i_Game* game = Game()) logName = game->GetSettingString("GAME", "LogItemPrices", nullptr);
+  if (playcore::i_Game* game = Game())
+    logName = game->GetSettingString("GAME", "LogItemPrices", nullptr);
   bool logPrices = logName && *logName;
   if (logPrices && !kernel::IsPlainFileName(logName)) {
-    Log().LogWarning("@economy GAME/LogItemPrices \"%s\" is no plain file name; the prices are not logged",
-                     logName);
+    Log().LogWarning(
+        "@economy GAME/LogItemPrices \"%s\" is no plain file name; the prices are not logged",
+        logName);
     logPrices = false;
   }
   for (auto& [id, item] : m_Recipe) {
@@ -283,7 +311,8 @@ void cl_OrvelWorld::RecalcItemPrices(float factor) {
   services::cl_FileSystem* files = services::cl_FileSystem::GetInstance(false);
   std::string const path = std::string(kPriceLogFolder) + "/" + logName;
   // An unwritable log leaves the prices as computed, silently.
-  if (files && files->CreateDirectory(kPriceLogFolder)) files->WriteFile(path.c_str(), lines.data(), lines.size());
+  if (files && files->CreateDirectory(kPriceLogFolder))
+    files->WriteFile(path.c_str(), lines.data(), lines.size());
 }
 
 float cl_OrvelWorld::DifficultyLabourFactor(en_Difficulty difficulty) {
@@ -300,8 +329,9 @@ void cl_OrvelWorld::SetDifficulty(en_Difficulty difficulty) {
   RecalcItemPrices(kStandardLabourFactor);
 }
 
-bool cl_OrvelWorld::UpdateItem(int id, float buildtime, int count, int const* counts, int const* ids,
-                               en_ItemType type, en_ItemCategory category, en_Need need, en_Rank rank) {
+bool cl_OrvelWorld::UpdateItem(int id, float buildtime, int count, int const* counts,
+                               int const* ids, en_ItemType type, en_ItemCategory category,
+                               en_Need need, en_Rank rank) {
   t_ItemInfo* item = FindItem(id);
   if (!item) return false;
   char const* name = NameOrMissing(item);
@@ -311,7 +341,8 @@ bool cl_OrvelWorld::UpdateItem(int id, float buildtime, int count, int const* co
     item->type = type;
   }
   if (item->category != category) {
-    log.LogMessage(kEconomy, 0u, "%s(%d): set category to %s", name, id, en_ItemCategory2Label(category));
+    log.LogMessage(kEconomy, 0u, "%s(%d): set category to %s", name, id,
+                   en_ItemCategory2Label(category));
     item->category = category;
   }
   if (item->datatype != need) {
@@ -323,7 +354,8 @@ bool cl_OrvelWorld::UpdateItem(int id, float buildtime, int count, int const* co
     item->substlevel = rank;
   }
   if (item->buildtime != buildtime) {
-    log.LogMessage(kEconomy, 0u, "%s(%d): set buildtime to %.2f", name, id, static_cast<double>(buildtime));
+    log.LogMessage(kEconomy, 0u, "%s(%d): set buildtime to %.2f", name, id,
+                   static_cast<double>(buildtime));
     item->buildtime = buildtime;
     item->buildtimeMinutes = buildtime * 60.0f;
   }
@@ -338,18 +370,22 @@ bool cl_OrvelWorld::UpdateItem(int id, float buildtime, int count, int const* co
     if (!ingredient) continue;
     int const held = item->components.Amount(ids[i]);
     if (item->components.GetRecipeList().count(ingredient->id) == 0) {
-      log.LogMessage(kEconomy, 0u, "%s(%d): add new ingredient %s(%d) with count %d", name, id, NameOrMissing(ingredient), ids[i], counts[i]);
+      log.LogMessage(kEconomy, 0u, "%s(%d): add new ingredient %s(%d) with count %d", name, id,
+                     NameOrMissing(ingredient), ids[i], counts[i]);
     } else if (held != counts[i]) {
-      log.LogMessage(kEconomy, 0u, "%s(%d): set ingredient %s(%d) count to %d", name, id, NameOrMissing(ingredient), ids[i], counts[i]);
+      log.LogMessage(kEconomy, 0u, "%s(%d): set ingredient %s(%d) count to %d", name, id,
+                     NameOrMissing(ingredient), ids[i], counts[i]);
     }
     recipe.Modify(ids[i], counts[i], false);
   }
   for (auto const& [ingredientId, amount] : item->components.GetRecipeList()) {
     bool kept = false;
-    for (int i = 0; i < kIngredientColumns && counts && ids; ++i) kept = kept || (ids[i] == ingredientId && counts[i] > 0);
+    for (int i = 0; i < kIngredientColumns && counts && ids; ++i)
+      kept = kept || (ids[i] == ingredientId && counts[i] > 0);
     t_ItemInfo const* ingredient = GetItemInfo(ingredientId);
     if (!kept && ingredient) {
-      log.LogMessage(kEconomy, 0u, "%s(%d): remove ingredient %s(%d)", name, id, NameOrMissing(ingredient), static_cast<int>(ingredientId));
+      log.LogMessage(kEconomy, 0u, "%s(%d): remove ingredient %s(%d)", name, id,
+                     NameOrMissing(ingredient), static_cast<int>(ingredientId));
     }
   }
   item->components = recipe;
@@ -376,16 +412,18 @@ void cl_OrvelWorld::InitKontorGoods() {
     if (record >= kKontorGoodCount) break;
     if (item.datatype != NEED_LUXORY) continue;
     std::size_t const turn = static_cast<std::size_t>(record - kFirstKontorGood);
-    m_KontorGoods[record] = {id, 5.0f, 0, 400, kontors.empty() ? 0 : kontors[turn % kontors.size()]};
+    m_KontorGoods[record] = {id, 5.0f, 0, 400,
+                             kontors.empty() ? 0 : kontors[turn % kontors.size()]};
     ++record;
   }
 }
 
-en_TransferResult cl_OrvelWorld::Transfer(cl_OrvelObject* actor, cl_OrvelObject* buyer, cl_OrvelObject* seller,
-                                          en_InventoryType sourceType, en_InventoryType destType, int item, int count,
+en_TransferResult cl_OrvelWorld::Transfer(cl_OrvelObject* actor, cl_OrvelObject* buyer,
+                                          cl_OrvelObject* seller, en_InventoryType sourceType,
+                                          en_InventoryType destType, int item, int count,
                                           bool allOrNothing, bool checkRange) {
-  return cl_Market::Transfer(actor, buyer, seller, sourceType, destType, item, count, allOrNothing, nullptr, nullptr,
-                             checkRange);
+  return cl_Market::Transfer(actor, buyer, seller, sourceType, destType, item, count, allOrNothing,
+                             nullptr, nullptr, checkRange);
 }
 
 }  // namespace yarvo::orvelgameobjects

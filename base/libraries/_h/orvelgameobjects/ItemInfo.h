@@ -66,27 +66,27 @@ struct t_ItemInfo {
   static constexpr int kMaxProducers = 6;
 
   int16_t id = 0;
-  int16_t buildcount = 0;           // units of one production run
+  int16_t buildcount = 0;                   // units of one production run
   int16_t producerIds[kMaxProducers] = {};  // buildings whose upgrade lets them make it; 0 free
-  int16_t slot = 0;                 // equipment slot counted from 1; 0 for goods not worn
-  int16_t min_stock = 0;            // nominal market stock at the lowest town level
-  int16_t max_stock = 0;            // and at the highest
-  float buildtime = 0.0f;           // game hours of one run
-  float buildtimeMinutes = 0.0f;    // the same in game minutes
+  int16_t slot = 0;                         // equipment slot counted from 1; 0 for goods not worn
+  int16_t min_stock = 0;                    // nominal market stock at the lowest town level
+  int16_t max_stock = 0;                    // and at the highest
+  float buildtime = 0.0f;                   // game hours of one run
+  float buildtimeMinutes = 0.0f;            // the same in game minutes
   float costmodifier = 0.0f;
   float price = kPriceNotComputed;  // the fixed price, or computed (at least 1.0)
   float materialPrice = 0.0f;       // the two shares of a computed price
   float labourPrice = 0.0f;
-  float weight = 0.0f;              // of one unit, against an inventory's weight budget
+  float weight = 0.0f;  // of one unit, against an inventory's weight budget
   en_ItemCategory category = ITEM_CATEGORY_NOT_TRADED;
   en_ItemType type = ITEM_TYPE_NOT_TRADED;
   en_Need datatype = NEED_UNDEFINED;
   en_Rank substlevel = RANK_UNDEFINED;
-  int32_t notTraded = 1;            // 0 when markets trade it
+  int32_t notTraded = 1;  // 0 when markets trade it
   bool hasFixedPrice = false;
-  int32_t datavalue = 0;            // a type-dependent value for scripts
-  kernel::cl_String name;           // internal name, the stem of its text label
-  cl_Recipe components;             // ingredient ID -> count
+  int32_t datavalue = 0;   // a type-dependent value for scripts
+  kernel::cl_String name;  // internal name, the stem of its text label
+  cl_Recipe components;    // ingredient ID -> count
 };
 
 // One good a trading post offers (records 10 to 14 of the world root), or one entry of the

@@ -21,12 +21,12 @@ class cl_SkillLookup : public cl_Lookup {
 
 // Each kind: Name2ID (-1 for no such name), ID2Name ("" for no such ID, null without the
 // table), NumRecords (0 without the table), RecordIndex2ID (an index in [0, NumRecords)).
-#define YARVO_GAME_LOOKUP(kind)              \
-  namespace kind {                           \
-  int Name2ID(char const* name);             \
-  char const* ID2Name(int id);               \
-  int NumRecords();                          \
-  int RecordIndex2ID(int index);             \
+#define YARVO_GAME_LOOKUP(kind)  \
+  namespace kind {               \
+  int Name2ID(char const* name); \
+  char const* ID2Name(int id);   \
+  int NumRecords();              \
+  int RecordIndex2ID(int index); \
   }
 
 YARVO_GAME_LOOKUP(impact)         // "Impacts" by "name"

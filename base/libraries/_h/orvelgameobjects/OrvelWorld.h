@@ -505,6 +505,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   static t_ItemInfo* FindItem(int id);
 
   static t_ItemInfoList m_Recipe;
+  // Item ID -> its record in m_Recipe (null for a gap), for the IDs from 0 up.
+  static std::vector<t_ItemInfo*> m_ItemIndex;
   static bool m_ItemDataInitialized;
   t_KontorGoodInfo m_KontorGoods[kKontorGoodCount];
 
