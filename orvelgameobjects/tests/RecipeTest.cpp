@@ -51,7 +51,8 @@ TEST(Recipe, CountsAndComparesAsItsRulesSay) {
          return Entries(r);
        },
        {{kB, -4}}},
-      {"SubtractExisting with erase drops entries at exactly 0 and below, ignores the other's extra items",
+      {"SubtractExisting with erase drops entries at exactly 0 and below, ignores the other's "
+       "extra items",
        [] {
          cl_Recipe r = Of({{kA, 3}, {kB, 5}, {12, 1}});
          r.SubtractExisting(Of({{kA, 3}, {kB, 2}, {12, 4}, {20, 9}}), true);
@@ -73,7 +74,9 @@ TEST(Recipe, CountsAndComparesAsItsRulesSay) {
        },
        {{kA, 9}, {kB, 3}}},
       {"item identifiers are cut to 16 bits",
-       [] { return Entries(Of({{65536 + kA, 2}})); },
+       [] {
+         return Entries(Of({{65536 + kA, 2}}));
+       },
        {{kA, 2}}},
   };
   for (st_Case const& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
@@ -82,7 +85,8 @@ TEST(Recipe, CountsAndComparesAsItsRulesSay) {
   EXPECT_EQ(Of({{kA, 7}, {kB, 5}}).ExistingCount(need), 2);
   EXPECT_EQ(Of({{kA, 7}}).ExistingCount(need), 0);
   EXPECT_EQ(Of({{kA, 7}, {kB, 5}}).ExistingCount(cl_Recipe()), 0);
-  EXPECT_EQ(Of({{kA, 7}, {kB, 5}}).ExistingCount(Of({{kA, 3}, {kB, -1}})), 2) << "non-positive needs count not";
+  EXPECT_EQ(Of({{kA, 7}, {kB, 5}}).ExistingCount(Of({{kA, 3}, {kB, -1}})), 2)
+      << "non-positive needs count not";
   EXPECT_TRUE(Of({{kA, 3}, {kB, 2}}).CanBeRemoved(need));
   EXPECT_FALSE(Of({{kA, 3}, {kB, 1}}).CanBeRemoved(need));
   EXPECT_TRUE(Of({{kA, 3}}).CanBeRemoved(Of({{kB, -1}}))) << "an absent item counts 0";
@@ -131,13 +135,15 @@ TEST(Recipe, TheRecordIsTaggedCountThenRawPairsAndLoadingMerges) {
 
   cl_Recipe loaded = Of({{kA, 7}, {20, 1}});
   ASSERT_TRUE(recordtest::ReadFrom(bytes, [&](auto& in) { return loaded.Load(in); }));
-  EXPECT_EQ(Entries(loaded), (t_Entries{{kA, -3}, {kB, 2}, {20, 1}})) << "merged, the loaded amounts winning";
+  EXPECT_EQ(Entries(loaded), (t_Entries{{kA, -3}, {kB, 2}, {20, 1}}))
+      << "merged, the loaded amounts winning";
   cl_Recipe fresh;
   ASSERT_TRUE(recordtest::ReadFrom(bytes, [&](auto& in) { return fresh.Load(in); }));
   EXPECT_EQ(recordtest::Written([&](auto& out) { fresh.Save(out); }), bytes);
 
   // A count beyond the bytes left, and an untagged (older or damaged) count: nothing changes.
-  for (recordtest::t_Bytes damaged : {recordtest::t_Bytes{0x03, 0x00, 0x00, 0xCA}, recordtest::t_Bytes{0xFF, 0xFF, 0xFF, 0xFF}}) {
+  for (recordtest::t_Bytes damaged :
+       {recordtest::t_Bytes{0x03, 0x00, 0x00, 0xCA}, recordtest::t_Bytes{0xFF, 0xFF, 0xFF, 0xFF}}) {
     damaged.insert(damaged.end(), bytes.begin() + 4, bytes.end());
     cl_Recipe kept = Of({{kA, 7}});
     EXPECT_FALSE(recordtest::ReadFrom(damaged, [&](auto& in) { return kept.Load(in); }));

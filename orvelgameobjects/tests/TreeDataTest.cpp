@@ -38,7 +38,7 @@ TEST(TreeData, PropertyIDsAreMadeOnceWhenTheLibraryStarts) {
   ASSERT_TRUE(InitLib(*kernel::cl_Core::GetInstance()));
   auto* ids = kernel::cl_PropertyIDFactory::GetInstance();
   std::vector<std::pair<kernel::cl_PropertyID const*, char const*>> const statics = {
-      {cl_TreeRoot::ms_pScript, "Script"}, {cl_TreeRoot::ms_pOwnerID, "OwnerID"},
+      {cl_TreeRoot::ms_pScript, "Script"},   {cl_TreeRoot::ms_pOwnerID, "OwnerID"},
       {cl_TreeNode::ms_pTexture, "Texture"}, {cl_TreeNode::ms_pPos, "Pos"},
       {cl_TreeNode::ms_pAlign, "Align"},     {cl_TreeNode::ms_pTab, "Tab"},
       {cl_TreeNode::ms_pGLType, "GLType"},   {cl_TreeNode::ms_pGLId, "GLId"},
@@ -228,7 +228,8 @@ TEST(TreeData, OwnRecordsAreCheckedAgainstTheBytesLeft) {
   EXPECT_EQ(loaded->GetPlane(0), nullptr);
 
   Bytes longText = bytes;
-  longText[static_cast<std::size_t>(nodeAt - bytes.begin()) + 1] = 0x40;  // a text longer than the stream
+  longText[static_cast<std::size_t>(nodeAt - bytes.begin()) + 1] =
+      0x40;  // a text longer than the stream
   loaded = LoadRoot(longText);
   ASSERT_NE(loaded, nullptr);
   ASSERT_NE(loaded->GetPlane(0), nullptr);

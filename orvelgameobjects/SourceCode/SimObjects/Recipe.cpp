@@ -60,10 +60,9 @@ cl_Recipe& cl_Recipe::operator+=(cl_Recipe const& other) {
 }
 
 cl_Recipe& cl_Recipe::operator+=(cl_Inventory const* inventory) {
-  if (!inventory) return *this;
-  int const slots = inventory->GetSlotCnt();
-  for (int index = 0; index < slots; ++index) {
-    if (cl_InvItem const* slot = inventory->GetSlot(index)) Modify(slot->m_ItemID, slot->m_Count, false);
+  if (inventory) {
+    inventory->VisitRecords(
+        [this](int, cl_InvItem const& slot) { Modify(slot.m_ItemID, slot.m_Count, false); });
   }
   return *this;
 }
@@ -110,7 +109,8 @@ void cl_Recipe::SubtractExisting(cl_Recipe const& other, bool erase) {
   t_ItemMap const subtrahend = other.m_Items;
   for (auto it = m_Items.begin(); it != m_Items.end();) {
     auto const found = subtrahend.find(it->first);
-    if (found != subtrahend.end()) it->second = Saturate(static_cast<long long>(it->second) - found->second);
+    if (found != subtrahend.end())
+      it->second = Saturate(static_cast<long long>(it->second) - found->second);
     if (erase && it->second <= 0) {
       it = m_Items.erase(it);
     } else {
@@ -121,7 +121,8 @@ void cl_Recipe::SubtractExisting(cl_Recipe const& other, bool erase) {
 
 bool cl_Recipe::Save(kernel::cl_SerializeStream& stream) const {
   stream._LocalMapSaveSize(static_cast<unsigned>(m_Items.size()));
-  for (auto const& [item, amount] : m_Items) stream << static_cast<short>(item) << static_cast<short>(amount);
+  for (auto const& [item, amount] : m_Items)
+    stream << static_cast<short>(item) << static_cast<short>(amount);
   return true;
 }
 

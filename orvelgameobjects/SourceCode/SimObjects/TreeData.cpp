@@ -70,9 +70,13 @@ void cl_TreeRoot::UnregisterPlane(cl_PlaneNode& plane) {
   if (RemoveChild(plane)) Resize();
 }
 
-cl_PlaneNode* cl_TreeRoot::GetPlane(int index) const { return ::yarvo::DynamicCast<cl_PlaneNode>(GetChildAt(index)); }
+cl_PlaneNode* cl_TreeRoot::GetPlane(int index) const {
+  return ::yarvo::DynamicCast<cl_PlaneNode>(GetChildAt(index));
+}
 
-void cl_TreeRoot::SetRunScript(char const* script) { SetValueString(ms_pScript, script ? script : ""); }
+void cl_TreeRoot::SetRunScript(char const* script) {
+  SetValueString(ms_pScript, script ? script : "");
+}
 
 char const* cl_TreeRoot::GetRunScript() const { return GetValueString(ms_pScript); }
 
@@ -90,7 +94,9 @@ void cl_PlaneNode::UnregisterNode(cl_TreeNode& node) {
   if (RemoveChild(node)) Resize();
 }
 
-cl_TreeNode* cl_PlaneNode::GetNode(int index) const { return ::yarvo::DynamicCast<cl_TreeNode>(GetChildAt(index)); }
+cl_TreeNode* cl_PlaneNode::GetNode(int index) const {
+  return ::yarvo::DynamicCast<cl_TreeNode>(GetChildAt(index));
+}
 
 int cl_PlaneNode::GetTabstop(int index) const {
   return index >= 0 && index < GetTabstopCnt() ? m_Tabstops[static_cast<std::size_t>(index)] : -1;
@@ -107,7 +113,9 @@ bool cl_PlaneNode::Save(kernel::cl_SerializeStream& stream) {
 bool cl_PlaneNode::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::Load(stream)) return false;
   unsigned const count = stream._LocalMapLoadSize();
-  if (count > static_cast<unsigned>(INT32_MAX) || static_cast<long long>(count) * 4 > stream.BytesLeft()) return false;
+  if (count > static_cast<unsigned>(INT32_MAX) ||
+      static_cast<long long>(count) * 4 > stream.BytesLeft())
+    return false;
   std::vector<int32_t> tabstops(count);
   for (int32_t& x : tabstops) stream >> x;
   kernel::cl_UnicodeString caption;
@@ -145,7 +153,9 @@ void cl_TreeNode::RemoveNodeLink(cl_TreeNode& node) {
   Resize();
 }
 
-cl_TreeNode* cl_TreeNode::GetNodeLink(int index) const { return ::yarvo::DynamicCast<cl_TreeNode>(GetLinkAt(index)); }
+cl_TreeNode* cl_TreeNode::GetNodeLink(int index) const {
+  return ::yarvo::DynamicCast<cl_TreeNode>(GetLinkAt(index));
+}
 
 bool cl_TreeNode::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::Save(stream)) return false;
