@@ -72,6 +72,8 @@ class cl_CoreNode : public cl_PropertyHolder {
   bool RemoveAllLinks();
   // Appends each of the other node's link slots, empty ones included.
   void CopyAllLinks(cl_CoreNode const& other);
+  // Room for this many link slots, so that appending up to them moves no slot; never shrinks.
+  void ReserveLinks(int count);
   bool IsLink(cl_RootRef const& object) const;
 
   // ---- lookups; names compare ignoring ASCII case, unnamed nodes never match ----

@@ -34,13 +34,17 @@ void Truncate(cl_Array<T>& slots, int count) {
 
 template <class T>
 void GrowTo(cl_Array<T>& slots, int count) {
-  if (count > slots.GetSize()) slots.SetCapacity(count);
+  // Only where the room runs out: a smaller request would shrink a reservation.
+  if (count > slots.GetSize() && static_cast<std::size_t>(count) > slots.GetCapacity()) slots.SetCapacity(count);
   while (slots.GetSize() < count) slots.Add(T());
 }
 
 template <class T>
 void DropEmptySlots(cl_Array<T>& slots) {
+  int const filled = static_cast<int>(std::count_if(slots.begin(), slots.end(), [](T const& slot) { return !!slot; }));
+  if (filled == slots.GetSize()) return;
   cl_Array<T> kept;
+  if (filled > 0) kept.SetCapacity(filled);
   for (T const& slot : slots) {
     if (slot) kept.Add(slot);
   }
@@ -418,6 +422,10 @@ bool cl_CoreNode::SetLinkAt(int index, cl_RootRef* object) {
     Truncate(m_Links, last + 1);
   }
   return true;
+}
+
+void cl_CoreNode::ReserveLinks(int count) {
+  if (count > 0 && static_cast<std::size_t>(count) > m_Links.GetCapacity()) m_Links.SetCapacity(count);
 }
 
 bool cl_CoreNode::RemoveLink(cl_RootRef& object) {

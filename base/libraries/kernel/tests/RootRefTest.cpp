@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kernel/Array.h"
@@ -135,6 +136,39 @@ TEST(SmartPointer, AssigningWhatOnlyTheOldObjectHoldsKeepsItAlive) {
   EXPECT_EQ(inner->GetRefCnt(), 1);
   sp = nullptr;
   EXPECT_EQ(deaths, 1);
+}
+
+// A move hands the reference over without counting: the source is left null, the target's
+// old object released, and a member of that old object may be what is moved.
+TEST(SmartPointer, MovesHandTheReferenceOver) {
+  int deaths = 0;
+  auto* object = new cl_Tracked(&deaths);
+  cl_SmartPointer<cl_Tracked> one(object);
+  cl_SmartPointer<cl_Tracked> two(std::move(one));
+  EXPECT_EQ(one.Get(), nullptr);
+  EXPECT_EQ(object->GetRefCnt(), 1);
+  cl_SmartPointer<cl_Tracked> three(new cl_Tracked(&deaths));
+  three = std::move(two);
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(two.Get(), nullptr);
+  EXPECT_EQ(three.Get(), object);
+  EXPECT_EQ(object->GetRefCnt(), 1);
+  cl_SmartPointer<cl_Tracked>& same = three;
+  three = std::move(same);
+  EXPECT_EQ(three.Get(), object);
+  EXPECT_EQ(object->GetRefCnt(), 1);
+
+  auto* outer = new cl_Holder();
+  outer->m_spHeld = new cl_Tracked(&deaths);
+  cl_RootRef* inner = outer->m_spHeld.Get();
+  cl_SmartPointer<cl_RootRef> sp(outer);
+  sp = std::move(outer->m_spHeld);  // outer goes while its member is handed over
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(sp.Get(), inner);
+  EXPECT_EQ(inner->GetRefCnt(), 1);
+  sp = nullptr;
+  three = nullptr;
+  EXPECT_EQ(deaths, 3);
 }
 
 TEST(RootRef, CountsAndWeakPointersSurviveThreads) {

@@ -165,40 +165,34 @@ void AppendCharacter(sqlite3_str* out, st_Conversion const& conversion, st_Chara
   if (width > 0 && conversion.m_bLeft) sqlite3_str_appendchar(out, width, ' ');
 }
 
-enum class en_Conversion { kPadded, kCut, kNone, kStop };
+// What each conversion letter of SQLite's printf takes and what its precision does. A letter
+// not in the table (and the internal %T and %S) ends the text there.
+enum class en_Takes { kInt, kDouble, kText, kCharacter, kNothing };
+enum class en_Precision { kPads, kCuts, kIgnored };
+struct st_Letter {
+  char m_Letter;
+  en_Takes m_Takes;
+  en_Precision m_Precision;
+};
+constexpr st_Letter kLetters[] = {
+    {'d', en_Takes::kInt, en_Precision::kPads},     {'i', en_Takes::kInt, en_Precision::kPads},
+    {'u', en_Takes::kInt, en_Precision::kPads},     {'x', en_Takes::kInt, en_Precision::kPads},
+    {'X', en_Takes::kInt, en_Precision::kPads},     {'o', en_Takes::kInt, en_Precision::kPads},
+    {'p', en_Takes::kInt, en_Precision::kPads},     {'r', en_Takes::kInt, en_Precision::kPads},
+    {'f', en_Takes::kDouble, en_Precision::kPads},  {'e', en_Takes::kDouble, en_Precision::kPads},
+    {'E', en_Takes::kDouble, en_Precision::kPads},  {'g', en_Takes::kDouble, en_Precision::kPads},
+    {'G', en_Takes::kDouble, en_Precision::kPads},  {'c', en_Takes::kCharacter, en_Precision::kPads},
+    {'s', en_Takes::kText, en_Precision::kCuts},    {'z', en_Takes::kText, en_Precision::kCuts},
+    {'q', en_Takes::kText, en_Precision::kCuts},    {'Q', en_Takes::kText, en_Precision::kCuts},
+    {'w', en_Takes::kText, en_Precision::kCuts},    {'%', en_Takes::kNothing, en_Precision::kIgnored},
+    {'n', en_Takes::kNothing, en_Precision::kIgnored},
+};
 
-// What a conversion letter's precision does: pads (digits, characters), only cuts (texts),
-// nothing (a percent sign, %n), or ends the text (anything SQLite's printf does not know, and
-// its internal %T and %S).
-en_Conversion KindOf(char type) {
-  switch (type) {
-    case 'd':
-    case 'i':
-    case 'u':
-    case 'x':
-    case 'X':
-    case 'o':
-    case 'p':
-    case 'r':
-    case 'f':
-    case 'e':
-    case 'E':
-    case 'g':
-    case 'G':
-    case 'c':
-      return en_Conversion::kPadded;
-    case 's':
-    case 'z':
-    case 'q':
-    case 'Q':
-    case 'w':
-      return en_Conversion::kCut;
-    case '%':
-    case 'n':
-      return en_Conversion::kNone;
-    default:
-      return en_Conversion::kStop;
+st_Letter const* FindLetter(char letter) {
+  for (st_Letter const& entry : kLetters) {
+    if (entry.m_Letter == letter) return &entry;
   }
+  return nullptr;
 }
 
 // Formats into `out`; false when a width or precision alone asks for more than `limit`
@@ -217,44 +211,33 @@ bool Format(sqlite3_str* out, char const* format, cl_Arguments& args, int limit)
       return true;
     }
     st_Conversion const conversion = ReadConversion(at, args);
-    en_Conversion const kind = KindOf(conversion.m_Type);
-    if (kind == en_Conversion::kStop) return true;
+    st_Letter const* letter = FindLetter(conversion.m_Type);
+    if (!letter) return true;
     if (conversion.m_Type == 'n') {
       sqlite3_str_append(out, "", 0);  // no text, but the result is an empty text, not NULL
       continue;
     }
-    if (conversion.m_Width > limit || (kind == en_Conversion::kPadded && conversion.m_Precision > limit)) {
+    if (conversion.m_Width > limit || (letter->m_Precision == en_Precision::kPads && conversion.m_Precision > limit)) {
       return false;
     }
-    switch (conversion.m_Type) {
-      case 'c': {
+    switch (letter->m_Takes) {
+      case en_Takes::kCharacter: {
         st_Character const character(args.Text());
         if (static_cast<int64_t>(conversion.m_Precision) * character.m_Length > limit) return false;
         AppendCharacter(out, conversion, character);
         break;
       }
-      case 'd':
-      case 'i':
-      case 'u':
-      case 'x':
-      case 'X':
-      case 'o':
-      case 'p':
-      case 'r':
+      case en_Takes::kInt:
         AppendConversion(out, conversion, "ll", conversion.m_Type, args.Int());
         break;
-      case 'f':
-      case 'e':
-      case 'E':
-      case 'g':
-      case 'G':
+      case en_Takes::kDouble:
         AppendConversion(out, conversion, "", conversion.m_Type, args.Double());
         break;
-      case '%':
-        AppendConversion(out, conversion, "", '%');
-        break;
-      default:  // s, z (no text of ours to free, so as s), q, Q, w
+      case en_Takes::kText:  // %z as %s: there is no text of ours for it to free
         AppendConversion(out, conversion, "", conversion.m_Type == 'z' ? 's' : conversion.m_Type, args.Text());
+        break;
+      case en_Takes::kNothing:
+        AppendConversion(out, conversion, "", conversion.m_Type);
         break;
     }
     if (sqlite3_str_errcode(out) != SQLITE_OK) return true;

@@ -55,6 +55,7 @@ class cl_PointerSet {
 class cl_LinkAppender {
  public:
   explicit cl_LinkAppender(kernel::cl_CoreNode& to, int expected = 0) : m_To(to) {
+    m_To.ReserveLinks(to.GetLinkCnt() + expected);
     m_Held.Reserve(static_cast<std::size_t>(to.GetLinkCnt() + expected));
     for (int i = 0; i < to.GetLinkCnt(); ++i) {
       if (cl_RootRef* link = to.GetLinkAt(i)) m_Held.Insert(link);
