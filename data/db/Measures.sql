@@ -30,6 +30,13 @@ INSERT INTO Measures VALUES (7, 'Rest', 'ms_Rest.lua', NULL, 0, 0, 0, NULL, NULL
 INSERT INTO Measures VALUES (8, 'Watch', 'ms_Watch.lua', NULL, 2, 0, 10, 'Hud/Measures/Watch.tga', NULL, NULL, 5, 0, 1);
 INSERT INTO Measures VALUES (10, 'Attack', 'ms_Attack.lua', NULL, 3, 0, 30, 'Hud/Measures/Attack.tga', NULL, NULL, 2, 10, 0);
 INSERT INTO Measures VALUES (12, 'Pray', 'ms_Pray.lua', NULL, 4, 0, 15, 'Hud/Measures/Pray.tga', NULL, NULL, 7, 1, 0);
+-- The moves of a move order ("Run" when the order says so), then measures whose interrupt value
+-- lets them through a state that forbids starting (85 or more) or attaching (70 or more) them.
+INSERT INTO Measures VALUES (13, 'Walk', 'ms_Walk.lua', NULL, 1, 0, 10, 'Hud/Measures/Walk.tga', NULL, NULL, 1, 0, 0);
+INSERT INTO Measures VALUES (14, 'Run', 'ms_Run.lua', NULL, 1, 0, 10, 'Hud/Measures/Run.tga', NULL, NULL, 1, 0, 0);
+INSERT INTO Measures VALUES (15, 'Flee', 'ms_Flee.lua', NULL, 1, 0, 85, 'Hud/Measures/Flee.tga', NULL, NULL, 2, 0, 0);
+INSERT INTO Measures VALUES (16, 'CallForHelp', 'ms_CallForHelp.lua', NULL, 2, 0, 84, 'Hud/Measures/CallForHelp.tga', NULL, NULL, 6, 0, 0);
+INSERT INTO Measures VALUES (17, 'Treat', 'ms_Treat.lua', NULL, 2, 0, 70, 'Hud/Measures/Treat.tga', NULL, NULL, 8, 3, 1);
 
 -- Measure-object types, numbered densely from 0: an object's type is its row here. The
 -- highest number is no kind of object: offers registered for it reach every type but 0.

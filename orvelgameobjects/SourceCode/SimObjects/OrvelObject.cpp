@@ -12,6 +12,7 @@
 #include "kernel/ClassRegistrar.h"
 #include "KindOfName.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
@@ -21,7 +22,6 @@
 #include "playcore/ScriptRunContext.h"
 #include "playcore/SpacialObjectIndex.h"
 #include "playcore/TextSystem.h"
-#include "services/PerfLog.h"
 #include "services/Variant.h"
 
 namespace yarvo::orvelgameobjects {
@@ -251,21 +251,7 @@ bool cl_OrvelObject::ChangeMoney(float amount, char const* category, bool flag) 
   return payer ? payer->ChangeMoney(amount, category, flag) : false;
 }
 
-// ---- pings, and hooks whose work comes with the object's fights and sounds ----
-
-void cl_OrvelObject::PingMinute() {
-  PERFORMACELOGGER("PM_OrvelObject");
-  m_ImpactHolder.ProcessTemporaryImpacts(1.0f);
-}
-
-void cl_OrvelObject::Say(char const* /*label*/, float /*volume*/) {}
-void cl_OrvelObject::SayVariation(char const* /*label*/, float /*volume*/) {}
-
-int cl_OrvelObject::GetMeasureRepeat(int /*measureID*/, int& total, playcore::cl_SimObject* /*target*/,
-                                     bool /*showMessage*/) {
-  total = 0;
-  return 0;
-}
+// ---- hooks whose work comes with the object's fights ----
 
 bool cl_OrvelObject::Fight(shellkit::cl_LuaScript* /*script*/, cl_OrvelObject* /*target*/, char const* /*style*/,
                            char const* /*text*/, playcore::i_Task* /*ownerTask*/) {

@@ -23,14 +23,12 @@ services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
 char const* TextOf(kernel::cl_String const& text) { return text.GetBuffer() ? text.GetBuffer() : ""; }
 
-// A script name of a record or a script call: inside the scripts folder and no longer than the
-// script manager keeps.
-bool IsScriptName(kernel::cl_String const& name) {
+}  // namespace
+
+bool cl_ScriptCallEvent::IsScriptName(kernel::cl_String const& name) {
   return name.GetLength() <= shellkit::cl_LuaScriptMgr::ms_MaxFileName &&
          shellkit::cl_LuaScriptMgr::IsConfinedName(TextOf(name));
 }
-
-}  // namespace
 
 // ---- i_ScheduleEvent
 

@@ -15,8 +15,13 @@
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ObjectStates.h"
+#include "orvelgameobjects/Projectile.h"
 #include "playcore/MeasureSimObject.h"
+#include "shellkit/LuaScript.h"
 
+namespace yarvo::services {
+class cl_Variant;
+}
 namespace yarvo::drawcore {
 class i_AnimatedObject3D;
 class i_Object3D;
@@ -76,9 +81,11 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   // ---- new operations, with the base behaviour of every game object ----
   virtual void InternalRemove();
   // The pings the world's clock sends; the game objects override them.
-  virtual void Ping5Minutes() {}
+  // Counts the repeat timers down by five minutes.
+  virtual void Ping5Minutes();
   virtual void PingHour() {}
-  // Timed impacts lose one game minute.
+  // Timed impacts lose one game minute; a sound to attach again after a load is attached; the
+  // attached sound pauses while the camera shows another area and plays again when it returns.
   virtual void PingMinute();
   virtual void GameStart() {}
   virtual void Say(char const* label, float volume);
@@ -118,7 +125,9 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   virtual bool ChangeMoney(float amount, char const* category, bool flag);
   virtual bool CreditMoney(float amount, char const* category) { return ChangeMoney(amount, category, false); }
   virtual bool SpendMoney(float amount, char const* category, bool flag) { return ChangeMoney(-amount, category, flag); }
-  // Minutes until the measure may run again (0: now); `total` gets the timer's length.
+  // Minutes until the measure may run again (0: now): the measure's own timer, else its timer for
+  // the target; `total` gets the length of the measure's own. With `showMessage` the player is
+  // told when the wait ends.
   virtual int GetMeasureRepeat(int measureID, int& total, playcore::cl_SimObject* target, bool showMessage);
   virtual bool ShowInMinimap();
   virtual float GetArmorValue() { return 0.0f; }
@@ -223,8 +232,6 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   void SetBattleID(int id) { m_iBattleID = id; }
   int GetBattleTargetID() const { return m_iBattleTargetID; }
   bool BattleIsFighting() const { return m_iBattleID > -1; }
-  playcore::cl_ScriptRunContext* GetScriptContext() const { return m_spScriptContext; }
-  playcore::cl_AliasDataHolder* GetAliasDataHolder() const { return m_spAliasDataHolder; }
 
   // ---- animations ----
   float GetAnimationLength(char const* name, int layer);
@@ -244,11 +251,62 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   int InventoryGetItemCount(int item) const;
 
   // ---- script calls on state changes ----
+  // The object owns the call from then on.
   void AddScriptCallback(cl_ScriptCallEvent* event);
   void RemoveScriptCallback(cl_ScriptCallEvent* event);
+  // Every call of that kind and name.
+  void RemoveScriptCallback(int kind, char const* name);
 
-  // ---- repeat timers ----
+  // ---- pings, commands, scripts and sounds (OrvelObjectPings.cpp) ----
+  // Repeat timers count game minutes down in steps of five (Ping5Minutes) and go once below 0.
+  // Sets remaining and total time; true.
+  bool SetRepeatTimer(char const* name, int minutes);
+  // -1 when there is no such timer.
+  int GetRepeatTimer(char const* name) const;
+  int GetRepeatTimerTotal(char const* name) const;
+  bool ReadyToRepeat(char const* name) const { return GetRepeatTimer(name) == -1; }
   std::map<kernel::cl_String, st_RepeatTimer> const& GetRepeatTimers() const { return m_RepeatTimers; }
+  // While a state applies "no_measure_start" only measures of interrupt value 85 or more start.
+  bool CanStartMeasure(int measureID) override;
+  // Never when dead or dying; while a state applies "no_measure_attach", only measures of
+  // interrupt value 70 or more.
+  bool CanAttachMeasure(int measureID, playcore::cl_MeasureSimObject* other) override;
+  // Moves ("Walk", "Run" with flag bit 0, a group with bit 1) and inventory removals; the rest
+  // goes to the measures.
+  bool ProcessCommand(playcore::cl_SimCommand& command) override;
+  // Ends a played-out animation, lets go of at most two projectiles (applying a hit), steps the
+  // fight control, then the measures.
+  bool ProcessPhysicsEvent(float time, float elapsed) override;
+  // The context every script of the object runs in, with the object's alias holder; both made
+  // on first use.
+  playcore::cl_ScriptRunContext* GetScriptContext();
+  playcore::cl_AliasDataHolder* GetAliasDataHolder();
+  // Runs the function of the script file at once for this object. False (logged) when a name is
+  // missing or leaves the scripts folder, the function does not exist, the script cannot be
+  // started or ends in an error; `result` gets the script's result.
+  bool RunScriptUnscheduled(kernel::cl_String const& file, kernel::cl_String const& function,
+                            std::vector<services::cl_Variant> const* arguments, services::cl_Variant* result);
+  // Starts the function with the schedule type; the script (held, so that one that ended at
+  // once stays readable), null (logged) on failure.
+  cl_SmartPointer<shellkit::cl_LuaScript> RunScriptScheduled(kernel::cl_String const& file, kernel::cl_String const& function,
+                                             std::vector<services::cl_Variant> const* arguments,
+                                             services::cl_Variant* result, shellkit::i_Script::en_ScheduleType type);
+  // A looping sound at the model's node "c4", kept in the properties "SampleName" and
+  // "SampleVolume" so that a loaded object gets it again. False (logged) for a sample the sound
+  // system cannot give or a name outside the sample folder.
+  bool Attach3DSound(char const* sample, float volume);
+  bool Detach3DSound();
+  drawcore::i_3DSample* Get3DSound() const { return m_p3DSound; }
+  bool IsSoundPausedByArea() const { return m_bSoundPausedByArea; }
+  cl_FightCtrl* GetFightCtrl() const { return m_spFightCtrl; }
+  std::vector<cl_SmartPointer<i_Projectile>> const& GetProjectiles() const { return m_Projectiles; }
+
+  // ---- battles: so far what the physics frame asks; the battle hooks complete them ----
+  // The next enemy to fight in the battle (0: the object's own): so far the remembered target,
+  // once; null for battle -1, without a world or while "no_attackable" applies.
+  cl_OrvelObject* BattleGetNextEnemy(int battleID);
+  // Leaves the battle and the fighting state; true.
+  bool BattleAbort();
 
  protected:
   cl_OrvelObject(cl_OrvelObject const&) = delete;
@@ -278,6 +336,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   int32_t m_iBattleID = -1;
   int32_t m_iBattleTargetID = -1;
   cl_SmartPointer<playcore::cl_ScriptRunContext> m_spScriptContext;
+  cl_SmartPointer<cl_FightCtrl> m_spFightCtrl;
+  std::vector<cl_SmartPointer<i_Projectile>> m_Projectiles;  // in flight, the oldest first
   cl_SmartPointer<playcore::cl_AliasDataHolder> m_spAliasDataHolder;
   i_GLImpactHolder m_ImpactHolder;
   bool m_bEndlessMoney = false;

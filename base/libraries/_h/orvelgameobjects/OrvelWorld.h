@@ -510,6 +510,12 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   static bool m_ItemDataInitialized;
   t_KontorGoodInfo m_KontorGoods[kKontorGoodCount];
 
+  // Names of measure repeat timers
+ public:
+  // "_MRT_" and the measure ID, with a target also "_" and its object ID; false (the name
+  // untouched) for a measure ID below 1.
+  static bool GetMeasureRepeatTimerName(int measureID, playcore::cl_SimObject* target, kernel::cl_String& name);
+
   // Building tables
  public:
   // Prototype ID -> record, and type -> record: the process's tables, walked in ascending key

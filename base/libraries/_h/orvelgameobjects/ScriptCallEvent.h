@@ -75,6 +75,10 @@ class cl_ScriptCallEvent : public i_ScheduleEvent {
   // Also refuses a script name that would leave the scripts folder.
   bool Load(kernel::cl_SerializeStream& stream) override;
 
+  // A script name that data, a record or a caller gives: inside the scripts folder and no
+  // longer than the script manager keeps.
+  static bool IsScriptName(kernel::cl_String const& name);
+
   int32_t GetKind() const { return m_iKind; }
   int32_t GetIntParam() const { return m_iIntParam; }
   void SetIntParam(int32_t value) { m_iIntParam = value; }

@@ -1,0 +1,226 @@
+// A game object's sounds: the looping sound it carries, paused while the camera shows another
+// area and attached again after a load, and the names its sounds may have.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HudDouble.h"
+#include "OrvelWorldFixture.h"
+#include "drawcore/SoundEngine.h"
+#include "orvelgameobjects/OrvelCameraCtrl.h"
+#include "services/Log.h"
+
+namespace worldtest {
+namespace {
+
+using yarvo::drawcore::i_3DSample;
+using yarvo::drawcore::i_Object3D;
+using yarvo::drawcore::i_Sample;
+
+// A 3D sample that notes what is done to it.
+class cl_NotingSample : public i_3DSample {
+ public:
+  void SetVolume(float volume) override { m_Volume = volume; }
+  float GetVolume() override { return m_Volume; }
+  void SetPan(float) override {}
+  float GetPan() override { return 0.0f; }
+  void SetLoopCount(unsigned int count) override { m_Loops = count; }
+  unsigned int GetLoopCount() override { return m_Loops; }
+  int GetLength() override { return 0; }
+  int GetLengthMs() override { return 0; }
+  bool Play(bool restart) override {
+    m_Calls.push_back(restart ? "play restart" : "play");
+    m_Playing = m_Plays;
+    return m_Plays;
+  }
+  bool IsPlaying() override { return m_Playing; }
+  bool SetPaused(bool) override { return true; }
+  bool IsPaused() override { return false; }
+  void Stop() override {
+    m_Calls.push_back("stop");
+    m_Playing = false;
+  }
+  void Update() override {}
+  void GetFileName(yarvo::kernel::cl_String& name) override { name = m_Name.c_str(); }
+  int GetFrequency() override { return 0; }
+  void SetFrequency(int) override {}
+  int GetTime() override { return -1; }
+  void SetTime(int) override {}
+  void SetCurrentPosition(unsigned int) override {}
+  void AttachToObject(i_Object3D* object) override { m_Calls.push_back(object ? "attach" : "attach none"); }
+  void DetachFromObject() override { m_Calls.push_back("detach"); }
+  void SetPosition(yarvo::services::cl_Vector3) override { m_Calls.push_back("at position"); }
+  bool SetMinMaxDistance(float minimum, float maximum) override {
+    m_Min = minimum;
+    m_Max = maximum;
+    return true;
+  }
+
+  std::string m_Name;
+  std::vector<std::string> m_Calls;
+  float m_Volume = 0.0f, m_Min = 0.0f, m_Max = 0.0f;
+  unsigned int m_Loops = 1;
+  bool m_Plays = true;
+  bool m_Playing = false;
+};
+
+// The sound system: gives a noting sample for every name it knows.
+class cl_SoundSystemDouble : public yarvo::drawcore::cl_SoundEngine {
+ public:
+  i_3DSample* Get3DSample(char const* file, char const* channel) override {
+    m_Asked.push_back(std::string(file) + " @" + channel);
+    if (std::string(file) == "missing.wav") return nullptr;
+    m_Samples.push_back(std::make_unique<cl_NotingSample>());
+    m_Samples.back()->m_Name = file;
+    m_Samples.back()->m_Plays = m_Plays;
+    return m_Samples.back().get();
+  }
+  void FreeSample(i_Sample* sample) override { m_Freed.push_back(sample); }
+  std::vector<std::unique_ptr<cl_NotingSample>> m_Samples;  // the engine owns what it gives
+  std::vector<std::string> m_Asked;
+  std::vector<i_Sample*> m_Freed;
+  bool m_Plays = true;
+};
+
+class ObjectSoundTest : public OrvelWorldFixture {
+ public:
+  void SetUp() override {
+    OrvelWorldFixture::SetUp();
+    m_spSounds = new cl_SoundSystemDouble();
+    ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spSounds, "\\SoundSystem"));
+  }
+  void TearDown() override {
+    kernel::cl_Core::GetInstance()->UnregisterNode("\\SoundSystem");
+    OrvelWorldFixture::TearDown();
+  }
+  cl_OrvelObject* Object() {
+    return yarvo::DynamicCast<cl_OrvelObject>(
+        static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject("cl_OrvelObject", nullptr)));
+  }
+  cl_SmartPointer<cl_SoundSystemDouble> m_spSounds;
+};
+
+TEST_F(ObjectSoundTest, AnAttachedSoundLoopsAtTheObjectAndIsKeptInItsProperties) {
+  cl_OrvelObject* object = Object();
+  ASSERT_TRUE(object->Attach3DSound("ambient/mill.wav", 0.7f));
+  ASSERT_EQ(m_spSounds->m_Samples.size(), 1u);
+  cl_NotingSample& sample = *m_spSounds->m_Samples[0];
+  EXPECT_EQ(m_spSounds->m_Asked, (std::vector<std::string>{"ambient/mill.wav @c4"}));
+  EXPECT_EQ(object->Get3DSound(), &sample);
+  EXPECT_EQ(sample.m_Calls, (std::vector<std::string>{"at position", "play restart"}));  // no model
+  EXPECT_EQ(sample.m_Min, 200.0f);
+  EXPECT_EQ(sample.m_Max, 1.0e9f);
+  EXPECT_EQ(sample.m_Volume, 0.7f);
+  EXPECT_EQ(sample.m_Loops, 0u);  // endless
+  kernel::cl_String name;
+  EXPECT_TRUE(object->GetValueString("SampleName", name));
+  EXPECT_STREQ(name.GetBuffer(), "ambient/mill.wav");
+  EXPECT_EQ(object->GetValueFloat("SampleVolume"), 0.7f);
+
+  // A second sound takes the first one's place.
+  ASSERT_TRUE(object->Attach3DSound("ambient/well.wav", 0.2f));
+  EXPECT_EQ(m_spSounds->m_Freed, (std::vector<i_Sample*>{&sample}));
+  EXPECT_EQ(sample.m_Calls.back(), "detach");
+
+  EXPECT_TRUE(object->Detach3DSound());
+  EXPECT_EQ(object->Get3DSound(), nullptr);
+  EXPECT_EQ(m_spSounds->m_Freed.size(), 2u);
+  float volume = 0.0f;
+  EXPECT_FALSE(object->GetValueString("SampleName", name));
+  EXPECT_FALSE(object->GetValueFloat("SampleVolume", volume));
+}
+
+TEST_F(ObjectSoundTest, SoundsThatCannotBeHadAreLoggedFailures) {
+  cl_OrvelObject* object = Object();
+  struct st_Case {
+    char const* sample;
+    char const* logged;
+    bool asked;  // the sound system was asked
+  } const cases[] = {
+      {"missing.wav", "Possibly wrong filename missing.wav", true},
+      {"../music/theme.ogg", "the sample ../music/theme.ogg leaves the sample folder", false},
+      {"/etc/passwd", "the sample /etc/passwd leaves the sample folder", false},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.sample);
+    m_spSounds->m_Asked.clear();
+    services::cl_LogCapture log;
+    EXPECT_FALSE(object->Attach3DSound(c.sample, 1.0f));
+    EXPECT_TRUE(moduletest::Logged(log, c.logged));
+    EXPECT_EQ(!m_spSounds->m_Asked.empty(), c.asked);
+    EXPECT_EQ(object->Get3DSound(), nullptr);
+    float volume = 0.0f;
+    EXPECT_FALSE(object->GetValueFloat("SampleVolume", volume));
+  }
+  // Speech is confined alike.
+  services::cl_LogCapture log;
+  object->Say("../music/theme.ogg", 1.0f);
+  object->SayVariation("..", 1.0f);
+  EXPECT_TRUE(moduletest::Logged(log, "cl_OrvelObject::Say : the sample ../music/theme.ogg leaves the sample folder"));
+  EXPECT_TRUE(moduletest::Logged(log, "cl_OrvelObject::SayVariation"));
+
+  // A sample that does not start stays with the object (it loops when it plays), but is not
+  // kept in the properties.
+  m_spSounds->m_Plays = false;
+  EXPECT_FALSE(object->Attach3DSound("ambient/mill.wav", 1.0f));
+  ASSERT_NE(object->Get3DSound(), nullptr);
+  EXPECT_EQ(m_spSounds->m_Samples.back()->m_Loops, 0u);
+  float volume = 0.0f;
+  EXPECT_FALSE(object->GetValueFloat("SampleVolume", volume));
+}
+
+TEST_F(ObjectSoundTest, TheSoundPausesWhileTheCameraShowsAnotherAreaCheckedOnceAMinute) {
+  cl_SmartPointer<huddouble::cl_CameraCtrlDouble> camera = huddouble::cl_CameraCtrlDouble::Attach(*m_spGame);
+  cl_OrvelObject* object = Object();
+  cl_SmartPointer<playcore::cl_SimObject> room = new playcore::cl_SimObject();
+  room->SetID(77);
+  ASSERT_TRUE(object->Attach3DSound("ambient/mill.wav", 1.0f));
+  cl_NotingSample& sample = *m_spSounds->m_Samples[0];
+  sample.m_Calls.clear();
+
+  // Outdoors, like the object: the sound plays on.
+  object->PingMinute();
+  EXPECT_TRUE(sample.m_Calls.empty());
+  // The camera goes into a room and out again within the minute: nothing changes.
+  camera->EnterBuilding(nullptr, room);
+  camera->EnterTerrain();
+  object->PingMinute();
+  EXPECT_TRUE(sample.m_Calls.empty());
+  // In the room at the ping: stopped once, however many minutes it stays.
+  camera->EnterBuilding(nullptr, room);
+  object->PingMinute();
+  object->PingMinute();
+  EXPECT_EQ(sample.m_Calls, (std::vector<std::string>{"stop"}));
+  EXPECT_TRUE(object->IsSoundPausedByArea());
+  // Back outdoors: started again where it was.
+  camera->EnterTerrain();
+  object->PingMinute();
+  EXPECT_EQ(sample.m_Calls, (std::vector<std::string>{"stop", "play"}));
+  EXPECT_FALSE(object->IsSoundPausedByArea());
+}
+
+TEST_F(ObjectSoundTest, ALoadedObjectGetsItsSoundAgainAtTheNextMinute) {
+  cl_OrvelObject* object = Object();
+  object->SetValueString("SampleName", "ambient/mill.wav");
+  object->SetValueFloat("SampleVolume", 0.4f);
+  ASSERT_TRUE(object->InitRenderData());
+  EXPECT_EQ(object->Get3DSound(), nullptr);
+  object->PingMinute();
+  ASSERT_NE(object->Get3DSound(), nullptr);
+  EXPECT_EQ(m_spSounds->m_Samples[0]->m_Volume, 0.4f);
+  object->PingMinute();
+  EXPECT_EQ(m_spSounds->m_Samples.size(), 1u);  // once
+
+  // An empty name attaches nothing.
+  cl_OrvelObject* other = Object();
+  other->SetValueString("SampleName", "");
+  other->SetValueFloat("SampleVolume", 0.4f);
+  other->InitRenderData();
+  other->PingMinute();
+  EXPECT_EQ(other->Get3DSound(), nullptr);
+}
+
+}  // namespace
+}  // namespace worldtest
