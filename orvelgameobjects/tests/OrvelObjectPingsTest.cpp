@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ObjectWorldFixture.h"
+#include "StalledScriptMgr.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/Projectile.h"
@@ -411,15 +412,6 @@ end
 )";
 
 // A script manager that finds functions but cannot start any.
-class cl_StalledScriptMgr : public yarvo::shellkit::cl_LuaScriptMgr {
- public:
-  yarvo::shellkit::cl_LuaScript* StartScript(char const*, char const*, yarvo::cl_RootRef*,
-                                            yarvo::shellkit::i_Script::en_ScheduleType,
-                                            std::vector<cl_Variant> const&) override {
-    return nullptr;
-  }
-};
-
 class ObjectScriptsTest : public ObjectPingsTest {
  protected:
   void SetUp() override {

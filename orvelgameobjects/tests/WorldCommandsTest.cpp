@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "GameLockstepFixture.h"
+#include "StalledScriptMgr.h"
 #include "NetFixture.h"
 #include "RecordStream.h"
 #include "kernel/Core.h"
@@ -230,6 +231,34 @@ TEST_F(ScriptCalls, ExecuteRunsTheFunctionWithTheAliasesThereAre) {
     for (auto const& record : log.GetRecords()) found = found || record.m_Text.find(c.logged) != std::string::npos;
     EXPECT_TRUE(found) << c.what;
   }
+}
+
+TEST_F(ScriptCalls, AScriptThatCannotBeStartedIsAFailure) {
+  cl_BareGame& game = MakeGame();
+  auto controller = StartGame(game);
+  cl_OrvelWorld& world = WorldOf(*controller);
+  auto* owner = yarvo::DynamicCast<cl_OrvelObject>(world.CreateNewObject("cl_OrvelObject", nullptr));
+  ASSERT_NE(owner, nullptr);
+  cl_SmartPointer<cl_StalledScriptMgr> stalled = new cl_StalledScriptMgr();
+  ASSERT_TRUE(stalled->Init());
+  stalled->RegisterBinding("playcore", &yarvo::playcore::RegisterPlaycoreBinding);
+  auto* core = yarvo::kernel::cl_Core::GetInstance();
+  core->UnregisterNode("\\ScriptMgr");
+  core->RegisterNode(*stalled, "\\ScriptMgr");
+
+  cl_SmartPointer<cl_ScriptCallEvent> call = new cl_ScriptCallEvent(world, "call", cl_ScriptCallEvent::EN_KIND_DELAYED);
+  call->m_Script = "Test/ScriptCall.lua";
+  call->m_Function = "Record";
+  call->m_iOwnerID = owner->GetID();
+  cl_LogCapture log;
+  EXPECT_FALSE(call->Execute(&world));
+  bool found = false;
+  for (auto const& record : log.GetRecords()) {
+    found = found || record.m_Text.find("Unable to start function Test/ScriptCall.lua_Record") != std::string::npos;
+  }
+  EXPECT_TRUE(found);
+  core->UnregisterNode("\\ScriptMgr");
+  stalled->Exit();
 }
 
 TEST_F(GameLockstepTest, ScheduleEventRecordsRoundTripAndAFailedRecordChangesNothing) {

@@ -121,8 +121,9 @@ bool cl_ScriptCallEvent::Execute(playcore::cl_SimWorld* world) {
       scripts->StartScript(script, function, context, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, "si",
                            TextOf(m_StringParam), static_cast<int>(m_iIntParam));
   if (!run) {
+    // Nothing ran: the call failed, however the script came to be refused.
     Log().LogError("@SCRIPT cl_OrvelObject::RunScriptUnscheduled Unable to start function %s_%s", script, function);
-    return true;
+    return false;
   }
   if (run->GetError()) {
     Log().LogError("@SCRIPT cl_OrvelObject::RunScriptUnscheduled Error while executing %s_%s", script, function);
