@@ -15,6 +15,7 @@
 #include "services/MemStream.h"
 #endif
 
+#include "NodeLoops.h"
 #include "kernel/Core.h"
 #include "playcore/CommandClient.h"
 #include "playcore/CommandServer.h"
@@ -166,6 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     return true;
   }();
   (void)started;
+  // A damaged world can load as nodes that keep each other alive; that loop is broken after the
+  // input, as the savegame targets do, so the leak check sees only what the dispatcher lost.
+  yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
+  int const firstID = core->GetNextUniqueID();
+  {
   yarvo::services::cl_SyncLogger::SetGlobalActive(true);
   cl_QuietGame hostGame, clientGame;
   st_Peer host = MakePeer(hostGame, 0);
@@ -186,6 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   }
   host.m_spController->Exit();
   client.m_spController->Exit();
+  }
+  yarvo::kernel::fuzzing::BreakNodeLoops(*core, firstID);
   return 0;
 }
 
