@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ItemTableFixture.h"
 #include "ObjectWorldFixture.h"
 #include "WorldSavegame.h"
 #include "orvelgameobjects/Inventory.h"
@@ -125,15 +126,7 @@ std::string SampleItemsSql() {
   std::stringstream text;
   text << file.rdbuf();
   // The loader reads the building tables first; one plain building lets it reach the items.
-  return "CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTEGER, "
-         "charclassid INTEGER, "
-         "standardproduct INTEGER);\n"
-         "INSERT INTO BuildingTypes VALUES (1, 'farm', 0, 0, 0);\n"
-         "CREATE TABLE Buildings (id INTEGER PRIMARY KEY, name TEXT, class INTEGER, type INTEGER, "
-         "level INTEGER, "
-         "model INTEGER, buildmode INTEGER, isbuildable INTEGER);\n"
-         "INSERT INTO Buildings VALUES (1, 'Farm', 1, 1, 1, 0, 1, 1);\n" +
-         text.str();
+  return worldtest::kPlainBuildingTablesSql + text.str();
 }
 
 // The map's entries in index order: "index:item*count", "L" when locked, "q" and the quality when

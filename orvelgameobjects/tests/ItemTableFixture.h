@@ -29,8 +29,8 @@ struct st_ItemRow {
   int slot = 0;
 };
 
-inline std::string ItemsSql(std::vector<st_ItemRow> const& rows) {
-  std::string sql =
+// The building tables the loader reads before the items: one plain building type and building.
+inline constexpr char kPlainBuildingTablesSql[] =
       "CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTEGER, "
       "charclassid INTEGER, "
       "standardproduct INTEGER);\n"
@@ -38,7 +38,10 @@ inline std::string ItemsSql(std::vector<st_ItemRow> const& rows) {
       "CREATE TABLE Buildings (id INTEGER PRIMARY KEY, name TEXT, class INTEGER, type INTEGER, "
       "level INTEGER, "
       "model INTEGER, buildmode INTEGER, isbuildable INTEGER);\n"
-      "INSERT INTO Buildings VALUES (1, 'Farm', 1, 1, 1, 0, 1, 1);\n"
+      "INSERT INTO Buildings VALUES (1, 'Farm', 1, 1, 1, 0, 1, 1);\n";
+
+inline std::string ItemsSql(std::vector<st_ItemRow> const& rows) {
+  std::string sql = std::string(kPlainBuildingTablesSql) +
       "CREATE TABLE Items (id INTEGER PRIMARY KEY, name TEXT, type INTEGER, category INTEGER, "
       "datatype INTEGER, "
       "substlevel INTEGER, buildcount INTEGER, buildtime REAL, fixedprice REAL, weight REAL, slot "
