@@ -15,16 +15,6 @@
 
 namespace objtest {
 
-// A building as far as the object base asks: the class registry knows it by its name.
-class cl_Building : public cl_OrvelObject {
-  YARVO_DECLARE_CLASS()
-
- public:
-  char const* NameOfClass() const override { return "cl_Building"; }
-  char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
-};
-YARVO_IMPLEMENT_CLASS(cl_Building, cl_OrvelObject, 0)
-
 namespace {
 
 // One animation, "walk", 2 seconds long; starts fail when asked to.

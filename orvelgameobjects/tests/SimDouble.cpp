@@ -2,6 +2,6 @@
 
 namespace simdouble {
 
-YARVO_IMPLEMENT_CLASS(cl_Sim, yarvo::orvelgameobjects::cl_OrvelObject, 0)
+YARVO_IMPLEMENT_CLASS(cl_SimDouble, yarvo::orvelgameobjects::cl_Sim, 0)
 
 }  // namespace simdouble

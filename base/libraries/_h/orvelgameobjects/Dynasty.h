@@ -36,11 +36,24 @@ class cl_Dynasty : public cl_OrvelObject {
   cl_OrvelObject* GetFamilyMember(int index) const;
   t_Family& GetFamilyNode() { return m_Family; }
 
+  // ---- members, family, titles, death, creation ----
+
+  // ---- money, capital, statistics, day settlement ----
+
+  // ---- diplomacy and favour ----
+
+  // ---- savegame ----
+
  private:
+  // ---- members, family, titles, death, creation ----
   bool m_bPlayer = false;
   int32_t m_iFlagNumber = -1;
   int32_t m_iDynastyNumber = -1;
   t_Family m_Family;
+
+  // ---- money, capital, statistics, day settlement ----
+
+  // ---- diplomacy and favour ----
 };
 
 }  // namespace yarvo::orvelgameobjects

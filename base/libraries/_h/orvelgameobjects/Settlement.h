@@ -24,8 +24,19 @@ class cl_Settlement : public cl_OrvelObject {
   cl_Market const* GetLocalMarket() const;
   cl_Market* GetLocalMarket();
 
+  // ---- buildings, building areas, treasury, crime rate, fixed prices, pings, savegame ----
+
+  // ---- town level and town scripts ----
+
+  // ---- calendar of town events ----
+
  private:
+  // ---- buildings, building areas, treasury, crime rate, fixed prices, pings, savegame ----
   bool m_bKontor = false;
+
+  // ---- town level and town scripts ----
+
+  // ---- calendar of town events ----
 };
 
 }  // namespace yarvo::orvelgameobjects
