@@ -197,6 +197,16 @@ class OrvelObjectSave : public ObjectWorldFixture {
  protected:
   void SetUp() override { Open(kSql); }
 
+  // A town under `id`, without the outdoor world a town's Init needs (the record only links to
+  // it); with `inWorld` in the world's object table.
+  cl_Settlement* Town(int id, bool inWorld) {
+    m_spTown = new cl_Settlement();
+    m_spTown->SetID(id);
+    if (inWorld) m_spWorld->AttachObject(*m_spTown);
+    return m_spTown;
+  }
+  cl_SmartPointer<cl_Settlement> m_spTown;
+
   // A savegame of one object whose record is the hand-made one of `version` (stored as
   // `storedVersion`, the same by default), loaded: the object, null when it failed to load.
   // `clean` tells whether the load recorded no fault at all, not even a record that ended
@@ -234,7 +244,7 @@ class OrvelObjectSave : public ObjectWorldFixture {
 // A version-24 object keeps everything through a savegame of its world, and the loaded world
 // saves the same bytes again.
 TEST_F(OrvelObjectSave, AVersion24ObjectRoundTripsThroughItsWorld) {
-  auto* settlement = Make<cl_Settlement>("cl_Settlement");
+  auto* settlement = Town(900, false);
   auto* servant = Make<cl_Dynasty>("cl_Dynasty");
   auto* object = Make<cl_RecordProbe>("cl_RecordProbe");
   ASSERT_TRUE(settlement && servant && object);
@@ -473,8 +483,7 @@ TEST_F(OrvelObjectSave, ADamagedRecordFailsWhole) {
 // Records before 16 kept the standard inventory as the child "Stock", before 7 the settlement
 // as the property "Hometown"; later ones are left as they are.
 TEST_F(OrvelObjectSave, PostLoadTakesTheStockAndTheHometownOfOldRecords) {
-  auto* settlement = Make<cl_Settlement>("cl_Settlement");
-  ASSERT_NE(settlement, nullptr);
+  auto* settlement = Town(900, true);
   struct st_Case {
     unsigned m_Version;
     bool m_Stock;
