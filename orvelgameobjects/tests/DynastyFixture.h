@@ -45,7 +45,7 @@ INSERT INTO State VALUES (5, 'dying', NULL);
 CREATE TABLE Impacts (id INTEGER PRIMARY KEY, name TEXT, modtype INTEGER, timetype INTEGER,
   defaultvalue REAL, effecttype INTEGER);
 INSERT INTO Impacts VALUES (8, 'BuildPublicBuildings', 1, 1, 0.0, 0);
-INSERT INTO Impacts VALUES (296, 'NoSale', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (296, 'ForSale', 1, 1, 0.0, 0);
 CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTEGER, charclassid INTEGER,
   standardproduct INTEGER);
 INSERT INTO BuildingTypes VALUES (1, 'worker_housing', 0, 0, 0);

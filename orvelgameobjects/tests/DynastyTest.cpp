@@ -496,7 +496,7 @@ TEST_F(DynastyTest, ADynastyDiesInTheOrderItsDeathTakes) {
   EXPECT_TRUE(dynasty->IsDead());
   ASSERT_EQ(m_Hud->m_Events.size(), before + 1);
   EXPECT_TRUE(Shows(m_Hud->LastNews()->m_spBodyText, "DYNASTY_WIPED_OUT_BODY"));
-  EXPECT_TRUE(bakery->IsForSale());
+  EXPECT_TRUE(bakery->GetForSale());
   EXPECT_EQ(bakery->GetDynasty(), nullptr);
   EXPECT_TRUE(tower->GetState(STATE_DEAD));
   EXPECT_EQ(dynasty->GetBuildingNode()->GetLinkCnt(), 0);
@@ -546,7 +546,7 @@ TEST_F(DynastyTest, AComputerDynastySellsABuildableResourceWithoutAFarmNearby) {
   farm->SetPosition(services::cl_Vector3(0.0f, 0.0f, 0.0f));
   dynasty->Ping5Minutes();
   EXPECT_EQ(far->GetDynasty(), nullptr);
-  EXPECT_TRUE(far->IsForSale());
+  EXPECT_TRUE(far->GetForSale());
   EXPECT_EQ(near->GetDynasty(), dynasty);
 }
 

@@ -11,8 +11,7 @@ YARVO_IMPLEMENT_CLASS(cl_Building, cl_OrvelObject, 0)
 
 namespace {
 
-// The impact that forbids selling a building while it is not 0.
-constexpr uint32_t kImpactNoSale = 296;
+constexpr uint32_t kImpactForSale = 296;
 // The two church types: a sim owns at most one of them.
 constexpr int kTypeChurchEvangelic = EN_BUILDINGTYPE_CHURCH_EV;
 constexpr int kTypeChurchCatholic = EN_BUILDINGTYPE_CHURCH_CATH;
@@ -22,39 +21,55 @@ constexpr int kTypeChurchCatholic = EN_BUILDINGTYPE_CHURCH_CATH;
 cl_Building::cl_Building() = default;
 cl_Building::~cl_Building() = default;
 
+// ---- what settlements ask ----
+
 bool cl_Building::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
   int proto = 0;
   if (properties && properties->GetValueInt("Proto", proto)) m_iProto = proto;
   return cl_OrvelObject::Init(world, properties);
 }
 
-// ---- record, owner ----
-
-t_BuildingInfo const* cl_Building::GetBuildingInfo() const { return cl_OrvelWorld::GetBuildingInfo(m_iProto); }
+t_BuildingInfo const* cl_Building::GetInfo() const { return m_iProto ? cl_OrvelWorld::GetBuildingInfo(m_iProto) : nullptr; }
 
 int cl_Building::GetClass() const {
-  t_BuildingInfo const* info = GetBuildingInfo();
+  t_BuildingInfo const* info = GetInfo();
   return info ? info->class_ : 0;
 }
 
 int cl_Building::GetType() const {
-  t_BuildingInfo const* info = GetBuildingInfo();
+  t_BuildingInfo const* info = GetInfo();
   return info ? info->type : 0;
 }
 
 int cl_Building::GetLevel() const {
-  t_BuildingInfo const* info = GetBuildingInfo();
+  t_BuildingInfo const* info = GetInfo();
   return info ? info->level : 1;
 }
+
+int cl_Building::GetSubLevel() const {
+  t_BuildingInfo const* info = GetInfo();
+  return info ? info->sublevel : 0;
+}
+
+bool cl_Building::GetForSale() const { return GetImpact(kImpactForSale) > 0.0f; }
+
+void cl_Building::SetForSale(bool forSale) {
+  if (forSale == GetForSale()) return;
+  if (forSale) {
+    GetImpactHolder().AddImpact(cl_GImpact(kImpactForSale, 1.0f, -1.0f));
+  } else {
+    GetImpactHolder().RemoveImpact(kImpactForSale, 0);
+  }
+}
+
+bool cl_Building::IsBuyable() const { return !GetState(STATE_DEAD) && GetForSale(); }
+
+// ---- what dynasties ask ----
 
 cl_Sim* cl_Building::GetOwnerSim() {
   if (m_iOwnerSimID < 1 || !m_pWorld) return nullptr;
   return yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetSimByID(m_iOwnerSimID, true)));
 }
-
-bool cl_Building::IsBuyable() const { return GetImpact(kImpactNoSale) == 0.0f; }
-
-// ---- owners and sales ----
 
 bool cl_Building::CanBeOwnedBy(cl_Sim* sim, int cls, int type, int level) {
   if (cl_OrvelWorld::s_bPlayerHasTotalControl) return true;
@@ -101,7 +116,7 @@ bool cl_Building::CanBeFullyControlled() {
 void cl_Building::Sell(en_BuyMode mode, cl_Sim* buyer) {
   cl_Dynasty* dynasty = GetDynasty();
   if (dynasty && mode != BM_NOPAY) {
-    t_BuildingInfo const* info = GetBuildingInfo();
+    t_BuildingInfo const* info = GetInfo();
     if (info && info->price > 0) dynasty->CreditMoney(static_cast<float>(info->price), "BuildingSold");
   }
   if (dynasty) dynasty->RemoveBuilding(*this);

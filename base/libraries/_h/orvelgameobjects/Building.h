@@ -24,26 +24,29 @@ class cl_Building : public cl_OrvelObject {
   char const* NameOfClass() const override { return "cl_Building"; }
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
 
-  // Takes the prototype from the integer property "Proto".
-  bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
-
   // ---- what settlements ask (record, level, owner, sellers) ----
+  // Takes the prototype from the integer property "Proto" (0: none).
+  bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
+  // The prototype: a row of "Buildings", 0 for none.
   int GetProto() const { return m_iProto; }
   // The prototype's record; null for a building without one.
-  t_BuildingInfo const* GetBuildingInfo() const;
-  // From the record; 0, 0 and 1 without one.
+  t_BuildingInfo const* GetInfo() const;
+  // The record's class, type, level and sublevel; 0, 0, 1 and 0 without a record.
   int GetClass() const;
   int GetType() const;
   int GetLevel() const;
+  int GetSubLevel() const;
+  // For sale while its impact 296 is above 0.
+  bool GetForSale() const;
+  // Puts the building up for sale (impact 296 at 1.0 without time limit) or withdraws it.
+  void SetForSale(bool forSale);
+  // Not dead and for sale.
+  bool IsBuyable() const;
+
+  // ---- what dynasties ask (owner, workers, taxes) ----
   // The owner character, looked up by ID through the world; null for nobody.
   cl_Sim* GetOwnerSim() override;
   int GetOwnerSimID() override { return m_iOwnerSimID; }
-  // False while the building's impact 296 forbids a sale.
-  bool IsBuyable() const;
-  void SetForSale(bool forSale) { m_bForSale = forSale; }
-  bool IsForSale() const { return m_bForSale; }
-
-  // ---- what dynasties ask (owner, workers, taxes) ----
   // Whether the sim may own a building of the class, type and level (always while the session
   // gives everyone total control).
   static bool CanBeOwnedBy(cl_Sim* sim, int cls, int type, int level);
@@ -62,8 +65,13 @@ class cl_Building : public cl_OrvelObject {
  private:
   // ---- what settlements ask (record, level, owner, sellers) ----
   int32_t m_iProto = 0;
+
+  // ---- what dynasties ask (owner, workers, taxes) ----
   int32_t m_iOwnerSimID = -1;
-  bool m_bForSale = false;
+
+  // ---- what dynasties ask (owner, workers, taxes) ----
+
+  // ---- what markets ask (stands) ----
 };
 
 }  // namespace yarvo::orvelgameobjects
