@@ -358,7 +358,7 @@ bool IsFrozen(cl_Market const& market, int item) {
 int cl_Market::GetPriceSell(int item, int count) const {
   if (IsFrozen(*this, item)) return -1;
   if (cl_Settlement const* settlement = GetSettlement()) {
-    float const fixed = settlement ? -1.0f : static_cast<float>(item);
+    float const fixed = settlement->GetFixedPriceIn(item);
     if (fixed != -1.0f) return Saturate(static_cast<long long>(Cut(fixed)) * count);
   }
   return GetPriceExact(item, count, true);
@@ -367,7 +367,7 @@ int cl_Market::GetPriceSell(int item, int count) const {
 int cl_Market::GetPriceBuy(int item, int count) const {
   if (IsFrozen(*this, item)) return -1;
   if (cl_Settlement const* settlement = GetSettlement()) {
-    float const fixed = settlement ? -1.0f : static_cast<float>(item);
+    float const fixed = settlement->GetFixedPriceOut(item);
     if (fixed != -1.0f) return Saturate(static_cast<long long>(Cut(fixed)) * count);
   }
   return GetPriceExact(item, count, false);
