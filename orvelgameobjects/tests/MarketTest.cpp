@@ -879,7 +879,9 @@ TEST_F(MarketTest, ADamagedRecordFailsWhole) {
     ASSERT_NE(broken, nullptr) << c.what;
     auto* copy = yarvo::DynamicCast<cl_Market>(static_cast<yarvo::cl_Root*>(broken->GetObjectByID(market->GetID())));
     EXPECT_FALSE(loaded) << c.what;
-    if (copy) EXPECT_TRUE(copy->GetItems().empty()) << c.what;
+    if (copy) {
+      EXPECT_TRUE(copy->GetItems().empty()) << c.what;
+    }
     broken->Exit();
   }
 }
