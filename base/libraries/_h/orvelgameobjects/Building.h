@@ -18,6 +18,10 @@ class cl_Building : public cl_OrvelObject {
   // ---- what settlements ask (record, level, owner, sellers) ----
 
   // ---- what dynasties ask (owner, workers, taxes) ----
+  // A building pays and earns through its dynasty.
+  cl_OrvelObject* WhoMustPayForMe() override;
+  // The wages the building owes for the current hour.
+  virtual float CalcWages() { return 0.0f; }
 
   // ---- what markets ask (stands) ----
 };

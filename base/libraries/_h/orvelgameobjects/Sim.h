@@ -18,8 +18,15 @@ class cl_Sim : public cl_OrvelObject {
   // ---- what settlements ask (offices) ----
 
   // ---- what dynasties ask (members, family, employees, titles) ----
+  // A member or relative of a dynasty.
+  bool IsDynastySim() const { return m_bDynastySim; }
+  void MakeDynastySim(bool dynastySim) { m_bDynastySim = dynastySim; }
 
   // ---- what markets ask ----
+
+ private:
+  // ---- what dynasties ask ----
+  bool m_bDynastySim = false;
 };
 
 }  // namespace yarvo::orvelgameobjects
