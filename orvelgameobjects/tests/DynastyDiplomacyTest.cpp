@@ -7,6 +7,7 @@
 
 #include "OrvelWorldFixture.h"
 #include "RecordStream.h"
+#include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/GLImpactHolder.h"
@@ -145,7 +146,13 @@ TEST_F(DynastyDiplomacyTest, FavourBetweenPlayersIsSetByTheirTeams) {
 }
 
 TEST_F(DynastyDiplomacyTest, FavourDecaysEverySecondHourToTheBaseAndStays) {
-  // One town, where neither has anything: the base is 60.
+  // One town, where neither has anything: the base is 60. A town lies in the outdoor world.
+  cl_SmartPointer<playcore::cl_SimObject> terrain =
+      yarvo::DynamicCast<playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+  ASSERT_NE(terrain, nullptr);
+  terrain->SetName("Terrain");
+  terrain->SetID(m_spWorld->GetNextObjectID());
+  m_spWorld->AddChild(*terrain);
   ASSERT_NE(m_spWorld->CreateNewObject("cl_Settlement", nullptr), nullptr);
   cl_Dynasty* low = NewDynasty();
   cl_Dynasty* high = NewDynasty();
