@@ -8,6 +8,7 @@
 
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
@@ -152,21 +153,16 @@ void cl_Dynasty::AddTax(int settlementID, int amount) {
 
 // ---- capital ----
 
-std::vector<cl_Building*> cl_Dynasty::Buildings() const {
-  std::vector<cl_Building*> buildings;
-  kernel::cl_CoreNode const* node = GetBuildingNode();
-  if (!node) return buildings;
-  for (int i = 0; i < node->GetLinkCnt(); ++i) {
-    if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(node->GetLinkAt(i))))
-      buildings.push_back(building);
-  }
   return buildings;
 }
 
 void cl_Dynasty::CalcCapital() {
   t_Capital capital;
   capital[t_Capital::EN_CASH] = MoneyToInt(GetMoney());
-  capital[t_Capital::EN_CREDITS] = 0;
+  for (int slot = 0; slot < CreditCount(); ++slot) {
+    if (cl_Credit const* credit = CreditGet(slot))
+      capital[t_Capital::EN_CREDITS] = AddMoney(capital[t_Capital::EN_CREDITS], credit->GetTotal());
+  }
   if (services::cl_Database* database = services::cl_Database::GetInstance()) {
     int32_t const price = database->GetRecordInt("NobilityTitle", m_eNobilityTitle, "price");
     capital[t_Capital::EN_TITLE] =
