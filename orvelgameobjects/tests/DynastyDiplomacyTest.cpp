@@ -9,6 +9,8 @@
 #include "RecordStream.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "orvelgameobjects/Sim.h"
@@ -248,6 +250,113 @@ TEST(DiplomaticStates, BandMiddlesAndLabels) {
   for (st_Case const& c : cases) {
     EXPECT_EQ(en_DiplomaticState2Favor(en_DiplomaticState(c.state)), c.favour) << c.state;
     EXPECT_STREQ(en_DiplomaticState2String(en_DiplomaticState(c.state)), c.label) << c.state;
+  }
+}
+
+}  // namespace
+}  // namespace worldtest
+
+namespace worldtest {
+namespace {
+
+// Towns in an outdoor world, workshops of two types whose professions share a character class.
+constexpr char const* kWorkshopTables = R"sql(
+CREATE TABLE Professions (id INTEGER PRIMARY KEY, name TEXT, classid INTEGER);
+INSERT INTO Professions VALUES (2, 'baker', 2), (3, 'smith', 2);
+CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTEGER, charclassid INTEGER,
+                            standardproduct INTEGER);
+INSERT INTO BuildingTypes VALUES (6, 'bakery', 2, 2, 0), (7, 'smithy', 3, 2, 0);
+CREATE TABLE Models (id INTEGER PRIMARY KEY, path TEXT, name TEXT);
+CREATE TABLE Buildings (id INTEGER PRIMARY KEY, name TEXT, class INTEGER, type INTEGER, level INTEGER,
+                        sublevel INTEGER, basepopulation INTEGER, indoorscene INTEGER, model INTEGER,
+                        price INTEGER, basehp INTEGER, buildmode INTEGER, buildtime INTEGER,
+                        isbuildable INTEGER, script TEXT);
+INSERT INTO Buildings VALUES (10, 'Bakery1', 2, 6, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, NULL);
+INSERT INTO Buildings VALUES (11, 'Bakery2', 2, 6, 2, 0, 0, 0, 0, 0, 0, 1, 0, 1, NULL);
+INSERT INTO Buildings VALUES (12, 'Smithy1', 2, 7, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, NULL);
+INSERT INTO Buildings VALUES (13, 'Odd', 2, 50, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, NULL);
+)sql";
+constexpr int kBakery1 = 10, kBakery2 = 11, kSmithy1 = 12, kBeyondTheTypes = 13;
+
+class FavourBaseTest : public DynastyDiplomacyTest {
+ protected:
+  void SetUp() override {
+    OrvelWorldFixture::SetUp();
+    MakeDatabase(kWorkshopTables);
+    cl_OrvelWorld::FillProductInfo();
+    m_spTerrain = yarvo::DynamicCast<playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+    ASSERT_NE(m_spTerrain, nullptr);
+    m_spTerrain->SetName("Terrain");
+    m_spTerrain->SetID(m_spWorld->GetNextObjectID());
+    m_spWorld->AddChild(*m_spTerrain);
+  }
+  cl_Settlement* Town(bool kontor = false) {
+    auto* town = yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", nullptr)));
+    EXPECT_NE(town, nullptr);
+    if (town) town->SetKontor(kontor);
+    return town;
+  }
+  void Workshop(cl_Dynasty* dynasty, cl_Settlement* town, int proto) {
+    kernel::cl_PropertyHolder properties;
+    properties.SetValueInt("Proto", proto);
+    auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
+    ASSERT_NE(building, nullptr);
+    building->SetSettlement(town);
+    dynasty->AddBuilding(*building);
+  }
+  void Members(cl_Dynasty* dynasty, int religion, int count) {
+    for (int i = 0; i < count; ++i) {
+      auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+      ASSERT_NE(sim, nullptr);
+      sim->MakeCharacterSystem()->SetReligion(religion);
+      ASSERT_TRUE(dynasty->AddMember(*sim));
+    }
+  }
+  // The favour the pair settles at from 80: its base, when that is below 80.
+  static int Settled(cl_Dynasty* a, cl_Dynasty* b) {
+    a->SetFavor(b, 80);
+    for (int hour = 0; hour < 200; ++hour) {
+      a->DecayFavors(hour % 24);
+      b->DecayFavors(hour % 24);
+    }
+    return a->GetFavor(b);
+  }
+  cl_SmartPointer<playcore::cl_SimObject> m_spTerrain;
+};
+
+TEST_F(FavourBaseTest, RivalryAndFaithLowerTheBaseWithinTenToNinety) {
+  constexpr int kEvangelic = cl_CharacterSystem::kReligionEvangelic;
+  constexpr int kCatholic = cl_CharacterSystem::kReligionCatholic;
+  struct st_Case {
+    char const* what;
+    std::vector<int> mine, theirs;  // workshops in the first town
+    std::vector<int> theirsElsewhere;
+    bool kontor;
+    int evangelic, catholic;  // members of the first dynasty, of the second
+    int base;
+  } const cases[] = {
+      {"nothing in common", {}, {}, {}, false, 0, 0, 60},
+      {"one type, levels 1 and 2, one class", {kBakery1}, {kBakery2}, {}, false, 0, 0, 60 - 10 - 4},
+      {"one class only", {kBakery1}, {kSmithy1}, {}, false, 0, 0, 60 - 4},
+      // A type beyond the rivalry's table is not counted; its class (none, 0) is.
+      {"types beyond the table", {kBeyondTheTypes}, {kBeyondTheTypes}, {}, false, 0, 0, 60 - 4},
+      {"other towns", {kBakery1}, {}, {kBakery2}, false, 0, 0, 60},
+      {"trading posts", {kBakery1}, {kBakery2}, {}, true, 0, 0, 60},
+      {"faith 3 against -3", {}, {}, {}, false, 3, 3, 30},
+      {"rivalry counts 35 at most", {kBakery2, kBakery2, kBakery2, kBakery2}, {kBakery2, kBakery2}, {}, false, 0, 0, 25},
+      {"never below 10", {kBakery2, kBakery2, kBakery2, kBakery2}, {kBakery2, kBakery2}, {}, false, 3, 3, 10},
+  };
+  for (st_Case const& c : cases) {
+    cl_Settlement* town = Town(c.kontor);
+    cl_Settlement* elsewhere = Town();
+    cl_Dynasty* a = NewDynasty();
+    cl_Dynasty* b = NewDynasty();
+    for (int proto : c.mine) Workshop(a, town, proto);
+    for (int proto : c.theirs) Workshop(b, town, proto);
+    for (int proto : c.theirsElsewhere) Workshop(b, elsewhere, proto);
+    Members(a, kEvangelic, c.evangelic);
+    Members(b, kCatholic, c.catholic);
+    EXPECT_EQ(Settled(a, b), c.base) << c.what;
   }
 }
 

@@ -9,10 +9,12 @@
 #include <limits>
 
 #include "HudDouble.h"
+#include "ItemTableFixture.h"
 #include "OrvelWorldFixture.h"
 #include "RecordStream.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "services/SyncLogger.h"
@@ -272,6 +274,69 @@ TEST(DynastyStatisticsRecord, OlderVersionsKeepTheCategoriesTheyDidNotHave) {
     EXPECT_FLOAT_EQ(loaded[EN_BOOK_WARES_SEA_BOUGHT], c.hasSea ? 34.0f : 0.0f) << c.version;
     EXPECT_FLOAT_EQ(loaded[EN_BOOK_PUNISHMENT], 25.0f) << c.version;
   }
+}
+
+}  // namespace
+}  // namespace worldtest
+
+namespace worldtest {
+namespace {
+
+// A dynasty's holdings over the item table: one item, the title rows, the data pack's impacts.
+class DynastyCapitalTest : public ItemTableFixture {
+ protected:
+  static constexpr int kGrain = 1;
+  void SetUp() override {
+    ItemTableFixture::SetUp();
+    st_ItemRow grain;
+    grain.id = kGrain;
+    grain.name = "Grain";
+    grain.fixedprice = 7.4f;
+    Load({grain}, UpgradesSql({}) + kTitles);
+  }
+  template <class T>
+  T* Make(char const* className) {
+    return yarvo::DynamicCast<T>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
+  }
+};
+
+TEST_F(DynastyCapitalTest, CapitalAddsEveryHoldingCutToWholeTaler) {
+  auto* dynasty = Make<cl_Dynasty>("cl_Dynasty");
+  ASSERT_NE(dynasty, nullptr);
+  dynasty->ChangeMoney(100.7f, "Start", false);
+
+  auto* workshop = Make<cl_Building>("cl_Building");
+  auto* budgeted = Make<cl_Building>("cl_Building");
+  auto* cart = Make<cl_Cart>("cl_Cart");
+  ASSERT_TRUE(workshop && budgeted && cart);
+  dynasty->AddBuilding(*workshop);
+  dynasty->AddBuilding(*budgeted);
+  cl_SmartPointer<cl_Inventory> shelf = new cl_Inventory();
+  workshop->AddInventory(shelf, INVENTORY_SELL);
+  workshop->GetInventory(INVENTORY_STD)->AddItems(kGrain, 3, 0.0f);
+  shelf->AddItems(kGrain, 2, 0.0f);
+  budgeted->SetBudget(55.9f);
+  // A cart stationed at the building, among its people.
+  cl_SmartPointer<kernel::cl_CoreNode> people = new kernel::cl_CoreNode("People");
+  budgeted->AddChild(*people);
+  people->AddLink(*cart);
+  cart->SetCartType(1);
+  cart->GetInventory(INVENTORY_STD)->AddItems(kGrain, 1, 0.0f);
+
+  dynasty->PostCreateScript();
+  t_Capital capital;
+  int const total = dynasty->GetCapital(capital);
+  EXPECT_EQ(capital[t_Capital::EN_CASH], 100 + 55);
+  EXPECT_EQ(capital[t_Capital::EN_BUILDINGS], 2 * 1500);  // no records: 1500 at full hit points
+  EXPECT_EQ(capital[t_Capital::EN_GOODS], 22 + 14 + 7);   // 3 x 7.4, 2 x 7.4, 1 x 7.4, each cut
+  EXPECT_EQ(capital[t_Capital::EN_UPGRADES], 0);
+  EXPECT_EQ(capital[t_Capital::EN_CARTS], 375);  // (1 + 1) x 250 x 0.75
+  EXPECT_EQ(capital[t_Capital::EN_CREDITS], 0);
+  EXPECT_EQ(capital[t_Capital::EN_TITLE], 333);
+  EXPECT_EQ(total, 155 + 3000 + 43 + 375 + 333);
+  t_Capital history;
+  EXPECT_EQ(dynasty->GetCapitalThisRound(history), total);
+  EXPECT_EQ(dynasty->GetCapitalLastRound(history), total);
 }
 
 }  // namespace

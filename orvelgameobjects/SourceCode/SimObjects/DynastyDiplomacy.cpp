@@ -2,9 +2,13 @@
 // the teams that bind dynasties for good, the decay of favour toward what their rivalry allows,
 // and the weighted picks of target dynasties for the computer players.
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingInfo.h"
+#include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
@@ -23,6 +27,41 @@ constexpr int kFavorOfStrangers = 50;
 bool InOneTeam(cl_Dynasty const& a, cl_Dynasty const& b) { return a.GetTeam() >= 1 && a.GetTeam() == b.GetTeam(); }
 
 en_DiplomaticState StateOf(int32_t value) { return static_cast<en_DiplomaticState>(value); }
+
+// A dynasty's workshops in one town: the sum of (level + 1) per building type and the number per
+// character class. Types and classes beyond the tables are not counted.
+struct st_Workshops {
+  std::array<int, 47> m_LevelsByType{};
+  std::array<int, 19> m_CountByClass{};
+};
+
+st_Workshops CountWorkshops(cl_Dynasty const& dynasty, int settlementID) {
+  st_Workshops workshops;
+  kernel::cl_CoreNode const* node = dynasty.GetBuildingNode();
+  for (int i = 0; node && i < node->GetLinkCnt(); ++i) {
+    auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(node->GetLinkAt(i)));
+    if (!building || building->GetClass() != EN_BUILDINGCLASS_WORKSHOP || building->GetSettlementId() != settlementID)
+      continue;
+    size_t const type = static_cast<size_t>(building->GetType());
+    if (type < workshops.m_LevelsByType.size()) workshops.m_LevelsByType[type] += building->GetLevel() + 1;
+    size_t const cls = static_cast<size_t>(building->GetCharacterClassType());
+    if (cls < workshops.m_CountByClass.size()) ++workshops.m_CountByClass[cls];
+  }
+  return workshops;
+}
+
+// Evangelic members count +1, catholic ones -1.
+int FaithScore(cl_Dynasty const& dynasty) {
+  int score = 0;
+  for (int slot = 0; slot < cl_Dynasty::kMaxMembers; ++slot) {
+    cl_Sim const* member = dynasty.GetMember(slot);
+    cl_CharacterSystem const* character = member ? member->GetCharacterSystem() : nullptr;
+    if (!character) continue;
+    if (character->GetReligion() == cl_CharacterSystem::kReligionEvangelic) ++score;
+    if (character->GetReligion() == cl_CharacterSystem::kReligionCatholic) --score;
+  }
+  return score;
+}
 
 }  // namespace
 
@@ -266,8 +305,27 @@ int cl_Dynasty::CalcFavorCooldownBase(cl_Dynasty* other) {
   cl_OrvelWorld::t_OrvelObjectList const* settlements =
       m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Settlement::m_cs));
   if (!settlements) return kFavorOfStrangers;
+
+  // Rivalry: workshops of one type, or of one character class, in one town.
   int rivalry = 0;
-  int faith = 0;
+  for (cl_OrvelObject* object : *settlements) {
+    auto* town = static_cast<cl_Settlement*>(object);
+    if (town->IsKontor()) continue;
+    st_Workshops const mine = CountWorkshops(*this, town->GetID());
+    st_Workshops const theirs = CountWorkshops(*other, town->GetID());
+    for (size_t type = 0; type < mine.m_LevelsByType.size(); ++type) {
+      if (mine.m_LevelsByType[type] != 0 && theirs.m_LevelsByType[type] != 0)
+        rivalry += (mine.m_LevelsByType[type] + theirs.m_LevelsByType[type]) * 2;
+    }
+    for (size_t cls = 0; cls < mine.m_CountByClass.size(); ++cls) {
+      if (mine.m_CountByClass[cls] != 0 && theirs.m_CountByClass[cls] != 0)
+        rivalry += (mine.m_CountByClass[cls] + theirs.m_CountByClass[cls]) * 2;
+    }
+  }
+
+  // Faith: how far apart the two houses' creeds lie.
+  int const faith = std::abs(FaithScore(*this) - FaithScore(*other));
+
   int const base = 50 - static_cast<int>((2.0f - static_cast<float>(faith)) * -5.0f) - std::min(rivalry, 35);
   return std::clamp(base, 10, 90);
 }

@@ -8,6 +8,7 @@
 
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -155,20 +156,38 @@ void cl_Dynasty::AddTax(int settlementID, int amount) {
 
 void cl_Dynasty::CalcCapital() {
   t_Capital capital;
-  capital[t_Capital::EN_CASH] = MoneyToInt(GetMoney());
+  // Every part is a sum of whole Taler, each float cut toward zero before it is added.
+  auto add = [&capital](int part, int64_t amount) { capital[part] = AddMoney(capital[part], amount); };
+  auto inventoryValue = [](cl_OrvelObject& object, en_InventoryType type) {
+    cl_Inventory const* inventory = object.GetInventory(type);
+    return inventory ? MoneyToInt(inventory->GetValue()) : 0;
+  };
+  add(t_Capital::EN_CASH, MoneyToInt(GetMoney()));
   for (int slot = 0; slot < CreditCount(); ++slot) {
-    if (cl_Credit const* credit = CreditGet(slot))
-      capital[t_Capital::EN_CREDITS] = AddMoney(capital[t_Capital::EN_CREDITS], credit->GetTotal());
+    if (cl_Credit const* credit = CreditGet(slot)) add(t_Capital::EN_CREDITS, credit->GetTotal());
   }
   if (services::cl_Database* database = services::cl_Database::GetInstance()) {
     int32_t const price = database->GetRecordInt("NobilityTitle", m_eNobilityTitle, "price");
-    capital[t_Capital::EN_TITLE] =
-        GetImpact(kImpactTitleValue) > 0.0f ? MoneyToInt(static_cast<float>(price) * 1.5f) : price;
+    add(t_Capital::EN_TITLE, GetImpact(kImpactTitleValue) > 0.0f ? MoneyToInt(static_cast<float>(price) * 1.5f) : price);
+  }
+  for (cl_Building* building : Buildings()) {
+    add(t_Capital::EN_BUILDINGS, building->GetBuildingBasePrice());
+    add(t_Capital::EN_UPGRADES, building->GetUpgradesValue());
+    if (building->HasBudget()) add(t_Capital::EN_CASH, MoneyToInt(building->GetMoney()));
+    add(t_Capital::EN_GOODS, inventoryValue(*building, INVENTORY_STD));
+    add(t_Capital::EN_GOODS, inventoryValue(*building, INVENTORY_SELL));
+    kernel::cl_CoreNode const* people = building->GetPeopleNode();
+    for (int i = 0; people && i < people->GetLinkCnt(); ++i) {
+      auto* cart = yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(people->GetLinkAt(i)));
+      if (!cart) continue;
+      add(t_Capital::EN_CARTS, cart->GetPriceSell());
+      add(t_Capital::EN_GOODS, inventoryValue(*cart, INVENTORY_STD));
+    }
   }
   int64_t const total = static_cast<int64_t>(capital[t_Capital::EN_CASH]) + capital[t_Capital::EN_BUILDINGS] +
                         capital[t_Capital::EN_GOODS] + capital[t_Capital::EN_UPGRADES] + capital[t_Capital::EN_CARTS] -
                         capital[t_Capital::EN_CREDITS] + capital[t_Capital::EN_TITLE];
-  capital[t_Capital::EN_TOTAL] = AddMoney(0, total);
+  add(t_Capital::EN_TOTAL, total);
   m_Capital = capital;
 }
 
