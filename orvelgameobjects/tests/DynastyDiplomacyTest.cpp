@@ -46,7 +46,16 @@ class DynastyDiplomacyTest : public OrvelWorldFixture {
     }
     return dynasty;
   }
+  // The outdoor world, where towns lie, of the class the terrain's part will bring.
+  void AddTerrain() {
+    m_spTerrain = yarvo::DynamicCast<playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+    ASSERT_NE(m_spTerrain, nullptr);
+    m_spTerrain->SetName("Terrain");
+    m_spTerrain->SetID(m_spWorld->GetNextObjectID());
+    m_spWorld->AddChild(*m_spTerrain);
+  }
   std::vector<cl_Dynasty*> m_Dynasties;
+  cl_SmartPointer<playcore::cl_SimObject> m_spTerrain;
 };
 
 TEST_F(DynastyDiplomacyTest, RecordsStartNeutralAndAboutItselfAllied) {
@@ -148,13 +157,8 @@ TEST_F(DynastyDiplomacyTest, FavourBetweenPlayersIsSetByTheirTeams) {
 }
 
 TEST_F(DynastyDiplomacyTest, FavourDecaysEverySecondHourToTheBaseAndStays) {
-  // One town, where neither has anything: the base is 60. A town lies in the outdoor world.
-  cl_SmartPointer<playcore::cl_SimObject> terrain =
-      yarvo::DynamicCast<playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
-  ASSERT_NE(terrain, nullptr);
-  terrain->SetName("Terrain");
-  terrain->SetID(m_spWorld->GetNextObjectID());
-  m_spWorld->AddChild(*terrain);
+  // One town, where neither has anything: the base is 60.
+  AddTerrain();
   ASSERT_NE(m_spWorld->CreateNewObject("cl_Settlement", nullptr), nullptr);
   cl_Dynasty* low = NewDynasty();
   cl_Dynasty* high = NewDynasty();
@@ -284,11 +288,7 @@ class FavourBaseTest : public DynastyDiplomacyTest {
     OrvelWorldFixture::SetUp();
     MakeDatabase(kWorkshopTables);
     cl_OrvelWorld::FillProductInfo();
-    m_spTerrain = yarvo::DynamicCast<playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
-    ASSERT_NE(m_spTerrain, nullptr);
-    m_spTerrain->SetName("Terrain");
-    m_spTerrain->SetID(m_spWorld->GetNextObjectID());
-    m_spWorld->AddChild(*m_spTerrain);
+    AddTerrain();
   }
   cl_Settlement* Town(bool kontor = false) {
     auto* town = yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", nullptr)));
@@ -321,7 +321,6 @@ class FavourBaseTest : public DynastyDiplomacyTest {
     }
     return a->GetFavor(b);
   }
-  cl_SmartPointer<playcore::cl_SimObject> m_spTerrain;
 };
 
 TEST_F(FavourBaseTest, RivalryAndFaithLowerTheBaseWithinTenToNinety) {
