@@ -275,7 +275,8 @@ float cl_Market::CalcNominalStock(int item, t_Item const& record) const {
     upper = info->max_stock;
   }
   if (upper <= 0) return base;
-  float const level = static_cast<float>(CityLevel() - 1) * static_cast<float>(upper - lower) * 0.2f +
+  float const level = static_cast<float>(CityLevel() - 1) * (static_cast<float>(upper) - static_cast<float>(lower)) *
+                          0.2f +
                       static_cast<float>(lower);
   return std::max(base, level);
 }
@@ -386,7 +387,7 @@ void cl_Market::CalcPrices(int minutes) {
   for (auto& [item, record] : m_Items) {
     if (record.notTraded) continue;
     if (record.dynamic) {
-      record.dynamicMinutes -= minutes;
+      record.dynamicMinutes = Saturate(static_cast<long long>(record.dynamicMinutes) - minutes);
       if (record.dynamicMinutes < 0) {
         record.dynamicMinutes = 0;
         record.dynamic = false;
