@@ -88,21 +88,6 @@ struct st_PlainMarket {
   std::vector<st_PlainRecord> records;  // by good ID; 0 unused
 };
 
-float Grounding(int type) {
-  switch (type) {
-    case ITEM_TYPE_RESOURCE:
-    case ITEM_TYPE_GATHERING:
-      return 20.0f;
-    case ITEM_TYPE_NEED:
-      return 10.0f;
-    case ITEM_TYPE_SUPPLY:
-    case ITEM_TYPE_ARTIFACT:
-      return 5.0f;
-    default:
-      return 1.0f;
-  }
-}
-
 float PlainNominal(st_PlainRecord const& r) {
   std::size_t const n = r.history.size();
   std::size_t const first = n > 288 ? n - 288 : 0;
@@ -246,7 +231,7 @@ struct st_Scene {
         r.material = record.material;
         r.basePrice = record.basePrice;
         r.price = record.price;
-        r.grounding = Grounding(record.type);
+        r.grounding = cl_Market::GetGroundingValue(record);
         r.dynamic = record.dynamic;
         r.dynamicMinutes = record.dynamicMinutes;
         r.lower = record.minStock;

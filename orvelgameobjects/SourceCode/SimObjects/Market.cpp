@@ -356,22 +356,17 @@ bool IsFrozen(cl_Market const& market, int item) {
 
 }  // namespace
 
-int cl_Market::GetPriceSell(int item, int count) const {
-  if (IsFrozen(*this, item)) return -1;
-  if (cl_Settlement const* settlement = GetSettlement()) {
-    float const fixed = settlement->GetFixedPriceIn(item);
-    if (fixed != -1.0f) return Saturate(static_cast<long long>(Cut(fixed)) * count);
-  }
-  return GetPriceExact(item, count, true);
-}
+int cl_Market::GetPriceSell(int item, int count) const { return TradePrice(item, count, true); }
 
-int cl_Market::GetPriceBuy(int item, int count) const {
+int cl_Market::GetPriceBuy(int item, int count) const { return TradePrice(item, count, false); }
+
+int cl_Market::TradePrice(int item, int count, bool sell) const {
   if (IsFrozen(*this, item)) return -1;
   if (cl_Settlement const* settlement = GetSettlement()) {
-    float const fixed = settlement->GetFixedPriceOut(item);
+    float const fixed = sell ? settlement->GetFixedPriceIn(item) : settlement->GetFixedPriceOut(item);
     if (fixed != -1.0f) return Saturate(static_cast<long long>(Cut(fixed)) * count);
   }
-  return GetPriceExact(item, count, false);
+  return GetPriceExact(item, count, sell);
 }
 
 // ---- updates ----
