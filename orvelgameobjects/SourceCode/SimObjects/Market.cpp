@@ -3,12 +3,13 @@
 #include "orvelgameobjects/Market.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 
 #include "KindOfName.h"
-#include "RecordBounds.h"
+#include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -656,9 +657,6 @@ bool cl_Market::Load(kernel::cl_SerializeStream& stream) {
   }
   // The stands came after the records in every layout that has them.
   unsigned buildings = 0;
-  if (oldestWorld || version < 6) {
-    buildings = 0;
-  }
   if (!ReadCount(stream, 4, buildings)) return false;
   for (unsigned i = 0; i < buildings; ++i) stream.ReadLinkID();
   for (auto& [item, record] : items) m_Items[item] = std::move(record);
