@@ -15,6 +15,7 @@
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/OrvelTime.h"
+#include "orvelgameobjects/SimSchedule.h"
 #include "playcore/SimWorld.h"
 #include "services/Maths.h"
 #include "services/Variant.h"
@@ -339,9 +340,14 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   float m_fGameTime = 0.0f;  // game hours since round 0, at the start of the frame's ticks
   float m_fStartTime = 0.0f;
   bool m_bStaticWorld = false;
+  cl_SmartPointer<cl_SimSchedule> m_spSchedule = new cl_SimSchedule();
 
   // Commands and scheduled script calls
  public:
+  // The world's timer of dated events, which fires each at its time.
+  cl_SimSchedule* GetSchedule() const { return m_spSchedule; }
+  // Puts another timer in its place (tests that watch what is filed).
+  void SetSchedule(cl_SimSchedule* schedule) { m_spSchedule = schedule; }
   // Build orders and remote key commands are the world's own; everything else goes to the
   // framework and on to the addressed object.
   bool ProcessCommand(playcore::cl_SimCommand& command) override;
