@@ -21,6 +21,8 @@ constexpr int kTypeChurchCatholic = EN_BUILDINGTYPE_CHURCH_CATH;
 cl_Building::cl_Building() = default;
 cl_Building::~cl_Building() = default;
 
+cl_OrvelObject* cl_Building::WhoMustPayForMe() { return GetDynasty(); }
+
 // ---- what settlements ask ----
 
 bool cl_Building::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {

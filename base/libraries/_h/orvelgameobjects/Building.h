@@ -59,6 +59,10 @@ class cl_Building : public cl_OrvelObject {
   // Normal and start-up sales pay the dynasty the building's price ("BuildingSold"); then the
   // dynasty loses the building and its owner, and without a buyer it is put up for sale.
   void Sell(en_BuyMode mode, cl_Sim* buyer);
+  // A building pays and earns through its dynasty.
+  cl_OrvelObject* WhoMustPayForMe() override;
+  // The wages the building owes for the current hour.
+  virtual float CalcWages() { return 0.0f; }
 
   // ---- what markets ask (stands) ----
 
