@@ -146,7 +146,7 @@ TEST_F(DynastyMoneyTest, DebtWarnsThenBankruptsAndAComputerDynastyDies) {
     EXPECT_FLOAT_EQ(dynasty->GetDayStartMoney(), -10.4f);
 
     dynasty->PingDay();
-    EXPECT_EQ(m_Hud->m_Events.size(), 1u);  // warned once
+    EXPECT_EQ(m_Hud->m_Events.size(), player ? 1u : 2u);  // warned once; a computer's death is news
     EXPECT_TRUE(dynasty->IsBankrupt());
     EXPECT_EQ(dynasty->IsDead(), !player);
     // A player's dynasty that pays its debts is solvent again, but stays bankrupt.

@@ -153,9 +153,6 @@ void cl_Dynasty::AddTax(int settlementID, int amount) {
 
 // ---- capital ----
 
-  return buildings;
-}
-
 void cl_Dynasty::CalcCapital() {
   t_Capital capital;
   capital[t_Capital::EN_CASH] = MoneyToInt(GetMoney());
