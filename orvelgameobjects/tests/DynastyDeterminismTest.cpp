@@ -37,6 +37,7 @@ struct st_Run {
   std::vector<unsigned char> log;
   std::vector<float> money;
   std::vector<bool> dead;
+  int moneyEntries = 0;  // sync-log entries of money changes
 };
 
 st_Run RunGame(GameLockstepTest& test) {
@@ -69,6 +70,11 @@ st_Run RunGame(GameLockstepTest& test) {
   yarvo::services::cl_MemStream bytes;
   log->WriteLog(bytes, log->GetFirstHeldID(), log->GetLastID() - log->GetFirstHeldID() + 1);
   run.log.assign(bytes.GetData(), bytes.GetData() + bytes.GetSize());
+  for (int id = log->GetFirstHeldID(); id <= log->GetLastID(); ++id) {
+    int type = 0, value = 0, line = 0;
+    char const* file = nullptr;
+    if (log->GetLog(id, type, value, file, line) && type == 4564) ++run.moneyEntries;
+  }
   for (cl_Dynasty* dynasty : dynasties) {
     run.money.push_back(dynasty->GetMoney());
     run.dead.push_back(dynasty->IsDead());
@@ -84,6 +90,8 @@ TEST_F(GameLockstepTest, ThreeDynastiesOverThreeGameDaysWriteEqualSyncLogsInTwoW
   EXPECT_EQ(first.log, second.log);
   EXPECT_EQ(first.money, second.money);
   EXPECT_EQ(first.dead, second.dead);
+  // The taxes paid, the credit's interest and its payback are in the log.
+  EXPECT_GE(first.moneyEntries, 3);
   // The homeless computer house died out on the way; the others live.
   EXPECT_EQ(first.dead, (std::vector<bool>{false, true, false}));
 }

@@ -3,6 +3,7 @@
 // whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -180,13 +181,19 @@ TEST_F(DynastySaveTest, TheRecordRoundTripsThroughAFreshWorld) {
   computer->SetTeam(3);
   shadow->SetTeam(3);
   player->SetFavor(computer, 30);
+  // The load values the capital again: the saved one must be current.
+  for (cl_Dynasty* dynasty : {player, computer, shadow}) dynasty->Ping5Minutes();
 
   int const id = player->GetID();
-  std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld);
+  unsigned const plain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
+  std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld, plain);
   bool loaded = false;
   cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(first, &loaded);
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(worldsave::SaveWorld(*again), first);
+  std::vector<unsigned char> const resaved = worldsave::SaveWorld(*again, plain);
+  ASSERT_EQ(resaved.size(), first.size());
+  auto const differs = std::mismatch(first.begin(), first.end(), resaved.begin());
+  EXPECT_EQ(differs.first, first.end()) << "first difference at byte " << (differs.first - first.begin());
 
   auto* copy = Find<cl_Dynasty>(*again, id);
   ASSERT_NE(copy, nullptr);
@@ -202,7 +209,7 @@ TEST_F(DynastySaveTest, TheRecordRoundTripsThroughAFreshWorld) {
   ASSERT_NE(copy->GetMemory(), nullptr);
   EXPECT_EQ(copy->GetMemory()->GetOwnerID(), id);
   EXPECT_EQ(copy->GetPendingTitle(), NOBILITY_BUERGER);
-  EXPECT_EQ(copy->GetGrantCountdown(), 11);
+  EXPECT_EQ(copy->GetGrantCountdown(), 10);
   EXPECT_EQ(copy->GetTitleApplicantID(), head->GetID());
   EXPECT_EQ(copy->GetTaxes(), player->GetTaxes()) << "the taxes owed survive the load";
   EXPECT_EQ(copy->GetThisRoundStats()[EN_BOOK_WARES_SOLD], 500.0f);
@@ -235,7 +242,8 @@ TEST_F(DynastySaveTest, OlderRecordsLoadAsTheirVersionsWrote) {
     EXPECT_EQ(copy->GetMemberCount(), 1);
     EXPECT_EQ(copy->GetPendingTitle(), v >= 9 ? kPending : NOBILITY_NONE);
     EXPECT_EQ(copy->GetFamilyMemberCount(), v >= 4 ? 2 : 0);
-    EXPECT_EQ(copy->GetDynastyMask(), v >= 5 ? 1u << 3 : 0u);
+    // Without a stored number the dynasty takes the world's next at the load.
+    EXPECT_EQ(copy->GetDynastyMask(), 1u << (v >= 5 ? 3 : copy->GetDynastyNumber()));
     EXPECT_EQ(copy->GetGrantCountdown(), v >= 8 ? kGrant : -1);
     EXPECT_EQ(copy->GetTeam(), v >= 10 ? kTeam : 0);
     t_DiplomaticInfo const* record = copy->FindDiplomacy(77);

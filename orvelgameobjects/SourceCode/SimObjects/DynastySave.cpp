@@ -158,9 +158,11 @@ bool cl_Dynasty::Load(kernel::cl_SerializeStream& stream) {
   stream >> r.shadow >> r.flag >> r.money >> r.color;
   for (float& channel : r.rgba) stream >> channel;
 
-  playcore::cl_AIStrategy strategy;
+  // The strategy's record is its two weight tables, main first.
+  playcore::cl_StrategyWeights strategyMain;
+  playcore::cl_StrategyWeights strategyCurrent;
   cl_AIDynasty ai;
-  if (!strategy.Load(stream) || !ai.Load(stream)) return false;
+  if (!strategyMain.Load(stream) || !strategyCurrent.Load(stream) || !ai.Load(stream)) return false;
 
   // Before class version 17 a list that nothing reads any more stood here.
   if (v < 17 && !SkipList(stream, 4)) return false;
@@ -273,8 +275,8 @@ bool cl_Dynasty::Load(kernel::cl_SerializeStream& stream) {
   m_fMoney = r.money;
   m_iColorNumber = r.color;
   m_Color = r.rgba;
-  m_AIStrategy.GetMain() = strategy.GetMain();
-  m_AIStrategy.Get() = strategy.Get();
+  m_AIStrategy.GetMain() = std::move(strategyMain);
+  m_AIStrategy.Get() = std::move(strategyCurrent);
   m_AIDynasty = ai;
   m_AIDynasty.SetDynasty(this);
   m_Diplomacy = std::move(diplomacy);
@@ -311,8 +313,9 @@ bool cl_Dynasty::LinkObjects(kernel::cl_SerializeStream& stream) {
   }
   m_spMemory = yarvo::DynamicCast<cl_SimMemory>(stream.LinkSerializeable());
   m_Family.clear();
+  // The family holds sims only (a damaged link to the dynasty itself would keep it alive).
   for (int i = 0; i < m_iLoadedFamilyLinks; ++i) {
-    if (auto* relative = yarvo::DynamicCast<cl_OrvelObject>(stream.LinkSerializeable())) {
+    if (auto* relative = yarvo::DynamicCast<cl_Sim>(stream.LinkSerializeable())) {
       m_Family.emplace_back(relative);
     }
   }

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
-#include "../../../base/libraries/kernel/tests/fuzz/NodeLoops.h"
 #include "kernel/Core.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
@@ -17,6 +17,7 @@
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimMemory.h"
+#include "playcore/AIStrategy.h"
 #include "playcore/PlaycoreLib.h"
 #include "services/MemStream.h"
 
@@ -83,7 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     yarvo::services::cl_MemStream memory;
     out.Save(memory);
   }
-  // Links between loaded nodes may close loops that counted references never free.
-  yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
+  // Links between loaded nodes may close loops that counted references never free. A dynasty's
+  // strategy is a node held by value: only its dynasty frees it.
+  std::vector<yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode>> nodes;
+  int const end = core.GetNextUniqueID();
+  for (int id = firstID; id < end; ++id) {
+    yarvo::kernel::cl_CoreNode* node = core.GetNodeByID(id);
+    if (node && !yarvo::DynamicCast<yarvo::playcore::cl_AIStrategy>(node)) nodes.emplace_back(node);
+  }
+  for (auto& node : nodes) {
+    node->RemoveAllLinks();
+    node->RemoveAllChilds();
+  }
   return 0;
 }
