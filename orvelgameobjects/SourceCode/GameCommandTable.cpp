@@ -34,8 +34,9 @@ st_ObjectCreateStruct const* const kNetCommandClasses[] = {
 };
 
 // Parts of a game world that are no simulated objects, so that a joiner takes the world: the
-// plain nodes that group objects ("Dynasties"), inventories, and the world's helpers whose
-// classes later parts of the game bring, by the name the world makes them by.
+// plain nodes that group objects ("Dynasties"), inventories, the memories and credits of the
+// world and the dynasties, and the world's helpers whose classes later parts of the game bring,
+// by the name the world makes them by.
 struct st_WorldPart {
   char const* m_ClassName;
   bool m_WithDerived;
@@ -45,6 +46,8 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_Inventory", true},
     {"cl_PresetManager", true},
     {"cl_TerrainDecorator", true},
+    {"cl_SimMemory", true},
+    {"cl_Credit", true},
 };
 
 void RegisterWorldParts() {

@@ -245,7 +245,9 @@ class OrvelObjectSave : public ObjectWorldFixture {
 // saves the same bytes again.
 TEST_F(OrvelObjectSave, AVersion24ObjectRoundTripsThroughItsWorld) {
   auto* settlement = Town(900, false);
-  auto* servant = Make<cl_Dynasty>("cl_Dynasty");
+  // Made as the game makes dynasties, with its number: a dynasty without one takes the world's
+  // next at the load.
+  auto* servant = cl_Dynasty::Create(m_spWorld, -1, false, false);
   auto* object = Make<cl_RecordProbe>("cl_RecordProbe");
   ASSERT_TRUE(settlement && servant && object);
   object->SetOwners(4, 17);

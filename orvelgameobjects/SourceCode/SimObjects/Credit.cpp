@@ -1,5 +1,8 @@
 #include "orvelgameobjects/Credit.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -24,6 +27,10 @@ int32_t Now(cl_Dynasty* dynasty) {
 
 constexpr int kRecordBytes = 4 * 4 + 2 + 3 * 4;
 
+int32_t Held(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 cl_Credit::cl_Credit(int sum, int interestPercent, int payments)
@@ -34,8 +41,8 @@ bool cl_Credit::Start(cl_Dynasty* dynasty) {
   if (!dynasty->CreditMoney(static_cast<float>(m_iSum), "CreditsTaken")) return false;
   m_bRunning = true;
   m_iStart = Now(dynasty);
-  m_iEnd = m_iStart + m_iPayments * InterestInterval();
-  m_iNextInterest = m_iStart + InterestInterval();
+  m_iEnd = Held(int64_t{m_iStart} + int64_t{m_iPayments} * InterestInterval());
+  m_iNextInterest = Held(int64_t{m_iStart} + InterestInterval());
   return true;
 }
 
@@ -44,7 +51,7 @@ bool cl_Credit::Ping5Minutes(cl_Dynasty* dynasty) {
   int32_t const now = Now(dynasty);
   if (now >= m_iNextInterest) {
     PayInterest(dynasty);
-    m_iNextInterest += InterestInterval();
+    m_iNextInterest = Held(int64_t{m_iNextInterest} + InterestInterval());
   }
   if (now >= m_iEnd) {
     PayBack(dynasty);
@@ -68,7 +75,11 @@ bool cl_Credit::PayBack(cl_Dynasty* dynasty) {
   return true;
 }
 
-int cl_Credit::GetTotal() const { return m_iSum + Interest() * (m_iPayments - m_iPaid); }
+int cl_Credit::Interest() const { return Held(int64_t{m_iSum} * m_iInterestPercent / 100); }
+
+int cl_Credit::GetTotal() const {
+  return Held(int64_t{m_iSum} + int64_t{Interest()} * (int64_t{m_iPayments} - m_iPaid));
+}
 
 bool cl_Credit::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::Save(stream)) return false;

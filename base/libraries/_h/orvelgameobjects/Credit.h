@@ -43,7 +43,9 @@ class cl_Credit : public kernel::cl_CoreNode {
   bool Load(kernel::cl_SerializeStream& stream) override;
 
  private:
-  int Interest() const { return m_iSum * m_iInterestPercent / 100; }
+  // One interest payment, cut toward zero; held at the ends of int32, as every sum here, where
+  // the terms a record holds would overflow.
+  int Interest() const;
 
   int32_t m_iSum = 0;
   int32_t m_iInterestPercent = 0;

@@ -281,6 +281,16 @@ class cl_Dynasty : public cl_OrvelObject {
   void DebugOutputFavors();
 
   // ---- savegame ----
+  // Adds the members, the memory and the family.
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  // Reads every class version from 3 on; fails whole on a negative diplomacy count or a count
+  // the bytes left cannot hold, and on a damaged part.
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+  // A dynasty without number takes the world's next; the input controller is told again, the
+  // capital valued, and the child nodes of older builds ("Carts", "Ships") removed.
+  bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
 
  private:
   // ---- members, family, titles, death, creation ----
@@ -351,6 +361,9 @@ class cl_Dynasty : public cl_OrvelObject {
   t_DiplomaticInfo m_DefaultDiplomacy;  // handed out where no record applies; reset each time
 
   // ---- savegame ----
+  // What Load read for LinkObjects to resolve, after the members and the memory.
+  int m_iLoadedFamilyLinks = 0;
+  bool m_bLinksRead = false;
 };
 
 }  // namespace yarvo::orvelgameobjects
