@@ -420,6 +420,9 @@ TEST_F(SettlementTest, BuildingsByNameAndBuildingAreas) {
 TEST_F(SettlementTest, TheRecordRoundTripsThroughAWorld) {
   cl_Settlement* town = Town();
   ASSERT_NE(town, nullptr);
+  // Placed on the terrain, as the world's set-up places a town (a town loaded without a move area
+  // takes the terrain after the world has filed it, which the next save shows).
+  town->SetMoveArea(m_spTerrain, true);
   cl_SmartPointer<cl_Court> court = new cl_Court();
   town->SetCourt(court);
   town->ChangeMoney(250.5f, "Start", false);
