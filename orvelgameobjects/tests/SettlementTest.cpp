@@ -1,7 +1,11 @@
 // A settlement: its creation, treasury, crime rate, fixed prices, pings and building queries.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,9 +18,13 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/SettlementSchedule.h"
 #include "playcore/SimObject.h"
+#include "services/FileSystem.h"
+#include "services/MemStream.h"
 #include "services/Random.h"
 #include "services/SyncLogger.h"
+#include "shellkit/LuaScriptMgr.h"
 
 namespace objtest {
 
@@ -126,6 +134,15 @@ class SettlementTest : public ObjectWorldFixture {
     yarvo::services::cl_SyncLogger::GetInstance()->SetActive(false);
     yarvo::services::cl_SyncLogger::SetGlobalActive(false);
     ObjectWorldFixture::TearDown();
+    if (!m_Root.empty()) std::filesystem::remove_all(m_Root);
+  }
+
+  // The test's own scripts under "<folder>/scripts"; the database stays in memory.
+  void UseScriptsOf(std::filesystem::path const& folder) {
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(), folder.c_str()));
+    yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
   }
 
   // The outdoor world under "Terrain", of the class the terrain's part will bring.
@@ -165,6 +182,8 @@ class SettlementTest : public ObjectWorldFixture {
   }
 
   cl_SmartPointer<yarvo::playcore::cl_SimObject> m_spTerrain;
+  std::filesystem::path m_Root =
+      std::filesystem::temp_directory_path() / ("orvelii-towns-" + std::to_string(getpid()));
 };
 
 // A town needs the terrain; it is named "City", hangs under the terrain with its node
@@ -258,8 +277,9 @@ TEST_F(SettlementTest, FixedPricesExpire) {
   EXPECT_EQ(town->GetFixedPrices().count(8), 0u);
 }
 
-// A trading post: no court, no price countdown and no hourly processing.
-TEST_F(SettlementTest, ATradingPostIsLeftAlone) {
+// A trading post: no court, no price countdown and no hourly processing; only its calendar is
+// served (an undated event leaves it at the first five-minute ping).
+TEST_F(SettlementTest, ATradingPostGetsOnlyItsCalendarServed) {
   for (bool kontor : {false, true}) {
     SCOPED_TRACE(kontor ? "trading post" : "town");
     cl_Settlement* town = Town();
@@ -269,11 +289,14 @@ TEST_F(SettlementTest, ATradingPostIsLeftAlone) {
     town->SetCourt(court);
     town->SetItemPrice(kBread, 1.0f, 2.0f, 5);
     town->ModifyCrimeRate(10);
+    cl_SmartPointer<cl_SettlementEvent> undated = new cl_SettlementEvent();
+    town->GetSchedule()->AddChild(*undated);
     town->Ping5Minutes();
     town->PingHour();
     EXPECT_EQ(court->m_Checks, kontor ? 0 : 1);
     EXPECT_EQ(town->GetFixedPrices().size(), kontor ? 1u : 0u);
     EXPECT_EQ(town->GetCrimeRate(), kontor ? 10 : 9);
+    EXPECT_EQ(town->GetSchedule()->GetNumEvents(), 0);
   }
 }
 
@@ -557,6 +580,107 @@ TEST_F(SettlementTest, ADamagedRecordFailsWhole) {
     EXPECT_FALSE(copy->IsKontor());
   }
   broken->Exit();
+}
+
+// Scripts for the town level that answer the same on every peer: every seventh hourly question
+// moves the answer one level on, from village to imperial capital and back to village.
+constexpr char kCityLevelScript[] =
+    "level = 2\n"
+    "asked = 0\n"
+    "function CalcStartupLevel()\n  return 2\nend\n"
+    "function CalcNewLevel()\n"
+    "  asked = asked + 1\n"
+    "  if asked == 7 then\n"
+    "    asked = 0\n"
+    "    level = level + 1\n"
+    "    if level > 6 then level = 2 end\n"
+    "  end\n"
+    "  return level\n"
+    "end\n"
+    "function SetNewLevel(old, new)\nend\n";
+constexpr char kCityPingHourScript[] = "function Run()\nend\n";
+
+// Two game days of three towns of one world, its generator seeded with `seed`: the towns change
+// level (drawing a town hall each time), scripts fix prices with and without limits, and the
+// calendars take and drop events. Each hour the towns' state enters the sync log beside the
+// world's draws; the whole log.
+std::vector<unsigned char> RunTwoDays(unsigned seed) {
+  // A fresh script state, so that the level script starts counting anew.
+  yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
+  yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
+  cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
+  world->SetRenderable(false);
+  EXPECT_TRUE(world->Init());
+  world->SetRandomSeed(seed);
+  cl_SmartPointer<yarvo::playcore::cl_SimObject> terrain =
+      yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+  terrain->SetName("Terrain");
+  terrain->SetID(world->GetNextObjectID());
+  world->AddChild(*terrain);
+  std::vector<cl_Settlement*> towns;
+  for (int t = 0; t < 3; ++t) {
+    auto* town = yarvo::DynamicCast<cl_Settlement>(static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
+    EXPECT_NE(town, nullptr);
+    if (!town) return {};
+    for (int proto : {kTownhall1, kTownhall2, kTownhall3a, kHut}) {
+      yarvo::kernel::cl_PropertyHolder properties;
+      properties.SetValueInt("Proto", proto);
+      auto* building = yarvo::DynamicCast<cl_Building>(static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Building", &properties)));
+      if (building) town->GetBuildings()->AddChild(*building);
+    }
+    town->CalcNewCityLevel(true);
+    towns.push_back(town);
+  }
+
+  yarvo::services::cl_SyncLogger* sync = yarvo::services::cl_SyncLogger::GetInstance();
+  yarvo::services::cl_SyncLogger::SetGlobalActive(true);
+  sync->Reset();
+  sync->SetActive(true);
+  for (int minute = 0; minute < 2 * 24 * 60; ++minute) {
+    world->SetClock(cl_OrvelTime(minute / 1440, (minute / 60) % 24, minute % 60));
+    for (int tick = 0; tick < 16; ++tick) world->TimeCheck(tick);
+    if (minute % 60 != 0) continue;
+    int const hour = minute / 60;
+    for (size_t t = 0; t < towns.size(); ++t) {
+      cl_Settlement& town = *towns[t];
+      if (hour % 5 == static_cast<int>(t)) town.SetItemPrice(kBread + hour % 3, 4.0f + hour, 8.0f + hour, 35 * (hour % 4));
+      if (hour % 11 == 3) town.SetItemPrice(kBread, -1.0f, -1.0f, 0);
+      if (hour % 6 == static_cast<int>(t)) {
+        auto* event = yarvo::DynamicCast<cl_SettlementEvent>(
+            static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_SettlementEvent", nullptr)));
+        if (event) {
+          town.GetSchedule()->AddChild(*event);
+          town.GetSchedule()->ScheduleEvent(event, 9 + static_cast<int>(t), 8);
+        }
+      }
+      sync->AddLog(100, town.GetCityLevel(), "towns", static_cast<int>(t));
+      sync->AddLog(101, static_cast<int>(town.GetFixedPrices().size()), "towns", static_cast<int>(t));
+      for (auto const& [item, price] : town.GetFixedPrices()) sync->AddLog(102, item * 1000 + price.minutes, "towns", 1);
+      sync->AddLog(103, town.GetSchedule()->GetNumEvents(), "towns", static_cast<int>(t));
+      sync->AddLog(104, town.GetSchedule()->GetNextDate().GetTotal(), "towns", static_cast<int>(t));
+    }
+  }
+  yarvo::services::cl_MemStream bytes;
+  sync->WriteLog(bytes, sync->GetFirstHeldID(), sync->GetLastID() - sync->GetFirstHeldID() + 1);
+  sync->SetActive(false);
+  sync->Reset();
+  world->Exit();
+  return {bytes.GetData(), bytes.GetData() + bytes.GetSize()};
+}
+
+// Two worlds of one seed through two game days of level changes, fixed prices and town events
+// write the same sync log.
+TEST_F(SettlementTest, TwoWorldsOfOneSeedWriteEqualSyncLogsOverTwoDays) {
+  std::filesystem::path const scripts = m_Root / "scripts" / "City";
+  std::filesystem::create_directories(scripts);
+  std::ofstream(scripts / "CityLevel.lua") << kCityLevelScript;
+  std::ofstream(scripts / "CityPingHour.lua") << kCityPingHourScript;
+  UseScriptsOf(m_Root);
+  std::vector<unsigned char> const first = RunTwoDays(2026);
+  std::vector<unsigned char> const second = RunTwoDays(2026);
+  // 48 hours of 3 towns, each hour's state, and at least one draw of a town hall a level change.
+  EXPECT_GT(first.size(), static_cast<size_t>(48 * 3 * 4 * 16));
+  EXPECT_EQ(first, second);
 }
 
 }  // namespace
