@@ -24,7 +24,6 @@ namespace {
 
 constexpr char const* kSyncFile = "SourceCode\\SimObjects\\Settlement";
 constexpr unsigned kSyncLineRandomBuilding = 780;
-constexpr int kMaxLevelRounds = 6;
 
 constexpr int kServantBytes = 12;     // i32 sim ID, u32 behaviour hash, u32 profession
 constexpr int kFixedPriceBytes = 16;  // i32 item, f32 in, f32 out, i32 minutes
@@ -88,10 +87,7 @@ void cl_Settlement::PingHour() {
   if (m_bKontor) return;
   // The citizens and their housing are checked here once the town keeps them.
   if (m_iCrimeRate > 0) --m_iCrimeRate;
-  // Every round that changes the level moves it within 1 to 6; a script whose answers keep
-  // changing it must not hold the hour's ping for ever.
-  for (int round = 0; round < kMaxLevelRounds && CalcNewCityLevel(false); ++round) {
-  }
+  // The town level is asked for here once the town knows its level script.
   // The office servants are checked here once the town hires them.
   RunScriptUnscheduled("City/CityPingHour.lua", "Run", nullptr, nullptr);
 }
