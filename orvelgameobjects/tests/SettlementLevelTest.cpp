@@ -59,9 +59,9 @@ class SettlementLevelTest : public ObjectWorldFixture {
     auto* scripts = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
     scripts->RegisterBinding("playcore", &yarvo::playcore::RegisterPlaycoreBinding);
     core->RegisterNode(*scripts, "\\ScriptMgr");
-    m_spTown = new cl_Settlement();
-    m_spTown->cl_OrvelObject::Init(m_spWorld, nullptr);
-    m_spWorld->AttachObject(*m_spTown);
+    AddTerrain();
+    m_spTown = Make<cl_Settlement>("cl_Settlement");
+    ASSERT_NE(m_spTown, nullptr);
   }
   void TearDown() override {
     auto* core = yarvo::kernel::cl_Core::GetInstance();

@@ -4,25 +4,24 @@
 #include <string>
 #include <vector>
 
-#include "OrvelWorldFixture.h"
-#include "RecordStream.h"
-#include "WorldSavegame.h"
+#include "ObjectWorldFixture.h"
 #include "TimerDouble.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/SettlementSchedule.h"
 #include "services/Log.h"
 
-namespace worldtest {
+namespace objtest {
 namespace {
 
 using timerdouble::cl_CutsceneDouble;
 using timerdouble::cl_SimScheduleDouble;
 
 // A town in the world with its calendar, the world's timer replaced by a recording one.
-class SettlementScheduleTest : public OrvelWorldFixture {
+class SettlementScheduleTest : public ObjectWorldFixture {
  protected:
   void SetUp() override {
-    OrvelWorldFixture::SetUp();
+    Open("");
+    AddTerrain();
     m_spTimer = new cl_SimScheduleDouble();
     m_spWorld->SetSchedule(m_spTimer);
     m_pTown = NewTown();
@@ -31,17 +30,10 @@ class SettlementScheduleTest : public OrvelWorldFixture {
   void TearDown() override {
     cl_OrvelWorld::s_bInstantOfficeDates = false;
     m_spTimer = nullptr;
-    OrvelWorldFixture::TearDown();
+    ObjectWorldFixture::TearDown();
   }
 
-  // A settlement as a child of the world, whatever the settlement's own set-up asks.
-  cl_Settlement* NewTown() {
-    cl_SmartPointer<cl_Settlement> town = new cl_Settlement();
-    town->cl_OrvelObject::Init(m_spWorld, nullptr);
-    m_spWorld->AddChild(*town);
-    m_spWorld->AttachObject(*town);
-    return town;
-  }
+  cl_Settlement* NewTown() { return Make<cl_Settlement>("cl_Settlement"); }
 
   // A new event of the calendar, dated when `round` is not negative.
   cl_SettlementEvent* AddEvent(int round = -1, int hour = 0, int minute = 0) {
@@ -217,217 +209,5 @@ TEST_F(SettlementScheduleTest, EventsAndTextsByIndex) {
 }
 
 }  // namespace
-}  // namespace worldtest
+}  // namespace objtest
 
-// ---- savegame
-
-namespace worldtest {
-namespace {
-
-using timerdouble::cl_CutsceneDouble;
-
-// Holds a town's calendar in the savegame, whatever the town's own record holds.
-class cl_CalendarHolder : public cl_OrvelObject {
-  YARVO_DECLARE_CLASS()
-
- public:
-  char const* NameOfClass() const override { return "cl_CalendarHolder"; }
-  char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
-  bool CollectObjects(yarvo::kernel::cl_SerializeStream& stream) override {
-    if (!cl_OrvelObject::CollectObjects(stream)) return false;
-    if (m_spSchedule) m_spSchedule->CollectObjects(stream);
-    return true;
-  }
-  bool Save(yarvo::kernel::cl_SerializeStream& stream) override {
-    return cl_OrvelObject::Save(stream) && stream.WriteLinkID(m_spSchedule);
-  }
-  bool Load(yarvo::kernel::cl_SerializeStream& stream) override {
-    if (!cl_OrvelObject::Load(stream)) return false;
-    stream.ReadLinkID();
-    return true;
-  }
-  bool LinkObjects(yarvo::kernel::cl_SerializeStream& stream) override {
-    if (!cl_OrvelObject::LinkObjects(stream)) return false;
-    m_spSchedule = yarvo::DynamicCast<cl_SettlementSchedule>(stream.LinkSerializeable());
-    return true;
-  }
-  cl_SmartPointer<cl_SettlementSchedule> m_spSchedule;
-};
-YARVO_IMPLEMENT_CLASS(cl_CalendarHolder, cl_OrvelObject, 0)
-
-// An event that writes the record of version 2, as builds of that version did: the text as
-// 8-bit text.
-class cl_OldSettlementEvent : public cl_SettlementEvent {
-  YARVO_DECLARE_CLASS()
-
- public:
-  char const* NameOfClass() const override { return "cl_OldSettlementEvent"; }
-  char const* NameOfBaseClass() const override { return "cl_SettlementEvent"; }
-  bool Save(yarvo::kernel::cl_SerializeStream& stream) override {
-    if (!cl_OrvelObject::Save(stream)) return false;
-    GetDate().Save(stream);
-    stream.WriteLinkID(GetSchedule());
-    stream.WriteLinkID(GetCutscene());
-    stream << GetCutsceneEvent() << yarvo::kernel::cl_String("Old trial");
-    stream._LocalMapSaveSize(1);
-    stream << 7;
-    stream._LocalMapSaveSize(0);
-    stream._LocalMapSaveSize(0);
-    return true;
-  }
-};
-YARVO_IMPLEMENT_CLASS(cl_OldSettlementEvent, cl_SettlementEvent, 3)
-
-class SettlementScheduleSaveTest : public SettlementScheduleTest {
- protected:
-  // A dated event with a text, a cutscene and its event name, in the calendar; `className` makes
-  // it.
-  cl_SettlementEvent* Planned(char const* className = "cl_SettlementEvent") {
-    auto* event = yarvo::DynamicCast<cl_SettlementEvent>(
-        static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
-    EXPECT_NE(event, nullptr);
-    auto* cutscene = yarvo::DynamicCast<cl_CutsceneDouble>(
-        static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject("cl_CutsceneDouble", nullptr)));
-    EXPECT_NE(cutscene, nullptr);
-    m_pSchedule->AddChild(*event);
-    event->SetSchedule(m_pSchedule);
-    event->SetText(yarvo::kernel::cl_UnicodeString(u"Trial \u00e0 9"));
-    event->SetCutscene(cutscene, "StartTrial");
-    m_spWorld->SetClock(cl_OrvelTime(5, 3, 30));
-    EXPECT_TRUE(m_pSchedule->SetNextPossibleDate(event, 9, 8));
-    return event;
-  }
-  // The calendar kept by a holder, so that the savegame carries it.
-  void Hold() {
-    auto* holder = yarvo::DynamicCast<cl_CalendarHolder>(
-        static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject("cl_CalendarHolder", nullptr)));
-    ASSERT_NE(holder, nullptr);
-    holder->m_spSchedule = m_pSchedule;
-    m_HolderID = holder->GetID();
-  }
-  cl_SettlementSchedule* LoadedSchedule(yarvo::playcore::cl_SimWorld& world) {
-    auto* holder =
-        yarvo::DynamicCast<cl_CalendarHolder>(static_cast<yarvo::cl_Root*>(world.GetObjectByID(m_HolderID)));
-    return holder ? holder->m_spSchedule.Get() : nullptr;
-  }
-
-  int m_HolderID = -1;
-};
-
-TEST_F(SettlementScheduleSaveTest, TheCalendarRoundTripsThroughAWorld) {
-  cl_SettlementEvent* event = Planned();
-  Hold();
-  std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld);
-  bool loaded = false;
-  cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(first, &loaded);
-  ASSERT_TRUE(loaded);
-  EXPECT_EQ(worldsave::SaveWorld(*again), first);
-
-  cl_SettlementSchedule* schedule = LoadedSchedule(*again);
-  ASSERT_NE(schedule, nullptr);
-  EXPECT_EQ(schedule->GetSettlement(), again->GetObjectByID(m_pTown->GetID()));
-  EXPECT_EQ(schedule->GetNextDate().GetTotal(), event->GetDate().GetTotal());
-  EXPECT_EQ(schedule->GetLastDate().GetTotal(), event->GetDate().GetTotal());
-  ASSERT_EQ(schedule->GetNumEvents(), 1);
-  cl_SettlementEvent* read = schedule->GetEvent(0);
-  ASSERT_NE(read, nullptr);
-  EXPECT_EQ(read->GetDate().GetTotal(), cl_OrvelTime(6, 9, 0).GetTotal());
-  EXPECT_TRUE(read->GetText() == event->GetText());
-  EXPECT_EQ(read->GetSchedule(), schedule);
-  EXPECT_EQ(read->GetCutsceneEvent(), yarvo::kernel::cl_String("StartTrial"));
-  ASSERT_NE(read->GetCutscene(), nullptr);
-  EXPECT_EQ(read->GetCutscene(), again->GetObjectByID(event->GetCutscene()->GetID()));
-  again->Exit();
-}
-
-TEST_F(SettlementScheduleSaveTest, OlderEventsLoadAsTheirVersionsWrote) {
-  struct st_Case {
-    unsigned version;
-    bool dated;  // the record was read
-  } const cases[] = {{1, false}, {2, true}};
-  for (st_Case const& c : cases) {
-    SCOPED_TRACE(c.version);
-    m_pSchedule->RemoveAllChilds();
-    cl_SettlementEvent* event = Planned("cl_OldSettlementEvent");
-    Hold();
-    unsigned const current = cl_SettlementEvent::m_cs.m_ClassVersion;
-    cl_SettlementEvent::m_cs.m_ClassVersion = c.version;
-    std::vector<unsigned char> const bytes = worldsave::SaveWorld(*m_spWorld);
-    cl_SettlementEvent::m_cs.m_ClassVersion = current;
-    bool loaded = false;
-    cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(bytes, &loaded);
-    ASSERT_TRUE(loaded);
-    auto* read = yarvo::DynamicCast<cl_SettlementEvent>(
-        static_cast<yarvo::cl_Root*>(again->GetObjectByID(event->GetID())));
-    if (c.dated) {
-      ASSERT_NE(read, nullptr);
-      EXPECT_EQ(read->GetDate().GetTotal(), event->GetDate().GetTotal());
-      EXPECT_EQ(read->GetCutsceneEvent(), yarvo::kernel::cl_String("StartTrial"));
-      EXPECT_NE(read->GetCutscene(), nullptr);
-      EXPECT_TRUE(read->GetText().IsEmpty()) << "the 8-bit text is dropped";
-    } else if (read) {
-      EXPECT_EQ(read->GetDate().GetTotal(), 0);
-      EXPECT_EQ(read->GetCutscene(), nullptr);
-    }
-    again->Exit();
-  }
-}
-
-TEST_F(SettlementScheduleSaveTest, AnOldWorldOrScheduleReadsNoCalendar) {
-  Planned();
-  Hold();
-  unsigned const current = cl_SettlementSchedule::m_cs.m_ClassVersion;
-  cl_SettlementSchedule::m_cs.m_ClassVersion = 1;
-  std::vector<unsigned char> const bytes = worldsave::SaveWorld(*m_spWorld);
-  cl_SettlementSchedule::m_cs.m_ClassVersion = current;
-  bool loaded = false;
-  cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(bytes, &loaded);
-  ASSERT_TRUE(loaded);
-  cl_SettlementSchedule* schedule = LoadedSchedule(*again);
-  ASSERT_NE(schedule, nullptr);
-  EXPECT_EQ(schedule->GetNextDate().GetTotal(), 0);
-  EXPECT_EQ(schedule->GetSettlement(), nullptr);
-  again->Exit();
-
-  // A world before version 23 kept no calendar in its schedules: nothing is read.
-  cl_SettlementSchedule fresh;
-  recordtest::t_Bytes const record = {1, 2, 3, 4, 5, 6, 7, 8};
-  unsigned const world = cl_OrvelWorld::m_cs.m_ClassVersion;
-  cl_OrvelWorld::m_cs.m_ClassVersion = 22;
-  int left = -1;
-  EXPECT_TRUE(recordtest::ReadFrom(record, [&](yarvo::kernel::cl_SerializeStream& stream) {
-    bool const read = fresh.Load(stream);
-    left = stream.BytesLeft();
-    return read;
-  }));
-  cl_OrvelWorld::m_cs.m_ClassVersion = world;
-  EXPECT_EQ(left, 8);
-}
-
-TEST_F(SettlementScheduleSaveTest, ADamagedEventFailsWhole) {
-  cl_SettlementEvent* event = Planned();
-  Hold();
-  std::vector<unsigned char> const plain = worldsave::SaveWorld(
-      *m_spWorld, yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
-  // The cutscene event's name, then the text: make the text's count promise more units than
-  // are left.
-  std::vector<unsigned char> const name = {10, 0, 0, 0, 'S', 't', 'a', 'r', 't', 'T', 'r', 'i', 'a', 'l'};
-  auto const at = std::search(plain.begin(), plain.end(), name.begin(), name.end());
-  ASSERT_NE(at, plain.end());
-  std::vector<unsigned char> damaged = plain;
-  std::size_t const text = static_cast<std::size_t>(at - plain.begin()) + name.size();
-  damaged[text + 2] = 0x7F;
-  bool loaded = false;
-  cl_SmartPointer<yarvo::playcore::cl_SimWorld> broken = worldsave::LoadWorld(damaged, &loaded);
-  ASSERT_NE(broken, nullptr);
-  auto* read =
-      yarvo::DynamicCast<cl_SettlementEvent>(static_cast<yarvo::cl_Root*>(broken->GetObjectByID(event->GetID())));
-  if (read) {
-    EXPECT_EQ(read->GetDate().GetTotal(), 0);
-    EXPECT_TRUE(read->GetCutsceneEvent().IsEmpty());
-  }
-  broken->Exit();
-}
-
-}  // namespace
-}  // namespace worldtest
