@@ -128,7 +128,7 @@ class SettlementTest : public ObjectWorldFixture {
   void SetUp() override {
     Open(kSql);
     cl_OrvelWorld::FillProductInfo();
-    AddTerrain();
+    m_spTerrain = AddTerrain();
   }
   void TearDown() override {
     yarvo::services::cl_SyncLogger::GetInstance()->SetActive(false);
@@ -145,14 +145,6 @@ class SettlementTest : public ObjectWorldFixture {
     yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
   }
 
-  // The outdoor world under "Terrain", of the class the terrain's part will bring.
-  void AddTerrain() {
-    m_spTerrain = yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
-    ASSERT_NE(m_spTerrain, nullptr);
-    m_spTerrain->SetName("Terrain");
-    m_spTerrain->SetID(m_spWorld->GetNextObjectID());
-    m_spWorld->AddChild(*m_spTerrain);
-  }
   cl_Settlement* Town() { return Make<cl_Settlement>("cl_Settlement"); }
   // A building of the prototype (0: none) among the town's buildings.
   template <class T = cl_Building>
