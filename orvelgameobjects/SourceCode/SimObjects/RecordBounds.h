@@ -25,8 +25,9 @@ inline bool ReadText(kernel::cl_SerializeStream& stream, kernel::cl_String& text
   return true;
 }
 
-// A counted 16-bit text (u32 count, the units little-endian) of at most `maxUnits` units; false
-// as ReadText.
+// A counted 16-bit text (i32 count of units, two bytes a unit, little-endian) of at most
+// `maxUnits` units. False when the count is negative, above the bound or above what is left, or
+// the text holds a zero unit.
 inline bool ReadUnicodeText(kernel::cl_SerializeStream& stream, kernel::cl_UnicodeString& text, int maxUnits) {
   if (stream.BytesLeft() < 4) return false;
   int count = 0;
@@ -34,7 +35,7 @@ inline bool ReadUnicodeText(kernel::cl_SerializeStream& stream, kernel::cl_Unico
   if (count < 0 || count > maxUnits || count > stream.BytesLeft() / 2) return false;
   std::u16string units(static_cast<size_t>(count), u'\0');
   for (char16_t& unit : units) {
-    unsigned char bytes[2] = {0, 0};
+    unsigned char bytes[2];
     if (stream.ReadBuffer(bytes, 2) != 2) return false;
     unit = static_cast<char16_t>(bytes[0] | (bytes[1] << 8));
     if (unit == 0) return false;
