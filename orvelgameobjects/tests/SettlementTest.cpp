@@ -1,10 +1,16 @@
 // A settlement: its creation, treasury, crime rate, fixed prices, pings and building queries.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ObjectWorldFixture.h"
+#include "WorldSavegame.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/Building.h"
@@ -12,9 +18,13 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/SettlementSchedule.h"
 #include "playcore/SimObject.h"
+#include "services/FileSystem.h"
+#include "services/MemStream.h"
 #include "services/Random.h"
 #include "services/SyncLogger.h"
+#include "shellkit/LuaScriptMgr.h"
 
 namespace objtest {
 
@@ -41,6 +51,45 @@ class cl_PricedShop : public cl_Building {
   int m_Price = 0;
 };
 YARVO_IMPLEMENT_CLASS(cl_PricedShop, cl_Building, 0)
+
+// A settlement that writes the record of an older class version, as builds of that version did:
+// worker shortage set, 77 people at most, level 4 from version 4, initialised, its court and
+// office tree, two servants and 123.5 in the treasury from version 5, its schedule from 7, crime
+// rate 42 from 8, a trading post from 9.
+class cl_OldSettlement : public cl_Settlement {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_OldSettlement"; }
+  char const* NameOfBaseClass() const override { return "cl_Settlement"; }
+  bool Save(yarvo::kernel::cl_SerializeStream& stream) override {
+    unsigned const version = ms_Version;
+    if (version < 2) return yarvo::playcore::cl_MeasureSimObject::Save(stream);
+    if (!cl_OrvelObject::Save(stream)) return false;
+    if (version < 3) return true;
+    stream << true << int32_t{77};
+    if (version >= 4) stream << int32_t{4};
+    stream << true;
+    stream.WriteLinkID(GetCourt());
+    stream.WriteLinkID(GetOfficeTree());
+    if (version >= 5) {
+      stream << int32_t{2};
+      // Sim 17 with behaviour hash A1B2C3D4 and profession 9, then sim -1, 0, 300: raw bytes.
+      unsigned char servants[] = {0x11, 0x00, 0x00, 0x00, 0xD4, 0xC3, 0xB2, 0xA1, 0x09, 0x00, 0x00, 0x00,
+                                  0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x01, 0x00, 0x00};
+      stream.WriteBuffer(servants, sizeof(servants));
+      stream << 123.5f;
+    }
+    if (version >= 8) stream << int32_t{42};
+    if (version >= 9) stream << true;
+    if (version < 7) return true;
+    stream.WriteLinkID(GetSchedule());
+    return true;
+  }
+  static unsigned ms_Version;
+};
+YARVO_IMPLEMENT_CLASS(cl_OldSettlement, cl_Settlement, 0)
+unsigned cl_OldSettlement::ms_Version = 9;
 
 namespace {
 
@@ -79,22 +128,23 @@ class SettlementTest : public ObjectWorldFixture {
   void SetUp() override {
     Open(kSql);
     cl_OrvelWorld::FillProductInfo();
-    AddTerrain();
+    m_spTerrain = AddTerrain();
   }
   void TearDown() override {
     yarvo::services::cl_SyncLogger::GetInstance()->SetActive(false);
     yarvo::services::cl_SyncLogger::SetGlobalActive(false);
     ObjectWorldFixture::TearDown();
+    if (!m_Root.empty()) std::filesystem::remove_all(m_Root);
   }
 
-  // The outdoor world under "Terrain", of the class the terrain's part will bring.
-  void AddTerrain() {
-    m_spTerrain = yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
-    ASSERT_NE(m_spTerrain, nullptr);
-    m_spTerrain->SetName("Terrain");
-    m_spTerrain->SetID(m_spWorld->GetNextObjectID());
-    m_spWorld->AddChild(*m_spTerrain);
+  // The test's own scripts under "<folder>/scripts"; the database stays in memory.
+  void UseScriptsOf(std::filesystem::path const& folder) {
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(), folder.c_str()));
+    yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
   }
+
   cl_Settlement* Town() { return Make<cl_Settlement>("cl_Settlement"); }
   // A building of the prototype (0: none) among the town's buildings.
   template <class T = cl_Building>
@@ -124,6 +174,8 @@ class SettlementTest : public ObjectWorldFixture {
   }
 
   cl_SmartPointer<yarvo::playcore::cl_SimObject> m_spTerrain;
+  std::filesystem::path m_Root =
+      std::filesystem::temp_directory_path() / ("orvelii-towns-" + std::to_string(getpid()));
 };
 
 // A town needs the terrain; it is named "City", hangs under the terrain with its node
@@ -144,6 +196,7 @@ TEST_F(SettlementTest, InitNeedsTheTerrainAndHappensOnce) {
   EXPECT_FALSE(town->Init(m_spWorld, nullptr));
   EXPECT_EQ(town->GetSettlement(), town);
   EXPECT_EQ(static_cast<cl_Settlement const*>(town)->GetSettlement(), town);
+  EXPECT_EQ(town->GetCityLevel(), 1);
   EXPECT_EQ(town->GetMaxWorkerhutLevel(), 1);
 
   EXPECT_TRUE(town->CleanUp());
@@ -216,8 +269,9 @@ TEST_F(SettlementTest, FixedPricesExpire) {
   EXPECT_EQ(town->GetFixedPrices().count(8), 0u);
 }
 
-// A trading post: no court, no price countdown and no hourly processing.
-TEST_F(SettlementTest, ATradingPostIsLeftAlone) {
+// A trading post: no court, no price countdown and no hourly processing; only its calendar is
+// served (an undated event leaves it at the first five-minute ping).
+TEST_F(SettlementTest, ATradingPostGetsOnlyItsCalendarServed) {
   for (bool kontor : {false, true}) {
     SCOPED_TRACE(kontor ? "trading post" : "town");
     cl_Settlement* town = Town();
@@ -227,11 +281,14 @@ TEST_F(SettlementTest, ATradingPostIsLeftAlone) {
     town->SetCourt(court);
     town->SetItemPrice(kBread, 1.0f, 2.0f, 5);
     town->ModifyCrimeRate(10);
+    cl_SmartPointer<cl_SettlementEvent> undated = new cl_SettlementEvent();
+    town->GetSchedule()->AddChild(*undated);
     town->Ping5Minutes();
     town->PingHour();
     EXPECT_EQ(court->m_Checks, kontor ? 0 : 1);
     EXPECT_EQ(town->GetFixedPrices().size(), kontor ? 1u : 0u);
     EXPECT_EQ(town->GetCrimeRate(), kontor ? 10 : 9);
+    EXPECT_EQ(town->GetSchedule()->GetNumEvents(), 0);
   }
 }
 
@@ -371,6 +428,150 @@ TEST_F(SettlementTest, BuildingsByNameAndBuildingAreas) {
   EXPECT_EQ(town->GetAreaBuildingsCount(), 1);
   EXPECT_EQ(town->GetAreaBuildings(0), nullptr);  // no building area
   EXPECT_EQ(town->GetAreaBuildings(1), nullptr);
+}
+
+// Save, load into a fresh world, save: the same bytes; the loaded town answers alike, its
+// calendar serves it, and the fixed prices came along.
+TEST_F(SettlementTest, TheRecordRoundTripsThroughAWorld) {
+  cl_Settlement* town = Town();
+  ASSERT_NE(town, nullptr);
+  // Placed on the terrain, as the world's set-up places a town (a town loaded without a move area
+  // takes the terrain after the world has filed it, which the next save shows).
+  town->SetMoveArea(m_spTerrain, true);
+  cl_SmartPointer<cl_Court> court = new cl_Court();
+  town->SetCourt(court);
+  town->ChangeMoney(250.5f, "Start", false);
+  town->ModifyCrimeRate(17);
+  town->SetKontor(true);
+  town->SetItemPrice(kBread, 4.0f, 6.5f, 90);
+  town->SetItemPrice(9, -1.0f, 2.0f, 0);
+
+  // The world's first load files its objects anew (registry order, spatial index), which its own
+  // record shows; from then on a load and a save give back the bytes they were given.
+  std::vector<unsigned char> const original = worldsave::SaveWorld(*m_spWorld);
+  bool loaded = false;
+  cl_SmartPointer<yarvo::playcore::cl_SimWorld> once = worldsave::LoadWorld(original, &loaded);
+  ASSERT_TRUE(loaded);
+  std::vector<unsigned char> const first = worldsave::SaveWorld(*once);
+  once->Exit();
+  cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(first, &loaded);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(worldsave::SaveWorld(*again), first);
+  auto* copy = yarvo::DynamicCast<cl_Settlement>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(town->GetID())));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetMoney(), 250.5f);
+  EXPECT_EQ(copy->GetCrimeRate(), 17);
+  EXPECT_TRUE(copy->IsKontor());
+  EXPECT_TRUE(copy->IsInitialized());
+  EXPECT_NE(copy->GetCourt(), nullptr);
+  EXPECT_NE(copy->GetCourt(), court.Get());
+  ASSERT_NE(copy->GetSchedule(), nullptr);
+  EXPECT_EQ(copy->GetSchedule()->GetSettlement(), copy);
+  EXPECT_EQ(copy->GetFixedPriceOut(kBread), 6.5f);
+  EXPECT_EQ(copy->GetFixedPrices().at(kBread).minutes, 90);
+  EXPECT_EQ(copy->GetFixedPriceIn(9), -1.0f);
+  EXPECT_EQ(copy->GetFixedPriceOut(9), 2.0f);
+  ASSERT_NE(copy->GetBuildings(), nullptr);
+  again->Exit();
+}
+
+// Records of the older class versions, as those builds wrote them (see cl_OldSettlement).
+TEST_F(SettlementTest, OlderRecordsLoadAsTheirVersionsWrote) {
+  struct st_Case {
+    unsigned version;
+    bool own;          // anything of its own read (version 3 on)
+    int level;         // from version 4
+    bool treasury;     // servants and money, from version 5
+    bool oldSchedule;  // the constructor's schedule kept, before version 7
+    int crime;         // from version 8
+    bool kontor;       // from version 9
+  };
+  std::vector<st_Case> const cases = {
+      {1, false, 1, false, true, 0, false}, {2, false, 1, false, true, 0, false},
+      {3, true, 1, false, true, 0, false},  {4, true, 4, false, true, 0, false},
+      {6, true, 4, true, true, 0, false},   {7, true, 4, true, false, 0, false},
+      {8, true, 4, true, false, 42, false}, {9, true, 4, true, false, 42, true},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE("version " + std::to_string(c.version));
+    auto* town = Make<cl_OldSettlement>("cl_OldSettlement");
+    ASSERT_NE(town, nullptr);
+    cl_SmartPointer<cl_Court> court = new cl_Court();
+    town->SetCourt(court);
+    town->GetSchedule()->SetID(4321);  // told apart from a constructor's schedule
+    std::vector<unsigned char> bytes;
+    cl_OldSettlement::ms_Version = c.version;
+    unsigned const current = cl_Settlement::m_cs.m_ClassVersion;
+    cl_Settlement::m_cs.m_ClassVersion = c.version;
+    bytes = worldsave::SaveWorld(*m_spWorld);
+    cl_Settlement::m_cs.m_ClassVersion = current;
+
+    bool loaded = false;
+    cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(bytes, &loaded);
+    ASSERT_TRUE(loaded);
+    auto* copy = yarvo::DynamicCast<cl_Settlement>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(town->GetID())));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetMaxPeopleCount(), c.own ? 77 : 0);
+    EXPECT_EQ(copy->IsInitialized(), c.own);
+    EXPECT_EQ(copy->GetCourt() != nullptr, c.own);
+    EXPECT_EQ(copy->GetCityLevel(), c.level);
+    EXPECT_EQ(copy->GetMoney(), c.treasury ? 123.5f : 0.0f);
+    ASSERT_EQ(copy->GetServants().size(), c.treasury ? 2u : 0u);
+    if (c.treasury) {
+      EXPECT_EQ(copy->GetServants()[0].simID, 17);
+      EXPECT_EQ(copy->GetServants()[0].behaviourHash, 0xA1B2C3D4u);
+      EXPECT_EQ(copy->GetServants()[0].profession, 9u);
+      EXPECT_EQ(copy->GetServants()[1].simID, -1);
+      EXPECT_EQ(copy->GetServants()[1].profession, 300u);
+    }
+    ASSERT_NE(copy->GetSchedule(), nullptr);
+    EXPECT_EQ(copy->GetSchedule()->GetSettlement(), copy);
+    EXPECT_EQ(copy->GetSchedule()->GetID() == 4321, !c.oldSchedule);
+    EXPECT_EQ(copy->GetCrimeRate(), c.crime);
+    EXPECT_EQ(copy->IsKontor(), c.kontor);
+    EXPECT_TRUE(copy->GetFixedPrices().empty());
+
+    // Saved again, the servants keep their 12 little-endian bytes.
+    if (c.version == 9) {
+      std::vector<unsigned char> const plain = worldsave::SaveWorld(
+          *again, yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+      std::vector<unsigned char> const servants = {0x02, 0x00, 0x00, 0x00, 0x11, 0x00, 0x00, 0x00, 0xD4,
+                                                   0xC3, 0xB2, 0xA1, 0x09, 0x00, 0x00, 0x00, 0xFF, 0xFF,
+                                                   0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x01, 0x00,
+                                                   0x00, 0x00, 0x00, 0xF7, 0x42};  // then 123.5f
+      EXPECT_NE(std::search(plain.begin(), plain.end(), servants.begin(), servants.end()), plain.end());
+    }
+    again->Exit();
+  }
+  cl_OldSettlement::ms_Version = 9;
+}
+
+// A servant count that promises more records than the stream holds: the record fails whole,
+// and the loaded town keeps nothing of it.
+TEST_F(SettlementTest, ADamagedRecordFailsWhole) {
+  auto* town = Make<cl_OldSettlement>("cl_OldSettlement");
+  ASSERT_NE(town, nullptr);
+  std::vector<unsigned char> const plain = worldsave::SaveWorld(
+      *m_spWorld, yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+  std::vector<unsigned char> const servants = {0x02, 0x00, 0x00, 0x00, 0x11, 0x00, 0x00, 0x00};
+  auto const at = std::search(plain.begin(), plain.end(), servants.begin(), servants.end());
+  ASSERT_NE(at, plain.end());
+  std::vector<unsigned char> damaged = plain;
+  damaged[static_cast<std::size_t>(at - plain.begin()) + 2] = 0x7F;
+  bool loaded = false;
+  cl_SmartPointer<yarvo::playcore::cl_SimWorld> broken = worldsave::LoadWorld(damaged, &loaded);
+  ASSERT_NE(broken, nullptr);
+  auto* copy = yarvo::DynamicCast<cl_Settlement>(static_cast<yarvo::cl_Root*>(broken->GetObjectByID(town->GetID())));
+  if (copy) {
+    EXPECT_EQ(copy->GetMaxPeopleCount(), 0);
+    EXPECT_FALSE(copy->IsInitialized());
+    EXPECT_EQ(copy->GetCityLevel(), 1);
+    EXPECT_EQ(copy->GetMoney(), 0.0f);
+    EXPECT_TRUE(copy->GetServants().empty());
+    EXPECT_EQ(copy->GetCrimeRate(), 0);
+    EXPECT_FALSE(copy->IsKontor());
+  }
+  broken->Exit();
 }
 
 }  // namespace

@@ -44,9 +44,10 @@ inline bool ReadUnicodeText(kernel::cl_SerializeStream& stream, kernel::cl_Unico
   return true;
 }
 
-// Whether `count` values of `size` bytes are left to read.
+// Whether `count` values of `size` bytes are left to read (a count from the bytes may be as large
+// as it likes: the product is taken in 64 bits).
 inline bool Holds(kernel::cl_SerializeStream& stream, int count, int size) {
-  return stream.BytesLeft() >= count * size;
+  return static_cast<long long>(stream.BytesLeft()) >= static_cast<long long>(count) * size;
 }
 
 }  // namespace yarvo::orvelgameobjects::record

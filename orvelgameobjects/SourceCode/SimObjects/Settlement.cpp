@@ -12,6 +12,7 @@
 #include "RecordBounds.h"
 #include "os/ByteOrder.h"
 #include "playcore/ScriptSimObject.h"
+#include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -73,17 +74,22 @@ kernel::cl_CoreNode* cl_Settlement::GetTerrain() const {
 void cl_Settlement::Ping5Minutes() {
   cl_OrvelObject::Ping5Minutes();
   if (!m_bKontor) {
+    if (m_spOfficeTree) m_spOfficeTree->Ping5Minutes();
     if (m_spCourt) m_spCourt->ProcessCases();
     // The penalties are checked here once the town keeps them.
     CountDownFixedPrices(5);
   }
+  // A trading post's calendar is served too.
+  if (m_spSchedule) m_spSchedule->Ping5Minutes();
 }
 
 void cl_Settlement::PingHour() {
   if (m_bKontor) return;
   // The citizens and their housing are checked here once the town keeps them.
   if (m_iCrimeRate > 0) --m_iCrimeRate;
+  // The town level is asked for here once the town knows its level script.
   // The office servants are checked here once the town hires them.
+  RunScriptUnscheduled("City/CityPingHour.lua", "Run", nullptr, nullptr);
 }
 
 void cl_Settlement::CountDownFixedPrices(int minutes) {
@@ -281,14 +287,16 @@ cl_OrvelObject* cl_Settlement::GetSeller(cl_OrvelObject* buyer, int item, int co
 bool cl_Settlement::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::CollectObjects(stream)) return false;
   if (m_spCourt) m_spCourt->CollectObjects(stream);
+  if (m_spOfficeTree) m_spOfficeTree->CollectObjects(stream);
+  if (m_spSchedule) m_spSchedule->CollectObjects(stream);
   return true;
 }
 
 bool cl_Settlement::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::Save(stream)) return false;
-  stream << m_bWorkerShortage << m_iMaxPeople << static_cast<int32_t>(1) << m_bInitialized;
+  stream << m_bWorkerShortage << m_iMaxPeople << static_cast<int32_t>(m_eCityLevel) << m_bInitialized;
   stream.WriteLinkID(m_spCourt);
-  stream.WriteLinkID(nullptr);
+  stream.WriteLinkID(m_spOfficeTree);
   stream << static_cast<int32_t>(m_Servants.size());
   for (st_Servant const& servant : m_Servants) {
     unsigned char bytes[kServantBytes];
@@ -298,14 +306,16 @@ bool cl_Settlement::Save(kernel::cl_SerializeStream& stream) {
     stream.WriteBuffer(bytes, kServantBytes);
   }
   stream << m_fMoney << m_iCrimeRate << m_bKontor;
-  stream.WriteLinkID(nullptr);
+  stream.WriteLinkID(m_spSchedule);
+  // The fixed prices price the town's goods: a loaded world (and a joiner) must price alike.
   stream << static_cast<int32_t>(m_FixedPrices.size());
   for (auto const& [item, price] : m_FixedPrices) stream << item << price.in << price.out << price.minutes;
   return true;
 }
 
 bool cl_Settlement::Load(kernel::cl_SerializeStream& stream) {
-  m_bCourtLinkRead = false;
+  m_bPoliticsLinksRead = false;
+  m_bScheduleLinkRead = false;
   unsigned const version = stream.GetClassVersion(m_cs);
   // Version 1 kept only the measure object's record.
   if (version < 2) return playcore::cl_MeasureSimObject::Load(stream);
@@ -378,22 +388,33 @@ bool cl_Settlement::Load(kernel::cl_SerializeStream& stream) {
 
   m_bWorkerShortage = workerShortage;
   m_iMaxPeople = maxPeople;
+  m_eCityLevel = static_cast<en_CityLevel>(std::clamp(cityLevel, 1, 6));
   m_bInitialized = initialized;
   m_Servants = std::move(servants);
   m_fMoney = money;
   m_iCrimeRate = std::clamp(crimeRate, 0, 100);
   m_bKontor = kontor;
   m_FixedPrices = std::move(fixedPrices);
-  m_bCourtLinkRead = true;
+  m_bPoliticsLinksRead = true;
+  m_bScheduleLinkRead = version >= 7;
   return true;
 }
 
 bool cl_Settlement::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::LinkObjects(stream)) return false;
-  if (m_bCourtLinkRead) {
+  // A link that names no object of the right class leaves the member empty.
+  if (m_bPoliticsLinksRead) {
     m_spCourt = yarvo::DynamicCast<cl_Court>(stream.LinkSerializeable());
-    stream.LinkSerializeable();
-    m_bCourtLinkRead = false;
+    m_spOfficeTree = yarvo::DynamicCast<cl_OfficeTree>(stream.LinkSerializeable());
+    m_bPoliticsLinksRead = false;
+  }
+  // Only a schedule replaces the one the constructor made, and it serves this town.
+  if (m_bScheduleLinkRead) {
+    if (auto* schedule = yarvo::DynamicCast<cl_SettlementSchedule>(stream.LinkSerializeable())) {
+      m_spSchedule = schedule;
+      m_spSchedule->Init(this);
+    }
+    m_bScheduleLinkRead = false;
   }
   return true;
 }
@@ -403,7 +424,13 @@ bool cl_Settlement::PostLoadObjects(kernel::cl_SerializeStream& /*stream*/) {
   if (GetWorld() && GetMoveAreaID() == -1) {
     auto* world = yarvo::DynamicCast<cl_OrvelWorld>(static_cast<cl_Root*>(GetWorld()));
     playcore::cl_SimObject* terrain = world ? world->GetTerrain() : nullptr;
-    if (!terrain) return false;
+    // A world without its outdoor world (a headless or partial one) still loads its towns;
+    // they stay without a move area.
+    if (!terrain) {
+      services::cl_LogSystem::GetInstance()->LogMessage("Subsystem", services::EN_LOG_MESSAGE_WARNING,
+                                                        "cl_Settlement::PostLoadObjects: the world has no terrain");
+      return true;
+    }
     SetMoveArea(terrain, true);
   }
   return true;

@@ -176,8 +176,9 @@ class cl_Settlement : public cl_OrvelObject {
   float m_fMoney = 0.0f;
   std::map<int32_t, st_FixedPrice> m_FixedPrices;  // by item ID; in the savegame from version 10
   kernel::cl_CoreNode* m_pBuildAreas = nullptr;    // not counted: a child of this node
-  // Load read the court's link; LinkObjects binds it.
-  bool m_bCourtLinkRead = false;
+  // Load read the links of the court and office tree, and of the schedule; LinkObjects binds them.
+  bool m_bPoliticsLinksRead = false;
+  bool m_bScheduleLinkRead = false;
 
   // ---- town level and town scripts ----
   cl_SmartPointer<cl_OfficeTree> m_spOfficeTree;
