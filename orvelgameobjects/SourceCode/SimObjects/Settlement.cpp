@@ -83,7 +83,9 @@ void cl_Settlement::PingHour() {
   if (m_bKontor) return;
   // The citizens and their housing are checked here once the town keeps them.
   if (m_iCrimeRate > 0) --m_iCrimeRate;
+  UpdateCityLevel();
   // The office servants are checked here once the town hires them.
+  RunCityHourScript();
 }
 
 void cl_Settlement::CountDownFixedPrices(int minutes) {
