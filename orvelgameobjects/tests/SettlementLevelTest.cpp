@@ -8,6 +8,7 @@
 
 #include "ObjectWorldFixture.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
@@ -25,12 +26,23 @@ std::string ReadData(char const* relative) {
 }
 
 // The town scripts as the tests need them: the level answer is the town's property "Answer"
-// (a text when "Text" is set, an error when "Fail" is set); every change of level is noted in
-// the town's property "Changes" ("SetNewLevel" fails when "FailSet" is set).
+// (a text when "Text" is set, an error when "Fail" is set, 2 and 3 by turns when "Swing" is
+// set); every change of level and every hourly run is noted in the town's property "Changes"
+// ("SetNewLevel" fails when "FailSet" is set).
 constexpr char kLevelScript[] = R"(
+local function note(text)
+  local changes = ""
+  if HasProperty("", "Changes") then changes = GetProperty("", "Changes") end
+  SetProperty("", "Changes", changes .. text .. ";")
+end
 local function answer()
   if HasProperty("", "Fail") then NoLevelToday() end
   if HasProperty("", "Text") then return "four" end
+  if HasProperty("", "Swing") then
+    local level = 5 - GetProperty("", "Swing")
+    SetProperty("", "Swing", level)
+    return level
+  end
   return GetProperty("", "Answer")
 end
 function CalcStartupLevel()
@@ -41,18 +53,40 @@ function CalcNewLevel()
 end
 function SetNewLevel(old, new)
   if HasProperty("", "FailSet") then NoNewLevel() end
-  local changes = ""
-  if HasProperty("", "Changes") then changes = GetProperty("", "Changes") end
-  SetProperty("", "Changes", changes .. old .. ">" .. new .. ";")
+  note(old .. ">" .. new)
 end
 )";
+
+constexpr char kHourScript[] = R"(
+function Run()
+  local changes = ""
+  if HasProperty("", "Changes") then changes = GetProperty("", "Changes") end
+  SetProperty("", "Changes", changes .. "run;")
+end
+)";
+
+// The town hall's prototype, for the cutscene that a level change waits for.
+constexpr char kTownHallSql[] = R"sql(
+CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTEGER, charclassid INTEGER,
+                            standardproduct INTEGER);
+INSERT INTO BuildingTypes VALUES (23, 'townhall', 0, 0, 0);
+CREATE TABLE Models (id INTEGER PRIMARY KEY, path TEXT, name TEXT);
+CREATE TABLE Buildings (id INTEGER PRIMARY KEY, name TEXT, class INTEGER, type INTEGER, level INTEGER,
+                        sublevel INTEGER, basepopulation INTEGER, indoorscene INTEGER, model INTEGER,
+                        price INTEGER, basehp INTEGER, buildmode INTEGER, buildtime INTEGER,
+                        isbuildable INTEGER, script TEXT);
+INSERT INTO Buildings VALUES (1, 'Townhall', 3, 23, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, NULL);
+)sql";
+constexpr int kTownHall = 1;
 
 class SettlementLevelTest : public ObjectWorldFixture {
  protected:
   void SetUp() override {
-    Open(ReadData("db/State.sql") + ReadData("db/Offices.sql"));
+    Open(ReadData("db/State.sql") + ReadData("db/Offices.sql") + kTownHallSql);
+    cl_OrvelWorld::FillProductInfo();
     std::filesystem::create_directories(m_Folder / "scripts" / "City");
     std::ofstream(m_Folder / "scripts" / "City" / "CityLevel.lua") << kLevelScript;
+    std::ofstream(m_Folder / "scripts" / "City" / "CityPingHour.lua") << kHourScript;
     yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
     auto* core = yarvo::kernel::cl_Core::GetInstance();
     if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
@@ -106,6 +140,17 @@ class SettlementLevelTest : public ObjectWorldFixture {
     for (auto const& [id, object] : m_spWorld->GetObjects())
       if (yarvo::DynamicCast<cl_OfficeTree>(static_cast<yarvo::cl_Root*>(object.Get()))) ++trees;
     return trees;
+  }
+
+  // The town's town hall.
+  cl_Building* TownHall() {
+    yarvo::kernel::cl_PropertyHolder properties;
+    properties.SetValueInt("Proto", kTownHall);
+    auto* hall = yarvo::DynamicCast<cl_Building>(
+        static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
+    EXPECT_NE(hall, nullptr);
+    if (hall) m_spTown->GetBuildings()->AddChild(*hall);
+    return hall;
   }
 
   cl_SmartPointer<cl_Settlement> m_spTown;
@@ -239,6 +284,113 @@ TEST_F(SettlementLevelTest, AFailingLevelScriptKeepsTheNewLevelAndReportsFalse) 
   m_spTown->SetValueInt("FailSet", 1);
   EXPECT_FALSE(m_spTown->SetCityLevel(EN_CITYLEVEL_SMALLTOWN));
   EXPECT_EQ(m_spTown->GetCityLevel(), EN_CITYLEVEL_SMALLTOWN);
+}
+
+// The script's answer, cut toward zero and held to the levels, decides; what is no level
+// changes nothing.
+TEST_F(SettlementLevelTest, TheScriptsAnswerMovesTheTown) {
+  struct st_Case {
+    char const* what;
+    int from;
+    char const* property;  // set on the town: "Answer" with `answer`, or a flag
+    float answer;
+    bool changed;
+    int level;
+    char const* changes;
+  } const cases[] = {
+      {"3.9 at level 3 is level 3", 3, "Answer", 3.9f, false, 3, ""},
+      {"4 at level 3", 3, "Answer", 4.0f, true, 4, "3>4;"},
+      {"below the levels at level 1 is level 1", 1, "Answer", 0.5f, false, 1, ""},
+      {"above the levels at level 6 is level 6", 6, "Answer", 9.0f, false, 6, ""},
+      {"above the levels at level 2", 2, "Answer", 9.0f, true, 6, "2>6;"},
+      {"a text is no level", 3, "Text", 0.0f, false, 3, ""},
+      {"a failing script", 3, "Fail", 0.0f, false, 3, ""},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (char const* flag : {"Answer", "Text", "Fail"}) m_spTown->RemoveProperty(flag);
+    TownOfLevel(c.from);
+    m_spTown->SetValueFloat(c.property, c.answer);
+    EXPECT_EQ(m_spTown->CalcNewCityLevel(false), c.changed);
+    EXPECT_EQ(m_spTown->GetCityLevel(), c.level);
+    EXPECT_EQ(Changes(), c.changes);
+  }
+
+  // A trading post asks nothing.
+  m_spTown->RemoveProperty("Fail");
+  TownOfLevel(3);
+  m_spTown->SetValueFloat("Answer", 5.0f);
+  m_spTown->SetKontor(true);
+  EXPECT_FALSE(m_spTown->CalcNewCityLevel(false));
+  EXPECT_FALSE(m_spTown->CalcNewCityLevel(true));
+  EXPECT_EQ(m_spTown->GetCityLevel(), 3);
+}
+
+TEST_F(SettlementLevelTest, AChangeWaitsForTheTownHallsCutsceneButNotAtStartUp) {
+  TownOfLevel(3);
+  cl_Building* hall = TownHall();
+  ASSERT_NE(hall, nullptr);
+  m_spTown->SetValueFloat("Answer", 4.0f);
+  hall->SetValueInt("CutsceneAhead", 1);
+  EXPECT_FALSE(m_spTown->CalcNewCityLevel(false));
+  EXPECT_EQ(m_spTown->GetCityLevel(), 3);
+  EXPECT_EQ(hall->GetValueInt("CityLevelUpAhead"), 1);
+  EXPECT_EQ(Changes(), "");
+
+  // The cutscene played: the next hour makes the change and clears the note.
+  hall->SetValueInt("CutsceneAhead", 0);
+  EXPECT_TRUE(m_spTown->CalcNewCityLevel(false));
+  EXPECT_EQ(m_spTown->GetCityLevel(), 4);
+  EXPECT_EQ(hall->GetProperty("CityLevelUpAhead"), nullptr);
+
+  // At the world's set-up the start level is taken at once.
+  hall->SetValueInt("CutsceneAhead", 1);
+  m_spTown->SetValueFloat("Answer", 2.0f);
+  EXPECT_TRUE(m_spTown->CalcNewCityLevel(true));
+  EXPECT_EQ(m_spTown->GetCityLevel(), 2);
+  EXPECT_EQ(hall->GetProperty("CityLevelUpAhead"), nullptr);
+}
+
+// The hour moves the town as far as the answers go, at most six changes, and ends with the
+// town's hourly script.
+TEST_F(SettlementLevelTest, TheHourlyStepEndsAndTheHourScriptRunsLast) {
+  TownOfLevel(3);
+  m_spTown->SetValueFloat("Answer", 9.0f);
+  m_spTown->PingHour();
+  EXPECT_EQ(m_spTown->GetCityLevel(), 6);
+  EXPECT_EQ(Changes(), "3>6;run;");
+
+  // Answers that change every time: six changes, then the script.
+  m_spTown->RemoveProperty("Changes");
+  m_spTown->SetValueInt("Swing", 3);
+  m_spTown->PingHour();
+  EXPECT_EQ(Changes(), "6>2;2>3;3>2;2>3;3>2;2>3;run;");
+
+  // Without the hour script the ping still ends.
+  std::filesystem::remove(m_Folder / "scripts" / "City" / "CityPingHour.lua");
+  m_spTown->RemoveProperty("Swing");
+  m_spTown->RemoveProperty("Changes");
+  m_spTown->PingHour();
+  EXPECT_EQ(m_spTown->GetCityLevel(), 6);
+}
+
+// The data pack's town scripts: a town starts as a village, follows the level it is meant to
+// reach, and counts its hours.
+TEST_F(SettlementLevelTest, TheDataPacksTownScriptsRun) {
+  auto* core = yarvo::kernel::cl_Core::GetInstance();
+  core->UnregisterNode("\\ScriptMgr");
+  UseDataPackScripts();
+  auto* scripts = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
+  scripts->RegisterBinding("playcore", &yarvo::playcore::RegisterPlaycoreBinding);
+  core->RegisterNode(*scripts, "\\ScriptMgr");
+
+  EXPECT_TRUE(m_spTown->CalcNewCityLevel(true));
+  EXPECT_EQ(m_spTown->GetCityLevel(), EN_CITYLEVEL_VILLAGE);
+  EXPECT_FALSE(m_spTown->CalcNewCityLevel(false));
+  m_spTown->SetValueInt("TargetLevel", 4);
+  m_spTown->PingHour();
+  EXPECT_EQ(m_spTown->GetCityLevel(), EN_CITYLEVEL_TOWN);
+  EXPECT_EQ(m_spTown->GetValueInt("HoursSeen"), 1);
 }
 
 }  // namespace

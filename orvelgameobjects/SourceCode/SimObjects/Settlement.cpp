@@ -87,9 +87,9 @@ void cl_Settlement::PingHour() {
   if (m_bKontor) return;
   // The citizens and their housing are checked here once the town keeps them.
   if (m_iCrimeRate > 0) --m_iCrimeRate;
-  // The town level is asked for here once the town knows its level script.
+  UpdateCityLevel();
   // The office servants are checked here once the town hires them.
-  RunScriptUnscheduled("City/CityPingHour.lua", "Run", nullptr, nullptr);
+  RunCityHourScript();
 }
 
 void cl_Settlement::CountDownFixedPrices(int minutes) {

@@ -1,8 +1,10 @@
 // The town level: the town scripts decide it, a growing town gets a larger office tree into
 // which its office holders move one level up.
 
+#include <cmath>
 #include <vector>
 
+#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
@@ -14,6 +16,12 @@ namespace yarvo::orvelgameobjects {
 namespace {
 
 constexpr char kLevelScript[] = "City/CityLevel.lua";
+constexpr char kHourScript[] = "City/CityPingHour.lua";
+// The town hall: the town's public building of type 23.
+constexpr int kPublicBuilding = 3;
+constexpr int kTownHall = 23;
+// Rounds of the hourly level step: enough to pass through every level once.
+constexpr int kCityLevelRounds = EN_CITYLEVEL_IMPERIALCAPITAL;
 
 // An office holder noted before the tree is replaced, with the place of the office it held.
 struct st_FormerHolder {
@@ -29,6 +37,41 @@ cl_SmartPointer<cl_SettlementSchedule> cl_Settlement::NewSchedule(cl_Settlement*
   schedule->Init(settlement);
   return schedule;
 }
+
+bool cl_Settlement::CalcNewCityLevel(bool startup) {
+  if (m_bKontor) return false;
+  services::cl_Variant answer;
+  if (!RunScriptUnscheduled(kLevelScript, startup ? "CalcStartupLevel" : "CalcNewLevel", nullptr, &answer))
+    return false;
+  float value = 0.0f;
+  if (answer.GetType() != services::EN_VT_FLOAT || !answer.GetFloat(value) || std::isnan(value)) return false;
+  // The answer is cut toward zero and held to the levels before it is compared: an answer
+  // outside them would otherwise read as a change every time, and the hourly repetition would
+  // never end.
+  en_CityLevel const level = !(value >= 1.0f)    ? EN_CITYLEVEL_KONTOR
+                             : value >= 6.0f     ? EN_CITYLEVEL_IMPERIALCAPITAL
+                                                 : static_cast<en_CityLevel>(static_cast<int>(value));
+  if (level == m_eCityLevel) return false;
+  // In the running game a level change waits while the town hall has a cutscene ahead.
+  if (!startup) {
+    if (cl_Building* townHall = GetRandomBuilding(kPublicBuilding, kTownHall, -1, -1, FILTER_IGNORE)) {
+      int ahead = 0;
+      if (townHall->GetValueInt("CutsceneAhead", ahead) && ahead > 0) {
+        townHall->SetValueInt("CityLevelUpAhead", 1);
+        return false;
+      }
+      townHall->RemoveProperty("CityLevelUpAhead");
+    }
+  }
+  return SetCityLevel(level);
+}
+
+void cl_Settlement::UpdateCityLevel() {
+  for (int round = 0; round < kCityLevelRounds && CalcNewCityLevel(false); ++round) {
+  }
+}
+
+void cl_Settlement::RunCityHourScript() { RunScriptUnscheduled(kHourScript, "Run", nullptr, nullptr); }
 
 bool cl_Settlement::SetCityLevel(en_CityLevel level) {
   if (level < EN_CITYLEVEL_KONTOR) level = EN_CITYLEVEL_KONTOR;

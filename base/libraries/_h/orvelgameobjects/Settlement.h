@@ -181,6 +181,10 @@ class cl_Settlement : public cl_OrvelObject {
   bool m_bScheduleLinkRead = false;
 
   // ---- town level and town scripts ----
+  // The hourly level step: CalcNewCityLevel again while it changes the level, at most six rounds.
+  void UpdateCityLevel();
+  // The town's hourly script "City/CityPingHour.lua", "Run"; a failure changes nothing.
+  void RunCityHourScript();
   cl_SmartPointer<cl_OfficeTree> m_spOfficeTree;
   en_CityLevel m_eCityLevel = EN_CITYLEVEL_KONTOR;
 
