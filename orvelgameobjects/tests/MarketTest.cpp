@@ -413,6 +413,13 @@ TEST_F(MarketTest, NominalStock) {
   EXPECT_EQ(market->GetNeedCapacity(kGrain), 30.0f);
   grain.minStock = -1;
   EXPECT_EQ(market->GetNeedCapacity(kGrain), 20.0f) << "minStock -1 takes both of the table";
+  // The town's level raises it: (level - 1) x (upper - lower) x 0.2 + lower.
+  for (auto const& [level, stock] :
+       std::vector<std::pair<en_CityLevel, float>>{{EN_CITYLEVEL_SMALLTOWN, 40.0f}, {EN_CITYLEVEL_IMPERIALCAPITAL, 70.0f}}) {
+    m_pTown->SetCityLevel(level);  // its script is not there; the level is set all the same
+    ASSERT_EQ(m_pTown->GetCityLevel(), level);
+    EXPECT_EQ(market->GetNeedCapacity(kGrain), stock) << level;
+  }
   EXPECT_EQ(market->GetNeedCapacity(99), 0.0f);
 }
 

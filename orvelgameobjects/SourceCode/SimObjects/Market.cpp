@@ -261,7 +261,7 @@ int cl_Market::GetEstimatedDelivery(int item) const {
 
 int cl_Market::CityLevel() const {
   cl_Settlement const* settlement = GetSettlement();
-  return settlement ? 1 : 1;
+  return settlement ? static_cast<int>(settlement->GetCityLevel()) : EN_CITYLEVEL_KONTOR;
 }
 
 float cl_Market::CalcNominalStock(int item, t_Item const& record) const {
