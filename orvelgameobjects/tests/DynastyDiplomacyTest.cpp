@@ -13,6 +13,7 @@
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/GLImpactHolder.h"
+#include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/Settlement.h"
 #include "playcore/AIWeightedRandom.h"
@@ -279,14 +280,23 @@ INSERT INTO Buildings VALUES (10, 'Bakery1', 2, 6, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1,
 INSERT INTO Buildings VALUES (11, 'Bakery2', 2, 6, 2, 0, 0, 0, 0, 0, 0, 1, 0, 1, NULL);
 INSERT INTO Buildings VALUES (12, 'Smithy1', 2, 7, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, NULL);
 INSERT INTO Buildings VALUES (13, 'Odd', 2, 50, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, NULL);
+CREATE TABLE Offices (id INTEGER PRIMARY KEY, officetype INTEGER, title TEXT, script TEXT, level INTEGER,
+                      income INTEGER, voters TEXT, settlementlevel INTEGER);
 )sql";
+// Two offices at level 0 and one at level 1 in a town of the default level.
+std::string OfficesSql() {
+  std::string const level = std::to_string(static_cast<int>(EN_CITYLEVEL_KONTOR));
+  return "INSERT INTO Offices VALUES (1, 1, 'Constable', '', 0, 50, '', " + level + ");"
+         "INSERT INTO Offices VALUES (2, 2, 'Scribe', '', 0, 50, '', " + level + ");"
+         "INSERT INTO Offices VALUES (3, 3, 'Mayor', '', 1, 90, '', " + level + ");";
+}
 constexpr int kBakery1 = 10, kBakery2 = 11, kSmithy1 = 12, kBeyondTheTypes = 13;
 
 class FavourBaseTest : public DynastyDiplomacyTest {
  protected:
   void SetUp() override {
     OrvelWorldFixture::SetUp();
-    MakeDatabase(kWorkshopTables);
+    MakeDatabase(kWorkshopTables + OfficesSql());
     cl_OrvelWorld::FillProductInfo();
     AddTerrain();
   }
@@ -311,6 +321,21 @@ class FavourBaseTest : public DynastyDiplomacyTest {
       sim->MakeCharacterSystem()->SetReligion(religion);
       ASSERT_TRUE(dynasty->AddMember(*sim));
     }
+  }
+  // A member of the dynasty holding the office at level and index of the town's tree.
+  void OfficeHolder(cl_Dynasty* dynasty, cl_Settlement* town, unsigned level, unsigned index) {
+    if (!town->GetOfficeTree()) {
+      kernel::cl_PropertyHolder properties;
+      properties.SetValueInt("Settlement", town->GetID());
+      town->SetOfficeTree(yarvo::DynamicCast<cl_OfficeTree>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
+      ASSERT_NE(town->GetOfficeTree(), nullptr);
+    }
+    auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+    ASSERT_NE(sim, nullptr);
+    ASSERT_TRUE(dynasty->AddMember(*sim));
+    sim->SetSettlement(town);
+    ASSERT_NE(town->GetOfficeTree()->GetOffice(level, index), nullptr);
+    sim->SetOffice(town->GetOfficeTree()->GetOffice(level, index), false);
   }
   // The favour the pair settles at from 80: its base, when that is below 80.
   static int Settled(cl_Dynasty* a, cl_Dynasty* b) {
@@ -346,6 +371,7 @@ TEST_F(FavourBaseTest, RivalryAndFaithLowerTheBaseWithinTenToNinety) {
       {"never below 10", {kBakery2, kBakery2, kBakery2, kBakery2}, {kBakery2, kBakery2}, {}, false, 3, 3, 10},
   };
   for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.what);
     cl_Settlement* town = Town(c.kontor);
     cl_Settlement* elsewhere = Town();
     cl_Dynasty* a = NewDynasty();
@@ -356,6 +382,23 @@ TEST_F(FavourBaseTest, RivalryAndFaithLowerTheBaseWithinTenToNinety) {
     Members(a, kEvangelic, c.evangelic);
     Members(b, kCatholic, c.catholic);
     EXPECT_EQ(Settled(a, b), c.base) << c.what;
+  }
+}
+
+TEST_F(FavourBaseTest, OfficesInOneTownAreRivalsTheMoreWhenOfOneLevel) {
+  struct st_Case {
+    unsigned mine, theirs;  // office levels; the index within a level follows
+    bool sameTown;
+    int base;
+  } const cases[] = {{0, 0, true, 60 - 10}, {0, 1, true, 60 - 3}, {0, 0, false, 60}};
+  for (st_Case const& c : cases) {
+    cl_Settlement* town = Town();
+    cl_Settlement* other = c.sameTown ? town : Town();
+    cl_Dynasty* a = NewDynasty();
+    cl_Dynasty* b = NewDynasty();
+    OfficeHolder(a, town, c.mine, 0);
+    OfficeHolder(b, other, c.theirs, c.sameTown && c.theirs == c.mine ? 1 : 0);
+    EXPECT_EQ(Settled(a, b), c.base) << c.mine << " " << c.theirs << " " << c.sameTown;
   }
 }
 

@@ -12,11 +12,15 @@
 #include "ItemTableFixture.h"
 #include "OrvelWorldFixture.h"
 #include "RecordStream.h"
+#include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/GLImpactHolder.h"
+#include "orvelgameobjects/OfficeTree.h"
+#include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Sim.h"
 #include "services/SyncLogger.h"
 
 namespace worldtest {
@@ -41,7 +45,7 @@ class DynastyMoneyTest : public OrvelWorldFixture {
  protected:
   void SetUp() override {
     OrvelWorldFixture::SetUp();
-    MakeDatabase(std::string(kTitles) + ImpactsSql());
+    MakeDatabase(std::string(kTitles) + ImpactsSql() + MoreSql());
     i_GLImpactHolder::ResetDefaultLookup();
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World"));
     m_Hud = cl_HudDouble::Attach(*m_spGame);
@@ -55,6 +59,8 @@ class DynastyMoneyTest : public OrvelWorldFixture {
     OrvelWorldFixture::TearDown();
   }
 
+  // Tables a test adds to the database.
+  virtual std::string MoreSql() const { return ""; }
   cl_Dynasty* NewDynasty(bool player, float money = 0.0f) {
     auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Dynasty", nullptr)));
     EXPECT_NE(dynasty, nullptr);
@@ -337,6 +343,80 @@ TEST_F(DynastyCapitalTest, CapitalAddsEveryHoldingCutToWholeTaler) {
   t_Capital history;
   EXPECT_EQ(dynasty->GetCapitalThisRound(history), total);
   EXPECT_EQ(dynasty->GetCapitalLastRound(history), total);
+}
+
+}  // namespace
+}  // namespace worldtest
+
+namespace worldtest {
+namespace {
+
+// Two offices of a town of the default level: a judge (office type 6, whose holder shares in the
+// town's sales tax) and a mayor.
+std::string OfficesSql() {
+  std::string const level = std::to_string(static_cast<int>(EN_CITYLEVEL_KONTOR));
+  return "CREATE TABLE Offices (id INTEGER PRIMARY KEY, officetype INTEGER, title TEXT, script TEXT, level INTEGER,"
+         " income INTEGER, voters TEXT, settlementlevel INTEGER);"
+         "INSERT INTO Offices VALUES (1, 3, 'Mayor', '', 1, 90, '', " + level + ");"
+         "INSERT INTO Offices VALUES (2, 6, 'Judge', '', 0, 40, '', " + level + ");";
+}
+
+class DynastyOfficeTest : public DynastyMoneyTest {
+ protected:
+  std::string MoreSql() const override { return OfficesSql(); }
+  void SetUp() override {
+    DynastyMoneyTest::SetUp();
+    m_spTerrain = yarvo::DynamicCast<playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+    ASSERT_NE(m_spTerrain, nullptr);
+    m_spTerrain->SetName("Terrain");
+    m_spTerrain->SetID(m_spWorld->GetNextObjectID());
+    m_spWorld->AddChild(*m_spTerrain);
+  }
+  // A town with its office tree (tree: false, none).
+  cl_Settlement* Town(bool tree) {
+    auto* town = yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", nullptr)));
+    EXPECT_NE(town, nullptr);
+    if (!town || !tree) return town;
+    kernel::cl_PropertyHolder properties;
+    properties.SetValueInt("Settlement", town->GetID());
+    town->SetOfficeTree(yarvo::DynamicCast<cl_OfficeTree>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
+    EXPECT_NE(town->GetOfficeTree(), nullptr);
+    return town;
+  }
+  // A member of the dynasty holding the office at level and index of the town's tree.
+  cl_Sim* OfficeHolder(cl_Dynasty* dynasty, cl_Settlement* town, unsigned level, unsigned index) {
+    auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+    EXPECT_NE(sim, nullptr);
+    EXPECT_TRUE(dynasty->AddMember(*sim));
+    sim->SetSettlement(town);
+    cl_Office* office = town->GetOfficeTree()->GetOffice(level, index);
+    EXPECT_NE(office, nullptr);
+    sim->SetOffice(office, false);
+    return sim;
+  }
+  cl_SmartPointer<playcore::cl_SimObject> m_spTerrain;
+};
+
+TEST_F(DynastyOfficeTest, TheTaxOfficeHolderGetsThreePercentAndOfficesPayTheirIncome) {
+  cl_Settlement* town = Town(true);
+  cl_Settlement* village = Town(false);
+  cl_Dynasty* trader = NewDynasty(true, 500.0f);
+  cl_Dynasty* judges = NewDynasty(true, 0.0f);
+  OfficeHolder(judges, town, 0, 0);
+  EXPECT_EQ(town->GetOfficeTree()->GetOfficeByOfficeType(6), town->GetOfficeTree()->GetOffice(0, 0));
+  EXPECT_EQ(town->GetOfficeTree()->GetOfficeByOfficeType(5), nullptr);
+
+  trader->AddTax(town->GetID(), 100);
+  trader->AddTax(village->GetID(), 50);  // no office tree: no share
+  trader->PayTaxes();
+  EXPECT_FLOAT_EQ(trader->GetMoney(), 350.0f);
+  EXPECT_FLOAT_EQ(judges->GetMoney(), 3.0f);
+  EXPECT_FLOAT_EQ(judges->GetThisRoundStats()[EN_BOOK_INCOME_OTHER], 3.0f);
+
+  // The judge's office earns its income at the day's settlement, booked as "Office".
+  judges->PingDay();
+  EXPECT_FLOAT_EQ(judges->GetMoney(), 43.0f);
+  EXPECT_FLOAT_EQ(judges->GetLastRoundStats()[EN_BOOK_OFFICE], 40.0f);
 }
 
 }  // namespace

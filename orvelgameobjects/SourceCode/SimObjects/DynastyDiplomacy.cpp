@@ -10,6 +10,7 @@
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
@@ -320,6 +321,19 @@ int cl_Dynasty::CalcFavorCooldownBase(cl_Dynasty* other) {
     for (size_t cls = 0; cls < mine.m_CountByClass.size(); ++cls) {
       if (mine.m_CountByClass[cls] != 0 && theirs.m_CountByClass[cls] != 0)
         rivalry += (mine.m_CountByClass[cls] + theirs.m_CountByClass[cls]) * 2;
+    }
+  }
+
+  // Offices: members of both holding offices in one town, alike when of one level.
+  for (int mine = 0; mine < kMaxMembers; ++mine) {
+    cl_Sim* member = GetMember(mine);
+    cl_Office* office = member && member->HasOffice() ? member->GetOffice() : nullptr;
+    if (!office) continue;
+    for (int theirs = 0; theirs < kMaxMembers; ++theirs) {
+      cl_Sim* rival = other->GetMember(theirs);
+      cl_Office* rivalOffice = rival && rival->HasOffice() ? rival->GetOffice() : nullptr;
+      if (!rivalOffice || rival->GetSettlementId() != member->GetSettlementId()) continue;
+      rivalry += office->GetLevel() == rivalOffice->GetLevel() ? 10 : 3;
     }
   }
 

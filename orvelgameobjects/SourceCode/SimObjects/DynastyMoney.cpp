@@ -11,6 +11,7 @@
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
@@ -249,11 +250,28 @@ void cl_Dynasty::PingDay() {
 void cl_Dynasty::PayTaxes() {
   for (auto& [settlementID, amount] : m_Taxes) {
     ChangeMoney(-static_cast<float>(amount), "SalesTax", true);
+    if (cl_Sim* holder = TaxOfficeHolder(settlementID))
+      holder->CreditMoney(static_cast<float>(amount) * kTaxOfficeShare, "OfficeIncome");
     amount = 0;
   }
   m_Taxes.clear();
 }
 
-void cl_Dynasty::EarnOfficeIncome() {}
+cl_Sim* cl_Dynasty::TaxOfficeHolder(int settlementID) const {
+  if (!m_pWorld) return nullptr;
+  auto* settlement = yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(settlementID)));
+  cl_OfficeTree* tree = settlement ? settlement->GetOfficeTree() : nullptr;
+  cl_Office* office = tree ? tree->GetOfficeByOfficeType(kTaxOfficeType) : nullptr;
+  if (!office || office->GetHolderID() <= 0) return nullptr;
+  return yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(office->GetHolderID())));
+}
+
+void cl_Dynasty::EarnOfficeIncome() {
+  for (int slot = 0; slot < kMaxMembers; ++slot) {
+    cl_Sim* member = GetMember(slot);
+    if (cl_Office* office = member ? member->GetOffice() : nullptr)
+      CreditMoney(static_cast<float>(office->GetIncome()), "Office");
+  }
+}
 
 }  // namespace yarvo::orvelgameobjects

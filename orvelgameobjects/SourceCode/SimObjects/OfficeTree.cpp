@@ -95,4 +95,18 @@ cl_Office* cl_OfficeTree::GetOffice(unsigned level, unsigned index) {
   return officeLevel ? officeLevel->GetOffice(index) : nullptr;
 }
 
+cl_Office* cl_OfficeTree::GetOfficeByOfficeType(int type) {
+  services::cl_Database* database = services::cl_Database::GetInstance();
+  if (!database) return nullptr;
+  for (unsigned level = 0; level <= m_uMaxOfficeLevel; ++level) {
+    cl_OfficeLevel* officeLevel = GetOfficeLevel(level);
+    for (unsigned index = 0; officeLevel && index < officeLevel->GetOfficeCnt(); ++index) {
+      cl_Office* office = officeLevel->GetOffice(index);
+      if (office && database->GetRecordInt("Offices", static_cast<int>(office->GetType()), "officetype", -1) == type)
+        return office;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace yarvo::orvelgameobjects

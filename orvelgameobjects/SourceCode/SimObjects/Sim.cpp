@@ -26,4 +26,6 @@ int cl_CharacterSystem::GetAge() const {
   return world ? world->Year() - m_iYearOfBirth : -1;
 }
 
+cl_OrvelObject* cl_Sim::WhoMustPayForMe() { return GetDynasty(); }
+
 }  // namespace yarvo::orvelgameobjects

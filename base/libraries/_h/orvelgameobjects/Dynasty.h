@@ -332,6 +332,8 @@ class cl_Dynasty : public cl_OrvelObject {
   void CalcCapital();
   // The members' office income.
   void EarnOfficeIncome();
+  // The sim holding the tax office of the settlement; null when there is none.
+  cl_Sim* TaxOfficeHolder(int settlementID) const;
 
   float m_fMoney = 0.0f;
   float m_fDayStartMoney = 0.0f;

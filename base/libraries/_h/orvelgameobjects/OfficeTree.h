@@ -103,6 +103,9 @@ class cl_OfficeTree : public playcore::cl_SimObject {
   // Null when the level or the office does not exist.
   cl_OfficeLevel* GetOfficeLevel(unsigned level);
   cl_Office* GetOffice(unsigned level, unsigned index);
+  // The first office, level by level from 0 up and in order within a level, whose row of
+  // "Offices" has the "officetype"; null when none.
+  cl_Office* GetOfficeByOfficeType(int type);
   // The town's five-minute step of its offices; called by a settlement that is no trading post.
   void Ping5Minutes() {}
 

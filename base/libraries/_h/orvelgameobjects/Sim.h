@@ -37,6 +37,8 @@ class cl_Sim : public cl_OrvelObject {
   int GetMaxOfficeLevel() const { return m_iMaxOfficeLevel; }
 
   // ---- what dynasties ask (members, family, employees, titles) ----
+  // A sim pays and earns through its dynasty.
+  cl_OrvelObject* WhoMustPayForMe() override;
   // A member under the player's direct control.
   void SetPartyMember(bool member) { m_bPartyMember = member; }
   bool IsPartyMember() const { return m_bPartyMember; }
