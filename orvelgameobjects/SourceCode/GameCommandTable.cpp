@@ -45,6 +45,7 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_Inventory", true},
     {"cl_PresetManager", true},
     {"cl_TerrainDecorator", true},
+    {"cl_FogOfWar", false},
 };
 
 void RegisterWorldParts() {

@@ -158,9 +158,12 @@ void cl_OrvelWorld::ReadSessionSettings() {
   // earlier session of this process used.
   float const hitpoints = GetSessionFloat("GAME", "ObjectsHaveXHitpoints", -1.0f);
   s_fObjectsHaveXHitpoints = hitpoints > 0.0f ? hitpoints : -1.0f;
-  // Read at the game start; fixed here with the others so that the world carries it from the
-  // start.
+  // Read at the game start and by the building tables; fixed here with the others so that the
+  // world carries them from the start.
   GetSessionInt("OPTIONS", kDifficultyKey, kDifficultyDefault);
+  GetSessionInt("GAME", "UseTestBuildings", 0);
+  GetSessionInt("GAME", "BuildAnywhere", 0);
+  GetSessionInt("GAME", "ShortCreditTime", 0);
   // Tooltips are the HUD's: this peer's own setting.
   playcore::i_Game* game = Game();
   s_bExtendedGoodTooltips = game && game->GetSettingInt("DEBUG", "ExtendedGoodTooltips", 0) != 0;
@@ -204,12 +207,6 @@ bool cl_OrvelWorld::InitPhysicsData() {
   }
   if (!IsEditor()) m_spDecoratorManager = FindChildOfClass("TerrainDecorators", "cl_TerrainDecorator");
   return cl_SimWorld::InitPhysicsData();
-}
-
-bool cl_OrvelWorld::PostLoadObjects(kernel::cl_SerializeStream& stream) {
-  bool const result = cl_SimWorld::PostLoadObjects(stream);
-  ReadSessionSettings();
-  return result;
 }
 
 bool cl_OrvelWorld::GameStart() {

@@ -24,9 +24,10 @@ inline bool ReadText(kernel::cl_SerializeStream& stream, kernel::cl_String& text
   return true;
 }
 
-// Whether `count` values of `size` bytes are left to read.
+// Whether `count` values of `size` bytes are left to read; never for a negative count. The
+// product is taken in 64 bits: a damaged count must not wrap round to a small one.
 inline bool Holds(kernel::cl_SerializeStream& stream, int count, int size) {
-  return stream.BytesLeft() >= count * size;
+  return count >= 0 && size >= 0 && static_cast<long long>(count) * size <= stream.BytesLeft();
 }
 
 }  // namespace yarvo::orvelgameobjects::record

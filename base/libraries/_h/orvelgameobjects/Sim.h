@@ -2,6 +2,8 @@
 // Holds only what the settlements, dynasties and markets ask of it so far; it grows in place.
 #pragma once
 
+#include "kernel/SmartPointer.h"
+#include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/OrvelObject.h"
 
 namespace yarvo::orvelgameobjects {
@@ -20,6 +22,14 @@ class cl_Sim : public cl_OrvelObject {
   // ---- what dynasties ask (members, family, employees, titles) ----
 
   // ---- what markets ask ----
+
+  // ---- what the world's view asks (character model) ----
+  // Null while the sim has no model.
+  cl_CharacterModel* GetCharacterModel() const { return m_spCharacterModel; }
+  void SetCharacterModel(cl_CharacterModel* model) { m_spCharacterModel = model; }
+
+ private:
+  cl_SmartPointer<cl_CharacterModel> m_spCharacterModel;
 };
 
 }  // namespace yarvo::orvelgameobjects
