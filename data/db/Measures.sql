@@ -87,3 +87,5 @@ INSERT INTO MeasureType VALUES (2, 'Social');
 INSERT INTO MeasureType VALUES (3, 'Fight');
 INSERT INTO MeasureType VALUES (4, 'Faith');
 INSERT INTO MeasureType VALUES (12, 'Item');
+-- Buying a nobility title: "basexp" is the experience the applicant gains per rank.
+INSERT INTO Measures VALUES (2821, 'BuyNobilityTitle', 'ms_BuyNobilityTitle.lua', NULL, 0, 0, 0, 'Hud/Measures/BuyNobilityTitle.tga', NULL, NULL, 30, 50, 0);

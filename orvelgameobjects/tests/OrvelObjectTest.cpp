@@ -242,6 +242,13 @@ TEST_F(OrvelObjectTest, OutdoorsIsTheTerrain) {
 
 // An object's market is its settlement's; the nearest market is the nearest town's.
 TEST_F(OrvelObjectTest, MarketsOfTheSettlements) {
+  // Towns stand on the terrain.
+  cl_SmartPointer<yarvo::playcore::cl_SimObject> terrain =
+      yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+  ASSERT_NE(terrain, nullptr);
+  terrain->SetName("Terrain");
+  terrain->SetID(m_spWorld->GetNextObjectID());
+  m_spWorld->AddChild(*terrain);
   cl_SmartPointer<cl_Market> markets[2];
   cl_Settlement* towns[2];
   for (int i = 0; i < 2; ++i) {

@@ -6,6 +6,15 @@
 
 namespace yarvo::orvelgameobjects {
 
+struct t_BuildingInfo;
+
+// How a building changes hands: bought or sold at its price, for nothing, or at the start.
+enum en_BuyMode : int32_t {
+  BM_NORMAL = 0,
+  BM_NOPAY = 1,
+  BM_STARTUP = 2,
+};
+
 class cl_Building : public cl_OrvelObject {
   YARVO_DECLARE_CLASS()
 
@@ -16,6 +25,49 @@ class cl_Building : public cl_OrvelObject {
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
 
   // ---- what settlements ask (record, level, owner, sellers) ----
+  // Takes the prototype from the integer property "Proto" (0: none).
+  bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
+  // The prototype: a row of "Buildings", 0 for none.
+  int GetProto() const { return m_iProto; }
+  // The prototype's record; null for a building without one.
+  t_BuildingInfo const* GetInfo() const;
+  // The record's class, type, level and sublevel; 0, 0, 1 and 0 without a record.
+  int GetClass() const;
+  int GetType() const;
+  int GetLevel() const;
+  int GetSubLevel() const;
+  // For sale while its impact 296 is above 0.
+  bool GetForSale() const;
+  // Puts the building up for sale (impact 296 at 1.0 without time limit) or withdraws it.
+  void SetForSale(bool forSale);
+  // Not dead and for sale.
+  bool IsBuyable() const;
+
+  // ---- what dynasties ask (owner, workers, taxes) ----
+  // The owner character, looked up by ID through the world; null for nobody.
+  cl_Sim* GetOwnerSim() override;
+  int GetOwnerSimID() override { return m_iOwnerSimID; }
+  // Whether the sim may own a building of the class, type and level (always while the session
+  // gives everyone total control).
+  static bool CanBeOwnedBy(cl_Sim* sim, int cls, int type, int level);
+  // The sim (null: nobody) becomes the owner character; true.
+  bool SetOwnerSim(cl_Sim* sim);
+  // The building's dynasty controls it and its owner may own it.
+  bool CanBeFullyControlled();
+  // Sends the visitors out.
+  void EvacuateBuilding(bool /*all*/) {}
+  // Normal and start-up sales pay the dynasty the building's price ("BuildingSold"); then the
+  // dynasty loses the building and its owner, and without a buyer it is put up for sale.
+  void Sell(en_BuyMode mode, cl_Sim* buyer);
+
+  // ---- what markets ask (stands) ----
+
+ private:
+  // ---- what settlements ask (record, level, owner, sellers) ----
+  int32_t m_iProto = 0;
+
+  // ---- what dynasties ask (owner, workers, taxes) ----
+  int32_t m_iOwnerSimID = -1;
 
   // ---- what dynasties ask (owner, workers, taxes) ----
 

@@ -1,13 +1,39 @@
-// A dynasty: a family of sims with its money, titles and diplomacy.
-// Holds only what the game-object base and the world root read so far; it grows in place.
+// A dynasty: a family of sims with its money, titles and diplomacy. It lives in the world's
+// dynasty node, owns its child nodes "Employees", "Buildings" (links: it does not own those) and
+// "Credits" (its credits, by slot), its members' and family's references, its memory and its
+// computer-player objects.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "kernel/SmartPointer.h"
+#include "orvelgameobjects/AIDynasty.h"
 #include "orvelgameobjects/OrvelObject.h"
+#include "playcore/AIStrategy.h"
 
 namespace yarvo::orvelgameobjects {
+
+class cl_Building;
+class cl_Credit;
+class cl_Sim;
+class cl_SimMemory;
+struct t_BuildingInfo;
+
+// The nobility titles; "NobilityTitle" holds a row per title. Higher ranks (8, 9) exist in the
+// data. 20 is no rank: it only marks a character as a doctor.
+enum en_NobilityTitle : int32_t {
+  NOBILITY_NONE = 0,
+  NOBILITY_UNFREIER = 1,
+  NOBILITY_GEMEINER = 2,
+  NOBILITY_BUERGER = 3,
+  NOBILITY_PATRIZIER = 4,
+  NOBILITY_EDELMANN = 5,
+  NOBILITY_LANDGRAF = 6,
+  NOBILITY_FREIHERR = 7,
+  NOBILITY_DOCTOR = 20,
+};
 
 class cl_Dynasty : public cl_OrvelObject {
   YARVO_DECLARE_CLASS()
@@ -15,7 +41,18 @@ class cl_Dynasty : public cl_OrvelObject {
  public:
   using t_Family = std::vector<cl_SmartPointer<cl_OrvelObject>>;
 
+  static constexpr int kMaxMembers = 3;
+  // Child indices of the dynasty's nodes; 0 and 2 stay empty.
+  static constexpr int kEmployeeNode = 1;
+  static constexpr int kBuildingNode = 3;
+  static constexpr int kCreditNode = 4;
+  // Colour number of a dynasty whose "DynastyColors" row is missing.
+  static constexpr int kGreyColor = 32;
+
   cl_Dynasty();
+  // Copying is not supported: a copy is an empty dynasty.
+  cl_Dynasty(cl_Dynasty const& other);
+  cl_Dynasty& operator=(cl_Dynasty const&) = delete;
   ~cl_Dynasty() override;
   char const* NameOfClass() const override { return "cl_Dynasty"; }
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
@@ -29,7 +66,9 @@ class cl_Dynasty : public cl_OrvelObject {
   void SetFlagNumber(int flag) { m_iFlagNumber = flag; }
   // A player's dynasty, local or remote.
   bool IsPlayer() const { return m_bPlayer; }
-  void SetPlayer(bool player) { m_bPlayer = player; }
+  // The player flag; the computer runs the dynasty when it is not a player's, or for every
+  // dynasty while the session's "DEBUG"/"TotalControl" is set.
+  void SetPlayer(bool player);
   // Every relative belonging to the family.
   int GetFamilyMemberCount() const { return static_cast<int>(m_Family.size()); }
   // Null for an index outside the family.
@@ -37,6 +76,123 @@ class cl_Dynasty : public cl_OrvelObject {
   t_Family& GetFamilyNode() { return m_Family; }
 
   // ---- members, family, titles, death, creation ----
+
+  // Makes a dynasty through the world (sync-log entries 312, 313, 313), chooses a free colour
+  // for -1, files it under the world's dynasty node and makes the diplomacy records of every
+  // pair. Null without a world or when the object cannot be made.
+  static cl_Dynasty* Create(cl_OrvelWorld* world, int color, bool player, bool shadow);
+  // A second initialisation is refused.
+  bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
+  // False when not initialised.
+  bool CleanUp() override;
+
+  // The colour of row `number` of "DynastyColors"; grey and number 32 without the row.
+  void SetColor(int number);
+  int GetColorNumber() const { return m_iColorNumber; }
+  // Red, green, blue, alpha, each 0.0 to 1.0.
+  std::array<float, 4> const& GetColor() const { return m_Color; }
+  // The dynasty number, its mask, and the input controller told again.
+  void SetFlagMask(int number);
+  uint32_t GetDynastyMask() const { return m_uDynastyMask; }
+  // A player's dynasty that is the world's local player.
+  bool IsLocalPlayer();
+  void UseAI(bool computer);
+  bool IsComputer() const { return m_bComputer; }
+  cl_AIDynasty* GetAI() { return &m_AIDynasty; }
+  playcore::cl_AIStrategy& GetAIStrategy() { return m_AIStrategy; }
+  bool IsShadowDynasty() const { return m_bShadow; }
+  void SetShadowDynasty(bool shadow) { m_bShadow = shadow; }
+  bool IsDead() const { return m_bDead; }
+  void SetNetworkPeerID(uint32_t peer) { m_uNetworkPeerID = peer; }
+  uint32_t GetNetworkPeerID() const { return m_uNetworkPeerID; }
+  // Tells the program's input controller ("GeneralInputCtrl") about the dynasty: a command of
+  // "Type" 1 with "DynastyID" and the world's node path "WorldPath". Nothing without the module.
+  void SetupCheatKey();
+
+  // Members: three slots, packed from slot 0. A dying or dead sim and a fourth member are
+  // refused; a member already in a slot is accepted again.
+  bool AddMember(cl_Sim& sim);
+  // Packs the slots behind it; a dynasty left without members takes the first living family
+  // member over 15 that accepts. False when the sim was no member.
+  bool RemoveMember(cl_Sim& sim);
+  // Null outside 0..2 and for an empty slot.
+  cl_Sim* GetMember(int index) const;
+  int GetMemberCount() const;
+  // A member drawn from the world's generator; null without members.
+  cl_Sim* GetMemberRandom();
+  void AddToFamily(cl_Sim* sim);
+  void RemoveFromFamily(cl_Sim* sim);
+  void SetFamilyRoot(cl_Sim* sim);
+  int GetFamilyRootID() const { return m_iFamilyRootID; }
+  cl_Sim* GetFamilyRoot();
+
+  // Employees and buildings: the links of the child nodes 1 and 3.
+  void AddEmployee(cl_Sim& sim);
+  void RemoveEmployee(cl_Sim& sim);
+  kernel::cl_CoreNode* GetEmployeeNode() const;
+  kernel::cl_CoreNode* GetBuildingNode() const;
+  // Employees that are sims, of the profession unless it is -1.
+  int GetWorkerCount(int profession);
+  cl_Sim* GetWorker(int profession, int index);
+  // The first employee the dynasty may control that is idle or, with `maxPriority` above 0, runs
+  // a measure of at most that priority; of the profession unless it is 0.
+  cl_Sim* FindIdleWorker(int profession, int maxPriority);
+  void AddBuilding(cl_Building& building);
+  // A shadow dynasty left without workshops dies unless a member holds an office.
+  void RemoveBuilding(cl_Building& building);
+  // Class and type -1 match any; with a settlement, only its buildings.
+  int GetBuildingCount(int cls, int type, cl_Settlement* settlement);
+  // A living building of the class and type drawn from the world's generator; null when none.
+  cl_Building* GetRandomBuilding(int cls, int type);
+  void KickOthersFromBuildings();
+  // The first member that may own the building, else member slot 0 (possibly nobody).
+  void FindNewOwner(cl_Building* building);
+  int GetMaxWorkshopCount() const;
+  bool CanBuildWorkshop();
+  bool CanBuildBuilding(t_BuildingInfo const* info);
+  bool CanBuildBuilding(int proto);
+
+  // Credits: the children of node "Credits" by slot; a slot may be empty.
+  // Starts the credit in the first empty slot below the limit where it starts.
+  bool CreditStart(cl_Credit* credit);
+  // Pays the credit of the slot back and empties the slot.
+  bool CreditStop(int slot);
+  cl_Credit* CreditGet(int slot) const;
+  kernel::cl_CoreNode* CreditGet() const;
+  int CreditCount() const;
+  int CreditGetRunningCount() const;
+  int GetMaxCredits() const;
+
+  // Titles.
+  en_NobilityTitle GetNobilityTitle() const { return static_cast<en_NobilityTitle>(m_eNobilityTitle); }
+  // Not immediate: the title is granted at the twelfth following five-minute ping (false);
+  // immediate: accepted at once.
+  bool SetNobilityTitle(en_NobilityTitle title, bool immediate, int applicantID);
+  // Runs the titles' scripts rank by rank ("LooseTitle" from the higher down, "TakeTitle" up)
+  // and tells the player. False for title 0.
+  bool AcceptNobilityTitle(en_NobilityTitle title);
+  bool GrantInProgress() const { return m_iGrantCountdown > 0; }
+  int GetGrantCountdown() const { return m_iGrantCountdown; }
+  en_NobilityTitle GetPendingTitle() const { return static_cast<en_NobilityTitle>(m_ePendingTitle); }
+  int GetTitleApplicantID() const { return m_iTitleApplicantID; }
+  // "@L_CHARACTERS_3_TITLES_NAME_+%i" of title x 2 - 2 + gender (-1 for title -1).
+  static void GetNobilityTitleLabel(kernel::cl_String& out, int title, int gender);
+  cl_SimMemory* GetMemory() override { return m_spMemory; }
+  // Unused evidence against the sim in the dynasty's memory.
+  bool CanCharge(cl_Sim* sim);
+
+  // Death: marks the dynasty dead, sells or kills its buildings, fires its employees, lets its
+  // members and family go. Dead dynasties ignore every ping.
+  void SetDead();
+  int GetDeathCountdown() const { return m_iDeathCountdown; }
+
+  // Pings: a dynasty without members dies at its minute ping; a computer dynasty without
+  // residence or workshop at the ninth hourly check.
+  void PingMinute() override;
+  void Ping5Minutes() override;
+  void PingHour() override;
+  // A trade or dynasty command; always handled.
+  bool ProcessCommand(playcore::cl_SimCommand& command) override;
 
   // ---- money, capital, statistics, day settlement ----
 
@@ -46,14 +202,44 @@ class cl_Dynasty : public cl_OrvelObject {
 
  private:
   // ---- members, family, titles, death, creation ----
+  // Private: a homeless computer dynasty counts its hourly checks down to its death.
+  bool CheckForDeath();
+  kernel::cl_CoreNode* Node(int index) const;
+  // The dynasty's buildings, in link order, for walks that may change the links.
+  std::vector<cl_Building*> Buildings() const;
+  // The title's row field "script" of "NobilityTitle"; empty without it.
+  static kernel::cl_String TitleScript(int title);
+  // Runs a function of a title script on the dynasty with "TitleHolder" set to it.
+  void RunTitleScript(int title, char const* function);
+
+  cl_AIDynasty m_AIDynasty;
   bool m_bPlayer = false;
+  bool m_bComputer = false;
+  bool m_bDead = false;
   int32_t m_iFlagNumber = -1;
+  bool m_bShadow = false;
+  int32_t m_iColorNumber = -1;
+  std::array<float, 4> m_Color = {1.0f, 1.0f, 1.0f, 1.0f};
+  uint32_t m_uDynastyMask = 0;
   int32_t m_iDynastyNumber = -1;
+  playcore::cl_AIStrategy m_AIStrategy;
+  std::array<cl_SmartPointer<cl_Sim>, kMaxMembers> m_spMembers;
   t_Family m_Family;
+  int32_t m_iDeathCountdown = -1;
+  int32_t m_iFamilyRootID = 0;
+  int32_t m_iTitleApplicantID = -1;
+  int32_t m_eNobilityTitle = NOBILITY_GEMEINER;
+  int32_t m_ePendingTitle = NOBILITY_NONE;
+  int32_t m_iGrantCountdown = -1;
+  cl_SmartPointer<cl_SimMemory> m_spMemory;
+  bool m_bInitialised = false;
+  uint32_t m_uNetworkPeerID = 0xFFFFFFFFu;
 
   // ---- money, capital, statistics, day settlement ----
 
   // ---- diplomacy and favour ----
+
+  // ---- savegame ----
 };
 
 }  // namespace yarvo::orvelgameobjects

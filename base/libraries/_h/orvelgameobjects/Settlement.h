@@ -1,12 +1,42 @@
-// A settlement: a town with its buildings, market, citizens and calendar.
-// Holds only what the game-object base and the world root read so far; it grows in place.
+// A settlement: a town with its buildings, market, citizens and calendar, or a trading post of
+// foreign merchants. It owns its child nodes ("Buildings", "BuildAreas", "Market", ...), its
+// treasury, crime rate, script-fixed prices and servant records; it grows in place.
 #pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
 
 #include "orvelgameobjects/OrvelObject.h"
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Building;
+class cl_Court;
 class cl_Market;
+
+// Which buildings a building query takes by sale and owner (scripts know the same constants).
+enum en_BuyableFlags : int32_t {
+  FILTER_IS_BUYABLE = 0,    // for sale
+  FILTER_ISNOT_BUYABLE = 1,  // not for sale
+  FILTER_IGNORE = 2,         // any
+  FILTER_NO_DYNASTY = 3,     // belonging to no dynasty (dynasty ID 0 or less)
+  FILTER_HAS_DYNASTY = 4,    // belonging to a dynasty (dynasty ID 1 or more)
+};
+
+// A price that a script fixes for an item in one town.
+struct st_FixedPrice {
+  float in = -1.0f;     // the market buys at this price; -1.0 for none
+  float out = -1.0f;    // the market sells at this price; -1.0 for none
+  int32_t minutes = 0;  // game minutes left; 0 or less: no time limit
+};
+
+// A servant that the town's offices employ; a savegame keeps it as 12 little-endian bytes.
+struct st_Servant {
+  int32_t simID = -1;
+  uint32_t behaviourHash = 0;
+  uint32_t profession = 0;
+};
 
 class cl_Settlement : public cl_OrvelObject {
   YARVO_DECLARE_CLASS()
@@ -25,6 +55,75 @@ class cl_Settlement : public cl_OrvelObject {
   cl_Market* GetLocalMarket();
 
   // ---- buildings, building areas, treasury, crime rate, fixed prices, pings, savegame ----
+  // False when initialised already or when the world has no terrain; otherwise the town is named
+  // "City", gets its node "Buildings" and becomes a child of the terrain.
+  bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
+  // False when not initialised; the script object's clean-up, not the game object's.
+  bool CleanUp() override;
+  bool ProcessCommand(playcore::cl_SimCommand& /*command*/) override { return false; }
+  void Ping5Minutes() override;
+  void PingHour() override;
+  cl_Settlement const* GetSettlement() const override { return this; }
+  cl_Settlement* GetSettlement() override { return this; }
+  float GetMoney() override { return m_fMoney; }
+  // Refuses (false) a booking that would take the treasury below zero unless forced; the
+  // category is not used.
+  bool ChangeMoney(float amount, char const* category, bool force) override;
+
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+  bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
+
+  // The nearest ancestor that is the terrain, or null.
+  kernel::cl_CoreNode* GetTerrain() const;
+  // The child "Buildings", or null.
+  kernel::cl_CoreNode* GetBuildings() const;
+  // The child "BuildAreas", looked up again until it is found.
+  kernel::cl_CoreNode* GetAreaBuildingsNode();
+  // -1 without the node "BuildAreas".
+  int GetAreaBuildingsCount();
+  // Child `index` of "BuildAreas" when it is a building area; null otherwise.
+  kernel::cl_CoreNode* GetAreaBuildings(int index);
+
+  bool IsInitialized() const { return m_bInitialized; }
+  int GetCrimeRate() const { return m_iCrimeRate; }
+  // Adds `delta` and holds the rate at 0 to 100.
+  void ModifyCrimeRate(int delta);
+  int GetMaxPeopleCount() const { return m_iMaxPeople; }
+  int GetMaxWorkerhutLevel() const { return m_iMaxWorkerhutLevel; }
+  void SetMaxWorkerhutLevel(int level) { m_iMaxWorkerhutLevel = level; }
+  std::vector<st_Servant> const& GetServants() const { return m_Servants; }
+  cl_Court* GetCourt() const { return m_spCourt; }
+  void SetCourt(cl_Court* court);
+
+  // Replaces the item's fixed price; `minutes` 0 or less keeps it without time limit.
+  void SetItemPrice(int item, float in, float out, int minutes);
+  // -1.0 when the item has no fixed price.
+  float GetFixedPriceIn(int item) const;
+  float GetFixedPriceOut(int item) const;
+  std::map<int32_t, st_FixedPrice> const& GetFixedPrices() const { return m_FixedPrices; }
+
+  // Building queries over the children of "Buildings" in child order. A class, type or level of
+  // 0 or less (level and sublevel: below 0) matches any; a building without prototype record
+  // counts as class 0, type 0, level 1, sublevel 0. Dead and dying buildings never match.
+  // The first for sale (or any, without `buyableOnly`); null when none.
+  cl_Building* GetFirstBuildingOf(int buildingClass, int type, int level, int sublevel, bool buyableOnly) const;
+  // Appends the matches to `out`; false only without the node "Buildings".
+  bool GetBuildings(int buildingClass, int type, int level, int sublevel, en_BuyableFlags buyable,
+                    std::vector<cl_Building*>& out) const;
+  // With `minLevel` the level matches from `level` up.
+  int GetBuildingsCount(int buildingClass, int type, int level, int sublevel, en_BuyableFlags buyable,
+                        bool minLevel) const;
+  // One of the matches, drawn from the world's generator; nothing is drawn when none matches.
+  cl_Building* GetRandomBuilding(int buildingClass, int type, int level, int sublevel, en_BuyableFlags buyable);
+  // The first building whose node name is exactly `name`.
+  cl_Building* GetBuildingByName(char const* name) const;
+  // The shop (living room or workshop) that sells `count` pieces of the item most cheaply to the
+  // buyer, the earlier of two at one price; sellers that refuse the buyer are passed over.
+  // `price` gets its price, 0 when nobody sells.
+  cl_OrvelObject* GetSeller(cl_OrvelObject* buyer, int item, int count, int& price);
 
   // ---- town level and town scripts ----
 
@@ -32,7 +131,29 @@ class cl_Settlement : public cl_OrvelObject {
 
  private:
   // ---- buildings, building areas, treasury, crime rate, fixed prices, pings, savegame ----
+  // Five-minute step: a limited price loses `minutes`, and goes below one minute left; an
+  // unlimited one goes once both its prices are negative.
+  void CountDownFixedPrices(int minutes);
+  // Whether the building passes the filter rules 1 to 6 of the queries.
+  static bool Passes(cl_Building const& building, int buildingClass, int type, int level, int sublevel,
+                     en_BuyableFlags buyable, bool minLevel);
+  template <class Visit>
+  bool ForEachMatch(int buildingClass, int type, int level, int sublevel, en_BuyableFlags buyable, bool minLevel,
+                    Visit visit) const;
+
+  cl_SmartPointer<cl_Court> m_spCourt;
+  bool m_bInitialized = false;
+  bool m_bWorkerShortage = false;  // saved and loaded only
   bool m_bKontor = false;
+  int32_t m_iMaxPeople = 0;  // saved and loaded only
+  int32_t m_iCrimeRate = 0;
+  int32_t m_iMaxWorkerhutLevel = 1;
+  std::vector<st_Servant> m_Servants;
+  float m_fMoney = 0.0f;
+  std::map<int32_t, st_FixedPrice> m_FixedPrices;  // by item ID; in the savegame from version 10
+  kernel::cl_CoreNode* m_pBuildAreas = nullptr;    // not counted: a child of this node
+  // Load read the court's link; LinkObjects binds it.
+  bool m_bCourtLinkRead = false;
 
   // ---- town level and town scripts ----
 

@@ -2,8 +2,12 @@
 // Holds only what the settlements, dynasties and markets ask of it so far; it grows in place.
 #pragma once
 
+#include <memory>
+
 #include "kernel/SmartPointer.h"
+#include "kernel/UnicodeString.h"
 #include "orvelgameobjects/CharacterModel.h"
+#include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/OrvelObject.h"
 
 namespace yarvo::orvelgameobjects {
@@ -20,6 +24,27 @@ class cl_Sim : public cl_OrvelObject {
   // ---- what settlements ask (offices) ----
 
   // ---- what dynasties ask (members, family, employees, titles) ----
+  // A member under the player's direct control.
+  void SetPartyMember(bool member) { m_bPartyMember = member; }
+  bool IsPartyMember() const { return m_bPartyMember; }
+  // A sim of a dynasty's family.
+  void MakeDynastySim(bool dynastySim) { m_bDynastySim = dynastySim; }
+  bool IsDynastySim() const { return m_bDynastySim; }
+  kernel::cl_UnicodeString const& GetLastName() const { return m_LastName; }
+  void SetLastName(kernel::cl_UnicodeString const& name) { m_LastName = name; }
+  // Null for a sim without one.
+  cl_CharacterSystem* GetCharacterSystem() const { return m_pCharacterSystem.get(); }
+  // Gives the sim a character system (a new one) when it has none; the sim's.
+  cl_CharacterSystem* MakeCharacterSystem();
+  // 0 for none.
+  int GetProfession() const { return m_iProfession; }
+  void SetProfession(int profession) { m_iProfession = profession; }
+  // The character class type, 0 for none.
+  int GetCharacterClass() const { return m_iCharacterClass; }
+  void SetCharacterClass(int cls) { m_iCharacterClass = cls; }
+  // The sim leaves its employer: false for a dynasty sim; otherwise its dynasty removes it from
+  // its employees.
+  virtual bool Fire(bool lowerFavor);
 
   // ---- what markets ask ----
 
@@ -29,6 +54,15 @@ class cl_Sim : public cl_OrvelObject {
   void SetCharacterModel(cl_CharacterModel* model) { m_spCharacterModel = model; }
 
  private:
+  // ---- what dynasties ask (members, family, employees, titles) ----
+  bool m_bPartyMember = false;
+  bool m_bDynastySim = false;
+  kernel::cl_UnicodeString m_LastName;
+  std::unique_ptr<cl_CharacterSystem> m_pCharacterSystem;
+  int32_t m_iProfession = 0;
+  int32_t m_iCharacterClass = 0;
+
+  // ---- what the world's view asks (character model) ----
   cl_SmartPointer<cl_CharacterModel> m_spCharacterModel;
 };
 
