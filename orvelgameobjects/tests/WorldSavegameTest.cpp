@@ -9,6 +9,7 @@
 #include "OrvelWorldFixture.h"
 #include "RecordStream.h"
 #include "WorldSavegame.h"
+#include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/FogOfWar.h"
 #include "orvelgameobjects/Settlement.h"
 #include "playcore/DualMap.h"
@@ -109,7 +110,10 @@ TEST_F(WorldSavegameTest, AFullWorldRoundTripsByteForByte) {
     cl_OrvelObject* dead = Enter(cl_SmartPointer<cl_OrvelObject>(new cl_OrvelObject()), id);
     world.AddDeadMan(dead, 5.0f);
   }
-  world.SetImperialCapital(Enter(cl_SmartPointer<cl_Settlement>(new cl_Settlement()), 77));
+  // The capital is kept by its identifier; the town itself is no part of this test.
+  cl_SmartPointer<cl_Settlement> capital = new cl_Settlement();
+  capital->SetID(77);
+  world.SetImperialCapital(capital);
   for (int i = 0; i < cl_OrvelWorld::kKontorGoodCount; ++i) {
     t_KontorGoodInfo& good = *world.GetKontorGoodInfo(i);
     good = {100 + i, 0.25f * static_cast<float>(i), 3 * i, 7 + i, i % 2 ? 77 : -1};
@@ -297,6 +301,7 @@ TEST_F(WorldSavegameTest, AfterLoadingTheWorldTakesStatesSwitchesAndItsComputerP
     }
     world.SetValueInt(playcore::cl_SimulationController::SessionPropertyName("GAME", "CollisionAvoidance").c_str(), 0);
     world.SetValueInt(playcore::cl_SimulationController::SessionPropertyName("DEBUG", "InstantOfficeDates").c_str(), 1);
+    world.SetValueInt(playcore::cl_SimulationController::SessionPropertyName("GAME", "ShortCreditTime").c_str(), 1);
   };
   nodes(*m_spWorld);
   m_spGame->SetSettingInt("GAME", "CollisionAvoidance", 1);
@@ -306,6 +311,7 @@ TEST_F(WorldSavegameTest, AfterLoadingTheWorldTakesStatesSwitchesAndItsComputerP
   EXPECT_NE(cl_OrvelObject::FindState("sick"), 0u);
   EXPECT_FALSE(cl_OrvelWorld::s_bCollisionAvoidance);
   EXPECT_TRUE(cl_OrvelWorld::s_bInstantOfficeDates);
+  EXPECT_TRUE(cl_Credit::s_bShortCreditTime);
   EXPECT_FALSE(loaded->FindChild("AIDelete"));
   EXPECT_TRUE(loaded->FindChild("AI"));
   loaded->Exit();
@@ -321,6 +327,7 @@ TEST_F(WorldSavegameTest, AfterLoadingTheWorldTakesStatesSwitchesAndItsComputerP
   loaded->Exit();
   cl_OrvelWorld::s_bCollisionAvoidance = true;
   cl_OrvelWorld::s_bInstantOfficeDates = false;
+  cl_Credit::s_bShortCreditTime = false;
 }
 
 // ---- damaged and unknown records

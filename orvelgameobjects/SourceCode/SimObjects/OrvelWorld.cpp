@@ -9,6 +9,7 @@
 #include "drawcore/World3D.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/Command.h"
@@ -163,7 +164,7 @@ void cl_OrvelWorld::ReadSessionSettings() {
   GetSessionInt("OPTIONS", kDifficultyKey, kDifficultyDefault);
   GetSessionInt("GAME", "UseTestBuildings", 0);
   GetSessionInt("GAME", "BuildAnywhere", 0);
-  GetSessionInt("GAME", "ShortCreditTime", 0);
+  cl_Credit::s_bShortCreditTime = GetSessionInt("GAME", "ShortCreditTime", 0) != 0;
   // Tooltips are the HUD's: this peer's own setting.
   playcore::i_Game* game = Game();
   s_bExtendedGoodTooltips = game && game->GetSettingInt("DEBUG", "ExtendedGoodTooltips", 0) != 0;
