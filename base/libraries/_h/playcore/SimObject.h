@@ -35,7 +35,8 @@ class cl_SimObject : public kernel::cl_CoreNode {
   virtual bool CleanUp();
   // Destroyed state, no type flags, out of the parent.
   virtual void Remove();
-  // Stores the position; the spatial index is updated only by its UpdatePos.
+  // Stores the position; the spatial index refiles the object only in its UpdatePos, but a filed
+  // object's entry takes the new position at once.
   virtual bool SetPosition(services::cl_Vector3 const& position);
   virtual bool SetRotation(services::cl_Vector3 const& rotation);
   virtual services::cl_Vector3 const& GetPosition() const;

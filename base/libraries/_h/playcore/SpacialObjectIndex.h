@@ -2,7 +2,10 @@
 // (x and z) is cut into square cells of 5000 units, each listing the objects positioned in it.
 // The world owns one index as its child "SpacialObjIndex"; the game files objects with UpdatePos
 // as it moves them. Answers depend only on positions and on the order objects entered their
-// cells, so every peer gets the same ones.
+// cells, so every peer gets the same ones. Each entry keeps a copy of its object's position,
+// refreshed by UpdatePos and by the object's SetPosition, so that a search measures distances
+// without reading every object in the cells; it reads an object only for the type and class tests
+// of one in range.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,7 @@ class cl_SimObject;
 
 struct st_CellEntry {
   cl_SimObject* m_pObject = nullptr;  // not counted: an object leaves its cell before it goes
+  services::cl_Vector3 m_Position;    // the object's position when it was last filed or moved
 };
 
 class i_Cell {
@@ -27,15 +31,25 @@ class i_Cell {
   virtual bool AddEntry(cl_SimObject* object);
   // Swap-removal: the last entry takes the place (and learns its new index).
   virtual bool RemoveEntry(int index);
+  // Takes the object's current position into its entry; false when the entry is not the object's.
+  bool RefreshEntry(int index, cl_SimObject const* object);
 
   std::vector<st_CellEntry> const& GetEntryVector() const { return m_Entries; }
   int GetEntryCount() const { return static_cast<int>(m_Entries.size()); }
   st_CellEntry const& GetEntry(int index) const { return m_Entries[index]; }
   st_CellEntry const& GetFirstEntry() const { return m_Entries.front(); }
   st_CellEntry const& GetLastEntry() const { return m_Entries.back(); }
+  // The least squared ground distance (x and z) from the point to any entry's position; a lower
+  // bound of every entry's distance, infinite for an empty cell.
+  double GroundDistanceSquared(services::cl_Vector3 const& point) const;
 
  private:
+  void Cover(services::cl_Vector3 const& position);
+
   std::vector<st_CellEntry> m_Entries;
+  // A box on the ground holding the positions of all entries (and perhaps of entries gone or
+  // moved on since): it only grows, and starts anew when the cell empties.
+  float m_BoxMinX = 0.0f, m_BoxMaxX = -1.0f, m_BoxMinZ = 0.0f, m_BoxMaxZ = -1.0f;
 };
 
 class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
@@ -53,6 +67,9 @@ class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
   // Files the object into the cell of its position; an object outside the grid is in no cell.
   void UpdatePos(cl_SimObject* object);
   void Remove(cl_SimObject* object);
+  // Takes a filed object's new position into its entry without refiling it (SetPosition calls
+  // this; UpdatePos does it as well).
+  void RefreshPosition(cl_SimObject const* object);
   // -1 for a position outside the grid.
   int GetCellIndexByPosition(services::cl_Vector3 const& position) const;
   bool IsLegalCellCoord(int cx, int cz) const {
@@ -63,6 +80,10 @@ class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
   // The squared distance, or -1 when the object does not qualify.
   static float CheckObject(cl_SimObject* object, services::cl_Vector3 const& centre,
                            int64_t maxSquared, int typeMask, st_ObjectCreateStruct const* cls);
+  // CheckObject on the entry's copy of the position: the same answer, and the object is read only
+  // when it is in range and a type mask or class asks for it.
+  static float CheckEntry(st_CellEntry const& entry, services::cl_Vector3 const& centre,
+                          int64_t maxSquared, int typeMask, st_ObjectCreateStruct const* cls);
   // Appends the qualifying objects in scan order (at most `maxCount`); returns the nearest.
   cl_SimObject* Find(std::vector<cl_SimObject*>& out, services::cl_Vector3 const& centre, int range,
                      int maxCount, int typeMask, st_ObjectCreateStruct const* cls);
@@ -102,7 +123,6 @@ class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
   void Unfile(cl_SimObject* object);
 
   std::unique_ptr<i_Cell[]> m_pCells;
-  std::vector<i_Cell> m_FoundCells;
   // FindNearest's candidates, reused between calls.
   struct st_Candidate {
     int64_t m_Key;       // squared distance, truncated
@@ -110,6 +130,10 @@ class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
     cl_SimObject* m_pObject;
   };
   std::vector<st_Candidate> m_Nearest;
+  // Find's entries of one cell in range, reused between calls.
+  std::vector<uint32_t> m_InRange;
+  // The greatest float whose value is at most `value`.
+  static float FloatAtMost(int64_t value);
   int m_MinX = 0, m_MaxX = 0, m_MinZ = 0, m_MaxZ = 0;
   int m_CellsX = 0, m_CellsZ = 0;
   int m_AreaID = -1;

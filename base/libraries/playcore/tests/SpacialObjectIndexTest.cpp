@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 
 #include "playcore/SpacialObjectIndex.h"
@@ -149,6 +150,125 @@ TEST_F(IndexFixture, FindNearestByRings) {
   EXPECT_EQ(index.FindNearest(found, {200000, 0, 0}, 5000, 10, 0, nullptr), nullptr);
   EXPECT_EQ(index.Find(found, centre, 61000, 10, 0, nullptr), sims[2].Get());
   EXPECT_EQ(found.size(), 4u);
+}
+
+// The searches as they read every object of the cells, for comparison: the cells in scan order
+// and rings, each object's own position, and the nearest by truncated distance, ties by discovery.
+std::vector<cl_SimObject*> ReferenceFind(cl_SpacialObjectIndex const& index, cl_Vector3 const& centre, int range,
+                                         int typeMask) {
+  std::vector<i_Cell> cells;
+  index.GetCellsInRange(cells, centre, range);
+  std::vector<cl_SimObject*> out;
+  for (i_Cell const& cell : cells) {
+    for (st_CellEntry const& entry : cell.GetEntryVector()) {
+      int64_t const maxSquared = static_cast<int64_t>(range) * range;
+      if (cl_SpacialObjectIndex::CheckObject(entry.m_pObject, centre, maxSquared, typeMask, nullptr) >= 0.0f)
+        out.push_back(entry.m_pObject);
+    }
+  }
+  return out;
+}
+
+std::vector<cl_SimObject*> ReferenceNearest(cl_SpacialObjectIndex const& index, cl_Vector3 const& centre,
+                                            int range, int maxCount, int typeMask) {
+  int minX, minZ, maxX, maxZ;
+  index.GetDimensions(minX, minZ, maxX, maxZ);
+  int const cellIndex = index.GetCellIndexByPosition(centre);
+  if (cellIndex < 0) return {};
+  int const cellsX = (maxX - minX) / cl_SpacialObjectIndex::ms_CellSize;
+  int const cx = cellIndex % cellsX, cz = cellIndex / cellsX;
+  int rings = std::min(range / cl_SpacialObjectIndex::ms_CellSize, 40);
+  int64_t const maxSquared = static_cast<int64_t>(range) * range;
+  std::vector<std::pair<int64_t, cl_SimObject*>> found;
+  auto visit = [&](int x, int z) {
+    if (!index.IsLegalCellCoord(x, z)) return;
+    for (st_CellEntry const& entry : index.GetCell(x + z * cellsX)->GetEntryVector()) {
+      float const d = cl_SpacialObjectIndex::CheckObject(entry.m_pObject, centre, maxSquared, typeMask, nullptr);
+      if (d >= 0.0f) found.emplace_back(static_cast<int64_t>(d), entry.m_pObject);
+    }
+  };
+  for (int k = 0; k <= rings; ++k) {
+    // Each ring from its corner of least x and z: along +x, +z, -x, -z.
+    int x = cx - k, z = cz - k;
+    if (k == 0) visit(x, z);
+    int const steps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    for (int side = 0; k > 0 && side < 4; ++side) {
+      for (int i = 0; i < 2 * k; ++i, x += steps[side][0], z += steps[side][1]) visit(x, z);
+    }
+    if (static_cast<int64_t>(found.size()) > maxCount) rings = std::min(rings, k + 1);
+  }
+  std::stable_sort(found.begin(), found.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
+  if (maxCount > 0 && found.size() > static_cast<size_t>(maxCount)) found.resize(static_cast<size_t>(maxCount));
+  std::vector<cl_SimObject*> out;
+  for (auto const& f : found) out.push_back(f.second);
+  return out;
+}
+
+// The index measures from its copies of the positions and skips cells that cannot hold a nearer
+// object; it must answer as reading every object does, in the same order, through moves,
+// removals and type flags. Objects stand on a coarse lattice so that many distances are equal.
+TEST_F(IndexFixture, SearchesAnswerAsReadingEveryObjectDoes) {
+  uint32_t seed = 11;
+  auto next = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  // A 30000-unit square around the origin, on a lattice of 250: nine cells and their neighbours.
+  for (int i = 0; i < 1500; ++i) {
+    Add("s", {static_cast<float>(250 * (next(121) - 60)), static_cast<float>(next(3) * 100),
+              static_cast<float>(250 * (next(121) - 60))});
+    if (next(4) == 0) sims.back()->SetTypeFlags(2);
+  }
+  for (int i = 0; i < 300; ++i) {  // moves, some across cells, and removals
+    cl_RecordingSim* sim = sims[static_cast<size_t>(next(static_cast<int>(sims.size())))];
+    if (next(5) == 0) {
+      index.Remove(sim);
+    } else {
+      sim->SetPosition({static_cast<float>(250 * (next(121) - 60)), 0.0f, static_cast<float>(250 * (next(121) - 60))});
+      index.UpdatePos(sim);
+    }
+  }
+  for (int q = 0; q < 200; ++q) {
+    cl_Vector3 const centre(static_cast<float>(next(30000) - 15000), 0.0f, static_cast<float>(next(30000) - 15000));
+    int const range = 1000 + next(9000);
+    int const typeMask = next(3) == 0 ? 2 : 0;
+    std::vector<cl_SimObject*> found;
+    index.Find(found, centre, range, 1 << 30, typeMask, nullptr);
+    ASSERT_EQ(found, ReferenceFind(index, centre, range, typeMask)) << q;
+    for (int maxCount : {1, 8, 0}) {
+      found.clear();
+      index.FindNearest(found, centre, range, maxCount, typeMask, nullptr);
+      ASSERT_EQ(found, ReferenceNearest(index, centre, range, maxCount, typeMask)) << q << " " << maxCount;
+    }
+  }
+}
+
+// A filed object that moves within the world keeps its cell until the world refiles it, but the
+// searches of its cell see it where it is at once.
+TEST(IndexMoves, AMovedObjectIsFoundWhereItIs) {
+  cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
+  world->SetRenderable(false);
+  ASSERT_TRUE(world->Init());
+  cl_SmartPointer<cl_RecordingSim> sim = MakeSim("moving", {1000, 0, 1000});
+  world->AttachObject(*sim);
+  cl_SpacialObjectIndex* index = world->GetSpacialObjIndex();
+  index->UpdatePos(sim);
+  int const cell = sim->GetCellIndex();
+  sim->SetPosition({4000, 0, 4000});  // the same cell
+  std::vector<cl_SimObject*> found;
+  EXPECT_EQ(index->Find(found, {1000, 0, 1000}, 500, 10, 0, nullptr), nullptr);
+  EXPECT_EQ(index->FindNearest(found, {4100, 0, 4000}, 500, 10, 0, nullptr), sim.Get());
+  // Another cell: filed in the old one until refiled, so neither place finds it.
+  sim->SetPosition({6000, 0, 1000});
+  EXPECT_EQ(sim->GetCellIndex(), cell);
+  found.clear();
+  EXPECT_EQ(index->Find(found, {4000, 0, 4000}, 100, 10, 0, nullptr), nullptr);
+  EXPECT_EQ(index->Find(found, {6000, 0, 1000}, 100, 10, 0, nullptr), nullptr);
+  index->UpdatePos(sim);
+  EXPECT_NE(sim->GetCellIndex(), cell);
+  EXPECT_EQ(index->Find(found, {6000, 0, 1000}, 100, 10, 0, nullptr), sim.Get());
+  index->Remove(sim);
+  world->Exit();
 }
 
 TEST_F(IndexFixture, ExitCheckUnfilesWhatIsLeft) {

@@ -54,6 +54,11 @@ void cl_SimObject::Remove() {
 
 bool cl_SimObject::SetPosition(services::cl_Vector3 const& position) {
   m_Position = position;
+  // The index measures from its copy of the position: a filed object keeps it current, even
+  // where the move leaves it in its old cell until the next UpdatePos.
+  if (m_CellIndex != -1 && m_pWorld) {
+    if (cl_SpacialObjectIndex* index = m_pWorld->GetSpacialObjIndex()) index->RefreshPosition(this);
+  }
   return true;
 }
 

@@ -1,7 +1,9 @@
 #include "playcore/SpacialObjectIndex.h"
 
 #include <algorithm>
-#include <cstddef>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "kernel/SerializeStream.h"
 #include "playcore/SimObject.h"
@@ -17,45 +19,46 @@ namespace {
 constexpr double kCellScale = static_cast<double>(0.0002f);
 // Far beyond any grid, and small enough for an int.
 constexpr double kCoordLimit = 1.0e9;
-// How many entries ahead of the one being tested the searches ask for an object's memory.
-constexpr size_t kPrefetchAhead = 12;
 constexpr long long kMaxCells = 1ll << 20;
 
-// The searches read each candidate object at a scattered place in memory: they ask for it (its
-// first line and the line of its position) some entries ahead, so the reads overlap instead of
-// waiting one after the other. A hint only: what is read and answered does not change.
-class cl_Prefetcher {
- public:
-  void Ask(cl_SimObject const* object) {
-    if (!object) return;
-    if (!m_bOffsetKnown) {
-      // Where the position lies within the object, learned from the first candidate.
-      std::ptrdiff_t const offset = reinterpret_cast<char const*>(&object->GetPosition()) -
-                                    reinterpret_cast<char const*>(object);
-      m_PositionOffset = offset > 0 && offset < 4096 ? offset : 0;
-      m_bOffsetKnown = true;
-    }
-    __builtin_prefetch(object);
-    if (m_PositionOffset) __builtin_prefetch(reinterpret_cast<char const*>(object) + m_PositionOffset);
-  }
-  void AskAhead(std::vector<st_CellEntry> const& entries, size_t index) {
-    if (index + kPrefetchAhead < entries.size()) Ask(entries[index + kPrefetchAhead].m_pObject);
-  }
-  void AskFirst(std::vector<st_CellEntry> const& entries) {
-    for (size_t i = 0; i < entries.size() && i < kPrefetchAhead; ++i) Ask(entries[i].m_pObject);
-  }
-
- private:
-  std::ptrdiff_t m_PositionOffset = 0;
-  bool m_bOffsetKnown = false;
-};
 }  // namespace
 
 bool i_Cell::AddEntry(cl_SimObject* object) {
   if (!object) return false;
-  m_Entries.push_back({object});
+  m_Entries.push_back({object, object->GetPosition()});
+  Cover(object->GetPosition());
   object->SetCellEntryIndex(static_cast<int>(m_Entries.size()) - 1);
   return true;
+}
+
+bool i_Cell::RefreshEntry(int index, cl_SimObject const* object) {
+  if (!object || index < 0 || index >= static_cast<int>(m_Entries.size()) || m_Entries[index].m_pObject != object)
+    return false;
+  m_Entries[index].m_Position = object->GetPosition();
+  Cover(object->GetPosition());
+  return true;
+}
+
+void i_Cell::Cover(services::cl_Vector3 const& position) {
+  // A position that is not a number is never in range of a search: it needs no room.
+  if (position.x != position.x || position.z != position.z) return;
+  if (m_BoxMinX > m_BoxMaxX) {
+    m_BoxMinX = m_BoxMaxX = position.x;
+    m_BoxMinZ = m_BoxMaxZ = position.z;
+    return;
+  }
+  m_BoxMinX = std::min(m_BoxMinX, position.x);
+  m_BoxMaxX = std::max(m_BoxMaxX, position.x);
+  m_BoxMinZ = std::min(m_BoxMinZ, position.z);
+  m_BoxMaxZ = std::max(m_BoxMaxZ, position.z);
+}
+
+double i_Cell::GroundDistanceSquared(services::cl_Vector3 const& point) const {
+  if (m_BoxMinX > m_BoxMaxX) return std::numeric_limits<double>::infinity();
+  double const px = point.x, pz = point.z;
+  double const dx = std::max({static_cast<double>(m_BoxMinX) - px, 0.0, px - static_cast<double>(m_BoxMaxX)});
+  double const dz = std::max({static_cast<double>(m_BoxMinZ) - pz, 0.0, pz - static_cast<double>(m_BoxMaxZ)});
+  return dx * dx + dz * dz;
 }
 
 bool i_Cell::RemoveEntry(int index) {
@@ -63,6 +66,7 @@ bool i_Cell::RemoveEntry(int index) {
   m_Entries[index] = m_Entries.back();
   if (m_Entries[index].m_pObject) m_Entries[index].m_pObject->SetCellEntryIndex(index);
   m_Entries.pop_back();
+  if (m_Entries.empty()) m_BoxMaxX = m_BoxMinX - 1.0f;
   return true;
 }
 
@@ -131,8 +135,11 @@ void cl_SpacialObjectIndex::UpdatePos(cl_SimObject* object) {
   }
   int const now = GetCellIndexByPosition(object->GetPosition());
   // Unfiled and still outside the grid (an object made out there) is reported like one that
-  // leaves; an object staying in its cell is not touched.
-  if (now == old && now != -1) return;
+  // leaves; an object staying in its cell keeps its place and takes the new position.
+  if (now == old && now != -1) {
+    m_pCells[now].RefreshEntry(object->GetCellEntryIndex(), object);
+    return;
+  }
   if (old != -1) Unfile(object);
   if (now == -1) {
     // A cell index formed from an outside coordinate would name another cell or none.
@@ -146,6 +153,12 @@ void cl_SpacialObjectIndex::UpdatePos(cl_SimObject* object) {
 
 void cl_SpacialObjectIndex::Remove(cl_SimObject* object) {
   if (object) Unfile(object);
+}
+
+void cl_SpacialObjectIndex::RefreshPosition(cl_SimObject const* object) {
+  if (!object) return;
+  int const cell = object->GetCellIndex();
+  if (cell >= 0 && cell < GetCellCount()) m_pCells[cell].RefreshEntry(object->GetCellEntryIndex(), object);
 }
 
 int cl_SpacialObjectIndex::GetCellsInRange(std::vector<i_Cell>& out,
@@ -181,32 +194,67 @@ float cl_SpacialObjectIndex::CheckObject(cl_SimObject* object, services::cl_Vect
   return squared;
 }
 
+float cl_SpacialObjectIndex::FloatAtMost(int64_t value) {
+  // A float compares with the integer through double, where both are exact; the greatest float
+  // not above it gives the same answers in single precision.
+  float limit = static_cast<float>(value);
+  if (static_cast<double>(limit) > static_cast<double>(value)) limit = std::nextafter(limit, -HUGE_VALF);
+  return limit;
+}
+
+float cl_SpacialObjectIndex::CheckEntry(st_CellEntry const& entry, services::cl_Vector3 const& centre,
+                                        int64_t maxSquared, int typeMask, st_ObjectCreateStruct const* cls) {
+  cl_SimObject* const object = entry.m_pObject;
+  if (!object) return -1.0f;
+  float const squared = (entry.m_Position - centre).ScalarSquared();
+  if (!(static_cast<double>(squared) <= static_cast<double>(maxSquared))) return -1.0f;
+  // Every object has the flags of an empty mask.
+  if (typeMask != 0 && (object->GetTypeFlags() & typeMask) != typeMask) return -1.0f;
+  if (cls && !cl_Root::IsKindOf(object->GetCreateStruct(), cls)) return -1.0f;
+  return squared;
+}
+
 cl_SimObject* cl_SpacialObjectIndex::Find(std::vector<cl_SimObject*>& out,
                                           services::cl_Vector3 const& centre, int range,
                                           int maxCount, int typeMask,
                                           st_ObjectCreateStruct const* cls) {
   if (maxCount == 0) return nullptr;
-  GetCellsInRange(m_FoundCells, centre, range);
+  // The cells of GetCellsInRange, in its order, read in place.
+  double const dx = static_cast<double>(centre.x) - m_MinX;
+  double const dz = static_cast<double>(centre.z) - m_MinZ;
+  int const x0 = std::max(CellCoord(dx - range), 0);
+  int const x1 = std::min(CellCoord(dx + range), m_CellsX - 1);
+  int const z0 = std::max(CellCoord(dz - range), 0);
+  int const z1 = std::min(CellCoord(dz + range), m_CellsZ - 1);
   int64_t const maxSquared = static_cast<int64_t>(range) * range;
   int64_t best = maxSquared;
   cl_SimObject* nearest = nullptr;
   int count = 0;
-  cl_Prefetcher prefetcher;
-  for (i_Cell const& cell : m_FoundCells) {
-    std::vector<st_CellEntry> const& entries = cell.GetEntryVector();
-    prefetcher.AskFirst(entries);
-    for (size_t i = 0; i < entries.size(); ++i) {
-      prefetcher.AskAhead(entries, i);
-      st_CellEntry const& entry = entries[i];
-      float const distance = CheckObject(entry.m_pObject, centre, maxSquared, typeMask, cls);
-      if (distance < 0.0f) continue;
-      out.push_back(entry.m_pObject);
-      ++count;
-      if (static_cast<double>(distance) < static_cast<double>(best)) {
-        nearest = entry.m_pObject;
-        best = static_cast<int64_t>(distance);
+  float const limit = FloatAtMost(maxSquared);
+  std::vector<uint32_t>& inRange = m_InRange;
+  for (int x = x0; x <= x1; ++x) {
+    for (int z = z0; z <= z1; ++z) {
+      std::vector<st_CellEntry> const& entries = m_pCells[x + z * m_CellsX].GetEntryVector();
+      // First the entries in range by their positions alone, without a branch per entry (most
+      // of a cell is either side of the circle, at random); then those in full order.
+      inRange.resize(entries.size());
+      size_t found = 0;
+      for (size_t i = 0; i < entries.size(); ++i) {
+        inRange[found] = static_cast<uint32_t>(i);
+        found += (entries[i].m_Position - centre).ScalarSquared() <= limit ? 1 : 0;
       }
-      if (count == maxCount) return nearest;
+      for (size_t k = 0; k < found; ++k) {
+        st_CellEntry const& entry = entries[inRange[k]];
+        float const distance = CheckEntry(entry, centre, maxSquared, typeMask, cls);
+        if (distance < 0.0f) continue;
+        out.push_back(entry.m_pObject);
+        ++count;
+        if (static_cast<double>(distance) < static_cast<double>(best)) {
+          nearest = entry.m_pObject;
+          best = static_cast<int64_t>(distance);
+        }
+        if (count == maxCount) return nearest;
+      }
     }
   }
   return nearest;
@@ -225,19 +273,38 @@ cl_SimObject* cl_SpacialObjectIndex::FindNearest(std::vector<cl_SimObject*>& out
       std::max(std::max(cx, m_CellsX - 1 - cx), std::max(cz, m_CellsZ - 1 - cz));
   rings = std::min(rings, lastInside);
   int64_t const maxSquared = static_cast<int64_t>(range) * range;
+  // By truncated distance, equal keys in the order of discovery. With a count asked for, only
+  // that many are kept, as a heap whose top is the worst kept: the same answer as sorting every
+  // candidate, without holding them all.
+  auto before = [](st_Candidate const& a, st_Candidate const& b) {
+    return a.m_Key != b.m_Key ? a.m_Key < b.m_Key : a.m_Found < b.m_Found;
+  };
   std::vector<st_Candidate>& found = m_Nearest;
   found.clear();
-  cl_Prefetcher prefetcher;
+  size_t const keep = maxCount <= 0 ? SIZE_MAX : static_cast<size_t>(maxCount);
+  uint32_t discovered = 0;
   auto visit = [&](int x, int z) {
     if (!IsLegalCellCoord(x, z)) return;
-    std::vector<st_CellEntry> const& entries = m_pCells[x + z * m_CellsX].GetEntryVector();
-    prefetcher.AskFirst(entries);
-    for (size_t i = 0; i < entries.size(); ++i) {
-      prefetcher.AskAhead(entries, i);
-      st_CellEntry const& entry = entries[i];
-      float const distance = CheckObject(entry.m_pObject, centre, maxSquared, typeMask, cls);
-      if (distance >= 0.0f)
-        found.push_back({static_cast<int64_t>(distance), static_cast<uint32_t>(found.size()), entry.m_pObject});
+    i_Cell const& cell = m_pCells[x + z * m_CellsX];
+    // Once more were found than asked for, the last ring is fixed whatever this cell holds; a
+    // cell then whose every position lies beyond the worst kept can change nothing. The bound
+    // leaves room for the rounding of the single-precision distances.
+    if (keep != SIZE_MAX && static_cast<int64_t>(discovered) > maxCount &&
+        cell.GroundDistanceSquared(centre) * (1.0 - 1.0e-5) > static_cast<double>(found.front().m_Key) + 1.0) {
+      return;
+    }
+    for (st_CellEntry const& entry : cell.GetEntryVector()) {
+      float const distance = CheckEntry(entry, centre, maxSquared, typeMask, cls);
+      if (distance < 0.0f) continue;
+      st_Candidate const candidate{static_cast<int64_t>(distance), discovered++, entry.m_pObject};
+      if (found.size() < keep) {
+        found.push_back(candidate);
+        if (keep != SIZE_MAX) std::push_heap(found.begin(), found.end(), before);
+      } else if (before(candidate, found.front())) {
+        std::pop_heap(found.begin(), found.end(), before);
+        found.back() = candidate;
+        std::push_heap(found.begin(), found.end(), before);
+      }
     }
   };
   static constexpr int kSteps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
@@ -254,17 +321,15 @@ cl_SimObject* cl_SpacialObjectIndex::FindNearest(std::vector<cl_SimObject*>& out
         }
       }
     }
-    if (static_cast<int64_t>(found.size()) > maxCount) rings = std::min(rings, k + 1);
+    if (static_cast<int64_t>(discovered) > maxCount) rings = std::min(rings, k + 1);
   }
   if (found.empty()) return nullptr;
-  // By truncated distance, equal keys in the order of discovery; only the first `take` are put
-  // in order.
-  size_t const take = maxCount <= 0 ? found.size() : std::min<size_t>(found.size(), maxCount);
-  std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(take), found.end(),
-                    [](st_Candidate const& a, st_Candidate const& b) {
-                      return a.m_Key != b.m_Key ? a.m_Key < b.m_Key : a.m_Found < b.m_Found;
-                    });
-  for (size_t i = 0; i < take; ++i) out.push_back(found[i].m_pObject);
+  if (keep != SIZE_MAX) {
+    std::sort_heap(found.begin(), found.end(), before);
+  } else {
+    std::sort(found.begin(), found.end(), before);
+  }
+  for (st_Candidate const& candidate : found) out.push_back(candidate.m_pObject);
   found.clear();
   return out.empty() ? nullptr : out.front();
 }
