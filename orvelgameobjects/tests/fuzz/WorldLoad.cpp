@@ -12,6 +12,7 @@
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "playcore/PlaycoreLib.h"
+#include "playcore/SimObject.h"
 #include "services/MemStream.h"
 
 using namespace yarvo::orvelgameobjects;
