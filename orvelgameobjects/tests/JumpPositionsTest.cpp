@@ -14,6 +14,7 @@
 #include "input/Testing.h"
 #include "kernel/SingletonManager.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Sim.h"
 #include "shellkit/input/DeviceManager.h"
 #include "shellkit/input/InputLibrary.h"
@@ -29,7 +30,7 @@ using t_Calls = std::vector<std::string>;
 
 namespace {
 
-// A room and a cart, as their parts of the game will bring them, registered under their names.
+// A room, as its part of the game will bring it, registered under its name.
 class cl_RoomDouble : public cl_OrvelObject {
  public:
   st_ObjectCreateStruct* GetCreateStruct() const override;
@@ -37,14 +38,6 @@ class cl_RoomDouble : public cl_OrvelObject {
 cl_Root* MakeRoom() { return new cl_RoomDouble(); }
 st_ObjectCreateStruct g_RoomCS("cl_Room", &MakeRoom, &cl_OrvelObject::m_cs, 0);
 st_ObjectCreateStruct* cl_RoomDouble::GetCreateStruct() const { return &g_RoomCS; }
-
-class cl_CartDouble : public cl_OrvelObject {
- public:
-  st_ObjectCreateStruct* GetCreateStruct() const override;
-};
-cl_Root* MakeCart() { return new cl_CartDouble(); }
-st_ObjectCreateStruct g_CartCS("cl_Cart", &MakeCart, &cl_OrvelObject::m_cs, 0);
-st_ObjectCreateStruct* cl_CartDouble::GetCreateStruct() const { return &g_CartCS; }
 
 // A character model that counts its set-ups.
 class cl_ModelDouble : public cl_CharacterModel {
@@ -81,7 +74,7 @@ class JumpPositionsTest : public OrvelWorldFixture {
     cl_SmartPointer<cl_RoomDouble> room = new cl_RoomDouble();
     building->AddChild(*room);
     Enter(room, kRoom);
-    Place(Enter(cl_SmartPointer<cl_CartDouble>(new cl_CartDouble()), kCart), {4, 0, 4});
+    Place(Enter(cl_SmartPointer<cl_Cart>(new cl_Cart()), kCart), {4, 0, 4});
     cl_SmartPointer<playcore::cl_SimObject> terrain =
         yarvo::DynamicCast<playcore::cl_SimObject>(cl_ClassRegistrar::CreateObject("cl_Terrain"));
     ASSERT_TRUE(terrain);
