@@ -48,6 +48,7 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_TerrainDecorator", true},
     {"cl_SimMemory", true},
     {"cl_Credit", true},
+    {"cl_FogOfWar", false},
 };
 
 void RegisterWorldParts() {

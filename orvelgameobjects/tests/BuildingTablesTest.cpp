@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "OrvelWorldFixture.h"
+#include "WorldSavegame.h"
+#include "playcore/SimulationController.h"
+#include "services/MemStream.h"
 #include "playcore/DualMap.h"
 #include "services/Database.h"
 #include "services/FileSystem.h"
@@ -278,6 +281,22 @@ TEST_F(BuildingTablesTest, SettingsAndMapTypeChooseTheModels) {
   EXPECT_FALSE(Info(2).hasWallEdge[0]);
   EXPECT_EQ(Info(2).buildmode, 3);  // locators skipped, nothing cleared
   EXPECT_EQ(Lines("@Locator"), 0);
+}
+
+// Test models and locators change where buildings may stand, so a loaded world builds its table
+// from the values its session carries, whatever the loading peer's own settings say.
+TEST_F(BuildingTablesTest, ALoadedWorldTakesTestModelsAndLocatorsFromItsSession) {
+  Load();
+  m_spWorld->SetValueInt(playcore::cl_SimulationController::SessionPropertyName("GAME", "UseTestBuildings").c_str(), 1);
+  std::vector<unsigned char> const bytes = worldsave::SaveWorld(*m_spWorld);
+  m_spGame->SetSettingInt("GAME", "UseTestBuildings", 0);
+  m_spGame->SetSettingInt("GAME", "BuildAnywhere", 1);
+  yarvo::services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
+  cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(Path(2), "buildings/Test_Building");
+  EXPECT_TRUE(Info(2).hasWallEdge[0]);  // the session's BuildAnywhere is 0: locators were read
+  loaded->Exit();
 }
 
 // A model path from the tables never reaches a file outside the objects folder.

@@ -1,7 +1,9 @@
 // Two game worlds fed the same commands through the local relay for three game hours write the
-// same sync log: the clock, its pings and every draw of the worlds' generators happen in the same
-// order whatever the objects' addresses.
+// same sync log and end with the same save: the clock, its pings and every draw of the worlds'
+// generators happen in the same order whatever the objects' addresses.
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "GameLockstepFixture.h"
@@ -70,6 +72,97 @@ TEST_F(GameLockstepTest, TwoWorldsFedTheSameCommandsForThreeGameHoursWriteEqualS
   // Every frame logs its length twice; every draw of every ping is in the log too.
   EXPECT_GT(first.size(), static_cast<size_t>(kTurns * 2 + kObjects * 180) * 16);
   EXPECT_EQ(first, second);
+}
+
+
+// ---- saves compared
+
+// The world's save with one player's view put aside: the jump positions and the remembered
+// outdoor camera are each peer's own and differ between peers by design, so a comparison of two
+// peers' saves masks them. (The followed object is not saved at all.)
+std::vector<unsigned char> MaskedSave(cl_OrvelWorld& world) {
+  std::vector<cl_OrvelWorld::t_JumpPosition> kept;
+  for (int i = 0; i < cl_OrvelWorld::kJumpPositionCount; ++i) {
+    kept.push_back(*world.GetJumpPosition(i));
+    *world.GetJumpPosition(i) = cl_OrvelWorld::t_JumpPosition();
+  }
+  yarvo::services::cl_Vector3 camera;
+  float zoom = 0.0f;
+  float rotation = 0.0f;
+  world.RetrieveTerrainCamera(camera, zoom, rotation);
+  yarvo::services::cl_Vector3 none;
+  world.MemorizeTerrainCamera(none, -1.0f, -1.0f);
+  std::vector<unsigned char> bytes = WorldBytes(world);
+  for (int i = 0; i < cl_OrvelWorld::kJumpPositionCount; ++i) *world.GetJumpPosition(i) = kept[static_cast<size_t>(i)];
+  world.MemorizeTerrainCamera(camera, zoom, rotation);
+  return bytes;
+}
+
+struct st_SavedRun {
+  std::vector<size_t> m_TurnSaves;  // a hash of the masked save after each turn
+  std::vector<unsigned char> m_Last;    // the last masked save
+  std::vector<unsigned char> m_LastUnmasked;
+};
+
+constexpr int kPerturbedTurn = 600;
+
+// A game as RunGame plays it, with one more object made at kPerturbedTurn under `extraName`,
+// and this peer's own view (`view`) set on its world; the world saved after every turn.
+st_SavedRun RunGameSaves(GameLockstepTest& test, char const* extraName, int view) {
+  cl_BareGame& game = test.MakeGame();
+  auto controller = test.StartGame(game, 1234);
+  cl_OrvelWorld& world = GameLockstepTest::WorldOf(*controller);
+  world.GetJumpPosition(view)->m_Position = yarvo::services::cl_Vector3(1.0f * static_cast<float>(view), 2.0f, 3.0f);
+  world.GetJumpPosition(view)->m_bStored = true;
+  yarvo::services::cl_Vector3 camera(static_cast<float>(view), 0.0f, 0.0f);
+  world.MemorizeTerrainCamera(camera, 0.5f * static_cast<float>(view), 1.0f);
+  for (int i = 0; i < kObjects; ++i) {
+    auto create = CreateWalker("drawing", static_cast<float>(i));
+    create->SetValueString("ClassName", "cl_DrawingObject");
+    controller->ProcessCommand(*create);
+  }
+  st_SavedRun run;
+  for (int turn = 0; turn < kTurns; ++turn) {
+    if (turn % 97 == 5) {
+      cl_SmartPointer<yarvo::orvelgameobjects::cl_RemoteKeyCommand> key =
+          new yarvo::orvelgameobjects::cl_RemoteKeyCommand();
+      key->m_aiKeyValues[0] = turn;
+      controller->ProcessCommand(static_cast<cl_Command&>(*key));
+    }
+    if (turn % 131 == 7) controller->ProcessCommand(*Move(2 + turn % kObjects, 1.0f, 2.0f));
+    if (turn == kPerturbedTurn) {
+      auto extra = CreateWalker(extraName, 0.0f);
+      extra->SetValueString("ClassName", "cl_DrawingObject");
+      controller->ProcessCommand(*extra);
+    }
+    game.Turn(*controller, 0.1f);
+    std::vector<unsigned char> const bytes = MaskedSave(world);
+    run.m_TurnSaves.push_back(std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size())));
+    if (turn + 1 == kTurns) run.m_Last = bytes;
+  }
+  run.m_LastUnmasked = WorldBytes(world);
+  controller->Exit();
+  return run;
+}
+
+// Two worlds fed the same commands through the local relay for three game hours end with the
+// same save, whatever each peer's own view; one command that differs shows in the save of the
+// frame that executes it, and not before.
+TEST_F(GameLockstepTest, TwoWorldsFedTheSameCommandsEndWithTheSameSaveAndADifferentCommandShowsAtItsFrame) {
+  st_SavedRun const first = RunGameSaves(*this, "extra", 3);
+  st_SavedRun const second = RunGameSaves(*this, "extra", 17);
+  EXPECT_EQ(first.m_Last, second.m_Last);
+  EXPECT_EQ(first.m_TurnSaves, second.m_TurnSaves);
+  EXPECT_NE(first.m_LastUnmasked, second.m_LastUnmasked);  // the views differ, as they may
+
+  st_SavedRun const perturbed = RunGameSaves(*this, "other", 3);
+  size_t differs = 0;
+  while (differs < first.m_TurnSaves.size() && first.m_TurnSaves[differs] == perturbed.m_TurnSaves[differs]) ++differs;
+  // The command was issued at its turn and runs in the frame the relay sets for it, two frames on.
+  EXPECT_GE(differs, static_cast<size_t>(kPerturbedTurn));
+  EXPECT_LE(differs, static_cast<size_t>(kPerturbedTurn + 3));
+  EXPECT_NE(first.m_Last, perturbed.m_Last);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The HUD module and the camera controller of the program, as recording doubles: attached to the
 // probe game as "Hud" (so found at "\Application\Game\Hud") and "CameraCtrl". The HUD keeps a copy
 // of every HUD event it is given, as the program's HUD keeps what it shows, and the type of every
-// framework command; the camera notes every move it is told to make.
+// framework command; the camera notes every move it is told to make, and shows the area and the
+// cutscene a test gives it.
 #pragma once
 
 #include <functional>
@@ -90,10 +91,30 @@ class cl_CameraCtrlDouble : public yarvo::orvelgameobjects::cl_OrvelCameraCtrl {
     return true;
   }
 
+  void EnterBuilding(yarvo::orvelgameobjects::cl_OrvelObject* building, yarvo::playcore::cl_SimObject* room) override {
+    m_pBuilding = building;
+    cl_OrvelCameraCtrl::EnterBuilding(building, room);
+    m_Calls.push_back("EnterBuilding");
+  }
+  void EnterTerrain() override {
+    cl_OrvelCameraCtrl::EnterTerrain();
+    m_Calls.push_back("EnterTerrain");
+  }
+  void SetTerrainCamera(yarvo::services::cl_Vector3 const& position, float, float) override {
+    m_Position = position;
+    m_Calls.push_back("SetTerrainCamera");
+  }
+  // The area a test names, else the controller's own answer.
+  int GetCurrentAreaID() override { return m_AreaID >= 0 ? m_AreaID : cl_OrvelCameraCtrl::GetCurrentAreaID(); }
+  yarvo::kernel::cl_CoreNode* GetCutscene() override { return m_spCutscene; }
+
   yarvo::services::cl_Vector3 m_Position;
   yarvo::services::cl_Vector3 m_Rotation;
   float m_fZoom = 1.0f;
   std::vector<std::string> m_Calls;
+  yarvo::orvelgameobjects::cl_OrvelObject* m_pBuilding = nullptr;  // the last building entered
+  int m_AreaID = -1;
+  cl_SmartPointer<yarvo::kernel::cl_CoreNode> m_spCutscene;  // set: a cutscene runs
 };
 
 }  // namespace huddouble

@@ -800,6 +800,13 @@ TEST_F(MarketTest, OlderRecordsLoadAsTheirVersionsWrote) {
 
     bool loaded = false;
     cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(bytes, &loaded);
+    if (c.oldestWorld) {
+      // A world before version 29 keeps its action's data in place, which this build cannot read
+      // until the action comes: the load fails whole instead of reading on behind a misread world.
+      EXPECT_FALSE(loaded);
+      if (again) again->Exit();
+      continue;
+    }
     ASSERT_TRUE(loaded);
     auto* market = yarvo::DynamicCast<cl_Market>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(old->GetID())));
     ASSERT_NE(market, nullptr);

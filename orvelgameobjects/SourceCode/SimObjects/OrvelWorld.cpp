@@ -10,6 +10,7 @@
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/BattleCtrl.h"
+#include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/Command.h"
@@ -160,9 +161,12 @@ void cl_OrvelWorld::ReadSessionSettings() {
   // earlier session of this process used.
   float const hitpoints = GetSessionFloat("GAME", "ObjectsHaveXHitpoints", -1.0f);
   s_fObjectsHaveXHitpoints = hitpoints > 0.0f ? hitpoints : -1.0f;
-  // Read at the game start; fixed here with the others so that the world carries it from the
-  // start.
+  // Read at the game start and by the building tables; fixed here with the others so that the
+  // world carries them from the start.
   GetSessionInt("OPTIONS", kDifficultyKey, kDifficultyDefault);
+  GetSessionInt("GAME", "UseTestBuildings", 0);
+  GetSessionInt("GAME", "BuildAnywhere", 0);
+  cl_Credit::s_bShortCreditTime = GetSessionInt("GAME", "ShortCreditTime", 0) != 0;
   // Tooltips are the HUD's: this peer's own setting.
   playcore::i_Game* game = Game();
   s_bExtendedGoodTooltips = game && game->GetSettingInt("DEBUG", "ExtendedGoodTooltips", 0) != 0;
@@ -206,12 +210,6 @@ bool cl_OrvelWorld::InitPhysicsData() {
   }
   if (!IsEditor()) m_spDecoratorManager = FindChildOfClass("TerrainDecorators", "cl_TerrainDecorator");
   return cl_SimWorld::InitPhysicsData();
-}
-
-bool cl_OrvelWorld::PostLoadObjects(kernel::cl_SerializeStream& stream) {
-  bool const result = cl_SimWorld::PostLoadObjects(stream);
-  ReadSessionSettings();
-  return result;
 }
 
 bool cl_OrvelWorld::GameStart() {

@@ -159,7 +159,7 @@ void ApplyLocators(st_ModelLocators const& locators, t_BuildingInfo& info) {
 
 // ---- loading
 
-bool cl_OrvelWorld::LoadBuildingTables() {
+bool cl_OrvelWorld::LoadBuildingTables(cl_OrvelWorld* session) {
   m_Building.clear();
   services::cl_Database* database = services::cl_Database::GetInstance();
   services::cl_Table const* types = database ? database->GetTable("BuildingTypes") : nullptr;
@@ -177,8 +177,12 @@ bool cl_OrvelWorld::LoadBuildingTables() {
 
   services::cl_Table const* buildings = database->GetTable("Buildings");
   if (!buildings) return false;
-  bool const testBuildings = GameSettingInt("GAME", "UseTestBuildings", 0) > 0;
-  bool const buildAnywhere = GameSettingInt("GAME", "BuildAnywhere", 0) == 1;
+  // Both change where buildings may stand, so every peer takes them from the session.
+  auto setting = [session](char const* key) {
+    return session ? session->GetSessionInt("GAME", key, 0) : GameSettingInt("GAME", key, 0);
+  };
+  bool const testBuildings = setting("UseTestBuildings") > 0;
+  bool const buildAnywhere = setting("BuildAnywhere") == 1;
   std::map<std::string, st_ModelLocators> models;
   for (int row = 0; row <= buildings->GetMaxRecordID(); ++row) {
     services::cl_Record const* record = buildings->GetRecord(row);

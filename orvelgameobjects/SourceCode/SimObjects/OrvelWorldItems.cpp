@@ -97,9 +97,9 @@ char const* NameOrMissing(t_ItemInfo const* item) {
 
 // ---- loading
 
-void cl_OrvelWorld::FillProductInfo() {
+void cl_OrvelWorld::FillProductInfo(cl_OrvelWorld* session) {
   m_ItemDataInitialized = true;
-  if (!LoadBuildingTables()) return;
+  if (!LoadBuildingTables(session)) return;
   if (!LoadItemTable()) return;
   // Without upgrades the prices stay uncomputed.
   if (!LoadItemProducers()) return;

@@ -44,10 +44,10 @@ inline bool ReadUnicodeText(kernel::cl_SerializeStream& stream, kernel::cl_Unico
   return true;
 }
 
-// Whether `count` values of `size` bytes are left to read (a count from the bytes may be as large
-// as it likes: the product is taken in 64 bits).
+// Whether `count` values of `size` bytes are left to read; never for a negative count. The
+// product is taken in 64 bits: a damaged count must not wrap round to a small one.
 inline bool Holds(kernel::cl_SerializeStream& stream, int count, int size) {
-  return static_cast<long long>(stream.BytesLeft()) >= static_cast<long long>(count) * size;
+  return count >= 0 && size >= 0 && static_cast<long long>(count) * size <= stream.BytesLeft();
 }
 
 }  // namespace yarvo::orvelgameobjects::record

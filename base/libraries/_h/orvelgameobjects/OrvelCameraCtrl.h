@@ -27,9 +27,15 @@ class cl_OrvelCameraCtrl : public playcore::cl_CameraCtrl {
   // The room the camera shows; null outdoors.
   playcore::cl_SimObject* GetRoom() const { return m_Room.Get(); }
   // The camera goes into the building and shows the room.
-  void EnterBuilding(cl_OrvelObject* building, playcore::cl_SimObject* room);
+  virtual void EnterBuilding(cl_OrvelObject* building, playcore::cl_SimObject* room);
   // The camera returns to the terrain.
-  void EnterTerrain();
+  virtual void EnterTerrain();
+  // The identifier of what the camera shows: the room, else the world's terrain; -1 for neither.
+  virtual int GetCurrentAreaID();
+  // The cutscene being shown; null when none is.
+  virtual kernel::cl_CoreNode* GetCutscene() { return nullptr; }
+  // Outdoors: the camera looks at `position`; a zoom or rotation of -1.0 keeps the current one.
+  virtual void SetTerrainCamera(services::cl_Vector3 const& position, float zoom, float rotation);
 
  private:
   cl_WeakPointer<playcore::cl_SimObject> m_Room;

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "kernel/SerializeStream.h"
 #include "kernel/SmartPointer.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/ItemInfo.h"
@@ -460,9 +461,10 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   static constexpr float kStandardLabourFactor = 7.0f;
 
   // Loads the building-type, building and item tables from the game database and computes the
-  // item prices. Every world load calls it before any object of that world is made; the tables
-  // are the process's, shared by all worlds.
-  static void FillProductInfo();
+  // item prices. Every world load calls it; the tables are the process's, shared by all worlds.
+  // The settings that shape the building table (test models, locators) are the session values
+  // of `session`; without a world, this peer's settings.
+  static void FillProductInfo(cl_OrvelWorld* session = nullptr);
   static bool IsItemDataInitialized() { return m_ItemDataInitialized; }
 
   // Null for an ID the table does not hold (IDs outside 16 bits included).
@@ -572,10 +574,90 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
  private:
   // Fills the building-type and building tables; false when a table is missing, which ends
   // the whole load there.
-  static bool LoadBuildingTables();
+  static bool LoadBuildingTables(cl_OrvelWorld* session);
 
   static t_BuildingMap m_Building;
   static t_BuildingTypeMap m_BuildingType;
+
+  // World savegame
+ public:
+  // The world's own section marker, written first; a file with a newer section is refused.
+  static constexpr int32_t kSaveSection = 42;
+  // How many bytes the trading posts' goods take in the record: 15 records of five 4-byte fields.
+  static constexpr int32_t kKontorBlockSize = kKontorGoodCount * 20;
+
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  // A damaged part, a newer section or data of a class this build cannot read fails the load.
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+  // The classes a savegame may create: the framework's world classes and the game's own. A
+  // savegame is outside input, so a stream naming any other class is refused.
+  static std::vector<kernel::cl_SerializeStream::st_AllowedClass> SavegameClasses();
+  // Loads a savegame (or a world file) whose root is a world; null, with a log line, when the
+  // stream fails or holds no world.
+  static cl_SmartPointer<cl_OrvelWorld> LoadSavegame(kernel::i_DataStream& source);
+
+ private:
+  // Reads the parts of the record after the framework's into `record`; false when one is damaged.
+  struct st_LoadedRecord;
+  bool LoadAfterFramework(kernel::cl_SerializeStream& stream, unsigned version, st_LoadedRecord& record);
+
+  // What Load found, for LinkObjects and PostLoadObjects: the stream's class version of the world
+  // (and whether the record held the framework's part only), whether it read the action's link
+  // before the framework's part, and the identifiers of the dead men whose links follow.
+  unsigned m_LoadVersion = 0;
+  bool m_bLoadedFrameworkOnly = false;
+  bool m_bLinkBeforeFramework = false;
+  std::vector<int32_t> m_LoadedDeadMen;
+  bool m_bLoadedScripts = false;
+
+  // Camera jump positions and view state
+ public:
+  // One player's view of the world, kept with it and saved in its record: the jump positions,
+  // the remembered outdoor camera and the followed object. Peers differ here by design (each
+  // stores and recalls for its own player), so no simulation code reads any of it, and a
+  // comparison of two peers' saves masks it.
+  static constexpr int kJumpPositionCount = 22;
+  struct t_JumpPosition {
+    services::cl_Vector3 m_Position;
+    services::cl_Vector3 m_Rotation;
+    std::vector<int32_t> m_ObjectIDs;  // empty: a camera view
+    bool m_bStored = false;
+    float m_fZoom = 0.0f;
+  };
+
+  // Every record at position (-1, -1, -1) and not stored; the rest is kept.
+  void InitJumpPositions();
+  // Stores the HUD's selection, or (with `cameraView`, or without a selection) the camera view.
+  void SetJumpPositions(int index, bool cameraView);
+  // Selects the remembered objects, or moves the camera to them or to the remembered view.
+  void RecallJumpPosition(int index);
+  // Null outside 0..21.
+  t_JumpPosition const* GetJumpPosition(int index) const;
+  t_JumpPosition* GetJumpPosition(int index);
+  void MemorizeTerrainCamera(services::cl_Vector3& position, float zoom, float rotation);
+  void RetrieveTerrainCamera(services::cl_Vector3& position, float& zoom, float& rotation);
+  // The camera controller's position; false, `position` untouched, without the controller.
+  bool GetCameraPosition(services::cl_Vector3& position);
+  // The HUD's selection node "\Application\Game\Hud" child "Selection", or null.
+  static kernel::cl_CoreNode* GetSelectionNode();
+  bool AddSelection(playcore::cl_SimObject* object, bool clear);
+  bool HudSelect(cl_OrvelObject* object);
+  // Locks or frees the mouse at (x, y) through the input library, showing or hiding the cursors.
+  void LockMousePos(bool lock, bool hideCursor, int x, int y);
+  // The outdoor scene came back into view: the sims' character models are set up again.
+  bool ProcessCameraSceneChange(drawcore::i_Scene3D* scene);
+
+ private:
+  // Moves the camera to the first remembered object that exists; true when that ends the recall.
+  bool MoveCameraToJumpPosition(t_JumpPosition const& record);
+  void SelectJumpPosition(t_JumpPosition const& record);
+
+  t_JumpPosition m_JumpPositions[kJumpPositionCount];
+  services::cl_Vector3 m_TerrainCameraPos;
+  float m_fTerrainCameraZoom = -1.0f;
+  float m_fTerrainCameraRotation = -1.0f;
 };
 
 }  // namespace yarvo::orvelgameobjects

@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "kernel/SmartPointer.h"
 #include "kernel/UnicodeString.h"
+#include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/OrvelObject.h"
 
@@ -63,6 +65,11 @@ class cl_Sim : public cl_OrvelObject {
 
   // ---- what markets ask ----
 
+  // ---- what the world's view asks (character model) ----
+  // Null while the sim has no model.
+  cl_CharacterModel* GetCharacterModel() const { return m_spCharacterModel; }
+  void SetCharacterModel(cl_CharacterModel* model) { m_spCharacterModel = model; }
+
  private:
   // ---- what settlements ask (offices) ----
   int32_t m_iOfficeSettlementID = -1;
@@ -77,6 +84,9 @@ class cl_Sim : public cl_OrvelObject {
   std::unique_ptr<cl_CharacterSystem> m_pCharacterSystem;
   int32_t m_iProfession = 0;
   int32_t m_iCharacterClass = 0;
+
+  // ---- what the world's view asks (character model) ----
+  cl_SmartPointer<cl_CharacterModel> m_spCharacterModel;
 };
 
 }  // namespace yarvo::orvelgameobjects

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/CoreNode.h"
+#include "kernel/SerializeStream.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 
@@ -142,6 +143,10 @@ class cl_CommandDispatcher : public kernel::cl_CoreNode {
     bool m_WithDerived;
   };
   static std::vector<st_WorldClass> const& GetWorldClassList();
+  // Every class a world's stream may create: the framework's world classes (objects, events,
+  // measures, scripts, path searches, properties) and those added above. A joiner's world and a
+  // savegame are both outside input and are limited to these.
+  static std::vector<kernel::cl_SerializeStream::st_AllowedClass> GetWorldStreamClasses();
 
   static constexpr int kNetClassSlots = 255;
   static constexpr int kNetClassLimit = 254;

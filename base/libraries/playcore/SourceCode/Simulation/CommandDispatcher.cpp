@@ -13,6 +13,7 @@
 #include "playcore/SimFrameCommand.h"
 #include "os/Clock.h"
 #include "playcore/SimulationController.h"
+#include "DispatcherWire.h"
 #include "Wire.h"
 
 namespace yarvo::playcore {
@@ -192,6 +193,10 @@ void cl_CommandDispatcher::ResetWorldClasses() { WorldClasses().clear(); }
 
 std::vector<cl_CommandDispatcher::st_WorldClass> const& cl_CommandDispatcher::GetWorldClassList() {
   return WorldClasses();
+}
+
+std::vector<kernel::cl_SerializeStream::st_AllowedClass> cl_CommandDispatcher::GetWorldStreamClasses() {
+  return dispatch::WorldClasses();
 }
 
 cl_CommandDispatcher::st_AliasWorld::st_AliasWorld(cl_SimulationController* controller) {
