@@ -60,3 +60,5 @@ INSERT INTO Items VALUES (22, 'Wine',        4, 2,11, 4, 1, 0.0, 30.0,  1.0,  0,
 -- Not traded: a herd animal, and a letter written by a measure (no ingredients, no work: 1.0).
 INSERT INTO Items VALUES (23, 'Cow',         6, 0, 0, 0, 1, 0.0, 50.0, 20.0,  0,   0,  0, 1.0, 0, 0, 0, 0, 0, 0, 0);
 INSERT INTO Items VALUES (24, 'Letter',      7, 0, 0, 0, 0, 0.0,  0.0,  0.1,  0,   0,  0, 1.0, 1, 0, 0, 0, 0, 0, 0);
+-- Salt: every town's market keeps a demand of at least five a day.
+INSERT INTO Items VALUES (61, 'Salt',        1, 2, 0, 0, 4, 1.0,  3.0,  1.0,  0,  20, 80, 1.0, 0, 0, 0, 0, 0, 0, 0);

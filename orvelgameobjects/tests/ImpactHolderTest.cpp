@@ -20,22 +20,6 @@ class cl_ImpactWatcher : public cl_OrvelObject {
   std::vector<std::pair<int, float>> m_Reports;
 };
 
-// A game object whose record carries its impacts, as the game object's own record will.
-class cl_ImpactCarrier : public cl_OrvelObject {
-  YARVO_DECLARE_CLASS()
-
- public:
-  char const* NameOfClass() const override { return "cl_ImpactCarrier"; }
-  char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
-  bool Save(yarvo::kernel::cl_SerializeStream& stream) override {
-    return cl_OrvelObject::Save(stream) && m_ImpactHolder.Save(stream);
-  }
-  bool Load(yarvo::kernel::cl_SerializeStream& stream) override {
-    return cl_OrvelObject::Load(stream) && m_ImpactHolder.Load(stream);
-  }
-};
-YARVO_IMPLEMENT_CLASS(cl_ImpactCarrier, cl_OrvelObject, 0)
-
 namespace {
 
 // 1 adds (default 1), 2 is an upper limit (default 15), 3 a bit set, 4 multiplies (default 2),
@@ -183,7 +167,7 @@ TEST_F(ImpactHolderTest, MoreImpactTypesThanTheLookupHoldsAreLoggedAndCut) {
 
 // Save, load into a fresh world, save: the same bytes, and the loaded holder answers alike.
 TEST_F(ImpactHolderTest, TheRecordRoundTripsThroughAWorld) {
-  auto* carrier = Make<cl_ImpactCarrier>("cl_ImpactCarrier");
+  auto* carrier = Make();
   ASSERT_NE(carrier, nullptr);
   i_GLImpactHolder& holder = carrier->GetImpactHolder();
   holder.AddImpact(Entry(1, 5.0f, 7));
@@ -196,7 +180,7 @@ TEST_F(ImpactHolderTest, TheRecordRoundTripsThroughAWorld) {
   ASSERT_TRUE(loaded);
   ASSERT_NE(yarvo::DynamicCast<cl_OrvelWorld>(static_cast<yarvo::cl_Root*>(again.Get())), nullptr);
   EXPECT_EQ(worldsave::SaveWorld(*again), first);
-  auto* copy = yarvo::DynamicCast<cl_ImpactCarrier>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(carrier->GetID())));
+  auto* copy = yarvo::DynamicCast<cl_OrvelObject>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(carrier->GetID())));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->GetImpactHolder().GetImpactVector().size(), holder.GetImpactVector().size());
   EXPECT_EQ(copy->GetImpactHolder().GetImpactValue(1), 6.0f);

@@ -432,4 +432,10 @@ bool i_GLImpactHolder::Load(kernel::cl_SerializeStream& stream) {
   return true;
 }
 
+void i_GLImpactHolder::TakeRecord(i_GLImpactHolder& loaded) {
+  m_Values = std::move(loaded.m_Values);
+  m_Impacts = std::move(loaded.m_Impacts);
+  loaded.DestroyAllImpacts();
+}
+
 }  // namespace yarvo::orvelgameobjects

@@ -158,6 +158,8 @@ void cl_OrvelObject::SetState(uint64_t mask, bool set) {
   // so the ones due are taken first.
   std::vector<cl_SmartPointer<cl_ScriptCallEvent>> due;
   for (cl_SmartPointer<cl_ScriptCallEvent> const& call : m_ScriptCallbacks) {
+    // A savegame may hold empty slots.
+    if (!call) continue;
     int const state = call->GetIntParam();
     if (call->GetKind() == cl_ScriptCallEvent::EN_KIND_STATE_CHANGE && state >= 0 && state < kStateCount &&
         (uint64_t{1} << state) == mask)

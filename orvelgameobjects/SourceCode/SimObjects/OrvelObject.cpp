@@ -26,7 +26,7 @@
 
 namespace yarvo::orvelgameobjects {
 
-YARVO_IMPLEMENT_CLASS(cl_OrvelObject, playcore::cl_MeasureSimObject, 24)
+YARVO_IMPLEMENT_CLASS(cl_OrvelObject, playcore::cl_MeasureSimObject, cl_OrvelObject::kRecordVersion)
 
 namespace {
 

@@ -121,6 +121,7 @@ T SessionValue(cl_OrvelWorld& world, char const* section, char const* key, T def
 }  // namespace
 
 cl_OrvelWorld::cl_OrvelWorld() {
+  m_spNeed->Init(this);
   // Presentation only: each peer's own settings.
   if (playcore::i_Game* game = Game()) {
     m_TimePerChar = game->GetSettingFloat("GUI", "DialogSpeed", 0.05f);

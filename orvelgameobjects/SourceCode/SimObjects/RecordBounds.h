@@ -7,6 +7,7 @@
 
 #include "kernel/SerializeStream.h"
 #include "kernel/String.h"
+#include "kernel/UnicodeString.h"
 
 namespace yarvo::orvelgameobjects::record {
 
@@ -21,6 +22,25 @@ inline bool ReadText(kernel::cl_SerializeStream& stream, kernel::cl_String& text
   if (count > 0 && stream.ReadBuffer(reinterpret_cast<unsigned char*>(bytes.data()), count) != count) return false;
   if (std::memchr(bytes.data(), 0, bytes.size())) return false;
   text = bytes.c_str();
+  return true;
+}
+
+// A counted 16-bit text (i32 count of units, two bytes a unit, little-endian) of at most
+// `maxUnits` units. False when the count is negative, above the bound or above what is left, or
+// the text holds a zero unit.
+inline bool ReadUnicodeText(kernel::cl_SerializeStream& stream, kernel::cl_UnicodeString& text, int maxUnits) {
+  if (stream.BytesLeft() < 4) return false;
+  int count = 0;
+  stream >> count;
+  if (count < 0 || count > maxUnits || count > stream.BytesLeft() / 2) return false;
+  std::u16string units(static_cast<size_t>(count), u'\0');
+  for (char16_t& unit : units) {
+    unsigned char bytes[2];
+    if (stream.ReadBuffer(bytes, 2) != 2) return false;
+    unit = static_cast<char16_t>(bytes[0] | (bytes[1] << 8));
+    if (unit == 0) return false;
+  }
+  text = units.c_str();
   return true;
 }
 

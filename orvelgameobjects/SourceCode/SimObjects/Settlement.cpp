@@ -260,7 +260,18 @@ cl_OrvelObject* cl_Settlement::GetSeller(cl_OrvelObject* buyer, int item, int co
       }
     }
   }
-  // The town's market competes here once it prices its goods.
+  // The market sells at its buying price when it holds enough; a shop at that price or below
+  // keeps the sale, and a market that refuses the goods (-1, a frozen category) sells nothing.
+  if (cl_Market* market = GetLocalMarket()) {
+    cl_Inventory* stock = market->GetInventory(INVENTORY_STD);
+    if (stock && stock->GetItemCnt(item) >= count) {
+      int const offer = stock->GetAccessPriceTake(item, count, buyer);
+      if (offer >= 0 && (!best || offer < bestPrice)) {
+        best = market;
+        bestPrice = offer;
+      }
+    }
+  }
   if (best) price = bestPrice;
   return best;
 }

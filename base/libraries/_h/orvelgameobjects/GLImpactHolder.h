@@ -130,6 +130,9 @@ class i_GLImpactHolder : public kernel::cl_Serializeable {
   // leaving the lists as they were, when a count is untagged or asks for more than is left.
   bool Save(kernel::cl_SerializeStream& stream) override;
   bool Load(kernel::cl_SerializeStream& stream) override;
+  // Takes the lists that `loaded` read in place of its own, reporting nothing: a record read
+  // aside is taken only when the whole record around it has read.
+  void TakeRecord(i_GLImpactHolder& loaded);
 
  protected:
   virtual float GetDefaultValue(uint32_t id) const;

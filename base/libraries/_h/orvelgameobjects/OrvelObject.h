@@ -59,6 +59,9 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
     int32_t m_Total = 0;
   };
 
+  // The newest layout of the object's savegame record: the class version.
+  static constexpr unsigned kRecordVersion = 24;
+
   cl_OrvelObject();
   ~cl_OrvelObject() override;
   char const* NameOfClass() const override { return "cl_OrvelObject"; }
@@ -301,6 +304,20 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   cl_FightCtrl* GetFightCtrl() const { return m_spFightCtrl; }
   std::vector<cl_SmartPointer<i_Projectile>> const& GetProjectiles() const { return m_Projectiles; }
 
+  // ---- savegame (OrvelObjectSave.cpp) ----
+  // The object's record follows its base's; subclasses write theirs after it. Links load as
+  // null when they name an object of another class than the slot's.
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  // False when a map holds more entries than a record's count can say.
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  // Reads every layout from version 1 on. False for a damaged record, which then changes nothing
+  // of this class's own members, and for a version newer than this build's.
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+  // Records older than 16 kept the standard inventory as the child "Stock", older than 7 the
+  // settlement as the property "Hometown".
+  bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
+
   // ---- battles: so far what the physics frame asks; the battle hooks complete them ----
   // The next enemy to fight in the battle (0: the object's own): so far the remembered target,
   // once; null for battle -1, without a world or while "no_attackable" applies.
@@ -357,6 +374,26 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   kernel::cl_String m_StateIcon;
 
   static std::map<uint64_t, t_StateInfo> m_StateMap;
+
+ private:
+  // A link ID that Load read, which LinkObjects binds in the same order.
+  enum class en_LoadedLink : uint8_t {
+    SETTLEMENT,
+    SCRIPT_CONTEXT,
+    ALIAS_HOLDER,
+    FIGHT_CTRL,
+    PROJECTILE,
+    SERVANT_DYNASTY,
+    INVENTORY,         // under m_Type
+    INLINE_INVENTORY,  // a record inside this one, whose own links come at this place
+    DROPPED,           // a slot of a class this build does not keep, or of an old layout
+  };
+  struct st_LoadedLink {
+    en_LoadedLink m_Kind;
+    int32_t m_Type = 0;
+    cl_SmartPointer<cl_Inventory> m_spInventory;  // INLINE_INVENTORY
+  };
+  std::vector<st_LoadedLink> m_LoadedLinks;
 };
 
 }  // namespace yarvo::orvelgameobjects

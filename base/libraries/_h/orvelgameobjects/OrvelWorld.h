@@ -13,6 +13,7 @@
 #include "kernel/SmartPointer.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/ItemInfo.h"
+#include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/OrvelTime.h"
 #include "playcore/SimWorld.h"
 #include "services/Maths.h"
@@ -491,6 +492,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   static int GetKontorGoodCount() { return kKontorGoodCount; }
   // Null outside 0..14.
   t_KontorGoodInfo* GetKontorGoodInfo(int index);
+  // The citizens' need model of this world.
+  cl_Need* GetNeedClass() const { return m_spNeed; }
   // The market's transfer of goods against money, without its result counters.
   static en_TransferResult Transfer(cl_OrvelObject* actor, cl_OrvelObject* buyer, cl_OrvelObject* seller,
                                     en_InventoryType sourceType, en_InventoryType destType, int item, int count,
@@ -509,6 +512,7 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   static std::vector<t_ItemInfo*> m_ItemIndex;
   static bool m_ItemDataInitialized;
   t_KontorGoodInfo m_KontorGoods[kKontorGoodCount];
+  cl_SmartPointer<cl_Need> m_spNeed = new cl_Need();
 
   // Names of measure repeat timers
  public:
