@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/Settlement.h"
 #include "os/ByteOrder.h"
+#include "services/MemStream.h"
 #include "services/SyncLogger.h"
 #include "services/Variant.h"
 #include "shellkit/LuaScriptMgr.h"
@@ -884,6 +886,63 @@ TEST_F(MarketTest, ADamagedRecordFailsWhole) {
     }
     broken->Exit();
   }
+}
+
+// Two worlds of one seed run two game days of a town's market: spoilage of stock far above
+// nominal, the first demands filling the stock, dynamic pricing. Their sync logs are equal, and
+// every kind of draw is in them.
+TEST_F(MarketTest, TwoWorldsOfOneSeedKeepTheirMarketsInStep) {
+  auto run = [&](std::vector<std::unique_ptr<int[]>>& ballast) {
+    cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
+    world->SetRenderable(false);
+    EXPECT_TRUE(world->Init());
+    world->SetRandomSeed(4711);
+    cl_SmartPointer<yarvo::playcore::cl_SimObject> terrain =
+        yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+    terrain->SetName("Terrain");
+    terrain->SetID(world->GetNextObjectID());
+    world->AddChild(*terrain);
+    std::vector<cl_Market*> markets;
+    for (int town = 0; town < 3; ++town) {
+      // Other allocations between the objects, so that the two worlds' objects lie elsewhere.
+      ballast.emplace_back(new int[static_cast<std::size_t>(1 + town * 577)]);
+      auto* settlement =
+          yarvo::DynamicCast<cl_Settlement>(static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
+      yarvo::kernel::cl_PropertyHolder properties;
+      properties.SetValueString("Name", "Market");
+      auto* market =
+          yarvo::DynamicCast<cl_Market>(static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Market", &properties)));
+      EXPECT_TRUE(settlement && market);
+      if (!settlement || !market) return std::vector<unsigned char>{};
+      settlement->AddChild(*market);
+      market->SetSettlement(settlement);
+      market->GameStart();
+      market->AddGood(kGrain, 400 + 50 * town);
+      market->AddGood(kHerbs, 300);
+      market->StartTradingItem(kBread);
+      market->StartTradingItem(kRing);
+      world->GetNeedClass()->SetNeededItems(settlement->GetID(),
+                                            {{kBread, 3.0f + town}, {kRing, 1.0f}, {kNails, 2.0f}, {kSalt, 1.0f}});
+      markets.push_back(market);
+    }
+    yarvo::services::cl_SyncLogger::GetInstance()->Reset();
+    int const since = StartSyncLog();
+    for (int minute = 0; minute < 2 * 1440; ++minute) world->ProcessUpdate(0.0f, 1.0f);
+    EXPECT_EQ(world->GetTime().GetTotal(), 2 * 1440);
+    std::vector<int> const lines = DrawLines(since);
+    for (int line : {868, 1109, 1116}) EXPECT_NE(std::count(lines.begin(), lines.end(), line), 0) << line;
+    EXPECT_LT(markets[0]->GetItemCount(kGrain), 400) << "spoiled";
+    auto* log = yarvo::services::cl_SyncLogger::GetInstance();
+    yarvo::services::cl_MemStream bytes;
+    log->WriteLog(bytes, since + 1, log->GetLastID() - since);
+    world->Exit();
+    return std::vector<unsigned char>(bytes.GetData(), bytes.GetData() + bytes.GetSize());
+  };
+  std::vector<std::unique_ptr<int[]>> ballast;
+  std::vector<unsigned char> const first = run(ballast);
+  std::vector<unsigned char> const second = run(ballast);
+  EXPECT_GT(first.size(), 1000u);
+  EXPECT_EQ(first, second);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DatabaseFixture.h"
+#include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -56,6 +57,19 @@ class ObjectWorldFixture : public dbtest::DatabaseFixture {
   template <class T = cl_OrvelObject>
   T* Make(char const* className = "cl_OrvelObject") {
     return yarvo::DynamicCast<T>(static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
+  }
+
+  // The outdoor world under "Terrain", of the class the terrain's part will bring, which the
+  // settlements hang under.
+  yarvo::playcore::cl_SimObject* AddTerrain() {
+    cl_SmartPointer<yarvo::playcore::cl_SimObject> terrain =
+        yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+    EXPECT_NE(terrain, nullptr);
+    if (!terrain) return nullptr;
+    terrain->SetName("Terrain");
+    terrain->SetID(m_spWorld->GetNextObjectID());
+    m_spWorld->AddChild(*terrain);
+    return terrain;
   }
 
   cl_SmartPointer<cl_OrvelWorld> m_spWorld;

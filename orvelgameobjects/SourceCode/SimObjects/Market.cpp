@@ -3,12 +3,13 @@
 #include "orvelgameobjects/Market.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 
 #include "KindOfName.h"
-#include "RecordBounds.h"
+#include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -275,7 +276,8 @@ float cl_Market::CalcNominalStock(int item, t_Item const& record) const {
     upper = info->max_stock;
   }
   if (upper <= 0) return base;
-  float const level = static_cast<float>(CityLevel() - 1) * static_cast<float>(upper - lower) * 0.2f +
+  float const level = static_cast<float>(CityLevel() - 1) * (static_cast<float>(upper) - static_cast<float>(lower)) *
+                          0.2f +
                       static_cast<float>(lower);
   return std::max(base, level);
 }
@@ -355,22 +357,17 @@ bool IsFrozen(cl_Market const& market, int item) {
 
 }  // namespace
 
-int cl_Market::GetPriceSell(int item, int count) const {
-  if (IsFrozen(*this, item)) return -1;
-  if (cl_Settlement const* settlement = GetSettlement()) {
-    float const fixed = settlement->GetFixedPriceIn(item);
-    if (fixed != -1.0f) return Saturate(static_cast<long long>(Cut(fixed)) * count);
-  }
-  return GetPriceExact(item, count, true);
-}
+int cl_Market::GetPriceSell(int item, int count) const { return TradePrice(item, count, true); }
 
-int cl_Market::GetPriceBuy(int item, int count) const {
+int cl_Market::GetPriceBuy(int item, int count) const { return TradePrice(item, count, false); }
+
+int cl_Market::TradePrice(int item, int count, bool sell) const {
   if (IsFrozen(*this, item)) return -1;
   if (cl_Settlement const* settlement = GetSettlement()) {
-    float const fixed = settlement->GetFixedPriceOut(item);
+    float const fixed = sell ? settlement->GetFixedPriceIn(item) : settlement->GetFixedPriceOut(item);
     if (fixed != -1.0f) return Saturate(static_cast<long long>(Cut(fixed)) * count);
   }
-  return GetPriceExact(item, count, false);
+  return GetPriceExact(item, count, sell);
 }
 
 // ---- updates ----
@@ -386,7 +383,7 @@ void cl_Market::CalcPrices(int minutes) {
   for (auto& [item, record] : m_Items) {
     if (record.notTraded) continue;
     if (record.dynamic) {
-      record.dynamicMinutes -= minutes;
+      record.dynamicMinutes = Saturate(static_cast<long long>(record.dynamicMinutes) - minutes);
       if (record.dynamicMinutes < 0) {
         record.dynamicMinutes = 0;
         record.dynamic = false;
@@ -660,9 +657,6 @@ bool cl_Market::Load(kernel::cl_SerializeStream& stream) {
   }
   // The stands came after the records in every layout that has them.
   unsigned buildings = 0;
-  if (oldestWorld || version < 6) {
-    buildings = 0;
-  }
   if (!ReadCount(stream, 4, buildings)) return false;
   for (unsigned i = 0; i < buildings; ++i) stream.ReadLinkID();
   for (auto& [item, record] : items) m_Items[item] = std::move(record);

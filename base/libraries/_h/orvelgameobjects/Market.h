@@ -199,6 +199,8 @@ class cl_Market : public cl_OrvelObject {
   int GetPriceIn(int item, t_Item const& record, int count) const;
   // The price step of a record the update marked.
   void CalcPrice(int item, t_Item& record);
+  // A frozen category, else the town's fixed price, else the market's own.
+  int TradePrice(int item, int count, bool sell) const;
   int TurnoverTax() const;
   int CityLevel() const;
 

@@ -15,6 +15,7 @@
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/OrvelTime.h"
+#include "orvelgameobjects/SimSchedule.h"
 #include "playcore/SimWorld.h"
 #include "services/Maths.h"
 #include "services/Variant.h"
@@ -39,6 +40,7 @@ class cl_SimObject;
 
 namespace yarvo::orvelgameobjects {
 
+class cl_BattleCtrl;
 class cl_Dynasty;
 class cl_OrvelObject;
 class cl_OrvelTextObject;
@@ -174,6 +176,9 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   kernel::cl_CoreNode* GetMemory() const { return m_spMemory; }
   kernel::cl_CoreNode* GetPresetManager() const { return m_spPresetManager; }
   kernel::cl_CoreNode* GetDecoratorManager() const { return m_spDecoratorManager; }
+  // The battle control, made by class name on first use and bound to this world; null, with
+  // one log line, while the build has none.
+  cl_BattleCtrl* GetBattleCtrl();
 
   // ---- plain values ----
   en_Difficulty GetDifficulty() const { return m_eDifficulty; }
@@ -242,6 +247,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   int32_t m_iFollowMeID = 1;
   uint32_t m_uShowAnimalLevel = 256;
   cl_SmartPointer<playcore::cl_SimObject> m_spAI;
+  cl_SmartPointer<cl_BattleCtrl> m_spBattleCtrl;
+  bool m_bNoBattleCtrl = false;  // the build has none: said once
   cl_SmartPointer<kernel::cl_CoreNode> m_spDynastyNode;
   cl_SmartPointer<playcore::cl_SimObject> m_spTerrain;
   cl_SmartPointer<drawcore::i_World3D> m_spWorld3D;
@@ -333,9 +340,14 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   float m_fGameTime = 0.0f;  // game hours since round 0, at the start of the frame's ticks
   float m_fStartTime = 0.0f;
   bool m_bStaticWorld = false;
+  cl_SmartPointer<cl_SimSchedule> m_spSchedule = new cl_SimSchedule();
 
   // Commands and scheduled script calls
  public:
+  // The world's timer of dated events, which fires each at its time.
+  cl_SimSchedule* GetSchedule() const { return m_spSchedule; }
+  // Puts another timer in its place (tests that watch what is filed).
+  void SetSchedule(cl_SimSchedule* schedule) { m_spSchedule = schedule; }
   // Build orders and remote key commands are the world's own; everything else goes to the
   // framework and on to the addressed object.
   bool ProcessCommand(playcore::cl_SimCommand& command) override;

@@ -10,6 +10,8 @@
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Office;
+
 class cl_Sim : public cl_OrvelObject {
   YARVO_DECLARE_CLASS()
 
@@ -20,6 +22,19 @@ class cl_Sim : public cl_OrvelObject {
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
 
   // ---- what settlements ask (offices) ----
+  // Gives the sim the office (null: takes its office away): a held office loses its holder, the
+  // office's former holder gives it up. False when the sim holds that office already.
+  bool SetOffice(cl_Office* office, bool flag);
+  // The held office through its town's tree; null when there is none.
+  cl_Office* GetOffice();
+  void GetOffice(int& settlementID, int& level, int& index) const {
+    settlementID = m_iOfficeSettlementID;
+    level = m_iOfficeLevel;
+    index = m_iOfficeIndex;
+  }
+  bool HasOffice() const { return m_iOfficeLevel != -1; }
+  // The highest office level the sim ever held.
+  int GetMaxOfficeLevel() const { return m_iMaxOfficeLevel; }
 
   // ---- what dynasties ask (members, family, employees, titles) ----
   // A member under the player's direct control.
@@ -47,6 +62,12 @@ class cl_Sim : public cl_OrvelObject {
   // ---- what markets ask ----
 
  private:
+  // ---- what settlements ask (offices) ----
+  int32_t m_iOfficeSettlementID = -1;
+  int32_t m_iOfficeIndex = -1;
+  int32_t m_iOfficeLevel = -1;  // -1: no office
+  int32_t m_iMaxOfficeLevel = 0;
+
   // ---- what dynasties ask (members, family, employees, titles) ----
   bool m_bPartyMember = false;
   bool m_bDynastySim = false;

@@ -1,0 +1,114 @@
+// A town's offices: the office tree with its numbered office levels, each holding its offices.
+// The settlement makes its tree by class name with its own object ID as "Settlement" and keeps
+// it; the tree keeps its levels as children, the levels their offices. Holds what the town
+// level and the office income read so far (levels, indices, holders); it grows in place.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/CoreNode.h"
+#include "orvelgameobjects/OrvelObject.h"
+#include "playcore/SimObject.h"
+
+namespace yarvo::orvelgameobjects {
+
+class cl_Office;
+class cl_OfficeTree;
+class cl_Settlement;
+class cl_Sim;
+
+class cl_OfficeLevel : public kernel::cl_CoreNode {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  cl_OfficeLevel();
+  ~cl_OfficeLevel() override;
+  char const* NameOfClass() const override { return "cl_OfficeLevel"; }
+  char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
+
+  // The offices in index order; null for a missing index.
+  cl_Office* GetOffice(unsigned index);
+  unsigned GetOfficeCnt();
+  unsigned GetOfficeLevel() const { return m_uLevel; }
+  void SetOfficeLevel(unsigned level) { m_uLevel = level; }
+
+ protected:
+  friend class cl_OfficeTree;
+  // The office's level index becomes the level's office count before it is added last.
+  void AddOffice(cl_Office& office);
+
+ private:
+  uint32_t m_uLevel = 0;
+};
+
+class cl_Office : public cl_OrvelObject {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  cl_Office();
+  ~cl_Office() override;
+  char const* NameOfClass() const override { return "cl_Office"; }
+  char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
+
+  // The row "id" of the office in the table "Offices".
+  unsigned GetType() const { return m_uType; }
+  void SetType(unsigned type) { m_uType = type; }
+  unsigned GetLevel() const { return m_uLevel; }
+  void SetLevel(unsigned level) { m_uLevel = level; }
+  unsigned GetLevelIdx() const { return m_uLevelIdx; }
+  void SetLevelIdx(unsigned index) { m_uLevelIdx = index; }
+  // The town level the office's row belongs to.
+  unsigned GetSettlementLevel() const { return m_uSettlementLevel; }
+  void SetSettlementLevel(unsigned level) { m_uSettlementLevel = level; }
+  unsigned GetIncome() const { return m_uIncome; }
+  void SetIncome(unsigned income) { m_uIncome = income; }
+  // The holder's object ID; 0 for none.
+  int GetHolderID() const { return m_iHolderID; }
+  void SetHolderID(int id) { m_iHolderID = id; }
+  // Stores the holder's object ID (0 for null); true.
+  bool SetHolder(cl_Sim* sim);
+  cl_OfficeTree* GetTree() const { return m_pTree; }
+  void SetTree(cl_OfficeTree* tree) { m_pTree = tree; }
+
+ private:
+  uint32_t m_uType = 0;
+  uint32_t m_uLevel = 0;
+  uint32_t m_uLevelIdx = 0;
+  uint32_t m_uSettlementLevel = static_cast<uint32_t>(-1);
+  uint32_t m_uIncome = 0;
+  int32_t m_iHolderID = 0;
+  cl_OfficeTree* m_pTree = nullptr;  // not counted: the tree holds the office through its level
+};
+
+class cl_OfficeTree : public playcore::cl_SimObject {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  // The epic offices sit at 6 and 7; no tree has more levels.
+  static constexpr int kMaxLevelNumber = 7;
+
+  cl_OfficeTree();
+  ~cl_OfficeTree() override;
+  char const* NameOfClass() const override { return "cl_OfficeTree"; }
+  char const* NameOfBaseClass() const override { return "cl_SimObject"; }
+
+  // Builds the levels and offices of the table "Offices" for the town level of the settlement
+  // named by the integer property "Settlement"; false without the table or the settlement.
+  bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
+
+  cl_Settlement* GetSettlement() const { return m_pSettlement; }
+  void SetSettlement(cl_Settlement* settlement) { m_pSettlement = settlement; }
+  // The highest level number; the levels run from 0 to it.
+  unsigned GetMaxOfficeLevel() const { return m_uMaxOfficeLevel; }
+  // Null when the level or the office does not exist.
+  cl_OfficeLevel* GetOfficeLevel(unsigned level);
+  cl_Office* GetOffice(unsigned level, unsigned index);
+  // The town's five-minute step of its offices; called by a settlement that is no trading post.
+  void Ping5Minutes() {}
+
+ private:
+  uint32_t m_uMaxOfficeLevel = 0;
+  cl_Settlement* m_pSettlement = nullptr;  // not counted: the settlement holds the tree
+};
+
+}  // namespace yarvo::orvelgameobjects

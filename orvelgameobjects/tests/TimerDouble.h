@@ -1,0 +1,72 @@
+// Recording doubles of the world's timer and of a cutscene, for the town calendar's tests. The
+// timer keeps every entry it is given (holding its target, as the world's timer does) and fires
+// the due ones when a test says the time has come; the cutscene (a registered subclass of
+// "cl_Cutscene") notes every scheduled event it is asked to run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kernel/SmartPointer.h"
+#include "orvelgameobjects/Cutscene.h"
+#include "orvelgameobjects/SimSchedule.h"
+#include "playcore/Command.h"
+#include "playcore/SimObject.h"
+
+namespace timerdouble {
+
+using yarvo::cl_SmartPointer;
+using yarvo::orvelgameobjects::cl_OrvelTime;
+
+class cl_SimScheduleDouble : public yarvo::orvelgameobjects::cl_SimSchedule {
+ public:
+  struct st_Entry {
+    std::string m_Name;
+    cl_SmartPointer<yarvo::playcore::cl_SimObject> m_spTarget;
+    cl_OrvelTime m_Time;
+    int m_Type;
+    int m_Data;
+    bool m_bEvent;  // an event object came along
+    bool m_bExtra;  // an extra object came along
+    bool m_bFired = false;
+  };
+
+  bool AddEvent(char const* name, yarvo::playcore::cl_SimObject* target, cl_OrvelTime const& time, int type,
+                int data, yarvo::orvelgameobjects::i_ScheduleEvent* event, yarvo::cl_RootRef* extra) override {
+    m_Entries.push_back({name ? name : "", target, time, type, data, event != nullptr, extra != nullptr});
+    return true;
+  }
+
+  // Hands every entry due at `now` and not fired yet a direct command, as the world's timer
+  // does; the number fired.
+  int Fire(cl_OrvelTime const& now) {
+    int fired = 0;
+    for (st_Entry& entry : m_Entries) {
+      if (entry.m_bFired || now < entry.m_Time || !entry.m_spTarget) continue;
+      yarvo::playcore::cl_Command command;
+      entry.m_spTarget->ProcessDirectCommand(command);
+      entry.m_bFired = true;
+      ++fired;
+    }
+    return fired;
+  }
+
+  std::vector<st_Entry> m_Entries;
+};
+
+class cl_CutsceneDouble : public yarvo::orvelgameobjects::cl_Cutscene {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_CutsceneDouble"; }
+  char const* NameOfBaseClass() const override { return "cl_Cutscene"; }
+
+  bool CallScheduled(yarvo::kernel::cl_String const& name) override {
+    m_Called.emplace_back(name.GetBuffer() ? name.GetBuffer() : "");
+    return true;
+  }
+
+  std::vector<std::string> m_Called;
+};
+
+}  // namespace timerdouble
