@@ -42,6 +42,25 @@ class cl_Array {
     ++m_pEnd;
   }
 
+  void Add(T&& value) {
+    if (Used() + 1 > GetCapacity()) {
+      T moved(std::move(value));  // `value` may live in this array's storage
+      SetCapacity(GetSize() + 1);
+      new (m_pEnd) T(std::move(moved));
+    } else {
+      new (m_pEnd) T(std::move(value));
+    }
+    ++m_pEnd;
+  }
+
+  // Destroys the elements from index n on; the storage stays.
+  void Shrink(int n) {
+    if (n < 0) n = 0;
+    T* const end = m_pBegin + std::min<std::size_t>(static_cast<std::size_t>(n), Used());
+    for (T* p = end; p != m_pEnd; ++p) p->~T();
+    m_pEnd = end;
+  }
+
   // Reserves room for n elements: the first reservation takes at least 4, growth at least
   // doubles, and a request below a quarter of the reservation shrinks it (dropping elements
   // past n).

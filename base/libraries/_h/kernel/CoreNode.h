@@ -63,6 +63,8 @@ class cl_CoreNode : public cl_PropertyHolder {
   cl_RootRef* GetLinkAt(int index) const;
   // Into the first empty slot, else appended; the same object may be linked more than once.
   bool AddLink(cl_RootRef& object);
+  // After the last slot, whatever slots stand empty before it.
+  void AppendLink(cl_RootRef& object);
   // Grows the slots as needed; a null object in the last slot cuts the empty slots at the end.
   // False for a negative index.
   bool SetLinkAt(int index, cl_RootRef* object);

@@ -23,13 +23,13 @@ YARVO_IMPLEMENT_CLASS(cl_CoreNode, cl_PropertyHolder, 0)
 namespace {
 
 // Keeps the first `count` slots (count is at most the size).
+// The storage is given back once most of it stands empty, as a fresh array of the kept slots
+// would.
 template <class T>
 void Truncate(cl_Array<T>& slots, int count) {
   if (count >= slots.GetSize()) return;
-  cl_Array<T> kept;
-  if (count > 0) kept.SetCapacity(count);
-  for (int i = 0; i < count; ++i) kept.Add(slots[i]);
-  slots.Swap(kept);
+  slots.Shrink(count);
+  slots.SetCapacity(count);
 }
 
 template <class T>
@@ -39,16 +39,16 @@ void GrowTo(cl_Array<T>& slots, int count) {
   while (slots.GetSize() < count) slots.Add(T());
 }
 
+// Moved down in place, so the references held do not change hands.
 template <class T>
 void DropEmptySlots(cl_Array<T>& slots) {
-  int const filled = static_cast<int>(std::count_if(slots.begin(), slots.end(), [](T const& slot) { return !!slot; }));
-  if (filled == slots.GetSize()) return;
-  cl_Array<T> kept;
-  if (filled > 0) kept.SetCapacity(filled);
-  for (T const& slot : slots) {
-    if (slot) kept.Add(slot);
+  int filled = 0;
+  for (int i = 0; i < slots.GetSize(); ++i) {
+    if (!slots[i]) continue;
+    if (filled != i) slots[filled] = std::move(slots[i]);
+    ++filled;
   }
-  slots.Swap(kept);
+  Truncate(slots, filled);
 }
 
 // Below this many child slots a plain scan finds a name quickest; from it on the name index pays.
@@ -411,6 +411,8 @@ bool cl_CoreNode::AddLink(cl_RootRef& object) {
   m_Links.Add(cl_SmartPointer<cl_RootRef>(&object));
   return true;
 }
+
+void cl_CoreNode::AppendLink(cl_RootRef& object) { m_Links.Add(cl_SmartPointer<cl_RootRef>(&object)); }
 
 bool cl_CoreNode::SetLinkAt(int index, cl_RootRef* object) {
   if (index < 0) return false;

@@ -503,6 +503,30 @@ TEST_F(CoreTest, LinksCountTheirObjects) {
   EXPECT_EQ(shared->GetRefCnt(), 2);
 }
 
+// Appending passes over empty slots; closing the gaps keeps the order and every count, and
+// gives back only what a dropped slot held.
+TEST_F(CoreTest, ResizingClosesTheGapsInOrder) {
+  cl_SmartPointer<cl_CoreNode> node(new cl_CoreNode("Node"));
+  cl_SmartPointer<cl_RootRef> a(new cl_RootRef()), b(new cl_RootRef()), c(new cl_RootRef());
+  node->AppendLink(*a);
+  node->AppendLink(*b);
+  node->AppendLink(*c);
+  node->RemoveLinkAt(1);
+  node->AppendLink(*a);
+  ASSERT_EQ(node->GetLinkCnt(), 4);
+  EXPECT_EQ(node->GetLinkAt(1), nullptr);
+  node->Resize();
+  ASSERT_EQ(node->GetLinkCnt(), 3);
+  EXPECT_EQ(node->GetLinkAt(0), a.Get());
+  EXPECT_EQ(node->GetLinkAt(1), c.Get());
+  EXPECT_EQ(node->GetLinkAt(2), a.Get());
+  EXPECT_EQ(a->GetRefCnt(), 3);
+  EXPECT_EQ(b->GetRefCnt(), 1);
+  EXPECT_EQ(c->GetRefCnt(), 2);
+  node->RemoveAllLinks();
+  EXPECT_EQ(a->GetRefCnt(), 1);
+}
+
 TEST_F(CoreTest, LooksUpDescendantsAndAncestors) {
   cl_Service* service = Add<cl_Service>("\\Services");
   cl_SpecialService* special = Add<cl_SpecialService>("\\Services\\Special");

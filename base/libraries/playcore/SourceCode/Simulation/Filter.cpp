@@ -62,7 +62,7 @@ class cl_LinkAppender {
     }
   }
   // Appended without looking for empty slots, which AddLink would scan for each time.
-  void Append(cl_RootRef& object) { m_To.SetLinkAt(m_To.GetLinkCnt(), &object); }
+  void Append(cl_RootRef& object) { m_To.AppendLink(object); }
   void AppendNew(cl_RootRef& object) {
     if (m_Held.Insert(&object)) Append(object);
   }
