@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "AnchorRatio.h"
+#include "KernelGraph.h"
 #include "StreamLoad.h"
 
 #include "kernel/SerializeStream.h"
@@ -334,3 +335,33 @@ void serialize(Archive& archive, st_AnchorItem& item, unsigned int) {
   archive & item.m_Count & item.m_Weight & item.m_spParent;
 }
 }  // namespace boost::serialization
+
+namespace yarvo::bench {
+
+struct cl_KernelGraph::st_Graph {
+  cl_SmartPointer<cl_BenchWorld> m_spWorld;
+  std::vector<unsigned char> m_Saved;
+  unsigned m_SavedOptions = 0;
+};
+
+cl_KernelGraph::cl_KernelGraph(int objects) : m_pGraph(std::make_unique<st_Graph>()) {
+  m_pGraph->m_spWorld = MakeWorld(objects);
+}
+
+cl_KernelGraph::~cl_KernelGraph() = default;
+
+double cl_KernelGraph::SaveSeconds(unsigned options) {
+  return SecondsFor([&] { benchmark::DoNotOptimize(SaveWorldSize(*m_pGraph->m_spWorld, options)); }, 1);
+}
+
+double cl_KernelGraph::LoadSeconds(unsigned options) {
+  if (m_pGraph->m_Saved.empty() || m_pGraph->m_SavedOptions != options) {
+    m_pGraph->m_Saved = SaveWorld(*m_pGraph->m_spWorld, options);
+    m_pGraph->m_SavedOptions = options;
+  }
+  double seconds = 0;
+  LoadWorld(m_pGraph->m_Saved, seconds);
+  return seconds;
+}
+
+}  // namespace yarvo::bench

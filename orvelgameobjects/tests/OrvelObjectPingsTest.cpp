@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ObjectWorldFixture.h"
 #include "StalledScriptMgr.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/Projectile.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
@@ -129,6 +131,81 @@ TEST_F(ObjectPingsTest, RepeatTimersLoseFiveMinutesAPingAndGoBelowZero) {
     }
     EXPECT_TRUE(object->ReadyToRepeat("_MRT_12"));
   }
+}
+
+// The world's battle control of a later part of the game, as a double made by its class name:
+// it holds the battles it is told are valid and notes what it is asked.
+class cl_BattleCtrlDouble : public cl_BattleCtrl {
+ public:
+  bool Init(cl_OrvelWorld* world) override {
+    ++ms_Inits;
+    m_pWorld = world;
+    return true;
+  }
+  bool IsValidBattle(int battleID) override {
+    ms_Asked.push_back(battleID);
+    return ms_Valid.count(battleID) > 0;
+  }
+  bool TerminateBattle(int battleID) override {
+    ms_Terminated.push_back(battleID);
+    return true;
+  }
+  cl_OrvelWorld* m_pWorld = nullptr;
+  static inline int ms_Inits = 0;
+  static inline std::set<int> ms_Valid;
+  static inline std::vector<int> ms_Asked;
+  static inline std::vector<int> ms_Terminated;
+};
+yarvo::cl_Root* MakeBattleCtrlDouble() { return new cl_BattleCtrlDouble(); }
+
+// Battles above 0 that the battle control no longer holds valid end at the five-minute ping;
+// without a battle control in the build the ping goes on as before.
+TEST_F(ObjectPingsTest, AnInvalidBattleEndsAtTheFiveMinutePing) {
+  cl_BattleCtrlDouble::ms_Inits = 0;
+  cl_BattleCtrlDouble::ms_Valid = {4};
+  struct st_Case {
+    int battle;
+    std::vector<int> asked;
+    std::vector<int> terminated;
+  } const cases[] = {
+      {7, {7}, {7}},  // gone: ended
+      {4, {4}, {}},   // still on
+      {0, {}, {}},    // not a battle the control holds
+      {-1, {}, {}},   // in no battle
+  };
+  cl_BattleCtrl::m_cs.m_CreateFunc = &MakeBattleCtrlDouble;
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.battle);
+    cl_BattleCtrlDouble::ms_Asked.clear();
+    cl_BattleCtrlDouble::ms_Terminated.clear();
+    cl_OrvelObject* object = Make();
+    object->SetBattleID(c.battle);
+    object->SetRepeatTimer("_MRT_3", 10);
+    object->Ping5Minutes();
+    EXPECT_EQ(cl_BattleCtrlDouble::ms_Asked, c.asked);
+    EXPECT_EQ(cl_BattleCtrlDouble::ms_Terminated, c.terminated);
+    EXPECT_EQ(object->GetRepeatTimer("_MRT_3"), 5);
+  }
+  // One battle control for the world, bound to it.
+  auto* battles = yarvo::DynamicCast<cl_BattleCtrlDouble>(m_spWorld->GetBattleCtrl());
+  ASSERT_NE(battles, nullptr);
+  EXPECT_EQ(battles->m_pWorld, m_spWorld.Get());
+  EXPECT_EQ(cl_BattleCtrlDouble::ms_Inits, 1);
+  cl_BattleCtrl::m_cs.m_CreateFunc = nullptr;
+
+  // A world of a build without battle control.
+  m_spWorld->Exit();
+  m_spWorld = new cl_OrvelWorld();
+  m_spWorld->SetRenderable(false);
+  ASSERT_TRUE(m_spWorld->Init());
+  cl_BattleCtrlDouble::ms_Terminated.clear();
+  cl_OrvelObject* object = Make();
+  object->SetBattleID(7);
+  object->SetRepeatTimer("_MRT_3", 10);
+  object->Ping5Minutes();
+  EXPECT_EQ(m_spWorld->GetBattleCtrl(), nullptr);
+  EXPECT_TRUE(cl_BattleCtrlDouble::ms_Terminated.empty());
+  EXPECT_EQ(object->GetRepeatTimer("_MRT_3"), 5);
 }
 
 TEST_F(ObjectPingsTest, MeasureRepeatAsksTheMeasuresTimerThenTheTargetsOne) {

@@ -4,6 +4,7 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"
+#include "services/Database.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -20,6 +21,25 @@ constexpr int kTypeChurchCatholic = EN_BUILDINGTYPE_CHURCH_CATH;
 
 cl_Building::cl_Building() = default;
 cl_Building::~cl_Building() = default;
+
+cl_OrvelObject* cl_Building::WhoMustPayForMe() { return GetDynasty(); }
+
+int cl_Building::GetBuildingBasePrice() const {
+  t_BuildingInfo const* info = GetInfo();
+  float const price = info ? static_cast<float>(info->price) : 1500.0f;
+  return MoneyToInt(GetHPRelative() * price);
+}
+
+float cl_Building::GetMoney() { return HasBudget() ? m_fBudget : cl_OrvelObject::GetMoney(); }
+
+kernel::cl_CoreNode* cl_Building::GetPeopleNode() const { return FindChild("People"); }
+
+int cl_Building::GetCharacterClassType() const {
+  if (GetClass() != EN_BUILDINGCLASS_WORKSHOP) return 0;
+  t_BuildingTypeInfo const* type = cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(GetType()));
+  services::cl_Database* database = services::cl_Database::GetInstance();
+  return type && database ? database->GetRecordInt("Professions", type->professionid, "classid", 0) : 0;
+}
 
 // ---- what settlements ask ----
 

@@ -137,6 +137,14 @@ cl_Dynasty* cl_Dynasty::Create(cl_OrvelWorld* world, int color, bool player, boo
   dynasty->m_iDynastyNumber = number;
   dynasty->m_uDynastyMask = 1u << (number & 31);
   dynasty->SetupCheatKey();
+  // Every pair of dynasties knows each other from the start, this one itself included.
+  if (cl_OrvelWorld::t_OrvelObjectList* dynasties = world->GetOrvelObjectsExact(static_cast<int>(m_cs))) {
+    for (cl_OrvelObject* object : *dynasties) {
+      auto* other = static_cast<cl_Dynasty*>(object);
+      other->GetDiplomacy(dynasty->GetID(), true);
+      dynasty->GetDiplomacy(other->GetID(), true);
+    }
+  }
   return dynasty;
 }
 
@@ -156,6 +164,7 @@ bool cl_Dynasty::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder co
 
 bool cl_Dynasty::CleanUp() {
   if (!m_bInitialised) return false;
+  m_Diplomacy.clear();
   cl_OrvelObject::CleanUp();
   m_bInitialised = false;
   m_AIDynasty.SetDynasty(nullptr);
@@ -638,6 +647,7 @@ void cl_Dynasty::SetDead() {
     member->SetValueInt("MissionEnd", 1);
     RemoveMember(*member);
   }
+  m_Diplomacy.clear();
   if (m_spMemory) m_spMemory->ClearMemory();
   for (cl_OrvelObject* relative : m_Family) {
     if (auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(relative))) sim->MakeDynastySim(false);
@@ -661,11 +671,16 @@ void cl_Dynasty::PingMinute() {
     return;
   }
   cl_OrvelObject::PingMinute();
+  // Timed impacts on a relation expire.
+  for (auto const& [id, record] : m_Diplomacy) {
+    if (record) record->impacts.ProcessTemporaryImpacts(1.0f);
+  }
 }
 
 void cl_Dynasty::Ping5Minutes() {
   if (m_bDead) return;
   cl_OrvelObject::Ping5Minutes();
+  CalcCapital();
   if (kernel::cl_CoreNode* credits = CreditGet()) {
     for (int slot = 0; slot < credits->GetChildCnt(); ++slot) {
       cl_SmartPointer<cl_Credit> credit = CreditGet(slot);
@@ -695,7 +710,10 @@ void cl_Dynasty::PingHour() {
     SetDead();
     return;
   }
+  PayWages();
   m_AIDynasty.PingHour();
+  DecayFavors(m_pWorld->GetTime().Hour());
+  CalcDiplomacy();
 }
 
 bool cl_Dynasty::ProcessCommand(playcore::cl_SimCommand& /*command*/) { return true; }

@@ -31,7 +31,7 @@ YARVO_IMPLEMENT_CLASS(cl_OrvelObject, playcore::cl_MeasureSimObject, cl_OrvelObj
 namespace {
 
 // Classes whose objects get the standard inventory at Init.
-constexpr char const* kStockedClasses[] = {"cl_Building", "cl_MovingSimObject", "cl_OrvelResource", "cl_Market"};
+constexpr char const* kStockedClasses[] = {"cl_Building", "cl_MovingSimObject", "cl_Cart", "cl_OrvelResource", "cl_Market"};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "kernel/FileName.h"
+#include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/OrvelObject.h"
@@ -106,6 +107,10 @@ void cl_OrvelObject::PingMinute() {
 }
 
 void cl_OrvelObject::Ping5Minutes() {
+  if (m_iBattleID > 0 && m_pWorld) {
+    cl_BattleCtrl* battles = m_pWorld->GetBattleCtrl();
+    if (battles && !battles->IsValidBattle(m_iBattleID)) battles->TerminateBattle(m_iBattleID);
+  }
   for (auto it = m_RepeatTimers.begin(); it != m_RepeatTimers.end();) {
     it->second.m_Remaining -= 5;
     it = it->second.m_Remaining < 0 ? m_RepeatTimers.erase(it) : std::next(it);

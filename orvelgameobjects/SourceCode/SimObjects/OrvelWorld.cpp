@@ -9,6 +9,7 @@
 #include "drawcore/World3D.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/Command.h"
@@ -268,6 +269,7 @@ bool cl_OrvelWorld::Exit() {
   }
   m_spScene3D = nullptr;
   m_spAI = nullptr;
+  m_spBattleCtrl = nullptr;
   m_DeadMen.clear();
   if (playcore::cl_GameModule* hud = GetHud()) {
     cl_SmartPointer<playcore::cl_Command> notice = new playcore::cl_Command();
@@ -296,6 +298,20 @@ bool cl_OrvelWorld::SaveUserConfig() {
 
 void cl_OrvelWorld::SetOutdoorScrollBoundaries(services::cl_Vector3 const corners[4]) {
   for (int i = 0; i < 4; ++i) m_OutdoorScrollBoundaries[i] = corners[i];
+}
+
+cl_BattleCtrl* cl_OrvelWorld::GetBattleCtrl() {
+  if (m_spBattleCtrl || m_bNoBattleCtrl) return m_spBattleCtrl;
+  cl_Root* made = cl_BattleCtrl::m_cs.m_CreateFunc ? cl_BattleCtrl::m_cs.m_CreateFunc() : nullptr;
+  m_spBattleCtrl = yarvo::DynamicCast<cl_BattleCtrl>(made);
+  if (!m_spBattleCtrl) {
+    delete made;
+    m_bNoBattleCtrl = true;
+    Log().LogInfo("@subsystem cl_OrvelWorld: no cl_BattleCtrl in this build; the world goes on without it");
+    return nullptr;
+  }
+  m_spBattleCtrl->Init(this);
+  return m_spBattleCtrl;
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -59,6 +59,24 @@ class cl_Building : public cl_OrvelObject {
   // Normal and start-up sales pay the dynasty the building's price ("BuildingSold"); then the
   // dynasty loses the building and its owner, and without a buyer it is put up for sale.
   void Sell(en_BuyMode mode, cl_Sim* buyer);
+  // A building pays and earns through its dynasty.
+  cl_OrvelObject* WhoMustPayForMe() override;
+  // The wages the building owes for the current hour.
+  virtual float CalcWages() { return 0.0f; }
+  // Relative hit points x the record's price (1500 without a record), cut toward zero.
+  int GetBuildingBasePrice() const;
+  // The prices of the upgrades the building has; it has none before upgrades are built.
+  int GetUpgradesValue() const { return 0; }
+  // A building given a budget (not -1.0) by its computer player keeps that money as its own.
+  bool HasBudget() const { return m_fBudget != -1.0f; }
+  void SetBudget(float budget) { m_fBudget = budget; }
+  // The budget when the building has one, else its dynasty's money.
+  float GetMoney() override;
+  // The node "People", whose links are the people and carts stationed at the building; null
+  // when none.
+  kernel::cl_CoreNode* GetPeopleNode() const;
+  // For a workshop, the character class of the profession of its type; 0 otherwise.
+  int GetCharacterClassType() const;
 
   // ---- what markets ask (stands) ----
 
@@ -68,8 +86,7 @@ class cl_Building : public cl_OrvelObject {
 
   // ---- what dynasties ask (owner, workers, taxes) ----
   int32_t m_iOwnerSimID = -1;
-
-  // ---- what dynasties ask (owner, workers, taxes) ----
+  float m_fBudget = -1.0f;
 
   // ---- what markets ask (stands) ----
 };

@@ -84,7 +84,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   // ---- new operations, with the base behaviour of every game object ----
   virtual void InternalRemove();
   // The pings the world's clock sends; the game objects override them.
-  // Counts the repeat timers down by five minutes.
+  // Ends the object's battle when the world's battle control no longer holds it valid; counts
+  // the repeat timers down by five minutes.
   virtual void Ping5Minutes();
   virtual void PingHour() {}
   // Timed impacts lose one game minute; a sound to attach again after a load is attached; the

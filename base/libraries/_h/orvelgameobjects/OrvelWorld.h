@@ -40,6 +40,7 @@ class cl_SimObject;
 
 namespace yarvo::orvelgameobjects {
 
+class cl_BattleCtrl;
 class cl_Dynasty;
 class cl_OrvelObject;
 class cl_OrvelTextObject;
@@ -175,6 +176,9 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   kernel::cl_CoreNode* GetMemory() const { return m_spMemory; }
   kernel::cl_CoreNode* GetPresetManager() const { return m_spPresetManager; }
   kernel::cl_CoreNode* GetDecoratorManager() const { return m_spDecoratorManager; }
+  // The battle control, made by class name on first use and bound to this world; null, with
+  // one log line, while the build has none.
+  cl_BattleCtrl* GetBattleCtrl();
 
   // ---- plain values ----
   en_Difficulty GetDifficulty() const { return m_eDifficulty; }
@@ -243,6 +247,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   int32_t m_iFollowMeID = 1;
   uint32_t m_uShowAnimalLevel = 256;
   cl_SmartPointer<playcore::cl_SimObject> m_spAI;
+  cl_SmartPointer<cl_BattleCtrl> m_spBattleCtrl;
+  bool m_bNoBattleCtrl = false;  // the build has none: said once
   cl_SmartPointer<kernel::cl_CoreNode> m_spDynastyNode;
   cl_SmartPointer<playcore::cl_SimObject> m_spTerrain;
   cl_SmartPointer<drawcore::i_World3D> m_spWorld3D;

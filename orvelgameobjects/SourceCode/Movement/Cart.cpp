@@ -1,0 +1,16 @@
+#include "orvelgameobjects/Cart.h"
+
+#include "orvelgameobjects/DynastyStatistics.h"
+
+namespace yarvo::orvelgameobjects {
+
+YARVO_IMPLEMENT_CLASS(cl_Cart, cl_OrvelObject, 0)
+
+cl_Cart::cl_Cart() = default;
+cl_Cart::~cl_Cart() = default;
+
+int cl_Cart::GetPriceSell() const {
+  return MoneyToInt(static_cast<float>(m_iCartType + 1) * 250.0f * GetHPRelative() * 0.75f);
+}
+
+}  // namespace yarvo::orvelgameobjects

@@ -1,0 +1,393 @@
+// A dynasty's diplomacy: the state, offer and favour it holds towards every dynasty of the world,
+// the teams that bind dynasties for good, the decay of favour toward what their rivalry allows,
+// and the weighted picks of target dynasties for the computer players.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "kernel/SerializeStream.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingInfo.h"
+#include "orvelgameobjects/CharacterSystem.h"
+#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Sim.h"
+#include "playcore/AIWeightedRandom.h"
+#include "services/Log.h"
+
+namespace yarvo::orvelgameobjects {
+
+namespace {
+
+constexpr int kOwnFavor = 100;
+constexpr int kTeamFavor = 100;
+constexpr int kFavorOfStrangers = 50;
+
+bool InOneTeam(cl_Dynasty const& a, cl_Dynasty const& b) { return a.GetTeam() >= 1 && a.GetTeam() == b.GetTeam(); }
+
+en_DiplomaticState StateOf(int32_t value) { return static_cast<en_DiplomaticState>(value); }
+
+// A dynasty's workshops in one town: the sum of (level + 1) per building type and the number per
+// character class. Types and classes beyond the tables are not counted.
+struct st_Workshops {
+  std::array<int, 47> m_LevelsByType{};
+  std::array<int, 19> m_CountByClass{};
+};
+
+st_Workshops CountWorkshops(cl_Dynasty const& dynasty, int settlementID) {
+  st_Workshops workshops;
+  kernel::cl_CoreNode const* node = dynasty.GetBuildingNode();
+  for (int i = 0; node && i < node->GetLinkCnt(); ++i) {
+    auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(node->GetLinkAt(i)));
+    if (!building || building->GetClass() != EN_BUILDINGCLASS_WORKSHOP || building->GetSettlementId() != settlementID)
+      continue;
+    size_t const type = static_cast<size_t>(building->GetType());
+    if (type < workshops.m_LevelsByType.size()) workshops.m_LevelsByType[type] += building->GetLevel() + 1;
+    size_t const cls = static_cast<size_t>(building->GetCharacterClassType());
+    if (cls < workshops.m_CountByClass.size()) ++workshops.m_CountByClass[cls];
+  }
+  return workshops;
+}
+
+// Evangelic members count +1, catholic ones -1.
+int FaithScore(cl_Dynasty const& dynasty) {
+  int score = 0;
+  for (int slot = 0; slot < cl_Dynasty::kMaxMembers; ++slot) {
+    cl_Sim const* member = dynasty.GetMember(slot);
+    cl_CharacterSystem const* character = member ? member->GetCharacterSystem() : nullptr;
+    if (!character) continue;
+    if (character->GetReligion() == cl_CharacterSystem::kReligionEvangelic) ++score;
+    if (character->GetReligion() == cl_CharacterSystem::kReligionCatholic) --score;
+  }
+  return score;
+}
+
+}  // namespace
+
+int en_DiplomaticState2Favor(en_DiplomaticState state) {
+  switch (state) {
+    case DIP_FOE: return (0 + 40) / 2;
+    case DIP_NEUTRAL: return (35 + 65) / 2;
+    case DIP_NAP: return (60 + 75) / 2;
+    case DIP_ALLIANCE: return (70 + 100) / 2;
+  }
+  return kFavorOfStrangers;
+}
+
+char const* en_DiplomaticState2String(en_DiplomaticState state) {
+  switch (state) {
+    case DIP_FOE: return "@LHostility";
+    case DIP_NAP: return "@LNAP";
+    case DIP_ALLIANCE: return "@LAlliance";
+    default: return "@LNeutral";
+  }
+}
+
+// ---- the record ----
+
+bool t_DiplomaticInfo::Save(kernel::cl_SerializeStream& stream) {
+  stream << kRecordVersion << favor << state << offer;
+  return impacts.Save(stream);
+}
+
+bool t_DiplomaticInfo::Load(kernel::cl_SerializeStream& stream) {
+  int32_t version = 0;
+  int32_t newFavor = 0;
+  int32_t newState = 0;
+  int32_t newOffer = 0;
+  stream >> version >> newFavor >> newState >> newOffer;
+  // A record of version 1 knew no impacts on a relation.
+  if (version >= 2) {
+    i_GLImpactHolder loaded;
+    if (!loaded.Load(stream)) return false;
+    loaded.SetOwner(impacts.GetOwner());
+    impacts = loaded;
+  }
+  favor = newFavor;
+  state = newState;
+  offer = newOffer;
+  return true;
+}
+
+// ---- records ----
+
+t_DiplomaticInfo* cl_Dynasty::FindDiplomacy(int id) {
+  auto found = m_Diplomacy.find(id);
+  return found == m_Diplomacy.end() ? nullptr : found->second.get();
+}
+
+t_DiplomaticInfo& cl_Dynasty::GetDiplomacy(int id, bool create) {
+  if (!IsDead()) {
+    if (t_DiplomaticInfo* record = FindDiplomacy(id)) return *record;
+    if (create) {
+      auto record = std::make_unique<t_DiplomaticInfo>();
+      if (id == GetID()) {
+        record->favor = kOwnFavor;
+        record->state = DIP_ALLIANCE;
+        record->offer = DIP_ALLIANCE;
+      }
+      std::unique_ptr<t_DiplomaticInfo>& slot = m_Diplomacy[id];
+      slot = std::move(record);
+      return *slot;
+    }
+  }
+  m_DefaultDiplomacy = t_DiplomaticInfo();
+  return m_DefaultDiplomacy;
+}
+
+en_DiplomaticState cl_Dynasty::GetDiplomaticState(int id) {
+  if (id == GetID()) return DIP_ALLIANCE;
+  t_DiplomaticInfo const* record = FindDiplomacy(id);
+  return record ? StateOf(record->state) : DIP_NEUTRAL;
+}
+
+en_DiplomaticState cl_Dynasty::GetDiplomaticOffer(int id) {
+  if (id == GetID()) return DIP_ALLIANCE;
+  t_DiplomaticInfo const* record = FindDiplomacy(id);
+  return record ? StateOf(record->offer) : DIP_NEUTRAL;
+}
+
+// ---- states ----
+
+void cl_Dynasty::SetDiplomaticState(cl_Dynasty* other, en_DiplomaticState state) {
+  if (!other) return;
+  t_DiplomaticInfo& record = GetDiplomacy(other->GetID(), false);
+  if (record.state == state) return;
+  if (IsPlayer() && !other->IsShadowDynasty()) {
+    cl_OrvelWorld::t_Arguments arguments{other->GetID(), en_DiplomaticState2String(state),
+                                         en_DiplomaticState2String(StateOf(record.state))};
+    cl_OrvelWorld::ShowHudNewsMessage(this, other->GetSettlement(), nullptr, "military", -1.0f,
+                                      "@LDIPLOMATIC_STATE_CHANGED_HEAD", "@LDIPLOMATIC_STATE_CHANGED", arguments);
+  }
+  record.state = state;
+}
+
+void cl_Dynasty::OfferDiplomaticState(cl_Dynasty* other, en_DiplomaticState state) {
+  if (!other) return;
+  t_DiplomaticInfo& record = GetDiplomacy(other->GetID(), false);
+  if (record.offer == state) return;
+  record.offer = state;
+  en_DiplomaticState const effective = std::min(state, other->GetDiplomaticOffer(GetID()));
+  SetDiplomaticState(other, effective);
+  other->SetDiplomaticState(this, effective);
+}
+
+bool cl_Dynasty::ForceDiplomaticState(cl_Dynasty* other, en_DiplomaticState state) {
+  if (!other || other == this) return false;
+  int const favor = en_DiplomaticState2Favor(state);
+  _ForceDiplomaticState(other, state, favor);
+  other->_ForceDiplomaticState(this, state, favor);
+  return true;
+}
+
+void cl_Dynasty::_ForceDiplomaticState(cl_Dynasty* other, en_DiplomaticState state, int favor) {
+  if (InOneTeam(*this, *other)) return;
+  t_DiplomaticInfo& record = GetDiplomacy(other->GetID(), false);
+  record.state = state;
+  record.offer = state;
+  record.favor = favor;
+}
+
+en_DiplomaticState cl_Dynasty::GetMinDiplomacyState(cl_Dynasty* other) {
+  if (!other) return DIP_FOE;
+  return StateOf(MoneyToInt(GetDiplomacy(other->GetID(), true).impacts.GetImpactValue(t_DiplomaticInfo::kImpactMinState)));
+}
+
+en_DiplomaticState cl_Dynasty::GetMaxDiplomacyState(cl_Dynasty* other) {
+  if (!other) return DIP_ALLIANCE;
+  return StateOf(MoneyToInt(GetDiplomacy(other->GetID(), true).impacts.GetImpactValue(t_DiplomaticInfo::kImpactMaxState)));
+}
+
+void cl_Dynasty::CheckDynastyState(cl_Dynasty* other) {
+  if (!other) return;
+  int32_t const state = GetDiplomacy(other->GetID(), true).state;
+  int32_t const clamped = std::min<int32_t>(std::max<int32_t>(state, GetMinDiplomacyState(other)), GetMaxDiplomacyState(other));
+  if (clamped == state) return;
+  OfferDiplomaticState(other, StateOf(clamped));
+  other->OfferDiplomaticState(this, StateOf(clamped));
+}
+
+void cl_Dynasty::CalcDiplomacy() {
+  if (!m_pWorld) return;
+  cl_OrvelWorld::t_OrvelObjectList const* dynasties = m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs));
+  if (!dynasties) return;
+  for (cl_OrvelObject* object : *dynasties) {
+    auto* other = static_cast<cl_Dynasty*>(object);
+    if (other == this) continue;
+    if (other->IsDead()) {
+      m_Diplomacy.erase(other->GetID());
+      continue;
+    }
+    t_DiplomaticInfo& record = GetDiplomacy(other->GetID(), true);
+    if (record.state < DIP_FOE || record.state > DIP_ALLIANCE) record.state = DIP_NEUTRAL;
+  }
+}
+
+// ---- teams and favour ----
+
+void cl_Dynasty::SetTeam(int team) {
+  m_iTeam = team;
+  _CheckTeams();
+}
+
+void cl_Dynasty::_CheckTeams() {
+  if (m_iTeam < 1 || !m_pWorld) return;
+  cl_OrvelWorld::t_OrvelObjectList const* dynasties = m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs));
+  if (!dynasties) return;
+  for (cl_OrvelObject* object : *dynasties) {
+    auto* other = static_cast<cl_Dynasty*>(object);
+    if (other == this || other->m_iTeam != m_iTeam) continue;
+    for (auto [from, to] : {std::pair{this, other}, std::pair{other, this}}) {
+      t_DiplomaticInfo& record = from->GetDiplomacy(to->GetID(), true);
+      record.state = DIP_ALLIANCE;
+      record.offer = DIP_ALLIANCE;
+      record.favor = kTeamFavor;
+    }
+  }
+}
+
+cl_Dynasty* cl_Dynasty::FavorDynasty(cl_OrvelObject* object) {
+  if (!object) return nullptr;
+  if (auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(object))) return dynasty;
+  auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(object));
+  return sim && sim->IsDynastySim() ? sim->GetDynasty() : nullptr;
+}
+
+int cl_Dynasty::GetFavor(cl_OrvelObject* object) {
+  cl_Dynasty* dynasty = FavorDynasty(object);
+  if (!dynasty) return kFavorOfStrangers;
+  return GetDiplomacy(dynasty->GetID(), false).favor;
+}
+
+int cl_Dynasty::SetFavor(cl_OrvelObject* object, int favor) {
+  cl_Dynasty* dynasty = FavorDynasty(object);
+  if (!dynasty) return kFavorOfStrangers;
+  if (dynasty == this) return kOwnFavor;
+  if (InOneTeam(*this, *dynasty)) {
+    GetDiplomacy(dynasty->GetID(), false).favor = kTeamFavor;
+    dynasty->GetDiplomacy(GetID(), false).favor = kTeamFavor;
+    return kTeamFavor;
+  }
+  int value = favor;
+  // Players are neither friends nor foes by favour: their teams alone decide.
+  if (IsPlayer() && dynasty->IsPlayer()) value = m_iTeam == dynasty->m_iTeam ? kFavorOfStrangers : 0;
+  value = std::clamp(value, 0, 100);
+  GetDiplomacy(dynasty->GetID(), false).favor = value;
+  dynasty->GetDiplomacy(GetID(), false).favor = value;
+  return GetDiplomacy(dynasty->GetID(), false).favor;
+}
+
+int cl_Dynasty::ModifyFavor(cl_OrvelObject* object, int delta) { return SetFavor(object, GetFavor(object) + delta); }
+
+float cl_Dynasty::CalcFavor(cl_Dynasty* other) {
+  SetFavor(other, kFavorOfStrangers);
+  return static_cast<float>(kFavorOfStrangers);
+}
+
+void cl_Dynasty::CropFavorValues(int& value) { value = std::clamp(value, 0, 75); }
+
+void cl_Dynasty::DecayFavors(int hour) {
+  if (((GetID() ^ hour) & 1) != 0 || !m_pWorld) return;
+  // Each pair decays once an hour: the dynasty of the lower ID handles it.
+  for (auto const& [id, record] : m_Diplomacy) {
+    if (id <= GetID() || !record) continue;
+    auto* other = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)));
+    if (!other) continue;
+    int const base = CalcFavorCooldownBase(other);
+    if (record->favor > base) ModifyFavor(other, -1);
+  }
+}
+
+int cl_Dynasty::CalcFavorCooldownBase(cl_Dynasty* other) {
+  if (InOneTeam(*this, *other)) return kTeamFavor;
+  if (!m_pWorld) return kFavorOfStrangers;
+  cl_OrvelWorld::t_OrvelObjectList const* settlements =
+      m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Settlement::m_cs));
+  if (!settlements) return kFavorOfStrangers;
+
+  // Rivalry: workshops of one type, or of one character class, in one town.
+  int rivalry = 0;
+  for (cl_OrvelObject* object : *settlements) {
+    auto* town = static_cast<cl_Settlement*>(object);
+    if (town->IsKontor()) continue;
+    st_Workshops const mine = CountWorkshops(*this, town->GetID());
+    st_Workshops const theirs = CountWorkshops(*other, town->GetID());
+    for (size_t type = 0; type < mine.m_LevelsByType.size(); ++type) {
+      if (mine.m_LevelsByType[type] != 0 && theirs.m_LevelsByType[type] != 0)
+        rivalry += (mine.m_LevelsByType[type] + theirs.m_LevelsByType[type]) * 2;
+    }
+    for (size_t cls = 0; cls < mine.m_CountByClass.size(); ++cls) {
+      if (mine.m_CountByClass[cls] != 0 && theirs.m_CountByClass[cls] != 0)
+        rivalry += (mine.m_CountByClass[cls] + theirs.m_CountByClass[cls]) * 2;
+    }
+  }
+
+  // Faith: how far apart the two houses' creeds lie.
+  int const faith = std::abs(FaithScore(*this) - FaithScore(*other));
+
+  int const base = 50 - static_cast<int>((2.0f - static_cast<float>(faith)) * -5.0f) - std::min(rivalry, 35);
+  return std::clamp(base, 10, 90);
+}
+
+// ---- picks for the computer players ----
+
+cl_Dynasty* cl_Dynasty::FindTargetDynasty(bool better) {
+  playcore::cl_AIWeightedRandom<int> choice(-1);
+  for (auto const& [id, record] : m_Diplomacy) {
+    if (!record) continue;
+    int const gap = better ? record->offer - record->state : record->state - record->offer;
+    if (gap > 0) choice.SetWeight(id, static_cast<float>(gap));
+  }
+  if (!m_pWorld) return nullptr;
+  return yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(choice.GetRandom(m_pWorld))));
+}
+
+cl_Dynasty* cl_Dynasty::GetRandomVictim(int threshold) {
+  if (!m_pWorld) return nullptr;
+  float const playerFactor = static_cast<float>(m_pWorld->GetDifficulty()) * 0.2f + 0.75f;
+  playcore::cl_AIWeightedRandom<int> choice(-1);
+  for (auto const& [id, record] : m_Diplomacy) {
+    if (id == GetID() || !record) continue;
+    float weight = 0.0f;
+    if (threshold == 0) {
+      weight = static_cast<float>(std::abs(record->state - record->offer)) * 5.0f + 1.0f;
+    } else if (threshold > 0) {
+      if (record->favor > threshold) continue;
+      weight = static_cast<float>(threshold - record->favor);
+    } else {
+      if (record->favor < -threshold) continue;
+      weight = static_cast<float>(record->favor + threshold);
+    }
+    if (!(weight > 0.0f)) continue;
+    auto* other = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)));
+    if (other && other->IsPlayer()) weight *= playerFactor;
+    choice.SetWeight(id, weight);
+  }
+  return yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(choice.GetRandom(m_pWorld))));
+}
+
+int cl_Dynasty::GetAllDynastiesWithState(en_DiplomaticState state, std::vector<cl_Dynasty*>& list) {
+  list.clear();
+  if (!m_pWorld) return 0;
+  for (auto const& [id, record] : m_Diplomacy) {
+    if (!record || record->state != state) continue;
+    if (auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id))))
+      list.push_back(dynasty);
+  }
+  return static_cast<int>(list.size());
+}
+
+void cl_Dynasty::DebugOutputFavors() {
+  services::cl_LogSystem* log = services::cl_LogSystem::GetInstance();
+  log->LogInfo("@FavorSystem -----------");
+  if (!m_pWorld) return;
+  for (auto const& [id, record] : m_Diplomacy) {
+    if (!record) continue;
+    auto* other = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(id)));
+    if (!other) continue;
+    log->LogInfo("@FavorSystem %s to %s : %i", GetName(false), other->GetName(false), record->favor);
+  }
+}
+
+}  // namespace yarvo::orvelgameobjects

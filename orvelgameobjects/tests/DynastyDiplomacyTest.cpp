@@ -1,0 +1,363 @@
+// Diplomacy between dynasties: offers and the state they give, teams, favour and its decay, the
+// records, and the weighted picks of target dynasties.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "OrvelWorldFixture.h"
+#include "RecordStream.h"
+#include "kernel/ClassRegistrar.h"
+#include "kernel/Core.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/CharacterSystem.h"
+#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/GLImpactHolder.h"
+#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/Settlement.h"
+#include "playcore/AIWeightedRandom.h"
+
+namespace worldtest {
+namespace {
+
+class DynastyDiplomacyTest : public OrvelWorldFixture {
+ protected:
+  void SetUp() override {
+    OrvelWorldFixture::SetUp();
+    std::ifstream file(std::string(ORVELII_SOURCE_DATA_DIR) + "/db/Impacts.sql");
+    std::stringstream sql;
+    sql << file.rdbuf();
+    MakeDatabase(sql.str());
+    i_GLImpactHolder::ResetDefaultLookup();
+  }
+  void TearDown() override {
+    i_GLImpactHolder::ResetDefaultLookup();
+    OrvelWorldFixture::TearDown();
+  }
+  // A dynasty with a record about every dynasty made before it, and they about it.
+  cl_Dynasty* NewDynasty(bool player = false) {
+    auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Dynasty", nullptr)));
+    EXPECT_NE(dynasty, nullptr);
+    dynasty->SetPlayer(player);
+    m_Dynasties.push_back(dynasty);
+    for (cl_Dynasty* other : m_Dynasties) {
+      other->GetDiplomacy(dynasty->GetID(), true);
+      dynasty->GetDiplomacy(other->GetID(), true);
+    }
+    return dynasty;
+  }
+  // The outdoor world, where towns lie, of the class the terrain's part will bring.
+  void AddTerrain() {
+    m_spTerrain = yarvo::DynamicCast<playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+    ASSERT_NE(m_spTerrain, nullptr);
+    m_spTerrain->SetName("Terrain");
+    m_spTerrain->SetID(m_spWorld->GetNextObjectID());
+    m_spWorld->AddChild(*m_spTerrain);
+  }
+  std::vector<cl_Dynasty*> m_Dynasties;
+  cl_SmartPointer<playcore::cl_SimObject> m_spTerrain;
+};
+
+TEST_F(DynastyDiplomacyTest, RecordsStartNeutralAndAboutItselfAllied) {
+  cl_Dynasty* a = NewDynasty();
+  cl_Dynasty* b = NewDynasty();
+  EXPECT_EQ(a->GetDiplomacy(a->GetID(), false).favor, 100);
+  EXPECT_EQ(a->GetDiplomaticState(a->GetID()), DIP_ALLIANCE);
+  EXPECT_EQ(a->GetDiplomacy(b->GetID(), false).favor, 50);
+  EXPECT_EQ(a->GetDiplomaticState(b->GetID()), DIP_NEUTRAL);
+  // Without a record, and for a dead dynasty, a default record whose changes are lost.
+  a->GetDiplomacy(999, false).favor = 3;
+  EXPECT_EQ(a->FindDiplomacy(999), nullptr);
+  EXPECT_EQ(a->GetDiplomacy(999, false).favor, 50);
+  b->SetDead();
+  EXPECT_EQ(b->GetDiplomacy(a->GetID(), true).favor, 50);
+  EXPECT_EQ(b->FindDiplomacy(a->GetID()), nullptr);
+  // The dead dynasty's record goes from the living's table at the next reckoning.
+  a->CalcDiplomacy();
+  EXPECT_EQ(a->FindDiplomacy(b->GetID()), nullptr);
+  EXPECT_NE(a->FindDiplomacy(a->GetID()), nullptr);
+}
+
+TEST_F(DynastyDiplomacyTest, StatesFollowOffersForceAndTeams) {
+  cl_Dynasty* a = NewDynasty();
+  cl_Dynasty* b = NewDynasty();
+  cl_Dynasty* c = NewDynasty();
+  cl_Dynasty* d = NewDynasty();
+
+  // Alliance offered against a pact offered: the pact, both ways; each offer is kept.
+  b->OfferDiplomaticState(a, DIP_NAP);
+  EXPECT_EQ(a->GetDiplomaticState(b->GetID()), DIP_NEUTRAL);
+  EXPECT_EQ(b->GetDiplomaticState(a->GetID()), DIP_NEUTRAL);
+  a->OfferDiplomaticState(b, DIP_ALLIANCE);
+  EXPECT_EQ(a->GetDiplomaticState(b->GetID()), DIP_NAP);
+  EXPECT_EQ(b->GetDiplomaticState(a->GetID()), DIP_NAP);
+  EXPECT_EQ(a->GetDiplomaticOffer(b->GetID()), DIP_ALLIANCE);
+  EXPECT_EQ(b->GetDiplomaticOffer(a->GetID()), DIP_NAP);
+
+  // Force sets state, offer and the band's favour both ways; never on oneself.
+  EXPECT_FALSE(a->ForceDiplomaticState(a, DIP_FOE));
+  EXPECT_TRUE(a->ForceDiplomaticState(c, DIP_FOE));
+  for (auto [x, y] : {std::pair{a, c}, std::pair{c, a}}) {
+    t_DiplomaticInfo const& record = x->GetDiplomacy(y->GetID(), false);
+    EXPECT_EQ(record.state, DIP_FOE);
+    EXPECT_EQ(record.offer, DIP_FOE);
+    EXPECT_EQ(record.favor, 20);
+  }
+
+  // One team: allied with favour 100 for good.
+  c->SetTeam(2);
+  d->SetTeam(2);
+  EXPECT_TRUE(c->ForceDiplomaticState(d, DIP_FOE));
+  EXPECT_EQ(c->SetFavor(d, 10), 100);
+  for (auto [x, y] : {std::pair{c, d}, std::pair{d, c}}) {
+    EXPECT_EQ(x->GetDiplomaticState(y->GetID()), DIP_ALLIANCE);
+    EXPECT_EQ(x->GetDiplomaticOffer(y->GetID()), DIP_ALLIANCE);
+    EXPECT_EQ(x->GetFavor(y), 100);
+  }
+}
+
+TEST_F(DynastyDiplomacyTest, CheckDynastyStateKeepsTheStateWithinItsImpactLimits) {
+  cl_Dynasty* a = NewDynasty();
+  cl_Dynasty* b = NewDynasty();
+  a->GetDiplomacy(b->GetID(), true).impacts.AddImpact(cl_GImpact(t_DiplomaticInfo::kImpactMinState, 2.0f, cl_GImpact::EN_TIME_LASTING, 0.0f));
+  // Without entries any state may hold.
+  a->ForceDiplomaticState(b, DIP_FOE);
+  b->CheckDynastyState(a);
+  EXPECT_EQ(b->GetDiplomaticState(a->GetID()), DIP_FOE);
+  // At least a pact: offered both ways, so both hold it.
+  a->CheckDynastyState(b);
+  EXPECT_EQ(a->GetDiplomaticState(b->GetID()), DIP_NAP);
+  EXPECT_EQ(b->GetDiplomaticState(a->GetID()), DIP_NAP);
+  EXPECT_EQ(a->GetMaxDiplomacyState(b), DIP_ALLIANCE);
+}
+
+TEST_F(DynastyDiplomacyTest, FavourBetweenPlayersIsSetByTheirTeams) {
+  cl_Dynasty* a = NewDynasty(true);
+  cl_Dynasty* b = NewDynasty(true);
+  cl_Dynasty* computer = NewDynasty(false);
+  struct st_Case {
+    int teamA, teamB, asked, favour;
+  } const cases[] = {{0, 0, 90, 50}, {0, 0, 5, 50}, {1, 3, 90, 0}, {0, 3, 70, 0}};
+  for (st_Case const& c : cases) {
+    a->SetTeam(c.teamA);
+    b->SetTeam(c.teamB);
+    EXPECT_EQ(a->SetFavor(b, c.asked), c.favour);
+    EXPECT_EQ(b->GetFavor(a), c.favour);
+  }
+  // Others are held within 0 to 100; members count for their dynasty, other objects for nobody.
+  EXPECT_EQ(a->SetFavor(computer, 140), 100);
+  EXPECT_EQ(computer->SetFavor(a, -4), 0);
+  cl_SmartPointer<cl_Sim> sim = new cl_Sim();
+  sim->SetDynasty(computer);
+  EXPECT_EQ(a->GetFavor(sim), 50);
+  sim->MakeDynastySim(true);
+  EXPECT_EQ(a->GetFavor(sim), 0);
+  EXPECT_EQ(a->SetFavor(nullptr, 10), 50);
+  EXPECT_EQ(a->SetFavor(a, 10), 100);
+}
+
+TEST_F(DynastyDiplomacyTest, FavourDecaysEverySecondHourToTheBaseAndStays) {
+  // One town, where neither has anything: the base is 60.
+  AddTerrain();
+  ASSERT_NE(m_spWorld->CreateNewObject("cl_Settlement", nullptr), nullptr);
+  cl_Dynasty* low = NewDynasty();
+  cl_Dynasty* high = NewDynasty();
+  ASSERT_LT(low->GetID(), high->GetID());
+  low->SetFavor(high, 80);
+  for (int hour = 0; hour < 40; ++hour) {
+    // Both dynasties' hour pings run; the pair decays once.
+    low->DecayFavors(hour % 24);
+    high->DecayFavors(hour % 24);
+  }
+  EXPECT_EQ(low->GetFavor(high), 60);
+  EXPECT_EQ(high->GetFavor(low), 60);
+  for (int hour = 0; hour < 10; ++hour) low->DecayFavors(hour);
+  EXPECT_EQ(low->GetFavor(high), 60);
+  // Below the base it does not rise.
+  low->SetFavor(high, 30);
+  for (int hour = 0; hour < 10; ++hour) low->DecayFavors(hour);
+  EXPECT_EQ(low->GetFavor(high), 30);
+}
+
+TEST_F(DynastyDiplomacyTest, VictimsWeighAtLeastOneAndPlayersMoreAtHighDifficulty) {
+  m_spWorld->SetDifficulty(en_Difficulty(4));
+  cl_Dynasty* hunter = NewDynasty();
+  cl_Dynasty* computer = NewDynasty();
+  cl_Dynasty* player = NewDynasty(true);
+  m_spWorld->SetRandomSeed(5);
+  cl_SmartPointer<cl_OrvelWorld> twin = new cl_OrvelWorld();
+  twin->SetRandomSeed(5);
+  // Weights 1.0 for the computer, 1.0 x 1.55 for the player, in ID order.
+  playcore::cl_AIWeightedRandom<int> expected(-1);
+  expected.SetWeight(computer->GetID(), 1.0f);
+  expected.SetWeight(player->GetID(), 1.55f);
+  for (int draw = 0; draw < 50; ++draw) {
+    cl_Dynasty* picked = hunter->GetRandomVictim(0);
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->GetID(), expected.GetRandom(twin.Get()));
+  }
+  // Favour thresholds leave out those beyond them.
+  hunter->SetFavor(computer, 90);
+  hunter->SetFavor(player, 20);
+  for (int draw = 0; draw < 10; ++draw) {
+    EXPECT_EQ(hunter->GetRandomVictim(30), player);
+    EXPECT_EQ(hunter->GetRandomVictim(-40), computer);
+  }
+  EXPECT_EQ(hunter->GetRandomVictim(10), nullptr);
+}
+
+TEST_F(DynastyDiplomacyTest, TargetsAreTheGapsBetweenStateAndOffer) {
+  cl_Dynasty* a = NewDynasty();
+  cl_Dynasty* b = NewDynasty();
+  NewDynasty();
+  EXPECT_EQ(a->FindTargetDynasty(true), nullptr);
+  a->OfferDiplomaticState(b, DIP_ALLIANCE);  // b offers neutrality: a's state stays below its offer
+  EXPECT_EQ(a->FindTargetDynasty(true), b);
+  EXPECT_EQ(a->FindTargetDynasty(false), nullptr);
+  std::vector<cl_Dynasty*> neutral;
+  EXPECT_EQ(a->GetAllDynastiesWithState(DIP_NEUTRAL, neutral), 2);
+  EXPECT_EQ(neutral.size(), 2u);
+}
+
+TEST(DiplomacyRecord, RoundTripsAndReadsVersionOne) {
+  t_DiplomaticInfo record;
+  record.favor = 71;
+  record.state = DIP_NAP;
+  record.offer = DIP_ALLIANCE;
+  record.impacts.AddImpact(cl_GImpact(t_DiplomaticInfo::kImpactMinState, 1.0f, cl_GImpact::EN_TIME_LASTING, 0.0f));
+  recordtest::t_Bytes const bytes = recordtest::Written([&](kernel::cl_SerializeStream& s) { record.Save(s); });
+  t_DiplomaticInfo loaded;
+  ASSERT_TRUE(recordtest::ReadFrom(bytes, [&](kernel::cl_SerializeStream& s) { return loaded.Load(s); }));
+  EXPECT_EQ(recordtest::Written([&](kernel::cl_SerializeStream& s) { loaded.Save(s); }), bytes);
+
+  // Version 1: four ints, no impacts.
+  recordtest::t_Bytes const v1 = {1, 0, 0, 0, 33, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
+  t_DiplomaticInfo old;
+  ASSERT_TRUE(recordtest::ReadFrom(v1, [&](kernel::cl_SerializeStream& s) { return old.Load(s) && s.BytesLeft() == 0; }));
+  EXPECT_EQ(old.favor, 33);
+  EXPECT_EQ(old.state, DIP_FOE);
+  EXPECT_EQ(old.offer, DIP_NAP);
+
+  // A damaged impact holder fails the record, which stays as it was.
+  recordtest::t_Bytes damaged(bytes.begin(), bytes.begin() + 20);
+  t_DiplomaticInfo untouched;
+  EXPECT_FALSE(recordtest::ReadFrom(damaged, [&](kernel::cl_SerializeStream& s) { return untouched.Load(s); }));
+  EXPECT_EQ(untouched.favor, 50);
+}
+
+TEST(DiplomaticStates, BandMiddlesAndLabels) {
+  struct st_Case {
+    int state, favour;
+    char const* label;
+  } const cases[] = {{0, 20, "@LHostility"}, {1, 50, "@LNeutral"}, {2, 67, "@LNAP"}, {3, 85, "@LAlliance"},
+                     {4, 50, "@LNeutral"},   {-1, 50, "@LNeutral"}};
+  for (st_Case const& c : cases) {
+    EXPECT_EQ(en_DiplomaticState2Favor(en_DiplomaticState(c.state)), c.favour) << c.state;
+    EXPECT_STREQ(en_DiplomaticState2String(en_DiplomaticState(c.state)), c.label) << c.state;
+  }
+}
+
+}  // namespace
+}  // namespace worldtest
+
+namespace worldtest {
+namespace {
+
+// Towns in an outdoor world, workshops of two types whose professions share a character class.
+constexpr char const* kWorkshopTables = R"sql(
+CREATE TABLE Professions (id INTEGER PRIMARY KEY, name TEXT, classid INTEGER);
+INSERT INTO Professions VALUES (2, 'baker', 2), (3, 'smith', 2);
+CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTEGER, charclassid INTEGER,
+                            standardproduct INTEGER);
+INSERT INTO BuildingTypes VALUES (6, 'bakery', 2, 2, 0), (7, 'smithy', 3, 2, 0);
+CREATE TABLE Models (id INTEGER PRIMARY KEY, path TEXT, name TEXT);
+CREATE TABLE Buildings (id INTEGER PRIMARY KEY, name TEXT, class INTEGER, type INTEGER, level INTEGER,
+                        sublevel INTEGER, basepopulation INTEGER, indoorscene INTEGER, model INTEGER,
+                        price INTEGER, basehp INTEGER, buildmode INTEGER, buildtime INTEGER,
+                        isbuildable INTEGER, script TEXT);
+INSERT INTO Buildings VALUES (10, 'Bakery1', 2, 6, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, NULL);
+INSERT INTO Buildings VALUES (11, 'Bakery2', 2, 6, 2, 0, 0, 0, 0, 0, 0, 1, 0, 1, NULL);
+INSERT INTO Buildings VALUES (12, 'Smithy1', 2, 7, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, NULL);
+INSERT INTO Buildings VALUES (13, 'Odd', 2, 50, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, NULL);
+)sql";
+constexpr int kBakery1 = 10, kBakery2 = 11, kSmithy1 = 12, kBeyondTheTypes = 13;
+
+class FavourBaseTest : public DynastyDiplomacyTest {
+ protected:
+  void SetUp() override {
+    OrvelWorldFixture::SetUp();
+    MakeDatabase(kWorkshopTables);
+    cl_OrvelWorld::FillProductInfo();
+    AddTerrain();
+  }
+  cl_Settlement* Town(bool kontor = false) {
+    auto* town = yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", nullptr)));
+    EXPECT_NE(town, nullptr);
+    if (town) town->SetKontor(kontor);
+    return town;
+  }
+  void Workshop(cl_Dynasty* dynasty, cl_Settlement* town, int proto) {
+    kernel::cl_PropertyHolder properties;
+    properties.SetValueInt("Proto", proto);
+    auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
+    ASSERT_NE(building, nullptr);
+    building->SetSettlement(town);
+    dynasty->AddBuilding(*building);
+  }
+  void Members(cl_Dynasty* dynasty, int religion, int count) {
+    for (int i = 0; i < count; ++i) {
+      auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+      ASSERT_NE(sim, nullptr);
+      sim->MakeCharacterSystem()->SetReligion(religion);
+      ASSERT_TRUE(dynasty->AddMember(*sim));
+    }
+  }
+  // The favour the pair settles at from 80: its base, when that is below 80.
+  static int Settled(cl_Dynasty* a, cl_Dynasty* b) {
+    a->SetFavor(b, 80);
+    for (int hour = 0; hour < 200; ++hour) {
+      a->DecayFavors(hour % 24);
+      b->DecayFavors(hour % 24);
+    }
+    return a->GetFavor(b);
+  }
+};
+
+TEST_F(FavourBaseTest, RivalryAndFaithLowerTheBaseWithinTenToNinety) {
+  constexpr int kEvangelic = cl_CharacterSystem::kReligionEvangelic;
+  constexpr int kCatholic = cl_CharacterSystem::kReligionCatholic;
+  struct st_Case {
+    char const* what;
+    std::vector<int> mine, theirs;  // workshops in the first town
+    std::vector<int> theirsElsewhere;
+    bool kontor;
+    int evangelic, catholic;  // members of the first dynasty, of the second
+    int base;
+  } const cases[] = {
+      {"nothing in common", {}, {}, {}, false, 0, 0, 60},
+      {"one type, levels 1 and 2, one class", {kBakery1}, {kBakery2}, {}, false, 0, 0, 60 - 10 - 4},
+      {"one class only", {kBakery1}, {kSmithy1}, {}, false, 0, 0, 60 - 4},
+      // A type beyond the rivalry's table is not counted; its class (none, 0) is.
+      {"types beyond the table", {kBeyondTheTypes}, {kBeyondTheTypes}, {}, false, 0, 0, 60 - 4},
+      {"other towns", {kBakery1}, {}, {kBakery2}, false, 0, 0, 60},
+      {"trading posts", {kBakery1}, {kBakery2}, {}, true, 0, 0, 60},
+      {"faith 3 against -3", {}, {}, {}, false, 3, 3, 30},
+      {"rivalry counts 35 at most", {kBakery2, kBakery2, kBakery2, kBakery2}, {kBakery2, kBakery2}, {}, false, 0, 0, 25},
+      {"never below 10", {kBakery2, kBakery2, kBakery2, kBakery2}, {kBakery2, kBakery2}, {}, false, 3, 3, 10},
+  };
+  for (st_Case const& c : cases) {
+    cl_Settlement* town = Town(c.kontor);
+    cl_Settlement* elsewhere = Town();
+    cl_Dynasty* a = NewDynasty();
+    cl_Dynasty* b = NewDynasty();
+    for (int proto : c.mine) Workshop(a, town, proto);
+    for (int proto : c.theirs) Workshop(b, town, proto);
+    for (int proto : c.theirsElsewhere) Workshop(b, elsewhere, proto);
+    Members(a, kEvangelic, c.evangelic);
+    Members(b, kCatholic, c.catholic);
+    EXPECT_EQ(Settled(a, b), c.base) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace worldtest

@@ -1,0 +1,99 @@
+// Game objects as a savegame holds them, in every class version the reader knows: the first byte
+// chooses the version the object's record is read as when the stream names none, the rest is the
+// stream. Any bytes must load or fail without crashing, hanging or allocating what the bytes
+// cannot hold; a record that fails leaves the object's own members as they were, and what loaded
+// stands the object's pings and saves again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "../../../base/libraries/kernel/tests/fuzz/NodeLoops.h"
+#include "kernel/Core.h"
+#include "kernel/Property.h"
+#include "kernel/PropertyID.h"
+#include "kernel/PropertyMap.h"
+#include "kernel/SerializeStream.h"
+#include "orvelgameobjects/Inventory.h"
+#include "orvelgameobjects/OrvelGameObjectsLib.h"
+#include "orvelgameobjects/OrvelObject.h"
+#include "playcore/AliasDataHolder.h"
+#include "playcore/PlaycoreLib.h"
+#include "playcore/ScriptRunContext.h"
+#include "services/MemStream.h"
+
+using namespace yarvo::orvelgameobjects;
+using yarvo::cl_SmartPointer;
+
+namespace {
+
+void Start() {
+  static bool const started = [] {
+    yarvo::playcore::InitLib(*yarvo::kernel::cl_Core::GetInstance());
+    InitLib(*yarvo::kernel::cl_Core::GetInstance());
+    return true;
+  }();
+  (void)started;
+}
+
+// Reads the record alone into an object whose own members are set: a failed read must leave them.
+void ReadAlone(uint8_t const* data, std::size_t size) {
+  cl_SmartPointer<cl_OrvelObject> object = new cl_OrvelObject();
+  object->SetRepeatTimer("kept", 40);
+  object->SetMeasureIcon("Kept");
+  object->SetProcessProgress(3.0f);
+  yarvo::services::cl_MemStream bytes(data, static_cast<int>(size), false);
+  yarvo::kernel::cl_SerializeStream stream;
+  stream.SetStream(&bytes);
+  bool const read = object->Load(stream);
+  stream.SetStream(nullptr);
+  if (!read && (object->GetRepeatTimer("kept") != 40 || object->GetMeasureIcon() != "Kept" ||
+                object->GetProcessProgress() != 3.0f || object->GetRepeatTimers().size() != 1)) {
+    std::abort();
+  }
+}
+
+// A loaded object's timers run down and it saves again.
+void Exercise(cl_OrvelObject& object) {
+  for (int i = 0; i < 3; ++i) object.Ping5Minutes();
+  (void)object.InventoryGetSlotCount();
+  (void)object.InventoryGetItemCount(1);
+  (void)object.GetStateImpact("no_idle");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
+  if (size < 1 || size > (1u << 20)) return 0;
+  Start();
+  yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
+  int const firstID = core.GetNextUniqueID();
+  {
+    unsigned const current = cl_OrvelObject::m_cs.m_ClassVersion;
+    cl_OrvelObject::m_cs.m_ClassVersion = data[0] % (cl_OrvelObject::kRecordVersion + 2);
+    ReadAlone(data + 1, size - 1);
+    yarvo::services::cl_MemStream source(data + 1, static_cast<int>(size - 1), false);
+    yarvo::kernel::cl_SerializeStream in;
+    // Game objects and what their records link to and carry.
+    in.LimitClasses({{&cl_OrvelObject::m_cs, true},
+                     {&cl_Inventory::m_cs, false},
+                     {&yarvo::playcore::cl_ScriptRunContext::m_cs, false},
+                     {&yarvo::playcore::cl_AliasDataHolder::m_cs, false},
+                     {&yarvo::kernel::cl_PropertyMap::m_cs, false},
+                     {&yarvo::kernel::cl_PropertyID::m_cs, false},
+                     {&yarvo::kernel::cl_Property::m_cs, true}});
+    in.Load(source);
+    cl_OrvelObject::m_cs.m_ClassVersion = current;
+    yarvo::kernel::cl_SerializeStream out;
+    for (int i = 0; i < in.GetSerializeableCnt(); ++i) {
+      auto* object = yarvo::DynamicCast<cl_OrvelObject>(in.GetSerializeable(i));
+      if (!object) continue;
+      Exercise(*object);
+      out.AddSerializeable(*object);
+    }
+    yarvo::services::cl_MemStream memory;
+    out.Save(memory);
+  }
+  // Links between loaded nodes may close loops that counted references never free.
+  yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
+  return 0;
+}
