@@ -87,7 +87,8 @@ class cl_SettlementSchedule : public cl_OrvelObject {
   cl_Settlement const* GetSettlement() const override { return cl_OrvelObject::GetSettlement(); }
   cl_Settlement* GetSettlement() override { return m_Settlement.Get(); }
 
-  // Binds the schedule to its town.
+  // Binds the schedule to its town; the game object's own Init stays as it is.
+  using cl_OrvelObject::Init;
   void Init(cl_Settlement* settlement) { m_Settlement = settlement; }
   // The bound settlement's world; null without either.
   cl_OrvelWorld* GetWorld() const;
