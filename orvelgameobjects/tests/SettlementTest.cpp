@@ -574,5 +574,112 @@ TEST_F(SettlementTest, ADamagedRecordFailsWhole) {
   broken->Exit();
 }
 
+
+// Scripts for the town level that answer the same on every peer: every seventh hourly question
+// moves the answer one level on, from village to imperial capital and back to village.
+constexpr char kCityLevelScript[] =
+    "level = 2\n"
+    "asked = 0\n"
+    "function CalcStartupLevel()\n  return 2\nend\n"
+    "function CalcNewLevel()\n"
+    "  asked = asked + 1\n"
+    "  if asked == 7 then\n"
+    "    asked = 0\n"
+    "    level = level + 1\n"
+    "    if level > 6 then level = 2 end\n"
+    "  end\n"
+    "  return level\n"
+    "end\n"
+    "function SetNewLevel(old, new)\nend\n";
+constexpr char kCityPingHourScript[] = "function Run()\nend\n";
+
+// Two game days of three towns of one world, its generator seeded with `seed`: the towns change
+// level (drawing a town hall each time), scripts fix prices with and without limits, and the
+// calendars take and drop events. Each hour the towns' state enters the sync log beside the
+// world's draws; the whole log.
+std::vector<unsigned char> RunTwoDays(unsigned seed) {
+  // A fresh script state, so that the level script starts counting anew.
+  yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
+  yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
+  cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
+  world->SetRenderable(false);
+  EXPECT_TRUE(world->Init());
+  world->SetRandomSeed(seed);
+  cl_SmartPointer<yarvo::playcore::cl_SimObject> terrain =
+      yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
+  terrain->SetName("Terrain");
+  terrain->SetID(world->GetNextObjectID());
+  world->AddChild(*terrain);
+  std::vector<cl_Settlement*> towns;
+  for (int t = 0; t < 3; ++t) {
+    auto* town = yarvo::DynamicCast<cl_Settlement>(static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
+    EXPECT_NE(town, nullptr);
+    if (!town) return {};
+    for (int proto : {kTownhall1, kTownhall2, kTownhall3a, kHut}) {
+      yarvo::kernel::cl_PropertyHolder properties;
+      properties.SetValueInt("Proto", proto);
+      auto* building = yarvo::DynamicCast<cl_Building>(static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_Building", &properties)));
+      if (building) town->GetBuildings()->AddChild(*building);
+    }
+    town->CalcNewCityLevel(true);
+    towns.push_back(town);
+  }
+
+  yarvo::services::cl_SyncLogger* sync = yarvo::services::cl_SyncLogger::GetInstance();
+  yarvo::services::cl_SyncLogger::SetGlobalActive(true);
+  sync->Reset();
+  sync->SetActive(true);
+  for (int minute = 0; minute < 2 * 24 * 60; ++minute) {
+    world->SetClock(cl_OrvelTime(minute / 1440, (minute / 60) % 24, minute % 60));
+    for (int tick = 0; tick < 16; ++tick) world->TimeCheck(tick);
+    if (minute % 60 != 0) continue;
+    int const hour = minute / 60;
+    for (size_t t = 0; t < towns.size(); ++t) {
+      cl_Settlement& town = *towns[t];
+      if (hour % 5 == static_cast<int>(t)) town.SetItemPrice(kBread + hour % 3, 4.0f + hour, 8.0f + hour, 35 * (hour % 4));
+      if (hour % 11 == 3) town.SetItemPrice(kBread, -1.0f, -1.0f, 0);
+      if (hour % 6 == static_cast<int>(t)) {
+        auto* event = yarvo::DynamicCast<cl_SettlementEvent>(
+            static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_SettlementEvent", nullptr)));
+        if (event) {
+          town.GetSchedule()->AddChild(*event);
+          town.GetSchedule()->ScheduleEvent(event, 9 + static_cast<int>(t), 8);
+        }
+      }
+      // A draw of the world's generator: the seed shows in the log.
+      if (cl_Building* hall = town.GetRandomBuilding(3, 23, -1, -1, FILTER_IGNORE)) {
+        sync->AddLog(105, hall->GetID(), "towns", static_cast<int>(t));
+      }
+      sync->AddLog(100, town.GetCityLevel(), "towns", static_cast<int>(t));
+      sync->AddLog(101, static_cast<int>(town.GetFixedPrices().size()), "towns", static_cast<int>(t));
+      for (auto const& [item, price] : town.GetFixedPrices()) sync->AddLog(102, item * 1000 + price.minutes, "towns", 1);
+      sync->AddLog(103, town.GetSchedule()->GetNumEvents(), "towns", static_cast<int>(t));
+      sync->AddLog(104, town.GetSchedule()->GetNextDate().GetTotal(), "towns", static_cast<int>(t));
+    }
+  }
+  yarvo::services::cl_MemStream bytes;
+  sync->WriteLog(bytes, sync->GetFirstHeldID(), sync->GetLastID() - sync->GetFirstHeldID() + 1);
+  sync->SetActive(false);
+  sync->Reset();
+  world->Exit();
+  return {bytes.GetData(), bytes.GetData() + bytes.GetSize()};
+}
+
+// Two worlds of one seed through two game days of level changes, fixed prices and town events
+// write the same sync log.
+TEST_F(SettlementTest, TwoWorldsOfOneSeedWriteEqualSyncLogsOverTwoDays) {
+  std::filesystem::path const scripts = m_Root / "scripts" / "City";
+  std::filesystem::create_directories(scripts);
+  std::ofstream(scripts / "CityLevel.lua") << kCityLevelScript;
+  std::ofstream(scripts / "CityPingHour.lua") << kCityPingHourScript;
+  UseScriptsOf(m_Root);
+  std::vector<unsigned char> const first = RunTwoDays(2026);
+  std::vector<unsigned char> const second = RunTwoDays(2026);
+  // 48 hours of 3 towns, each hour's state, and at least one draw of a town hall a level change.
+  EXPECT_GT(first.size(), static_cast<size_t>(48 * 3 * 4 * 16));
+  EXPECT_EQ(first, second);
+}
+
+
 }  // namespace
 }  // namespace objtest
