@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "GameFuzz.h"
 #include "kernel/Core.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
@@ -14,25 +15,14 @@
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/Dynasty.h"
-#include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "playcore/AIStrategy.h"
-#include "playcore/PlaycoreLib.h"
 #include "services/MemStream.h"
 
 using namespace yarvo::orvelgameobjects;
 
 namespace {
-
-void Start() {
-  static bool const started = [] {
-    yarvo::playcore::InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    return true;
-  }();
-  (void)started;
-}
 
 // Questions whose cost the loaded counts cannot blow up.
 void Exercise(cl_Dynasty& dynasty) {
@@ -53,7 +43,7 @@ void Exercise(cl_Dynasty& dynasty) {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
-  Start();
+  gamefuzz::StartLibraries();
   yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
   int const firstID = core.GetNextUniqueID();
   {

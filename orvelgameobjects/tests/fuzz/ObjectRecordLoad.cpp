@@ -8,16 +8,15 @@
 #include <cstdlib>
 
 #include "../../../base/libraries/kernel/tests/fuzz/NodeLoops.h"
+#include "GameFuzz.h"
 #include "kernel/Core.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
 #include "kernel/PropertyMap.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Inventory.h"
-#include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "playcore/AliasDataHolder.h"
-#include "playcore/PlaycoreLib.h"
 #include "playcore/ScriptRunContext.h"
 #include "services/MemStream.h"
 
@@ -25,15 +24,6 @@ using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
 
 namespace {
-
-void Start() {
-  static bool const started = [] {
-    yarvo::playcore::InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    return true;
-  }();
-  (void)started;
-}
 
 // Reads the record alone into an object whose own members are set: a failed read must leave them.
 void ReadAlone(uint8_t const* data, std::size_t size) {
@@ -64,7 +54,7 @@ void Exercise(cl_OrvelObject& object) {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
-  Start();
+  gamefuzz::StartLibraries();
   yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
   int const firstID = core.GetNextUniqueID();
   {
