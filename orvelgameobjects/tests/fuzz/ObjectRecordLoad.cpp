@@ -59,29 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   int const firstID = core.GetNextUniqueID();
   {
     unsigned const current = cl_OrvelObject::m_cs.m_ClassVersion;
-    cl_OrvelObject::m_cs.m_ClassVersion = data[0] % (cl_OrvelObject::kRecordVersion + 2);
+    unsigned const version = data[0] % (cl_OrvelObject::kRecordVersion + 2);
+    cl_OrvelObject::m_cs.m_ClassVersion = version;
     ReadAlone(data + 1, size - 1);
-    yarvo::services::cl_MemStream source(data + 1, static_cast<int>(size - 1), false);
-    yarvo::kernel::cl_SerializeStream in;
-    // Game objects and what their records link to and carry.
-    in.LimitClasses({{&cl_OrvelObject::m_cs, true},
-                     {&cl_Inventory::m_cs, false},
-                     {&yarvo::playcore::cl_ScriptRunContext::m_cs, false},
-                     {&yarvo::playcore::cl_AliasDataHolder::m_cs, false},
-                     {&yarvo::kernel::cl_PropertyMap::m_cs, false},
-                     {&yarvo::kernel::cl_PropertyID::m_cs, false},
-                     {&yarvo::kernel::cl_Property::m_cs, true}});
-    in.Load(source);
     cl_OrvelObject::m_cs.m_ClassVersion = current;
-    yarvo::kernel::cl_SerializeStream out;
-    for (int i = 0; i < in.GetSerializeableCnt(); ++i) {
-      auto* object = yarvo::DynamicCast<cl_OrvelObject>(in.GetSerializeable(i));
-      if (!object) continue;
-      Exercise(*object);
-      out.AddSerializeable(*object);
-    }
-    yarvo::services::cl_MemStream memory;
-    out.Save(memory);
+    // Game objects and what their records link to and carry.
+    gamefuzz::LoadEachAndSave<cl_OrvelObject>(data + 1, size - 1, {{cl_OrvelObject::m_cs, version}},
+                                              {{&cl_OrvelObject::m_cs, true},
+                                               {&cl_Inventory::m_cs, false},
+                                               {&yarvo::playcore::cl_ScriptRunContext::m_cs, false},
+                                               {&yarvo::playcore::cl_AliasDataHolder::m_cs, false},
+                                               {&yarvo::kernel::cl_PropertyMap::m_cs, false},
+                                               {&yarvo::kernel::cl_PropertyID::m_cs, false},
+                                               {&yarvo::kernel::cl_Property::m_cs, true}},
+                                              Exercise);
   }
   // Links between loaded nodes may close loops that counted references never free.
   yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
