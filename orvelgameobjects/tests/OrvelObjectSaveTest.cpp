@@ -110,6 +110,8 @@ struct st_OldRecord {
   // the script call.
   uint32_t m_TimerCountWord = 0;
   char const* m_Script = "";
+  // A projectile whose link names no object (12 on).
+  bool m_LostProjectile = false;
 };
 
 // A record of the class version `v`, in the layout that version had, with values that differ
@@ -147,7 +149,10 @@ void WriteOldRecord(yarvo::kernel::cl_SerializeStream& out, unsigned v, st_OldRe
     call.Save(out);
     w.Bool(false);
   }
-  if (v >= 12) w.Count(0);
+  if (v >= 12) {
+    w.Count(with.m_LostProjectile ? 1 : 0);
+    if (with.m_LostProjectile) w.Link();
+  }
   if (v >= 14) w.Link();
   if (v >= 15) w.Link();
   if (v >= 19) {
@@ -480,6 +485,18 @@ TEST_F(OrvelObjectSave, ADamagedRecordFailsWhole) {
   ASSERT_NE(object, nullptr);
   EXPECT_TRUE(clean);
   EXPECT_TRUE(object->GetEndlessMoney());
+}
+
+// A projectile link that names no projectile leaves no empty entry, which the physics frame
+// would take for a projectile in flight.
+TEST_F(OrvelObjectSave, AProjectileLinkToNothingLeavesNoEntry) {
+  st_OldRecord with;
+  with.m_LostProjectile = true;
+  bool clean = false;
+  cl_SmartPointer<cl_RecordProbe> object = Reload(cl_OrvelObject::kRecordVersion, with, clean);
+  ASSERT_NE(object, nullptr);
+  ASSERT_TRUE(object->GetProjectiles().empty());
+  object->ProcessPhysicsEvent(0.0f, 0.1f);
 }
 
 // Records before 16 kept the standard inventory as the child "Stock", before 7 the settlement
