@@ -262,7 +262,9 @@ bool cl_OrvelObject::BattleAbort() {
 // ---- scripts ----
 
 playcore::cl_ScriptRunContext* cl_OrvelObject::GetScriptContext() {
-  if (!m_spScriptContext) {
+  // The context holds its holder weakly: one that came back from a savegame without it is made
+  // afresh, or the aliases a script sets would have nowhere to go.
+  if (!m_spScriptContext || !m_spScriptContext->GetDataHolder()) {
     m_spAliasDataHolder = new playcore::cl_AliasDataHolder();
     m_spScriptContext = new playcore::cl_ScriptRunContext(this, m_spAliasDataHolder, nullptr);
   }
