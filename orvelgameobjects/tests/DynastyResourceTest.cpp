@@ -2,7 +2,6 @@
 // dynasty sells, which forgets what grew there.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "DynastyFixture.h"
@@ -36,7 +35,7 @@ std::string ResourceTablesSql() {
            rate + ", " + proto + ", \"\", 0";
   };
   // The item rows only: the dynasty tables bring the buildings.
-  return items.substr(std::strlen(worldtest::kPlainBuildingTablesSql)) +
+  return items.substr(worldtest::kPlainBuildingTablesSql.size()) +
          "CREATE TABLE OrvelResource (id INTEGER PRIMARY KEY, name TEXT, default_proto INTEGER, resetonwinter "
          "INTEGER, needownership INTEGER, can_change INTEGER, hidden INTEGER, entries LIST);\n"
          "INSERT INTO OrvelResource VALUES (1, 'Meadow', " + field + ", 0, 0, 0, 0, '[" +

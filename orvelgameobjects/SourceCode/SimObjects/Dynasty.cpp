@@ -100,14 +100,6 @@ constexpr float kPlanningSpeedScale = 40.0f;
 constexpr float kConversionDistanceFactor = 3.0f;
 constexpr int kConversionYield = 10;
 
-// Toward zero, held at the ends of int32; NaN gives 0.
-int CutToInt(float value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
-  if (value <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
-  return static_cast<int>(value);
-}
-
 // The office tree of the sim's town; null when it has none.
 cl_OfficeTree* OfficeTreeOf(cl_Sim& sim) {
   cl_Settlement* settlement = sim.GetSettlement();
@@ -440,7 +432,7 @@ cl_OrvelResource* cl_Dynasty::ResourceFind(services::cl_Vector3 const& position,
     int expected = kConversionYield;
     if (!conversion) {
       float const hours = distance / speed + info->buildtime;
-      expected = CutToInt(resource->GetGrowRate() * hours + static_cast<float>(resource->GetItemCount()));
+      expected = MoneyToInt(resource->GetGrowRate() * hours + static_cast<float>(resource->GetItemCount()));
       if (expected < info->buildcount) {
         // Nothing to expect is no yield at any distance: a later resource with a yield wins.
         score = expected > 0 ? static_cast<float>(info->buildcount) * distance / static_cast<float>(expected)
