@@ -8,6 +8,7 @@
 
 #include "HudDouble.h"
 #include "OrvelWorldFixture.h"
+#include "PricedShop.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Building.h"
@@ -26,23 +27,7 @@
 
 namespace worldtest {
 
-// A shop that names its own prices (-2: the game object's own rule).
-class cl_TransferShop : public cl_Building {
-  YARVO_DECLARE_CLASS()
-
- public:
-  char const* NameOfClass() const override { return "cl_TransferShop"; }
-  char const* NameOfBaseClass() const override { return "cl_Building"; }
-  int GetAccessPriceTake(int item, int count, cl_OrvelObject* actor, en_InventoryType type) const override {
-    return m_Take == -2 ? cl_Building::GetAccessPriceTake(item, count, actor, type) : m_Take;
-  }
-  int GetAccessPriceGive(int item, int count, cl_OrvelObject* actor, en_InventoryType type) const override {
-    return m_Give == -2 ? cl_Building::GetAccessPriceGive(item, count, actor, type) : m_Give;
-  }
-  int m_Take = -2;
-  int m_Give = -2;
-};
-YARVO_IMPLEMENT_CLASS(cl_TransferShop, cl_Building, 0)
+using objtest::cl_PricedShop;
 
 // The market's bargaining over a home owner's price, reached as its subclasses reach it.
 class cl_BargainingMarket : public cl_Market {
@@ -229,7 +214,7 @@ class TransferTest : public OrvelWorldFixture {
 // counter.
 TEST_F(TransferTest, EveryResultCode) {
   auto* home = Party(m_pPlayer);
-  auto* foreign = Party<cl_TransferShop>(m_pRival, "cl_TransferShop");
+  auto* foreign = Party(m_pRival);
   auto* stranger = Party(m_pPlayer);  // without settlement below
   stranger->SetSettlement(nullptr);
   auto* lonely = Party<cl_Cart>(m_pPlayer, "cl_Cart");
@@ -247,8 +232,8 @@ TEST_F(TransferTest, EveryResultCode) {
   foreign->GetInventory(INVENTORY_STD)->AddItems(kGrain, 3, 0.0f);
   auto* poor = Party(NewDynasty(0.0f));
   auto* almostPoor = Party(NewDynasty(100.0f));  // the price, without the bonus
-  auto* bargainer = Party<cl_TransferShop>(m_pRival, "cl_TransferShop");
-  bargainer->m_Take = 100;
+  auto* bargainer = Party<cl_PricedShop>(m_pRival, "cl_PricedShop");
+  bargainer->m_Price = 100;
   bargainer->GetInventory(INVENTORY_STD)->AddItems(kGrain, 5, 0.0f);
   Owner(bargainer, 5)->GetImpactHolder().AddImpact(cl_GImpact(46, 200.0f, 0.0f));  // a bonus every time
   Owner(almostPoor, 2);
@@ -377,8 +362,8 @@ TEST_F(TransferTest, ALargePurchaseMovesWhatLoweringUnitByUnitMoves) {
 // The bonus: a better seller's owner gets price x difference % at a draw below ten; both book it
 // apart, both see it; a ship books at sea, a cart on land.
 TEST_F(TransferTest, BargainingBonusIsPaidAndShown) {
-  auto* seller = Party<cl_TransferShop>(m_pRival, "cl_TransferShop");
-  seller->m_Take = 200;
+  auto* seller = Party<cl_PricedShop>(m_pRival, "cl_PricedShop");
+  seller->m_Price = 200;
   seller->GetInventory(INVENTORY_STD)->AddItems(kGrain, 4, 0.0f);
   Owner(seller, 5);
   auto* buyer = Party(m_pPlayer);
@@ -413,8 +398,8 @@ TEST_F(TransferTest, BargainingBonusIsPaidAndShown) {
 
   // The worse seller: the buyer gets the bonus off.
   m_Hud->m_Events.clear();
-  auto* shop = Party<cl_TransferShop>(m_pPlayer, "cl_TransferShop");
-  shop->m_Take = 200;
+  auto* shop = Party<cl_PricedShop>(m_pPlayer, "cl_PricedShop");
+  shop->m_Price = 200;
   shop->GetInventory(INVENTORY_STD)->AddItems(kGrain, 1, 0.0f);
   Owner(shop, 2);
   auto* rivalBuyer = Party(m_pRival);
@@ -452,8 +437,8 @@ TEST_F(TransferTest, CountersBookingsAndGoodsThatVanish) {
   auto* cart = Party<cl_Cart>(m_pPlayer, "cl_Cart");
   auto* cartSeller = Party<cl_Cart>(m_pPlayer, "cl_Cart");
   cartSeller->GetInventory(INVENTORY_STD)->AddItems(kTool, 2, 0.0f);
-  auto* priced = Party<cl_TransferShop>(m_pPlayer, "cl_TransferShop");
-  priced->m_Take = 9;
+  auto* priced = Party<cl_PricedShop>(m_pPlayer, "cl_PricedShop");
+  priced->m_Price = 9;
   priced->GetInventory(INVENTORY_STD)->AddItems(kTool, 1, 0.0f);
   cl_Market::t_Item const tool = *m_pMarket->GetItemInfo(kTool);
   ASSERT_EQ(Run({cart, cart, priced, INVENTORY_STD, INVENTORY_STD, kTool, 1}), TRANSFER_SUCCESS);

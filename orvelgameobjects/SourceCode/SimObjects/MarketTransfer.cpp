@@ -51,8 +51,9 @@ int BargainingSkill(cl_Sim* owner) {
 }
 
 // The amount shown above a party: what it paid (the buyer) or received, and the bonus in it.
+// Only the player sees amounts, so no text is made for anyone else's party.
 void ShowAmount(cl_OrvelObject* party, bool buyer, int total, int bonus) {
-  if (!party) return;
+  if (!party || !cl_OrvelWorld::IsPlayerMessage(party, nullptr)) return;
   char const* label = nullptr;
   if (bonus == 0) {
     label = buyer ? "@L-%1t" : "@L%1t";
@@ -62,9 +63,8 @@ void ShowAmount(cl_OrvelObject* party, bool buyer, int total, int bonus) {
     label = buyer ? "@L-%1t(+%2n)" : "@L%1t(-%2n)";
   }
   long long const shown = bonus < 0 ? -static_cast<long long>(bonus) : bonus;
-  services::cl_Variant const none;
-  cl_OrvelWorld::ShowOverheadSymbol(nullptr, party, kOverheadMoney, label, false, true, false, total,
-                                    Saturate(shown), none, none, none);
+  cl_OrvelWorld::t_Arguments arguments{total, Saturate(shown)};
+  cl_OrvelWorld::ShowOverheadSymbol(nullptr, party, kOverheadMoney, label, false, true, false, arguments);
 }
 
 }  // namespace
