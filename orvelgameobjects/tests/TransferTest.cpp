@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HudDouble.h"
+#include "ItemTableFixture.h"
 #include "OrvelWorldFixture.h"
 #include "PricedShop.h"
 #include "kernel/ClassRegistrar.h"
@@ -51,22 +52,19 @@ INSERT INTO State VALUES (4, 'dead', NULL);
 CREATE TABLE Impacts (id INTEGER PRIMARY KEY, name TEXT, modtype INTEGER, timetype INTEGER,
                       defaultvalue REAL, effecttype INTEGER);
 INSERT INTO Impacts VALUES (46, 'Bargaining', 1, 1, 0.0, 0);
-CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTEGER, charclassid INTEGER,
-                            standardproduct INTEGER);
-CREATE TABLE Models (id INTEGER PRIMARY KEY, path TEXT, name TEXT);
-CREATE TABLE Buildings (id INTEGER PRIMARY KEY, name TEXT, class INTEGER, type INTEGER, level INTEGER,
-                        sublevel INTEGER, basepopulation INTEGER, indoorscene INTEGER, model INTEGER,
-                        price INTEGER, basehp INTEGER, buildmode INTEGER, buildtime INTEGER,
-                        isbuildable INTEGER, script TEXT);
 CREATE TABLE BuildingUpgrades (id INTEGER PRIMARY KEY, buildingid INTEGER, impact INTEGER, impactvalue INTEGER);
-CREATE TABLE Items (id INTEGER PRIMARY KEY, name TEXT, type INTEGER, category INTEGER, datatype INTEGER,
-                    substlevel INTEGER, buildcount INTEGER, buildtime REAL, fixedprice REAL, weight REAL,
-                    slot INTEGER, min_stock INTEGER, max_stock INTEGER, costmodifier REAL, datavalue INTEGER,
-                    prod1 INTEGER, nr1 INTEGER, prod2 INTEGER, nr2 INTEGER, prod3 INTEGER, nr3 INTEGER);
-INSERT INTO Items VALUES (1, 'Grain', 1, 1, 0, 0, 2, 1.0, 4.0, 1.0, 0, 20, 70, 1.0, 0, 0, 0, 0, 0, 0, 0);
-INSERT INTO Items VALUES (2, 'Tool', 4, 2, 0, 0, 1, 1.0, 0.0, 1.0, 0, 10, 10, 1.0, 0, 1, 2, 0, 0, 0, 0);
-INSERT INTO Items VALUES (7, 'Cow', 6, 0, 0, 0, 1, 0.0, 50.0, 1.0, 0, 0, 0, 1.0, 0, 0, 0, 0, 0, 0, 0);
 )sql";
+
+std::string TablesSql() {
+  st_ItemRow grain{kGrain, "Grain"};
+  grain.fixedprice = 4.0f;
+  st_ItemRow tool{kTool, "Tool", ITEM_TYPE_SUPPLY, ITEM_CATEGORY_FOOD};
+  tool.buildtime = 1.0f;
+  tool.components = {{kGrain, 2}};
+  st_ItemRow cow{kCow, "Cow", ITEM_TYPE_ANIMAL, ITEM_CATEGORY_NOT_TRADED};
+  cow.fixedprice = 50.0f;
+  return ItemsSql({grain, tool, cow}) + kSql;
+}
 
 // One transfer's arguments.
 struct st_Call {
@@ -85,7 +83,7 @@ class TransferTest : public OrvelWorldFixture {
  protected:
   void SetUp() override {
     OrvelWorldFixture::SetUp();
-    MakeDatabase(kSql);
+    MakeDatabase(TablesSql());
     i_GLImpactHolder::ResetDefaultLookup();
     cl_OrvelWorld::FillProductInfo();
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World"));
@@ -152,6 +150,15 @@ class TransferTest : public OrvelWorldFixture {
     }
     party->SetSettlement(m_pTown);
     return party;
+  }
+  // A shop of the dynasty asking `price` for whatever it sells, holding `grain`, owned by a sim
+  // whose bargaining is `skill`.
+  cl_PricedShop* Shop(cl_Dynasty* dynasty, int price, int grain, int skill) {
+    auto* shop = Party<cl_PricedShop>(dynasty, "cl_PricedShop");
+    shop->m_Price = price;
+    shop->GetInventory(INVENTORY_STD)->AddItems(kGrain, grain, 0.0f);
+    Owner(shop, skill);
+    return shop;
   }
   // A sim whose bargaining is `skill`, owning the building.
   cl_Sim* Owner(cl_Building* building, int skill) {
@@ -232,10 +239,8 @@ TEST_F(TransferTest, EveryResultCode) {
   foreign->GetInventory(INVENTORY_STD)->AddItems(kGrain, 3, 0.0f);
   auto* poor = Party(NewDynasty(0.0f));
   auto* almostPoor = Party(NewDynasty(100.0f));  // the price, without the bonus
-  auto* bargainer = Party<cl_PricedShop>(m_pRival, "cl_PricedShop");
-  bargainer->m_Price = 100;
-  bargainer->GetInventory(INVENTORY_STD)->AddItems(kGrain, 5, 0.0f);
-  Owner(bargainer, 5)->GetImpactHolder().AddImpact(cl_GImpact(46, 200.0f, 0.0f));  // a bonus every time
+  auto* bargainer = Shop(m_pRival, 100, 5, 5);
+  bargainer->GetOwnerSim()->GetImpactHolder().AddImpact(cl_GImpact(46, 200.0f, 0.0f));  // a bonus every time
   Owner(almostPoor, 2);
   cl_Settlement* marketless = Make<cl_Settlement>("cl_Settlement");
   auto* outskirts = Party(m_pPlayer);
@@ -362,10 +367,7 @@ TEST_F(TransferTest, ALargePurchaseMovesWhatLoweringUnitByUnitMoves) {
 // The bonus: a better seller's owner gets price x difference % at a draw below ten; both book it
 // apart, both see it; a ship books at sea, a cart on land.
 TEST_F(TransferTest, BargainingBonusIsPaidAndShown) {
-  auto* seller = Party<cl_PricedShop>(m_pRival, "cl_PricedShop");
-  seller->m_Price = 200;
-  seller->GetInventory(INVENTORY_STD)->AddItems(kGrain, 4, 0.0f);
-  Owner(seller, 5);
+  auto* seller = Shop(m_pRival, 200, 4, 5);
   auto* buyer = Party(m_pPlayer);
   Owner(buyer, 2);
 
@@ -398,10 +400,7 @@ TEST_F(TransferTest, BargainingBonusIsPaidAndShown) {
 
   // The worse seller: the buyer gets the bonus off.
   m_Hud->m_Events.clear();
-  auto* shop = Party<cl_PricedShop>(m_pPlayer, "cl_PricedShop");
-  shop->m_Price = 200;
-  shop->GetInventory(INVENTORY_STD)->AddItems(kGrain, 1, 0.0f);
-  Owner(shop, 2);
+  auto* shop = Shop(m_pPlayer, 200, 1, 2);
   auto* rivalBuyer = Party(m_pRival);
   Owner(rivalBuyer, 5);
   SeedFirstDraw(true);
