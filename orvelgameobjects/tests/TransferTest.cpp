@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "WorldSavegame.h"
+
 #include "HudDouble.h"
 #include "ItemTableFixture.h"
 #include "OrvelWorldFixture.h"
@@ -23,6 +25,7 @@
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/Sim.h"
 #include "playcore/TextSystem.h"
+#include "services/MemStream.h"
 #include "services/Random.h"
 #include "services/SyncLogger.h"
 
@@ -537,6 +540,147 @@ TEST_F(TransferTest, BargainingDiscountOfAHomesOwner) {
   cl_BargainingMarket::CalcBargainingDiscount(trader, trader, m_pPlayer, price, 1);
   EXPECT_EQ(price, 100);
   EXPECT_EQ(sync->GetLastID(), last);
+}
+
+
+// Two game days of trade in a world of two towns with markets, two player dynasties and a
+// computer-run one, their shops, carts and ships: every hour purchases and sales at the markets
+// and between dynasties (some refused: no money, another dynasty's goods, out of reach), with the
+// bargaining draws and the markets' own updates. What each transfer gave enters the sync log.
+struct st_TradeRun {
+  std::vector<unsigned char> syncLog;
+  std::vector<unsigned char> save;
+  int changedID = 0;     // the log entry of the changed purchase
+  int firstDiffers = 0;  // the first entry that differs from the reference log (0: none)
+};
+
+class TransferDeterminismTest : public TransferTest {
+ protected:
+  // `changedHour`: the hour whose first purchase asks for one unit more; -1 for none. The log is
+  // compared with `reference` when one is given.
+  st_TradeRun RunTwoDays(unsigned seed, int changedHour, std::vector<unsigned char> const* reference = nullptr) {
+    st_TradeRun run;
+    cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
+    world->SetRenderable(false);
+    EXPECT_TRUE(world->Init());
+    world->SetRandomSeed(seed);
+    auto make = [&](char const* className) {
+      return yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(world->CreateNewObject(className, nullptr)));
+    };
+    cl_SmartPointer<playcore::cl_SimObject> terrain =
+        yarvo::DynamicCast<playcore::cl_SimObject>(cl_ClassRegistrar::CreateObject("cl_Terrain"));
+    terrain->SetName("Terrain");
+    terrain->SetID(world->GetNextObjectID());
+    world->AddChild(*terrain);
+    std::vector<cl_Market*> markets;
+    std::vector<cl_Settlement*> towns;
+    for (int t = 0; t < 2; ++t) {
+      auto* town = yarvo::DynamicCast<cl_Settlement>(make("cl_Settlement"));
+      kernel::cl_PropertyHolder properties;
+      properties.SetValueString("Name", "Market");
+      auto* market =
+          yarvo::DynamicCast<cl_Market>(static_cast<cl_Root*>(world->CreateNewObject("cl_Market", &properties)));
+      town->AddChild(*market);
+      market->SetSettlement(town);
+      market->GameStart();
+      market->AddGood(kGrain, 40 + 20 * t);
+      market->AddGood(kTool, 30);
+      towns.push_back(town);
+      markets.push_back(market);
+    }
+    struct st_Trader {
+      cl_Dynasty* dynasty;
+      cl_PricedShop* shop;
+      cl_OrvelObject* cart;
+      cl_OrvelObject* ship;
+    };
+    std::vector<st_Trader> traders;
+    for (int d = 0; d < 3; ++d) {
+      auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(make("cl_Dynasty"));
+      dynasty->SetPlayer(d != 2);  // the third is run by the computer
+      dynasty->ChangeMoney(3000.0f + 1000.0f * static_cast<float>(d), "Start", true);
+      cl_Settlement* town = towns[static_cast<size_t>(d % 2)];
+      auto* shop = yarvo::DynamicCast<cl_PricedShop>(make("cl_PricedShop"));
+      dynasty->AddBuilding(*shop);
+      shop->SetSettlement(town);
+      shop->m_Price = 6 + 3 * d;
+      auto* owner = yarvo::DynamicCast<cl_Sim>(make("cl_Sim"));
+      owner->MakeCharacterSystem()->SetSkill(cl_CharacterSystem::kSkillBargaining, 2 + 3 * d);
+      shop->SetOwnerSim(owner);
+      // A member keeps the dynasty alive.
+      dynasty->AddMember(*owner);
+      cl_OrvelObject* cart = make("cl_Cart");
+      cl_OrvelObject* ship = make("cl_Ship");
+      for (cl_OrvelObject* vehicle : {cart, ship}) {
+        vehicle->SetDynasty(dynasty);
+        vehicle->SetSettlement(town);
+      }
+      traders.push_back({dynasty, shop, cart, ship});
+    }
+
+    services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
+    services::cl_SyncLogger::SetGlobalActive(true);
+    sync->Reset();
+    sync->SetActive(true);
+    auto trade = [&](cl_OrvelObject* buyer, cl_OrvelObject* seller, int item, int count, bool checkRange) {
+      int moved = 0, paid = 0;
+      en_TransferResult const result = cl_Market::Transfer(buyer, buyer, seller, INVENTORY_STD, INVENTORY_STD, item,
+                                                           count, false, &moved, &paid, checkRange);
+      sync->AddLog(110, result * 100000 + moved, "trade", paid);
+    };
+    for (int minute = 0; minute < 2 * 24 * 60; ++minute) {
+      world->SetClock(cl_OrvelTime(minute / 1440, (minute / 60) % 24, minute % 60));
+      for (int tick = 0; tick < 16; ++tick) world->TimeCheck(tick);
+      if (minute % 60 != 30) continue;
+      int const hour = minute / 60;
+      // The farmers around the towns deliver.
+      for (cl_Market* market : markets) market->AddGood(kGrain, 6);
+      for (size_t d = 0; d < traders.size(); ++d) {
+        st_Trader const& trader = traders[d];
+        st_Trader const& next = traders[(d + 1) % traders.size()];
+        cl_Market* market = markets[d % 2];
+        int const extra = hour == changedHour && d == 0 ? 1 : 0;
+        if (extra) run.changedID = sync->GetLastID() + 1;
+        trade(trader.cart, market, kGrain, 1 + (hour + static_cast<int>(d)) % 4 + extra, false);
+        if (hour % 6 == static_cast<int>(d)) trade(trader.ship, market, kTool, 1 + hour % 3, false);
+        // The shop takes what the cart brought and sells some to the market; buying from the next
+        // dynasty's shop is refused (another dynasty's goods), and so is a load out of reach.
+        trade(trader.shop, trader.cart, kGrain, 4, false);
+        trade(market, trader.shop, kGrain, 2, false);
+        trade(trader.cart, next.shop, kGrain, 1, false);
+        trade(trader.cart, trader.ship, kTool, 1, true);
+        sync->AddLog(111, static_cast<int>(trader.dynasty->GetMoney()), "trade", static_cast<int>(d));
+      }
+    }
+    services::cl_MemStream bytes;
+    sync->WriteLog(bytes, sync->GetFirstHeldID(), sync->GetLastID() - sync->GetFirstHeldID() + 1);
+    run.syncLog.assign(bytes.GetData(), bytes.GetData() + bytes.GetSize());
+    if (reference) {
+      services::cl_MemStream other(reference->data(), static_cast<int>(reference->size()), false);
+      run.firstDiffers = sync->CompareLog(other);
+    }
+    sync->SetActive(false);
+    sync->Reset();
+    run.save = worldsave::SaveWorld(*world);
+    world->Exit();
+    return run;
+  }
+};
+
+TEST_F(TransferDeterminismTest, TwoWorldsOfOneSeedTradeAlikeAndAChangedPurchaseShowsFromItsHour) {
+  st_TradeRun const first = RunTwoDays(2026, -1);
+  st_TradeRun const second = RunTwoDays(2026, -1);
+  ASSERT_GT(first.syncLog.size(), static_cast<size_t>(48 * 3 * 7 * 16));
+  EXPECT_EQ(first.syncLog, second.syncLog);
+  EXPECT_EQ(first.save, second.save);
+
+  EXPECT_EQ(RunTwoDays(2026, -1, &first.syncLog).firstDiffers, 0);
+
+  // One unit more in hour 20: the logs agree up to that purchase and differ from it on.
+  st_TradeRun const changed = RunTwoDays(2026, 20, &first.syncLog);
+  ASSERT_GT(changed.changedID, 0);
+  EXPECT_EQ(changed.firstDiffers, changed.changedID);
+  EXPECT_NE(changed.save, first.save);
 }
 
 }  // namespace
