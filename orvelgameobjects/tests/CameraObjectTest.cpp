@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ObjectWorldFixture.h"
+#include "RecordStream.h"
 #include "World3DFixture.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Scene3D.h"
@@ -16,8 +17,6 @@
 #include "playcore/SimCommands.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
-#include "services/MemStream.h"
-#include "kernel/SerializeStream.h"
 
 namespace objtest {
 
@@ -139,24 +138,13 @@ TEST_F(CameraObject, AMissingMarkerIsLoggedAndTheObjectLivesOn) {
 // and saves the same bytes.
 TEST_F(CameraObject, ItRoundTripsThroughASavegame) {
   m_pCamera->SetPosition({12, 3, 45});
-  auto save = [](yarvo::kernel::cl_Serializeable& root) {
-    yarvo::kernel::cl_SerializeStream out;
-    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME);
-    out.AddSerializeable(root);
-    yarvo::services::cl_MemStream memory;
-    EXPECT_TRUE(out.Save(memory));
-    return std::vector<unsigned char>(memory.GetData(), memory.GetData() + memory.GetSize());
-  };
-  std::vector<unsigned char> const first = save(*m_pCamera);
-  yarvo::services::cl_MemStream source(first.data(), static_cast<int>(first.size()), false);
-  yarvo::kernel::cl_SerializeStream in;
-  ASSERT_TRUE(in.Load(source));
-  ASSERT_EQ(in.GetSerializeableCnt(), 1);
-  cl_SmartPointer<cl_CameraObj> loaded = yarvo::DynamicCast<cl_CameraObj>(in.GetSerializeable(0));
+  recordtest::t_Bytes const first = recordtest::Savegame(*m_pCamera);
+  ASSERT_FALSE(first.empty());
+  cl_SmartPointer<cl_CameraObj> loaded = recordtest::LoadedFrom<cl_CameraObj>(first);
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->GetPosition(), cl_Vector3(12, 3, 45));
   EXPECT_EQ(loaded->GetID(), m_pCamera->GetID());
-  EXPECT_EQ(save(*loaded), first);
+  EXPECT_EQ(recordtest::Savegame(*loaded), first);
 }
 
 }  // namespace

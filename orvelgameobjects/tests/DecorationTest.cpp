@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ObjectWorldFixture.h"
+#include "RecordStream.h"
 #include "OrvelWorldFixture.h"
 #include "WorldSavegame.h"
 #include "World3DFixture.h"
@@ -301,27 +302,16 @@ TEST_F(Decoration, LocatorsAreLookedForOnceAndAMissingFileIsNeverRetried) {
 TEST_F(Decoration, APlacedDecorationRoundTrips) {
   cl_SimDecorator* decoration = Place(31, {120, 0, 80}, {0, 90, 0});
   ASSERT_NE(decoration, nullptr);
-  auto save = [](yarvo::kernel::cl_Serializeable& root) {
-    yarvo::kernel::cl_SerializeStream out;
-    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME);
-    out.AddSerializeable(root);
-    yarvo::services::cl_MemStream memory;
-    EXPECT_TRUE(out.Save(memory));
-    return std::vector<unsigned char>(memory.GetData(), memory.GetData() + memory.GetSize());
-  };
   decoration->CleanUpRenderData();  // the model's node ID is no state of the world
-  std::vector<unsigned char> const first = save(*decoration);
-  yarvo::services::cl_MemStream source(first.data(), static_cast<int>(first.size()), false);
-  yarvo::kernel::cl_SerializeStream in;
-  ASSERT_TRUE(in.Load(source));
-  ASSERT_EQ(in.GetSerializeableCnt(), 1);
-  cl_SmartPointer<cl_SimDecorator> loaded = yarvo::DynamicCast<cl_SimDecorator>(in.GetSerializeable(0));
+  recordtest::t_Bytes const first = recordtest::Savegame(*decoration);
+  ASSERT_FALSE(first.empty());
+  cl_SmartPointer<cl_SimDecorator> loaded = recordtest::LoadedFrom<cl_SimDecorator>(first);
   ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(save(*loaded), first);
+  EXPECT_EQ(recordtest::Savegame(*loaded), first);
   EXPECT_EQ(loaded->GetValueInt("Model"), 31);
   EXPECT_EQ(loaded->GetPosition(), cl_Vector3(120, 0, 80));
   loaded->SetWorld(m_spWorld);
-  EXPECT_TRUE(loaded->InitModel() || loaded->GetDecoratorObject());
+  loaded->InitModel();
   ASSERT_NE(loaded->GetDecoratorObject(), nullptr);
   cl_Vector3 angles;
   loaded->GetDecoratorObject()->GetRotation(angles);
