@@ -2,7 +2,9 @@
 // one more class before them causes, their base wire form, and the remote key command's bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "kernel/ClassRegistrar.h"
@@ -99,8 +101,15 @@ TEST_F(GameCommands, OneClassMoreBeforeThemShiftsEveryIndexAndPeersMisreadEachOt
 }
 
 TEST_F(GameCommands, EachClassTravelsInTheBaseFormOfItsKind) {
+  // Classes with fields of their own: the key command below, the economy's in their own tests.
+  constexpr char const* kOwnRecords[] = {"cl_RemoteKeyCommand", "cl_SimTradeCommand",
+                                         "cl_SimInventoryRemoveItemCommand", "cl_DynastyCommand",
+                                         "cl_SimProductionCommand", "cl_SetImpactCommand"};
   for (char const* name : kOrder) {
-    if (std::strcmp(name, "cl_RemoteKeyCommand") == 0) continue;  // its own record below
+    if (std::any_of(std::begin(kOwnRecords), std::end(kOwnRecords),
+                    [name](char const* own) { return std::strcmp(name, own) == 0; })) {
+      continue;
+    }
     cl_SmartPointer<cl_SimCommand> command = yarvo::DynamicCast<cl_SimCommand>(cl_ClassRegistrar::CreateObject(name));
     ASSERT_NE(command, nullptr) << name;
     command->SetTarget(0x01020304);
