@@ -9,6 +9,7 @@
 #include "orvelgameobjects/DynastyCommand.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Market.h"
+#include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/TradeCommands.h"
 #include "playcore/GameModule.h"
@@ -84,9 +85,15 @@ TEST_F(GameLockstepTest, EachEconomyCommandTravelsThroughTheRelayAndRunsInItsFra
   hire->m_eAction = cl_DynastyCommand::EN_ACTION_ADD_MEMBER;
   hire->m_iParam = worker->GetID();
   dispatch(hire);
-  cl_SmartPointer<cl_SetImpactCommand> upgrade = new cl_SetImpactCommand(296, 1.0f, 0.0f, 1);
-  upgrade->SetTarget(cart->GetID());
+  auto* ship = Make<cl_Ship>(world, "cl_Ship");
+  ship->SetDynasty(dynasty);
+  dynasty->ChangeMoney(250.0f, "IncomeOther", false);
+  cl_SmartPointer<cl_SetImpactCommand> upgrade = new cl_SetImpactCommand(296, 1.5f, 40.0f, 1);
+  upgrade->SetTarget(ship->GetID());
   dispatch(upgrade);
+  cl_SmartPointer<cl_SetImpactCommand> toCart = new cl_SetImpactCommand(296, 1.0f, 0.0f, 1);
+  toCart->SetTarget(cart->GetID());
+  dispatch(toCart);
   // Nothing runs before its frame; the sender's own command is never the one executed.
   EXPECT_EQ(load->GetItemCnt(kBread), 6);
   EXPECT_EQ(worker->GetProduceItemID(), -1);
@@ -101,6 +108,9 @@ TEST_F(GameLockstepTest, EachEconomyCommandTravelsThroughTheRelayAndRunsInItsFra
   EXPECT_NE(dynasty->CreditGet(0), nullptr);
   EXPECT_EQ(dynasty->CreditGet(1), nullptr);
   EXPECT_EQ(dynasty->GetMemberCount(), 2);
+  ASSERT_EQ(ship->GetImpactHolder().GetImpactCount(296), 1);
+  EXPECT_FLOAT_EQ(ship->GetImpactHolder().GetImpactVector().front().GetValue(), 1.5f);
+  EXPECT_EQ(ship->GetImpactHolder().GetImpactVector().front().GetSource(), 1);
   // A game object that is no ship takes no upgrade.
   EXPECT_EQ(cart->GetImpactHolder().GetImpactCount(296), 0);
 }

@@ -10,6 +10,7 @@
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelCommandServer.h"
+#include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/TradeCommands.h"
 
 namespace dynastytest {
@@ -119,8 +120,14 @@ TEST_F(EconomyCommands, ATradeWithAMissingPartyReportsIllegalAndOtherwiseTheTran
 
   cl_SmartPointer<cl_SimTradeCommand> both =
       new cl_SimTradeCommand(kBread, 2, seller->GetID(), INVENTORY_STD, buyer->GetID(), INVENTORY_STD, false);
+  // Parties in no town: the transfer finds no market, and says so through the command, for a
+  // count of 0 too.
   EXPECT_TRUE(dynasty->ProcessTrade(both));
-  EXPECT_NE(both->GetResult(), TRANSFER_RESULT_UNKNOWN);
+  EXPECT_EQ(both->GetResult(), TRANSFER_ERROR_NO_MARKET);
+  cl_SmartPointer<cl_SimTradeCommand> none =
+      new cl_SimTradeCommand(kBread, 0, seller->GetID(), INVENTORY_STD, buyer->GetID(), INVENTORY_STD, false);
+  EXPECT_TRUE(dynasty->ProcessTrade(none));
+  EXPECT_EQ(none->GetResult(), TRANSFER_ERROR_NO_MARKET);
 }
 
 TEST_F(EconomyCommands, AWorkerTakesOverTheProductionItIsTold) {
@@ -166,9 +173,9 @@ TEST_F(EconomyCommands, GoodsAreRemovedFromTheInventoryOfTheType) {
 TEST_F(EconomyCommands, AShipUpgradeIsPaidFirstAndReplacesOnlyItsOwnSlot) {
   cl_Dynasty* owner = NewDynasty(true);
   owner->ChangeMoney(1000.0f - owner->GetMoney(), "IncomeOther", false);
-  // A ship pays through its owner as every game object whose payer is its dynasty does.
-  cl_Sim* ship = NewSim();
-  ASSERT_TRUE(owner->AddMember(*ship));
+  auto* ship = DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
+  ASSERT_NE(ship, nullptr);
+  ship->SetDynasty(owner);
   i_GLImpactHolder& holder = ship->GetImpactHolder();
   auto entries = [&holder](int source) {
     std::vector<float> values;
@@ -178,7 +185,9 @@ TEST_F(EconomyCommands, AShipUpgradeIsPaidFirstAndReplacesOnlyItsOwnSlot) {
     return values;
   };
 
-  EXPECT_TRUE(ApplyShipUpgrade(*ship, cl_SetImpactCommand(kSpeed, 1.0f, 100.0f, 0)));
+  cl_SmartPointer<cl_SetImpactCommand> lasting = new cl_SetImpactCommand(kSpeed, 1.0f, 100.0f, 0);
+  lasting->SetTarget(ship->GetID());
+  EXPECT_TRUE(ship->ProcessCommand(*lasting));
   ASSERT_EQ(entries(0).size(), 1u);
   EXPECT_FLOAT_EQ(holder.GetImpactVector().back().GetDuration(), -1.0f);
   EXPECT_TRUE(ApplyShipUpgrade(*ship, cl_SetImpactCommand(kSpeed, 2.0f, 100.0f, 2)));
@@ -191,7 +200,8 @@ TEST_F(EconomyCommands, AShipUpgradeIsPaidFirstAndReplacesOnlyItsOwnSlot) {
   EXPECT_FLOAT_EQ(owner->GetMoney(), 600.0f);
 
   // More than the owner has: nothing is paid, and the slot keeps its upgrade.
-  EXPECT_FALSE(ApplyShipUpgrade(*ship, cl_SetImpactCommand(kSpeed, 9.0f, 601.0f, 2)));
+  cl_SmartPointer<cl_SetImpactCommand> dear = new cl_SetImpactCommand(kSpeed, 9.0f, 601.0f, 2);
+  EXPECT_TRUE(ship->ProcessCommand(*dear));  // handled all the same
   EXPECT_EQ(entries(2), std::vector<float>{4.0f});
   EXPECT_FLOAT_EQ(owner->GetMoney(), 600.0f);
   // A free upgrade needs no payer.
