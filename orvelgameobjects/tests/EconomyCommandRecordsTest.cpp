@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "CommandBytes.h"
 #include "kernel/Core.h"
 #include "kernel/CoreNode.h"
 #include "kernel/SerializeStream.h"
@@ -47,7 +48,11 @@ ORVELII_OLD_RECORD(cl_OldTaskFinishedRecord, cl_CommandTaskFinished, playcore::c
 namespace {
 
 using playcore::cl_SimCommand;
-using t_Bytes = std::vector<unsigned char>;
+using commandbytes::NetBytes;
+using commandbytes::NetRead;
+using commandbytes::PutFloat;
+using commandbytes::PutLE32;
+using commandbytes::t_Bytes;
 
 t_Bytes SaveRoot(kernel::cl_Serializeable& root) {
   kernel::cl_SerializeStream out;
@@ -86,33 +91,11 @@ t_Bytes SaveAsVersion(st_ObjectCreateStruct& real, unsigned version, std::functi
   return bytes;
 }
 
-t_Bytes NetBytes(cl_SimCommand& command) {
-  services::cl_MemStream out;
-  EXPECT_TRUE(command.NetSave(out)) << command.NameOfClass();
-  return t_Bytes(out.GetData(), out.GetData() + out.GetSize());
-}
-
-// One command read from the bytes; null when they do not make one whole command, or leave bytes over.
-cl_SmartPointer<cl_SimCommand> NetRead(t_Bytes const& bytes) {
-  services::cl_MemStream in(bytes.data(), static_cast<int>(bytes.size()), false);
-  auto command = cl_SimCommand::NetLoadObject(in);
-  if (command && in.GetSize() != in.Tell()) return nullptr;
-  return command;
-}
-
 template <class T>
 cl_SmartPointer<T> NetReadAs(t_Bytes const& bytes) {
   return yarvo::DynamicCast<T>(NetRead(bytes).Get());
 }
 
-void Put32(t_Bytes& bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-void PutFloat(t_Bytes& bytes, float value) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &value, 4);
-  Put32(bytes, bits);
-}
 int IndexOf(st_ObjectCreateStruct const& cs) { return playcore::cl_CommandDispatcher::GetNetClassIdx(cs); }
 
 class EconomyCommandRecords : public ::testing::Test {
@@ -255,32 +238,32 @@ TEST_F(EconomyCommandRecords, NetworkFormsCarryTheFieldsAfterTheHead) {
   trade->SetSourceCoreID(33);
   trade->SetResult(TRANSFER_SUCCESS);  // computed by each peer: never sent
   t_Bytes tradeBytes{static_cast<unsigned char>(IndexOf(cl_SimTradeCommand::m_cs))};
-  for (uint32_t value : {5u, 33u, 101u, 202u}) Put32(tradeBytes, value);
+  for (uint32_t value : {5u, 33u, 101u, 202u}) PutLE32(tradeBytes, value);
   tradeBytes.push_back(1);
   tradeBytes.push_back(0xFD);
-  Put32(tradeBytes, 12);
-  Put32(tradeBytes, 40);
+  PutLE32(tradeBytes, 12);
+  PutLE32(tradeBytes, 40);
   tradeBytes.push_back(1);
 
   cl_SmartPointer<cl_SimProductionCommand> production = new cl_SimProductionCommand(17, 303);
   production->SetTarget(6);
   t_Bytes productionBytes{static_cast<unsigned char>(IndexOf(cl_SimProductionCommand::m_cs))};
-  for (uint32_t value : {6u, 17u, 303u}) Put32(productionBytes, value);
+  for (uint32_t value : {6u, 17u, 303u}) PutLE32(productionBytes, value);
 
   cl_SmartPointer<cl_SimInventoryRemoveItemCommand> removal =
       new cl_SimInventoryRemoveItemCommand(8, 3, static_cast<en_InventoryType>(127));
   removal->SetTarget(7);
   t_Bytes removalBytes{static_cast<unsigned char>(IndexOf(cl_SimInventoryRemoveItemCommand::m_cs))};
-  for (uint32_t value : {7u, 8u, 3u}) Put32(removalBytes, value);
+  for (uint32_t value : {7u, 8u, 3u}) PutLE32(removalBytes, value);
   removalBytes.push_back(127);
 
   cl_SmartPointer<cl_SetImpactCommand> impact = new cl_SetImpactCommand(296, 1.5f, 250.0f, 2);
   impact->SetTarget(8);
   t_Bytes impactBytes{static_cast<unsigned char>(IndexOf(cl_SetImpactCommand::m_cs))};
-  Put32(impactBytes, 8);
-  Put32(impactBytes, 296);
+  PutLE32(impactBytes, 8);
+  PutLE32(impactBytes, 296);
   PutFloat(impactBytes, 1.5f);
-  Put32(impactBytes, 2);
+  PutLE32(impactBytes, 2);
   PutFloat(impactBytes, 250.0f);
 
   cl_SmartPointer<cl_DynastyCommand> dynasty = new cl_DynastyCommand();
@@ -289,7 +272,7 @@ TEST_F(EconomyCommandRecords, NetworkFormsCarryTheFieldsAfterTheHead) {
   dynasty->m_bFlag = true;
   dynasty->m_iParam = 404;
   t_Bytes dynastyBytes{static_cast<unsigned char>(IndexOf(cl_DynastyCommand::m_cs))};
-  for (uint32_t value : {9u, 0xFFFFFFFFu, 404u}) Put32(dynastyBytes, value);
+  for (uint32_t value : {9u, 0xFFFFFFFFu, 404u}) PutLE32(dynastyBytes, value);
   dynastyBytes.push_back(0x80);
   dynastyBytes.push_back(1);
 

@@ -176,40 +176,42 @@ bool cl_SimInventoryRemoveItemCommand::NetLoad(kernel::i_DataStream& stream) {
 
 // ---- set impact
 
+template <class Stream>
+void cl_SetImpactCommand::WriteFields(Stream& stream) const {
+  stream << static_cast<int>(m_iImpactID) << m_fValue << static_cast<int>(m_iSlot) << m_fPrice;
+}
+
+template <class Stream>
+bool cl_SetImpactCommand::ReadFields(Stream& stream, int bytesLeft) {
+  if (bytesLeft < 16) return false;
+  int impact = 0, slot = 0;
+  float value = 0.0f, price = 0.0f;
+  stream >> impact >> value >> slot >> price;
+  m_iImpactID = impact;
+  m_fValue = value;
+  m_iSlot = slot;
+  m_fPrice = price;
+  return true;
+}
+
 bool cl_SetImpactCommand::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_SimCommand::Save(stream)) return false;
-  stream << m_iImpactID << m_fValue << m_iSlot << m_fPrice;
+  WriteFields(stream);
   return true;
 }
 
 bool cl_SetImpactCommand::Load(kernel::cl_SerializeStream& stream) {
-  if (!cl_SimCommand::Load(stream) || stream.BytesLeft() < 16) return false;
-  int impact = 0, slot = 0;
-  float value = 0.0f, price = 0.0f;
-  stream >> impact >> value >> slot >> price;
-  m_iImpactID = impact;
-  m_fValue = value;
-  m_iSlot = slot;
-  m_fPrice = price;
-  return true;
+  return cl_SimCommand::Load(stream) && ReadFields(stream, stream.BytesLeft());
 }
 
 bool cl_SetImpactCommand::NetSave(kernel::i_DataStream& stream) {
   if (!NetSaveHead(stream)) return false;
-  stream << static_cast<int>(m_iImpactID) << m_fValue << static_cast<int>(m_iSlot) << m_fPrice;
+  WriteFields(stream);
   return true;
 }
 
 bool cl_SetImpactCommand::NetLoad(kernel::i_DataStream& stream) {
-  if (!NetLoadHead(stream) || BytesLeft(stream) < 16) return false;
-  int impact = 0, slot = 0;
-  float value = 0.0f, price = 0.0f;
-  stream >> impact >> value >> slot >> price;
-  m_iImpactID = impact;
-  m_fValue = value;
-  m_iSlot = slot;
-  m_fPrice = price;
-  return true;
+  return NetLoadHead(stream) && ReadFields(stream, BytesLeft(stream));
 }
 
 bool ApplyShipUpgrade(cl_OrvelObject& ship, cl_SetImpactCommand const& command) {

@@ -148,6 +148,13 @@ class cl_SetImpactCommand : public playcore::cl_SimCommand, public i_GameCommand
   bool NetLoad(kernel::i_DataStream& stream) override;
 
  private:
+  // The four fields, alike in both forms; reading fails, changing nothing, when fewer bytes are
+  // left than they take.
+  template <class Stream>
+  void WriteFields(Stream& stream) const;
+  template <class Stream>
+  bool ReadFields(Stream& stream, int bytesLeft);
+
   int32_t m_iImpactID = 0;
   float m_fValue = 0.0f;
   float m_fPrice = 0.0f;
