@@ -824,6 +824,4 @@ void cl_Dynasty::PingHour() {
   CalcDiplomacy();
 }
 
-bool cl_Dynasty::ProcessCommand(playcore::cl_SimCommand& /*command*/) { return true; }
-
 }  // namespace yarvo::orvelgameobjects

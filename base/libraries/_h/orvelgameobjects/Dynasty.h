@@ -24,6 +24,7 @@ class cl_Credit;
 class cl_OrvelResource;
 class cl_Sim;
 class cl_SimMemory;
+class cl_SimTradeCommand;
 struct t_BuildingInfo;
 enum en_OfficePrivilege : int32_t;
 
@@ -209,8 +210,11 @@ class cl_Dynasty : public cl_OrvelObject {
   void PingMinute() override;
   void Ping5Minutes() override;
   void PingHour() override;
-  // A trade or dynasty command; always handled.
+  // A trade or dynasty command; always handled (DynastyCommand.cpp).
   bool ProcessCommand(playcore::cl_SimCommand& command) override;
+  // Moves the goods the trade names through the world's transfer on the dynasty's behalf and
+  // keeps the outcome in the command: 2 (illegal) and false when a party is missing.
+  bool ProcessTrade(cl_SimTradeCommand* trade);
 
   // ---- money, capital, statistics, day settlement ----
   using t_Taxes = std::map<int32_t, int32_t>;  // settlement ID -> whole Taler owed, by ascending ID
