@@ -251,7 +251,7 @@ void cl_Market::CalcBargainingDiscount(cl_OrvelObject* seller, cl_OrvelObject* b
   price = HoldToInt(newPrice);
   cl_Dynasty* local = world->GetLocalPlayerDynasty();
   if (dynasty && local && static_cast<cl_OrvelObject*>(local) == dynasty) {
-    services::cl_Variant const none;
+    services::cl_Variant const none{};
     cl_OrvelWorld::ShowHudQuickMessage(owner, "@LYou received a bargaining bonus of %1i Taler",
                                        CutToInt(static_cast<double>(bonus) * count + 0.5), none, none, none, none);
   }
