@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AnchorRatio.h"
+#include "BuildingTablesSql.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "services/Database.h"
@@ -51,13 +52,7 @@ int ItemId(int tier, int index) { return tier * kTier + index % kTier + 1; }
 
 std::string BenchSql(std::vector<st_PlainItem>& plain, std::vector<st_PlainBuilding>& buildings) {
   std::string sql =
-      "CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTEGER, "
-      "charclassid INTEGER, "
-      "standardproduct INTEGER);\n"
-      "INSERT INTO BuildingTypes VALUES (1, 'farm', 0, 0, 0);\n"
-      "CREATE TABLE Buildings (id INTEGER PRIMARY KEY, name TEXT, class INTEGER, type INTEGER, "
-      "level INTEGER, "
-      "model INTEGER, buildmode INTEGER, isbuildable INTEGER);\n"
+      std::string(worldtest::kBuildingTablesSql) +
       "CREATE TABLE BuildingUpgrades (id INTEGER PRIMARY KEY, buildingid INTEGER, impact INTEGER, "
       "impactvalue INTEGER);\n"
       "CREATE TABLE Items (id INTEGER PRIMARY KEY, name TEXT, type INTEGER, category INTEGER, "

@@ -32,6 +32,17 @@ namespace {
 constexpr int kObjects = 40;
 constexpr int kTurns = 3 * 60 * 10;  // three game hours of 0.1 s frames
 
+// The commands every game sends in a turn: now and then a key command, now and then a move.
+void SendTurnCommands(cl_SimulationController& controller, int turn) {
+  if (turn % 97 == 5) {
+    cl_SmartPointer<yarvo::orvelgameobjects::cl_RemoteKeyCommand> key =
+        new yarvo::orvelgameobjects::cl_RemoteKeyCommand();
+    key->m_aiKeyValues[0] = turn;
+    controller.ProcessCommand(static_cast<cl_Command&>(*key));
+  }
+  if (turn % 131 == 7) controller.ProcessCommand(*Move(2 + turn % kObjects, 1.0f, 2.0f));
+}
+
 // The whole sync log of a game run on a fresh world: objects made by command, key commands and
 // moves on the way.
 std::vector<unsigned char> RunGame(GameLockstepTest& test, std::vector<std::unique_ptr<int[]>>& ballast) {
@@ -46,13 +57,7 @@ std::vector<unsigned char> RunGame(GameLockstepTest& test, std::vector<std::uniq
     ballast.emplace_back(new int[static_cast<size_t>(1 + (i * 7919) % 613)]);
   }
   for (int turn = 0; turn < kTurns; ++turn) {
-    if (turn % 97 == 5) {
-      cl_SmartPointer<yarvo::orvelgameobjects::cl_RemoteKeyCommand> key =
-          new yarvo::orvelgameobjects::cl_RemoteKeyCommand();
-      key->m_aiKeyValues[0] = turn;
-      controller->ProcessCommand(static_cast<cl_Command&>(*key));
-    }
-    if (turn % 131 == 7) controller->ProcessCommand(*Move(2 + turn % kObjects, 1.0f, 2.0f));
+    SendTurnCommands(*controller, turn);
     game.Turn(*controller, 0.1f);
   }
   // Three hours, give or take the last tick that the frames' float sums may leave for later.
@@ -123,13 +128,7 @@ st_SavedRun RunGameSaves(GameLockstepTest& test, char const* extraName, int view
   }
   st_SavedRun run;
   for (int turn = 0; turn < kTurns; ++turn) {
-    if (turn % 97 == 5) {
-      cl_SmartPointer<yarvo::orvelgameobjects::cl_RemoteKeyCommand> key =
-          new yarvo::orvelgameobjects::cl_RemoteKeyCommand();
-      key->m_aiKeyValues[0] = turn;
-      controller->ProcessCommand(static_cast<cl_Command&>(*key));
-    }
-    if (turn % 131 == 7) controller->ProcessCommand(*Move(2 + turn % kObjects, 1.0f, 2.0f));
+    SendTurnCommands(*controller, turn);
     if (turn == kPerturbedTurn) {
       auto extra = CreateWalker(extraName, 0.0f);
       extra->SetValueString("ClassName", "cl_DrawingObject");

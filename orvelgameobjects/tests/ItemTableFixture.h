@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "BuildingTablesSql.h"
 #include "OrvelWorldFixture.h"
 #include "orvelgameobjects/ItemInfo.h"
 
@@ -30,15 +31,8 @@ struct st_ItemRow {
 };
 
 // The building tables the loader reads before the items: one plain building type and building.
-inline constexpr char kPlainBuildingTablesSql[] =
-      "CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTEGER, "
-      "charclassid INTEGER, "
-      "standardproduct INTEGER);\n"
-      "INSERT INTO BuildingTypes VALUES (1, 'farm', 0, 0, 0);\n"
-      "CREATE TABLE Buildings (id INTEGER PRIMARY KEY, name TEXT, class INTEGER, type INTEGER, "
-      "level INTEGER, "
-      "model INTEGER, buildmode INTEGER, isbuildable INTEGER);\n"
-      "INSERT INTO Buildings VALUES (1, 'Farm', 1, 1, 1, 0, 1, 1);\n";
+inline std::string const kPlainBuildingTablesSql =
+    std::string(kBuildingTablesSql) + "INSERT INTO Buildings VALUES (1, 'Farm', 1, 1, 1, 0, 1, 1);\n";
 
 inline std::string ItemsSql(std::vector<st_ItemRow> const& rows) {
   std::string sql = std::string(kPlainBuildingTablesSql) +

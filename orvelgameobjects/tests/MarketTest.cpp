@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ObjectWorldFixture.h"
+#include "PricedShop.h"
 #include "WorldSavegame.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
@@ -40,18 +41,6 @@ class cl_MarketStand : public cl_Building {
   yarvo::services::cl_Vector3 m_Stop;
 };
 YARVO_IMPLEMENT_CLASS(cl_MarketStand, cl_Building, 0)
-
-// A shop that names its own price for whatever a buyer takes from its shelf.
-class cl_MarketRival : public cl_Building {
-  YARVO_DECLARE_CLASS()
-
- public:
-  char const* NameOfClass() const override { return "cl_MarketRival"; }
-  char const* NameOfBaseClass() const override { return "cl_Building"; }
-  int GetAccessPriceTake(int, int, cl_OrvelObject*, en_InventoryType) const override { return m_Price; }
-  int m_Price = 0;
-};
-YARVO_IMPLEMENT_CLASS(cl_MarketRival, cl_Building, 0)
 
 // A market that writes the record of an older class version (or of a world before 23) behind
 // the game object's own record, as builds of that version did.
@@ -705,8 +694,8 @@ TEST_F(MarketTest, TheMarketCompetesWithTheTownsShops) {
   ASSERT_EQ(marketPrice, 53);
   yarvo::kernel::cl_PropertyHolder properties;
   properties.SetValueInt("Proto", kBakeryProto);
-  auto* shop = yarvo::DynamicCast<cl_MarketRival>(
-      static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject("cl_MarketRival", &properties)));
+  auto* shop = yarvo::DynamicCast<cl_PricedShop>(
+      static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject("cl_PricedShop", &properties)));
   ASSERT_NE(shop, nullptr);
   m_pTown->GetBuildings()->AddChild(*shop);
   cl_SmartPointer<cl_Inventory> shelf = new cl_Inventory();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ObjectWorldFixture.h"
+#include "PricedShop.h"
 #include "WorldSavegame.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/PropertyHolder.h"
@@ -39,18 +40,6 @@ class cl_CountingCourt : public cl_Court {
   int m_Checks = 0;
 };
 YARVO_IMPLEMENT_CLASS(cl_CountingCourt, cl_Court, 0)
-
-// A shop that names its own price for whatever a buyer takes from its shelf.
-class cl_PricedShop : public cl_Building {
-  YARVO_DECLARE_CLASS()
-
- public:
-  char const* NameOfClass() const override { return "cl_PricedShop"; }
-  char const* NameOfBaseClass() const override { return "cl_Building"; }
-  int GetAccessPriceTake(int, int, cl_OrvelObject*, en_InventoryType) const override { return m_Price; }
-  int m_Price = 0;
-};
-YARVO_IMPLEMENT_CLASS(cl_PricedShop, cl_Building, 0)
 
 // A settlement that writes the record of an older class version, as builds of that version did:
 // worker shortage set, 77 people at most, level 4 from version 4, initialised, its court and

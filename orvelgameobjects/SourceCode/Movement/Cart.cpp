@@ -1,5 +1,6 @@
 #include "orvelgameobjects/Cart.h"
 
+#include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/DynastyStatistics.h"
 
 namespace yarvo::orvelgameobjects {
@@ -12,5 +13,7 @@ cl_Cart::~cl_Cart() = default;
 int cl_Cart::GetPriceSell() const {
   return MoneyToInt(static_cast<float>(m_iCartType + 1) * 250.0f * GetHPRelative() * 0.75f);
 }
+
+cl_OrvelObject* cl_Cart::WhoMustPayForMe() { return GetDynasty(); }
 
 }  // namespace yarvo::orvelgameobjects

@@ -1,5 +1,5 @@
 // The market's records, stock, prices, updates, stands and savegame record. The transfer of goods
-// against money is at the end.
+// against money is in MarketTransfer.cpp.
 #include "orvelgameobjects/Market.h"
 
 #include <algorithm>
@@ -673,22 +673,6 @@ bool cl_Market::LinkObjects(kernel::cl_SerializeStream& stream) {
   }
   m_LoadedBuildingLinks = 0;
   return true;
-}
-
-}  // namespace yarvo::orvelgameobjects
-
-// Transfer of goods against money
-
-namespace yarvo::orvelgameobjects {
-
-en_TransferResult cl_Market::Transfer(cl_OrvelObject* /*actor*/, cl_OrvelObject* /*buyer*/,
-                                      cl_OrvelObject* /*seller*/, en_InventoryType /*sourceType*/,
-                                      en_InventoryType /*destType*/, int /*item*/, int /*count*/,
-                                      bool /*allOrNothing*/, int* movedCount, int* paidAmount,
-                                      bool /*checkRange*/) {
-  if (movedCount) *movedCount = 0;
-  if (paidAmount) *paidAmount = 0;
-  return TRANSFER_ERROR_ILLEGAL_ITEM;
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -11,6 +11,7 @@
 #include "drawcore/VectorProperty.h"
 #include "kernel/ClassRegistrar.h"
 #include "KindOfName.h"
+#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/Market.h"
@@ -182,6 +183,29 @@ cl_Dynasty const* cl_OrvelObject::GetDynasty() const {
 void cl_OrvelObject::SetDynasty(cl_Dynasty* dynasty) {
   m_iDynastyID = dynasty ? dynasty->GetID() : -1;
   m_pDynastyCache = dynasty;
+}
+
+cl_Building* cl_OrvelObject::GetHome() {
+  if (!m_pHomeCache && m_iHomeID != -1 && GetWorld()) {
+    m_pHomeCache = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(GetWorld()->GetObjectByID(m_iHomeID)));
+  }
+  return m_pHomeCache;
+}
+
+void cl_OrvelObject::SetHome(cl_Building* home) {
+  int const id = home ? home->GetID() : -1;
+  if (id == m_iHomeID && GetHome() == home) return;
+  // The object may live only through its links: keep it until it is linked again.
+  cl_SmartPointer<cl_OrvelObject> keep = this;
+  if (cl_Building* old = GetHome()) {
+    if (kernel::cl_CoreNode* people = old->GetPeopleNode()) people->RemoveLink(*this);
+  }
+  m_iHomeID = id;
+  m_pHomeCache = home;
+  if (home) {
+    if (kernel::cl_CoreNode* people = home->GetPeopleNode()) people->AddLink(*this);
+  }
+  SetSettlement(home ? home->GetSettlement() : nullptr);
 }
 
 int cl_OrvelObject::GetServantDynastyId() const { return m_pServantDynasty ? m_pServantDynasty->GetID() : 0; }

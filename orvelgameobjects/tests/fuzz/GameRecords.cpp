@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "GameFuzz.h"
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
-#include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/OrvelTime.h"
 #include "orvelgameobjects/RemoteKeyCommand.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
-#include "playcore/PlaycoreLib.h"
 #include "playcore/SimCommand.h"
 #include "services/MemStream.h"
 
@@ -21,15 +20,6 @@ using yarvo::cl_SmartPointer;
 using yarvo::services::cl_MemStream;
 
 namespace {
-
-void Start() {
-  static bool const started = [] {
-    yarvo::playcore::InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    return true;
-  }();
-  (void)started;
-}
 
 // A command that was read whole travels again and reads back.
 void Resend(yarvo::playcore::cl_SimCommand& command) {
@@ -54,7 +44,7 @@ void ReadRecord(cl_MemStream& bytes, T& object, T const& untouched, Same same) {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
-  Start();
+  gamefuzz::StartLibraries();
   cl_MemStream in(data + 1, static_cast<int>(size - 1), false);
   switch (data[0] % 3) {
     case 0: {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "../../../base/libraries/kernel/tests/fuzz/NodeLoops.h"
+#include "GameFuzz.h"
 #include "kernel/Core.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
@@ -53,29 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
   int const firstID = core.GetNextUniqueID();
-  {
-    // Streams without member tables are read as the registered version says.
-    unsigned const current = cl_Inventory::m_cs.m_ClassVersion;
-    cl_Inventory::m_cs.m_ClassVersion = data[0] % 8;
-    yarvo::services::cl_MemStream source(data + 1, static_cast<int>(size - 1), false);
-    yarvo::kernel::cl_SerializeStream in;
-    // Inventories and what their core nodes carry: property maps, names and values.
-    in.LimitClasses({{&cl_Inventory::m_cs, false},
-                     {&yarvo::kernel::cl_PropertyMap::m_cs, false},
-                     {&yarvo::kernel::cl_PropertyID::m_cs, false},
-                     {&yarvo::kernel::cl_Property::m_cs, true}});
-    in.Load(source);
-    cl_Inventory::m_cs.m_ClassVersion = current;
-    yarvo::kernel::cl_SerializeStream out;
-    for (int i = 0; i < in.GetSerializeableCnt(); ++i) {
-      auto* inventory = yarvo::DynamicCast<cl_Inventory>(in.GetSerializeable(i));
-      if (!inventory) continue;
-      Exercise(*inventory);
-      out.AddSerializeable(*inventory);
-    }
-    yarvo::services::cl_MemStream memory;
-    out.Save(memory);
-  }
+  // Streams without member tables are read as the registered version says. Inventories and what
+  // their core nodes carry: property maps, names and values.
+  gamefuzz::LoadEachAndSave<cl_Inventory>(data + 1, size - 1, {{cl_Inventory::m_cs, data[0] % 8u}},
+                                          {{&cl_Inventory::m_cs, false},
+                                           {&yarvo::kernel::cl_PropertyMap::m_cs, false},
+                                           {&yarvo::kernel::cl_PropertyID::m_cs, false},
+                                           {&yarvo::kernel::cl_Property::m_cs, true}},
+                                          Exercise);
   // Links between loaded nodes may close loops that counted references never free.
   yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
   return 0;

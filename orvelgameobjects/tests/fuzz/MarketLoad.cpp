@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "../../../base/libraries/kernel/tests/fuzz/NodeLoops.h"
+#include "GameFuzz.h"
 #include "kernel/Core.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
@@ -44,34 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
   int const firstID = core.GetNextUniqueID();
-  {
-    // Streams without member tables are read as the registered versions say.
-    unsigned const market = cl_Market::m_cs.m_ClassVersion;
-    unsigned const world = cl_OrvelWorld::m_cs.m_ClassVersion;
-    cl_Market::m_cs.m_ClassVersion = 4 + data[0] % 5;
-    if (data[0] & 0x80) cl_OrvelWorld::m_cs.m_ClassVersion = 22;
-    yarvo::services::cl_MemStream source(data + 1, static_cast<int>(size - 1), false);
-    yarvo::kernel::cl_SerializeStream in;
-    // Markets, their stands and stock, and what their core nodes carry.
-    in.LimitClasses({{&cl_Market::m_cs, false},
-                     {&cl_Building::m_cs, false},
-                     {&cl_Inventory::m_cs, false},
-                     {&yarvo::kernel::cl_PropertyMap::m_cs, false},
-                     {&yarvo::kernel::cl_PropertyID::m_cs, false},
-                     {&yarvo::kernel::cl_Property::m_cs, true}});
-    in.Load(source);
-    cl_Market::m_cs.m_ClassVersion = market;
-    cl_OrvelWorld::m_cs.m_ClassVersion = world;
-    yarvo::kernel::cl_SerializeStream out;
-    for (int i = 0; i < in.GetSerializeableCnt(); ++i) {
-      auto* loaded = yarvo::DynamicCast<cl_Market>(in.GetSerializeable(i));
-      if (!loaded) continue;
-      Exercise(*loaded);
-      out.AddSerializeable(*loaded);
-    }
-    yarvo::services::cl_MemStream memory;
-    out.Save(memory);
-  }
+  // Streams without member tables are read as the registered versions say. Markets, their
+  // stands and stock, and what their core nodes carry.
+  uint32_t const world = (data[0] & 0x80) ? 22u : cl_OrvelWorld::m_cs.m_ClassVersion;
+  gamefuzz::LoadEachAndSave<cl_Market>(data + 1, size - 1,
+                                       {{cl_Market::m_cs, 4u + data[0] % 5u}, {cl_OrvelWorld::m_cs, world}},
+                                       {{&cl_Market::m_cs, false},
+                                        {&cl_Building::m_cs, false},
+                                        {&cl_Inventory::m_cs, false},
+                                        {&yarvo::kernel::cl_PropertyMap::m_cs, false},
+                                        {&yarvo::kernel::cl_PropertyID::m_cs, false},
+                                        {&yarvo::kernel::cl_Property::m_cs, true}},
+                                       Exercise);
   // Links between loaded nodes may close loops that counted references never free.
   yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
   return 0;

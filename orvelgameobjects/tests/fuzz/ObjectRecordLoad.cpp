@@ -8,16 +8,15 @@
 #include <cstdlib>
 
 #include "../../../base/libraries/kernel/tests/fuzz/NodeLoops.h"
+#include "GameFuzz.h"
 #include "kernel/Core.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
 #include "kernel/PropertyMap.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Inventory.h"
-#include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "playcore/AliasDataHolder.h"
-#include "playcore/PlaycoreLib.h"
 #include "playcore/ScriptRunContext.h"
 #include "services/MemStream.h"
 
@@ -25,15 +24,6 @@ using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
 
 namespace {
-
-void Start() {
-  static bool const started = [] {
-    yarvo::playcore::InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    return true;
-  }();
-  (void)started;
-}
 
 // Reads the record alone into an object whose own members are set: a failed read must leave them.
 void ReadAlone(uint8_t const* data, std::size_t size) {
@@ -64,34 +54,25 @@ void Exercise(cl_OrvelObject& object) {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
-  Start();
+  gamefuzz::StartLibraries();
   yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
   int const firstID = core.GetNextUniqueID();
   {
     unsigned const current = cl_OrvelObject::m_cs.m_ClassVersion;
-    cl_OrvelObject::m_cs.m_ClassVersion = data[0] % (cl_OrvelObject::kRecordVersion + 2);
+    unsigned const version = data[0] % (cl_OrvelObject::kRecordVersion + 2);
+    cl_OrvelObject::m_cs.m_ClassVersion = version;
     ReadAlone(data + 1, size - 1);
-    yarvo::services::cl_MemStream source(data + 1, static_cast<int>(size - 1), false);
-    yarvo::kernel::cl_SerializeStream in;
-    // Game objects and what their records link to and carry.
-    in.LimitClasses({{&cl_OrvelObject::m_cs, true},
-                     {&cl_Inventory::m_cs, false},
-                     {&yarvo::playcore::cl_ScriptRunContext::m_cs, false},
-                     {&yarvo::playcore::cl_AliasDataHolder::m_cs, false},
-                     {&yarvo::kernel::cl_PropertyMap::m_cs, false},
-                     {&yarvo::kernel::cl_PropertyID::m_cs, false},
-                     {&yarvo::kernel::cl_Property::m_cs, true}});
-    in.Load(source);
     cl_OrvelObject::m_cs.m_ClassVersion = current;
-    yarvo::kernel::cl_SerializeStream out;
-    for (int i = 0; i < in.GetSerializeableCnt(); ++i) {
-      auto* object = yarvo::DynamicCast<cl_OrvelObject>(in.GetSerializeable(i));
-      if (!object) continue;
-      Exercise(*object);
-      out.AddSerializeable(*object);
-    }
-    yarvo::services::cl_MemStream memory;
-    out.Save(memory);
+    // Game objects and what their records link to and carry.
+    gamefuzz::LoadEachAndSave<cl_OrvelObject>(data + 1, size - 1, {{cl_OrvelObject::m_cs, version}},
+                                              {{&cl_OrvelObject::m_cs, true},
+                                               {&cl_Inventory::m_cs, false},
+                                               {&yarvo::playcore::cl_ScriptRunContext::m_cs, false},
+                                               {&yarvo::playcore::cl_AliasDataHolder::m_cs, false},
+                                               {&yarvo::kernel::cl_PropertyMap::m_cs, false},
+                                               {&yarvo::kernel::cl_PropertyID::m_cs, false},
+                                               {&yarvo::kernel::cl_Property::m_cs, true}},
+                                              Exercise);
   }
   // Links between loaded nodes may close loops that counted references never free.
   yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);

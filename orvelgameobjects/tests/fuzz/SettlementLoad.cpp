@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../../base/libraries/kernel/tests/fuzz/NodeLoops.h"
+#include "GameFuzz.h"
 #include "kernel/Core.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
@@ -46,37 +47,23 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
   int const firstID = core.GetNextUniqueID();
-  {
-    // Streams without member tables are read as the registered version says.
-    unsigned const current = cl_Settlement::m_cs.m_ClassVersion;
-    cl_Settlement::m_cs.m_ClassVersion = data[0] % (current + 1);
-    yarvo::services::cl_MemStream source(data + 1, static_cast<int>(size - 1), false);
-    yarvo::kernel::cl_SerializeStream in;
-    // Settlements with what they hold and link, and what their core nodes carry.
-    in.LimitClasses({{&cl_Settlement::m_cs, false},
-                     {&cl_Court::m_cs, false},
-                     {&cl_OfficeTree::m_cs, false},
-                     {&cl_SettlementSchedule::m_cs, false},
-                     {&cl_SettlementEvent::m_cs, false},
-                     {&cl_Building::m_cs, false},
-                     {&cl_Inventory::m_cs, false},
-                     {&yarvo::playcore::cl_SimObject::m_cs, false},
-                     {&yarvo::kernel::cl_CoreNode::m_cs, false},
-                     {&yarvo::kernel::cl_PropertyMap::m_cs, false},
-                     {&yarvo::kernel::cl_PropertyID::m_cs, false},
-                     {&yarvo::kernel::cl_Property::m_cs, true}});
-    in.Load(source);
-    cl_Settlement::m_cs.m_ClassVersion = current;
-    yarvo::kernel::cl_SerializeStream out;
-    for (int i = 0; i < in.GetSerializeableCnt(); ++i) {
-      auto* town = yarvo::DynamicCast<cl_Settlement>(in.GetSerializeable(i));
-      if (!town) continue;
-      Exercise(*town);
-      out.AddSerializeable(*town);
-    }
-    yarvo::services::cl_MemStream memory;
-    out.Save(memory);
-  }
+  // Streams without member tables are read as the registered version says. Settlements with
+  // what they hold and link, and what their core nodes carry.
+  gamefuzz::LoadEachAndSave<cl_Settlement>(data + 1, size - 1,
+                                           {{cl_Settlement::m_cs, data[0] % (cl_Settlement::m_cs.m_ClassVersion + 1)}},
+                                           {{&cl_Settlement::m_cs, false},
+                                            {&cl_Court::m_cs, false},
+                                            {&cl_OfficeTree::m_cs, false},
+                                            {&cl_SettlementSchedule::m_cs, false},
+                                            {&cl_SettlementEvent::m_cs, false},
+                                            {&cl_Building::m_cs, false},
+                                            {&cl_Inventory::m_cs, false},
+                                            {&yarvo::playcore::cl_SimObject::m_cs, false},
+                                            {&yarvo::kernel::cl_CoreNode::m_cs, false},
+                                            {&yarvo::kernel::cl_PropertyMap::m_cs, false},
+                                            {&yarvo::kernel::cl_PropertyID::m_cs, false},
+                                            {&yarvo::kernel::cl_Property::m_cs, true}},
+                                           Exercise);
   // Links between loaded nodes may close loops that counted references never free.
   yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
   return 0;

@@ -7,26 +7,16 @@
 #include <cstdlib>
 
 #include "../../../base/libraries/kernel/tests/fuzz/NodeLoops.h"
+#include "GameFuzz.h"
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
-#include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "playcore/PlaycoreLib.h"
 #include "playcore/SimObject.h"
 #include "services/MemStream.h"
 
 using namespace yarvo::orvelgameobjects;
 
 namespace {
-
-void Start() {
-  static bool const started = [] {
-    yarvo::playcore::InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    return true;
-  }();
-  (void)started;
-}
 
 void Read(cl_OrvelWorld& world) {
   for (int i = -1; i <= cl_OrvelWorld::kJumpPositionCount; ++i) {
@@ -43,7 +33,7 @@ void Read(cl_OrvelWorld& world) {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
-  Start();
+  gamefuzz::StartLibraries();
   yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
   int const firstID = core.GetNextUniqueID();
   {

@@ -1,5 +1,6 @@
 // A cart: a vehicle of a dynasty that carries goods between buildings and markets. Holds only what
-// the dynasties ask of it so far (its type and sell price); it grows in place with the vehicles.
+// the dynasties and markets ask of it so far (its type, sell price and money); it grows in place
+// with the vehicles.
 #pragma once
 
 #include "orvelgameobjects/OrvelObject.h"
@@ -20,6 +21,8 @@ class cl_Cart : public cl_OrvelObject {
   // What the cart fetches when sold: (type + 1) x 250 x relative hit points x 0.75, cut toward
   // zero.
   int GetPriceSell() const;
+  // A cart pays and earns through its dynasty.
+  cl_OrvelObject* WhoMustPayForMe() override;
 
  private:
   int32_t m_iCartType = 0;

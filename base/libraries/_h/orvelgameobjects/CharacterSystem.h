@@ -27,12 +27,30 @@ class cl_CharacterSystem {
   int GetLevel() const { return m_iLevel; }
   void SetLevel(int level) { m_iLevel = level; }
 
+  // ---- skills (what trade asks; the sims' skills complete them) ----
+  static constexpr int kSkillCount = 11;
+  static constexpr int kSkillBargaining = 9;
+  // 0 for a skill outside 0..10; else base plus modifier, at least 1.
+  int GetSkillValue(int skill) const;
+  // Ignored for a skill outside 0..10.
+  void SetSkill(int skill, int base, int modifier = 0);
+  // A draw of the world's generator from 1 to 99 at most (value - modifier + 10) x 5; false
+  // without a sim in a world.
+  bool CheckSkill(int skill, int modifier) const;
+
  private:
   cl_Sim* m_pSim;  // not counted: the sim owns this
   int32_t m_iYearOfBirth = 0;
   int32_t m_iGender = 0;
   int32_t m_iReligion = kReligionNone;
   int32_t m_iLevel = 1;
+
+  // ---- skills ----
+  struct st_Skill {
+    int32_t base = 0;
+    int32_t modifier = 0;
+  };
+  st_Skill m_Skills[kSkillCount];
 };
 
 }  // namespace yarvo::orvelgameobjects

@@ -186,12 +186,23 @@ class cl_Market : public cl_OrvelObject {
   cl_Building* GetFirstMarketBuilding(bool harbour) const;
 
   // Transfer of goods against money
-  // Moves up to `count` units of the item from the seller's inventory to the buyer's against
-  // money. `movedCount` and `paidAmount` (each may be null) start at 0. So far every transfer
-  // is refused with TRANSFER_ERROR_ILLEGAL_ITEM.
+  // Moves up to `count` units of the item from the seller's inventory (`sourceType`) to the
+  // buyer's (`destType`) against money; either party may be null (nobody gives, or nobody
+  // takes). The count is lowered to what the seller holds, the buyer can take and, unless
+  // `allOrNothing`, can pay for. The price is the greater of the two inventories' access prices
+  // for `actor`; a bargaining bonus between the owners may raise or lower it. `movedCount` and
+  // `paidAmount` (each may be null) start at 0 and tell, on success, the units moved and the
+  // total paid. A refusal changes nothing.
   static en_TransferResult Transfer(cl_OrvelObject* actor, cl_OrvelObject* buyer, cl_OrvelObject* seller,
                                     en_InventoryType sourceType, en_InventoryType destType, int item, int count,
                                     bool allOrNothing, int* movedCount, int* paidAmount, bool checkRange);
+
+ protected:
+  // The bargaining of the owner of the buyer's home (else of the seller's) over a price of
+  // `count` units: 10 % off or on, taken when the owner's bargaining check succeeds; the local
+  // player's dynasty (`dynasty`) is told of the bonus.
+  static void CalcBargainingDiscount(cl_OrvelObject* seller, cl_OrvelObject* buyer, cl_OrvelObject* dynasty,
+                                     int& price, int count);
 
  private:
   // The summed price of `count` units coming in (negative: going out), each at the stock it

@@ -171,6 +171,11 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   int GetServantDynastyId() const;
   void SetServantDynasty(cl_Dynasty* dynasty) { m_pServantDynasty = dynasty; }
   int GetHomeId() const { return m_iHomeID; }
+  // The home building, resolved through the world once; null for none.
+  cl_Building* GetHome();
+  // Moves the object's link from the old home's people to the new one's and takes the new
+  // home's settlement (null without a home); nothing when the home does not change.
+  void SetHome(cl_Building* home);
   int GetSettlementId();
   // The market of the settlement the world root finds nearest to the object; null when none.
   cl_Market* GetNearestMarket();

@@ -120,6 +120,12 @@ class cl_SpacialObjectIndex : public kernel::cl_CoreNode {
 
   // The cell coordinate of a ground offset from the minimum, truncated toward zero.
   static int CellCoord(double offset);
+  // The cells of the square around `centre` reaching `range` each way, held to the grid; empty
+  // (last below first) where the square misses it.
+  struct st_CellRange {
+    int m_FirstX, m_LastX, m_FirstZ, m_LastZ;
+  };
+  st_CellRange CellsInRange(services::cl_Vector3 const& centre, int range) const;
   void Unfile(cl_SimObject* object);
 
   std::unique_ptr<i_Cell[]> m_pCells;

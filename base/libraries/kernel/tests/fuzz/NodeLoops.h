@@ -10,16 +10,24 @@
 
 namespace yarvo::kernel::fuzzing {
 
-inline void BreakNodeLoops(cl_Core& core, int firstID) {
+// Nodes for which `spared` says true are left as they are: a node held by value, which only
+// its owner may free.
+template <class Spared>
+void BreakNodeLoops(cl_Core& core, int firstID, Spared spared) {
   std::vector<cl_SmartPointer<cl_CoreNode>> nodes;
   int const end = core.GetNextUniqueID();  // takes a number; no node has it yet
   for (int id = firstID; id < end; ++id) {
-    if (cl_CoreNode* node = core.GetNodeByID(id)) nodes.emplace_back(node);
+    cl_CoreNode* node = core.GetNodeByID(id);
+    if (node && !spared(*node)) nodes.emplace_back(node);
   }
   for (cl_SmartPointer<cl_CoreNode>& node : nodes) {
     node->RemoveAllLinks();
     node->RemoveAllChilds();
   }
+}
+
+inline void BreakNodeLoops(cl_Core& core, int firstID) {
+  BreakNodeLoops(core, firstID, [](cl_CoreNode const&) { return false; });
 }
 
 }  // namespace yarvo::kernel::fuzzing

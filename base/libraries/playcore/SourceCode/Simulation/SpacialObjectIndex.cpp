@@ -161,14 +161,17 @@ void cl_SpacialObjectIndex::RefreshPosition(cl_SimObject const* object) {
   if (cell >= 0 && cell < GetCellCount()) m_pCells[cell].RefreshEntry(object->GetCellEntryIndex(), object);
 }
 
-int cl_SpacialObjectIndex::GetCellsInRange(std::vector<i_Cell>& out,
-                                           services::cl_Vector3 const& centre, int range) const {
+cl_SpacialObjectIndex::st_CellRange cl_SpacialObjectIndex::CellsInRange(services::cl_Vector3 const& centre,
+                                                                      int range) const {
   double const dx = static_cast<double>(centre.x) - m_MinX;
   double const dz = static_cast<double>(centre.z) - m_MinZ;
-  int const x0 = std::max(CellCoord(dx - range), 0);
-  int const x1 = std::min(CellCoord(dx + range), m_CellsX - 1);
-  int const z0 = std::max(CellCoord(dz - range), 0);
-  int const z1 = std::min(CellCoord(dz + range), m_CellsZ - 1);
+  return {std::max(CellCoord(dx - range), 0), std::min(CellCoord(dx + range), m_CellsX - 1),
+          std::max(CellCoord(dz - range), 0), std::min(CellCoord(dz + range), m_CellsZ - 1)};
+}
+
+int cl_SpacialObjectIndex::GetCellsInRange(std::vector<i_Cell>& out,
+                                           services::cl_Vector3 const& centre, int range) const {
+  auto const [x0, x1, z0, z1] = CellsInRange(centre, range);
   if (x1 < x0 || z1 < z0) {
     out.clear();
     return 0;
@@ -220,12 +223,7 @@ cl_SimObject* cl_SpacialObjectIndex::Find(std::vector<cl_SimObject*>& out,
                                           st_ObjectCreateStruct const* cls) {
   if (maxCount == 0) return nullptr;
   // The cells of GetCellsInRange, in its order, read in place.
-  double const dx = static_cast<double>(centre.x) - m_MinX;
-  double const dz = static_cast<double>(centre.z) - m_MinZ;
-  int const x0 = std::max(CellCoord(dx - range), 0);
-  int const x1 = std::min(CellCoord(dx + range), m_CellsX - 1);
-  int const z0 = std::max(CellCoord(dz - range), 0);
-  int const z1 = std::min(CellCoord(dz + range), m_CellsZ - 1);
+  auto const [x0, x1, z0, z1] = CellsInRange(centre, range);
   int64_t const maxSquared = static_cast<int64_t>(range) * range;
   int64_t best = maxSquared;
   cl_SimObject* nearest = nullptr;

@@ -1,0 +1,25 @@
+// A ship: a vessel of a dynasty that trades over water. Holds only what trade asks of it so far
+// (its hold, its money through its dynasty; markets book its trade under the sea categories); it
+// grows in place with the vehicles.
+#pragma once
+
+#include "orvelgameobjects/OrvelObject.h"
+
+namespace yarvo::orvelgameobjects {
+
+class cl_Ship : public cl_OrvelObject {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  cl_Ship();
+  ~cl_Ship() override;
+  char const* NameOfClass() const override { return "cl_Ship"; }
+  char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
+
+  // The hold: the standard inventory.
+  bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
+  // A ship pays and earns through its dynasty.
+  cl_OrvelObject* WhoMustPayForMe() override;
+};
+
+}  // namespace yarvo::orvelgameobjects

@@ -1,0 +1,60 @@
+// What the game-object library's fuzz targets share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "kernel/Core.h"
+#include "kernel/SerializeStream.h"
+#include "orvelgameobjects/OrvelGameObjectsLib.h"
+#include "playcore/PlaycoreLib.h"
+#include "services/MemStream.h"
+
+namespace gamefuzz {
+
+// Registers the play core's and the game-object library's classes and properties, once a process.
+inline void StartLibraries() {
+  static bool const started = [] {
+    yarvo::playcore::InitLib(*yarvo::kernel::cl_Core::GetInstance());
+    yarvo::orvelgameobjects::InitLib(*yarvo::kernel::cl_Core::GetInstance());
+    return true;
+  }();
+  (void)started;
+}
+
+// A class read as another version than it is registered with, while the stream loads.
+struct ReadAs {
+  yarvo::st_ObjectCreateStruct& m_Class;
+  uint32_t m_Version;
+};
+
+// Loads the bytes as a serialise stream limited to `allowed`, each class of `versions` read as
+// its version where the stream names none (the registered versions are back before anything
+// else runs). Each loaded object of class T is given to `use`, then all of them save again.
+template <class T, class Use>
+void LoadEachAndSave(uint8_t const* data, std::size_t size, std::vector<ReadAs> const& versions,
+                     std::vector<yarvo::kernel::cl_SerializeStream::st_AllowedClass> allowed, Use use) {
+  std::vector<uint32_t> registered;
+  for (ReadAs const& read : versions) {
+    registered.push_back(read.m_Class.m_ClassVersion);
+    read.m_Class.m_ClassVersion = read.m_Version;
+  }
+  yarvo::services::cl_MemStream source(data, static_cast<int>(size), false);
+  yarvo::kernel::cl_SerializeStream in;
+  in.LimitClasses(std::move(allowed));
+  in.Load(source);
+  for (std::size_t i = 0; i < versions.size(); ++i) versions[i].m_Class.m_ClassVersion = registered[i];
+  yarvo::kernel::cl_SerializeStream out;
+  for (int i = 0; i < in.GetSerializeableCnt(); ++i) {
+    T* loaded = yarvo::DynamicCast<T>(in.GetSerializeable(i));
+    if (!loaded) continue;
+    use(*loaded);
+    out.AddSerializeable(*loaded);
+  }
+  yarvo::services::cl_MemStream memory;
+  out.Save(memory);
+}
+
+}  // namespace gamefuzz
