@@ -182,6 +182,30 @@ TEST_F(TerrainSaveTest, DamagedRecordsFail) {
   evil->CleanUp();
 }
 
+// The weathers' advance is inside the saves that peers and reloads are checked by: a terrain
+// saved and loaded runs on as the one never saved (equal saves after the same frames), and the
+// frames' fading shows in those saves.
+TEST_F(TerrainSaveTest, TheWeathersAdvanceIsInTheSave) {
+  cl_SmartPointer<cl_OldTerrain> straight = MakeOld(5);
+  cl_WeatherDouble::ms_Values()["Rain"] = {0.8f, 1.0f, 0.6f, 0.6f};
+  straight->SetWeather("Rain", 3.0f);
+  t_Bytes const atSave = SaveOf(*straight);
+  cl_SmartPointer<cl_Terrain> reloaded = LoadTerrain(atSave);
+  ASSERT_NE(reloaded, nullptr);
+  reloaded->SetWorld(m_spWorld);
+  for (int frame = 0; frame < 7; ++frame) {
+    straight->ProcessPhysicsEvent(0.0f, 0.1f);
+    reloaded->ProcessPhysicsEvent(0.0f, 0.1f);
+  }
+  t_Bytes const after = SaveOf(*straight);
+  EXPECT_NE(after, atSave);
+  EXPECT_EQ(SaveOf(*reloaded), after);
+  for (int index = 0; index < cl_Weather::EN_VALUE_COUNT; ++index) {
+    EXPECT_EQ(reloaded->GetWeatherValue(index), straight->GetWeatherValue(index));
+  }
+  straight->CleanUp();
+}
+
 // The sun rises and sets by the hours of the clock's season, whatever season the last drawn
 // frame showed (or none, headless); without a terrain's light it is day from 6 to 22.
 TEST_F(TerrainSaveTest, TheWorldsSunFollowsTheClocksSeason) {
