@@ -175,24 +175,17 @@ bool cl_SimObject::SetMoveArea(cl_SimObject* area, bool flag) {
   cl_SimObject* current = m_wpMoveArea.Get();
   if (area == current) return current != nullptr;
   if (current && !current->LeaveMoveArea(this)) return false;
-  // The new area sees the object in it while it takes it in, so that it can file the object
-  // under itself (the outdoor world's spatial index asks the object for its area).
-  m_wpMoveArea = area;
   if (area && !area->EnterMoveArea(this, flag)) {
     // The new area refused: the object goes back where it was.
-    m_wpMoveArea = current;
     if (current) current->EnterMoveArea(this, false);
     return false;
   }
-<<<<<<< HEAD
-=======
   m_wpMoveArea = area;
   // Whether an object is filed in the world's index may hang on its move area (a game object
   // is filed while it is outdoors): it is filed anew, as a loaded object would be.
   if (m_pWorld) {
     if (cl_SpacialObjectIndex* index = m_pWorld->GetSpacialObjIndex()) index->UpdatePos(this);
   }
->>>>>>> main
   return true;
 }
 
