@@ -95,6 +95,9 @@ cl_Terrain::cl_Terrain() {
   ms_ShowSeasons = true;
   ms_ShowShadows = false;
   InitCallbacks();
+  // Held from the start, so that a terrain saves alike whether or not it was set up, and a
+  // loaded one (which makes a missing one) saves as it was saved.
+  CreateMembers();
 }
 
 cl_Terrain::~cl_Terrain() {
