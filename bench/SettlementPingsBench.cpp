@@ -20,6 +20,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/SettlementSchedule.h"
+#include "orvelgameobjects/Terrain.h"
 #include "services/FileSystem.h"
 #include "shellkit/LuaScriptMgr.h"
 
@@ -27,15 +28,6 @@ namespace {
 
 using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
-
-// The outdoor world the towns stand on, under the name the terrain's class will have.
-class cl_BenchTerrain : public yarvo::playcore::cl_SimObject {
- public:
-  yarvo::st_ObjectCreateStruct* GetCreateStruct() const override;
-};
-yarvo::cl_Root* MakeBenchTerrain() { return new cl_BenchTerrain(); }
-yarvo::st_ObjectCreateStruct g_BenchTerrainCS("cl_Terrain", &MakeBenchTerrain, &yarvo::playcore::cl_SimObject::m_cs, 0);
-yarvo::st_ObjectCreateStruct* cl_BenchTerrain::GetCreateStruct() const { return &g_BenchTerrainCS; }
 
 constexpr int kTowns = 50;
 constexpr int kBuildingsEach = 100;
@@ -52,7 +44,7 @@ struct st_TownWorld {
 
     world->SetRenderable(false);
     world->Init();
-    cl_SmartPointer<yarvo::playcore::cl_SimObject> terrain = new cl_BenchTerrain();
+    cl_SmartPointer<yarvo::playcore::cl_SimObject> terrain = new cl_Terrain();
     terrain->SetName("Terrain");
     terrain->SetID(world->GetNextObjectID());
     world->AddChild(*terrain);

@@ -50,6 +50,11 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_Credit", true},
     {"cl_FogOfWar", false},
     {"cl_BattleCtrl", true},
+    // The outdoor world's scene (its record carries the description it was made from), its
+    // light manager and its weathers.
+    {"i_Scene3D", true},
+    {"cl_LightManager", true},
+    {"cl_Weather", true},
 };
 
 void RegisterWorldParts() {

@@ -166,6 +166,7 @@ class MarketTest : public ObjectWorldFixture {
     m_spTerrain->SetName("Terrain");
     m_spTerrain->SetID(m_spWorld->GetNextObjectID());
     m_spWorld->AddChild(*m_spTerrain);
+    ASSERT_TRUE(m_spTerrain->Init(m_spWorld, nullptr));  // as the world sets up its terrain
   }
   void TearDown() override {
     auto* core = yarvo::kernel::cl_Core::GetInstance();

@@ -8,6 +8,7 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Terrain.h"
 #include "playcore/Position.h"
 #include "playcore/SimObject.h"
 
@@ -24,15 +25,6 @@ class cl_TownDouble : public cl_Settlement {
 cl_Root* MakeTown() { return new cl_TownDouble(); }
 st_ObjectCreateStruct g_TownCS("cl_TownDouble", &MakeTown, &cl_Settlement::m_cs, 0);
 st_ObjectCreateStruct* cl_TownDouble::GetCreateStruct() const { return &g_TownCS; }
-
-// The terrain of a later part of the game, registered under its name.
-class cl_TerrainDouble : public playcore::cl_SimObject {
- public:
-  st_ObjectCreateStruct* GetCreateStruct() const override;
-};
-cl_Root* MakeTerrain() { return new cl_TerrainDouble(); }
-st_ObjectCreateStruct g_TerrainCS("cl_Terrain", &MakeTerrain, &playcore::cl_SimObject::m_cs, 0);
-st_ObjectCreateStruct* cl_TerrainDouble::GetCreateStruct() const { return &g_TerrainCS; }
 
 // Game-object classes whose create structs lie in memory in another order than their handles.
 #define ORDER_DOUBLE(name)                                                                        \
@@ -217,7 +209,7 @@ TEST_F(OrvelWorldRegistryTest, EdgeCases) {
        [](OrvelWorldRegistryTest&, cl_OrvelWorld& w) {
          std::string out = w.GetTerrain() ? "terrain" : "-";
          out += " " + std::to_string(w.GetTerrainID());
-         cl_SmartPointer<playcore::cl_SimObject> terrain = new cl_TerrainDouble();
+         cl_SmartPointer<playcore::cl_SimObject> terrain = new cl_Terrain();
          terrain->SetName("Terrain");
          terrain->SetID(120);
          w.AddChild(*terrain);

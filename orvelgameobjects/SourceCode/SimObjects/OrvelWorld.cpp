@@ -13,6 +13,7 @@
 #include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/OrvelObject.h"
+#include "orvelgameobjects/Terrain.h"
 #include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/Command.h"
 #include "playcore/Game.h"
@@ -251,6 +252,7 @@ bool cl_OrvelWorld::GameStart() {
   for (auto const& [handle, list] : m_OrvelObjects) objects.insert(objects.end(), list.begin(), list.end());
   for (cl_OrvelObject* object : objects) object->GameStart();
   InitKontorGoods();
+  if (auto* terrain = yarvo::DynamicCast<cl_Terrain>(GetTerrain())) terrain->SetWeather("Fine", 10.0f);
   m_fStartTime = ClockHours();
   if (preparer) preparer->RunScript("GameStart", {}, nullptr);
   return true;

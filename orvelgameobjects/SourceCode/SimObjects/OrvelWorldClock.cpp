@@ -5,10 +5,12 @@
 
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/LightManager.h"
 #include "orvelgameobjects/MovePatternIDs.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Terrain.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathSegmentCaretaker.h"
 #include "playcore/SimObject.h"
@@ -81,9 +83,30 @@ en_Season cl_OrvelWorld::Season(cl_OrvelTime const& time) const {
   return static_cast<en_Season>((time.Round() + m_eStartSeason) & 3);
 }
 
-int cl_OrvelWorld::GetSunrise() const { return 6; }
-int cl_OrvelWorld::GetSunset() const { return 22; }
-bool cl_OrvelWorld::IsNight() const { return false; }
+// The sun follows the world clock's season, so that every peer, headless or drawing with any
+// settings, tells night from day alike (the light manager's own current season is the one the
+// last frame drew).
+cl_LightManager* cl_OrvelWorld::GetLightManager() const {
+  auto* terrain = yarvo::DynamicCast<cl_Terrain>(const_cast<cl_OrvelWorld*>(this)->GetTerrain());
+  return terrain ? terrain->GetLightManager() : nullptr;
+}
+
+int cl_OrvelWorld::GetSunrise() const {
+  cl_LightManager const* lights = GetLightManager();
+  return lights ? lights->GetSunrise(Season()) : 6;
+}
+
+int cl_OrvelWorld::GetSunset() const {
+  cl_LightManager const* lights = GetLightManager();
+  return lights ? lights->GetSunset(Season()) : 22;
+}
+
+bool cl_OrvelWorld::IsNight() const {
+  cl_LightManager const* lights = GetLightManager();
+  if (!lights) return false;
+  float const sun = lights->GetSunFactor(Season(), Hour(), Minute());
+  return sun < 0.0f || sun > 1.0f;
+}
 
 void cl_OrvelWorld::SetClockPhase(int tick, float tickTime, float aiTime, int aiSlot) {
   m_iTick = tick & (kTicksPerMinute - 1);
@@ -197,6 +220,7 @@ void cl_OrvelWorld::PingHour() {
 }
 
 void cl_OrvelWorld::PingDay() {
+  if (auto* terrain = yarvo::DynamicCast<cl_Terrain>(GetTerrain())) terrain->PingDay();
   int const dynasties = static_cast<int>(cl_Dynasty::m_cs);
   WalkRegistry(
       *this, [dynasties](int key) { return key == dynasties; },

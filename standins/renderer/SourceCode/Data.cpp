@@ -58,8 +58,12 @@ std::string ReplaceExtension(char const* name, char const* ending) {
 }
 
 void RecordCall(testing::en_Call kind, std::string name, std::initializer_list<double> args) {
+  RecordCall(kind, std::move(name), std::vector<double>(args));
+}
+
+void RecordCall(testing::en_Call kind, std::string name, std::vector<double> args) {
   std::lock_guard<std::mutex> lock(CallsLock());
-  testing::Calls().push_back({kind, std::move(name), std::vector<double>(args)});
+  testing::Calls().push_back({kind, std::move(name), std::move(args)});
 }
 
 namespace testing {

@@ -24,6 +24,7 @@ std::string ReplaceExtension(char const* name, char const* ending);
 
 // Adds an operation that only draws to the record (testing::Calls).
 void RecordCall(testing::en_Call kind, std::string name = {}, std::initializer_list<double> args = {});
+void RecordCall(testing::en_Call kind, std::string name, std::vector<double> args);
 
 // Lists of held objects, in the order they were added.
 // Appends `item` unless the list holds it already.

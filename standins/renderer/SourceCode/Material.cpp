@@ -55,6 +55,7 @@ void cl_StandInMaterial::SetShaderConstant(char const* name, int count, float co
     return;
   }
   m_Constants[name].assign(values, values + count);
+  RecordCall(testing::EN_CALL_SET_SHADER_CONSTANT, name, {count > 0 ? double(values[0]) : 0.0});
 }
 
 bool cl_StandInMaterial::GetShaderConstant(char const* name, int count, float* values) {

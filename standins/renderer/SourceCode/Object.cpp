@@ -378,7 +378,11 @@ void tc_StandInObject<Base>::SetRenderRotation(cl_Vector3 const& angles, float t
 
 template <class Base>
 i_Material3D* tc_StandInObject<Base>::GetMaterial(char const* name) {
-  if (m_Materials.empty()) return nullptr;
+  if (m_Materials.empty()) {
+    // A node of a model draws with the model's materials, which the descriptor lists once.
+    auto* parent = m_spModel ? nullptr : ::yarvo::DynamicCast<i_Object3D>(this->GetParent());
+    return parent ? parent->GetMaterial(name) : nullptr;
+  }
   if (!name) return m_Materials.front();
   for (auto& material : m_Materials)
     if (kernel::EqualsNoCase(material->GetMaterialName(), name)) return material;

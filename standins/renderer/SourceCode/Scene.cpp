@@ -10,6 +10,7 @@
 #include "Data.h"
 #include "Effects.h"
 #include "Terrain.h"
+#include "World.h"
 #include "drawcore/RenderLog.h"
 #include "kernel/Ascii.h"
 
@@ -155,6 +156,19 @@ i_Object3D* cl_StandInScene::FindObject(char const* name) {
     if (i_Object3D* found = object->FindChild(name)) return found;
   }
   return nullptr;
+}
+
+bool cl_StandInScene::PostLoadObjects(kernel::cl_SerializeStream& stream) {
+  if (!i_Scene3D::PostLoadObjects(stream)) return false;
+  char const* heightMap = GetValueString("HeightMap");
+  if (!heightMap || m_spTerrain) return true;
+  cl_SmartPointer<cl_StandInTerrain> terrain = MakeTerrain(*this);
+  if (!terrain) {
+    RenderLog(EN_RENDER_WARNING, "a loaded scene: no terrain from \"%s\"", heightMap);
+    return true;
+  }
+  SetTerrain(terrain);
+  return true;
 }
 
 i_Effect3D* cl_StandInScene::CreateEffect(st_ObjectCreateStruct const* cls, int) {

@@ -27,6 +27,8 @@ class cl_StandInScene : public drawcore::i_Scene3D {
   void UpdateObjects(float time, float elapsed);
   int GetObjectCount() const { return static_cast<int>(m_Objects.size()); }
   std::map<int, testing::st_DebugLine> const& GetDebugLines() const { return m_DebugLines; }
+  // A loaded scene makes its terrain again from the description its record carried.
+  bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
 
   bool AddObject(drawcore::i_Object3D* object) override;
   bool RemoveObject(drawcore::i_Object3D* object) override;

@@ -129,18 +129,31 @@ void cl_StandInTerrain::SelectSeasonMaterials(int season, int, int) {
   RecordCall(testing::EN_CALL_SELECT_SEASON_MATERIALS, {}, {double(season)});
 }
 void cl_StandInTerrain::SetDrawMode(int) {}
+
+void cl_StandInTerrain::SetSeasonValue(int value) {
+  RecordCall(testing::EN_CALL_SET_SEASON_VALUE, {}, {double(value)});
+}
+
+void cl_StandInTerrain::SetOceanShader(bool on) { RecordCall(testing::EN_CALL_SET_OCEAN_SHADER, {}, {double(on)}); }
 void cl_StandInTerrain::SetDrawValue(int) {}
 
-void cl_StandInTerrain::AddMaterial(int index, int material, char const* name, int) {
+void cl_StandInTerrain::AddMaterial(int index, int material, char const* name, int blendPriority) {
+  RecordCall(testing::EN_CALL_ADD_MATERIAL, name ? name : "", {double(index), double(material), double(blendPriority)});
   if (index < 0 || index > 4096) return;
   if (m_MaterialNames.size() <= static_cast<std::size_t>(index)) m_MaterialNames.resize(index + 1);
   m_MaterialNames[index] = (name ? name : "") + std::string(":") + std::to_string(material);
 }
 
-void cl_StandInTerrain::SetMaterialCollection(int, char const*) {}
+void cl_StandInTerrain::SetMaterialCollection(int count, char const* fileName) {
+  RecordCall(testing::EN_CALL_SET_MATERIAL_COLLECTION, fileName ? fileName : "", {double(count)});
+}
 void cl_StandInTerrain::SetTextureStats(int, int, int, int) {}
 void cl_StandInTerrain::SetAlphaCollection(char const*) {}
-void cl_StandInTerrain::SetMaterialAlphas(int, int, unsigned char const*, int) {}
+void cl_StandInTerrain::SetMaterialAlphas(int index, int material, unsigned char const* values, int count) {
+  std::vector<double> args = {double(index), double(material)};
+  for (int i = 0; values && i < count && i < 256; ++i) args.push_back(values[i]);
+  RecordCall(testing::EN_CALL_SET_MATERIAL_ALPHAS, {}, std::move(args));
+}
 
 unsigned char cl_StandInTerrain::GetTerrainType(int x, int y) {
   return CellValid(x, y) ? m_Types[CellIndex(x, y)] : 0;
@@ -160,6 +173,13 @@ void cl_StandInTerrain::UpdateTerrainTypes(int x0, int y0, int x1, int y1) {
 
 int cl_StandInTerrain::WorldToGrassMapX(float x) { return WorldToMaterialMapX(x); }
 int cl_StandInTerrain::WorldToGrassMapY(float y) { return WorldToMaterialMapY(y); }
+
+void cl_StandInTerrain::ShowGrass(bool show) { RecordCall(testing::EN_CALL_SHOW_GRASS, {}, {double(show)}); }
+
+void cl_StandInTerrain::ReplaceTexture(char const* oldFileName, char const* newFileName) {
+  RecordCall(testing::EN_CALL_REPLACE_TEXTURE, std::string(oldFileName ? oldFileName : "") + ">" +
+                                                   (newFileName ? newFileName : ""));
+}
 
 void cl_StandInTerrain::SetGrassAt(int x, int y, unsigned short value) {
   if (CellValid(x, y)) m_Grass[CellIndex(x, y)] = value;
@@ -205,6 +225,19 @@ bool cl_StandInTerrain::GetWaterAt(float x, float y) {
 }
 
 void cl_StandInTerrain::SetWaterShader(int) {}
+
+void cl_StandInTerrain::SetParticleType(int type) {
+  RecordCall(testing::EN_CALL_SET_PARTICLE_TYPE, {}, {double(type)});
+}
+
+void cl_StandInTerrain::SetParticleIntensity(float intensity) {
+  RecordCall(testing::EN_CALL_SET_PARTICLE_INTENSITY, {}, {double(intensity)});
+}
+
+void cl_StandInTerrain::SetWind(cl_Vector3 const& direction, float strength) {
+  RecordCall(testing::EN_CALL_SET_WIND, {}, {double(direction.x), double(direction.y), double(direction.z),
+                                            double(strength)});
+}
 int cl_StandInTerrain::WorldToWoodMapX(float x) { return WorldToMaterialMapX(x); }
 int cl_StandInTerrain::WorldToWoodMapY(float y) { return WorldToMaterialMapY(y); }
 
@@ -219,13 +252,21 @@ unsigned char cl_StandInTerrain::GetWoodAt(int x, int y) {
 void cl_StandInTerrain::UpdateWood(int x0, int y0, int x1, int y1) {
   RecordCall(testing::EN_CALL_UPDATE_WOOD, {}, {double(x0), double(y0), double(x1), double(y1)});
 }
-void cl_StandInTerrain::AddTreeType(char const* fileName) { m_TreeTypes.push_back(fileName ? fileName : ""); }
+void cl_StandInTerrain::AddTreeType(char const* fileName) {
+  m_TreeTypes.push_back(fileName ? fileName : "");
+  RecordCall(testing::EN_CALL_ADD_TREE_TYPE, m_TreeTypes.back());
+}
 int cl_StandInTerrain::GetWoodMapWidth() { return m_CellsX; }
 int cl_StandInTerrain::GetWoodMapHeight() { return m_CellsY; }
-void cl_StandInTerrain::SetWoodVisible(int) {}
+void cl_StandInTerrain::SetWoodVisible(int visible) {
+  RecordCall(testing::EN_CALL_SET_WOOD_VISIBLE, {}, {double(visible)});
+}
 
-void cl_StandInTerrain::AddDecoratorType(int id, char const* modelFile, float, float, int) {
+void cl_StandInTerrain::AddDecoratorType(int id, char const* modelFile, float minDistance, float maxDistance,
+                                         int flags) {
   m_DecoratorTypes[id] = modelFile ? modelFile : "";
+  RecordCall(testing::EN_CALL_ADD_DECORATOR_TYPE, m_DecoratorTypes[id],
+             {double(id), double(minDistance), double(maxDistance), double(flags)});
 }
 
 void cl_StandInTerrain::SetDecoratorSeason(int, int) {}
@@ -269,7 +310,10 @@ bool cl_StandInTerrain::MoveBlobShadow(int shadow, cl_Vector3 const& position) {
 bool cl_StandInTerrain::RemoveBlobShadow(int shadow) { return m_BlobShadows.erase(shadow) > 0; }
 
 void cl_StandInTerrain::SetShadowTexture(char const*) {}
-void cl_StandInTerrain::SetLightDirection(cl_Vector3 const& direction) { m_LightDirection = direction; }
+void cl_StandInTerrain::SetLightDirection(cl_Vector3 const& direction) {
+  m_LightDirection = direction;
+  RecordCall(testing::EN_CALL_SET_LIGHT_DIRECTION, {}, {double(direction.x), double(direction.y), double(direction.z)});
+}
 void cl_StandInTerrain::SetupLighting(int, int) {}
 
 bool cl_StandInTerrain::IntersectRay(cl_Vector3 const& origin, cl_Vector3 const& direction,

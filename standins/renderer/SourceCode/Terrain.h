@@ -61,8 +61,8 @@ class cl_StandInTerrain : public drawcore::i_Terrain3D {
   void Reserved033() override {}
   void SetDrawMode(int mode) override;
   void SetDrawValue(int value) override;
-  void Reserved036() override {}
-  void Reserved037() override {}
+  void SetSeasonValue(int value) override;
+  void SetOceanShader(bool on) override;
   void AddMaterial(int index, int material, char const* name, int blendPriority) override;
   void Reserved039() override {}
   void SetMaterialCollection(int count, char const* fileName) override;
@@ -83,8 +83,8 @@ class cl_StandInTerrain : public drawcore::i_Terrain3D {
   void Reserved055() override {}
   int WorldToGrassMapX(float x) override;
   int WorldToGrassMapY(float y) override;
-  void Reserved058() override {}
-  void Reserved059() override {}
+  void ShowGrass(bool show) override;
+  void ReplaceTexture(char const* oldFileName, char const* newFileName) override;
   void SetGrassAt(int x, int y, unsigned short value) override;
   unsigned short GetGrassAt(int x, int y) override;
   void UpdateGrass(int x0, int y0, int x1, int y1) override;
@@ -99,9 +99,9 @@ class cl_StandInTerrain : public drawcore::i_Terrain3D {
   void SetWaterAt(float x, float y, bool water) override;
   bool GetWaterAt(float x, float y) override;
   void SetWaterShader(int mode) override;
-  void Reserved074() override {}
-  void Reserved075() override {}
-  void Reserved076() override {}
+  void SetParticleType(int type) override;
+  void SetParticleIntensity(float intensity) override;
+  void SetWind(services::cl_Vector3 const& direction, float strength) override;
   void Reserved077() override {}
   int WorldToWoodMapX(float x) override;
   int WorldToWoodMapY(float y) override;

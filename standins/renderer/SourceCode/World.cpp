@@ -48,6 +48,8 @@ bool ReadRedChannel(char const* fileName, int& width, int& height, std::vector<u
   return true;
 }
 
+}  // namespace
+
 // A terrain from the description: heights from "HeightMap" (red x "HeightMapScale" / 255),
 // quads of "QuadSize", and the optional 8-bit layers "MaterialMap", "TypeMap" and "WaterMap"
 // with one pixel per quad.
@@ -77,7 +79,6 @@ cl_SmartPointer<cl_StandInTerrain> MakeTerrain(kernel::cl_PropertyHolder const& 
   return terrain;
 }
 
-}  // namespace
 
 std::shared_ptr<st_ModelData const> ParseModel(char const* fileName,
                                                std::vector<unsigned char> const& bytes) {
@@ -236,6 +237,9 @@ i_Scene3D* cl_StandInWorld::CreateScene(kernel::cl_PropertyHolder const& descrip
     }
     scene->SetTerrain(terrain);
   }
+  // The scene keeps the description it was made from: its record carries it, so a loaded scene
+  // makes the same terrain again.
+  scene->CopyAllProperties(description);
   std::lock_guard<std::mutex> lock(m_Lock);
   m_Scenes.push_back(scene.Get());  // the world holds its scenes
   return scene;

@@ -16,6 +16,13 @@
 
 namespace yarvo::platform::renderer {
 
+class cl_StandInTerrain;
+
+// A terrain from a scene description: heights from "HeightMap" (red x "HeightMapScale" / 255),
+// quads of "QuadSize", and the optional 8-bit layers "MaterialMap", "TypeMap" and "WaterMap"
+// with one pixel per quad. Null when the files cannot be read or do not fit.
+cl_SmartPointer<cl_StandInTerrain> MakeTerrain(kernel::cl_PropertyHolder const& description);
+
 class cl_StandInWorld : public drawcore::i_World3D {
   YARVO_DECLARE_CLASS()
 

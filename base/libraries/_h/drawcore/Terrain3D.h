@@ -59,8 +59,10 @@ class i_Terrain3D : public cl_RootRef {
   // 34. Called when the render data are set up.
   virtual void SetDrawMode(int mode) = 0;
   virtual void SetDrawValue(int value) = 0;
-  virtual void Reserved036() = 0;
-  virtual void Reserved037() = 0;
+  // 36. The season value of the ground shader (2 for winter's snow, else 0).
+  virtual void SetSeasonValue(int value) = 0;
+  // 37. The ocean shader of the water surfaces on or off.
+  virtual void SetOceanShader(bool on) = 0;
   // 38. Declares a ground material.
   virtual void AddMaterial(int index, int material, char const* name, int blendPriority) = 0;
   virtual void Reserved039() = 0;
@@ -84,8 +86,10 @@ class i_Terrain3D : public cl_RootRef {
   virtual void Reserved055() = 0;
   virtual int WorldToGrassMapX(float x) = 0;
   virtual int WorldToGrassMapY(float y) = 0;
-  virtual void Reserved058() = 0;
-  virtual void Reserved059() = 0;
+  // 58. Grass drawn or not.
+  virtual void ShowGrass(bool show) = 0;
+  // 59. Every use of one plant texture switches to another (the season's plants).
+  virtual void ReplaceTexture(char const* oldFileName, char const* newFileName) = 0;
   virtual void SetGrassAt(int x, int y, unsigned short value) = 0;
   virtual unsigned short GetGrassAt(int x, int y) = 0;
   virtual void UpdateGrass(int x0, int y0, int x1, int y1) = 0;
@@ -102,9 +106,11 @@ class i_Terrain3D : public cl_RootRef {
   virtual void SetWaterAt(float x, float y, bool water) = 0;
   virtual bool GetWaterAt(float x, float y) = 0;
   virtual void SetWaterShader(int mode) = 0;
-  virtual void Reserved074() = 0;
-  virtual void Reserved075() = 0;
-  virtual void Reserved076() = 0;
+  // 74. The weather's particles over the terrain: 0 none, 1 rain, 2 snow; their intensity.
+  virtual void SetParticleType(int type) = 0;
+  virtual void SetParticleIntensity(float intensity) = 0;
+  // 76. The wind that bends grass and trees.
+  virtual void SetWind(services::cl_Vector3 const& direction, float strength) = 0;
   virtual void Reserved077() = 0;
   virtual int WorldToWoodMapX(float x) = 0;
   virtual int WorldToWoodMapY(float y) = 0;

@@ -1,6 +1,7 @@
 // The path-preference pattern identifiers of the move behaviours (people outdoors and indoors,
-// wheeled carts, drawn wagons, ships). The terrain writes them when it loads its patterns; the
-// world and the game objects read them here until the move behaviours own them.
+// wheeled carts, drawn wagons, ships) and the ships' switches. The terrain writes them when it
+// loads its patterns; the world and the game objects read them here until the move behaviours
+// own them.
 #pragma once
 
 namespace yarvo::orvelgameobjects {
@@ -23,5 +24,11 @@ enum en_MovePattern : int {
 // write.
 int GetMovePatternID(en_MovePattern pattern);
 void SetMovePatternID(en_MovePattern pattern, int id);
+
+// The ships' switches that the terrain takes from the session when it loads the patterns: ships
+// sail with a pseudo wind; sea battles are fought the arcade way. Off until set.
+enum en_MoveSwitch : int { EN_MOVESWITCH_SHIPS_USE_WIND, EN_MOVESWITCH_SHIPS_ARCADE_BATTLE, EN_MOVESWITCH_COUNT };
+bool GetMoveSwitch(en_MoveSwitch which);
+void SetMoveSwitch(en_MoveSwitch which, bool on);
 
 }  // namespace yarvo::orvelgameobjects

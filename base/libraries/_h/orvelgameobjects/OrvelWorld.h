@@ -44,6 +44,7 @@ namespace yarvo::orvelgameobjects {
 class cl_AILabor;
 class cl_BattleCtrl;
 class cl_Dynasty;
+class cl_LightManager;
 class cl_OrvelObject;
 class cl_OrvelTextObject;
 class cl_Settlement;
@@ -314,10 +315,13 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   float GetStarttime() const { return m_fStartTime; }
   void SetStarttime(float hours) { m_fStartTime = hours; }
   float GetTimePlayed() const { return m_fGameTime - m_fStartTime; }
-  // Sunrise and sunset hour of the terrain's light; 6 and 22 without one.
+  // Sunrise and sunset hour of the terrain's light in the clock's season; 6 and 22 without one.
   int GetSunrise() const;
   int GetSunset() const;
+  // Before sunrise or after sunset of the clock's season; never without a terrain's light.
   bool IsNight() const;
+  // The terrain's light manager, or null.
+  cl_LightManager* GetLightManager() const;
   bool GetStaticWorld() const { return m_bStaticWorld; }
   void SetStaticWorld(bool isStatic) { m_bStaticWorld = isStatic; }
   // The sub-minute phase: the tick, the time gathered towards the next tick, and the same for

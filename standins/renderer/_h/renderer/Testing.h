@@ -38,6 +38,22 @@ enum en_Call {
   EN_CALL_STOP_PARTICLE,            // effect file
   EN_CALL_SET_FOG,                  // enable, red, green, blue, start, end, density
   EN_CALL_SET_SEASON_TEXTURE,       // texture file
+  EN_CALL_SET_SEASON_VALUE,         // terrain's season value
+  EN_CALL_SET_OCEAN_SHADER,         // on
+  EN_CALL_SHOW_GRASS,               // shown
+  EN_CALL_REPLACE_TEXTURE,          // "old>new"
+  EN_CALL_SET_PARTICLE_TYPE,        // type
+  EN_CALL_SET_PARTICLE_INTENSITY,   // intensity
+  EN_CALL_SET_WIND,                 // direction x, y, z, strength
+  EN_CALL_SET_MATERIAL_COLLECTION,  // collection file (empty for none); number
+  EN_CALL_SET_WOOD_VISIBLE,         // visible
+  EN_CALL_SET_LIGHT_DIRECTION,      // terrain light direction x, y, z
+  EN_CALL_SET_SHADER_CONSTANT,      // material: the constant's name; its values
+  EN_CALL_SET_CLIP_RANGE,           // camera; near, far
+  EN_CALL_ADD_MATERIAL,             // texture; index (season), material, blend priority
+  EN_CALL_SET_MATERIAL_ALPHAS,      // index (season), material, then each alpha
+  EN_CALL_ADD_DECORATOR_TYPE,       // model file; id, minimum and maximum distance, flags
+  EN_CALL_ADD_TREE_TYPE,            // tree file
 };
 
 // One drawing operation. Every number the call took (ints, flags and floats alike) is held

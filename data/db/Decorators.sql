@@ -1,0 +1,12 @@
+-- Small models the terrain scatters over its ground: "modelid" is a row of "Models" (the file
+-- is its path + name + ".nif"), shown between "mindistance" and "maxdistance" from the camera;
+-- "flags" are the renderer's.
+CREATE TABLE Decorators (
+  id INTEGER PRIMARY KEY,
+  modelid INTEGER,
+  maxdistance INTEGER,
+  mindistance INTEGER,
+  flags INTEGER
+);
+INSERT INTO Decorators VALUES (1, 1, 3000, 0, 0);
+INSERT INTO Decorators VALUES (2, 2, 1500, 100, 1);

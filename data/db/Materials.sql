@@ -1,0 +1,15 @@
+-- Ground materials of the outdoor terrain. A material's id is also the terrain type the path
+-- finder reads in the terrain's type map, so "PathPrefPatterns" weighs them by the same id.
+-- "blendpriority" orders the blending of neighbouring materials (higher lies on top); "alphas"
+-- are at most eight values 0..255 of the material's alpha masks.
+CREATE TABLE Materials (
+  id INTEGER PRIMARY KEY,
+  name TEXT,
+  blendpriority INTEGER,
+  alphas LIST
+);
+INSERT INTO Materials VALUES (1, 'Meadow', 1, '[255, 200, 160, 120]');
+INSERT INTO Materials VALUES (2, 'Road', 4, '[255, 255, 128, 64, 32]');
+INSERT INTO Materials VALUES (3, 'Forest', 2, '[255, 180]');
+INSERT INTO Materials VALUES (4, 'Shallows', 3, '[255]');
+INSERT INTO Materials VALUES (5, 'DeepWater', 5, '[]');
