@@ -9,6 +9,8 @@
 #include "GameLockstepFixture.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/RemoteKeyCommand.h"
+#include "playcore/CommandDispatcher.h"
+#include "playcore/SimFrameCommand.h"
 #include "services/MemStream.h"
 
 namespace gamelockstep {
@@ -105,6 +107,8 @@ std::vector<unsigned char> MaskedSave(cl_OrvelWorld& world) {
 
 struct st_SavedRun {
   std::vector<size_t> m_TurnSaves;  // a hash of the masked save after each turn
+  std::vector<int> m_TurnFrames;    // the last frame each turn ran
+  int m_CommandFrame = -1;          // the frame the relay put the extra object's command in
   std::vector<unsigned char> m_Last;    // the last masked save
   std::vector<unsigned char> m_LastUnmasked;
 };
@@ -133,8 +137,12 @@ st_SavedRun RunGameSaves(GameLockstepTest& test, char const* extraName, int view
       auto extra = CreateWalker(extraName, 0.0f);
       extra->SetValueString("ClassName", "cl_DrawingObject");
       controller->ProcessCommand(*extra);
+      if (yarvo::playcore::cl_SimFrameCommand* open = controller->GetDispatcher()->GetOpenFrame()) {
+        run.m_CommandFrame = open->GetFrameID();
+      }
     }
     game.Turn(*controller, 0.1f);
+    run.m_TurnFrames.push_back(controller->GetDispatcher()->GetLastFrameID());
     std::vector<unsigned char> const bytes = MaskedSave(world);
     run.m_TurnSaves.push_back(std::hash<std::string_view>()(
         std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size())));
@@ -158,9 +166,14 @@ TEST_F(GameLockstepTest, TwoWorldsFedTheSameCommandsEndWithTheSameSaveAndADiffer
   st_SavedRun const perturbed = RunGameSaves(*this, "other", 3);
   size_t differs = 0;
   while (differs < first.m_TurnSaves.size() && first.m_TurnSaves[differs] == perturbed.m_TurnSaves[differs]) ++differs;
-  // The command was issued at its turn and runs in the frame the relay sets for it, two frames on.
-  EXPECT_GE(differs, static_cast<size_t>(kPerturbedTurn));
-  EXPECT_LE(differs, static_cast<size_t>(kPerturbedTurn + 3));
+  // The local relay puts a command into the frame it has open, and the turn that issued it runs
+  // that frame: the saves part exactly after the frame that holds the command, and that frame is
+  // the one the command's turn ran (a turn runs one frame of the turn's length).
+  ASSERT_LT(differs, perturbed.m_TurnFrames.size());
+  EXPECT_EQ(differs, static_cast<size_t>(kPerturbedTurn));
+  EXPECT_NE(perturbed.m_CommandFrame, -1);
+  EXPECT_EQ(perturbed.m_TurnFrames[differs], perturbed.m_CommandFrame);
+  EXPECT_EQ(perturbed.m_TurnFrames[differs - 1], perturbed.m_CommandFrame - 1);
   EXPECT_NE(first.m_Last, perturbed.m_Last);
 }
 

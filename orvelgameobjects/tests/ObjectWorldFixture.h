@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "DatabaseFixture.h"
@@ -20,6 +22,14 @@ namespace objtest {
 
 using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
+
+// A file of the repository's data pack (a table's SQL, a script) as text; empty when missing.
+inline std::string ReadData(char const* relative) {
+  std::ifstream in(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / relative);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 class ObjectWorldFixture : public dbtest::DatabaseFixture {
  protected:

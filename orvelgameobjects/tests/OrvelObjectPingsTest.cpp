@@ -42,13 +42,6 @@ namespace {
 using yarvo::services::cl_LogCapture;
 using yarvo::services::cl_Variant;
 
-std::string ReadData(char const* relative) {
-  std::ifstream in(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / relative);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 bool Logged(cl_LogCapture const& log, std::string const& channel, std::string const& part) {
   for (auto const& record : log.GetRecords()) {
     if ((channel.empty() || record.m_Channel == channel) && record.m_Text.find(part) != std::string::npos) return true;

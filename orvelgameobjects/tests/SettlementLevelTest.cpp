@@ -18,13 +18,6 @@
 namespace objtest {
 namespace {
 
-std::string ReadData(char const* relative) {
-  std::ifstream in(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / relative);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The town scripts as the tests need them: the level answer is the town's property "Answer"
 // (a text when "Text" is set, an error when "Fail" is set, 2 and 3 by turns when "Swing" is
 // set); every change of level and every hourly run is noted in the town's property "Changes"

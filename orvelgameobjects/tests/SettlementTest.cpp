@@ -425,7 +425,7 @@ TEST_F(SettlementTest, TheRecordRoundTripsThroughAWorld) {
   cl_Settlement* town = Town();
   ASSERT_NE(town, nullptr);
   // Placed on the terrain, as the world's set-up places a town (a town loaded without a move area
-  // takes the terrain after the world has filed it, which the next save shows).
+  // takes the terrain on load, which the next save shows).
   town->SetMoveArea(m_spTerrain, true);
   cl_SmartPointer<cl_Court> court = new cl_Court();
   town->SetCourt(court);
@@ -435,14 +435,8 @@ TEST_F(SettlementTest, TheRecordRoundTripsThroughAWorld) {
   town->SetItemPrice(kBread, 4.0f, 6.5f, 90);
   town->SetItemPrice(9, -1.0f, 2.0f, 0);
 
-  // The world's first load files its objects anew (registry order, spatial index), which its own
-  // record shows; from then on a load and a save give back the bytes they were given.
-  std::vector<unsigned char> const original = worldsave::SaveWorld(*m_spWorld);
+  std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld);
   bool loaded = false;
-  cl_SmartPointer<yarvo::playcore::cl_SimWorld> once = worldsave::LoadWorld(original, &loaded);
-  ASSERT_TRUE(loaded);
-  std::vector<unsigned char> const first = worldsave::SaveWorld(*once);
-  once->Exit();
   cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(first, &loaded);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(worldsave::SaveWorld(*again), first);

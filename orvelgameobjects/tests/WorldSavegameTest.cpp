@@ -9,6 +9,7 @@
 #include "OrvelWorldFixture.h"
 #include "RecordStream.h"
 #include "WorldSavegame.h"
+#include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/FogOfWar.h"
 #include "orvelgameobjects/Settlement.h"
@@ -62,9 +63,46 @@ class cl_StrangeNode : public kernel::cl_CoreNode {
 };
 YARVO_IMPLEMENT_CLASS(cl_StrangeNode, kernel::cl_CoreNode, 1)
 
+// The world's battle control of a later part of the game, as a double made by its class name:
+// it keeps the last battle number it gave and its world in its record, as the control does.
+class cl_SavedBattleCtrl : public cl_BattleCtrl {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_SavedBattleCtrl"; }
+  char const* NameOfBaseClass() const override { return "cl_BattleCtrl"; }
+  bool Init(cl_OrvelWorld* world) override {
+    m_spWorld = world;
+    return true;
+  }
+  bool IsValidBattle(int battleID) override { return battleID > 0 && battleID <= m_LastBattle; }
+  bool TerminateBattle(int) override { return true; }
+  bool Save(cl_SerializeStream& stream) override {
+    if (!kernel::cl_CoreNode::Save(stream)) return false;
+    stream << m_LastBattle;
+    stream.WriteLinkID(m_spWorld.Get());
+    return true;
+  }
+  bool Load(cl_SerializeStream& stream) override {
+    if (!kernel::cl_CoreNode::Load(stream) || stream.BytesLeft() < 8) return false;
+    stream >> m_LastBattle;
+    stream.ReadLinkID();
+    return true;
+  }
+  bool LinkObjects(cl_SerializeStream& stream) override {
+    if (!kernel::cl_CoreNode::LinkObjects(stream)) return false;
+    m_spWorld = yarvo::DynamicCast<cl_OrvelWorld>(stream.LinkSerializeable());
+    return true;
+  }
+  int m_LastBattle = 0;
+  cl_WeakPointer<cl_OrvelWorld> m_spWorld;
+};
+YARVO_IMPLEMENT_CLASS(cl_SavedBattleCtrl, cl_BattleCtrl, 0)
+
 class WorldSavegameTest : public OrvelWorldFixture {
  protected:
   void TearDown() override {
+    cl_BattleCtrl::m_cs.m_CreateFunc = nullptr;
     playcore::cl_SimWorld::SetEditor(false);
     m_spGame->SetValueInt("Editor", 0);
     playcore::cl_DualMap::GetInstance()->SetMapType(1);
@@ -152,6 +190,35 @@ TEST_F(WorldSavegameTest, AFullWorldRoundTripsByteForByte) {
   EXPECT_EQ(position, camera);
   EXPECT_EQ(rotation, 1.25f);
   EXPECT_EQ(worldsave::SaveWorld(*loaded, kPlain), first);
+}
+
+// The world's battle control goes into the savegame and comes back as the world's own, bound to
+// the loaded world; a world that never made one loads without one and makes it when asked.
+TEST_F(WorldSavegameTest, TheBattleControlComesBackWithItsWorld) {
+  cl_BattleCtrl::m_cs.m_CreateFunc = &cl_SavedBattleCtrl::CreateInstance;
+  t_Bytes const none = worldsave::SaveWorld(*m_spWorld, kPlain);
+  auto* battles = yarvo::DynamicCast<cl_SavedBattleCtrl>(m_spWorld->GetBattleCtrl());
+  ASSERT_NE(battles, nullptr);
+  battles->m_LastBattle = 12;
+  t_Bytes const first = worldsave::SaveWorld(*m_spWorld, kPlain);
+
+  cl_SmartPointer<cl_OrvelWorld> loaded = Load(first);
+  ASSERT_TRUE(loaded);
+  auto* copy = yarvo::DynamicCast<cl_SavedBattleCtrl>(loaded->GetBattleCtrl());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, battles);
+  EXPECT_EQ(copy->m_LastBattle, 12);
+  EXPECT_EQ(copy->m_spWorld.Get(), loaded.Get());
+  EXPECT_EQ(worldsave::SaveWorld(*loaded, kPlain), first);
+  loaded->Exit();
+
+  cl_SmartPointer<cl_OrvelWorld> without = Load(none);
+  ASSERT_TRUE(without);
+  auto* made = yarvo::DynamicCast<cl_SavedBattleCtrl>(without->GetBattleCtrl());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->m_LastBattle, 0);
+  EXPECT_EQ(made->m_spWorld.Get(), without.Get());
+  without->Exit();
 }
 
 // The record starts with the section 42 and the editor flag; a savegame then names its map type,

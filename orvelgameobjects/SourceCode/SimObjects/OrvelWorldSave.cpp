@@ -8,6 +8,7 @@
 #include "kernel/Core.h"
 #include "drawcore/Scene3D.h"
 #include "kernel/DataStream.h"
+#include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "playcore/CommandDispatcher.h"
@@ -142,6 +143,7 @@ bool cl_OrvelWorld::CollectObjects(kernel::cl_SerializeStream& stream) {
   shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance();
   if (scripts) scripts->CollectRunningScripts(stream, shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME);
   if (m_spMemory) m_spMemory->CollectObjects(stream);
+  if (m_spBattleCtrl) m_spBattleCtrl->CollectObjects(stream);
   for (auto const& [id, object] : m_DeadMen) {
     if (object) object->CollectObjects(stream);
   }
@@ -172,7 +174,8 @@ bool cl_OrvelWorld::Save(kernel::cl_SerializeStream& stream) {
   stream.WriteLinkID(nullptr);  // the quest system
   for (services::cl_Vector3 const& corner : m_OutdoorScrollBoundaries) SaveVector(stream, corner);
   stream << m_bUseOutdoorScrollBoundaries << m_fStartTime << m_iNextDynastyNumber;
-  stream.WriteLinkID(nullptr);  // the battle control
+  // The control as far as the world has made it: a world that never asked for one has none.
+  stream.WriteLinkID(m_spBattleCtrl);
   SaveVector(stream, m_TerrainCameraPos);
   stream << m_fTerrainCameraZoom << m_fTerrainCameraRotation;
   stream << static_cast<int32_t>(m_eDifficulty) << m_fReserved << m_iCreateAITodo << m_bSinglePlayer;
@@ -422,7 +425,8 @@ bool cl_OrvelWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
     if (m_LoadVersion >= 26) stream.LinkSerializeable();
     if (m_LoadVersion >= 7) m_spMemory = yarvo::DynamicCast<kernel::cl_CoreNode>(stream.LinkSerializeable());
     if (m_LoadVersion >= 10) stream.LinkSerializeable();
-    if (m_LoadVersion >= 19) stream.LinkSerializeable();
+    // A control that does not load leaves none: the world makes a new one when it is asked.
+    if (m_LoadVersion >= 19) m_spBattleCtrl = yarvo::DynamicCast<cl_BattleCtrl>(stream.LinkSerializeable());
     for (int32_t id : m_LoadedDeadMen) {
       m_DeadMen[id] = yarvo::DynamicCast<playcore::cl_SimObject>(stream.LinkSerializeable());
     }

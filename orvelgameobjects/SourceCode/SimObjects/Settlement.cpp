@@ -50,6 +50,8 @@ bool cl_Settlement::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder
   m_bInitialized = true;
   cl_OrvelObject::Init(world, properties);
   SetName("City");
+  // The name a loaded town shows is its node's: a town that was never saved shows the same.
+  SetObjectName(GetName());
   cl_SmartPointer<playcore::cl_SimObject> buildings = new playcore::cl_SimObject();
   buildings->SetName("Buildings");
   AddChild(*buildings);
@@ -419,8 +421,13 @@ bool cl_Settlement::LinkObjects(kernel::cl_SerializeStream& stream) {
   return true;
 }
 
-bool cl_Settlement::PostLoadObjects(kernel::cl_SerializeStream& /*stream*/) {
-  SetObjectName(GetName());
+bool cl_Settlement::PostLoadObjects(kernel::cl_SerializeStream& stream) {
+  // The game object's own steps (the stock and hometown of old records) and the framework's
+  // below it (the loaded properties taking their place, the measure set-up) come first: a town
+  // without them would not be the town that was saved.
+  if (!cl_OrvelObject::PostLoadObjects(stream)) return false;
+  // Records without a shown name take the node's; a saved name is kept as it was.
+  if (GetObjectName().IsEmpty()) SetObjectName(GetName());
   if (GetWorld() && GetMoveAreaID() == -1) {
     auto* world = yarvo::DynamicCast<cl_OrvelWorld>(static_cast<cl_Root*>(GetWorld()));
     playcore::cl_SimObject* terrain = world ? world->GetTerrain() : nullptr;

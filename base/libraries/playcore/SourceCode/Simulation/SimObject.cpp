@@ -181,6 +181,11 @@ bool cl_SimObject::SetMoveArea(cl_SimObject* area, bool flag) {
     return false;
   }
   m_wpMoveArea = area;
+  // Whether an object is filed in the world's index may hang on its move area (a game object
+  // is filed while it is outdoors): it is filed anew, as a loaded object would be.
+  if (m_pWorld) {
+    if (cl_SpacialObjectIndex* index = m_pWorld->GetSpacialObjIndex()) index->UpdatePos(this);
+  }
   return true;
 }
 
