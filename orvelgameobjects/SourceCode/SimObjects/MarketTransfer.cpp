@@ -62,7 +62,7 @@ void ShowAmount(cl_OrvelObject* party, bool buyer, int total, int bonus) {
     label = buyer ? "@L-%1t(+%2n)" : "@L%1t(-%2n)";
   }
   long long const shown = bonus < 0 ? -static_cast<long long>(bonus) : bonus;
-  services::cl_Variant const none;
+  services::cl_Variant const none{};
   cl_OrvelWorld::ShowOverheadSymbol(nullptr, party, kOverheadMoney, label, false, true, false, total,
                                     Saturate(shown), none, none, none);
 }
@@ -259,7 +259,7 @@ void cl_Market::CalcBargainingDiscount(cl_OrvelObject* seller, cl_OrvelObject* b
   price = Saturate(newPrice);
   cl_Dynasty* local = world->GetLocalPlayerDynasty();
   if (dynasty && local && static_cast<cl_OrvelObject*>(local) == dynasty) {
-    services::cl_Variant const none;
+    services::cl_Variant const none{};
     cl_OrvelWorld::ShowHudQuickMessage(owner, "@LYou received a bargaining bonus of %1i Taler",
                                        CutToInt(static_cast<double>(bonus) * count + 0.5), none, none, none, none);
   }
