@@ -5,23 +5,27 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "CalendarFuzz.h"
+#include "../../../base/libraries/kernel/tests/fuzz/NodeLoops.h"
+#include "CalendarClasses.h"
+#include "GameFuzz.h"
 #include "playcore/Command.h"
 
 using namespace yarvo::orvelgameobjects;
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
-  // Streams without member tables are read as the registered version says.
-  unsigned const current = cl_SettlementEvent::m_cs.m_ClassVersion;
-  cl_SettlementEvent::m_cs.m_ClassVersion = data[0] % (current + 1);
-  calendarfuzz::LoadAndSaveAgain<cl_SettlementEvent>(data + 1, size - 1, [](cl_SettlementEvent& event) {
-    (void)event.GetDate().GetTotal();
-    (void)event.GetText();
-    yarvo::playcore::cl_Command command;
-    event.ProcessDirectCommand(command);
-    event.CleanUp();
-  });
-  cl_SettlementEvent::m_cs.m_ClassVersion = current;
+  yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
+  int const firstID = core.GetNextUniqueID();
+  gamefuzz::LoadEachAndSave<cl_SettlementEvent>(
+      data + 1, size - 1, {{cl_SettlementEvent::m_cs, data[0] % (cl_SettlementEvent::m_cs.m_ClassVersion + 1)}},
+      calendarfuzz::Classes(), [](cl_SettlementEvent& event) {
+        (void)event.GetDate().GetTotal();
+        (void)event.GetText();
+        yarvo::playcore::cl_Command command;
+        event.ProcessDirectCommand(command);
+        event.CleanUp();
+      });
+  // Links between loaded nodes may close loops that counted references never free.
+  yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
   return 0;
 }

@@ -5,28 +5,31 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "CalendarFuzz.h"
+#include "../../../base/libraries/kernel/tests/fuzz/NodeLoops.h"
+#include "CalendarClasses.h"
+#include "GameFuzz.h"
 #include "orvelgameobjects/OrvelWorld.h"
 
 using namespace yarvo::orvelgameobjects;
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
-  // Streams without member tables are read as the registered versions say.
-  unsigned const schedule = cl_SettlementSchedule::m_cs.m_ClassVersion;
-  unsigned const world = cl_OrvelWorld::m_cs.m_ClassVersion;
-  cl_SettlementSchedule::m_cs.m_ClassVersion = data[0] % (schedule + 1);
-  if (data[0] & 0x80) cl_OrvelWorld::m_cs.m_ClassVersion = 22;
-  calendarfuzz::LoadAndSaveAgain<cl_SettlementSchedule>(data + 1, size - 1, [](cl_SettlementSchedule& calendar) {
-    for (int i = -1; i <= calendar.GetNumEvents() && i < 64; ++i) {
-      (void)calendar.GetEvent(i);
-      (void)calendar.GetEventText(i);
-    }
-    (void)calendar.GetWorld();
-    (void)calendar.GetTimeToNextDate(9, 8);
-    calendar.Ping5Minutes();
-  });
-  cl_SettlementSchedule::m_cs.m_ClassVersion = schedule;
-  cl_OrvelWorld::m_cs.m_ClassVersion = world;
+  yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
+  int const firstID = core.GetNextUniqueID();
+  std::vector<gamefuzz::ReadAs> versions = {
+      {cl_SettlementSchedule::m_cs, data[0] % (cl_SettlementSchedule::m_cs.m_ClassVersion + 1)}};
+  if (data[0] & 0x80) versions.push_back({cl_OrvelWorld::m_cs, 22});
+  gamefuzz::LoadEachAndSave<cl_SettlementSchedule>(
+      data + 1, size - 1, versions, calendarfuzz::Classes(), [](cl_SettlementSchedule& calendar) {
+        for (int i = -1; i <= calendar.GetNumEvents() && i < 64; ++i) {
+          (void)calendar.GetEvent(i);
+          (void)calendar.GetEventText(i);
+        }
+        (void)calendar.GetWorld();
+        (void)calendar.GetTimeToNextDate(9, 8);
+        calendar.Ping5Minutes();
+      });
+  // Links between loaded nodes may close loops that counted references never free.
+  yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
   return 0;
 }
