@@ -3,22 +3,16 @@
 // flat vectors. 1,000 items in four tiers: raw goods with fixed prices, then three tiers each
 // made of two or three goods of the tier below (three-level recipes); 400 building prototypes.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "AnchorRatio.h"
 #include "BuildingTablesSql.h"
-#include "kernel/Core.h"
+#include "ItemTablesDatabase.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "services/Database.h"
-#include "services/DatabaseFile.h"
-#include "services/FileSystem.h"
 
 using yarvo::orvelgameobjects::cl_OrvelWorld;
 using yarvo::orvelgameobjects::t_ItemInfo;
@@ -131,32 +125,11 @@ void PlainRecalc(std::vector<st_PlainItem>& items, float factor) {
 
 struct st_Tables {
   st_Tables() {
-    namespace fs = std::filesystem;
-    folder = fs::temp_directory_path() / ("orvelii-item-bench-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder / "db");
-    std::vector<unsigned char> bytes;
-    yarvo::services::BuildDatabaseFile({{"bench.sql", BenchSql(plain, buildings)}}, bytes);
-    std::ofstream(folder / "db" / "tables.dbt", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    yarvo::services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(),
-                                                        folder.c_str());
-    auto* database = yarvo::services::cl_Database::Create();
-    database->Import("db/tables.dbt");
-    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
-    cl_OrvelWorld::FillProductInfo();
     // Look-ups in an order that is no walk of the table.
     for (int i = 0; i < 4096; ++i) {
       itemIds.push_back(1 + (i * 389) % kItems);
       buildingIds.push_back(1 + (i * 131) % kBuildings);
     }
-  }
-  ~st_Tables() {
-    yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\Database");
-    yarvo::services::cl_Database::DestroyInstance();
-    yarvo::services::cl_FileSystem::DestroyInstance();
-    std::filesystem::remove_all(folder);
   }
   // Whether our prices and the anchor's agree to the bit.
   bool Agree() {
@@ -169,9 +142,10 @@ struct st_Tables {
     return cl_OrvelWorld::GetItemIdCount() == kItems;
   }
 
-  std::filesystem::path folder;
   std::vector<st_PlainItem> plain;
   std::vector<st_PlainBuilding> buildings;
+  // After the plain tables, which the SQL fills.
+  yarvo::bench::st_ItemTablesDatabase database{"item", BenchSql(plain, buildings)};
   std::vector<int> itemIds;
   std::vector<int> buildingIds;
 };

@@ -4,12 +4,9 @@
 // histories of 576 updates. Each counter is the median ratio of our processor time over the
 // plain loop's; a run whose numbers differ from the loop's is reported as an error.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -17,15 +14,12 @@
 
 #include "AnchorRatio.h"
 #include "BuildingTablesSql.h"
-#include "kernel/Core.h"
+#include "ItemTablesDatabase.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
-#include "services/Database.h"
-#include "services/DatabaseFile.h"
-#include "services/FileSystem.h"
 
 namespace {
 
@@ -176,20 +170,6 @@ void PlainUpdateNeeds(st_PlainMarket& market, std::vector<st_PlainRecipe> const&
 
 struct st_Scene {
   st_Scene() {
-    namespace fs = std::filesystem;
-    folder = fs::temp_directory_path() / ("orvelii-market-bench-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder / "db");
-    std::vector<unsigned char> bytes;
-    yarvo::services::BuildDatabaseFile({{"bench.sql", TablesSql()}}, bytes);
-    std::ofstream(folder / "db" / "tables.dbt", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    yarvo::services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(), folder.c_str());
-    auto* database = yarvo::services::cl_Database::Create();
-    database->Import("db/tables.dbt");
-    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
-    cl_OrvelWorld::FillProductInfo();
-
     world->SetRenderable(false);
     world->Init();
     recipes.assign(kGoods + 1, {});
@@ -253,13 +233,7 @@ struct st_Scene {
             markets[static_cast<std::size_t>(m)]->GetItemCount(id);
     }
   }
-  ~st_Scene() {
-    world->Exit();
-    yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\Database");
-    yarvo::services::cl_Database::DestroyInstance();
-    yarvo::services::cl_FileSystem::DestroyInstance();
-    std::filesystem::remove_all(folder);
-  }
+  ~st_Scene() { world->Exit(); }
 
   void OursPrices() {
     for (cl_Market* market : markets) market->CalcPrices(5);
@@ -289,7 +263,7 @@ struct st_Scene {
     return true;
   }
 
-  std::filesystem::path folder;
+  yarvo::bench::st_ItemTablesDatabase tables{"market", TablesSql()};
   cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
   std::vector<cl_SmartPointer<cl_Settlement>> towns;
   std::vector<cl_Market*> markets;

@@ -5,15 +5,12 @@
 // pricing every count on the way: the counter is our time over that lowering's, and a run whose
 // count differs from the lowering's is reported as an error.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 #include "AnchorRatio.h"
-#include "kernel/Core.h"
+#include "BuildingTablesSql.h"
+#include "ItemTablesDatabase.h"
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
@@ -21,9 +18,6 @@
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
-#include "services/Database.h"
-#include "services/DatabaseFile.h"
-#include "services/FileSystem.h"
 
 namespace {
 
@@ -35,10 +29,6 @@ constexpr int kTool = 2;   // a supply made of grain, priced by the market's sto
 constexpr int kPurchases = 10000;
 
 constexpr char kTablesSql[] =
-    "CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTEGER, charclassid INTEGER, "
-    "standardproduct INTEGER);\n"
-    "CREATE TABLE Buildings (id INTEGER PRIMARY KEY, name TEXT, class INTEGER, type INTEGER, level INTEGER, "
-    "model INTEGER, buildmode INTEGER, isbuildable INTEGER);\n"
     "CREATE TABLE BuildingUpgrades (id INTEGER PRIMARY KEY, buildingid INTEGER, impact INTEGER, "
     "impactvalue INTEGER);\n"
     "CREATE TABLE Items (id INTEGER PRIMARY KEY, name TEXT, type INTEGER, category INTEGER, buildcount INTEGER, "
@@ -49,20 +39,6 @@ constexpr char kTablesSql[] =
 // A town with its market, and a workshop of a dynasty that buys there.
 struct st_Scene {
   st_Scene() {
-    namespace fs = std::filesystem;
-    folder = fs::temp_directory_path() / ("orvelii-transfer-bench-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder / "db");
-    std::vector<unsigned char> bytes;
-    yarvo::services::BuildDatabaseFile({{"bench.sql", kTablesSql}}, bytes);
-    std::ofstream(folder / "db" / "tables.dbt", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    yarvo::services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(), folder.c_str());
-    auto* database = yarvo::services::cl_Database::Create();
-    database->Import("db/tables.dbt");
-    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
-    cl_OrvelWorld::FillProductInfo();
-
     world->SetRenderable(false);
     world->Init();
     town = new cl_Settlement();
@@ -80,13 +56,7 @@ struct st_Scene {
     // Room for every unit bought.
     workshop->GetInventory(INVENTORY_STD)->SetSlotCapacity(EN_CAPACITY_COUNT, kPurchases);
   }
-  ~st_Scene() {
-    world->Exit();
-    yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\Database");
-    yarvo::services::cl_Database::DestroyInstance();
-    yarvo::services::cl_FileSystem::DestroyInstance();
-    std::filesystem::remove_all(folder);
-  }
+  ~st_Scene() { world->Exit(); }
   bool Valid() const { return market && dynasty && workshop; }
 
   // The market holds `stock` units of the item, the workshop none, the dynasty `money`.
@@ -151,7 +121,7 @@ struct st_Scene {
   }
   float MoneyForAHundred() const { return static_cast<float>(market->GetPriceBuy(kTool, 100)) + 0.5f; }
 
-  std::filesystem::path folder;
+  yarvo::bench::st_ItemTablesDatabase tables{"transfer", std::string(worldtest::kBuildingTablesSql) + kTablesSql};
   cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
   cl_SmartPointer<cl_Settlement> town;
   cl_Market* market = nullptr;

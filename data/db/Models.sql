@@ -1,29 +1,41 @@
 -- Model files by record number: the file is "path" + "name" + ".nif", found beside its
 -- descriptor "<path><name>.model.json". "Models" serves every map type but 0, "Models_Vienna"
--- the map type 0.
+-- the map type 0. A decoration of the world also reads "dynamic" (the model moves with its
+-- object and stays attached), "shadow" (0 none, n the blob shadow of kind n - 1) and the
+-- shadow's size.
 CREATE TABLE Models (
   id INTEGER PRIMARY KEY,
   path TEXT,
-  name TEXT
+  name TEXT,
+  dynamic INTEGER DEFAULT 0,
+  shadow INTEGER DEFAULT 0,
+  shadowwidth INTEGER DEFAULT 0,
+  shadowheight INTEGER DEFAULT 0
 );
-INSERT INTO Models VALUES (1, 'objects/', 'Crate');
-INSERT INTO Models VALUES (2, '', 'Spot');
-INSERT INTO Models VALUES (3, 'objects/', 'Missing');
+INSERT INTO Models (id, path, name) VALUES (1, 'objects/', 'Crate');
+INSERT INTO Models (id, path, name) VALUES (2, '', 'Spot');
+INSERT INTO Models (id, path, name) VALUES (3, 'objects/', 'Missing');
 -- The buildings' models; their locators (footprint corners, water side, entry) are the files
 -- "Objects/buildings/<name>.cmf" that tools/pathdata builds from data/objects/buildings/.
-INSERT INTO Models VALUES (10, 'buildings/', 'Hut');
-INSERT INTO Models VALUES (11, 'buildings/', 'House');
-INSERT INTO Models VALUES (12, 'buildings/', 'Farm');
-INSERT INTO Models VALUES (13, 'buildings/', 'Tavern');
-INSERT INTO Models VALUES (14, 'buildings/', 'Bakery');
-INSERT INTO Models VALUES (15, 'buildings/', 'Smithy');
-INSERT INTO Models VALUES (16, 'buildings/', 'Workshop');
-INSERT INTO Models VALUES (17, 'buildings/', 'Mine');
-INSERT INTO Models VALUES (18, 'buildings/', 'Chapel');
-INSERT INTO Models VALUES (19, 'buildings/', 'Market');
-INSERT INTO Models VALUES (20, 'buildings/', 'Townhall');
-INSERT INTO Models VALUES (21, 'buildings/', 'Well');
-INSERT INTO Models VALUES (22, 'buildings/', 'Kontor');
+INSERT INTO Models (id, path, name) VALUES (10, 'buildings/', 'Hut');
+INSERT INTO Models (id, path, name) VALUES (11, 'buildings/', 'House');
+INSERT INTO Models (id, path, name) VALUES (12, 'buildings/', 'Farm');
+INSERT INTO Models (id, path, name) VALUES (13, 'buildings/', 'Tavern');
+INSERT INTO Models (id, path, name) VALUES (14, 'buildings/', 'Bakery');
+INSERT INTO Models (id, path, name) VALUES (15, 'buildings/', 'Smithy');
+INSERT INTO Models (id, path, name) VALUES (16, 'buildings/', 'Workshop');
+INSERT INTO Models (id, path, name) VALUES (17, 'buildings/', 'Mine');
+INSERT INTO Models (id, path, name) VALUES (18, 'buildings/', 'Chapel');
+INSERT INTO Models (id, path, name) VALUES (19, 'buildings/', 'Market');
+INSERT INTO Models (id, path, name) VALUES (20, 'buildings/', 'Townhall');
+INSERT INTO Models (id, path, name) VALUES (21, 'buildings/', 'Well');
+INSERT INTO Models (id, path, name) VALUES (22, 'buildings/', 'Kontor');
+-- Decorations of the countryside: a haystack and a bush with blob shadows, a signpost named
+-- with its ending, a flag that waves (dynamic).
+INSERT INTO Models VALUES (30, 'objects/decorations/', 'Haystack', 0, 1, 300, 300);
+INSERT INTO Models VALUES (31, 'objects/decorations/', 'Signpost.nif', 0, 0, 0, 0);
+INSERT INTO Models VALUES (32, 'objects/decorations/', 'Bush.spt', 0, 2, 200, 200);
+INSERT INTO Models VALUES (33, 'objects/decorations/', 'Flag', 1, 0, 0, 0);
 
 CREATE TABLE Models_Vienna (
   id INTEGER PRIMARY KEY,

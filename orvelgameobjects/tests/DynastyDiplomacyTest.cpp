@@ -244,6 +244,11 @@ TEST(DiplomacyRecord, RoundTripsAndReadsVersionOne) {
   t_DiplomaticInfo untouched;
   EXPECT_FALSE(recordtest::ReadFrom(damaged, [&](kernel::cl_SerializeStream& s) { return untouched.Load(s); }));
   EXPECT_EQ(untouched.favor, 50);
+  // So does a record that ends inside its four ints.
+  recordtest::t_Bytes const cut(v1.begin(), v1.begin() + 10);
+  EXPECT_FALSE(recordtest::ReadFrom(cut, [&](kernel::cl_SerializeStream& s) { return untouched.Load(s); }));
+  EXPECT_EQ(untouched.favor, 50);
+  EXPECT_EQ(untouched.state, DIP_NEUTRAL);
 }
 
 TEST(DiplomaticStates, BandMiddlesAndLabels) {

@@ -110,7 +110,7 @@ class DynastyFixture : public worldtest::OrvelWorldFixture {
  protected:
   void SetUp() override {
     OrvelWorldFixture::SetUp();
-    MakeDatabase(DynastyTablesSql());
+    MakeDatabase(DynastyTablesSql() + MoreSql());
     i_GLImpactHolder::ResetDefaultLookup();
     cl_OrvelObject::InitState();
     cl_OrvelWorld::FillProductInfo();
@@ -130,6 +130,9 @@ class DynastyFixture : public worldtest::OrvelWorldFixture {
     DropDatabase();
     OrvelWorldFixture::TearDown();
   }
+
+  // Tables a test adds to the database.
+  virtual std::string MoreSql() const { return ""; }
 
   // The title scripts, "library/xp.lua" and the trail, under the data root's scripts.
   void UseTitleScripts() {

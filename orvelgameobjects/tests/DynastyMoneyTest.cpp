@@ -419,5 +419,131 @@ TEST_F(DynastyOfficeTest, TheTaxOfficeHolderGetsThreePercentAndOfficesPayTheirIn
   EXPECT_FLOAT_EQ(judges->GetLastRoundStats()[EN_BOOK_OFFICE], 40.0f);
 }
 
+// A holder defends his office as the first applicant; dead applicants give their places up when
+// the next applies; four at most.
+TEST_F(DynastyOfficeTest, AnOfficeKeepsAtMostFourLivingApplicants) {
+  cl_Settlement* town = Town(true);
+  cl_OfficeTree* tree = town->GetOfficeTree();
+  cl_Sim* judge = OfficeHolder(NewDynasty(true), town, 0, 0);
+  cl_Office* court = tree->GetOffice(0, 0);
+  cl_Office* council = tree->GetOffice(1, 0);
+  std::vector<int> ids;
+  for (int i = 0; i < 4; ++i) ids.push_back(NewDynasty(true)->GetID());  // any living object
+  auto const applicants = [](cl_Office* office) {
+    std::vector<int> list;
+    for (int i = 0; i < office->GetApplicantCnt(); ++i) list.push_back(office->GetApplicant(i));
+    return list;
+  };
+  int const a = ids[0], b = ids[1], c = ids[2], d = ids[3];
+  EXPECT_TRUE(court->AddApplicant(a));
+  EXPECT_EQ(applicants(court), (std::vector<int>{judge->GetID(), a}));
+  EXPECT_FALSE(court->AddApplicant(a)) << "once";
+  EXPECT_TRUE(court->AddApplicant(b));
+  EXPECT_TRUE(court->AddApplicant(c));
+  EXPECT_FALSE(court->AddApplicant(d)) << "full";
+  yarvo::DynamicCast<cl_OrvelObject>(m_spWorld->GetObjectByID(b))->SetState(STATE_DEAD, true);
+  EXPECT_TRUE(court->AddApplicant(d));
+  EXPECT_EQ(applicants(court), (std::vector<int>{judge->GetID(), a, c, d})) << "the last fills the dead one's place";
+  EXPECT_TRUE(council->AddApplicant(a));
+  EXPECT_EQ(applicants(council), (std::vector<int>{a})) << "no holder to defend it";
+
+  tree->RemoveApplicant(0);
+  EXPECT_EQ(court->GetApplicantCnt(), 4);
+  tree->RemoveApplicant(a);
+  EXPECT_EQ(applicants(court), (std::vector<int>{judge->GetID(), d, c}));
+  EXPECT_EQ(council->GetApplicantCnt(), 0);
+  court->RemoveApplicant(c);
+  court->RemoveApplicant(d);
+  EXPECT_EQ(court->GetApplicantCnt(), 0) << "nobody left to challenge the holder";
+}
+
+TEST_F(DynastyOfficeTest, AMemberWhoLeavesTheDynastyWithdrawsHisApplications) {
+  cl_Settlement* town = Town(true);
+  cl_Dynasty* dynasty = NewDynasty(true);
+  auto* member = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+  ASSERT_TRUE(dynasty->AddMember(*member));
+  member->SetSettlement(town);
+  cl_Office* court = town->GetOfficeTree()->GetOffice(0, 0);
+  cl_Office* council = town->GetOfficeTree()->GetOffice(1, 0);
+  ASSERT_TRUE(court->AddApplicant(member->GetID()));
+  ASSERT_TRUE(council->AddApplicant(member->GetID()));
+  EXPECT_TRUE(dynasty->RemoveMember(*member));
+  EXPECT_EQ(court->GetApplicantCnt(), 0);
+  EXPECT_EQ(council->GetApplicantCnt(), 0);
+
+  // A member of a town without offices simply leaves.
+  auto* villager = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+  ASSERT_TRUE(dynasty->AddMember(*villager));
+  villager->SetSettlement(Town(false));
+  EXPECT_TRUE(dynasty->RemoveMember(*villager));
+}
+
+TEST_F(DynastyOfficeTest, HomelessMembersOfAComputerDynastyGiveUpTheirOffices) {
+  cl_Settlement* town = Town(true);
+  cl_Dynasty* computer = NewDynasty(false);
+  cl_Dynasty* player = NewDynasty(true);
+  cl_Sim* judge = OfficeHolder(computer, town, 0, 0);
+  cl_Sim* mayor = OfficeHolder(player, town, 1, 0);
+  cl_Office* court = town->GetOfficeTree()->GetOffice(0, 0);
+  int const challenger = NewDynasty(true)->GetID();
+  ASSERT_TRUE(court->AddApplicant(challenger));
+
+  computer->PingHour();
+  player->PingHour();
+  EXPECT_FALSE(judge->HasOffice());
+  EXPECT_EQ(court->GetHolderID(), 0);
+  EXPECT_EQ(court->GetApplicantCnt(), 1);
+  EXPECT_EQ(court->GetApplicant(0), challenger) << "the former holder no longer defends it";
+  EXPECT_EQ(computer->GetDeathCountdown(), 8);
+  EXPECT_TRUE(mayor->HasOffice()) << "a player's dynasty is never homeless";
+}
+
+TEST_F(DynastyOfficeTest, AShadowDynastyOutlivesItsLastWorkshopWhileAMemberHoldsAnOffice) {
+  cl_Settlement* town = Town(true);
+  cl_Dynasty* shadow = NewDynasty(false);
+  shadow->SetShadowDynasty(true);
+  cl_Sim* judge = OfficeHolder(shadow, town, 0, 0);
+  shadow->RemoveBuilding(*NewBuilding(shadow));
+  EXPECT_FALSE(shadow->IsDead());
+  judge->SetOffice(nullptr, true);
+  shadow->RemoveBuilding(*NewBuilding(shadow));
+  EXPECT_TRUE(shadow->IsDead());
+}
+
+// The judge sits at level 0, the mayor at level 1, the top of the tree.
+TEST_F(DynastyOfficeTest, ADynastysPrivilegeIsTheHighestItsMembersOfficesGive) {
+  cl_Settlement* town = Town(true);
+  cl_OfficeTree* tree = town->GetOfficeTree();
+  ASSERT_EQ(tree->GetMaxOfficeLevel(), 1u);
+  struct st_Case {
+    en_OfficePrivilege privilege;
+    int least;            // GetMinOfficePrivilege
+    int level0, level1, level5;  // the tree's rank for an office of the level
+  } const cases[] = {
+      {EN_OFFICE_PRIVILEGE_KIND1, 1, 2, 1, 1},
+      {EN_OFFICE_PRIVILEGE_KIND2, 100, 3, 2, 1},
+      {EN_OFFICE_PRIVILEGE_NONE, 0, -1, -1, -1},
+      {static_cast<en_OfficePrivilege>(7), 0, -1, -1, -1},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.privilege));
+    EXPECT_EQ(cl_OfficeTree::GetMinOfficePrivilege(c.privilege), c.least);
+    EXPECT_EQ(tree->GetOfficePrivilege(0, 0, c.privilege), c.level0);
+    EXPECT_EQ(tree->GetOfficePrivilege(1, 5, c.privilege), c.level1) << "the index does not count";
+    EXPECT_EQ(tree->GetOfficePrivilege(5, 0, c.privilege), c.level5);
+  }
+
+  cl_Dynasty* dynasty = NewDynasty(true);
+  EXPECT_EQ(dynasty->GetOfficePrivilege(EN_OFFICE_PRIVILEGE_KIND1), 1) << "no office: the least";
+  OfficeHolder(dynasty, town, 1, 0);
+  EXPECT_EQ(dynasty->GetOfficePrivilege(EN_OFFICE_PRIVILEGE_KIND1), 1);
+  cl_Sim* judge = OfficeHolder(dynasty, town, 0, 0);
+  EXPECT_EQ(dynasty->GetOfficePrivilege(EN_OFFICE_PRIVILEGE_KIND1), 2);
+  EXPECT_EQ(dynasty->GetOfficePrivilege(EN_OFFICE_PRIVILEGE_KIND2), 100) << "never below the least";
+  EXPECT_EQ(dynasty->GetOfficePrivilege(EN_OFFICE_PRIVILEGE_NONE), 0);
+  judge->SetSettlement(Town(false));
+  EXPECT_EQ(dynasty->GetOfficePrivilege(EN_OFFICE_PRIVILEGE_KIND1), 1) << "an office counts through its holder's town";
+}
+
 }  // namespace
 }  // namespace worldtest

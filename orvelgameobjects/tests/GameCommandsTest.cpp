@@ -2,9 +2,12 @@
 // one more class before them causes, their base wire form, and the remote key command's bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
+#include "CommandBytes.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
@@ -21,7 +24,11 @@ namespace {
 
 using playcore::cl_CommandDispatcher;
 using playcore::cl_SimCommand;
-using t_Bytes = std::vector<unsigned char>;
+using commandbytes::NetBytes;
+using commandbytes::NetRead;
+using commandbytes::PutFloat;
+using commandbytes::PutLE32;
+using commandbytes::t_Bytes;
 
 // The classes in the order of the network format, from index 6.
 constexpr char const* kOrder[] = {
@@ -34,28 +41,6 @@ constexpr char const* kOrder[] = {
 
 int IndexOf(char const* name) {
   return cl_CommandDispatcher::GetNetClassIdx(*cl_ClassRegistrar::FindCreateStruct(name));
-}
-
-t_Bytes NetBytes(cl_SimCommand& command) {
-  services::cl_MemStream out;
-  EXPECT_TRUE(command.NetSave(out));
-  return t_Bytes(out.GetData(), out.GetData() + out.GetSize());
-}
-
-cl_SmartPointer<cl_SimCommand> NetRead(t_Bytes const& bytes) {
-  services::cl_MemStream in(bytes.data(), static_cast<int>(bytes.size()), false);
-  auto command = cl_SimCommand::NetLoadObject(in);
-  if (command && in.GetSize() != in.Tell()) return nullptr;  // bytes left over
-  return command;
-}
-
-void PutLE32(t_Bytes& bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-void PutFloat(t_Bytes& bytes, float value) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &value, 4);
-  PutLE32(bytes, bits);
 }
 
 // Each test starts the two libraries afresh, as a program does.
@@ -99,8 +84,15 @@ TEST_F(GameCommands, OneClassMoreBeforeThemShiftsEveryIndexAndPeersMisreadEachOt
 }
 
 TEST_F(GameCommands, EachClassTravelsInTheBaseFormOfItsKind) {
+  // Classes with fields of their own: the key command below, the economy's in their own tests.
+  constexpr char const* kOwnRecords[] = {"cl_RemoteKeyCommand", "cl_SimTradeCommand",
+                                         "cl_SimInventoryRemoveItemCommand", "cl_DynastyCommand",
+                                         "cl_SimProductionCommand", "cl_SetImpactCommand"};
   for (char const* name : kOrder) {
-    if (std::strcmp(name, "cl_RemoteKeyCommand") == 0) continue;  // its own record below
+    if (std::any_of(std::begin(kOwnRecords), std::end(kOwnRecords),
+                    [name](char const* own) { return std::strcmp(name, own) == 0; })) {
+      continue;
+    }
     cl_SmartPointer<cl_SimCommand> command = yarvo::DynamicCast<cl_SimCommand>(cl_ClassRegistrar::CreateObject(name));
     ASSERT_NE(command, nullptr) << name;
     command->SetTarget(0x01020304);

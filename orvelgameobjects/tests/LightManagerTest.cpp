@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "RecordStream.h"
-#include "services/MemStream.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/LightManager.h"
 
@@ -268,26 +267,6 @@ t_Bytes SaveRecord(cl_LightManager& lights) {
   return recordtest::Written([&](kernel::cl_SerializeStream& out) { lights.Save(out); });
 }
 
-// A savegame holding the light manager alone.
-t_Bytes SaveGame(cl_LightManager& lights) {
-  kernel::cl_SerializeStream out;
-  out.SetSerializeFlags(kernel::EN_SERIALIZE_SAVEGAME);
-  out.AddSerializeable(lights);
-  services::cl_MemStream memory;
-  EXPECT_TRUE(out.Save(memory));
-  return t_Bytes(memory.GetData(), memory.GetData() + memory.GetSize());
-}
-
-// The light manager a savegame holds; null when it was not made.
-cl_SmartPointer<cl_LightManager> LoadGame(t_Bytes const& bytes) {
-  services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
-  kernel::cl_SerializeStream in;
-  in.Load(source);
-  for (int i = 0; i < in.GetSerializeableCnt(); ++i)
-    if (auto* lights = yarvo::DynamicCast<cl_LightManager>(in.GetSerializeable(i))) return lights;
-  return nullptr;
-}
-
 void PutInt(std::vector<int32_t>& words, int32_t value) { words.push_back(value); }
 void PutFloat(std::vector<int32_t>& words, float value) { words.push_back(std::bit_cast<int32_t>(value)); }
 
@@ -339,11 +318,11 @@ TEST(LightManagerRecord, AnEditedManagerRoundTripsButTheAmbientPercentKeepsItsDe
     for (int set = 0; set < 14; ++set) lights->SetLightSet(season, set, Marked(season * 100 + set));
   lights->SetHours(3, 9, 16);
   lights->SetRangeOfSight(55);
-  t_Bytes const first = SaveGame(*lights);
+  t_Bytes const first = recordtest::Savegame(*lights);
 
-  cl_SmartPointer<cl_LightManager> loaded = LoadGame(first);
+  cl_SmartPointer<cl_LightManager> loaded = recordtest::LoadedFrom<cl_LightManager>(first);
   ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(SaveGame(*loaded), first);
+  EXPECT_EQ(recordtest::Savegame(*loaded), first);
   EXPECT_EQ(loaded->GetRangeOfSight(), 55);
   EXPECT_EQ(loaded->GetSunrise(EN_SEASON_WINTER), 9);
   st_LightSet expected = Marked(205);
@@ -406,9 +385,9 @@ TEST(LightManagerRecord, OlderLayoutsLoadWithWhatTheyLackAtItsDefault) {
     t_Bytes bytes;
     {
       cl_LightVersion version(c.m_Version);
-      bytes = SaveGame(*writer);
+      bytes = recordtest::Savegame(*writer);
     }
-    cl_SmartPointer<cl_LightManager> lights = LoadGame(bytes);
+    cl_SmartPointer<cl_LightManager> lights = recordtest::LoadedFrom<cl_LightManager>(bytes);
     ASSERT_NE(lights, nullptr);
     EXPECT_EQ(lights->GetRangeOfSight(), c.m_Range);
     for (int season = 0; season < 4; ++season) {
@@ -447,9 +426,9 @@ TEST(LightManagerRecord, ARecordCutShortFailsWhole) {
     t_Bytes bytes;
     {
       cl_LightVersion version(v);
-      bytes = SaveGame(*writer);
+      bytes = recordtest::Savegame(*writer);
     }
-    EXPECT_EQ(LoadGame(bytes), nullptr);
+    EXPECT_EQ(recordtest::LoadedFrom<cl_LightManager>(bytes), nullptr);
   }
 }
 

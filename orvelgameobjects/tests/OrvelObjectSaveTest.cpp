@@ -12,6 +12,8 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
 #include "orvelgameobjects/Settlement.h"
+#include "playcore/AliasDataHolder.h"
+#include "playcore/ScriptRunContext.h"
 
 namespace objtest {
 
@@ -38,6 +40,8 @@ class cl_RecordProbe : public cl_OrvelObject {
   void SetQuestName(char const* name) { m_Quest = name; }
   std::vector<cl_SmartPointer<cl_ScriptCallEvent>> const& Callbacks() const { return m_ScriptCallbacks; }
   void AddNullCallback() { m_ScriptCallbacks.emplace_back(nullptr); }
+  // The script context holds its alias holder weakly: without the object's hold it goes.
+  void DropAliasHolder() { m_spAliasDataHolder = nullptr; }
   std::map<int32_t, cl_SmartPointer<cl_Inventory>> const& Inventories() const { return m_Inventories; }
 };
 YARVO_IMPLEMENT_CLASS(cl_RecordProbe, cl_OrvelObject, 0)
@@ -110,6 +114,8 @@ struct st_OldRecord {
   // the script call.
   uint32_t m_TimerCountWord = 0;
   char const* m_Script = "";
+  // A projectile whose link names no object (12 on).
+  bool m_LostProjectile = false;
 };
 
 // A record of the class version `v`, in the layout that version had, with values that differ
@@ -147,7 +153,10 @@ void WriteOldRecord(yarvo::kernel::cl_SerializeStream& out, unsigned v, st_OldRe
     call.Save(out);
     w.Bool(false);
   }
-  if (v >= 12) w.Count(0);
+  if (v >= 12) {
+    w.Count(with.m_LostProjectile ? 1 : 0);
+    if (with.m_LostProjectile) w.Link();
+  }
   if (v >= 14) w.Link();
   if (v >= 15) w.Link();
   if (v >= 19) {
@@ -480,6 +489,36 @@ TEST_F(OrvelObjectSave, ADamagedRecordFailsWhole) {
   ASSERT_NE(object, nullptr);
   EXPECT_TRUE(clean);
   EXPECT_TRUE(object->GetEndlessMoney());
+}
+
+// A projectile link that names no projectile leaves no empty entry, which the physics frame
+// would take for a projectile in flight.
+TEST_F(OrvelObjectSave, AProjectileLinkToNothingLeavesNoEntry) {
+  st_OldRecord with;
+  with.m_LostProjectile = true;
+  bool clean = false;
+  cl_SmartPointer<cl_RecordProbe> object = Reload(cl_OrvelObject::kRecordVersion, with, clean);
+  ASSERT_NE(object, nullptr);
+  ASSERT_TRUE(object->GetProjectiles().empty());
+  object->ProcessPhysicsEvent(0.0f, 0.1f);
+}
+
+// A script context that came back without its alias holder (a savegame that lost it) is made
+// afresh with one, so that a script's aliases have somewhere to go.
+TEST_F(OrvelObjectSave, AScriptContextWithoutItsHolderIsMadeAfresh) {
+  auto* object = Make<cl_RecordProbe>("cl_RecordProbe");
+  ASSERT_NE(object, nullptr);
+  ASSERT_NE(object->GetScriptContext(), nullptr);
+  object->DropAliasHolder();
+  bool loaded = false;
+  cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(worldsave::SaveWorld(*m_spWorld), &loaded);
+  ASSERT_TRUE(loaded);
+  auto* copy = yarvo::DynamicCast<cl_RecordProbe>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(object->GetID())));
+  ASSERT_NE(copy, nullptr);
+  yarvo::playcore::cl_AliasDataHolder* holder = copy->GetAliasDataHolder();
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(copy->GetScriptContext()->GetDataHolder(), holder);
+  again->Exit();
 }
 
 // Records before 16 kept the standard inventory as the child "Stock", before 7 the settlement

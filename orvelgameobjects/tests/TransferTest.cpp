@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "WorldSavegame.h"
+
 #include "HudDouble.h"
+#include "ItemTableFixture.h"
 #include "OrvelWorldFixture.h"
+#include "PricedShop.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Building.h"
@@ -21,28 +25,13 @@
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/Sim.h"
 #include "playcore/TextSystem.h"
+#include "services/MemStream.h"
 #include "services/Random.h"
 #include "services/SyncLogger.h"
 
 namespace worldtest {
 
-// A shop that names its own prices (-2: the game object's own rule).
-class cl_TransferShop : public cl_Building {
-  YARVO_DECLARE_CLASS()
-
- public:
-  char const* NameOfClass() const override { return "cl_TransferShop"; }
-  char const* NameOfBaseClass() const override { return "cl_Building"; }
-  int GetAccessPriceTake(int item, int count, cl_OrvelObject* actor, en_InventoryType type) const override {
-    return m_Take == -2 ? cl_Building::GetAccessPriceTake(item, count, actor, type) : m_Take;
-  }
-  int GetAccessPriceGive(int item, int count, cl_OrvelObject* actor, en_InventoryType type) const override {
-    return m_Give == -2 ? cl_Building::GetAccessPriceGive(item, count, actor, type) : m_Give;
-  }
-  int m_Take = -2;
-  int m_Give = -2;
-};
-YARVO_IMPLEMENT_CLASS(cl_TransferShop, cl_Building, 0)
+using objtest::cl_PricedShop;
 
 // The market's bargaining over a home owner's price, reached as its subclasses reach it.
 class cl_BargainingMarket : public cl_Market {
@@ -66,22 +55,19 @@ INSERT INTO State VALUES (4, 'dead', NULL);
 CREATE TABLE Impacts (id INTEGER PRIMARY KEY, name TEXT, modtype INTEGER, timetype INTEGER,
                       defaultvalue REAL, effecttype INTEGER);
 INSERT INTO Impacts VALUES (46, 'Bargaining', 1, 1, 0.0, 0);
-CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTEGER, charclassid INTEGER,
-                            standardproduct INTEGER);
-CREATE TABLE Models (id INTEGER PRIMARY KEY, path TEXT, name TEXT);
-CREATE TABLE Buildings (id INTEGER PRIMARY KEY, name TEXT, class INTEGER, type INTEGER, level INTEGER,
-                        sublevel INTEGER, basepopulation INTEGER, indoorscene INTEGER, model INTEGER,
-                        price INTEGER, basehp INTEGER, buildmode INTEGER, buildtime INTEGER,
-                        isbuildable INTEGER, script TEXT);
 CREATE TABLE BuildingUpgrades (id INTEGER PRIMARY KEY, buildingid INTEGER, impact INTEGER, impactvalue INTEGER);
-CREATE TABLE Items (id INTEGER PRIMARY KEY, name TEXT, type INTEGER, category INTEGER, datatype INTEGER,
-                    substlevel INTEGER, buildcount INTEGER, buildtime REAL, fixedprice REAL, weight REAL,
-                    slot INTEGER, min_stock INTEGER, max_stock INTEGER, costmodifier REAL, datavalue INTEGER,
-                    prod1 INTEGER, nr1 INTEGER, prod2 INTEGER, nr2 INTEGER, prod3 INTEGER, nr3 INTEGER);
-INSERT INTO Items VALUES (1, 'Grain', 1, 1, 0, 0, 2, 1.0, 4.0, 1.0, 0, 20, 70, 1.0, 0, 0, 0, 0, 0, 0, 0);
-INSERT INTO Items VALUES (2, 'Tool', 4, 2, 0, 0, 1, 1.0, 0.0, 1.0, 0, 10, 10, 1.0, 0, 1, 2, 0, 0, 0, 0);
-INSERT INTO Items VALUES (7, 'Cow', 6, 0, 0, 0, 1, 0.0, 50.0, 1.0, 0, 0, 0, 1.0, 0, 0, 0, 0, 0, 0, 0);
 )sql";
+
+std::string TablesSql() {
+  st_ItemRow grain{kGrain, "Grain"};
+  grain.fixedprice = 4.0f;
+  st_ItemRow tool{kTool, "Tool", ITEM_TYPE_SUPPLY, ITEM_CATEGORY_FOOD};
+  tool.buildtime = 1.0f;
+  tool.components = {{kGrain, 2}};
+  st_ItemRow cow{kCow, "Cow", ITEM_TYPE_ANIMAL, ITEM_CATEGORY_NOT_TRADED};
+  cow.fixedprice = 50.0f;
+  return ItemsSql({grain, tool, cow}) + kSql;
+}
 
 // One transfer's arguments.
 struct st_Call {
@@ -100,7 +86,7 @@ class TransferTest : public OrvelWorldFixture {
  protected:
   void SetUp() override {
     OrvelWorldFixture::SetUp();
-    MakeDatabase(kSql);
+    MakeDatabase(TablesSql());
     i_GLImpactHolder::ResetDefaultLookup();
     cl_OrvelWorld::FillProductInfo();
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World"));
@@ -168,6 +154,15 @@ class TransferTest : public OrvelWorldFixture {
     party->SetSettlement(m_pTown);
     return party;
   }
+  // A shop of the dynasty asking `price` for whatever it sells, holding `grain`, owned by a sim
+  // whose bargaining is `skill`.
+  cl_PricedShop* Shop(cl_Dynasty* dynasty, int price, int grain, int skill) {
+    auto* shop = Party<cl_PricedShop>(dynasty, "cl_PricedShop");
+    shop->m_Price = price;
+    shop->GetInventory(INVENTORY_STD)->AddItems(kGrain, grain, 0.0f);
+    Owner(shop, skill);
+    return shop;
+  }
   // A sim whose bargaining is `skill`, owning the building.
   cl_Sim* Owner(cl_Building* building, int skill) {
     auto* sim = Make<cl_Sim>("cl_Sim");
@@ -229,7 +224,7 @@ class TransferTest : public OrvelWorldFixture {
 // counter.
 TEST_F(TransferTest, EveryResultCode) {
   auto* home = Party(m_pPlayer);
-  auto* foreign = Party<cl_TransferShop>(m_pRival, "cl_TransferShop");
+  auto* foreign = Party(m_pRival);
   auto* stranger = Party(m_pPlayer);  // without settlement below
   stranger->SetSettlement(nullptr);
   auto* lonely = Party<cl_Cart>(m_pPlayer, "cl_Cart");
@@ -247,10 +242,8 @@ TEST_F(TransferTest, EveryResultCode) {
   foreign->GetInventory(INVENTORY_STD)->AddItems(kGrain, 3, 0.0f);
   auto* poor = Party(NewDynasty(0.0f));
   auto* almostPoor = Party(NewDynasty(100.0f));  // the price, without the bonus
-  auto* bargainer = Party<cl_TransferShop>(m_pRival, "cl_TransferShop");
-  bargainer->m_Take = 100;
-  bargainer->GetInventory(INVENTORY_STD)->AddItems(kGrain, 5, 0.0f);
-  Owner(bargainer, 5)->GetImpactHolder().AddImpact(cl_GImpact(46, 200.0f, 0.0f));  // a bonus every time
+  auto* bargainer = Shop(m_pRival, 100, 5, 5);
+  bargainer->GetOwnerSim()->GetImpactHolder().AddImpact(cl_GImpact(46, 200.0f, 0.0f));  // a bonus every time
   Owner(almostPoor, 2);
   cl_Settlement* marketless = Make<cl_Settlement>("cl_Settlement");
   auto* outskirts = Party(m_pPlayer);
@@ -377,10 +370,7 @@ TEST_F(TransferTest, ALargePurchaseMovesWhatLoweringUnitByUnitMoves) {
 // The bonus: a better seller's owner gets price x difference % at a draw below ten; both book it
 // apart, both see it; a ship books at sea, a cart on land.
 TEST_F(TransferTest, BargainingBonusIsPaidAndShown) {
-  auto* seller = Party<cl_TransferShop>(m_pRival, "cl_TransferShop");
-  seller->m_Take = 200;
-  seller->GetInventory(INVENTORY_STD)->AddItems(kGrain, 4, 0.0f);
-  Owner(seller, 5);
+  auto* seller = Shop(m_pRival, 200, 4, 5);
   auto* buyer = Party(m_pPlayer);
   Owner(buyer, 2);
 
@@ -413,10 +403,7 @@ TEST_F(TransferTest, BargainingBonusIsPaidAndShown) {
 
   // The worse seller: the buyer gets the bonus off.
   m_Hud->m_Events.clear();
-  auto* shop = Party<cl_TransferShop>(m_pPlayer, "cl_TransferShop");
-  shop->m_Take = 200;
-  shop->GetInventory(INVENTORY_STD)->AddItems(kGrain, 1, 0.0f);
-  Owner(shop, 2);
+  auto* shop = Shop(m_pPlayer, 200, 1, 2);
   auto* rivalBuyer = Party(m_pRival);
   Owner(rivalBuyer, 5);
   SeedFirstDraw(true);
@@ -452,8 +439,8 @@ TEST_F(TransferTest, CountersBookingsAndGoodsThatVanish) {
   auto* cart = Party<cl_Cart>(m_pPlayer, "cl_Cart");
   auto* cartSeller = Party<cl_Cart>(m_pPlayer, "cl_Cart");
   cartSeller->GetInventory(INVENTORY_STD)->AddItems(kTool, 2, 0.0f);
-  auto* priced = Party<cl_TransferShop>(m_pPlayer, "cl_TransferShop");
-  priced->m_Take = 9;
+  auto* priced = Party<cl_PricedShop>(m_pPlayer, "cl_PricedShop");
+  priced->m_Price = 9;
   priced->GetInventory(INVENTORY_STD)->AddItems(kTool, 1, 0.0f);
   cl_Market::t_Item const tool = *m_pMarket->GetItemInfo(kTool);
   ASSERT_EQ(Run({cart, cart, priced, INVENTORY_STD, INVENTORY_STD, kTool, 1}), TRANSFER_SUCCESS);
@@ -553,6 +540,147 @@ TEST_F(TransferTest, BargainingDiscountOfAHomesOwner) {
   cl_BargainingMarket::CalcBargainingDiscount(trader, trader, m_pPlayer, price, 1);
   EXPECT_EQ(price, 100);
   EXPECT_EQ(sync->GetLastID(), last);
+}
+
+
+// Two game days of trade in a world of two towns with markets, two player dynasties and a
+// computer-run one, their shops, carts and ships: every hour purchases and sales at the markets
+// and between dynasties (some refused: no money, another dynasty's goods, out of reach), with the
+// bargaining draws and the markets' own updates. What each transfer gave enters the sync log.
+struct st_TradeRun {
+  std::vector<unsigned char> syncLog;
+  std::vector<unsigned char> save;
+  int changedID = 0;     // the log entry of the changed purchase
+  int firstDiffers = 0;  // the first entry that differs from the reference log (0: none)
+};
+
+class TransferDeterminismTest : public TransferTest {
+ protected:
+  // `changedHour`: the hour whose first purchase asks for one unit more; -1 for none. The log is
+  // compared with `reference` when one is given.
+  st_TradeRun RunTwoDays(unsigned seed, int changedHour, std::vector<unsigned char> const* reference = nullptr) {
+    st_TradeRun run;
+    cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
+    world->SetRenderable(false);
+    EXPECT_TRUE(world->Init());
+    world->SetRandomSeed(seed);
+    auto make = [&](char const* className) {
+      return yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(world->CreateNewObject(className, nullptr)));
+    };
+    cl_SmartPointer<playcore::cl_SimObject> terrain =
+        yarvo::DynamicCast<playcore::cl_SimObject>(cl_ClassRegistrar::CreateObject("cl_Terrain"));
+    terrain->SetName("Terrain");
+    terrain->SetID(world->GetNextObjectID());
+    world->AddChild(*terrain);
+    std::vector<cl_Market*> markets;
+    std::vector<cl_Settlement*> towns;
+    for (int t = 0; t < 2; ++t) {
+      auto* town = yarvo::DynamicCast<cl_Settlement>(make("cl_Settlement"));
+      kernel::cl_PropertyHolder properties;
+      properties.SetValueString("Name", "Market");
+      auto* market =
+          yarvo::DynamicCast<cl_Market>(static_cast<cl_Root*>(world->CreateNewObject("cl_Market", &properties)));
+      town->AddChild(*market);
+      market->SetSettlement(town);
+      market->GameStart();
+      market->AddGood(kGrain, 40 + 20 * t);
+      market->AddGood(kTool, 30);
+      towns.push_back(town);
+      markets.push_back(market);
+    }
+    struct st_Trader {
+      cl_Dynasty* dynasty;
+      cl_PricedShop* shop;
+      cl_OrvelObject* cart;
+      cl_OrvelObject* ship;
+    };
+    std::vector<st_Trader> traders;
+    for (int d = 0; d < 3; ++d) {
+      auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(make("cl_Dynasty"));
+      dynasty->SetPlayer(d != 2);  // the third is run by the computer
+      dynasty->ChangeMoney(3000.0f + 1000.0f * static_cast<float>(d), "Start", true);
+      cl_Settlement* town = towns[static_cast<size_t>(d % 2)];
+      auto* shop = yarvo::DynamicCast<cl_PricedShop>(make("cl_PricedShop"));
+      dynasty->AddBuilding(*shop);
+      shop->SetSettlement(town);
+      shop->m_Price = 6 + 3 * d;
+      auto* owner = yarvo::DynamicCast<cl_Sim>(make("cl_Sim"));
+      owner->MakeCharacterSystem()->SetSkill(cl_CharacterSystem::kSkillBargaining, 2 + 3 * d);
+      shop->SetOwnerSim(owner);
+      // A member keeps the dynasty alive.
+      dynasty->AddMember(*owner);
+      cl_OrvelObject* cart = make("cl_Cart");
+      cl_OrvelObject* ship = make("cl_Ship");
+      for (cl_OrvelObject* vehicle : {cart, ship}) {
+        vehicle->SetDynasty(dynasty);
+        vehicle->SetSettlement(town);
+      }
+      traders.push_back({dynasty, shop, cart, ship});
+    }
+
+    services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
+    services::cl_SyncLogger::SetGlobalActive(true);
+    sync->Reset();
+    sync->SetActive(true);
+    auto trade = [&](cl_OrvelObject* buyer, cl_OrvelObject* seller, int item, int count, bool checkRange) {
+      int moved = 0, paid = 0;
+      en_TransferResult const result = cl_Market::Transfer(buyer, buyer, seller, INVENTORY_STD, INVENTORY_STD, item,
+                                                           count, false, &moved, &paid, checkRange);
+      sync->AddLog(110, result * 100000 + moved, "trade", paid);
+    };
+    for (int minute = 0; minute < 2 * 24 * 60; ++minute) {
+      world->SetClock(cl_OrvelTime(minute / 1440, (minute / 60) % 24, minute % 60));
+      for (int tick = 0; tick < 16; ++tick) world->TimeCheck(tick);
+      if (minute % 60 != 30) continue;
+      int const hour = minute / 60;
+      // The farmers around the towns deliver.
+      for (cl_Market* market : markets) market->AddGood(kGrain, 6);
+      for (size_t d = 0; d < traders.size(); ++d) {
+        st_Trader const& trader = traders[d];
+        st_Trader const& next = traders[(d + 1) % traders.size()];
+        cl_Market* market = markets[d % 2];
+        int const extra = hour == changedHour && d == 0 ? 1 : 0;
+        if (extra) run.changedID = sync->GetLastID() + 1;
+        trade(trader.cart, market, kGrain, 1 + (hour + static_cast<int>(d)) % 4 + extra, false);
+        if (hour % 6 == static_cast<int>(d)) trade(trader.ship, market, kTool, 1 + hour % 3, false);
+        // The shop takes what the cart brought and sells some to the market; buying from the next
+        // dynasty's shop is refused (another dynasty's goods), and so is a load out of reach.
+        trade(trader.shop, trader.cart, kGrain, 4, false);
+        trade(market, trader.shop, kGrain, 2, false);
+        trade(trader.cart, next.shop, kGrain, 1, false);
+        trade(trader.cart, trader.ship, kTool, 1, true);
+        sync->AddLog(111, static_cast<int>(trader.dynasty->GetMoney()), "trade", static_cast<int>(d));
+      }
+    }
+    services::cl_MemStream bytes;
+    sync->WriteLog(bytes, sync->GetFirstHeldID(), sync->GetLastID() - sync->GetFirstHeldID() + 1);
+    run.syncLog.assign(bytes.GetData(), bytes.GetData() + bytes.GetSize());
+    if (reference) {
+      services::cl_MemStream other(reference->data(), static_cast<int>(reference->size()), false);
+      run.firstDiffers = sync->CompareLog(other);
+    }
+    sync->SetActive(false);
+    sync->Reset();
+    run.save = worldsave::SaveWorld(*world);
+    world->Exit();
+    return run;
+  }
+};
+
+TEST_F(TransferDeterminismTest, TwoWorldsOfOneSeedTradeAlikeAndAChangedPurchaseShowsFromItsHour) {
+  st_TradeRun const first = RunTwoDays(2026, -1);
+  st_TradeRun const second = RunTwoDays(2026, -1);
+  ASSERT_GT(first.syncLog.size(), static_cast<size_t>(48 * 3 * 7 * 16));
+  EXPECT_EQ(first.syncLog, second.syncLog);
+  EXPECT_EQ(first.save, second.save);
+
+  EXPECT_EQ(RunTwoDays(2026, -1, &first.syncLog).firstDiffers, 0);
+
+  // One unit more in hour 20: the logs agree up to that purchase and differ from it on.
+  st_TradeRun const changed = RunTwoDays(2026, 20, &first.syncLog);
+  ASSERT_GT(changed.changedID, 0);
+  EXPECT_EQ(changed.firstDiffers, changed.changedID);
+  EXPECT_NE(changed.save, first.save);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Inventory.h"
+#include "orvelgameobjects/TradeCommands.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -17,5 +18,13 @@ bool cl_Ship::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const
 }
 
 cl_OrvelObject* cl_Ship::WhoMustPayForMe() { return GetDynasty(); }
+
+bool cl_Ship::ProcessCommand(playcore::cl_SimCommand& command) {
+  if (auto* upgrade = yarvo::DynamicCast<cl_SetImpactCommand>(&command)) {
+    ApplyShipUpgrade(*this, *upgrade);
+    return true;
+  }
+  return cl_OrvelObject::ProcessCommand(command);
+}
 
 }  // namespace yarvo::orvelgameobjects

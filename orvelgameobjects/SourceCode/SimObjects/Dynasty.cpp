@@ -1,12 +1,18 @@
 #include "orvelgameobjects/Dynasty.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "kernel/Core.h"
+#include "orvelgameobjects/AILabor.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/Lookups.h"
+#include "orvelgameobjects/ItemInfo.h"
+#include "orvelgameobjects/MovePatternIDs.h"
+#include "orvelgameobjects/OfficeTree.h"
+#include "orvelgameobjects/OrvelResource.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
@@ -16,6 +22,8 @@
 #include "playcore/Command.h"
 #include "playcore/Game.h"
 #include "playcore/GameModule.h"
+#include "playcore/PathFinder.h"
+#include "playcore/PathTerrainTypePreferencePattern.h"
 #include "services/Database.h"
 #include "services/Log.h"
 #include "services/PerfLog.h"
@@ -84,6 +92,19 @@ float DistanceSquared(services::cl_Vector3 const& a, services::cl_Vector3 const&
 }
 
 bool IsDeadOrDying(cl_OrvelObject const& object) { return object.GetState(STATE_DEAD) || object.GetState(STATE_DYING); }
+
+// The planner walks this many units per unit of the outdoor pattern's fourth movement value.
+constexpr float kPlanningSpeedScale = 40.0f;
+// A resource that may still be turned to the item: its distance counts three times, and it is
+// expected to yield this much.
+constexpr float kConversionDistanceFactor = 3.0f;
+constexpr int kConversionYield = 10;
+
+// The office tree of the sim's town; null when it has none.
+cl_OfficeTree* OfficeTreeOf(cl_Sim& sim) {
+  cl_Settlement* settlement = sim.GetSettlement();
+  return settlement ? settlement->GetOfficeTree() : nullptr;
+}
 
 }  // namespace
 
@@ -264,6 +285,7 @@ bool cl_Dynasty::RemoveMember(cl_Sim& sim) {
     sim.SetPartyMember(false);
     for (int next = i; next + 1 < kMaxMembers; ++next) m_spMembers[next] = m_spMembers[next + 1];
     m_spMembers[kMaxMembers - 1] = nullptr;
+    if (cl_OfficeTree* tree = OfficeTreeOf(sim)) tree->RemoveApplicant(sim.GetID());
     for (cl_Building* building : Buildings()) {
       if (building->GetOwnerSimID() == sim.GetID()) FindNewOwner(building);
     }
@@ -374,11 +396,70 @@ cl_Sim* cl_Dynasty::FindIdleWorker(int profession, int maxPriority) {
   kernel::cl_CoreNode* node = GetEmployeeNode();
   for (int i = 0; node && i < node->GetLinkCnt(); ++i) {
     auto* sim = yarvo::DynamicCast<cl_Sim>(node->GetLinkAt(i));
-    // Squads come with the computer players: so far no sim belongs to one.
-    if (!sim || !sim->CanBeControlled(this)) continue;
+    if (!sim || !sim->CanBeControlled(this) || sim->SquadGet()) continue;
     if (profession != 0 && sim->GetProfession() != profession) continue;
     if (sim->GetState(STATE_IDLE)) return sim;
     if (maxPriority > 0 && sim->GetMeasurePriority() <= maxPriority) return sim;
+  }
+  return nullptr;
+}
+
+cl_OrvelResource* cl_Dynasty::ResourceFind(services::cl_Vector3 const& position, int item, bool convertible,
+                                           int& count) {
+  count = 0;
+  t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(item);
+  auto* finder = m_pWorld ? yarvo::DynamicCast<playcore::cl_PathFinder>(m_pWorld->GetPathFinder()) : nullptr;
+  playcore::cl_PathTerrainTypePreferencePattern* pattern =
+      finder ? finder->GetPrefPattern(GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR)) : nullptr;
+  if (!info || !pattern) return nullptr;
+  float const speed =
+      pattern->GetMoveValue(playcore::cl_PathTerrainTypePreferencePattern::EN_REACH_PRECISION) * kPlanningSpeedScale;
+  cl_OrvelWorld::t_OrvelObjectList* resources =
+      m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_OrvelResource::m_cs));
+  cl_OrvelResource* best = nullptr;
+  float bestScore = 0.0f;
+  for (size_t i = 0; resources && i < resources->size(); ++i) {
+    auto* resource = static_cast<cl_OrvelResource*>((*resources)[i]);
+    cl_Dynasty* owner = resource->GetDynasty();
+    if (resource->NeedOwnership() && owner && owner != this && !resource->IsBuyable()) continue;
+    bool const conversion = resource->GetItemID() != item;
+    if (conversion && (!convertible || resource->GetItemID() != -1 || !resource->CanBeChanged() ||
+                       resource->FindType(item) == -1)) {
+      continue;
+    }
+    float const distance = resource->GetDistanceTo(position);
+    float score = distance * kConversionDistanceFactor;
+    int expected = kConversionYield;
+    if (!conversion) {
+      float const hours = distance / speed + info->buildtime;
+      expected = MoneyToInt(resource->GetGrowRate() * hours + static_cast<float>(resource->GetItemCount()));
+      if (expected < info->buildcount) {
+        // Nothing to expect is no yield at any distance: a later resource with a yield wins.
+        score = expected > 0 ? static_cast<float>(info->buildcount) * distance / static_cast<float>(expected)
+                             : std::numeric_limits<float>::infinity();
+      } else {
+        score = distance;
+      }
+    }
+    if (best && (expected < 1 || !(score < bestScore))) continue;
+    best = resource;
+    bestScore = score;
+    count = expected;
+  }
+  return best;
+}
+
+cl_AISquad* cl_Dynasty::GetSquad(cl_Sim* sim) {
+  auto needs = [sim](cl_OrvelObject* holder) -> cl_AISquad* {
+    cl_AISquad* squad = holder ? holder->SquadGet() : nullptr;
+    return squad && squad->IsNeeded(sim) >= 0 ? squad : nullptr;
+  };
+  for (cl_SmartPointer<cl_Sim> const& member : m_spMembers) {
+    if (cl_AISquad* squad = needs(member)) return squad;
+  }
+  kernel::cl_CoreNode* node = GetEmployeeNode();
+  for (int i = 0; node && i < node->GetLinkCnt(); ++i) {
+    if (cl_AISquad* squad = needs(yarvo::DynamicCast<cl_OrvelObject>(node->GetLinkAt(i)))) return squad;
   }
   return nullptr;
 }
@@ -395,8 +476,10 @@ void cl_Dynasty::RemoveBuilding(cl_Building& building) {
   if (kernel::cl_CoreNode* node = GetBuildingNode()) node->RemoveLink(building);
   building.SetDynasty(nullptr);
   if (!m_bShadow || m_bDead || GetBuildingCount(EN_BUILDINGCLASS_WORKSHOP, -1, nullptr) > 0) return;
-  // Offices come with the politics: so far no member holds one.
-  SetDead();
+  // A shadow dynasty stays while a member serves in an office.
+  bool const inOffice = std::any_of(m_spMembers.begin(), m_spMembers.end(),
+                                    [](cl_SmartPointer<cl_Sim> const& member) { return member && member->HasOffice(); });
+  if (!inOffice) SetDead();
 }
 
 int cl_Dynasty::GetBuildingCount(int cls, int type, cl_Settlement* settlement) {
@@ -595,6 +678,21 @@ void cl_Dynasty::GetNobilityTitleLabel(kernel::cl_String& out, int title, int ge
   out.Format(128, kTitleLabel, title == -1 ? -1 : title * 2 - 2 + gender);
 }
 
+int cl_Dynasty::GetOfficePrivilege(en_OfficePrivilege privilege) {
+  int best = cl_OfficeTree::GetMinOfficePrivilege(privilege);
+  for (cl_SmartPointer<cl_Sim> const& member : m_spMembers) {
+    if (!member || !member->HasOffice()) continue;
+    cl_OfficeTree* tree = OfficeTreeOf(*member);
+    if (!tree) continue;
+    int settlementID = -1;
+    int level = -1;
+    int index = -1;
+    member->GetOffice(settlementID, level, index);
+    best = std::max(best, tree->GetOfficePrivilege(static_cast<unsigned>(level), static_cast<unsigned>(index), privilege));
+  }
+  return best;
+}
+
 bool cl_Dynasty::CanCharge(cl_Sim* sim) {
   return sim && m_spMemory && m_spMemory->CountUnusedEvidencesAgainst(sim->GetID()) > 0;
 }
@@ -609,8 +707,14 @@ bool cl_Dynasty::CheckForDeath() {
     m_iDeathCountdown = -1;
     return false;
   }
-  // Without a home the members would give up their offices here; offices come with the
-  // politics, so far nobody holds one.
+  if (homes == 0) {
+    // Homeless members can hold no office in a town, nor apply for one.
+    for (cl_SmartPointer<cl_Sim> const& member : m_spMembers) {
+      if (!member || !member->HasOffice()) continue;
+      member->SetOffice(nullptr, true);
+      if (cl_OfficeTree* tree = OfficeTreeOf(*member)) tree->RemoveApplicant(member->GetID());
+    }
+  }
   if (m_iDeathCountdown >= 0) return --m_iDeathCountdown < 1;
   m_iDeathCountdown = kDeathCountdown;
   return false;
@@ -699,9 +803,13 @@ void cl_Dynasty::Ping5Minutes() {
                DistanceSquared(farm->GetPosition(), resource->GetPosition()) < kFarmDistanceSquared;
       });
       // The resource's own type goes back to none with the resources.
-      if (!farmNear) resource->Sell(BM_NORMAL, nullptr);
+      if (farmNear) continue;
+      resource->Sell(BM_NORMAL, nullptr);
+      // Its next owner chooses what grows there.
+      if (auto* grown = yarvo::DynamicCast<cl_OrvelResource>(resource)) grown->SetType(-1);
     }
   }
+  if (cl_AILabor* labor = m_pWorld ? m_pWorld->GetAILabor() : nullptr) labor->CheckProduction(this);
 }
 
 void cl_Dynasty::PingHour() {
@@ -715,7 +823,5 @@ void cl_Dynasty::PingHour() {
   DecayFavors(m_pWorld->GetTime().Hour());
   CalcDiplomacy();
 }
-
-bool cl_Dynasty::ProcessCommand(playcore::cl_SimCommand& /*command*/) { return true; }
 
 }  // namespace yarvo::orvelgameobjects

@@ -93,6 +93,8 @@ bool t_DiplomaticInfo::Save(kernel::cl_SerializeStream& stream) {
 }
 
 bool t_DiplomaticInfo::Load(kernel::cl_SerializeStream& stream) {
+  // The version, favour, state and offer: a record that ends among them is damaged.
+  if (stream.BytesLeft() < 4 * 4) return false;
   int32_t version = 0;
   int32_t newFavor = 0;
   int32_t newState = 0;

@@ -56,15 +56,15 @@ bool ReadCount(kernel::cl_SerializeStream& stream, int entryBytes, unsigned& cou
          static_cast<long long>(count) * entryBytes <= stream.BytesLeft();
 }
 
-// A plain count followed by that many entries of `entryBytes`, read and dropped.
-bool SkipList(kernel::cl_SerializeStream& stream, int entryBytes) {
+// A plain count followed by that many four-byte entries, read and dropped.
+bool SkipList(kernel::cl_SerializeStream& stream) {
   if (stream.BytesLeft() < 4) return false;
   int32_t count = 0;
   stream >> count;
-  if (count < 0 || static_cast<long long>(count) * entryBytes > stream.BytesLeft()) return false;
+  if (count < 0 || static_cast<long long>(count) * 4 > stream.BytesLeft()) return false;
   for (int32_t i = 0; i < count; ++i) {
     unsigned char dropped[4];
-    stream.ReadBuffer(dropped, entryBytes);
+    stream.ReadBuffer(dropped, 4);
   }
   return true;
 }
@@ -165,7 +165,7 @@ bool cl_Dynasty::Load(kernel::cl_SerializeStream& stream) {
   if (!strategyMain.Load(stream) || !strategyCurrent.Load(stream) || !ai.Load(stream)) return false;
 
   // Before class version 17 a list that nothing reads any more stood here.
-  if (v < 17 && !SkipList(stream, 4)) return false;
+  if (v < 17 && !SkipList(stream)) return false;
 
   t_Diplomacy diplomacy;
   unsigned count = 0;
@@ -212,7 +212,7 @@ bool cl_Dynasty::Load(kernel::cl_SerializeStream& stream) {
   // The pending title came with class version 9.
   if (v >= 9) stream >> r.pending;
   // Versions 2 to 6 kept a list of raw values after the titles.
-  if (v >= 2 && v < 7 && !SkipList(stream, 4)) return false;
+  if (v >= 2 && v < 7 && !SkipList(stream)) return false;
 
   int familyLinks = 0;
   t_Capital capital = m_Capital, capitalLast = m_CapitalLastRound, capitalThis = m_CapitalThisRound;

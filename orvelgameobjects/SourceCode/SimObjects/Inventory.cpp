@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "HeldInt.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -19,17 +20,6 @@ namespace {
 
 // Passes of TakeAllItemsByValue when the caller sets no bound.
 constexpr int kUnboundedPasses = 99999999;
-
-int ClampToInt(long long value) {
-  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
-// A worth or a slot size cut toward zero, held at the int range.
-int CutToInt(double value) {
-  if (!(value > static_cast<double>(INT_MIN))) return value < 0.0 ? INT_MIN : 0;
-  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
-  return static_cast<int>(value);
-}
 
 }  // namespace
 
@@ -104,7 +94,7 @@ cl_InvItem const* cl_Inventory::GetSlot(int index) const {
 }
 
 int cl_Inventory::GetSlotCnt() const {
-  return m_Slots.empty() ? 0 : ClampToInt(static_cast<long long>(m_Slots.rbegin()->first) + 1);
+  return m_Slots.empty() ? 0 : HoldToInt(static_cast<long long>(m_Slots.rbegin()->first) + 1);
 }
 
 int cl_Inventory::GetFreeSlots() const {
@@ -112,7 +102,7 @@ int cl_Inventory::GetFreeSlots() const {
   for (auto const& [index, record] : m_Slots) {
     if (!record || (record->m_Count == 0 && !record->m_Locked)) ++free;
   }
-  return ClampToInt(free);
+  return HoldToInt(free);
 }
 
 int cl_Inventory::GetSlotSize(int item) const {
@@ -132,7 +122,7 @@ int cl_Inventory::GetSlotSize(int item) const {
 }
 
 int cl_Inventory::GetMaxItems(int item) const {
-  return ClampToInt(static_cast<long long>(m_MaxSlotCnt) * GetSlotSize(item));
+  return HoldToInt(static_cast<long long>(m_MaxSlotCnt) * GetSlotSize(item));
 }
 
 bool cl_Inventory::IsValidItem(int item) const {
@@ -169,7 +159,7 @@ int cl_Inventory::GetItemCnt(int item, int* slots, int* emptySlots) const {
       });
   if (slots) *slots = holding;
   if (emptySlots) *emptySlots = empty;
-  return ClampToInt(count);
+  return HoldToInt(count);
 }
 
 int cl_Inventory::GetFullItemCnt() const {
@@ -177,7 +167,7 @@ int cl_Inventory::GetFullItemCnt() const {
   for (auto const& [index, record] : m_Slots) {
     if (record) count += record->m_Count;
   }
-  return ClampToInt(count);
+  return HoldToInt(count);
 }
 
 float cl_Inventory::GetQuote() const {
@@ -197,8 +187,8 @@ int cl_Inventory::MaxAddItem(int item) const {
   int empty = 0;
   int const count = GetItemCnt(item, &holding, &empty);
   int const size = GetSlotSize(item);
-  if (size <= 0) return ClampToInt(-static_cast<long long>(count));
-  return ClampToInt((static_cast<long long>(holding) + empty) * size - count);
+  if (size <= 0) return HoldToInt(-static_cast<long long>(count));
+  return HoldToInt((static_cast<long long>(holding) + empty) * size - count);
 }
 
 bool cl_Inventory::CheckRemoveItems(int item, int count) const {
@@ -379,7 +369,7 @@ void cl_Inventory::RestockInventory() {
     std::unique_ptr<cl_InvItem>& record = it->second;
     if (!record) continue;
     int32_t& total = totals[record->m_ItemID];
-    total = ClampToInt(static_cast<long long>(total) + record->m_Count);
+    total = HoldToInt(static_cast<long long>(total) + record->m_Count);
     record->m_Count = 0;
     record->m_Quality = 0.0f;
     if (m_bRemoveEmptySlots && !record->m_Locked) record.reset();
@@ -438,7 +428,7 @@ int cl_Inventory::TakeAllItemsByValue(cl_Inventory* source, int maxPasses, bool 
   int added = 0;
   for (int pass = 0; pass < maxPasses; ++pass) {
     int const item = source->GetMostValuableItemID();
-    if (item == -1) return added > 0 ? ClampToInt(total) : 0;
+    if (item == -1) return added > 0 ? HoldToInt(total) : 0;
     added = AddItems(item, source->GetItemCnt(item), 0.0f);
     if (pass == 0 && added == 0) return -1;
     total += CutToInt(static_cast<double>(GetValueByItemID(item)));
@@ -448,7 +438,7 @@ int cl_Inventory::TakeAllItemsByValue(cl_Inventory* source, int maxPasses, bool 
     }
     if (added == 0) break;
   }
-  return ClampToInt(total);
+  return HoldToInt(total);
 }
 
 int cl_Inventory::GetAccessPriceTake(int item, int count, cl_OrvelObject* actor) const {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "HeldInt.h"
 #include "KindOfName.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Building.h"
@@ -38,19 +39,6 @@ constexpr int kHarbourType = 13;
 constexpr float kStandReachSquared = 640000.0f;
 constexpr int kWorldVersionWithRecords = 23;
 constexpr int kSpecialDemandItem = 61;
-
-// The float cut toward zero, held at the int limits: a huge price or fill stays the largest
-// whole number instead of wrapping to a negative one.
-int Cut(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-int Saturate(long long value) {
-  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
 
 float Sum(std::vector<cl_Market::t_HistoryEntry> const& history, bool in) {
   std::size_t const first = history.size() > cl_Market::kDayOfUpdates ? history.size() - cl_Market::kDayOfUpdates : 0;
@@ -207,7 +195,7 @@ void cl_Market::SetDefaultDemand(int item, int demand) {
 
 int cl_Market::GetDefaultDemand(int item) const {
   t_Item const* record = GetItemInfo(item);
-  return record ? Cut(record->defaultDemand) : 0;
+  return record ? CutToInt(record->defaultDemand) : 0;
 }
 
 float cl_Market::GetGroundingValue(t_Item const& record) {
@@ -256,7 +244,7 @@ float cl_Market::GetInOut(t_Item const& record, float& in, float& out) {
 int cl_Market::GetEstimatedDelivery(int item) const {
   t_Item const* record = GetItemInfo(item);
   if (!record) return 0;
-  return Cut(Sum(record->history, true) + MissingDay(*record));
+  return CutToInt(Sum(record->history, true) + MissingDay(*record));
 }
 
 int cl_Market::CityLevel() const {
@@ -291,10 +279,10 @@ float cl_Market::GetNeedCapacity(int item) const {
 
 int cl_Market::GetPriceIn(int item, t_Item const& record, int count) const {
   if (record.labourBase == 0.0f && record.material == 0.0f) {
-    return Saturate(static_cast<long long>(Cut(record.basePrice)) * count);
+    return HoldToInt(static_cast<long long>(CutToInt(record.basePrice)) * count);
   }
   float const stock = static_cast<float>(GetItemCount(item));
-  float const nominal = static_cast<float>(Cut(CalcNominalStock(item, record)));
+  float const nominal = static_cast<float>(CutToInt(CalcNominalStock(item, record)));
   float const grounding = GetGroundingValue(record);
   bool const out = count < 0;
   long long const units = out ? -static_cast<long long>(count) : count;
@@ -303,7 +291,7 @@ int cl_Market::GetPriceIn(int item, t_Item const& record, int count) const {
     float const meets = out ? stock + grounding - static_cast<float>(i) : stock + grounding + static_cast<float>(i);
     float const ratio = (nominal + grounding) / meets;
     float const r = std::clamp((ratio - 1.0f) * 0.5f, -1.0f, 1.0f);
-    int const unit = std::max(1, Cut((r + 1.0f) * record.labourBase + record.material));
+    int const unit = std::max(1, CutToInt((r + 1.0f) * record.labourBase + record.material));
     if (!out && r <= -1.0f) {
       // Coming in, the stock only grows: every later unit costs the material floor too.
       sum += static_cast<long long>(unit) * (units - i);
@@ -311,7 +299,7 @@ int cl_Market::GetPriceIn(int item, t_Item const& record, int count) const {
     }
     sum += unit;
   }
-  return Saturate(sum);
+  return HoldToInt(sum);
 }
 
 int cl_Market::TurnoverTax() const {
@@ -325,25 +313,25 @@ int cl_Market::GetPriceExact(int item, int count, bool sell) const {
   int const tax = TurnoverTax();
   t_Item const* record = GetItemInfo(item);
   if (!record) return -1;
-  if (record->notTraded == 1) return Saturate(static_cast<long long>(Cut(record->basePrice * 0.5f)) * count);
+  if (record->notTraded == 1) return HoldToInt(static_cast<long long>(CutToInt(record->basePrice * 0.5f)) * count);
   long long result = 0;
   if (sell) {
     result = GetPriceIn(item, *record, count);
   } else {
-    long long const plain = static_cast<long long>(Cut(record->price)) * count;
-    long long const marginal = Cut(1.15 * static_cast<double>(GetPriceIn(item, *record, -count)) + 0.5);
+    long long const plain = static_cast<long long>(CutToInt(record->price)) * count;
+    long long const marginal = CutToInt(1.15 * static_cast<double>(GetPriceIn(item, *record, -count)) + 0.5);
     result = std::max(plain, marginal);
   }
   if (result == 0) {
     t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(item);
     if (!info) return 0;
-    if (info->notTraded == 1) return Saturate(static_cast<long long>(Cut(info->price * 0.5f)) * count);
-    result = static_cast<long long>(Cut(info->price)) * count;
+    if (info->notTraded == 1) return HoldToInt(static_cast<long long>(CutToInt(info->price * 0.5f)) * count);
+    result = static_cast<long long>(CutToInt(info->price)) * count;
   }
-  result = Saturate(result);
+  result = HoldToInt(result);
   if (tax == 0) return static_cast<int>(result);
-  long long const share = Cut(static_cast<double>(result * tax) * 0.01);
-  return Saturate(sell ? result - share : result + share);
+  long long const share = CutToInt(static_cast<double>(result * tax) * 0.01);
+  return HoldToInt(sell ? result - share : result + share);
 }
 
 namespace {
@@ -365,7 +353,7 @@ int cl_Market::TradePrice(int item, int count, bool sell) const {
   if (IsFrozen(*this, item)) return -1;
   if (cl_Settlement const* settlement = GetSettlement()) {
     float const fixed = sell ? settlement->GetFixedPriceIn(item) : settlement->GetFixedPriceOut(item);
-    if (fixed != -1.0f) return Saturate(static_cast<long long>(Cut(fixed)) * count);
+    if (fixed != -1.0f) return HoldToInt(static_cast<long long>(CutToInt(fixed)) * count);
   }
   return GetPriceExact(item, count, sell);
 }
@@ -383,7 +371,7 @@ void cl_Market::CalcPrices(int minutes) {
   for (auto& [item, record] : m_Items) {
     if (record.notTraded) continue;
     if (record.dynamic) {
-      record.dynamicMinutes = Saturate(static_cast<long long>(record.dynamicMinutes) - minutes);
+      record.dynamicMinutes = HoldToInt(static_cast<long long>(record.dynamicMinutes) - minutes);
       if (record.dynamicMinutes < 0) {
         record.dynamicMinutes = 0;
         record.dynamic = false;
@@ -394,7 +382,7 @@ void cl_Market::CalcPrices(int minutes) {
     // Stock far above nominal spoils a unit at a time, the more likely the further above.
     float const limit = 1.3f * std::max(5.0f, record.nominalStock);
     if (record.stock > limit && m_pWorld) {
-      int const chance = Cut((record.stock - limit) / record.stock * 100.0f);
+      int const chance = CutToInt((record.stock - limit) / record.stock * 100.0f);
       if (m_pWorld->WorldRand(100, kSyncFile, kSyncLineSpoil) < chance) {
         float quality = 0.0f;
         record.stock -= static_cast<float>(stock->RemoveItems(item, 1, quality));
@@ -480,11 +468,11 @@ void cl_Market::UpdateNeeds() {
       if (upper > 0) {
         int const share = lower + m_pWorld->WorldRand(upper - lower, kSyncFile, kSyncLineFill);
         long long const add =
-            static_cast<long long>(Cut(static_cast<float>(share) * amount * 0.01f)) - stock->GetItemCnt(item);
-        if (add > 0) stock->AddItems(item, Saturate(add), 0.0f);
+            static_cast<long long>(CutToInt(static_cast<float>(share) * amount * 0.01f)) - stock->GetItemCnt(item);
+        if (add > 0) stock->AddItems(item, HoldToInt(add), 0.0f);
       }
     }
-    record->defaultDemand = static_cast<float>(Cut(amount + 0.5f));
+    record->defaultDemand = static_cast<float>(CutToInt(amount + 0.5f));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "HeldInt.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Inventory.h"
@@ -26,15 +27,6 @@ constexpr unsigned kSyncLineBargainingCheck = 1242;
 constexpr uint32_t kImpactBargainingChance = 46;
 constexpr int kOverheadMoney = 3;
 
-int CutToInt(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-int Saturate(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
-
 // A ship's trade is booked apart from the land's; a subclass of the ship is not a ship here.
 bool IsShip(cl_OrvelObject const* party) { return party && party->GetCreateStruct() == &cl_Ship::m_cs; }
 
@@ -51,8 +43,9 @@ int BargainingSkill(cl_Sim* owner) {
 }
 
 // The amount shown above a party: what it paid (the buyer) or received, and the bonus in it.
+// Only the player sees amounts, so no text is made for anyone else's party.
 void ShowAmount(cl_OrvelObject* party, bool buyer, int total, int bonus) {
-  if (!party) return;
+  if (!party || !cl_OrvelWorld::IsPlayerMessage(party, nullptr)) return;
   char const* label = nullptr;
   if (bonus == 0) {
     label = buyer ? "@L-%1t" : "@L%1t";
@@ -62,9 +55,8 @@ void ShowAmount(cl_OrvelObject* party, bool buyer, int total, int bonus) {
     label = buyer ? "@L-%1t(+%2n)" : "@L%1t(-%2n)";
   }
   long long const shown = bonus < 0 ? -static_cast<long long>(bonus) : bonus;
-  services::cl_Variant const none{};
-  cl_OrvelWorld::ShowOverheadSymbol(nullptr, party, kOverheadMoney, label, false, true, false, total,
-                                    Saturate(shown), none, none, none);
+  cl_OrvelWorld::t_Arguments arguments{total, HoldToInt(shown)};
+  cl_OrvelWorld::ShowOverheadSymbol(nullptr, party, kOverheadMoney, label, false, true, false, arguments);
 }
 
 }  // namespace
@@ -115,7 +107,7 @@ en_TransferResult cl_Market::Transfer(cl_OrvelObject* actor, cl_OrvelObject* buy
   if (diff < 0) {
     chance = 10;
   } else if (diff > 0) {
-    chance = Saturate(10LL + CutToInt(sellerOwner->GetImpact(kImpactBargainingChance)));
+    chance = HoldToInt(10LL + CutToInt(sellerOwner->GetImpact(kImpactBargainingChance)));
   }
 
   // A party without the named inventory could neither give nor take the goods it would be
@@ -185,9 +177,9 @@ en_TransferResult cl_Market::Transfer(cl_OrvelObject* actor, cl_OrvelObject* buy
   if (price > 0) {
     int bonus = 0;
     if (chance > 0 && world && world->WorldRand(100, kSyncFile, kSyncLineBargainingBonus) < chance) {
-      bonus = Saturate(static_cast<long long>(price) * diff / 100);
+      bonus = HoldToInt(static_cast<long long>(price) * diff / 100);
     }
-    int const total = Saturate(static_cast<long long>(price) + bonus);
+    int const total = HoldToInt(static_cast<long long>(price) + bonus);
     if (buyer) {
       if (static_cast<double>(total) > money) return TRANSFER_ERROR_NOT_ENOUGH_MONEY;
       char const* category = IsShip(buyer) ? "WaresSeaBought" : "WaresBought";
@@ -256,7 +248,7 @@ void cl_Market::CalcBargainingDiscount(cl_OrvelObject* seller, cl_OrvelObject* b
   if (!character || !world) return;
   int const draw = world->WorldRand(11, kSyncFile, kSyncLineBargainingCheck);
   if (!character->CheckSkill(cl_CharacterSystem::kSkillBargaining, -draw)) return;
-  price = Saturate(newPrice);
+  price = HoldToInt(newPrice);
   cl_Dynasty* local = world->GetLocalPlayerDynasty();
   if (dynasty && local && static_cast<cl_OrvelObject*>(local) == dynasty) {
     services::cl_Variant const none{};

@@ -1,7 +1,9 @@
 #include "orvelgameobjects/OfficeTree.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
@@ -38,6 +40,41 @@ cl_Office::~cl_Office() = default;
 bool cl_Office::SetHolder(cl_Sim* sim) {
   m_iHolderID = sim ? sim->GetID() : 0;
   return true;
+}
+
+int cl_Office::GetApplicant(int index) const {
+  return index >= 0 && index < GetApplicantCnt() ? m_Applicants[static_cast<size_t>(index)] : 0;
+}
+
+bool cl_Office::AddApplicant(int simID) {
+  // The last entry fills a gap and is looked at in its turn.
+  for (size_t i = 0; i < m_Applicants.size();) {
+    int32_t const applicant = m_Applicants[i];
+    if (applicant == simID) return false;
+    cl_OrvelObject* sim = m_pWorld ? yarvo::DynamicCast<cl_OrvelObject>(m_pWorld->GetObjectByID(applicant)) : nullptr;
+    if (sim && !sim->GetState(STATE_DEAD)) {
+      ++i;
+      continue;
+    }
+    m_Applicants[i] = m_Applicants.back();
+    m_Applicants.pop_back();
+  }
+  if (GetApplicantCnt() >= kMaxApplicants) return false;
+  if (m_Applicants.empty() && m_iHolderID > 0) m_Applicants.push_back(m_iHolderID);
+  m_Applicants.push_back(simID);
+  return true;
+}
+
+void cl_Office::RemoveApplicant(int simID) {
+  for (size_t i = 0; i < m_Applicants.size();) {
+    if (m_Applicants[i] != simID) {
+      ++i;
+      continue;
+    }
+    m_Applicants[i] = m_Applicants.back();
+    m_Applicants.pop_back();
+  }
+  if (m_Applicants.size() == 1 && m_Applicants.front() == m_iHolderID) m_Applicants.clear();
 }
 
 // ---- office tree
@@ -107,6 +144,39 @@ cl_Office* cl_OfficeTree::GetOfficeByOfficeType(int type) {
     }
   }
   return nullptr;
+}
+
+void cl_OfficeTree::RemoveApplicant(int simID) {
+  if (simID == 0) return;
+  for (unsigned level = 0; level <= m_uMaxOfficeLevel; ++level) {
+    cl_OfficeLevel* officeLevel = GetOfficeLevel(level);
+    for (unsigned index = 0; officeLevel && index < officeLevel->GetOfficeCnt(); ++index) {
+      if (cl_Office* office = officeLevel->GetOffice(index)) office->RemoveApplicant(simID);
+    }
+  }
+}
+
+int cl_OfficeTree::GetMinOfficePrivilege(en_OfficePrivilege privilege) {
+  switch (privilege) {
+    case EN_OFFICE_PRIVILEGE_KIND1:
+      return 1;
+    case EN_OFFICE_PRIVILEGE_KIND2:
+      return 100;
+    default:
+      return 0;
+  }
+}
+
+int cl_OfficeTree::GetOfficePrivilege(unsigned level, unsigned /*index*/, en_OfficePrivilege privilege) const {
+  int const rank = static_cast<int>(m_uMaxOfficeLevel) - static_cast<int>(level);
+  switch (privilege) {
+    case EN_OFFICE_PRIVILEGE_KIND1:
+      return std::max(rank + 1, 1);
+    case EN_OFFICE_PRIVILEGE_KIND2:
+      return std::max(rank + 2, 1);
+    default:
+      return -1;
+  }
 }
 
 }  // namespace yarvo::orvelgameobjects

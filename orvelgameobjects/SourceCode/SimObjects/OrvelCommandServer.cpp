@@ -1,12 +1,17 @@
 #include "orvelgameobjects/OrvelCommandServer.h"
 
+#include <cmath>
+
 #include "kernel/Ascii.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyCommand.h"
 #include "orvelgameobjects/GameCommand.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "playcore/SimCommand.h"
 #include "playcore/SimulationController.h"
+#include "orvelgameobjects/TradeCommands.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -21,6 +26,37 @@ int OwnerOf(cl_OrvelWorld& world, int id) {
   if (yarvo::DynamicCast<cl_Dynasty>(object)) return id;
   if (auto* owned = yarvo::DynamicCast<cl_OrvelObject>(object)) return owned->GetDynastyId();
   return -1;
+}
+
+// Whether the object exists as a game object and holds an inventory of the type.
+bool HoldsInventory(cl_OrvelWorld& world, int id, en_InventoryType type) {
+  auto* object = yarvo::DynamicCast<cl_OrvelObject>(world.GetObjectByID(id));
+  return object && object->GetInventory(type);
+}
+
+// The economy's commands ask more than that nobody else's objects are touched: what a dynasty
+// does itself (its own commands, its trades) only the dynasty's player may order, and what
+// works on an object (production, removal, upgrades) only the player whose dynasty owns it.
+// `playing` is the player's dynasty, -1 for none.
+bool MayIssue(cl_OrvelWorld& world, int playing, playcore::cl_SimCommand const& command) {
+  int const target = command.GetTarget();
+  if (dynamic_cast<cl_DynastyCommand const*>(&command)) return playing > 0 && target == playing;
+  if (auto const* trade = dynamic_cast<cl_SimTradeCommand const*>(&command)) {
+    return playing > 0 && target == playing && trade->GetItemCnt() >= 0 &&
+           HoldsInventory(world, trade->GetSourceID(), trade->GetSourceInventoryType()) &&
+           HoldsInventory(world, trade->GetDestID(), trade->GetDestInventoryType());
+  }
+  bool const ownTarget = playing > 0 && OwnerOf(world, target) == playing;
+  if (dynamic_cast<cl_SimProductionCommand const*>(&command) ||
+      dynamic_cast<cl_SimInventoryRemoveItemCommand const*>(&command)) {
+    return ownTarget;
+  }
+  if (auto const* upgrade = dynamic_cast<cl_SetImpactCommand const*>(&command)) {
+    // A negative price would pay the buyer; an endless or undefined one would spoil the money.
+    auto const sound = [](float value) { return std::isfinite(value) && value >= 0.0f; };
+    return ownTarget && sound(upgrade->GetPrice()) && sound(upgrade->GetValue());
+  }
+  return true;
 }
 
 }  // namespace
@@ -40,7 +76,7 @@ bool cl_OrvelCommandServer::MayPlayerActFor(cl_OrvelWorld& world, int playerID, 
       command.GetValueInt("ID", deleted) && !allowed(OwnerOf(world, deleted))) {
     return false;
   }
-  return true;
+  return MayIssue(world, playing, command);
 }
 
 bool cl_OrvelCommandServer::MayActFor(st_ClientInfo const& client, playcore::cl_SimCommand const& command) {

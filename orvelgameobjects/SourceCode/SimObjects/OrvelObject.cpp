@@ -493,4 +493,13 @@ void cl_OrvelObject::RemoveScriptCallback(cl_ScriptCallEvent* event) {
   }
 }
 
+// ---- squads ----
+
+void cl_OrvelObject::SquadSet(cl_AISquad* squad) {
+  if (squad == m_spSquad) return;
+  cl_SmartPointer<cl_AISquad> const old = m_spSquad;
+  m_spSquad = squad;
+  if (old) old->RemoveMember(*this);
+}
+
 }  // namespace yarvo::orvelgameobjects

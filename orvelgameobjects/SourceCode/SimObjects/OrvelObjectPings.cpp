@@ -10,10 +10,12 @@
 #include "kernel/FileName.h"
 #include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/FightCtrl.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
+#include "orvelgameobjects/TradeCommands.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/Lookup.h"
 #include "playcore/Measure.h"
@@ -203,6 +205,12 @@ bool cl_OrvelObject::ProcessCommand(playcore::cl_SimCommand& command) {
     if (move->GetFlags() & 2) measure->SetDataFloat("_MEMBER_CNT", 2.0f);
     return StartMeasure(*measure, destination, m_iDynastyID, playcore::EN_MEASURE_DRIVER_GUI, nullptr, false);
   }
+  if (auto* removal = yarvo::DynamicCast<cl_SimInventoryRemoveItemCommand>(static_cast<cl_Root*>(&command))) {
+    if (cl_Inventory* inventory = GetInventory(removal->GetInventoryType())) {
+      float quality = 0.0f;
+      inventory->RemoveItems(removal->GetItemID(), removal->GetItemCnt(), quality);
+    }
+  }
   return playcore::cl_MeasureSimObject::ProcessCommand(command);
 }
 
@@ -262,7 +270,9 @@ bool cl_OrvelObject::BattleAbort() {
 // ---- scripts ----
 
 playcore::cl_ScriptRunContext* cl_OrvelObject::GetScriptContext() {
-  if (!m_spScriptContext) {
+  // The context holds its holder weakly: one that came back from a savegame without it is made
+  // afresh, or the aliases a script sets would have nowhere to go.
+  if (!m_spScriptContext || !m_spScriptContext->GetDataHolder()) {
     m_spAliasDataHolder = new playcore::cl_AliasDataHolder();
     m_spScriptContext = new playcore::cl_ScriptRunContext(this, m_spAliasDataHolder, nullptr);
   }

@@ -433,7 +433,8 @@ bool cl_OrvelObject::LinkObjects(kernel::cl_SerializeStream& stream) {
         m_spFightCtrl = ::yarvo::DynamicCast<cl_FightCtrl>(object);
         break;
       case en_LoadedLink::PROJECTILE:
-        m_Projectiles.emplace_back(::yarvo::DynamicCast<i_Projectile>(object));
+        // Every entry is a projectile in flight: a link to anything else leaves none.
+        if (auto* projectile = ::yarvo::DynamicCast<i_Projectile>(object)) m_Projectiles.emplace_back(projectile);
         break;
       case en_LoadedLink::SERVANT_DYNASTY:
         m_pServantDynasty = ::yarvo::DynamicCast<cl_Dynasty>(object);

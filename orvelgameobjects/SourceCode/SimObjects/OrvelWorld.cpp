@@ -9,6 +9,7 @@
 #include "drawcore/World3D.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/AILabor.h"
 #include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/OrvelObject.h"
@@ -79,7 +80,9 @@ cl_SmartPointer<kernel::cl_CoreNode> MakeByName(char const* className) {
 // A sim object of a class that later parts of the game bring, made in `world`; null, with one
 // log line, while this build has no such class.
 playcore::cl_SimObject* CreateByName(cl_OrvelWorld& world, char const* className, kernel::cl_PropertyHolder* properties) {
-  if (!cl_ClassRegistrar::FindCreateStruct(className)) {
+  // A class known by name alone (no maker) is as absent as an unknown one.
+  st_ObjectCreateStruct const* cs = cl_ClassRegistrar::FindCreateStruct(className);
+  if (!cs || !cs->m_CreateFunc) {
     Log().LogInfo("@subsystem cl_OrvelWorld: no %s in this build; the world goes on without it", className);
     return nullptr;
   }
@@ -296,6 +299,10 @@ bool cl_OrvelWorld::SaveUserConfig() {
 
 void cl_OrvelWorld::SetOutdoorScrollBoundaries(services::cl_Vector3 const corners[4]) {
   for (int i = 0; i < 4; ++i) m_OutdoorScrollBoundaries[i] = corners[i];
+}
+
+cl_AILabor* cl_OrvelWorld::GetAILabor() const {
+  return m_spAI ? yarvo::DynamicCast<cl_AILabor>(m_spAI->FindChild("AILabor")) : nullptr;
 }
 
 cl_BattleCtrl* cl_OrvelWorld::GetBattleCtrl() {

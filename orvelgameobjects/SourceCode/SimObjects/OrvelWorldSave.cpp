@@ -9,6 +9,7 @@
 #include "drawcore/Scene3D.h"
 #include "kernel/DataStream.h"
 #include "orvelgameobjects/BattleCtrl.h"
+#include "orvelgameobjects/Decoration.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "playcore/CommandDispatcher.h"
@@ -217,6 +218,9 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
   if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance()) scripts->Reset();
   // How many animals to show is this peer's presentation.
   m_uShowAnimalLevel = static_cast<uint32_t>(game ? game->GetSettingInt("GFX", "ShowAnimals", 256) : 256);
+  // So is whether decorations build their models.
+  cl_SimDecorator::ms_ShowDecoratorLevel =
+      static_cast<unsigned>(game ? game->GetSettingInt("GFX", "ShowTrees", 256) : 256);
 
   if (stream.BytesLeft() < 4) return Damaged("section marker");
   int32_t section = 0;

@@ -5,6 +5,7 @@
 
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/TradeCommands.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -57,5 +58,20 @@ bool cl_CharacterSystem::CheckSkill(int skill, int modifier) const {
 }
 
 cl_OrvelObject* cl_Sim::WhoMustPayForMe() { return GetDynasty(); }
+
+void cl_Sim::SetProduceItemID(int workplaceID, int item, int target) {
+  if (item == m_iProduceItemID) return;
+  m_iProduceItemID = item;
+  m_iProduceWorkplaceID = workplaceID;
+  m_iProduceTarget = target;
+}
+
+bool cl_Sim::ProcessCommand(playcore::cl_SimCommand& command) {
+  if (auto* production = yarvo::DynamicCast<cl_SimProductionCommand>(&command)) {
+    if (m_pWorld) SetProduceItemID(production->GetWorkplaceID(), production->GetItemID(), -1);
+    return true;
+  }
+  return cl_OrvelObject::ProcessCommand(command);
+}
 
 }  // namespace yarvo::orvelgameobjects

@@ -42,9 +42,10 @@ void ReadAlone(uint8_t const* data, std::size_t size) {
   }
 }
 
-// A loaded object's timers run down and it saves again.
+// A loaded object's timers run down, its physics frames run and it saves again.
 void Exercise(cl_OrvelObject& object) {
   for (int i = 0; i < 3; ++i) object.Ping5Minutes();
+  for (int i = 0; i < 2; ++i) object.ProcessPhysicsEvent(0.1f * static_cast<float>(i), 0.1f);
   (void)object.InventoryGetSlotCount();
   (void)object.InventoryGetItemCount(1);
   (void)object.GetStateImpact("no_idle");

@@ -30,6 +30,8 @@ namespace yarvo::platform::peernet {
 namespace {
 
 constexpr int64_t kNsPerMs = 1000000;
+// How long a close waits at most for its queued messages to leave.
+constexpr int kDrainMs = 1000;
 constexpr enet_uint8 kGuaranteedChannel = 0;
 constexpr enet_uint8 kLooseChannel = 1;
 constexpr enet_uint8 kControlChannel = 2;
@@ -116,6 +118,7 @@ struct st_Player {
   st_Link* link = nullptr;  // null for our own player
   cl_ThroughputWindow in, out;
   int64_t retried = 0;
+  bool muted = false;  // a test's: messages to it are dropped as if never sent
 };
 
 struct st_Admission {
@@ -310,6 +313,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
 
   void Close() override {
     if (m_Connecting) FinishConnect(en_ConnectResult::CANCELLED);
+    DrainLinks();
     DisconnectAll();
     m_Players.clear();
     m_Admissions.clear();
@@ -482,6 +486,13 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     return true;
   }
 
+  bool MuteSends(t_PlayerId to) {
+    st_Player* player = FindPlayer(to);
+    if (!player || !player->link) return false;
+    player->muted = true;
+    return true;
+  }
+
   bool SendOversize(t_PlayerId to, size_t size) {
     st_Player* player = FindPlayer(to);
     if (!player || !player->link || !player->link->peer) return false;
@@ -611,6 +622,28 @@ class cl_EnetPeernet : public cl_PeernetEnd {
       if (player.link == &link) player.link = nullptr;
     link.peer = nullptr;
     std::erase_if(m_Links, [&link](auto const& own) { return own.get() == &link; });
+  }
+
+  // Lets what is still queued for each link go out before the links close: ENet's plain
+  // disconnect drops queued packets, so a peer that leaves would take its last guaranteed
+  // messages with it (its leave reaching the others first). A peer that does not answer holds
+  // the close up for kDrainMs at most.
+  void DrainLinks() {
+    if (!m_Host) return;
+    auto draining = [this] {
+      for (auto const& link : m_Links)
+        if (link->peer && link->peer->state == ENET_PEER_STATE_DISCONNECT_LATER) return true;
+      return false;
+    };
+    for (auto& link : m_Links)
+      if (link->peer) enet_peer_disconnect_later(link->peer, 0);
+    int64_t const deadline = os::MonotonicNs() + std::min(m_Timeouts.linkSilenceMs, kDrainMs) * kNsPerMs;
+    ENetEvent event;
+    while (draining() && os::MonotonicNs() < deadline) {
+      // Whatever arrives meanwhile is not for this end any more.
+      if (enet_host_service(m_Host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+        enet_packet_destroy(event.packet);
+    }
   }
 
   void DisconnectAll() {
@@ -1082,6 +1115,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
   }
 
   bool SendPacket(st_Player& player, ENetPacket* packet, size_t size, unsigned flags) {
+    if (player.muted) return true;
     bool guaranteed = (flags & SEND_GUARANTEED) != 0;
     st_Link& link = *player.link;
     if (enet_peer_send(link.peer, guaranteed ? kGuaranteedChannel : kLooseChannel, packet) != 0) {
@@ -1227,6 +1261,11 @@ bool SendControl(i_Peernet& net, t_PlayerId to, std::vector<uint8_t> const& byte
 bool SendOversize(i_Peernet& net, t_PlayerId to, size_t size) {
   auto* own = dynamic_cast<cl_EnetPeernet*>(&net);
   return own && own->SendOversize(to, size);
+}
+
+bool MuteSends(i_Peernet& net, t_PlayerId to) {
+  auto* own = dynamic_cast<cl_EnetPeernet*>(&net);
+  return own && own->MuteSends(to);
 }
 
 }  // namespace yarvo::platform::peernet::testing

@@ -175,6 +175,46 @@ TEST_F(Enet, ThreePeersFormAMeshAndSendsArriveWholeInOrderNeverLoopedBack) {
   EXPECT_FALSE(host.net->GetStatistics(0xdeadbeef, statistics));
 }
 
+// A peer that leaves lets the guaranteed messages it still had queued go first: the host gets
+// every one of them, whole and in order, and then the leave.
+TEST_F(Enet, APeerThatLeavesSendsWhatItQueuedBeforeItsLeave) {
+  st_End& host = MakeHost();
+  st_End& a = Make();
+  ASSERT_EQ(Join(a, host), en_ConnectResult::OK);
+  ASSERT_TRUE(Meshed({&host, &a}));
+  host.events.clear();
+  t_PlayerId const leaver = a.net->GetLocalPlayer();
+  t_PlayerId const to = host.net->GetLocalPlayer();
+  // Far more than ENet sends before its first acknowledgement: most is still queued at the close.
+  std::string const big(1u << 20, 'y');
+  ASSERT_TRUE(a.net->Send(to, big.data(), big.size(), SEND_GUARANTEED));
+  for (int i = 0; i < 20; ++i) {
+    std::string const text = "last " + std::to_string(i);
+    ASSERT_TRUE(a.net->Send(to, text.data(), text.size(), SEND_GUARANTEED));
+  }
+  // The leaver closes on a thread of its own, as another process would, while the host goes on.
+  std::thread leaving([&a] { a.net->Close(); });
+  auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (OfType(host.events, en_EventType::PLAYER_DESTROYED).empty() && std::chrono::steady_clock::now() < deadline) {
+    host.Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  leaving.join();
+  std::vector<std::string> before;
+  bool left = false;
+  for (st_Event const& event : host.events) {
+    if (event.type == en_EventType::PLAYER_DESTROYED && event.player == leaver) left = true;
+    if (event.type == en_EventType::RECEIVE && event.player == leaver) {
+      EXPECT_FALSE(left) << "a message after the leave";
+      before.push_back(Text(event.data));
+    }
+  }
+  EXPECT_TRUE(left);
+  ASSERT_EQ(before.size(), 21u);
+  EXPECT_EQ(before[0], big);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(before[i + 1], "last " + std::to_string(i));
+}
+
 TEST_F(Enet, AJoinerAdmittedWhileAnEarlierOneStillLinksUpEntersTheWholeMesh) {
   st_End& host = MakeHost();
   st_End& member = Make();

@@ -249,6 +249,25 @@ bool cl_StandInTerrain::MoveDecorator(int decorator, cl_Vector3 const& position)
 }
 
 bool cl_StandInTerrain::RemoveDecorator(int decorator) { return m_Decorators.erase(decorator) > 0; }
+int cl_StandInTerrain::AddBlobShadow(cl_Vector3 const& position, float width, float height, int kind) {
+  if (kind < 0 || !(width > 0.0f) || !(height > 0.0f)) {
+    RenderLog(EN_RENDER_WARNING, "AddBlobShadow: no shadow of kind %d, %g x %g", kind, width, height);
+    return 0;
+  }
+  int id = m_NextBlobShadow++;
+  m_BlobShadows[id] = {position, width, height, kind};
+  return id;
+}
+
+bool cl_StandInTerrain::MoveBlobShadow(int shadow, cl_Vector3 const& position) {
+  auto it = m_BlobShadows.find(shadow);
+  if (it == m_BlobShadows.end()) return false;
+  it->second.position = position;
+  return true;
+}
+
+bool cl_StandInTerrain::RemoveBlobShadow(int shadow) { return m_BlobShadows.erase(shadow) > 0; }
+
 void cl_StandInTerrain::SetShadowTexture(char const*) {}
 void cl_StandInTerrain::SetLightDirection(cl_Vector3 const& direction) { m_LightDirection = direction; }
 void cl_StandInTerrain::SetupLighting(int, int) {}

@@ -128,9 +128,9 @@ class cl_StandInTerrain : public drawcore::i_Terrain3D {
   void Reserved100() override {}
   void Reserved101() override {}
   void Reserved102() override {}
-  void Reserved103() override {}
-  void Reserved104() override {}
-  void Reserved105() override {}
+  int AddBlobShadow(services::cl_Vector3 const& position, float width, float height, int kind) override;
+  bool MoveBlobShadow(int shadow, services::cl_Vector3 const& position) override;
+  bool RemoveBlobShadow(int shadow) override;
 
  private:
   bool CellValid(int x, int y) const { return x >= 0 && y >= 0 && x < m_CellsX && y < m_CellsY; }
@@ -152,6 +152,13 @@ class cl_StandInTerrain : public drawcore::i_Terrain3D {
   };
   std::map<int, st_Decorator> m_Decorators;
   int m_NextDecorator = 1;
+  struct st_BlobShadow {
+    services::cl_Vector3 position;
+    float width, height;
+    int kind;
+  };
+  std::map<int, st_BlobShadow> m_BlobShadows;
+  int m_NextBlobShadow = 1;
 };
 
 }  // namespace yarvo::platform::renderer

@@ -112,7 +112,12 @@ TEST_F(RendererFixture, OperationsWithoutCallersChangeNothing) {
   m_spCamera->Reserved15();
   m_spCamera->Reserved34();
   terrain->Reserved009();
-  terrain->Reserved105();
+  terrain->Reserved102();
+  // Blob shadows of no kind or size are not made; unknown ids are refused.
+  EXPECT_EQ(terrain->AddBlobShadow(cl_Vector3(1, 2, 3), 10.0f, 10.0f, -1), 0);
+  EXPECT_EQ(terrain->AddBlobShadow(cl_Vector3(1, 2, 3), 0.0f, 10.0f, 0), 0);
+  EXPECT_FALSE(terrain->MoveBlobShadow(7, cl_Vector3()));
+  EXPECT_FALSE(terrain->RemoveBlobShadow(0));
 
   cl_Vector3 position;
   box->GetWorldPosition(position);

@@ -132,9 +132,11 @@ class i_Terrain3D : public cl_RootRef {
   virtual void Reserved100() = 0;
   virtual void Reserved101() = 0;
   virtual void Reserved102() = 0;
-  virtual void Reserved103() = 0;
-  virtual void Reserved104() = 0;
-  virtual void Reserved105() = 0;
+  // 103. A blob shadow of a kind on the ground under an object: an id above 0, 0 when none is
+  // made; moved and removed by that id (false for an id that is not there).
+  virtual int AddBlobShadow(services::cl_Vector3 const& position, float width, float height, int kind) = 0;
+  virtual bool MoveBlobShadow(int shadow, services::cl_Vector3 const& position) = 0;
+  virtual bool RemoveBlobShadow(int shadow) = 0;
 };
 
 }  // namespace yarvo::drawcore

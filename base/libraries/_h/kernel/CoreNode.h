@@ -128,6 +128,9 @@ class cl_CoreNode : public cl_PropertyHolder {
   cl_Array<cl_SmartPointer<cl_RootRef>> m_Links;
   std::unique_ptr<char[]> m_pName;  // null when unnamed
   int32_t m_UniqueID = 0;
+  // The slot the parent last put this node in: a hint, checked against the parent's slots
+  // before it is trusted (slots moved by other means leave it stale).
+  int32_t m_ParentSlot = -1;
 
  private:
   struct st_NameIndex;

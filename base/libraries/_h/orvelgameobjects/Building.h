@@ -80,6 +80,10 @@ class cl_Building : public cl_OrvelObject {
 
   // ---- what markets ask (stands) ----
 
+  // ---- what resources ask (the prototype of the selected type) ----
+ protected:
+  void SetProto(int proto) { m_iProto = proto; }
+
  private:
   // ---- what settlements ask (record, level, owner, sellers) ----
   int32_t m_iProto = 0;

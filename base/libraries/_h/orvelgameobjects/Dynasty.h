@@ -21,9 +21,12 @@ namespace yarvo::orvelgameobjects {
 
 class cl_Building;
 class cl_Credit;
+class cl_OrvelResource;
 class cl_Sim;
 class cl_SimMemory;
+class cl_SimTradeCommand;
 struct t_BuildingInfo;
+enum en_OfficePrivilege : int32_t;
 
 // The nobility titles; "NobilityTitle" holds a row per title. Higher ranks (8, 9) exist in the
 // data. 20 is no rank: it only marks a character as a doctor.
@@ -140,9 +143,12 @@ class cl_Dynasty : public cl_OrvelObject {
   // Employees that are sims, of the profession unless it is -1.
   int GetWorkerCount(int profession);
   cl_Sim* GetWorker(int profession, int index);
-  // The first employee the dynasty may control that is idle or, with `maxPriority` above 0, runs
-  // a measure of at most that priority; of the profession unless it is 0.
+  // The first employee the dynasty may control, in no squad, that is idle or, with `maxPriority`
+  // above 0, runs a measure of at most that priority; of the profession unless it is 0.
   cl_Sim* FindIdleWorker(int profession, int maxPriority);
+  // The squad of the first member, else of the first employee, that still needs the sim; null
+  // when none does.
+  cl_AISquad* GetSquad(cl_Sim* sim);
   void AddBuilding(cl_Building& building);
   // A shadow dynasty left without workshops dies unless a member holds an office.
   void RemoveBuilding(cl_Building& building);
@@ -157,6 +163,10 @@ class cl_Dynasty : public cl_OrvelObject {
   bool CanBuildWorkshop();
   bool CanBuildBuilding(t_BuildingInfo const* info);
   bool CanBuildBuilding(int proto);
+  // The computer players' choice of where to gather the item near `position`: the resource that
+  // is nearest for what it is expected to yield, or, when `convertible`, one without item yet
+  // that may be turned to it. `count` gets the pieces expected there (0 when none is found).
+  cl_OrvelResource* ResourceFind(services::cl_Vector3 const& position, int item, bool convertible, int& count);
 
   // Credits: the children of node "Credits" by slot; a slot may be empty.
   // Starts the credit in the first empty slot below the limit where it starts.
@@ -183,6 +193,9 @@ class cl_Dynasty : public cl_OrvelObject {
   int GetTitleApplicantID() const { return m_iTitleApplicantID; }
   // "@L_CHARACTERS_3_TITLES_NAME_+%i" of title x 2 - 2 + gender (-1 for title -1).
   static void GetNobilityTitleLabel(kernel::cl_String& out, int title, int gender);
+  // The highest rank of the privilege the members' offices give, at least its lowest rank; an
+  // office counts through the tree of its holder's town.
+  int GetOfficePrivilege(en_OfficePrivilege privilege);
   cl_SimMemory* GetMemory() override { return m_spMemory; }
   // Unused evidence against the sim in the dynasty's memory.
   bool CanCharge(cl_Sim* sim);
@@ -197,8 +210,11 @@ class cl_Dynasty : public cl_OrvelObject {
   void PingMinute() override;
   void Ping5Minutes() override;
   void PingHour() override;
-  // A trade or dynasty command; always handled.
+  // A trade or dynasty command; always handled (DynastyCommand.cpp).
   bool ProcessCommand(playcore::cl_SimCommand& command) override;
+  // Moves the goods the trade names through the world's transfer on the dynasty's behalf and
+  // keeps the outcome in the command: 2 (illegal) and false when a party is missing.
+  bool ProcessTrade(cl_SimTradeCommand* trade);
 
   // ---- money, capital, statistics, day settlement ----
   using t_Taxes = std::map<int32_t, int32_t>;  // settlement ID -> whole Taler owed, by ascending ID

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kernel/CoreNode.h"
 #include "orvelgameobjects/OrvelObject.h"
@@ -16,6 +17,13 @@ class cl_Office;
 class cl_OfficeTree;
 class cl_Settlement;
 class cl_Sim;
+
+// The two kinds of rank an office gives its holder's dynasty; any other value is no privilege.
+enum en_OfficePrivilege : int32_t {
+  EN_OFFICE_PRIVILEGE_NONE = 0,
+  EN_OFFICE_PRIVILEGE_KIND1 = 1,
+  EN_OFFICE_PRIVILEGE_KIND2 = 2,
+};
 
 class cl_OfficeLevel : public kernel::cl_CoreNode {
   YARVO_DECLARE_CLASS()
@@ -70,6 +78,19 @@ class cl_Office : public cl_OrvelObject {
   cl_OfficeTree* GetTree() const { return m_pTree; }
   void SetTree(cl_OfficeTree* tree) { m_pTree = tree; }
 
+  // The sims applying for the office, at most kMaxApplicants; a holder defends the office as
+  // the first entry once someone applies.
+  static constexpr int kMaxApplicants = 4;
+  int GetApplicantCnt() const { return static_cast<int>(m_Applicants.size()); }
+  // 0 outside the list.
+  int GetApplicant(int index) const;
+  void ClearApplicants() { m_Applicants.clear(); }
+  // Drops applicants that died or left the world first; false for a sim already applying and
+  // for a full list.
+  bool AddApplicant(int simID);
+  // A list left holding only the holder is emptied: nobody challenges him any more.
+  void RemoveApplicant(int simID);
+
  private:
   uint32_t m_uType = 0;
   uint32_t m_uLevel = 0;
@@ -78,6 +99,7 @@ class cl_Office : public cl_OrvelObject {
   uint32_t m_uIncome = 0;
   int32_t m_iHolderID = 0;
   cl_OfficeTree* m_pTree = nullptr;  // not counted: the tree holds the office through its level
+  std::vector<int32_t> m_Applicants;
 };
 
 class cl_OfficeTree : public playcore::cl_SimObject {
@@ -106,6 +128,13 @@ class cl_OfficeTree : public playcore::cl_SimObject {
   // The first office, level by level from 0 up and in order within a level, whose row of
   // "Offices" has the "officetype"; null when none.
   cl_Office* GetOfficeByOfficeType(int type);
+  // Takes the sim out of the applicants of every office; nothing for ID 0.
+  void RemoveApplicant(int simID);
+  // The lowest rank of the privilege: 1 for kind 1, 100 for kind 2, 0 for any other.
+  static int GetMinOfficePrivilege(en_OfficePrivilege privilege);
+  // The rank an office of the level gives: the top level - level + 1 (kind 1) or + 2 (kind 2),
+  // at least 1; -1 for any other privilege. Every office of a level gives the same.
+  int GetOfficePrivilege(unsigned level, unsigned index, en_OfficePrivilege privilege) const;
   // The town's five-minute step of its offices; called by a settlement that is no trading post.
   void Ping5Minutes() {}
 

@@ -19,7 +19,10 @@ class cl_OrvelCommandServer : public playcore::cl_CommandServer {
 
   // Whether the player (a dynasty's identifier; anything else plays no dynasty) may issue the
   // command: its target, and the sim and dynasty a game command names, must belong to that
-  // dynasty or to nobody.
+  // dynasty or to nobody. The economy's commands ask more: a dynasty or trade command must target
+  // the player's own dynasty, and a trade name existing objects holding the named inventories and
+  // a count of 0 or more; production, removal and upgrade commands must target the player's own
+  // objects, and an upgrade's price and value be finite and not negative.
   static bool MayPlayerActFor(cl_OrvelWorld& world, int playerID, playcore::cl_SimCommand const& command);
 
  protected:

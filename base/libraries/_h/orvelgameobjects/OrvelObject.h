@@ -12,6 +12,7 @@
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 #include "kernel/UnicodeString.h"
+#include "orvelgameobjects/AISquad.h"
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ObjectStates.h"
@@ -331,6 +332,12 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   // Leaves the battle and the fighting state; true.
   bool BattleAbort();
 
+  // ---- squads ----
+  // The squad the object belongs to; null for none.
+  cl_AISquad* SquadGet() const { return m_spSquad; }
+  // Leaves the old squad (which goes on without it) and joins the new one; null joins none.
+  void SquadSet(cl_AISquad* squad);
+
  protected:
   cl_OrvelObject(cl_OrvelObject const&) = delete;
   cl_OrvelObject& operator=(cl_OrvelObject const&) = delete;
@@ -362,6 +369,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   cl_SmartPointer<cl_FightCtrl> m_spFightCtrl;
   std::vector<cl_SmartPointer<i_Projectile>> m_Projectiles;  // in flight, the oldest first
   cl_SmartPointer<playcore::cl_AliasDataHolder> m_spAliasDataHolder;
+  // Not in the record yet: no class of this build makes a squad.
+  cl_SmartPointer<cl_AISquad> m_spSquad;
   i_GLImpactHolder m_ImpactHolder;
   bool m_bEndlessMoney = false;
   std::vector<cl_SmartPointer<cl_ScriptCallEvent>> m_ScriptCallbacks;

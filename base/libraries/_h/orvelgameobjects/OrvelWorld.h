@@ -41,6 +41,7 @@ class cl_SimObject;
 
 namespace yarvo::orvelgameobjects {
 
+class cl_AILabor;
 class cl_BattleCtrl;
 class cl_Dynasty;
 class cl_OrvelObject;
@@ -174,6 +175,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   static drawcore::i_World3D* GetWorld3D(playcore::cl_SimObject* object);
   kernel::cl_CoreNode* GetResourceNode();
   playcore::cl_SimObject* GetAI() const { return m_spAI; }
+  // The computer player's labour planner, its child "AILabor"; null without either.
+  cl_AILabor* GetAILabor() const;
   kernel::cl_CoreNode* GetMemory() const { return m_spMemory; }
   kernel::cl_CoreNode* GetPresetManager() const { return m_spPresetManager; }
   kernel::cl_CoreNode* GetDecoratorManager() const { return m_spDecoratorManager; }

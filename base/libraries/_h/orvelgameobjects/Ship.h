@@ -20,6 +20,9 @@ class cl_Ship : public cl_OrvelObject {
   bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
   // A ship pays and earns through its dynasty.
   cl_OrvelObject* WhoMustPayForMe() override;
+  // An upgrade (a set-impact command) is paid and then applied; handled either way. Other
+  // commands as for every game object.
+  bool ProcessCommand(playcore::cl_SimCommand& command) override;
 };
 
 }  // namespace yarvo::orvelgameobjects

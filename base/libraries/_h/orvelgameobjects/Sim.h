@@ -65,6 +65,17 @@ class cl_Sim : public cl_OrvelObject {
 
   // ---- what markets ask ----
 
+  // ---- what work asks (production) ----
+  // Stand-in until the sims work: what the sim produces (-1: nothing), at which working place and
+  // up to which stock (-1: no target). Nothing changes when the item is the one set already.
+  void SetProduceItemID(int workplaceID, int item, int target);
+  int GetProduceItemID() const { return m_iProduceItemID; }
+  int GetProduceWorkplaceID() const { return m_iProduceWorkplaceID; }
+  int GetProduceTarget() const { return m_iProduceTarget; }
+  // A production command makes a sim in a world take over the production it names; any other
+  // command as for every game object.
+  bool ProcessCommand(playcore::cl_SimCommand& command) override;
+
   // ---- what the world's view asks (character model) ----
   // Null while the sim has no model.
   cl_CharacterModel* GetCharacterModel() const { return m_spCharacterModel; }
@@ -84,6 +95,11 @@ class cl_Sim : public cl_OrvelObject {
   std::unique_ptr<cl_CharacterSystem> m_pCharacterSystem;
   int32_t m_iProfession = 0;
   int32_t m_iCharacterClass = 0;
+
+  // ---- what work asks (production) ----
+  int32_t m_iProduceItemID = -1;
+  int32_t m_iProduceWorkplaceID = -1;
+  int32_t m_iProduceTarget = -1;
 
   // ---- what the world's view asks (character model) ----
   cl_SmartPointer<cl_CharacterModel> m_spCharacterModel;

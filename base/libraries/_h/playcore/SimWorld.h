@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/CoreNode.h"
+#include "kernel/PointerTable.h"
 #include "playcore/AliasDataHolder.h"
 #include "services/Maths.h"
 #include "services/Random.h"
@@ -153,7 +154,16 @@ class cl_SimWorld : public kernel::cl_CoreNode {
   bool m_bRenderable = true;
   bool m_bShutdown = false;
   cl_SmartPointer<cl_SpacialObjectIndex> m_spSpacialObjIndex;
-  std::map<int, cl_SmartPointer<cl_SimObject>> m_Objects;
+  using t_Objects = std::map<int, cl_SmartPointer<cl_SimObject>>;
+  // Files and forgets the entry of an object in m_ObjectEntries (see there).
+  void FileEntry(t_Objects::iterator entry);
+  void ForgetEntry(t_Objects::iterator entry);
+
+  t_Objects m_Objects;
+  // Each object's entry in m_Objects by the object's address, so that a removal finds it in
+  // one step where the map walks its tree. Only looked up, never walked; an object filed
+  // twice keeps its latest entry here, and a miss asks the map.
+  kernel::tc_PointerTable<t_Objects::iterator, kernel::st_SpreadHome> m_ObjectEntries;
   std::vector<cl_SmartPointer<cl_SimObject>> m_RemoveList;
   cl_SimulationController* m_pSimCtrl = nullptr;
   services::cl_Random m_Random;

@@ -332,6 +332,7 @@ bool cl_CoreNode::AddChild(cl_CoreNode& child) {
     index = m_Children.GetSize();
     m_Children.Add(hold);
   }
+  child.m_ParentSlot = index;
   ChildSlotChanged(index, nullptr, &child);
   return true;
 }
@@ -362,6 +363,7 @@ bool cl_CoreNode::SetChildAt(cl_CoreNode* child, int index) {
     ChildSlotChanged(index, old, child);
     m_Children[index] = child;
   }
+  if (child) child->m_ParentSlot = index;
   // A null child in the last slot cuts the empty slots before it; slot 0 is never looked at,
   // so one slot stays unless the index itself is 0.
   if (!child && index == GetChildCnt() - 1) {
@@ -594,10 +596,16 @@ int cl_CoreNode::GetChildPos(char const* name) const {
 int cl_CoreNode::GetChildPos(cl_CoreNode const* child) const {
   if (!child) return -1;
   int const count = GetChildCnt();
+  // Taking children out of a node of many, one by one, must not scan them all each time: the
+  // slot the child was put in is tried first.
+  if (int const hint = child->m_ParentSlot;
+      child->m_pParent == this && hint >= 0 && hint < count && m_Children[hint].Get() == child) {
+    return hint;
+  }
   if (count >= kChildIndexFrom) {
-    // Taking children out of a node of many, one by one, must not scan them all each time.
-    // Built only once several look-ups came since the last reshaping: a node whose slots are
-    // reshaped between single look-ups keeps its plain scan.
+    // For children whose slots were filled by other means. Built only once several look-ups
+    // came since the last reshaping: a node whose slots are reshaped between single look-ups
+    // keeps its plain scan.
     if (!m_pNameIndex) m_pNameIndex.reset(new (std::nothrow) st_NameIndex());
     if (m_pNameIndex && !m_pNameIndex->m_bChildren && ++m_pNameIndex->m_ChildScans > kChildScansBeforeIndex) {
       m_pNameIndex->m_ByChild.Reserve(static_cast<std::size_t>(count));
@@ -666,6 +674,7 @@ bool cl_CoreNode::RegisterNode(cl_CoreNode& node, char const* path, bool fastPat
 
 void cl_CoreNode::Resize() {
   DropEmptySlots(m_Children);
+  for (int i = 0; i < GetChildCnt(); ++i) m_Children[i]->m_ParentSlot = i;
   DropEmptySlots(m_Links);
   ChildSlotsReshaped();
 }

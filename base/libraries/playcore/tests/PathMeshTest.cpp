@@ -104,6 +104,22 @@ TEST_F(Mesh, APortalOfOneCellBesideAWalledCornerIsItsOwnWaypoint) {
   }
 }
 
+// A start on a wall (a mover's position rounded onto one) lies in no region: the search sets
+// out from the floor beside it, toward the target, not from the region the segment lists first,
+// which here is a pocket walled in on every side but that wall.
+TEST_F(Mesh, AStartOnAWallSetsOutFromTheFloorBesideIt) {
+  std::vector<Cell> walls = Column(8, 0, 16);
+  for (int x = 0; x < 8; ++x) walls.push_back({x, 16});
+  cl_PathSegmentCaretaker* caretaker = MakeMesh(walls);
+  ASSERT_NE(caretaker, nullptr);
+  ASSERT_TRUE(caretaker->PreCalculateSegmentNodeWeight(1, 0));
+  Cell const start{8, 5}, target{40, 40};
+  std::unique_ptr<cl_PathGrid> grid(st_PathGridTesting::CreateGrid(*m_pFinder, 1, 0));
+  ASSERT_FALSE(grid->IsPassable(start, true));
+  ASSERT_EQ(grid->FindPath(start, target), EN_PATHSTATE_FINISHED);
+  for (Cell const& cell : grid->GetWaypoints()) EXPECT_FALSE(cell.x < 8 && cell.y < 16) << "a waypoint in the pocket";
+}
+
 TEST_F(Mesh, RegionsAndPockets) {
   // Column 8 walls the first segment in two; a ring walls in the cell (4, 10).
   std::vector<Cell> walls = Column(8, 0, 15);

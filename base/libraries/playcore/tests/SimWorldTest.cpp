@@ -93,6 +93,30 @@ TEST_F(WorldFixture, DetachingTwiceRemovesOnceAtTheFrameEnd) {
   EXPECT_FLOAT_EQ(world->GetTimeIndex(), 0.1f);
 }
 
+// Removal finds objects that a load filed as well as those attached since, each once.
+TEST_F(WorldFixture, ObjectsLoadedAndMadeSinceAreRemovedAtTheFrameEnd) {
+  for (int i = 0; i < 3; ++i) ASSERT_NE(world->CreateNewObject("cl_RecordingSim", nullptr), nullptr);
+  auto loaded = worldsave::LoadWorld(worldsave::SaveWorld(*world));
+  ASSERT_TRUE(loaded);
+  cl_SmartPointer<cl_SimObject> made = loaded->CreateNewObject("cl_RecordingSim", nullptr);
+  ASSERT_NE(made, nullptr);
+  cl_SmartPointer<cl_SimObject> old = loaded->GetObjectByID(2);
+  loaded->DetachObject(*old);
+  loaded->DetachObject(*made);
+  loaded->DetachObject(*old);
+  EXPECT_TRUE(loaded->ProcessUpdate(loaded->GetTimeIndex(), 0.1f));
+  EXPECT_EQ(loaded->GetObjectCount(), 2);
+  EXPECT_EQ(loaded->GetObjectByID(2), nullptr);
+  EXPECT_EQ(loaded->GetObjectByID(made->GetID()), nullptr);
+  EXPECT_NE(loaded->GetObjectByID(1), nullptr);
+  EXPECT_NE(loaded->GetObjectByID(3), nullptr);
+  for (cl_SimObject* gone : {old.Get(), made.Get()}) {
+    EXPECT_EQ(gone->GetWorld(), nullptr);
+    EXPECT_EQ(gone->GetParent(), nullptr);
+  }
+  loaded->Exit();
+}
+
 TEST_F(WorldFixture, WorldCommands) {
   cl_LogCapture capture;
   struct {

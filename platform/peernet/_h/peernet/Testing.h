@@ -22,4 +22,10 @@ bool SendControl(i_Peernet& net, t_PlayerId to, std::vector<uint8_t> const& byte
 // ENet one, an unknown player or no memory.
 bool SendOversize(i_Peernet& net, t_PlayerId to, size_t size);
 
+// From now on the game's messages to a player of the session are dropped as if they had never
+// been sent (the layer's own control messages still go), as when this end's process dies
+// between its sends to one player and to another. False for an end that is not an ENet one or
+// an unknown player.
+bool MuteSends(i_Peernet& net, t_PlayerId to);
+
 }  // namespace yarvo::platform::peernet::testing

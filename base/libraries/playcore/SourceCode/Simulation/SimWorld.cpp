@@ -153,6 +153,7 @@ bool cl_SimWorld::Exit() {
   }
   CleanUpHierarchy();
   m_Objects.clear();
+  m_ObjectEntries.Clear();
   m_spAIBase = nullptr;
   if (index) AddChild(*index);
   CleanUpRenderData();
@@ -183,7 +184,7 @@ void cl_SimWorld::AttachObject(cl_SimObject& object) {
                    object.GetName(true));
     return;
   }
-  m_Objects.emplace(object.GetID(), &object);
+  FileEntry(m_Objects.emplace(object.GetID(), &object).first);
   object.SetWorld(this);
   object.RegisterForPhysicsEvent();
   if (m_bPhysicsDataInit) object.InitPhysicsData(m_TimeIndex);
@@ -232,6 +233,17 @@ cl_SimObject* cl_SimWorld::CreateNewObject(char const* className,
   return object;
 }
 
+void cl_SimWorld::FileEntry(t_Objects::iterator entry) {
+  if (!entry->second) return;
+  bool added = false;
+  m_ObjectEntries.FindOrInsert(entry->second.Get(), entry, added) = entry;
+}
+
+void cl_SimWorld::ForgetEntry(t_Objects::iterator entry) {
+  t_Objects::iterator const* filed = entry->second ? m_ObjectEntries.Find(entry->second.Get()) : nullptr;
+  if (filed && *filed == entry) m_ObjectEntries.Erase(entry->second.Get());
+}
+
 void cl_SimWorld::DetachObject(cl_SimObject& object) {
   if (m_bShutdown) return;
   m_RemoveList.emplace_back(&object);
@@ -241,9 +253,16 @@ void cl_SimWorld::RemoveObjects() {
   while (!m_RemoveList.empty()) {
     cl_SmartPointer<cl_SimObject> object = m_RemoveList.back();
     m_RemoveList.pop_back();
-    auto found = m_Objects.find(object->GetID());
+    auto found = m_Objects.end();
+    if (t_Objects::iterator const* entry = m_ObjectEntries.Find(object.Get());
+        entry && (*entry)->first == object->GetID()) {
+      found = *entry;
+    } else {
+      found = m_Objects.find(object->GetID());
+    }
     // Detached twice: the first removal took it.
     if (found == m_Objects.end() || found->second != object) continue;
+    ForgetEntry(found);
     object->CleanUpRenderData();
     if (m_spEventManager) {
       m_spEventManager->UnregisterSimEventReceiver(object, 0);
@@ -506,6 +525,7 @@ bool cl_SimWorld::Load(kernel::cl_SerializeStream& stream) {
   kernel::i_DataStream* data = stream.GetStream();
   if (!data || !m_Random.Load(*data)) return false;
   m_Objects.clear();
+  m_ObjectEntries.Clear();
   for (;;) {
     int id = 0;
     stream >> id;
@@ -560,6 +580,7 @@ bool cl_SimWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
       continue;
     }
     it->second = object;
+    FileEntry(it);
     object->SetWorld(this);
     object->SetID(it->first);
     ++it;

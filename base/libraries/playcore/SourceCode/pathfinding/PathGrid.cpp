@@ -41,6 +41,37 @@ constexpr float kShipSearchRadius = 5000.0f, kWalkerSearchRadius = 2000.0f;
 constexpr int kOffsets[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
 // floor(sqrt(n)) in integers, exact on every machine.
+// How far around a start that stands on a wall the mesh search looks for the floor it leaves to.
+constexpr int kStartFloorRings = 4;
+
+// The passable cell nearest to `cell` within `rings` rings around it; of equally near ones the
+// one nearest `toward` (where the search heads, as a cell search from `cell` would step first),
+// then the first in reading order, so every peer picks the same. `cell` itself when there is none.
+Cell NearestPassable(cl_PathGrid const& grid, Cell const& cell, Cell const& toward, int rings) {
+  auto squared = [](Cell const& a, Cell const& b) {
+    int64_t const dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+  };
+  for (int ring = 1; ring <= rings; ++ring) {
+    Cell best = cell;
+    bool found = false;
+    for (int dy = -ring; dy <= ring; ++dy) {
+      for (int dx = -ring; dx <= ring; ++dx) {
+        if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+        Cell const at{cell.x + dx, cell.y + dy};
+        if (!grid.IsPassable(at, true)) continue;
+        int64_t const near = squared(at, cell), bestNear = squared(best, cell);
+        if (!found || near < bestNear || (near == bestNear && squared(at, toward) < squared(best, toward))) {
+          best = at;
+          found = true;
+        }
+      }
+    }
+    if (found) return best;
+  }
+  return cell;
+}
+
 int64_t IntegerSqrt(int64_t n) {
   if (n <= 0) return 0;
   int64_t root = 0;
@@ -328,8 +359,14 @@ cl_PathNavMeshSegment* cl_PathGrid::SegmentOf(Cell const& cell) {
 }
 
 int cl_PathGrid::SetupMeshStart(cl_PathGridData& data, cl_PathGridData::st_Node& start) {
-  cl_PathNavMeshSegment* segment = SegmentOf(data.m_Start);
-  cl_PathNavmeshNode* node = segment ? segment->GetNearestLink(this, data.m_Start, data.m_Start) : nullptr;
+  // A start on a wall (a mover's position rounded onto one) lies in no region of its segment:
+  // the search sets out from the region of the floor beside it, which the first cell leg
+  // reaches, instead of from whatever region the segment lists first.
+  Cell const from = IsPassable(data.m_Start, true)
+                        ? data.m_Start
+                        : NearestPassable(*this, data.m_Start, data.m_LegTarget, kStartFloorRings);
+  cl_PathNavMeshSegment* segment = SegmentOf(from);
+  cl_PathNavmeshNode* node = segment ? segment->GetNearestLink(this, from, data.m_Start) : nullptr;
   if (!node) {
     Log().LogError("@Movement #E cl_PathGrid::SetupPath - could not get any link on start Segment. This probably is a "
                    "fatal error and this unit seems to be stuck");

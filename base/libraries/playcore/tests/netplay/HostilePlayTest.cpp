@@ -198,8 +198,7 @@ TEST_P(NetPlayHostile, TheHonestPlayersEndAlikeAndTheAttackIsLogged) {
   WriteFile(dir / "order", "attack");
   ASSERT_TRUE(players.AwaitAll({"hostile"}, "attacked")) << players.Logs();
   // What the attacker sent is on its way, not yet arrived: the end waits until the attack has
-  // been seen. The attacker leaves at the end, and a peer that leaves takes its undelivered
-  // messages with it.
+  // been seen, so that the rows check what the host did with it.
   ASSERT_TRUE(players.AwaitLogged(row.loggedBy, row.logged))
       << row.loggedBy << " did not log \"" << row.logged << "\" within "
       << std::chrono::duration_cast<std::chrono::seconds>(kStageLimit).count() << " s\n" << players.Logs();

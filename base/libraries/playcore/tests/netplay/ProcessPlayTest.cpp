@@ -11,6 +11,7 @@
 // the test writes its orders ("order": "play", "killed", "end <frame>"). Every wait on either
 // side is bounded in real time.
 #include "ProcessPlay.h"
+#include "peernet/Testing.h"
 #include "playcore/GameState.h"
 
 namespace lockstep {
@@ -90,9 +91,15 @@ class cl_RolePlayer : public cl_Role {
         joined = server->GetClientCount() == 2;
       if (auto* client = yarvo::DynamicCast<cl_CommandClient>(controller.GetDispatcher()))
         joined = client->HasWorldReceived();
+      // The host learns from here whom to stop sending to.
+      if (joined) {
+        auto* net = m_spPlayer->m_spNetwork->GetNet();
+        WriteFile(m_Dir / (m_Role + ".player"), std::to_string(net->GetLocalPlayer()));
+      }
       Say(joined ? "joined" : "started");
       return false;
     }
+    if (order.rfind("mute-", 0) == 0) return HalfSend(order.substr(5));
     if (order == "play") {
       // The host and the first client each make a walker; the second client moves both.
       if (!m_Commanded && m_Role == "host") Command(CreateWalker("host", 1.0f));
@@ -110,6 +117,7 @@ class cl_RolePlayer : public cl_Role {
     }
     // The host is gone: the survivors keep every world from here on.
     if (m_spPlayer->m_KeepWorldsFrom < 0) m_spPlayer->m_KeepWorldsFrom = m_Noted + 1;
+    if (order == "killed" && m_HalfSent) return AfterHalfSend(order, endFrame);
     if (order == "killed") {
       // Once the first client leads, the second sends a command through it.
       auto* client = yarvo::DynamicCast<cl_CommandClient>(controller.GetDispatcher());
@@ -121,7 +129,47 @@ class cl_RolePlayer : public cl_Role {
       Say(leads && WalkerHeads(1, 0.0f) ? "moved" : "migrating");
       return false;
     }
+    if (m_HalfSent) return AfterHalfSend(order, endFrame);
     if (order == "end" && endFrame >= 0) return HandOverWorld(endFrame);
+    return false;
+  }
+
+  // The host's frames stop reaching the muted client: the host sends its last command, which
+  // only the other client hears; the muted one waits.
+  bool HalfSend(std::string const& muted) {
+    m_HalfSent = true;
+    if (m_Role == "host") {
+      if (!m_Muted) {
+        auto const id = static_cast<peernet::t_PlayerId>(std::stoul(ReadFile(m_Dir / (muted + ".player"))));
+        if (!peernet::testing::MuteSends(*m_spPlayer->m_spNetwork->GetNet(), id)) return Fail("no mute");
+        Command(Move(1, 6.0f, 6.0f));
+        m_Muted = true;
+      }
+      Say("muted");
+      return false;
+    }
+    Say(WalkerHeads(1, 6.0f) ? "heard" : "waiting");
+    return false;
+  }
+
+  // The host is gone after its half send. The new host sends on what the other survivor lacks
+  // (both then go on and end alike), or it lacks the frame itself and both stop with the
+  // difference logged.
+  bool AfterHalfSend(std::string const& order, int endFrame) {
+    cl_SimulationController& controller = *m_spPlayer->m_spController;
+    if (m_spPlayer->m_KeepWorldsFrom < 0) m_spPlayer->m_KeepWorldsFrom = m_Noted + 1;
+    bool const stopped = controller.GetDispatcher()->GetStatus() == cl_CommandDispatcher::EN_STATUS_STOPPED;
+    if (order == "end") {
+      if (stopped) {
+        Say("done");
+        return true;
+      }
+      return endFrame >= 0 && HandOverWorld(endFrame);
+    }
+    auto* client = yarvo::DynamicCast<cl_CommandClient>(controller.GetDispatcher());
+    bool const leads = m_Role != "one" || yarvo::DynamicCast<cl_CommandServer>(controller.GetDispatcher());
+    bool const followsOne = m_Role != "two" || (client && client->GetServerPeerID() == 1);
+    Say(stopped ? "stopped" : leads && followsOne && WalkerHeads(1, 6.0f) ? "caught-up" : "migrating");
     return false;
   }
 
@@ -222,6 +270,8 @@ class cl_RolePlayer : public cl_Role {
   int m_PlayedAt = -1;  // the frame by which the moves had run here
   bool m_MovedAfter = false;
   bool m_Found = false;  // the desynchronisation was found and handled here
+  bool m_HalfSent = false;  // the host's last frames reached one client only
+  bool m_Muted = false;
 };
 
 
@@ -278,6 +328,52 @@ TEST(NetPlayProcesses, HostAndTwoClientsOverLoopbackEndAlikeAfterTheHostIsKilled
     EXPECT_EQ(state.minor, hostState.minor) << role;
   }
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+// The host's process reaches one client with its last frames and is killed before it sends
+// them to the other. When the first client (the next host) has them, the second gets them from
+// it and both end alike with no frame missing; when only the second has them, the next host
+// cannot number them, and both stop with the difference logged instead of running on apart.
+TEST(NetPlayProcesses, FramesTheKilledHostSentToOneClientOnlyReachTheOtherOrStopBoth) {
+  for (char const* muted : {"two", "one"}) {
+    SCOPED_TRACE(muted);
+    char const* heard = std::string(muted) == "two" ? "one" : "two";
+    fs::path const dir = ProcessDir((std::string("halfsend-") + muted).c_str());
+    cl_Processes players(dir, "migrate");
+    ASSERT_TRUE(players.StartSession({"one", "two"})) << players.Logs();
+    WriteFile(dir / "order", "play");
+    ASSERT_TRUE(players.AwaitAll({"host", "one", "two"}, "played")) << players.Logs();
+
+    WriteFile(dir / "order", std::string("mute-") + muted);
+    ASSERT_TRUE(players.AwaitAll({"host"}, "muted") && players.AwaitAll({heard}, "heard")) << players.Logs();
+    EXPECT_EQ(ReadState(dir, muted).word, "waiting");
+    players.Kill("host");
+    WriteFile(dir / "order", "killed");
+    char const* const outcome = std::string(muted) == "two" ? "caught-up" : "stopped";
+    ASSERT_TRUE(players.AwaitAll({"one", "two"}, outcome)) << players.Logs();
+    int endFrame = -1;
+    if (std::string(muted) == "two") endFrame = std::max(ReadState(dir, "one").frame, ReadState(dir, "two").frame) + 20;
+    WriteFile(dir / "order", "end " + std::to_string(endFrame));
+    ASSERT_TRUE(players.AwaitAll({"one", "two"}, "done")) << players.Logs();
+    EXPECT_EQ(players.Wait("one", kStageLimit), 0) << players.Logs();
+    EXPECT_EQ(players.Wait("two", kStageLimit), 0) << players.Logs();
+
+    // Every frame both survivors ran left the same world.
+    auto const one = ReadFrames(dir / "one.frames");
+    auto const two = ReadFrames(dir / "two.frames");
+    EXPECT_GT(CommonFrames(one, two), 15);
+    std::string const logs = ReadFile(dir / "one.log") + ReadFile(dir / "two.log");
+    if (std::string(muted) == "two") {
+      EXPECT_EQ(ReadFile(dir / "one.save"), ReadFile(dir / "two.save"));
+      EXPECT_FALSE(ReadFile(dir / "one.save").empty());
+      ASSERT_FALSE(two.empty());
+      EXPECT_EQ(two.rbegin()->first - two.begin()->first + 1, static_cast<int>(two.size())) << "a frame went missing";
+      EXPECT_EQ(logs.find("FrameCommandID Diff"), std::string::npos);
+    } else {
+      EXPECT_NE(logs.find("FrameCommandID Diff on Host Migration"), std::string::npos) << players.Logs();
+    }
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+  }
 }
 
 TEST(NetPlayProcesses, AnExtraDrawOnAClientIsFoundAndBothSidesWriteTheirLogsAndStop) {

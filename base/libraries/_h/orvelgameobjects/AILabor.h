@@ -1,0 +1,24 @@
+// The computer players' labour planner: what their buildings buy, sell and produce. The world's
+// computer player makes it by class name and keeps it as its child "AILabor". So far the
+// interface the dynasties call; the computer players complete it in place.
+#pragma once
+
+#include "playcore/SimObject.h"
+
+namespace yarvo::orvelgameobjects {
+
+class cl_Dynasty;
+
+class cl_AILabor : public playcore::cl_SimObject {
+  YARVO_DECLARE_INTERFACE()
+
+ public:
+  char const* NameOfClass() const override { return "cl_AILabor"; }
+  char const* NameOfBaseClass() const override { return "cl_SimObject"; }
+
+  // Rebuilds the buy and sell lists of every building of the dynasty, then checks each
+  // building's production.
+  virtual void CheckProduction(cl_Dynasty* dynasty) = 0;
+};
+
+}  // namespace yarvo::orvelgameobjects

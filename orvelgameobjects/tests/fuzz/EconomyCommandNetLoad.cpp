@@ -1,0 +1,69 @@
+// The network forms of the economy's commands as a peer may send them: reading any bytes must
+// never crash or hang, and a command that was read whole travels again in the bytes it came in
+// (the range check and the flag as 1 or 0). The first byte chooses the class.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "kernel/Core.h"
+#include "orvelgameobjects/DynastyCommand.h"
+#include "orvelgameobjects/OrvelGameObjectsLib.h"
+#include "orvelgameobjects/TradeCommands.h"
+#include "playcore/PlaycoreLib.h"
+#include "playcore/SimCommand.h"
+#include "services/MemStream.h"
+
+using namespace yarvo::orvelgameobjects;
+using yarvo::cl_SmartPointer;
+using yarvo::playcore::cl_SimCommand;
+using yarvo::services::cl_MemStream;
+
+namespace {
+
+void Start() {
+  static bool const started = [] {
+    yarvo::playcore::InitLib(*yarvo::kernel::cl_Core::GetInstance());
+    InitLib(*yarvo::kernel::cl_Core::GetInstance());
+    return true;
+  }();
+  (void)started;
+}
+
+cl_SmartPointer<cl_SimCommand> Make(unsigned char choice) {
+  switch (choice % 5) {
+    case 0:
+      return new cl_SimTradeCommand();
+    case 1:
+      return new cl_SimInventoryRemoveItemCommand();
+    case 2:
+      return new cl_DynastyCommand();
+    case 3:
+      return new cl_SimProductionCommand();
+    default:
+      return new cl_SetImpactCommand();
+  }
+}
+
+std::vector<unsigned char> Sent(cl_SimCommand& command) {
+  cl_MemStream out;
+  // Whatever was read from one byte fits one byte again.
+  if (!command.NetSave(out)) std::abort();
+  return std::vector<unsigned char>(out.GetData(), out.GetData() + out.GetSize());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
+  if (size < 1 || size > (1u << 16)) return 0;
+  Start();
+  cl_SmartPointer<cl_SimCommand> command = Make(data[0]);
+  cl_MemStream in(data + 1, static_cast<int>(size - 1), false);
+  if (!command->NetLoad(in)) return 0;
+  std::vector<unsigned char> const first = Sent(*command);
+  // The index byte, then the record: read back by class, it must say the same.
+  cl_MemStream again(first.data(), static_cast<int>(first.size()), false);
+  cl_SmartPointer<cl_SimCommand> copy = cl_SimCommand::NetLoadObject(again);
+  if (!copy || again.Tell() != again.GetSize() || Sent(*copy) != first) std::abort();
+  return 0;
+}
