@@ -25,7 +25,6 @@
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/PathTerrainTypePreferencePattern.h"
 #include "playcore/Position.h"
-#include "playcore/SpacialObjectIndex.h"
 #include "services/Database.h"
 #include "services/Table.h"
 
@@ -324,10 +323,8 @@ float cl_Terrain::GetWeatherValue(int index) const {
 // ---- the outdoor area
 
 bool cl_Terrain::EnterMoveArea(playcore::cl_SimObject* object, bool flag) {
+  // Filing the object in the world's index is the move itself's (SetMoveArea re-files it).
   if (!object || !cl_ScriptSimObject::EnterMoveArea(object, flag)) return false;
-  if (playcore::cl_SpacialObjectIndex* index = GetWorld() ? GetWorld()->GetSpacialObjIndex() : nullptr) {
-    index->UpdatePos(object);
-  }
   if (!IsKindOfName(object, "cl_MovingSimObject")) return true;
   auto* mover = yarvo::DynamicCast<cl_OrvelObject>(object);
   if (mover) {
