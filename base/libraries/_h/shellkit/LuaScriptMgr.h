@@ -234,6 +234,29 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   bool Load(kernel::cl_SerializeStream& stream) override;
   bool LinkObjects(kernel::cl_SerializeStream& stream) override;
 
+  // ---- savegame: the data the game's scripts keep in globals
+  // Chunks run again when a game is loaded, and their top-level code sets their globals to
+  // where they started; what scripts changed since must come back after them, or a loaded (or
+  // joined) game runs on apart from the one never saved. The record holds the globals the
+  // scripts set (not those of the state's libraries, bindings and constants) and every table
+  // they reach: booleans, numbers, strings and tables, each table's keys sorted. Functions,
+  // engine objects and tables with a metatable are left to the chunks that make them.
+  // The record of the state as it stands (empty without a state).
+  bool WriteGlobals(std::vector<unsigned char>& bytes);
+  // Whether a record reads whole (sorted, no key twice, every table index in range).
+  static bool CheckGlobals(unsigned char const* data, std::size_t size);
+  // Brings the globals to the record: merged into the tables the chunks rebuilt, so that what
+  // their functions hold stays the same table; data the record lacks is removed, functions
+  // stay. A damaged record changes nothing and answers false.
+  bool MergeGlobals(unsigned char const* data, std::size_t size);
+  // A joiner is sent the world without the chunk table: it runs its own copies of the chunks
+  // the host has loaded (by name, in table order), then takes the host's globals record, so that
+  // no chunk it would load later sets its globals back to where they started. Layout: u32 count,
+  // each name as u32 length and bytes, then u32 size and the globals record.
+  bool WriteJoinState(std::vector<unsigned char>& bytes);
+  // False, with a log line and nothing changed, for damaged bytes or a name outside "scripts/".
+  bool TakeJoinState(unsigned char const* data, std::size_t size);
+
  private:
   friend class cl_LuaScript;
 
@@ -278,6 +301,10 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
     m_pLastChunk = nullptr;
   }
   void PushGlobalKey(int keyRef, char const* key);
+  // Globals that the state's libraries, bindings and constants set: never in the record.
+  void MarkEngineGlobals();
+  void MarkEngineGlobal(char const* name);
+  bool IsEngineGlobal(lua_State* state, int keyIndex) const;
   // Pushes the global `name` onto `state` (the main state or one of its threads), as
   // lua_getglobal does, with the names of recently called functions kept as Lua strings in the
   // registry instead of interned again on every call.
@@ -316,6 +343,9 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // not even in this process's own chunks (cl_LuaScript::PostLoadObjects).
   bool m_TableRefused = false;
   std::vector<kernel::cl_String> m_LoadedKeys;  // chunk table keys read by Load, bound by LinkObjects
+  // The globals record Load read, merged by LinkObjects once the chunks ran again.
+  std::vector<unsigned char> m_LoadedGlobals;
+  bool m_HasLoadedGlobals = false;
   // Loaded chunks by the very name a caller passed, so that starting a script of a loaded file
   // neither checks nor unifies the name again; emptied whenever the chunk table loses or
   // replaces a record or the mount point changes.

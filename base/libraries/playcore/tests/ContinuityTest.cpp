@@ -153,13 +153,20 @@ function Run()
 end
 )";
 
+// The counters are globals: the chunk sets them to where they started whenever it runs again,
+// as it does when a game is loaded and the first time a joiner needs it.
 char const kMoverScript[] = R"(
+Timers = 0
+Heard = { count = 0 }
+
 function OnTimerEvent()
-  TestCount("Timers", 1)
+  Timers = Timers + 1
+  TestCount("Timers", Timers)
 end
 
 function OnArrivalEvent(event)
-  TestCount("Heard", 1)
+  Heard.count = Heard.count + 1
+  TestCount("Heard", Heard.count)
 end
 )";
 
@@ -306,10 +313,14 @@ class Continuity : public roadtest::RoadFixture {
   }
 
   // The world as the host sends it to a joiner, behind the frame: the scripts' next order ID,
-  // then the world in the wire form.
+  // their state (chunks and globals), then the world in the wire form.
   std::vector<unsigned char> Send() {
     cl_SmartPointer<yarvo::services::cl_NetMessage> message = new yarvo::services::cl_NetMessage();
     *message << m_Frame << static_cast<int>(cl_LuaScriptMgr::GetInstance()->GetNextOrderID());
+    std::vector<unsigned char> state;
+    EXPECT_TRUE(cl_LuaScriptMgr::GetInstance()->WriteJoinState(state));
+    *message << static_cast<int>(state.size());
+    message->WriteBuffer(state.data(), static_cast<int>(state.size()));
     EXPECT_TRUE(dispatch::WriteObject(*message, *m_spWorld));
     auto const* data = static_cast<unsigned char const*>(message->GetData());
     return {data, data + message->GetSize()};
@@ -319,13 +330,17 @@ class Continuity : public roadtest::RoadFixture {
     cl_SmartPointer<yarvo::services::cl_NetMessage> message =
         new yarvo::services::cl_NetMessage(bytes.data(), static_cast<int>(bytes.size()), true);
     int nextOrderID = 0;
-    *message >> m_Frame >> nextOrderID;
+    int stateSize = 0;
+    *message >> m_Frame >> nextOrderID >> stateSize;
+    if (stateSize < 0 || stateSize > message->GetSize() - message->Tell()) return false;
+    std::vector<unsigned char> state(static_cast<size_t>(stateSize));
+    if (message->ReadBuffer(state.data(), stateSize) != stateSize) return false;
     m_spWalker = nullptr;
     m_spWorld->Exit();
     cl_SmartPointer<yarvo::kernel::cl_Serializeable> object =
         dispatch::ReadObject(*message, dispatch::WorldClasses(), dispatch::kMaxWorldInflate);
     auto* world = yarvo::DynamicCast<cl_SimWorld>(object.Get());
-    if (!world) return false;
+    if (!world || !cl_LuaScriptMgr::GetInstance()->TakeJoinState(state.data(), state.size())) return false;
     cl_LuaScriptMgr::GetInstance()->SetNextOrderID(static_cast<uint32_t>(nextOrderID));
     yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
     m_spWorld = world;

@@ -195,7 +195,10 @@ TEST_F(SuspendedFixture, Continue) {
   EXPECT_EQ(sleep->GetID(), 0);  // the identifier it was saved with
   EXPECT_EQ(sleep->GetAlias("Owner"), sleeper);
   EXPECT_TRUE(select->IsWaitingForSelection());
-  EXPECT_EQ(Trace(), "");  // a fresh Lua state
+  // A fresh Lua state, but the scripts' globals came back with the savegame: the trace they had
+  // written when it was saved. From here on only what runs after the load is traced.
+  EXPECT_EQ(Trace(), "Sleep.Run;Sleep.nap;Task.Run;Select.Init;Command.Run;Command.Errand;");
+  RunLua("simtrace = ''");
 
   // The sleeper wakes after its two seconds and the errand after its one; the task ends; the
   // player's choice arrives as the user-input command the relay executes on the chooser.

@@ -1043,7 +1043,7 @@ TEST_F(NetLockstep, TruncatedMessagesOfEveryTypeNeverCrashNorHalfApply) {
   FillSyncLog(other, 20);
   std::vector<cl_SmartPointer<cl_NetMessage>> const toClient = {
       Message(EN_DMSG_WORLD, [&](cl_NetMessage& m) {
-        m << 1.0f;
+        m << 1.0f << 0 << 1 << 0;  // time, sync log ID, next script order ID, no script state
         yarvo::kernel::cl_SerializeStream out;
         out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_WIRE);
         out.AddSerializeable(*m_Hub.Controller(0).GetWorld());

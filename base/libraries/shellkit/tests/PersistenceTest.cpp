@@ -1,11 +1,14 @@
 // Savegames: the chunk table and scripts suspended inside nested calls are saved through the
 // serialise stream, loaded into a fresh manager, and every script goes on where it stopped.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "SavegameRoot.h"
 #include "ScriptFixture.h"
 #include "kernel/CoreNode.h"
+#include "os/ByteOrder.h"
 #include "services/MemStream.h"
 
 using namespace scripttest;
@@ -166,6 +169,9 @@ TEST_F(ScriptWorld, OlderHeaderlessCoroutineLayoutLoads) {
 // Loading a game runs every chunk of the table again in table order, those loaded before the
 // load included; a chunk that fails unloads itself and ends the pass.
 TEST_F(ScriptWorld, LoadingRunsEveryChunkOfTheTableInTableOrder) {
+  // The trace is an engine global: the savegame's globals record would otherwise bring back the
+  // value it had when saved, over the one the chunks build.
+  m_Mgr->SetGlobalConstant("order", "");
   Write("Scripts/B.lua", "order = (order or '') .. 'b'\n");
   Write("Scripts/A.lua", "order = (order or '') .. 'a'\n");
   Write("Scripts/C.lua", "order = (order or '') .. 'c'\n");
@@ -175,7 +181,7 @@ TEST_F(ScriptWorld, LoadingRunsEveryChunkOfTheTableInTableOrder) {
     cl_SmartPointer<cl_TestSavegame> game = new cl_TestSavegame();
     bytes = SaveGame(*game);
   }
-  Fresh();
+  Fresh()->SetGlobalConstant("order", "");
   ASSERT_NE(m_Mgr->LoadChunk("A.lua"), nullptr);
   ASSERT_NE(m_Mgr->LoadChunk("C.lua"), nullptr);
   ASSERT_TRUE(LoadGame(bytes));
@@ -244,4 +250,173 @@ TEST_F(ScriptWorld, SavegameWithAHostileChunkLoadsWithAnErrorLineAndRunsNothingE
     EXPECT_TRUE(m_Mgr->GetAllScripts().empty());
     EXPECT_EQ(Text(Call("return string.rep('ok', 2)")), "okok");
   }
+}
+
+// ---- the scripts' globals: chunks run again on loading and set their globals to where they
+// started; the record brings back what the scripts made of them since, into the very tables the
+// chunks rebuilt.
+
+namespace globalstest {
+
+// Functions keep one of the tables as an upvalue: after loading they must see the loaded data.
+char const kState[] = R"(
+Counter = 0
+Config = { speed = 1, names = { "a", "b" } }
+Gone = { 1 }
+local cache = Config
+function Speed() return cache.speed end
+function Tick()
+  Counter = Counter + 1
+  return Counter
+end
+)";
+
+std::vector<unsigned char> SaveEmptyGame() {
+  cl_SmartPointer<cl_TestSavegame> root = new cl_TestSavegame();
+  cl_SerializeStream out;
+  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_DEFAULT);
+  out.AddSerializeable(*root);
+  cl_MemStream memory;
+  EXPECT_TRUE(out.Save(memory));
+  return std::vector<unsigned char>(memory.GetData(), memory.GetData() + memory.GetSize());
+}
+
+bool LoadsWhole(std::vector<unsigned char> const& bytes) {
+  cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
+  cl_SerializeStream in;
+  return in.Load(source);
+}
+
+// A record written by hand: table count, then per table its entries (key, value) as bytes.
+class cl_Record {
+ public:
+  cl_Record& U32(uint32_t value) {
+    unsigned char bytes[4];
+    yarvo::platform::os::PutLE32(bytes, value);
+    m_Bytes.insert(m_Bytes.end(), bytes, bytes + 4);
+    return *this;
+  }
+  cl_Record& Byte(unsigned char value) {
+    m_Bytes.push_back(value);
+    return *this;
+  }
+  cl_Record& Bool(bool value) { return Byte(1).Byte(value ? 1 : 0); }
+  cl_Record& Number(double value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, 8);
+    unsigned char bytes[8];
+    yarvo::platform::os::PutLE64(bytes, bits);
+    Byte(2);
+    m_Bytes.insert(m_Bytes.end(), bytes, bytes + 8);
+    return *this;
+  }
+  cl_Record& Text(char const* text) {
+    Byte(3).U32(static_cast<uint32_t>(std::strlen(text)));
+    m_Bytes.insert(m_Bytes.end(), text, text + std::strlen(text));
+    return *this;
+  }
+  cl_Record& Table(uint32_t index) { return Byte(4).U32(index); }
+  std::vector<unsigned char> m_Bytes;
+};
+
+}  // namespace globalstest
+
+using namespace globalstest;
+
+TEST_F(ScriptWorld, GlobalsComeBackIntoTheTablesTheChunksRebuild) {
+  Write("Scripts/State.lua", kState);
+  ASSERT_NE(m_Mgr->LoadChunk("State.lua"), nullptr);
+  m_Mgr->SetGlobalConstant("EngineValue", 3.0f);
+  Call(R"(
+    for i = 1, 5 do state_Tick() end
+    Config.speed = 7
+    Config.names[3] = "c"
+    Config.self = Config
+    Alias = Config.names
+    Gone = nil
+    Fresh = { [true] = "yes", [2.5] = -0.0, huge = math.huge }
+    EngineValue = 99
+  )");
+  std::vector<unsigned char> const bytes = SaveEmptyGame();
+  std::vector<unsigned char> record;
+  ASSERT_TRUE(m_Mgr->WriteGlobals(record));
+
+  Fresh()->SetGlobalConstant("EngineValue", 3.0f);
+  ASSERT_TRUE(LoadsWhole(bytes));
+  EXPECT_EQ(Float(Call("return Counter")), 5.0f);
+  EXPECT_EQ(Float(Call("return state_Speed()")), 7.0f) << "the chunk's upvalue is the loaded table";
+  EXPECT_EQ(Text(Call("return Config.names[1] .. Config.names[2] .. Config.names[3]")), "abc");
+  EXPECT_EQ(Text(Call("return (Config.self == Config and Alias == Config.names) and 'same' or 'other'")), "same");
+  EXPECT_EQ(Text(Call("return Gone == nil and 'gone' or 'kept'")), "gone");
+  EXPECT_EQ(Text(Call("return Fresh[true] .. (Fresh.huge == math.huge and ' huge' or '')")), "yes huge");
+  // An engine constant is the engine's to set: a script's change is not carried.
+  EXPECT_EQ(Float(Call("return EngineValue")), 3.0f);
+  // The scripts go on from there, and the state writes the same record again.
+  EXPECT_EQ(Float(Call("return state_Tick()")), 6.0f);
+  Call("Counter = 5");
+  std::vector<unsigned char> again;
+  ASSERT_TRUE(m_Mgr->WriteGlobals(again));
+  EXPECT_EQ(again, record);
+}
+
+// Whatever order the scripts made their data in, the record is the same bytes: peers that built
+// one state along different roads send and save alike.
+TEST_F(ScriptWorld, TheGlobalsRecordDoesNotDependOnTheOrderOfMaking) {
+  Call("B = 2 A = 1 T = { z = 1, [3] = 'c', [1] = 'a', y = { 2 }, [false] = 0 }");
+  std::vector<unsigned char> first;
+  ASSERT_TRUE(m_Mgr->WriteGlobals(first));
+  Fresh();
+  Call("T = { [false] = 0 } T.y = { 2 } T[1] = 'a' A = 1 T.z = 1 T[3] = 'c' B = 2");
+  std::vector<unsigned char> second;
+  ASSERT_TRUE(m_Mgr->WriteGlobals(second));
+  EXPECT_EQ(first, second);
+}
+
+// A damaged record fails the check and the merge, and changes nothing.
+TEST_F(ScriptWorld, ADamagedGlobalsRecordIsRefusedWhole) {
+  struct Case {
+    char const* name;
+    cl_Record record;
+  };
+  Case const cases[] = {
+      {"empty", cl_Record()},
+      {"no table", cl_Record().U32(0)},
+      {"keys out of order", cl_Record().U32(1).U32(2).Text("b").Bool(true).Text("a").Bool(true)},
+      {"a key twice", cl_Record().U32(1).U32(2).Text("a").Bool(true).Text("a").Bool(false)},
+      {"a number key among the globals", cl_Record().U32(1).U32(1).Number(1).Bool(true)},
+      {"a NaN key", cl_Record().U32(2).U32(1).Text("t").Table(1).U32(1).Number(std::nan("")).Bool(true)},
+      {"a table key", cl_Record().U32(2).U32(1).Text("t").Table(1).U32(1).Table(0).Bool(true)},
+      {"a table past the count", cl_Record().U32(1).U32(1).Text("t").Table(1)},
+      {"a boolean of 2", cl_Record().U32(1).U32(1).Text("a").Byte(1).Byte(2)},
+      {"an unknown kind", cl_Record().U32(1).U32(1).Text("a").Byte(9)},
+      {"a text past the end", cl_Record().U32(1).U32(1).Text("a").Byte(3).U32(100)},
+      {"entries past the end", cl_Record().U32(1).U32(1000)},
+      {"bytes left over", cl_Record().U32(1).U32(0).Byte(0)},
+  };
+  Call("Kept = 1");
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> const& bytes = c.record.m_Bytes;
+    EXPECT_FALSE(cl_LuaScriptMgr::CheckGlobals(bytes.data(), bytes.size()));
+    EXPECT_FALSE(m_Mgr->MergeGlobals(bytes.data(), bytes.size()));
+    EXPECT_EQ(Float(Call("return Kept")), 1.0f);
+  }
+  // The smallest whole record: the globals, empty. Merged, it leaves no data of the scripts.
+  cl_Record const empty = cl_Record().U32(1).U32(0);
+  EXPECT_TRUE(m_Mgr->MergeGlobals(empty.m_Bytes.data(), empty.m_Bytes.size()));
+  EXPECT_EQ(Text(Call("return (Kept == nil and 'gone' or 'kept') .. (string.rep and ' lib' or '')")), "gone lib");
+}
+
+// In a savegame, a damaged record fails the load before anything is merged.
+TEST_F(ScriptWorld, ASavegameWithADamagedGlobalsRecordFailsToLoad) {
+  Call("Kept = 1");
+  std::vector<unsigned char> bytes = SaveEmptyGame();
+  Call("Kept = 2");
+  // The global's name is followed by its value's kind byte: 9 is no kind.
+  char const name[] = {'K', 'e', 'p', 't', 2};
+  auto at = std::search(bytes.begin(), bytes.end(), std::begin(name), std::end(name));
+  ASSERT_NE(at, bytes.end());
+  *(at + 4) = 9;
+  EXPECT_FALSE(LoadsWhole(bytes));
+  EXPECT_EQ(Float(Call("return Kept")), 2.0f);
 }

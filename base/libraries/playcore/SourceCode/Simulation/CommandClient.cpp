@@ -175,13 +175,21 @@ void cl_CommandClient::OnWorld(services::i_Peer& peer, services::cl_NetMessage& 
   float time = 0.0f;
   int syncID = 0;
   int nextOrderID = 0;
-  message >> time >> syncID >> nextOrderID;
+  int stateSize = 0;
+  message >> time >> syncID >> nextOrderID >> stateSize;
+  std::vector<unsigned char> state;
   cl_SmartPointer<cl_SimWorld> world;
-  if (message.IsValid() && IsFinite(time)) {
+  if (message.IsValid() && IsFinite(time) && stateSize >= 0 && stateSize <= wire::BytesLeft(message)) {
+    state.resize(static_cast<size_t>(stateSize));
+    bool const read = stateSize == 0 || message.ReadBuffer(state.data(), stateSize) == stateSize;
     cl_SmartPointer<kernel::cl_Serializeable> object =
-        dispatch::ReadObject(message, dispatch::WorldClasses(), dispatch::kMaxWorldInflate);
+        read ? dispatch::ReadObject(message, dispatch::WorldClasses(), dispatch::kMaxWorldInflate) : nullptr;
     world = yarvo::DynamicCast<cl_SimWorld>(object.Get());
   }
+  // The host's chunks run here before the world's scripts resume, and its scripts' globals
+  // come after them.
+  if (world && !state.empty() && !shellkit::cl_LuaScriptMgr::GetInstance()->TakeJoinState(state.data(), state.size()))
+    world = nullptr;
   if (!world) {
     wire::Log().LogError("cl_CommandClient : load world on sendworld failed");
     return;

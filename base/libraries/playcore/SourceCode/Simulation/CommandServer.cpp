@@ -352,8 +352,13 @@ bool cl_CommandServer::SendWorld(st_ClientInfo& client) {
   services::cl_SyncLogger const* sync = services::cl_SyncLogger::GetInstance();
   *message << controller->GetSimulationTime() << (services::cl_SyncLogger::IsGlobalActive() ? sync->GetLastID() : 0);
   // Scripts started later run in order of their order IDs: the joiner numbers them on from here.
-  shellkit::cl_LuaScriptMgr const* scripts = shellkit::cl_LuaScriptMgr::PeekInstance();
+  shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance();
   *message << static_cast<int>(scripts ? scripts->GetNextOrderID() : 1u);
+  // The chunks the scripts run in and the data they keep in globals, which the world lacks.
+  std::vector<unsigned char> state;
+  if (scripts) scripts->WriteJoinState(state);
+  *message << static_cast<int>(state.size());
+  if (!state.empty()) message->WriteBuffer(state.data(), static_cast<int>(state.size()));
   if (!dispatch::WriteObject(*message, *controller->GetWorld())) {
     wire::Log().LogError("cl_CommandServer : the world cannot be written for client %i", client.m_PeerID);
     return false;

@@ -230,8 +230,8 @@ int main(int argc, char** argv) {
     object->SetPosition({100.0f * static_cast<float>(i), 0.0f, -50.0f * static_cast<float>(i)});
   }
   world->ProcessUpdate(0.0f, 0.1f);
-  // Time 1.0 f, sync log ID 0, next script order ID 1.
-  std::vector<unsigned char> const worldFields{0x00, 0x00, 0x80, 0x3f, 0, 0, 0, 0, 1, 0, 0, 0};
+  // Time 1.0 f, sync log ID 0, next script order ID 1, no script state.
+  std::vector<unsigned char> const worldFields{0x00, 0x00, 0x80, 0x3f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
   using yarvo::kernel::EN_SERIALIZE_COMPRESS;
   using yarvo::kernel::EN_SERIALIZE_WIRE;
   WriteSeed(argv[1], "world-wire", 0, EN_DMSG_WORLD, worldFields, *world, EN_SERIALIZE_WIRE);

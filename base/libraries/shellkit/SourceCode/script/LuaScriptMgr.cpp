@@ -125,6 +125,11 @@ void cl_LuaScriptMgr::CreateLuaState() {
   RegisterCoreFunctions(state);
   for (fn_Binding binding : m_Bindings) binding(state);
   lua_settop(state, 0);
+  // What the state holds before any script runs is the engine's, never a script's data; so
+  // are "this" and "this_type", which every script start sets.
+  MarkEngineGlobals();
+  MarkEngineGlobal("this");
+  MarkEngineGlobal("this_type");
   RunStoredChunks();
 }
 
@@ -223,9 +228,33 @@ void cl_LuaScriptMgr::RunStoredChunks() {
 
 bool cl_LuaScriptMgr::RegisterBinding(char const*, fn_Binding binding) {
   if (!binding) return false;
-  if (m_pLuaState) {
-    binding(m_pLuaState);
-    lua_settop(m_pLuaState, 0);
+  if (lua_State* state = m_pLuaState) {
+    // The globals the binding adds are the engine's: the names there were before are kept
+    // aside (in the registry: a binding may empty the stack) to tell them.
+    lua_newtable(state);
+    lua_pushnil(state);
+    while (lua_next(state, LUA_GLOBALSINDEX) != 0) {
+      lua_pop(state, 1);
+      lua_pushvalue(state, -1);
+      lua_pushboolean(state, 1);
+      lua_rawset(state, -4);
+    }
+    int const before = luaL_ref(state, LUA_REGISTRYINDEX);
+    binding(state);
+    lua_settop(state, 0);
+    lua_rawgeti(state, LUA_REGISTRYINDEX, before);
+    luaL_unref(state, LUA_REGISTRYINDEX, before);
+    lua_pushnil(state);
+    while (lua_next(state, LUA_GLOBALSINDEX) != 0) {
+      lua_pop(state, 1);
+      if (lua_type(state, -1) != LUA_TSTRING) continue;
+      lua_pushvalue(state, -1);
+      lua_rawget(state, 1);
+      bool const known = lua_toboolean(state, -1) != 0;
+      lua_pop(state, 1);
+      if (!known) MarkEngineGlobal(lua_tostring(state, -1));
+    }
+    lua_settop(state, 0);
   }
   m_Bindings.push_back(binding);
   return false;
@@ -239,18 +268,21 @@ void cl_LuaScriptMgr::SetGlobalConstant(char const* name, float value) {
   if (!m_pLuaState || !name) return;
   lua_pushnumber(m_pLuaState, value);
   lua_setglobal(m_pLuaState, name);
+  MarkEngineGlobal(name);
 }
 
 void cl_LuaScriptMgr::SetGlobalConstant(char const* name, char const* value) {
   if (!m_pLuaState || !name) return;
   lua_pushstring(m_pLuaState, value ? value : "");
   lua_setglobal(m_pLuaState, name);
+  MarkEngineGlobal(name);
 }
 
 bool cl_LuaScriptMgr::BindCustomScriptCommand(char const* name, int commandID, char const* context) {
   if (!m_pLuaState || !name) return true;
   PushCustomCommand(m_pLuaState, commandID, context);
   lua_setglobal(m_pLuaState, name);
+  MarkEngineGlobal(name);
   return true;
 }
 
@@ -490,13 +522,15 @@ namespace {
 // tags a table followed by the manager's next script order ID.
 constexpr unsigned kTableTag = 0xCA000000u;
 constexpr unsigned kTableWithOrderTag = 0xCB000000u;
+// 0xCC: the order ID, then the scripts' globals record (u32 size, the bytes).
+constexpr unsigned kTableWithGlobalsTag = 0xCC000000u;
 constexpr unsigned kTableCountMask = 0x00FFFFFFu;
 }  // namespace
 
 bool cl_LuaScriptMgr::Save(cl_SerializeStream& stream) {
   unsigned count = 0;
   for (auto& entry : m_Chunks) count += entry.second ? 1 : 0;
-  stream << ((count & kTableCountMask) | kTableWithOrderTag);
+  stream << ((count & kTableCountMask) | kTableWithGlobalsTag);
   for (auto& [key, record] : m_Chunks) {
     if (!record) continue;
     stream << key;
@@ -505,19 +539,25 @@ bool cl_LuaScriptMgr::Save(cl_SerializeStream& stream) {
   // Scripts that ended took order IDs too: a loaded game must number its next scripts as the
   // game never saved would, or scripts started later would run in another order.
   stream << m_NextOrderID;
+  std::vector<unsigned char> globals;
+  WriteGlobals(globals);
+  stream << static_cast<uint32_t>(globals.size());
+  if (!globals.empty()) stream.WriteBuffer(globals.data(), static_cast<int>(globals.size()));
   return true;
 }
 
 // The records are bound in LinkObjects, when every object of the stream is loaded.
 bool cl_LuaScriptMgr::Load(cl_SerializeStream& stream) {
   m_LoadedKeys.clear();
+  m_LoadedGlobals.clear();
+  m_HasLoadedGlobals = false;
   m_TableRefused = false;
   unsigned word = 0;
   stream >> word;
   unsigned const tag = word & ~kTableCountMask;
   unsigned const count = word & kTableCountMask;
   // Each entry takes at least a string length and a link ID.
-  if ((tag != kTableTag && tag != kTableWithOrderTag) || count > static_cast<unsigned>(stream.BytesLeft()) / 8) {
+  if ((tag != kTableTag && tag != kTableWithOrderTag && tag != kTableWithGlobalsTag) || count > static_cast<unsigned>(stream.BytesLeft()) / 8) {
     cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : bad chunk table count %u", word);
     return false;
   }
@@ -527,12 +567,32 @@ bool cl_LuaScriptMgr::Load(cl_SerializeStream& stream) {
     stream.ReadLinkID();
     m_LoadedKeys.push_back(key);
   }
-  if (tag == kTableWithOrderTag) {
+  if (tag == kTableWithOrderTag || tag == kTableWithGlobalsTag) {
     if (stream.BytesLeft() < 4) return false;
     uint32_t next = 0;
     stream >> next;
     // The scripts of the savegame raise it further as they load.
     m_NextOrderID = next;
+  }
+  if (tag == kTableWithGlobalsTag) {
+    uint32_t size = 0;
+    if (stream.BytesLeft() < 4) return false;
+    stream >> size;
+    if (size > static_cast<uint32_t>(stream.BytesLeft())) {
+      cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : the scripts' globals record is cut short");
+      return false;
+    }
+    m_LoadedGlobals.resize(size);
+    if (size > 0 && stream.ReadBuffer(m_LoadedGlobals.data(), static_cast<int>(size)) != static_cast<int>(size))
+      return false;
+    // Checked whole here, so that a damaged record fails the load before anything is merged.
+    if (size > 0 && !CheckGlobals(m_LoadedGlobals.data(), m_LoadedGlobals.size())) {
+      cl_LogSystem::GetInstance()->LogError("@Script cl_LuaScriptMgr : the scripts' globals record is damaged");
+      m_LoadedGlobals.clear();
+      return false;
+    }
+    // An empty record: the saving process had no state, so there is nothing to bring back.
+    m_HasLoadedGlobals = size > 0;
   }
   return true;
 }
@@ -569,9 +629,17 @@ bool cl_LuaScriptMgr::LinkObjects(cl_SerializeStream& stream) {
       for (cl_String const& key : keys) m_Chunks.erase(key);
       ForgetChunkNames();
       m_TableRefused = true;
+      m_LoadedGlobals.clear();
+      m_HasLoadedGlobals = false;
       return false;
     }
   }
+  // The chunks set their globals to where they started; the savegame's scripts had moved on.
+  std::vector<unsigned char> globals = std::move(m_LoadedGlobals);
+  m_LoadedGlobals.clear();
+  bool const hadGlobals = m_HasLoadedGlobals;
+  m_HasLoadedGlobals = false;
+  if (hadGlobals && !MergeGlobals(globals.data(), globals.size())) return false;
   return true;
 }
 
