@@ -11,6 +11,7 @@
 #include "kernel/Serializeable.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/WeakPointer.h"
+#include "orvelgameobjects/MovementBehavior.h"
 #include "playcore/PathTypes.h"
 #include "services/Maths.h"
 
@@ -35,7 +36,6 @@ class cl_AvoidanceCtrl;
 class cl_MovingSimObject;
 class cl_OrvelObject;
 class cl_OrvelWorld;
-class i_MovementBehavior;
 
 class cl_MovementCtrl : public kernel::cl_Serializeable {
   YARVO_DECLARE_CLASS()
@@ -146,25 +146,23 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   std::deque<services::cl_Vector3> const& GetWaypoints() const { return m_Waypoints; }
 
   // ---- forwarded to the behaviour (the value after the arrow without one) ----
-  // The posture values are those of the behaviour's enums, passed as their integers.
-  void SetSimMovement(int move);
-  float SetSimStance(int stance);      // 0.0
-  int GetSimStance() const;            // -1
-  int GetSimTargetStance() const;      // -1
-  float SetActivity(int activity);     // -1.0
+  void SetSimMovement(en_SimMove move);
+  float SetSimStance(en_SimStance stance);  // 0.0
+  int GetSimStance() const;                 // -1
+  int GetSimTargetStance() const;           // -1
+  float SetActivity(en_SimActivity activity);  // -1.0
   // "wagondraw" 1 … "hobble" 19, exact; an unknown name is 0 (no activity).
   float SetActivity(kernel::cl_String const& name);  // -1.0
-  static int ActivityByName(char const* name);
-  void SetSimHealth(int health);
-  // The speed choice (0 sneak, 1 walk, 2 run): kept here; given to the behaviour too, a
-  // negative value as 1.
-  void SetMoveSpeed(int speed);
-  int GetControllerMoveSpeed() const { return m_eMoveSpeed; }
+  static en_SimActivity ActivityByName(char const* name);
+  void SetSimHealth(en_SimHealth health);
+  // Kept here; given to the behaviour too, a negative value as walk.
+  void SetMoveSpeed(en_SimMoveSpeed speed);
+  en_SimMoveSpeed GetControllerMoveSpeed() const { return m_eMoveSpeed; }
   void InitRenderData();
 
   // ---- terrain and speed (area -1: the owner's move area) ----
   // The pattern's run, sneak or walk speed; 300.0 without behaviour or path finder.
-  float GetMoveSpeed(int speed, int area);
+  float GetMoveSpeed(en_SimMoveSpeed speed, int area);
   float GetReachPrecision(int area);
   // 0 when not initialised, -1.0 without terrain type info.
   float GetMoveFactor(services::cl_Vector3 const& position, int area);
@@ -206,7 +204,7 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   cl_SmartPointer<drawcore::i_Object3D> m_spMovingBody;
   cl_SmartPointer<i_MovementBehavior> m_spBehavior;
   cl_OrvelWorld* m_pWorld = nullptr;
-  int32_t m_eMoveSpeed = 1;
+  en_SimMoveSpeed m_eMoveSpeed = EN_SIMMOVESPEED_WALK;
   cl_SmartPointer<playcore::cl_PathFinder> m_spPathFinder;
   cl_SmartPointer<playcore::cl_PathSession> m_spPathSession;
   cl_SmartPointer<cl_AvoidanceCtrl> m_spAvoidance;
