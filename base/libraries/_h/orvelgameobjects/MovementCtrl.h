@@ -189,7 +189,7 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   bool IsOwnerDown() const;
   bool IsIndoorBehavior() const;
   int PatternID(int area, bool flag) const;
-  playcore::cl_PathTerrainTypePreferencePattern* Pattern(int area) const;
+  playcore::cl_PathTerrainTypePreferencePattern* FindPattern(int area) const;
   void ReleaseSession();
   void DrawPath();
   void RemoveDrawnPath();
