@@ -30,3 +30,6 @@ INSERT INTO Impacts VALUES (362, 'TitleValueBonus', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (283, 'MoveSpeed', 2, 1, 1.0, 0);
 INSERT INTO Impacts VALUES (311, 'MaxHPFactor', 2, 1, 1.0, 0);
 INSERT INTO Impacts VALUES (350, 'RotationSpeed', 2, 1, 1.0, 0);
+-- Above 0 the building is struck by disease: whoever walks in or out runs
+-- "library/diseasedbuilding.lua" (the movement controller's map passage).
+INSERT INTO Impacts VALUES (542, 'InfectedByDisease', 1, 1, 0.0, 0);
