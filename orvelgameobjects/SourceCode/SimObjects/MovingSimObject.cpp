@@ -48,6 +48,11 @@ constexpr float kEventCullDistance = 1000.0f;
 
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
+using record::ReadBool;
+using record::ReadFloat;
+using record::ReadInt;
+using record::ReadLink;
+
 // The speed factor that wounds leave: the relative hit points against the lower bound of each
 // band.
 float WoundSpeedFactor(float relativeHP) {
@@ -58,34 +63,8 @@ float WoundSpeedFactor(float relativeHP) {
   return 1.0f;
 }
 
-bool ReadInt(kernel::cl_SerializeStream& stream, int32_t& value) {
-  if (stream.BytesLeft() < 4) return false;
-  int read = 0;
-  stream >> read;
-  value = read;
-  return true;
-}
-
-bool ReadFloat(kernel::cl_SerializeStream& stream, float& value) {
-  if (stream.BytesLeft() < 4) return false;
-  stream >> value;
-  return true;
-}
-
-bool ReadBool(kernel::cl_SerializeStream& stream, bool& value) {
-  if (stream.BytesLeft() < 1) return false;
-  stream >> value;
-  return true;
-}
-
 bool ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& value) {
   return ReadFloat(stream, value.x) && ReadFloat(stream, value.y) && ReadFloat(stream, value.z);
-}
-
-bool ReadLink(kernel::cl_SerializeStream& stream) {
-  if (stream.BytesLeft() < 4) return false;
-  stream.ReadLinkID();
-  return true;
 }
 
 }  // namespace
