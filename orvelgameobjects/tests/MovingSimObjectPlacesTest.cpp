@@ -32,7 +32,8 @@ class MovingSimObjectPlaces : public MoveCtrlFixture {
   // A probe on the map at the cell, walking by an initialised controller of its own.
   cl_PlaceProbe* Probe(int map, int x, int y) {
     cl_SmartPointer<cl_PlaceProbe> probe = new cl_PlaceProbe();
-    Enter(probe, m_spWorld->GetNextObjectID());
+    // Identifiers clear of the maps' area objects.
+    Enter(probe, m_iNextProbeID++);
     probe->SetMoveArea(m_spWorld->GetObjectByID(map), true);
     probe->SetPosition(At(map, x, y));
     cl_SmartPointer<cl_PlainMoveBehavior> behavior = new cl_PlainMoveBehavior();
@@ -48,6 +49,8 @@ class MovingSimObjectPlaces : public MoveCtrlFixture {
     step.Normalize(static_cast<float>(length) + half);
     return from + step;
   }
+
+  int m_iNextProbeID = 1000;
 };
 
 // Below the factor 50 the first of the equal candidates is kept; where every candidate is worse
@@ -57,6 +60,7 @@ TEST_F(MovingSimObjectPlaces, EvasionKeepsTheBestBelowFiftyElseTheLast) {
   AddMap(2, Open(3, 3));
   services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
   services::cl_SyncLogger::SetGlobalActive(true);
+  sync->SetActive(true);
   struct st_Case {
     int m_Map, m_Cell;
     float m_Distance;
@@ -76,6 +80,7 @@ TEST_F(MovingSimObjectPlaces, EvasionKeepsTheBestBelowFiftyElseTheLast) {
     EXPECT_NEAR(evade.x, expected.x, 0.001f);
     EXPECT_NEAR(evade.z, expected.z, 0.001f);
   }
+  sync->SetActive(false);
   services::cl_SyncLogger::SetGlobalActive(false);
 }
 
