@@ -249,6 +249,11 @@ cl_SmartPointer<playcore::cl_Measure> MakeMoveMeasure(bool run) {
   return measure;
 }
 
+// A task of the class (the move and stroll tasks), made by name; null while the class is absent.
+cl_SmartPointer<cl_RootRef> MakeTask(char const* className) {
+  return yarvo::DynamicCast<cl_RootRef>(cl_ClassRegistrar::CreateObject(className));
+}
+
 }  // namespace
 
 bool cl_MovingSimObject::StartMoveToMeasure(playcore::cl_SimObject& target, playcore::EN_MEASURE_DRIVER driver,
@@ -311,29 +316,27 @@ float cl_MovingSimObject::LoopAnimation(char const* animation, int count, float 
   return LoopAnimation(animated->GetAnimationID(animation), count, speed);
 }
 
-// The tasks come with the move and stroll tasks: made by class name, they answer false until then.
+// The move and stroll tasks are made by class name. Their interface comes with them: until then
+// no task is made or initialised, so the order answers false and nothing else happens.
 bool cl_MovingSimObject::Stroll(shellkit::cl_LuaScript* /*script*/, float /*range*/, float /*duration*/,
                                 char const* /*taskName*/, playcore::i_Task* /*parentTask*/) {
   if (!GetCurrentMeasure()) return false;
-  cl_SmartPointer<cl_RootRef> task = yarvo::DynamicCast<cl_RootRef>(cl_ClassRegistrar::CreateObject("cl_StrollTask"));
+  cl_SmartPointer<cl_RootRef> const task = MakeTask("cl_StrollTask");
   return false;
 }
 
 bool cl_MovingSimObject::MoveTo(shellkit::cl_LuaScript* /*script*/, playcore::cl_Measure* measure,
                                 kernel::cl_CoreNode* /*target*/, en_SimMoveSpeed /*speed*/, char const* /*taskName*/,
                                 bool /*follow*/, float /*range*/, playcore::i_Task* parentTask, bool /*followOnce*/,
-                                bool avoidGroup) {
-  // A fighter in battle that is sent to run or walk by a measure breaks off its fight.
+                                bool /*avoidGroup*/) {
+  // A fighter in battle that a measure sends to run or walk breaks off its fight.
   if (cl_FightCtrl* fight = GetFightCtrl(); fight && BattleIsFighting() && !parentTask && measure) {
     kernel::cl_String const& name = measure->GetMeasureName();
     if (name.CompareNoCasePStr("run") || name.CompareNoCasePStr("walk")) fight->SetState(8);
   }
-  cl_SmartPointer<cl_RootRef> task = yarvo::DynamicCast<cl_RootRef>(cl_ClassRegistrar::CreateObject("cl_MoveTask"));
-  bool const started = false;
-  if (avoidGroup) {
-    if (cl_AvoidanceCtrl* avoidance = GetAvoidCtrl()) avoidance->SetMode(cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
-  }
-  return started;
+  // A started move would set the avoidance to group mode here when asked to.
+  cl_SmartPointer<cl_RootRef> const task = MakeTask("cl_MoveTask");
+  return false;
 }
 
 bool cl_MovingSimObject::IsAllowedToMove() { return !IsInVehicle(); }
