@@ -22,3 +22,8 @@ INSERT INTO AnimationEffects VALUES (1, 'Halo', 'Spot', 0, 0, NULL, 3, 0, '', 0,
 INSERT INTO AnimationEffects VALUES (2, 'StepGrass', 'Steps/Grass', 0, 100, 'walk', 1, 80, '', 0, 0, 0);
 INSERT INTO AnimationEffects VALUES (3, 'StepDust', 'Spot', 0, 100, 'walk', 3, 0, 'foot_l', 0, 0, 0);
 INSERT INTO AnimationEffects VALUES (4, 'Hammer', 'Work/Hammer', 0, 101, 'work', 2, 100, '', 0, 0, 0);
+-- The footstep event 900 of every mover in the default context "0" (culled outdoors beyond 1000
+-- from the camera), a stumble that plays a sound variation and raises dust at the offset.
+INSERT INTO AnimationEffects VALUES (5410, 'StepDefault', 'Steps/Grass', 0, 900, '0', 1, 60, '', 0, 0, 0);
+INSERT INTO AnimationEffects VALUES (5411, 'StumbleSound', 'Work/Hammer', 0, 120, '0', 2, 40, '', 0, 0, 0);
+INSERT INTO AnimationEffects VALUES (5412, 'StumbleDust', 'Spot', 0, 120, '0', 3, 0, '', 0, 10, 30);

@@ -25,3 +25,11 @@ INSERT INTO Impacts VALUES (60, 'MinDiplomacyState', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (61, 'MaxDiplomacyState', 1, 1, 3.0, 0);
 -- Above 0 the dynasty's nobility title counts half as much again in its capital.
 INSERT INTO Impacts VALUES (362, 'TitleValueBonus', 1, 1, 0.0, 0);
+-- How fast a mover walks and turns (factors; wounds and set-ups add entries), and the factor of
+-- a sim's maximum hit points.
+INSERT INTO Impacts VALUES (283, 'MoveSpeed', 2, 1, 1.0, 0);
+INSERT INTO Impacts VALUES (311, 'MaxHPFactor', 2, 1, 1.0, 0);
+INSERT INTO Impacts VALUES (350, 'RotationSpeed', 2, 1, 1.0, 0);
+-- Above 0 the building is struck by disease: whoever walks in or out runs
+-- "library/diseasedbuilding.lua" (the movement controller's map passage).
+INSERT INTO Impacts VALUES (542, 'InfectedByDisease', 1, 1, 0.0, 0);

@@ -1,6 +1,9 @@
 #include "orvelgameobjects/AvoidanceCtrl.h"
 
+#include "kernel/SerializeStream.h"
 #include "orvelgameobjects/MovingSimObject.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -38,7 +41,11 @@ void cl_AvoidanceCtrl::ShooAwayTheBlockers() {}
 bool cl_AvoidanceCtrl::IsNearBlockedTargetLocator(services::tc_Vector2<float>, float) { return false; }
 bool cl_AvoidanceCtrl::HasMadeNoProgress(services::tc_Vector2<float>, float) { return false; }
 bool cl_AvoidanceCtrl::DoesCollide(services::tc_Vector2<float>) { return false; }
-bool cl_AvoidanceCtrl::IsIndoor() const { return false; }
+bool cl_AvoidanceCtrl::IsIndoor() const {
+  if (!m_pOwner) return false;
+  cl_OrvelWorld* world = m_pOwner->GetOrvelWorld();
+  return m_pOwner->GetMoveAreaID() != (world ? world->GetTerrainID() : -1);
+}
 bool cl_AvoidanceCtrl::IsFighting() const { return m_pOwner && m_pOwner->BattleIsFighting(); }
 float cl_AvoidanceCtrl::GetMaxSize() const { return m_pOwner ? m_pOwner->GetAvoidanceRadius() : kDefaultRadius; }
 float cl_AvoidanceCtrl::GetCurrentSize() const { return GetMaxSize() * m_fSizeScale; }
@@ -48,9 +55,55 @@ bool cl_AvoidanceCtrl::IsInBounds(services::tc_Vector2<float> position) {
          position.y < kPositionBound;
 }
 
-bool cl_AvoidanceCtrl::CollectObjects(kernel::cl_SerializeStream& stream) { return kernel::cl_CoreNode::CollectObjects(stream); }
-bool cl_AvoidanceCtrl::Save(kernel::cl_SerializeStream& stream) { return kernel::cl_CoreNode::Save(stream); }
-bool cl_AvoidanceCtrl::Load(kernel::cl_SerializeStream& stream) { return kernel::cl_CoreNode::Load(stream); }
-bool cl_AvoidanceCtrl::LinkObjects(kernel::cl_SerializeStream& stream) { return kernel::cl_CoreNode::LinkObjects(stream); }
+bool cl_AvoidanceCtrl::CollectObjects(kernel::cl_SerializeStream& stream) {
+  if (!kernel::cl_CoreNode::CollectObjects(stream)) return false;
+  if (m_pOwner) m_pOwner->CollectObjects(stream);
+  return true;
+}
+
+bool cl_AvoidanceCtrl::Save(kernel::cl_SerializeStream& stream) {
+  if (!kernel::cl_CoreNode::Save(stream)) return false;
+  stream << static_cast<int>(m_State) << static_cast<int>(m_Mode) << m_fStateTimeout << m_fElapsedTime
+         << m_fTravelledDistance << m_Checkpoint.x << m_Checkpoint.y << m_fSizeScale;
+  stream.WriteLinkID(m_pOwner);
+  return true;
+}
+
+bool cl_AvoidanceCtrl::Load(kernel::cl_SerializeStream& stream) {
+  m_bOwnerLinkRead = false;
+  m_bDroppedLinkRead = false;
+  if (!kernel::cl_CoreNode::Load(stream)) return false;
+  unsigned const version = stream.GetClassVersion(m_cs);
+  if (version > kRecordVersion) {
+    services::cl_LogSystem::GetInstance()->LogError("#E cl_AvoidanceCtrl::Load : record version %u is newer than %u",
+                                                    version, kRecordVersion);
+    return false;
+  }
+  // Two ints, six floats and the owner's link; before 2 one more link.
+  int const bytes = 8 * 4 + 4 + (version < 2 ? 4 : 0);
+  if (stream.BytesLeft() < bytes) return false;
+  int state = 0;
+  int mode = 0;
+  stream >> state >> mode >> m_fStateTimeout >> m_fElapsedTime >> m_fTravelledDistance >> m_Checkpoint.x >>
+      m_Checkpoint.y >> m_fSizeScale;
+  m_State = static_cast<en_AvoidState>(state);
+  m_Mode = static_cast<en_AvoidMode>(mode);
+  stream.ReadLinkID();
+  m_bOwnerLinkRead = true;
+  if (version < 2) {
+    stream.ReadLinkID();
+    m_bDroppedLinkRead = true;
+  }
+  return true;
+}
+
+bool cl_AvoidanceCtrl::LinkObjects(kernel::cl_SerializeStream& stream) {
+  if (!kernel::cl_CoreNode::LinkObjects(stream)) return false;
+  if (m_bOwnerLinkRead) m_pOwner = yarvo::DynamicCast<cl_MovingSimObject>(stream.LinkSerializeable());
+  if (m_bDroppedLinkRead) stream.LinkSerializeable();
+  m_bOwnerLinkRead = false;
+  m_bDroppedLinkRead = false;
+  return true;
+}
 
 }  // namespace yarvo::orvelgameobjects

@@ -25,6 +25,10 @@ using platform::os::GetLE32;
 using platform::os::GetLE64;
 using platform::os::PutLE32;
 using platform::os::PutLE64;
+using record::ReadBool;
+using record::ReadFloat;
+using record::ReadInt;
+using record::ReadLink;
 
 // The longest text of a record: timer, impact and icon names, the quest, the object's name.
 constexpr int kMaxTextBytes = 4096;
@@ -44,32 +48,6 @@ int ReadCount(kernel::cl_SerializeStream& stream, int minBytes) {
   unsigned const count = stream._LocalMapLoadSize();
   if (count == kBadCount || static_cast<long long>(count) * minBytes > stream.BytesLeft()) return -1;
   return static_cast<int>(count);
-}
-
-bool ReadInt(kernel::cl_SerializeStream& stream, int32_t& value) {
-  if (stream.BytesLeft() < 4) return false;
-  int read = 0;
-  stream >> read;
-  value = read;
-  return true;
-}
-
-bool ReadFloat(kernel::cl_SerializeStream& stream, float& value) {
-  if (stream.BytesLeft() < 4) return false;
-  stream >> value;
-  return true;
-}
-
-bool ReadBool(kernel::cl_SerializeStream& stream, bool& value) {
-  if (stream.BytesLeft() < 1) return false;
-  stream >> value;
-  return true;
-}
-
-bool ReadLink(kernel::cl_SerializeStream& stream) {
-  if (stream.BytesLeft() < 4) return false;
-  stream.ReadLinkID();
-  return true;
 }
 
 // Two i32 in the record's byte order.

@@ -2,6 +2,7 @@
 // left, so that a damaged record fails whole instead of being half applied.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -48,6 +49,34 @@ inline bool ReadUnicodeText(kernel::cl_SerializeStream& stream, kernel::cl_Unico
 // product is taken in 64 bits: a damaged count must not wrap round to a small one.
 inline bool Holds(kernel::cl_SerializeStream& stream, int count, int size) {
   return count >= 0 && size >= 0 && static_cast<long long>(count) * size <= stream.BytesLeft();
+}
+
+// One value of a record; false (nothing read) when the bytes left cannot hold it.
+inline bool ReadInt(kernel::cl_SerializeStream& stream, int32_t& value) {
+  if (stream.BytesLeft() < 4) return false;
+  int read = 0;
+  stream >> read;
+  value = read;
+  return true;
+}
+
+inline bool ReadFloat(kernel::cl_SerializeStream& stream, float& value) {
+  if (stream.BytesLeft() < 4) return false;
+  stream >> value;
+  return true;
+}
+
+inline bool ReadBool(kernel::cl_SerializeStream& stream, bool& value) {
+  if (stream.BytesLeft() < 1) return false;
+  stream >> value;
+  return true;
+}
+
+// A link ID, queued for the object's LinkObjects.
+inline bool ReadLink(kernel::cl_SerializeStream& stream) {
+  if (stream.BytesLeft() < 4) return false;
+  stream.ReadLinkID();
+  return true;
 }
 
 }  // namespace yarvo::orvelgameobjects::record

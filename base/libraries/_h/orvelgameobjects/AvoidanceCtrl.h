@@ -95,9 +95,11 @@ class cl_AvoidanceCtrl : public kernel::cl_CoreNode {
   float m_fElapsedTime = 0.0f;         // cleared only by Reset
   float m_fTravelledDistance = -1.0f;  // -1.0: no checkpoint
   services::tc_Vector2<float> m_Checkpoint;
-  cl_MovingSimObject* m_pOwner = nullptr;  // not counted: the owner holds the controller's controller
+  cl_MovingSimObject* m_pOwner = nullptr;  // not counted: the owner holds this through its controller
   float m_fSizeScale = 1.0f;
-  int32_t m_iOwnerLinkID = -1;  // read by Load, bound by LinkObjects
+  // Load read the owner's link (and the one older records held after it); LinkObjects binds them.
+  bool m_bOwnerLinkRead = false;
+  bool m_bDroppedLinkRead = false;
 };
 
 }  // namespace yarvo::orvelgameobjects

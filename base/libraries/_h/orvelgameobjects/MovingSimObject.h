@@ -22,6 +22,9 @@ namespace yarvo::playcore {
 class cl_Position;
 class i_Task;
 }  // namespace yarvo::playcore
+namespace yarvo::services {
+class cl_Record;
+}
 
 namespace yarvo::orvelgameobjects {
 
@@ -145,6 +148,10 @@ class cl_MovingSimObject : public cl_OrvelObject {
   bool AnimationEventCallback(drawcore::i_AnimatedObject3D* animated, char const* eventText, int, int, float);
   // How many times the effect rows were looked up in the database.
   int GetEffectLookupCount() const { return m_iEffectLookups; }
+  bool AreAnimationEventsRegistered() const { return m_bEventsRegistered; }
+
+  // The building the object stands in: its assigned area, or the building of its assigned room.
+  cl_Building* GetBuilding() const;
 
   // ---- placement (teleporting, locators, groups) ----
   // Puts the object at once at the destination: a position, the terrain, a building or room, a
@@ -175,9 +182,13 @@ class cl_MovingSimObject : public cl_OrvelObject {
   void LeaveAvoidanceGroup();
   void RegisterAnimationEvents();
   void UnregisterAnimationEvents();
+  // The animated object of the character model, else of the model; null for none.
+  drawcore::i_AnimatedObject3D* FindAnimatedObject();
+  // A particle effect of an animation event at the bone or offset the effect's row names.
+  void PlayParticleEffect(char const* file, services::cl_Record const* row, bool outdoors);
 
   // ---- movement ----
-  cl_SmartPointer<kernel::cl_Serializeable> m_spMoveCtrl;  // the cl_MovementCtrl
+  cl_SmartPointer<cl_MovementCtrl> m_spMoveCtrl;
   int32_t m_iRenderArea = -11;
   float m_fLastStepTime = 0.0f;
   float m_fRadius = kDefaultRadius;
@@ -207,6 +218,7 @@ class cl_MovingSimObject : public cl_OrvelObject {
   // The link IDs Load read, bound in LinkObjects in the same order.
   struct st_LoadedLinks {
     bool m_bRead = false;
+    bool m_bHasDroppedLink = false;  // the link before version 4 held
     bool m_bHasGroupLink = false;
   };
   st_LoadedLinks m_LoadedLinks;
