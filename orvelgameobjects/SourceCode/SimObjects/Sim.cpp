@@ -20,7 +20,7 @@
 
 namespace yarvo::orvelgameobjects {
 
-YARVO_IMPLEMENT_CLASS(cl_Sim, cl_OrvelObject, cl_Sim::kRecordVersion)
+YARVO_IMPLEMENT_CLASS(cl_Sim, cl_MovingSimObject, cl_Sim::kRecordVersion)
 
 int cl_Sim::ms_SimCount = 0;
 
@@ -131,7 +131,7 @@ bool cl_Sim::ProcessCommand(playcore::cl_SimCommand& command) {
     if (m_pWorld) SetProduceItemID(production->GetWorkplaceID(), production->GetItemID(), -1);
     return true;
   }
-  return cl_OrvelObject::ProcessCommand(command);
+  return cl_MovingSimObject::ProcessCommand(command);
 }
 
 // ---- creation ----
@@ -148,6 +148,7 @@ cl_Sim* cl_Sim::Create(cl_OrvelWorld* world, kernel::cl_CoreNode* place, int tem
   auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(world->CreateNewObject("cl_Sim", properties)));
   if (!sim) return nullptr;
   if (place) {
+    sim->BeamMeUp(place, true);
     if (auto* building = yarvo::DynamicCast<cl_Building>(place)) sim->SetHome(building);
   }
   sim->CreateFirstname(world);
@@ -192,7 +193,7 @@ bool cl_Sim::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const*
     properties->GetValueInt("Class", characterClass);
     properties->GetValueInt("Profession", profession);
   }
-  if (!cl_OrvelObject::Init(world, properties)) return false;
+  if (!cl_MovingSimObject::Init(world, properties)) return false;
   m_Behavior = m_bPartyMember ? kernel::cl_String("DoNothing") : m_StandardBehavior;
   cl_OrvelWorld* orvelWorld = GetOrvelWorld();
   for (float& need : m_Needs) need = std::max(world->WorldRandf(1.0f, kSyncFile, __LINE__), 0.0f);
@@ -232,7 +233,7 @@ bool cl_Sim::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const*
 bool cl_Sim::CleanUp() {
   if (!m_Initialised) return false;
   m_Initialised = false;
-  cl_OrvelObject::CleanUp();
+  cl_MovingSimObject::CleanUp();
   m_Courting = nullptr;
   m_CourtingSim = nullptr;
   return true;

@@ -63,7 +63,7 @@ bool ReadPlain(kernel::cl_SerializeStream& stream, int bytes, T&... values) {
 }  // namespace
 
 bool cl_Sim::CollectObjects(kernel::cl_SerializeStream& stream) {
-  if (!cl_OrvelObject::CollectObjects(stream)) return false;
+  if (!cl_MovingSimObject::CollectObjects(stream)) return false;
   for (t_BehaviorData const& data : m_BehaviorData) {
     if (data.m_Object) data.m_Object->CollectObjects(stream);
   }
@@ -80,7 +80,7 @@ bool cl_Sim::CollectObjects(kernel::cl_SerializeStream& stream) {
 }
 
 bool cl_Sim::Save(kernel::cl_SerializeStream& stream) {
-  if (!cl_OrvelObject::Save(stream)) return false;
+  if (!cl_MovingSimObject::Save(stream)) return false;
   stream << m_Initialised << m_bPartyMember << m_SpareFlag << m_WantsToQuit << m_CanBeHired;
   stream << m_NextDateID << m_iOfficeIndex << m_iOfficeLevel << m_iMaxOfficeLevel << m_WorkingPlaceID
          << m_ProduceItemID << m_SimType << m_SpouseID << m_FatherID << m_MotherID << m_CurrentWorkingPlaceID;
@@ -160,7 +160,7 @@ struct st_SimRecord {
 }  // namespace
 
 bool cl_Sim::Load(kernel::cl_SerializeStream& stream) {
-  if (!cl_OrvelObject::Load(stream)) return false;
+  if (!cl_MovingSimObject::Load(stream)) return false;
   unsigned const v = stream.GetClassVersion(m_cs);
   st_SimRecord r;
   r.m_CurrentWorkingPlaceID = m_CurrentWorkingPlaceID;
@@ -345,7 +345,7 @@ bool cl_Sim::Load(kernel::cl_SerializeStream& stream) {
 }
 
 bool cl_Sim::LinkObjects(kernel::cl_SerializeStream& stream) {
-  if (!cl_OrvelObject::LinkObjects(stream)) return false;
+  if (!cl_MovingSimObject::LinkObjects(stream)) return false;
   unsigned const v = m_LoadedVersion;
   m_CharacterSystem = yarvo::DynamicCast<cl_CharacterSystem>(stream.LinkSerializeable());
   if (m_CharacterSystem) m_CharacterSystem->SetSim(this);
@@ -360,7 +360,7 @@ bool cl_Sim::LinkObjects(kernel::cl_SerializeStream& stream) {
 }
 
 bool cl_Sim::PostLoadObjects(kernel::cl_SerializeStream& stream) {
-  if (!cl_OrvelObject::PostLoadObjects(stream)) return false;
+  if (!cl_MovingSimObject::PostLoadObjects(stream)) return false;
   CreateMembers();
   return true;
 }

@@ -11,7 +11,7 @@
 #include "kernel/WeakPointer.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/CharacterSystem.h"
-#include "orvelgameobjects/OrvelObject.h"
+#include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OrvelTime.h"
 #include "orvelgameobjects/SimCourting.h"
 
@@ -50,7 +50,7 @@ struct t_SimDate {
   int32_t m_MeasureID = -1;
 };
 
-class cl_Sim : public cl_OrvelObject {
+class cl_Sim : public cl_MovingSimObject {
   YARVO_DECLARE_CLASS()
 
  public:
@@ -61,7 +61,7 @@ class cl_Sim : public cl_OrvelObject {
   cl_Sim();
   ~cl_Sim() override;
   char const* NameOfClass() const override { return "cl_Sim"; }
-  char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
+  char const* NameOfBaseClass() const override { return "cl_MovingSimObject"; }
 
   // ---- what settlements ask (offices) ----
   // Gives the sim the office (null: takes its office away): a held office loses its holder, the
