@@ -194,12 +194,13 @@ TEST_F(CharacterSystemTest, OversizedTablesAreLoggedAndIgnored) {
 
 TEST_F(CharacterSystemTest, UserSettingsRoundTripAndAFailingLoadKeepsTheCharacter) {
   cl_Sim* player = NewSim(-1, 1, 0, kArtisan);
-  player->SetFirstName(kernel::cl_UnicodeString("Jörg"));
+  player->SetFirstName(kernel::cl_UnicodeString(u"Jörg"));
   player->SetLastName(kernel::cl_UnicodeString("Imhoff"));
   cl_CharacterSystem* character = player->GetCharacterSystem();
   character->SetIsDynastySim(true);
   character->SetXP(200.0f);
   character->SetXPPoints(200.0f);
+  character->SetSkillValue(kConstitution, 1);
   ASSERT_TRUE(character->IncrementSkill(kConstitution, 3));
   character->SetRank(4);
   character->SetReligion(1);
@@ -210,7 +211,7 @@ TEST_F(CharacterSystemTest, UserSettingsRoundTripAndAFailingLoadKeepsTheCharacte
   cl_Sim* fresh = NewSim(-1, 0);
   cl_CharacterSystem* loaded = fresh->GetCharacterSystem();
   loaded->SetClass(kArtisan);
-  loaded->SetIsDynastySim(true);
+  loaded->SetSkillValue(kConstitution, 1);
   loaded->SetXP(200.0f);
   loaded->SetXPPoints(200.0f);
   fresh->LoadIni();

@@ -53,6 +53,7 @@ TEST_F(SimTest, CreationDrawsInItsOrderAndTwoWorldsOfOneSeedMakeTheSameSims) {
   services::cl_Random replay;
   replay.Seed(4711);
   std::vector<int> expected;
+  expected.push_back(replay.Rand(16777215));  // the moving object's fixed random value
   for (int i = 0; i < 8; ++i) expected.push_back(static_cast<int>(replay.Randf(1.0f) * 1000.0f));
   for (int max : {60, 24, 60, 20, 20, 24, 60}) expected.push_back(replay.Rand(max));
   for (int max : {12, 51, 2}) expected.push_back(replay.Rand(max));  // template 42: zodiac, faith, religion
@@ -63,7 +64,7 @@ TEST_F(SimTest, CreationDrawsInItsOrderAndTwoWorldsOfOneSeedMakeTheSameSims) {
   expected.push_back(replay.Rand(6));  // surname
   ASSERT_EQ(draws.size(), expected.size());
   for (size_t i = 0; i < draws.size(); ++i) EXPECT_EQ(draws[i].m_Value, expected[i]) << "draw " << i;
-  EXPECT_NE(draws[8].m_File.find("CharacterSystem"), std::string::npos);
+  EXPECT_NE(draws[9].m_File.find("CharacterSystem"), std::string::npos);
   first->Exit();
   second->Exit();
 }
@@ -105,7 +106,15 @@ INSERT INTO Text VALUES (5601, '_NAMES_latin_SURNAMES_+0', 'cAESAR', 'cAESAR');
 
 TEST_F(SimTest, ASiblingsNameIsDrawnAgainUpToTenTimes) {
   // One female name only: a second daughter keeps it after ten draws.
-  Open(CharacterTablesSql("DELETE FROM Text WHERE label LIKE '_NAMES_english_FEMALE_+%' AND id > 5500;"));
+  std::string sql = CharacterTablesSql();
+  for (int i = 1; i < 6; ++i) {
+    std::string const label = "_NAMES_english_FEMALE_+" + std::to_string(i) + "'";
+    size_t const at = sql.find(label);
+    ASSERT_NE(at, std::string::npos);
+    size_t const begin = sql.rfind('\n', at) + 1;
+    sql.erase(begin, sql.find('\n', at) - begin + 1);
+  }
+  Open(sql);
   cl_Sim* mother = NewSim(-1, 0);
   cl_Sim* first = NewSim(-1, 0);
   cl_Sim* second = NewSim(-1, 0);

@@ -290,10 +290,12 @@ void cl_Sim::CreateFirstname(cl_OrvelWorld* world) {
       name = lists->m_Male[world->WorldRand(static_cast<int>(lists->m_Male.size()), kSyncFile, __LINE__)];
     else if (!lists->m_Female.empty())
       name = lists->m_Female[world->WorldRand(static_cast<int>(lists->m_Female.size()), kSyncFile, __LINE__)];
+    // The siblings' names are stored capitalised: compare the drawn one in the same form.
+    name = Capitalised(name);
     if (name.GetLength() > 0 && std::find(taken.begin(), taken.end(), name) == taken.end()) break;
   }
   if (name.GetLength() == 0) return;
-  m_FirstName = Capitalised(name);
+  m_FirstName = name;
   _SetName();
 }
 
