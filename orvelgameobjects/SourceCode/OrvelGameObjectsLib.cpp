@@ -2,6 +2,7 @@
 
 #include "GameCommandTable.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/AreaCityWalls.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
@@ -25,6 +26,7 @@ bool ExitLib() {
   cl_Sim::FreeStatics();
   cl_CharacterSystem::ClearLookupTables();
   cl_RoomLoadWorkerThread::Shutdown();
+  cl_AreaCityWalls::ClearCatalogue();
   return true;
 }
 
