@@ -33,3 +33,18 @@ INSERT INTO Impacts VALUES (350, 'RotationSpeed', 2, 1, 1.0, 0);
 -- Above 0 the building is struck by disease: whoever walks in or out runs
 -- "library/diseasedbuilding.lua" (the movement controller's map passage).
 INSERT INTO Impacts VALUES (542, 'InfectedByDisease', 1, 1, 0.0, 0);
+-- The character's impacts: the signs' impacts 20 to 29, experience gain in percent (36),
+-- experience (44) and extra years of life (48); skills are modified by impacts named after them.
+INSERT INTO Impacts VALUES (20, 'ZodiacFire', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (21, 'ZodiacWater', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (22, 'ZodiacAir', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (23, 'ZodiacEarth', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (24, 'ZodiacSun', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (25, 'ZodiacMoon', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (26, 'ZodiacStar', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (27, 'ZodiacStorm', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (28, 'ZodiacFrost', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (29, 'ZodiacShadow', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (36, 'XPGain', 1, 1, 100.0, 0);
+INSERT INTO Impacts VALUES (44, 'Experience', 4, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (48, 'Lifetime', 1, 1, 0.0, 0);

@@ -15,3 +15,24 @@ INSERT INTO Text VALUES (5, '_MEASURE_Talk_NAME_+0', 'Talk', 'Reden');
 INSERT INTO Text VALUES (6, '_ITEM_Bread_NAME_+0', 'Bread', 'Brot');
 INSERT INTO Text VALUES (7, '_MEASURE_Talk_TARGET', 'Whom?', 'Mit wem?');
 INSERT INTO Text VALUES (8, '_TOWN_GREETING_+0', 'Grüße aus Orvelstadt', 'Grüße aus Orvelstadt');
+-- Names by language for the sims: first names by gender and surnames, in the case the
+-- writers typed them; the sims show each with a capital first letter and the rest lower case.
+INSERT INTO Text VALUES (5500, '_NAMES_english_FEMALE_+0', 'aNNa', 'aNNa');
+INSERT INTO Text VALUES (5501, '_NAMES_english_FEMALE_+1', 'MARGARETHE', 'MARGARETHE');
+INSERT INTO Text VALUES (5502, '_NAMES_english_FEMALE_+2', 'elisabeth', 'elisabeth');
+INSERT INTO Text VALUES (5503, '_NAMES_english_FEMALE_+3', 'Katharina', 'Katharina');
+INSERT INTO Text VALUES (5504, '_NAMES_english_FEMALE_+4', 'agnes', 'agnes');
+INSERT INTO Text VALUES (5505, '_NAMES_english_FEMALE_+5', 'BARBARA', 'BARBARA');
+INSERT INTO Text VALUES (5506, '_NAMES_english_MALE_+0', 'HEINRICH', 'HEINRICH');
+INSERT INTO Text VALUES (5507, '_NAMES_english_MALE_+1', 'johann', 'johann');
+INSERT INTO Text VALUES (5508, '_NAMES_english_MALE_+2', 'Konrad', 'Konrad');
+INSERT INTO Text VALUES (5509, '_NAMES_english_MALE_+3', 'ulrich', 'ulrich');
+INSERT INTO Text VALUES (5510, '_NAMES_english_MALE_+4', 'FRIEDRICH', 'FRIEDRICH');
+INSERT INTO Text VALUES (5511, '_NAMES_english_MALE_+5', 'jakob', 'jakob');
+INSERT INTO Text VALUES (5512, '_NAMES_english_MALE_+6', 'Matthias', 'Matthias');
+INSERT INTO Text VALUES (5513, '_NAMES_english_SURNAMES_+0', 'FUGGER', 'FUGGER');
+INSERT INTO Text VALUES (5514, '_NAMES_english_SURNAMES_+1', 'welser', 'welser');
+INSERT INTO Text VALUES (5515, '_NAMES_english_SURNAMES_+2', 'Tucher', 'Tucher');
+INSERT INTO Text VALUES (5516, '_NAMES_english_SURNAMES_+3', 'imhoff', 'imhoff');
+INSERT INTO Text VALUES (5517, '_NAMES_english_SURNAMES_+4', 'BEHAIM', 'BEHAIM');
+INSERT INTO Text VALUES (5518, '_NAMES_english_SURNAMES_+5', 'Paumgartner', 'Paumgartner');

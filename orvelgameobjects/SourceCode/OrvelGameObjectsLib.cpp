@@ -3,8 +3,10 @@
 #include "GameCommandTable.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/AreaCityWalls.h"
+#include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
+#include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/TreeData.h"
 
 namespace yarvo::orvelgameobjects {
@@ -21,6 +23,8 @@ bool InitLib(kernel::cl_Core& core) {
 bool ExitLib() {
   UnregisterGameCommands();
   playcore::lookup::ClearGameLookups();
+  cl_Sim::FreeStatics();
+  cl_CharacterSystem::ClearLookupTables();
   cl_RoomLoadWorkerThread::Shutdown();
   cl_AreaCityWalls::ClearCatalogue();
   return true;

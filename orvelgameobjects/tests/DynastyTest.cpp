@@ -222,13 +222,12 @@ TEST_F(DynastyTest, TheLastMemberIsSucceededByTheFirstLivingRelativeOver15) {
   cl_Sim* head = NewSim(50);
   cl_Sim* child = NewSim(15);
   cl_Sim* dead = NewSim(40);
-  cl_Sim* noCharacter =
-      DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+  cl_Sim* young = NewSim(9);
   cl_Sim* heir = NewSim(16);
   cl_Sim* later = NewSim(30);
   EXPECT_NE(later, nullptr);
   ASSERT_TRUE(dynasty->AddMember(*head));
-  for (cl_Sim* relative : {child, dead, noCharacter, heir, later}) dynasty->AddToFamily(relative);
+  for (cl_Sim* relative : {child, dead, young, heir, later}) dynasty->AddToFamily(relative);
   dead->SetState(STATE_DEAD, true);
   EXPECT_TRUE(dynasty->RemoveMember(*head));
   EXPECT_EQ(dynasty->GetMember(0), heir);

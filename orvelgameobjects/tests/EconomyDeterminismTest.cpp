@@ -182,7 +182,7 @@ class EconomyDeterminismTest : public GameLockstepTest {
       trader.farm->SetSettlement(town);
       trader.farm->GetInventory(INVENTORY_STD)->AddItems(kGrain, 400, 0.0f);
       auto* owner = yarvo::DynamicCast<cl_Sim>(make("cl_Sim"));
-      owner->MakeCharacterSystem()->SetSkill(cl_CharacterSystem::kSkillBargaining, 2 + 3 * d);
+      owner->MakeCharacterSystem()->SetSkillValue(cl_CharacterSystem::kSkillBargaining, 2 + 3 * d);
       trader.shop->SetOwnerSim(owner);
       trader.dynasty->AddMember(*owner);
       trader.dynasty->AcceptNobilityTitle(NOBILITY_PATRIZIER);

@@ -222,5 +222,49 @@ TEST_F(ServicesAsUsed, ValuesFilesStreamsAndTheClock) {
   EXPECT_EQ(noon.Minute, 30);
 }
 
+// What the sims, characters and buildings rely on beyond the above: the character system's log
+// line on its channel with the error colour, records found by ID, floats in one call, and the
+// matrix operations of placement and models with their records.
+TEST_F(ServicesAsUsed, WhatSimsAndBuildingsRelyOn) {
+  cl_LogCapture log;
+  cl_LogSystem::GetInstance()->LogMessage("SUBSYSTEM", EN_LOG_MESSAGE_ERROR, "error writing %s to mem",
+                                          "cl_CharacterSystem");
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "error writing cl_CharacterSystem to mem"));
+
+  cl_Database* database = MakeDatabase(kSeasons);
+  EXPECT_FLOAT_EQ(database->GetRecordFloat("Seasons", 0, "light"), 0.8f);
+  EXPECT_EQ(database->GetRecordInt("Seasons", 1, "id", -7), -7) << "a missing record keeps the default";
+  EXPECT_EQ(database->GetTable("Seasons")->GetNextRecord(0)->GetID(), 3) << "records in ascending index";
+
+  cl_Matrix3x4 x, z, xyz;
+  x.RotateX(90.0f);
+  z.RotateZ(90.0f);
+  xyz.RotateXYZ(90.0f, 0.0f, 0.0f);
+  EXPECT_TRUE(x == xyz);
+  cl_Vector3 up(0.0f, 1.0f, 0.0f);
+  up.ApplyMatrix3x4NoTranslate(z);
+  EXPECT_NEAR(std::fabs(up.x), 1.0f, 1e-5f);
+  cl_Matrix3x4 placed;
+  placed.Unit();
+  placed.SetEntry(0, 1, 0.5f);
+  EXPECT_FLOAT_EQ(placed.GetEntry(0, 1), 0.5f);
+  placed.SetTranslation(cl_Vector3(1.0f, 2.0f, 3.0f));
+  cl_Vector3 vx, vy, vz;
+  placed.GetVectors(vx, vy, vz);
+  EXPECT_EQ(vx, cl_Vector3(1.0f, 0.5f, 0.0f));
+  EXPECT_EQ(placed.GetTranslation(), cl_Vector3(1.0f, 2.0f, 3.0f));
+  cl_Matrix3x4 blend;
+  blend.Unit();
+  blend.AddWeighted(placed, 0.5f);
+  EXPECT_FLOAT_EQ(blend.GetEntry(0, 0), 1.5f);
+  cl_MemStream stream;
+  placed.Save(stream);
+  cl_MemStream source(stream.GetData(), stream.GetSize());
+  cl_Matrix3x4 loaded;
+  ASSERT_TRUE(loaded.Load(source));
+  EXPECT_TRUE(loaded == placed);
+  EXPECT_FALSE(loaded.Load(source)) << "nothing left";
+}
+
 }  // namespace
 }  // namespace servicestest

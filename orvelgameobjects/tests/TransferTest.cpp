@@ -168,7 +168,7 @@ class TransferTest : public OrvelWorldFixture {
   cl_Sim* Owner(cl_Building* building, int skill) {
     auto* sim = Make<cl_Sim>("cl_Sim");
     EXPECT_NE(sim, nullptr);
-    sim->MakeCharacterSystem()->SetSkill(cl_CharacterSystem::kSkillBargaining, skill);
+    sim->MakeCharacterSystem()->SetSkillValue(cl_CharacterSystem::kSkillBargaining, skill);
     building->SetOwnerSim(sim);
     return sim;
   }
@@ -524,7 +524,7 @@ TEST_F(TransferTest, BargainingDiscountOfAHomesOwner) {
   EXPECT_TRUE(m_Hud->m_Events.empty()) << "not the local player's";
 
   // A failed check keeps the price: skill 1 passes only draws up to 55 - 5r.
-  owner->GetCharacterSystem()->SetSkill(cl_CharacterSystem::kSkillBargaining, -50);
+  owner->GetCharacterSystem()->SetSkillValue(cl_CharacterSystem::kSkillBargaining, -50);
   int kept = 0;
   for (int i = 0; i < 40; ++i) {
     price = 100;
@@ -635,7 +635,7 @@ class TransferDeterminismTest : public TransferTest {
       shop->SetSettlement(town);
       shop->m_Price = 6 + 3 * d;
       auto* owner = yarvo::DynamicCast<cl_Sim>(make("cl_Sim"));
-      owner->MakeCharacterSystem()->SetSkill(cl_CharacterSystem::kSkillBargaining, 2 + 3 * d);
+      owner->MakeCharacterSystem()->SetSkillValue(cl_CharacterSystem::kSkillBargaining, 2 + 3 * d);
       shop->SetOwnerSim(owner);
       // A member keeps the dynasty alive.
       dynasty->AddMember(*owner);

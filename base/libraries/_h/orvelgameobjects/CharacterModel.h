@@ -1,21 +1,111 @@
-// A sim's character model: the animated figure that stands for the sim in a scene. So far only
-// what the world asks when the outdoor scene comes back into view; the appearance models
-// complete it in place.
+// A sim's appearance: the description of its look (a value saved with the model) and the model
+// that stands for the sim in a scene. So far the model holds the description, its place and its
+// sim, saved with the sim; drawing and the model factory complete it in place.
 #pragma once
 
-#include "kernel/RootRef.h"
+#include <cstdint>
+
+#include "kernel/Serializeable.h"
+#include "kernel/String.h"
+#include "services/Maths.h"
+
+namespace yarvo::playcore {
+class i_Game;
+}
 
 namespace yarvo::orvelgameobjects {
 
-class cl_CharacterModel : public cl_RootRef {
+class cl_OrvelWorld;
+
+// 1 child, 2 adult, 3 old.
+using en_AgeType = int32_t;
+
+// A character's look: model choice, thickness, age, hair, beard, hat, skin, cloth, colours,
+// hand objects and voice. A plain value; its stream record has no version.
+class cl_CharacterDesc {
+ public:
+  cl_CharacterDesc();
+  // The look drawn for class, profession, age type and gender; without a model description of
+  // the factory the other fields keep their defaults.
+  cl_CharacterDesc(cl_OrvelWorld* world, int cls, int profession, en_AgeType ageType, bool male);
+  cl_CharacterDesc(cl_CharacterDesc const& other);
+  cl_CharacterDesc& operator=(cl_CharacterDesc const& other) = default;
+
+  void InitDefaults();
+  // Draws the look from the factory's model description; nothing without one.
+  void InitRandom(cl_OrvelWorld* world);
+  // One field by name from a character property template; nothing without a model description.
+  void InitValue(cl_OrvelWorld* world, kernel::cl_String const& name, int value);
+
+  void Save(kernel::cl_SerializeStream& stream) const;
+  // False when the record is cut short.
+  bool Load(kernel::cl_SerializeStream& stream);
+
+  int32_t m_Class = 0;
+  int32_t m_Profession = 0;
+  int32_t m_ModelID = -1;
+  bool m_Male = true;
+  float m_Thickness = -1.0f;
+  int32_t m_Age = -1;
+  int32_t m_BeardID = -1;
+  services::cl_RGBA m_BeardColor{1.0f, 0.8f, 0.6f};
+  int32_t m_HairID = -1;
+  services::cl_RGBA m_HairColor{1.0f, 0.8f, 0.6f};
+  int32_t m_HairColorID = 0;
+  int32_t m_HatID = -1;
+  int32_t m_ArmorID = 0;
+  int32_t m_SkinID = -1;
+  services::cl_RGBA m_SkinColor{1.0f, 0.9f, 0.8f};
+  int32_t m_ClothID = -1;
+  services::cl_RGBA m_ClothColor{1.0f, 1.0f, 1.0f};
+  en_AgeType m_AgeType = 2;
+  int32_t m_VoiceID = -1;
+  kernel::cl_String m_HandModel[2];
+  bool m_LowDetail = false;
+  bool m_Changed = true;
+};
+
+class cl_CharacterModel : public kernel::cl_Serializeable {
+  YARVO_DECLARE_CLASS()
+
  public:
   cl_CharacterModel() = default;
   ~cl_CharacterModel() override = default;
   char const* NameOfClass() const override { return "cl_CharacterModel"; }
-  char const* NameOfBaseClass() const override { return "cl_RootRef"; }
+  char const* NameOfBaseClass() const override { return "cl_Serializeable"; }
 
   // Brings the model's render data up to `timeIndex`, blending over `length` seconds.
   virtual void SetupRenderData(float /*timeIndex*/, float /*length*/) {}
+
+  cl_CharacterDesc& GetDesc() { return m_Desc; }
+  cl_CharacterDesc const& GetDesc() const { return m_Desc; }
+  void SetWorld(cl_OrvelWorld* world) { m_pWorld = world; }
+  void SetSimID(int id) { m_SimID = id; }
+  int GetSimID() const { return m_SimID; }
+  void SetPosition(services::cl_Vector3 const& position) { m_Position = position; }
+  void SetRotation(services::cl_Vector3 const& rotation) { m_Rotation = rotation; }
+  services::cl_Vector3 const& GetPosition() const { return m_Position; }
+  bool IsVisible() const { return m_Visible; }
+  void SetOverrideVisibility(bool visible) { m_OverrideVisibility = visible; }
+  bool GetOverrideVisibility() const { return m_OverrideVisibility; }
+
+  // The serialisable's record; the world (link), position, rotation, a reserved 0, the
+  // description, the sim, in-terrain and the visibility override. A load leaves it hidden.
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+
+ private:
+  cl_OrvelWorld* m_pWorld = nullptr;  // not counted
+  bool m_Visible = false;
+  services::cl_Vector3 m_Position;
+  services::cl_Vector3 m_Rotation;
+  int32_t m_Reserved = 0;
+  cl_CharacterDesc m_Desc;
+  int32_t m_SimID = -1;
+  bool m_InTerrain = false;
+  bool m_OverrideVisibility = true;
 };
 
 }  // namespace yarvo::orvelgameobjects

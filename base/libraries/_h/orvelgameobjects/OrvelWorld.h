@@ -208,6 +208,16 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // Dead sims kept reachable by identifier until their time-out.
   std::map<int, cl_SmartPointer<playcore::cl_SimObject>>& GetDeadMen() { return m_DeadMen; }
 
+  // ---- profession look-ups (table "Professions") ----
+  // The profession's character class, 0 without table or row.
+  static int Profession2Class(int profession);
+  // Hours of work and the hour it starts, as the table gives them.
+  static int ProfessionGetWorkingTime(int profession);
+  static int ProfessionGetWorkingStart(int profession);
+  // The profession's base value of the skill (1..10) plus `bonus`, limited to 1..10; 1 for any
+  // other skill.
+  static int ProfessionGetSkill(int profession, int skill, int bonus);
+
   // ---- switches of the session, read by the game objects ----
   static bool s_bCollisionAvoidance;
   static bool s_bVehiclesNeedDriver;

@@ -1,0 +1,238 @@
+// The sim: creation in lockstep, names, templates and patterns, hit points, inventories and
+// needs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "SimsFixture.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/ItemInfo.h"
+#include "orvelgameobjects/Settlement.h"
+
+namespace simfixture {
+namespace {
+
+class SimTest : public SimFixture {};
+
+// Everything creation decides, for comparing two sims.
+struct st_Made {
+  std::vector<float> m_Needs;
+  int m_Gender, m_Rank, m_Zodiac, m_Faith, m_Age, m_Lifetime;
+  std::string m_Name;
+  bool operator==(st_Made const&) const = default;
+};
+st_Made Made(cl_Sim& sim) {
+  st_Made made;
+  for (int i = 0; i < cl_Sim::kNeedCount; ++i) made.m_Needs.push_back(sim.GetNeed(i));
+  cl_CharacterSystem* character = sim.GetCharacterSystem();
+  made.m_Gender = character->GetGender();
+  made.m_Rank = character->GetRank();
+  made.m_Zodiac = character->GetZodiac();
+  made.m_Faith = character->GetFaith();
+  made.m_Age = character->GetAge();
+  made.m_Lifetime = character->GetLifetimeBase();
+  made.m_Name = sim.GetName() ? sim.GetName() : "";
+  return made;
+}
+
+TEST_F(SimTest, CreationDrawsInItsOrderAndTwoWorldsOfOneSeedMakeTheSameSims) {
+  cl_SmartPointer<cl_OrvelWorld> first = NewWorld(4711);
+  cl_SmartPointer<cl_OrvelWorld> second = NewWorld(4711);
+  StartSyncLog();
+  cl_Sim* sim = NewSimIn(*first);
+  std::vector<st_Draw> const draws = Draws();
+  StopSyncLog();
+  for (int i = 0; i < 5; ++i) {
+    cl_Sim* a = i == 0 ? sim : NewSimIn(*first, i % 2 ? 2 : -1, i % 3 - 1);
+    cl_Sim* b = NewSimIn(*second, i % 2 ? 2 : -1, i % 3 - 1);
+    EXPECT_EQ(Made(*a), Made(*b)) << i;
+    EXPECT_GT(a->GetName() ? std::string(a->GetName()).size() : 0u, 3u);
+  }
+
+  // The same draws again from a generator of the seed, in the order creation makes them.
+  services::cl_Random replay;
+  replay.Seed(4711);
+  std::vector<int> expected;
+  expected.push_back(replay.Rand(16777215));  // the moving object's fixed random value
+  for (int i = 0; i < 8; ++i) expected.push_back(static_cast<int>(replay.Randf(1.0f) * 1000.0f));
+  for (int max : {60, 24, 60, 20, 20, 24, 60}) expected.push_back(replay.Rand(max));
+  for (int max : {12, 51, 2}) expected.push_back(replay.Rand(max));  // template 42: zodiac, faith, religion
+  expected.push_back(replay.Rand(100));                              // gender
+  expected.push_back(static_cast<int>(replay.Randf(100.0f) * 1000.0f));  // rank
+  int const firstName = replay.Rand(sim->IsMale() ? 7 : 6);
+  expected.push_back(firstName);
+  expected.push_back(replay.Rand(6));  // surname
+  ASSERT_EQ(draws.size(), expected.size());
+  for (size_t i = 0; i < draws.size(); ++i) EXPECT_EQ(draws[i].m_Value, expected[i]) << "draw " << i;
+  EXPECT_NE(draws[9].m_File.find("CharacterSystem"), std::string::npos);
+  first->Exit();
+  second->Exit();
+}
+
+TEST_F(SimTest, NamesComeOnceFromTheLanguagesTableWithACapitalFirstLetter) {
+  for (int i = 0; i < 12; ++i) {
+    cl_Sim* sim = NewSim(-1, i % 2);
+    std::string const first = Utf8(sim->GetFirstName());
+    std::string const last = Utf8(sim->GetLastName());
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first[0] >= 'A' && first[0] <= 'Z') << first;
+    EXPECT_TRUE(std::all_of(first.begin() + 1, first.end(), [](char c) { return c < 'A' || c > 'Z'; })) << first;
+    EXPECT_TRUE(last[0] >= 'A' && last[0] <= 'Z') << last;
+    EXPECT_EQ(std::string(sim->GetName()), first + " " + last);
+  }
+  cl_Sim::st_NameLists* lists = cl_Sim::LoadNames(nullptr);
+  ASSERT_NE(lists, nullptr);
+  EXPECT_EQ(lists->m_Female.size(), 6u);
+  EXPECT_EQ(lists->m_Male.size(), 7u);
+  EXPECT_EQ(Utf8(lists->m_Female[0]), "aNNa") << "the lists keep the text; the sims capitalise it";
+  EXPECT_EQ(cl_Sim::LoadNames(nullptr), lists) << "built once per language";
+}
+
+TEST_F(SimTest, TheHomeTownsLanguageWinsAndAMaleWithoutMaleNamesGetsAFemaleOne) {
+  Open(CharacterTablesSql(R"(
+INSERT INTO Text VALUES (5600, '_NAMES_latin_FEMALE_+0', 'JULIA', 'JULIA');
+INSERT INTO Text VALUES (5601, '_NAMES_latin_SURNAMES_+0', 'cAESAR', 'cAESAR');
+)"));
+  cl_SmartPointer<cl_Settlement> town = new cl_Settlement();
+  town->SetValueString("NameLanguage", "latin");
+  cl_Building* home = Enter(cl_SmartPointer<cl_Building>(new cl_Building()), 9000);
+  home->SetSettlement(town);
+  cl_Sim* sim = NewSim(-1, 1);
+  sim->SetHome(home);
+  sim->CreateName(m_spWorld);
+  EXPECT_EQ(Utf8(sim->GetFirstName()), "Julia");
+  EXPECT_EQ(Utf8(sim->GetLastName()), "Caesar");
+}
+
+TEST_F(SimTest, ASiblingsNameIsDrawnAgainUpToTenTimes) {
+  // One female name only: a second daughter keeps it after ten draws.
+  std::string sql = CharacterTablesSql();
+  for (int i = 1; i < 6; ++i) {
+    std::string const label = "_NAMES_english_FEMALE_+" + std::to_string(i) + "'";
+    size_t const at = sql.find(label);
+    ASSERT_NE(at, std::string::npos);
+    size_t const begin = sql.rfind('\n', at) + 1;
+    sql.erase(begin, sql.find('\n', at) - begin + 1);
+  }
+  Open(sql);
+  cl_Sim* mother = NewSim(-1, 0);
+  cl_Sim* first = NewSim(-1, 0);
+  cl_Sim* second = NewSim(-1, 0);
+  mother->FamilyAddChild(*first);
+  mother->FamilyAddChild(*second);
+  second->FamilySetMother(mother);
+  StartSyncLog();
+  second->CreateFirstname(m_spWorld);
+  EXPECT_EQ(Draws().size(), 10u);
+  EXPECT_EQ(Utf8(second->GetFirstName()), Utf8(first->GetFirstName()));
+
+  // With the data pack's six names, the taken one is not drawn again.
+  Open(CharacterTablesSql());
+  cl_Sim* mum = NewSim(-1, 0);
+  std::vector<cl_Sim*> daughters;
+  for (int i = 0; i < 5; ++i) {
+    cl_Sim* daughter = NewSim(-1, 0);
+    daughter->FamilySetMother(mum);
+    mum->FamilyAddChild(*daughter);
+    daughter->CreateFirstname(m_spWorld);
+    for (cl_Sim* sister : daughters) EXPECT_NE(Utf8(sister->GetFirstName()), Utf8(daughter->GetFirstName()));
+    daughters.push_back(daughter);
+  }
+}
+
+TEST_F(SimTest, TemplatesDrawWithinTheirRangesAndReachTheirTargets) {
+  Open(CharacterTablesSql(R"(
+INSERT INTO CharPropertyTemplates VALUES (60, 'Fixed', '[1, 7, 0, 50, 3, 0, 20, 1, 0]');
+INSERT INTO CharPropertyTemplates VALUES (61, 'Broken', '[1, 5, 3]');
+INSERT INTO CharPropertyTemplates VALUES (62, 'Job', '[40, 5, 0, 30, 50, 0]');
+INSERT INTO CharPropertyTemplates VALUES (63, 'Unknown', '[99, 1, 0]');
+)"));
+  cl_Sim* sim = NewSim();
+  ASSERT_TRUE(sim->AssignPropertyTemplate(60));
+  EXPECT_EQ(sim->GetCharacterSystem()->GetUnmodifiedSkillValue(1), 7) << "type 8: maximum 0 gives the minimum";
+  int wealth = 0;
+  EXPECT_TRUE(sim->GetValueInt("Wealth", wealth));
+  EXPECT_EQ(wealth, 3) << "any other type: a property of the sim";
+  EXPECT_EQ(sim->GetCharacterSystem()->GetReligion(), 1) << "type 1: the character's value";
+  EXPECT_FALSE(sim->AssignPropertyTemplate(61)) << "maximum below minimum";
+  ASSERT_TRUE(sim->AssignPropertyTemplate(62));
+  EXPECT_EQ(sim->GetProfession(), 5) << "type 6: the profession";
+  EXPECT_EQ(sim->GetCharacterSystem()->GetClass(), 2) << "with the profession's class";
+  EXPECT_EQ(sim->GetCharModel()->GetDesc().m_Thickness, -1.0f)
+      << "type 9 goes to the look, which keeps its fields without a model description";
+  EXPECT_FALSE(sim->AssignPropertyTemplate(63)) << "a property without a row";
+  EXPECT_FALSE(sim->AssignPropertyTemplate(-1));
+  EXPECT_FALSE(sim->AssignPropertyTemplate(500));
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_TRUE(sim->AssignPropertyTemplate(2));
+    int const craft = sim->GetCharacterSystem()->GetUnmodifiedSkillValue(5);
+    EXPECT_GE(craft, 3);
+    EXPECT_LE(craft, 6);
+  }
+}
+
+TEST_F(SimTest, PatternsLayTheBaseThenTheirTemplates) {
+  cl_Sim* sim = NewSim();
+  StartSyncLog();
+  ASSERT_TRUE(sim->AssignPattern(kernel::cl_String("Smith")));
+  // Base 42 (three draws), template 2 (three), template 6 (one, HairColor's maximum is 0).
+  EXPECT_EQ(Draws().size(), 7u);
+  EXPECT_FALSE(sim->AssignPattern(kernel::cl_String("Nobody")));
+  EXPECT_FALSE(sim->AssignPattern(77));
+  StopSyncLog();
+  ASSERT_TRUE(sim->AssignRandomPatternGroup(2));
+  StartSyncLog();
+  EXPECT_FALSE(sim->AssignRandomPatternGroup(9)) << "a group no row carries";
+  EXPECT_TRUE(Draws().empty()) << "is refused without drawing";
+}
+
+TEST_F(SimTest, HitPointsInventoryAndNeedsFollowTheTables) {
+  cl_Sim* sim = NewSim(-1, -1, 0, 2);
+  cl_CharacterSystem* character = sim->GetCharacterSystem();
+  character->SetSkillValue(1, 5);
+  sim->SetupMaxHP();
+  EXPECT_FLOAT_EQ(sim->GetMaxHP(), 10.0f * 5 + 6.0f * character->GetLevel() + 50.0f);
+  sim->MakeDynastySim(true);
+  sim->SetupMaxHP();
+  EXPECT_FLOAT_EQ(sim->GetMaxHP(), 30.0f * 5 + 18.0f * character->GetLevel() + 200.0f);
+
+  sim->SetupInventory();
+  cl_Inventory* inventory = sim->GetInventory(INVENTORY_STD);
+  ASSERT_NE(inventory, nullptr);
+  // trunc(impact 2, 1.0) - trunc(5 x -0.3) + 1.
+  EXPECT_EQ(inventory->GetMaxSlotCnt(), 1 + 1 + 1);
+  EXPECT_EQ(inventory->GetSlotType(), EN_CAPACITY_WEIGHT);
+  EXPECT_EQ(inventory->GetSlotCapacity(), 10);
+
+  cl_Inventory* equipment = sim->GetInventory(INVENTORY_EQUIPMENT);
+  ASSERT_NE(equipment, nullptr);
+  EXPECT_EQ(equipment->GetMaxSlotCnt(), 4);
+  t_ItemInfo worn;
+  worn.slot = 3;
+  EXPECT_TRUE(cl_Sim::EquipmentFilter(2, &worn));
+  EXPECT_FALSE(cl_Sim::EquipmentFilter(3, &worn));
+  EXPECT_FALSE(cl_Sim::EquipmentFilter(0, nullptr));
+
+  for (int need = 0; need < cl_Sim::kNeedCount; ++need) {
+    EXPECT_GE(sim->GetNeed(need), 0.0f);
+    EXPECT_LT(sim->GetNeed(need), 1.0f);
+  }
+  EXPECT_FLOAT_EQ(cl_Sim::GetNeedGrowth(0), 0.6f * 0.0034722222f);
+  EXPECT_EQ(cl_Sim::GetUseNeedObject(1), 2);
+}
+
+TEST_F(SimTest, TenNeedRowsFillEightNeeds) {
+  Open(CharacterTablesSql(R"(
+INSERT INTO Needs VALUES (8, 'Ninth', 9, 9.0);
+INSERT INTO Needs VALUES (9, 'Tenth', 9, 9.0);
+DELETE FROM Needs WHERE id = 7;
+INSERT INTO Needs VALUES (7, 'Eighth', 5, 2.88);
+)"));
+  NewSim();
+  EXPECT_FLOAT_EQ(cl_Sim::GetNeedGrowth(7), 2.88f * 0.0034722222f);
+  EXPECT_EQ(cl_Sim::GetUseNeedObject(7), 5);
+  EXPECT_EQ(cl_Sim::GetNeedGrowth(8), 0.0f);
+}
+
+}  // namespace
+}  // namespace simfixture
