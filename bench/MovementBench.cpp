@@ -134,10 +134,11 @@ struct st_Scene {
     area->SetID(kMap);
     world->AttachObject(*area);
     std::mt19937 random(54);
+    // Cells the pattern lets a mover stand on, asked of the map as the controller asks it.
     auto floor = [&]() {
       for (;;) {
         Cell const c{static_cast<int>(random() % (kMapSize - 2)) + 1, static_cast<int>(random() % (kMapSize - 2)) + 1};
-        if (types[static_cast<size_t>(c.y) * kMapSize + c.x] == bench::kFloor) return c;
+        if (info->IsPositionValid(map->Convert2DTo3D(c), kPattern)) return c;
       }
     };
     for (int i = 0; i < kMovers; ++i) {
@@ -191,6 +192,11 @@ struct st_Scene {
     world3D = nullptr;
     renderer = nullptr;
     drawcore::i_Renderer3D::DestroyRenderer3D();
+  }
+  int Walking() const {
+    int walking = 0;
+    for (st_Mover const& mover : movers) walking += mover.ctrl->GetState() == Status::EN_MOVESTATUS_MOVING;
+    return walking;
   }
   int Searching() const {
     int searching = 0;
@@ -248,6 +254,10 @@ void BM_Movement2000MoversFrame(benchmark::State& state) {
   state.counters["frames_per_second"] = oursSeconds > 0.0 ? kRounds * kTimedFrames / oursSeconds : 0.0;
   state.counters["vs_bare_loop"] = ratio;
   state.counters["movers"] = kMovers;
+  state.counters["walking"] = scene.Walking();
+  size_t points = 0;
+  for (st_Point const& point : scene.points) points += point.path.size();
+  state.counters["path_points"] = static_cast<double>(points);
 }
 BENCHMARK(BM_Movement2000MoversFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
