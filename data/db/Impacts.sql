@@ -25,6 +25,9 @@ INSERT INTO Impacts VALUES (60, 'MinDiplomacyState', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (61, 'MaxDiplomacyState', 1, 1, 3.0, 0);
 -- Above 0 the dynasty's nobility title counts half as much again in its capital.
 INSERT INTO Impacts VALUES (362, 'TitleValueBonus', 1, 1, 0.0, 0);
+-- Above 0 the building is struck by disease: whoever walks in or out runs
+-- "library/diseasedbuilding.lua" (the movement controller's map passage).
+INSERT INTO Impacts VALUES (542, 'InfectedByDisease', 1, 1, 0.0, 0);
 -- How a person moves and lies: at 1.0 "Fracture" keeps a runner to walking; the cause of a
 -- death chooses the body's loop ("SenilDecay" asleep, "Executed" on the block, "UnconsciousKill"
 -- as if unconscious).

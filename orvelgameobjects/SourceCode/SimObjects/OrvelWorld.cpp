@@ -12,6 +12,7 @@
 #include "orvelgameobjects/AILabor.h"
 #include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/Credit.h"
+#include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/Terrain.h"
 #include "orvelgameobjects/WorldPrepare.h"
@@ -174,6 +175,8 @@ void cl_OrvelWorld::ReadSessionSettings() {
   // Tooltips are the HUD's: this peer's own setting.
   playcore::i_Game* game = Game();
   s_bExtendedGoodTooltips = game && game->GetSettingInt("DEBUG", "ExtendedGoodTooltips", 0) != 0;
+  // Drawing the selected mover's path is a debug view of this peer: it moves nothing.
+  cl_MovementCtrl::s_bPathDrawingEnabled = game && game->GetSettingInt("GAME", "EnableDrawPath", 0) != 0;
 }
 
 // ---- life cycle

@@ -1,0 +1,254 @@
+// 2,000 movers walking searched paths on the 1,024 x 1,024 obstacle map: one simulation frame is
+// the path finder's update and every mover's controller update (path points, waypoints, arrival,
+// the behaviour's step, the avoidance stand-in, the lockstep log switched off). Beside it the
+// bare loop a user would write instead: 2,000 points stepped along the same paths, read from the
+// same sessions once their searches are done. Counters: frames per second of ours, and the
+// median ratio of our processor time over the bare loop's, rounds interleaved.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include "AnchorRatio.h"
+#include "ItemTablesDatabase.h"
+#include "PathBenchMap.h"
+#include "drawcore/Renderer3D.h"
+#include "drawcore/Scene3D.h"
+#include "drawcore/World3D.h"
+#include "kernel/Core.h"
+#include "orvelgameobjects/MovementBehavior.h"
+#include "orvelgameobjects/MovementCtrl.h"
+#include "orvelgameobjects/MovingSimObject.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "playcore/PathFinder.h"
+#include "playcore/PathSession.h"
+#include "playcore/PathTerrainTypeInfo.h"
+#include "playcore/PathTerrainTypeMap.h"
+#include "playcore/PathTerrainTypePreferencePattern.h"
+#include "services/FileSystem.h"
+#include "renderer/Renderer.h"
+#include "services/Log.h"
+
+namespace {
+
+using namespace yarvo;
+using namespace yarvo::orvelgameobjects;
+using services::cl_Vector3;
+using Cell = services::tc_Vector2<int>;
+using Status = cl_MovementCtrl::en_MovementStatus;
+
+constexpr int kMovers = 2000;
+constexpr int kMapSize = 1024;
+constexpr int kMap = 9001;
+constexpr int kPattern = 1;
+constexpr float kFrame = 0.1f;
+constexpr float kWalk = 40.0f;
+constexpr int kTimedFrames = 20;
+
+// Straight at the current target at the given speed, never past it: what both sides do per point.
+class cl_BenchMoveBehavior : public i_MovementBehavior {
+ public:
+  char const* NameOfClass() const override { return "cl_BenchMoveBehavior"; }
+  char const* NameOfBaseClass() const override { return "i_MovementBehavior"; }
+  st_ObjectCreateStruct* GetCreateStruct() const override { return Struct(); }
+  static cl_Root* Make() { return new cl_BenchMoveBehavior(); }
+  static st_ObjectCreateStruct* Struct() {
+    static st_ObjectCreateStruct cs("cl_BenchMoveBehavior", &Make, &i_MovementBehavior::m_cs, 0);
+    return &cs;
+  }
+  float Move(float dt, cl_Vector3 const& target, float speed, float, cl_Vector3& position, cl_Vector3& rotation,
+             cl_Vector3&) override {
+    return Step(dt, target, speed, position, rotation);
+  }
+  static float Step(float dt, cl_Vector3 const& target, float speed, cl_Vector3& position, cl_Vector3& rotation) {
+    float const dx = target.x - position.x, dz = target.z - position.z;
+    float const length = std::sqrt(dx * dx + dz * dz);
+    float const stride = speed * dt;
+    if (length <= 1e-7f) return 0.0f;
+    float const f = length > stride ? stride / length : 1.0f;
+    position.x += dx * f;
+    position.z += dz * f;
+    rotation.y = std::atan2(dx, dz);
+    return stride;
+  }
+  int GetActualPathPrefID(int, bool) override { return kPattern; }
+  int GetAnimationLoopByState() override { return -1; }
+};
+
+struct st_Mover {
+  cl_SmartPointer<cl_MovingSimObject> object;
+  cl_SmartPointer<cl_MovementCtrl> ctrl;
+  cl_Vector3 position, rotation;
+};
+
+// The bare loop's walker: the path's points and the index of the next one.
+struct st_Point {
+  std::vector<cl_Vector3> path;
+  size_t next = 0;
+  cl_Vector3 position, rotation;
+};
+
+struct st_Scene {
+  st_Scene() {
+    cl_BenchMoveBehavior::Struct();
+    std::vector<unsigned char> const types = bench::MakeMap(kMapSize);
+    std::vector<unsigned char> const bytes = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(kMapSize, kMapSize, types);
+    services::cl_FileSystem::GetInstance()->WriteFile("map.bmp", bytes.data(), bytes.size());
+    std::vector<unsigned char> const flat =
+        playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(2, 2, std::vector<unsigned char>(4, 0));
+    services::cl_FileSystem::GetInstance()->WriteFile("high.bmp", flat.data(), flat.size());
+    // The finder searches for the world it is told about with a terrain scene.
+    platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
+    renderer = drawcore::i_Renderer3D::CreateRenderer3D(nullptr);
+    world3D = renderer ? renderer->CreateWorld(nullptr) : nullptr;
+    kernel::cl_PropertyHolder description;
+    description.SetValueString("HeightMap", "high.bmp");
+    scene = world3D ? world3D->CreateScene(description, 0, 0) : nullptr;
+    world->SetRenderable(false);
+    ok = scene && world->Init();
+    finder = ok ? DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder()) : nullptr;
+    if (!finder) {
+      ok = false;
+      return;
+    }
+    finder->InformAboutTerrain(scene, world);
+    using Value = playcore::cl_PathTerrainTypePreferencePattern;
+    Value* pattern = finder->GetPrefPattern(kPattern);
+    pattern->SetFactor(bench::kFloor, 1.0f);
+    pattern->SetFactor(bench::kWall, 0.0f);
+    pattern->SetMoveValue(Value::EN_WALK, kWalk);
+    pattern->SetMoveValue(Value::EN_RUN, 2.0f * kWalk);
+    pattern->SetMoveValue(Value::EN_SNEAK, 0.5f * kWalk);
+    pattern->SetMoveValue(Value::EN_REACH_PRECISION, 4.0f);
+    pattern->SetMoveValue(Value::EN_TURN, 360.0f);
+    playcore::cl_PathTerrainTypeInfo* info = finder->CreateTerrainTypeInfo("BITMAPmap.bmp", kMap);
+    map = info ? info->GetMap() : nullptr;
+    if (!map) {
+      ok = false;
+      return;
+    }
+    area = new cl_OrvelObject();
+    area->SetID(kMap);
+    world->AttachObject(*area);
+    std::mt19937 random(54);
+    auto floor = [&]() {
+      for (;;) {
+        Cell const c{static_cast<int>(random() % (kMapSize - 2)) + 1, static_cast<int>(random() % (kMapSize - 2)) + 1};
+        if (types[static_cast<size_t>(c.y) * kMapSize + c.x] == bench::kFloor) return c;
+      }
+    };
+    for (int i = 0; i < kMovers; ++i) {
+      st_Mover& mover = movers.emplace_back();
+      mover.object = DynamicCast<cl_MovingSimObject>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_MovingSimObject")));
+      if (!mover.object) {
+        ok = false;
+        return;
+      }
+      mover.object->SetID(100 + i);
+      world->AttachObject(*mover.object);
+      mover.object->SetMoveArea(area, true);
+      Cell const from = floor();
+      // Targets a few dozen cells away: walks that end and start again within the run.
+      Cell to = from;
+      for (int tries = 0; tries < 100; ++tries) {
+        Cell const c = floor();
+        if (std::abs(c.x - from.x) + std::abs(c.y - from.y) < 160) {
+          to = c;
+          break;
+        }
+      }
+      mover.position = map->Convert2DTo3D(from);
+      mover.object->SetPosition(mover.position);
+      mover.ctrl = new cl_MovementCtrl();
+      cl_SmartPointer<i_MovementBehavior> behavior = new cl_BenchMoveBehavior();
+      if (!mover.ctrl->Init(behavior, mover.object, nullptr)) {
+        ok = false;
+        return;
+      }
+      mover.ctrl->SetTarget(kMap, map->Convert2DTo3D(to), 0.0f, 0.0f, nullptr, nullptr, false);
+    }
+    // Untimed: the searches run until every mover walks; then both sides start from the same
+    // paths.
+    for (int frame = 0; frame < 400 && Searching() > 0; ++frame) Frame();
+    for (st_Mover& mover : movers) {
+      st_Point& point = points.emplace_back();
+      point.position = mover.position;
+      if (playcore::cl_PathSession* session = mover.ctrl->GetCurrentPathSession())
+        session->GetPointsInWorld(point.path, kMap, false);
+      for (cl_Vector3 const& waypoint : mover.ctrl->GetWaypoints()) point.path.push_back(waypoint);
+    }
+  }
+  ~st_Scene() {
+    movers.clear();
+    points.clear();
+    area = nullptr;
+    if (world->IsInitialized()) world->Exit();
+    world = nullptr;
+    scene = nullptr;
+    world3D = nullptr;
+    renderer = nullptr;
+    drawcore::i_Renderer3D::DestroyRenderer3D();
+  }
+  int Searching() const {
+    int searching = 0;
+    for (st_Mover const& mover : movers) searching += mover.ctrl->GetState() == Status::EN_MOVESTATUS_SEARCHING;
+    return searching;
+  }
+  void Frame() {
+    finder->Update();
+    for (st_Mover& mover : movers) {
+      mover.ctrl->ProcessUpdate(kFrame, mover.position, mover.rotation);
+      mover.object->SetPosition(mover.position);
+    }
+  }
+  void BareFrame() {
+    for (st_Point& point : points) {
+      if (point.next >= point.path.size()) continue;
+      cl_Vector3 const& target = point.path[point.next];
+      float const dx = target.x - point.position.x, dz = target.z - point.position.z;
+      if (std::sqrt(dx * dx + dz * dz) < 4.0f) ++point.next;
+      if (point.next < point.path.size())
+        cl_BenchMoveBehavior::Step(kFrame, point.path[point.next], kWalk, point.position, point.rotation);
+    }
+  }
+
+  bench::st_ItemTablesDatabase folder{"movement", "CREATE TABLE Nothing (id INTEGER PRIMARY KEY);"};
+  services::cl_LogCapture quiet;  // two thousand sessions log their starts
+  cl_SmartPointer<drawcore::i_Renderer3D> renderer;
+  cl_SmartPointer<drawcore::i_World3D> world3D;
+  cl_SmartPointer<drawcore::i_Scene3D> scene;
+  cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
+  playcore::cl_PathFinder* finder = nullptr;
+  playcore::cl_PathTerrainTypeMap* map = nullptr;
+  cl_SmartPointer<cl_OrvelObject> area;
+  std::vector<st_Mover> movers;
+  std::vector<st_Point> points;
+  bool ok = true;
+};
+
+void BM_Movement2000MoversFrame(benchmark::State& state) {
+  st_Scene scene;
+  if (!scene.ok) {
+    state.SkipWithError("the movement world could not be set up");
+    return;
+  }
+  double oursSeconds = 0.0;
+  auto ours = [&] {
+    double const seconds = bench::CpuSecondsFor([&] { scene.Frame(); }, kTimedFrames);
+    oursSeconds += seconds;
+    return seconds;
+  };
+  auto bare = [&] { return bench::CpuSecondsFor([&] { scene.BareFrame(); }, kTimedFrames); };
+  int constexpr kRounds = 5;
+  double const ratio = bench::MedianRatio(ours, bare, kRounds);
+  for (auto _ : state) scene.Frame();
+  state.counters["frames_per_second"] = oursSeconds > 0.0 ? kRounds * kTimedFrames / oursSeconds : 0.0;
+  state.counters["vs_bare_loop"] = ratio;
+  state.counters["movers"] = kMovers;
+}
+BENCHMARK(BM_Movement2000MoversFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

@@ -1,0 +1,620 @@
+// The movement controller: targets, arrival, path states, pauses, indoor sub-steps, detail
+// changes, following, random targets, map passages, waypoint discarding, the lockstep log and
+// its record. Maps are bitmaps of one unit a cell; the pattern's reach is 4 units.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "MoveCtrlFixture.h"
+#include "RecordStream.h"
+#include "orvelgameobjects/AvoidanceCtrl.h"
+#include "orvelgameobjects/Building.h"
+#include "services/SyncLogger.h"
+#include "playcore/PlaycoreBinding.h"
+#include "shellkit/LuaScriptMgr.h"
+
+namespace movetest {
+namespace {
+
+using playcore::st_PathFinderTesting;
+using PathState = playcore::en_PathProcessingState;
+
+float Horizontalish(cl_Vector3 const& a, cl_Vector3 const& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+class MovementCtrlTest : public MoveCtrlFixture {
+ protected:
+  void SetUp() override {
+    MoveCtrlFixture::SetUp();
+    AddMap(kOutdoor, Open(200, 60));
+  }
+  static constexpr int kOutdoor = 9001;
+};
+
+// ---- set-up ----
+
+TEST_F(MovementCtrlTest, InitNeedsBehaviourObjectAndPathFinder) {
+  st_Mover& mover = AddMover(kOutdoor, 5, 5);
+  cl_SmartPointer<cl_MovementCtrl> ctrl = new cl_MovementCtrl();
+  EXPECT_FALSE(ctrl->Init(nullptr, mover.object, nullptr));
+  EXPECT_FALSE(ctrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_PlainMoveBehavior()), nullptr, nullptr));
+  // Not initialised: every operation answers with its neutral value.
+  cl_Vector3 position, rotation;
+  EXPECT_EQ(ctrl->ProcessUpdate(0.1f, position, rotation), Status::EN_MOVESTATUS_ERROR_NOTREADY);
+  EXPECT_EQ(ctrl->SetTarget(kOutdoor, At(kOutdoor, 50, 5), 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_ERROR_NOTREADY);
+  EXPECT_EQ(ctrl->SetRandomTarget(100.0f), Status::EN_MOVESTATUS_ERROR_NOTREADY);
+  EXPECT_FALSE(ctrl->CleanUp());
+  EXPECT_EQ(ctrl->GetSimStance(), -1);
+  EXPECT_EQ(ctrl->SetActivity(EN_SIMACTIVITY_DRUNK), -1.0f);
+  EXPECT_EQ(ctrl->GetTerrainHeight(position, false, false), -1.0f);
+  // Initialised: state 0, an avoidance controller of its own, the behaviour knows it.
+  EXPECT_EQ(mover.ctrl->GetState(), Status::EN_MOVESTATUS_NONE);
+  EXPECT_NE(mover.ctrl->GetAvoidCtrl(), nullptr);
+  EXPECT_EQ(mover.behavior->GetMovementCtrl(), mover.ctrl.Get());
+}
+
+TEST_F(MovementCtrlTest, ActivityNamesAreExact) {
+  struct {
+    char const* name;
+    en_SimActivity activity;
+  } const cases[] = {{"wagondraw", EN_SIMACTIVITY_WAGON_DRAW}, {"fightingunarmed", EN_SIMACTIVITY_FIGHTING_UNARMED},
+                     {"arrested", EN_SIMACTIVITY_ARRESTED},   {"duelshoot", EN_SIMACTIVITY_DUEL_SHOOT},
+                     {"hobble", EN_SIMACTIVITY_HOBBLE},       {"Hobble", EN_SIMACTIVITY_NONE},
+                     {"fight", EN_SIMACTIVITY_NONE},          {"", EN_SIMACTIVITY_NONE}};
+  for (auto const& c : cases) EXPECT_EQ(cl_MovementCtrl::ActivityByName(c.name), c.activity) << c.name;
+}
+
+// ---- SetTarget ----
+
+TEST_F(MovementCtrlTest, NearTargetsAreReachedAtOnceWithoutSearch) {
+  st_Mover& mover = AddMover(kOutdoor, 50, 30);
+  EXPECT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 55, 33), 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_REACHED);
+  EXPECT_EQ(mover.ctrl->GetCurrentPathSession(), nullptr);
+  // With something to face the mover still has to turn.
+  cl_OrvelObject* face = Enter(cl_SmartPointer<cl_OrvelObject>(new cl_OrvelObject()), 900);
+  EXPECT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 55, 33), 0, 0, nullptr, face, false),
+            Status::EN_MOVESTATUS_ROTATING);
+  EXPECT_FALSE(mover.behavior->GetRotationTargetReached());
+  bool force = true;
+  EXPECT_EQ(mover.ctrl->GetRotationTarget(force), face);
+  EXPECT_FALSE(force);
+  // In range (reach + range) counts as reached; a range above 50 drops the rotation target
+  // unless it is forced.
+  EXPECT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 110, 30), 80.0f, 0, nullptr, face, false),
+            Status::EN_MOVESTATUS_REACHED);
+  EXPECT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 110, 30), 80.0f, 0, nullptr, face, true),
+            Status::EN_MOVESTATUS_ROTATING);
+  EXPECT_EQ(mover.ctrl->GetCurrentPathSession(), nullptr);
+}
+
+TEST_F(MovementCtrlTest, TargetWithinReachIsWalkedStraightFacingItAtOnce) {
+  st_Mover& mover = AddMover(kOutdoor, 50, 30);
+  cl_Vector3 const target = At(kOutdoor, 80, 30);  // 30 units: under reach 4 + the default 50
+  EXPECT_EQ(mover.ctrl->SetTarget(kOutdoor, target, 0, 0, nullptr, nullptr, false), Status::EN_MOVESTATUS_SEARCHING);
+  EXPECT_EQ(mover.ctrl->GetCurrentPathSession(), nullptr);
+  ASSERT_EQ(mover.ctrl->GetWaypoints().size(), 1u);
+  EXPECT_FLOAT_EQ(mover.object->GetRotation().y, (target - mover.position).GetEulerAngleY());
+  EXPECT_EQ(Step(mover), Status::EN_MOVESTATUS_MOVING);
+  EXPECT_EQ(mover.ctrl->GetPathState(), playcore::EN_PATHSTATE_NEXT_ELEMENT);
+  EXPECT_EQ(mover.ctrl->GetCurrentTarget(), target);
+  EXPECT_EQ(Run(mover), Status::EN_MOVESTATUS_REACHED);
+  // Without a range the mover stands exactly on the target.
+  EXPECT_FLOAT_EQ(mover.position.x, target.x);
+  EXPECT_FLOAT_EQ(mover.position.z, target.z);
+}
+
+TEST_F(MovementCtrlTest, FarTargetSearchesAndFailedSearchKeepsOldSession) {
+  st_Mover& mover = AddMover(kOutdoor, 5, 5);
+  EXPECT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 150, 40), 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
+  playcore::cl_PathSession* session = mover.ctrl->GetCurrentPathSession();
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(mover.ctrl->GetPathState(), playcore::EN_PATHSTATE_PROCESSING);
+  // A map the finder does not know: no session, 105, and the walk under way keeps its session.
+  EXPECT_EQ(mover.ctrl->SetTarget(77, At(kOutdoor, 150, 40), 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_ERROR_UNREACHABLE);
+  EXPECT_EQ(mover.ctrl->GetCurrentPathSession(), session);
+  EXPECT_TRUE(mover.ctrl->GetWaypoints().empty());
+}
+
+TEST_F(MovementCtrlTest, DownedOwnerGetsNoTargetAndOnlyAnimates) {
+  st_Mover& mover = AddMover(kOutdoor, 5, 5);
+  for (uint64_t state : {STATE_DEAD, STATE_UNCONSCIOUS}) {
+    mover.object->SetState(state, true);
+    EXPECT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 150, 40), 0, 0, nullptr, nullptr, false),
+              Status::EN_MOVESTATUS_ERROR_NOTREADY);
+    int const anims = mover.behavior->m_iAnims, moves = mover.behavior->m_iMoves;
+    EXPECT_EQ(Step(mover), Status::EN_MOVESTATUS_NONE);
+    EXPECT_EQ(mover.behavior->m_iAnims, anims + 1);
+    EXPECT_EQ(mover.behavior->m_iMoves, moves);
+    mover.object->SetState(state, false);
+  }
+}
+
+// ---- path states ----
+
+TEST_F(MovementCtrlTest, PathErrorsMapToStatuses) {
+  struct {
+    int pathState;
+    Status status;
+  } const cases[] = {{104, Status::EN_MOVESTATUS_ERROR_UNREACHABLE}, {105, Status::EN_MOVESTATUS_ERROR_UNREACHABLE},
+                     {103, Status::EN_MOVESTATUS_PATHERROR_103},     {101, Status::EN_MOVESTATUS_ERROR_NOTREADY},
+                     {106, Status::EN_MOVESTATUS_PATHERROR_106},     {100, Status::EN_MOVESTATUS_PATHERROR_100},
+                     {102, Status::EN_MOVESTATUS_PATHERROR_OTHER}};
+  for (auto const& c : cases) {
+    st_Mover& mover = AddMover(kOutdoor, 5, 5);
+    ASSERT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 150, 40), 0, 0, nullptr, nullptr, false),
+              Status::EN_MOVESTATUS_SEARCHING);
+    st_PathFinderTesting::SetState(*mover.ctrl->GetCurrentPathSession(), static_cast<PathState>(c.pathState));
+    EXPECT_EQ(Step(mover), c.status) << c.pathState;
+    // A failure stops the movement.
+    EXPECT_EQ(mover.ctrl->GetCurrentPathSession(), nullptr) << c.pathState;
+  }
+}
+
+TEST_F(MovementCtrlTest, SearchedPathIsWalkedToTheEnd) {
+  // A wall with one gap: the path bends through it.
+  std::vector<std::string> rows = Open(200, 60);
+  for (int y = 0; y < 60; ++y)
+    if (y < 50 || y > 53) rows[static_cast<size_t>(y)][100] = '#';
+  AddMap(9003, rows);
+  st_Mover& mover = AddMover(9003, 20, 10);
+  cl_Vector3 const target = At(9003, 180, 10);
+  ASSERT_EQ(mover.ctrl->SetTarget(9003, target, 0, 0, nullptr, nullptr, false), Status::EN_MOVESTATUS_SEARCHING);
+  bool sawMoving = false, passedGap = false;
+  Status status = Status::EN_MOVESTATUS_SEARCHING;
+  for (int i = 0; i < 3000 && status != Status::EN_MOVESTATUS_REACHED; ++i) {
+    m_pFinder->Update();
+    status = Step(mover);
+    sawMoving |= status == Status::EN_MOVESTATUS_MOVING;
+    passedGap |= std::fabs(mover.position.x - At(9003, 100, 0).x) < 1.0f && mover.position.z > At(9003, 0, 49).z;
+    ASSERT_LT(status, Status::EN_MOVESTATUS_PATHERROR_OTHER);
+  }
+  EXPECT_EQ(status, Status::EN_MOVESTATUS_REACHED);
+  EXPECT_TRUE(sawMoving);
+  EXPECT_TRUE(passedGap);
+  EXPECT_FLOAT_EQ(mover.position.x, target.x);
+  EXPECT_FLOAT_EQ(mover.position.z, target.z);
+  // Reached: the mover stands, the search is let go.
+  EXPECT_EQ(mover.ctrl->GetEndTarget(), mover.position);
+}
+
+TEST_F(MovementCtrlTest, ArrivalThresholds) {
+  // Without a range the threshold is reach + range capped at 50; with one, reach + range.
+  struct {
+    float range;
+    float stopsWithin;  // horizontal Manhattan distance from the end on arrival
+    bool exact;
+  } const cases[] = {{0.0f, 0.0f, true}, {30.0f, 34.0f, false}};
+  for (auto const& c : cases) {
+    st_Mover& mover = AddMover(kOutdoor, 10, 30);
+    cl_Vector3 const target = At(kOutdoor, 190, 30);
+    ASSERT_EQ(mover.ctrl->SetTarget(kOutdoor, target, c.range, 0, nullptr, nullptr, false),
+              Status::EN_MOVESTATUS_SEARCHING);
+    EXPECT_EQ(Run(mover, 3000), Status::EN_MOVESTATUS_REACHED) << c.range;
+    float const left = std::fabs(mover.position.x - target.x) + std::fabs(mover.position.z - target.z);
+    if (c.exact) {
+      EXPECT_EQ(left, 0.0f);
+    } else {
+      EXPECT_GT(left, 0.0f) << c.range;
+      EXPECT_LE(left, c.stopsWithin + 1.0f) << c.range;
+    }
+  }
+}
+
+TEST_F(MovementCtrlTest, RunnerWalksTheLast800Units) {
+  AddMap(9004, Open(1000, 3));
+  st_Mover& mover = AddMover(9004, 2, 1);
+  ASSERT_EQ(mover.ctrl->SetTarget(9004, At(9004, 995, 1), 0, 0, nullptr, nullptr, false), Status::EN_MOVESTATUS_SEARCHING);
+  mover.ctrl->SetMoveSpeed(EN_SIMMOVESPEED_RUN);
+  float walkedFrom = -1.0f;
+  for (int i = 0; i < 6000 && mover.ctrl->GetState() != Status::EN_MOVESTATUS_REACHED; ++i) {
+    m_pFinder->Update();
+    Step(mover);
+    if (walkedFrom < 0.0f && mover.behavior->GetRequestedMoveSpeed() == EN_SIMMOVESPEED_WALK)
+      walkedFrom = At(9004, 995, 1).x - mover.position.x;
+  }
+  EXPECT_EQ(mover.ctrl->GetState(), Status::EN_MOVESTATUS_REACHED);
+  EXPECT_LT(walkedFrom, 800.0f);
+  EXPECT_GT(walkedFrom, 700.0f);
+}
+
+// ---- pause ----
+
+TEST_F(MovementCtrlTest, PauseCountsDownAndStopKeepsTheState) {
+  st_Mover& mover = AddMover(kOutdoor, 10, 30);
+  ASSERT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 190, 30), 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
+  mover.ctrl->Pause(0.0f);
+  EXPECT_FALSE(mover.ctrl->IsPaused());
+  mover.ctrl->Pause(0.25f);
+  EXPECT_TRUE(mover.ctrl->IsPaused());
+  cl_Vector3 const before = mover.position;
+  EXPECT_EQ(Step(mover), Status::EN_MOVESTATUS_PAUSED);
+  EXPECT_EQ(Step(mover), Status::EN_MOVESTATUS_PAUSED);
+  EXPECT_EQ(mover.position, before);
+  // Stop with time left keeps the state (a pause does not change it).
+  Status const kept = mover.ctrl->GetState();
+  mover.ctrl->Stop(true);
+  EXPECT_EQ(mover.ctrl->GetState(), kept);
+  // The third tenth takes the timer under zero: the update goes on.
+  EXPECT_NE(Step(mover), Status::EN_MOVESTATUS_PAUSED);
+  EXPECT_FALSE(mover.ctrl->IsPaused());
+  mover.ctrl->Pause(5.0f);
+  mover.ctrl->Continue();
+  EXPECT_FALSE(mover.ctrl->IsPaused());
+  mover.ctrl->Stop(false);
+  EXPECT_EQ(mover.ctrl->GetState(), Status::EN_MOVESTATUS_NONE);
+}
+
+// ---- the lockstep log ----
+
+TEST_F(MovementCtrlTest, TargetsAndUpdatesWriteBitSumsToTheSyncLog) {
+  services::cl_SyncLogger* log = services::cl_SyncLogger::GetInstance();
+  log->Reset();
+  bool const active = services::cl_SyncLogger::IsGlobalActive();
+  services::cl_SyncLogger::SetGlobalActive(true);
+  log->SetActive(true);
+  st_Mover& mover = AddMover(kOutdoor, 10, 30);
+  // Coordinates whose bit patterns overflow 32 bits when added: the sum wraps.
+  cl_Vector3 const target(-150.5f, -3.0f, 41.25f);
+  mover.ctrl->SetTarget(kOutdoor, target, 0, 0, nullptr, nullptr, false);
+  cl_Vector3 const position = mover.position;
+  Step(mover);
+  log->SetActive(false);
+  services::cl_SyncLogger::SetGlobalActive(active);
+  auto sum = [](cl_Vector3 const& v) {
+    return static_cast<int>(std::bit_cast<uint32_t>(v.x) + std::bit_cast<uint32_t>(v.y) + std::bit_cast<uint32_t>(v.z));
+  };
+  std::vector<std::tuple<int, int, int>> entries;
+  for (int id = log->GetFirstHeldID(); id <= log->GetLastID(); ++id) {
+    int type = 0, value = 0, line = 0;
+    char const* file = nullptr;
+    if (log->GetLog(id, type, value, file, line) && (line == 2886 || line == 2406)) entries.emplace_back(type, value, line);
+  }
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0], std::make_tuple(1, sum(target), 2886));
+  EXPECT_EQ(entries[1], std::make_tuple(56, sum(position), 2406));
+  log->Reset();
+}
+
+// ---- indoors, detail changes ----
+
+TEST_F(MovementCtrlTest, IndoorsAtFullDetailTheUpdateTakesTenSubSteps) {
+  struct {
+    bool indoor;
+    bool lowLod;
+    int moves;
+  } const cases[] = {{true, false, 10}, {false, false, 1}, {true, true, 1}};
+  for (auto const& c : cases) {
+    m_pFinder->GetTerrainTypeInfo(kOutdoor)->SetLowLod(c.lowLod);
+    st_Mover& mover = AddMover(kOutdoor, 10, 30);
+    mover.behavior->m_bIndoor = c.indoor;
+    ASSERT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 190, 30), 0, 0, nullptr, nullptr, false),
+              Status::EN_MOVESTATUS_SEARCHING);
+    for (int i = 0; i < 20 && mover.ctrl->GetPathState() != playcore::EN_PATHSTATE_NEXT_ELEMENT; ++i) {
+      m_pFinder->Update();
+      Step(mover, 0.01f);
+    }
+    ASSERT_EQ(mover.ctrl->GetPathState(), playcore::EN_PATHSTATE_NEXT_ELEMENT);
+    int const before = mover.behavior->m_iMoves;
+    float const x = mover.position.x;
+    Step(mover, 1.0f);
+    EXPECT_EQ(mover.behavior->m_iMoves - before, c.moves) << c.indoor << c.lowLod;
+    // Sub-steps pass point after point within the one update.
+    if (c.moves == 10) {
+      EXPECT_GT(mover.position.x - x, 5.0f);
+    }
+  }
+  m_pFinder->GetTerrainTypeInfo(kOutdoor)->SetLowLod(false);
+}
+
+TEST_F(MovementCtrlTest, OvershotPointIndoorsAdvancesToTheNext) {
+  st_Mover& mover = AddMover(kOutdoor, 10, 30);
+  mover.behavior->m_bIndoor = true;
+  mover.behavior->m_bOvershoot = true;
+  ASSERT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 190, 30), 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
+  EXPECT_EQ(Run(mover, 3000, 0.05f), Status::EN_MOVESTATUS_REACHED);
+}
+
+TEST_F(MovementCtrlTest, MapComingIntoDetailSearchesAgainAt25000) {
+  playcore::cl_PathTerrainTypeInfo* info = m_pFinder->GetTerrainTypeInfo(kOutdoor);
+  info->SetLowLod(true);
+  st_Mover& mover = AddMover(kOutdoor, 10, 30);
+  ASSERT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 190, 30), 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
+  // While the coarse search runs the mover waits on it.
+  EXPECT_EQ(Step(mover), Status::EN_MOVESTATUS_SEARCHING);
+  playcore::cl_PathSession* lodded = mover.ctrl->GetCurrentPathSession();
+  ASSERT_NE(lodded, nullptr);
+  ASSERT_TRUE(lodded->IsCurrentlyLodded());
+  EXPECT_TRUE(mover.ctrl->GetLastTickLowLod());
+  info->SetLowLod(false);
+  EXPECT_EQ(Step(mover), Status::EN_MOVESTATUS_SEARCHING);
+  playcore::cl_PathSession* fresh = mover.ctrl->GetCurrentPathSession();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, lodded);
+  EXPECT_FALSE(fresh->IsCurrentlyLodded());
+  EXPECT_FALSE(mover.ctrl->GetLastTickLowLod());
+  // The new search resumes where the mover stood on its segment, and the walk goes on.
+  EXPECT_EQ(Run(mover, 3000), Status::EN_MOVESTATUS_REACHED);
+}
+
+// ---- following ----
+
+TEST_F(MovementCtrlTest, FollowTargetSearchesOnlyBeyondTheDrift) {
+  st_Mover& leader = AddMover(kOutdoor, 100, 30);
+  st_Mover& follower = AddMover(kOutdoor, 10, 30);
+  ASSERT_EQ(follower.ctrl->SetTarget(kOutdoor, leader.position, 0, 0, leader.object, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
+  EXPECT_EQ(follower.ctrl->GetFollowTarget(), leader.object.Get());
+  // The leader drifts 30 from the end target.
+  leader.position = At(kOutdoor, 130, 30);
+  leader.object->SetPosition(leader.position);
+  struct {
+    float maxDrift;
+    bool searches;
+  } const cases[] = {{500.0f, false}, {30.0f, false}, {29.0f, true}, {0.0f, true}, {-1.0f, true}};
+  for (auto const& c : cases) {
+    playcore::cl_PathSession* before = follower.ctrl->GetCurrentPathSession();
+    EXPECT_EQ(follower.ctrl->UpdateFollowTarget(c.maxDrift), c.searches) << c.maxDrift;
+    if (c.searches) {
+      EXPECT_NE(follower.ctrl->GetCurrentPathSession(), before) << c.maxDrift;
+      EXPECT_EQ(follower.ctrl->GetEndTarget(), leader.position);
+      // A search for a followed object runs.
+      EXPECT_EQ(follower.behavior->GetRequestedMoveSpeed(), EN_SIMMOVESPEED_RUN);
+      leader.position.x += 10.0f;
+      leader.object->SetPosition(leader.position);
+    }
+  }
+}
+
+TEST_F(MovementCtrlTest, FollowerClosesInAndFollowOnceEndsReached) {
+  for (bool once : {false, true}) {
+    st_Mover& leader = AddMover(kOutdoor, 100, 30);
+    st_Mover& follower = AddMover(kOutdoor, 20, 30);
+    follower.ctrl->SetFollowOnce(once);
+    ASSERT_EQ(follower.ctrl->SetTarget(kOutdoor, leader.position, 0, 0, leader.object, nullptr, false),
+              Status::EN_MOVESTATUS_SEARCHING);
+    Status status = Status::EN_MOVESTATUS_SEARCHING;
+    for (int i = 0; i < 3000 && status != Status::EN_MOVESTATUS_FOLLOWCLOSE && status != Status::EN_MOVESTATUS_REACHED;
+         ++i) {
+      m_pFinder->Update();
+      status = Step(follower);
+    }
+    EXPECT_EQ(status, once ? Status::EN_MOVESTATUS_REACHED : Status::EN_MOVESTATUS_FOLLOWCLOSE) << once;
+    EXPECT_EQ(follower.ctrl->GetFollowTarget() != nullptr, !once);
+  }
+}
+
+// ---- random targets ----
+
+TEST_F(MovementCtrlTest, RandomTargetDrawsThreeTaggedNumbersAndGivesUpAfter41) {
+  std::vector<std::string> rows(60, std::string(200, '#'));
+  rows[30][10] = '.';
+  AddMap(9005, rows);
+  services::cl_SyncLogger* log = services::cl_SyncLogger::GetInstance();
+  bool const active = services::cl_SyncLogger::IsGlobalActive();
+  services::cl_SyncLogger::SetGlobalActive(true);
+  auto draws = [&](auto run) {
+    log->Reset();
+    log->SetActive(true);
+    run();
+    log->SetActive(false);
+    std::vector<int> lines;
+    for (int id = log->GetFirstHeldID(); id <= log->GetLastID(); ++id) {
+      int type = 0, value = 0, line = 0;
+      char const* file = nullptr;
+      if (log->GetLog(id, type, value, file, line) && line >= 3501 && line <= 3503) lines.push_back(line);
+    }
+    return lines;
+  };
+  st_Mover& walled = AddMover(9005, 10, 30);
+  Status result = Status::EN_MOVESTATUS_NONE;
+  std::vector<int> const failed = draws([&] { result = walled.ctrl->SetRandomTarget(300.0f); });
+  EXPECT_EQ(result, Status::EN_MOVESTATUS_ERROR_NOTREADY);
+  ASSERT_EQ(failed.size(), 41u * 3u);
+  for (size_t i = 0; i < failed.size(); ++i) EXPECT_EQ(failed[i], 3501 + static_cast<int>(i % 3));
+  st_Mover& free = AddMover(kOutdoor, 100, 30);
+  std::vector<int> const found = draws([&] { result = free.ctrl->SetRandomTarget(40.0f); });
+  EXPECT_EQ(found, (std::vector<int>{3501, 3502, 3503}));
+  EXPECT_EQ(result, Status::EN_MOVESTATUS_SEARCHING);
+  float const distance = Horizontalish(free.ctrl->GetEndTarget(), free.position);
+  EXPECT_GE(distance, 20.0f - 0.01f);
+  EXPECT_LE(distance, 40.0f + 0.01f);
+  services::cl_SyncLogger::SetGlobalActive(active);
+  log->Reset();
+}
+
+// ---- map passages ----
+
+// A room of a building: an area object of the rooms' class (another test file may register a
+// double under that name first) that hangs under the building's rooms node; a closed one refuses
+// whoever would enter.
+class cl_RoomDouble : public cl_OrvelObject {
+ public:
+  st_ObjectCreateStruct* GetCreateStruct() const override { return Struct(); }
+  static cl_Root* Make() { return new cl_RoomDouble(); }
+  static st_ObjectCreateStruct* Struct() {
+    static st_ObjectCreateStruct* const cs = [] {
+      st_ObjectCreateStruct* room = cl_ClassRegistrar::FindCreateStruct("cl_Room");
+      if (!room) {
+        static st_ObjectCreateStruct own("cl_Room", nullptr, &cl_OrvelObject::m_cs, 0);
+        room = &own;
+      }
+      static st_ObjectCreateStruct door("cl_RoomWithDoor", &Make, room, 0);
+      return &door;
+    }();
+    return cs;
+  }
+  bool EnterMoveArea(playcore::cl_SimObject* object, bool flag) override {
+    return !m_bClosed && cl_OrvelObject::EnterMoveArea(object, flag);
+  }
+  bool m_bClosed = false;
+};
+
+class MapPassageTest : public MovementCtrlTest {
+ protected:
+  static constexpr int kRoom = 9002;
+  static constexpr int kStreet = 9006;
+  void SetUp() override {
+    MovementCtrlTest::SetUp();
+    cl_RoomDouble::Struct();
+    // A wall before the door: the way in bends round it.
+    std::vector<std::string> street = Open(200, 60);
+    for (int y = 0; y < 40; ++y) street[static_cast<size_t>(y)][175] = '#';
+    AddMap(kStreet, street);
+    AddMap(kRoom, Open(20, 20), "cl_RoomWithDoor");
+    ASSERT_TRUE(m_pFinder->GetTerrainTypeInfo(kStreet)->AddTransitionPoint({199, 10, kRoom, 0, 10}, true));
+    m_spBuilding = new cl_Building();
+    Enter(cl_SmartPointer<cl_OrvelObject>(m_spBuilding.Get()), 500);
+    m_spRooms = new kernel::cl_CoreNode();
+    m_spRooms->SetName("Rooms");
+    m_spBuilding->AddChild(*m_spRooms);
+    m_spRooms->AddChild(*m_spWorld->GetObjectByID(kRoom));
+    std::filesystem::create_directories(m_Root / "data" / "scripts" / "Library");
+    std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts/Library/diseasedbuilding.lua",
+                               m_Root / "data" / "scripts" / "Library" / "diseasedbuilding.lua");
+    shellkit::cl_LuaScriptMgr::DestroyInstance();
+    shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
+    scripts->RegisterBinding("playcore", &playcore::RegisterPlaycoreBinding);
+    kernel::cl_Core::GetInstance()->RegisterNode(*scripts, "\\ScriptMgr");
+  }
+  void TearDown() override {
+    auto* core = kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
+    shellkit::cl_LuaScriptMgr::DestroyInstance();
+    m_spRooms = nullptr;
+    m_spBuilding = nullptr;
+    MovementCtrlTest::TearDown();
+  }
+  void Infect() {
+    int const id = playcore::lookup::impact::Name2ID("InfectedByDisease");
+    ASSERT_GT(id, 0);
+    m_spBuilding->GetImpactHolder().AddImpact(cl_GImpact(static_cast<uint32_t>(id), 1.0f, 1, 0.0f));
+  }
+  cl_SmartPointer<cl_Building> m_spBuilding;
+  cl_SmartPointer<kernel::cl_CoreNode> m_spRooms;
+};
+
+TEST_F(MapPassageTest, WalkingIntoARoomPassesTheTransition) {
+  st_Mover& mover = AddMover(kStreet, 150, 10);
+  cl_Vector3 const target = At(kRoom, 10, 10);
+  ASSERT_EQ(mover.ctrl->SetTarget(kRoom, target, 0, 0, nullptr, nullptr, false), Status::EN_MOVESTATUS_SEARCHING);
+  EXPECT_EQ(Run(mover, 3000), Status::EN_MOVESTATUS_REACHED);
+  EXPECT_EQ(mover.object->GetMoveAreaID(), kRoom);
+  EXPECT_EQ(mover.object->GetAssignedAreaID(), kRoom);
+  EXPECT_EQ(mover.ctrl->GetCurrentArea(), kRoom);
+  EXPECT_EQ(mover.object->GetProperty("InDiseasedBuilding"), nullptr);
+}
+
+TEST_F(MapPassageTest, DiseasedBuildingHearsWhoEntersAndLeaves) {
+  Infect();
+  st_Mover& mover = AddMover(kStreet, 150, 10);
+  ASSERT_EQ(mover.ctrl->SetTarget(kRoom, At(kRoom, 10, 10), 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
+  ASSERT_EQ(Run(mover, 3000), Status::EN_MOVESTATUS_REACHED);
+  EXPECT_EQ(mover.object->GetValueInt("InDiseasedBuilding"), 1);
+  // Leaving: the behaviour is indoor, so the room left behind names the building.
+  mover.behavior->m_bIndoor = true;
+  ASSERT_EQ(mover.ctrl->SetTarget(kStreet, At(kStreet, 150, 10), 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
+  ASSERT_EQ(Run(mover, 3000), Status::EN_MOVESTATUS_REACHED);
+  EXPECT_EQ(mover.object->GetMoveAreaID(), kStreet);
+  EXPECT_EQ(mover.object->GetValueInt("InDiseasedBuilding"), 0);
+}
+
+TEST_F(MapPassageTest, AreaThatRefusesTheMoverEndsWith102) {
+  st_Mover& mover = AddMover(kStreet, 150, 10);
+  ASSERT_EQ(mover.ctrl->SetTarget(kRoom, At(kRoom, 10, 10), 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
+  // The room is closed: the mover stands at the door and cannot go in.
+  playcore::cl_SimObject* room = m_spWorld->GetObjectByID(kRoom);
+  ASSERT_EQ(room->GetCreateStruct(), cl_RoomDouble::Struct());
+  static_cast<cl_RoomDouble*>(room)->m_bClosed = true;
+  EXPECT_EQ(Run(mover, 3000), Status::EN_MOVESTATUS_ERROR_ENTERAREA);
+  EXPECT_EQ(mover.ctrl->GetCurrentPathSession(), nullptr);
+}
+
+TEST_F(MapPassageTest, DiscardingKeepsTheLastPointAndStopsAtATransition) {
+  st_Mover& mover = AddMover(kStreet, 150, 10);
+  ASSERT_EQ(mover.ctrl->SetTarget(kRoom, At(kRoom, 10, 10), 0, 0, nullptr, nullptr, false),
+            Status::EN_MOVESTATUS_SEARCHING);
+  playcore::cl_PathSession* session = mover.ctrl->GetCurrentPathSession();
+  for (int i = 0; i < 50; ++i) m_pFinder->Update();
+  Step(mover);
+  ASSERT_GT(session->GetRemainingPathElementCnt(), 2);
+  services::tc_Vector2<float> const here(mover.position.x, mover.position.z);
+  EXPECT_TRUE(mover.ctrl->DiscardWaypoints(here, 100000.0f));
+  EXPECT_EQ(session->GetRemainingPathElementCnt(), 1);
+  // The last point taken, the next element is the passage into the room.
+  PathState state = playcore::EN_PATHSTATE_IDLE;
+  int map = kStreet;
+  cl_Vector3 point;
+  session->GetNextPathElement(state, map, point, false);
+  EXPECT_FALSE(mover.ctrl->DiscardWaypoints(here, 100000.0f));
+  // Without a session there is nothing to discard.
+  mover.ctrl->Stop(false);
+  EXPECT_TRUE(mover.ctrl->DiscardWaypoints(here, 10.0f));
+}
+
+// ---- record ----
+
+TEST_F(MovementCtrlTest, RecordRoundTripsAndReadsOlderBehaviourVersions) {
+  cl_SmartPointer<cl_MovementCtrl> ctrl = new cl_MovementCtrl();
+  ctrl->SetSpeedImpactMultiplier(0.75f);
+  ctrl->SetRotImpactMultiplier(1.5f);
+  ctrl->SetFollowOnce(true);
+  ctrl->Pause(2.5f);
+  recordtest::t_Bytes const bytes = recordtest::Written([&](auto& stream) { ctrl->Save(stream); });
+  cl_SmartPointer<cl_MovementCtrl> loaded = new cl_MovementCtrl();
+  ASSERT_TRUE(recordtest::ReadFrom(bytes, [&](auto& stream) { return loaded->Load(stream); }));
+  EXPECT_EQ(recordtest::Written([&](auto& stream) { loaded->Save(stream); }), bytes);
+  EXPECT_TRUE(loaded->IsPaused());
+  EXPECT_FLOAT_EQ(loaded->GetRotImpactMultiplier(), 1.5f);
+
+  // Older behaviour versions end earlier: v4 without the avoidance link, v5 without the
+  // broadside angle, v6 without the turn multiplier (then 1.0).
+  struct {
+    unsigned version;
+    size_t cut;
+    float rotImpact;
+  } const cases[] = {{4, 12, 1.0f}, {5, 8, 1.0f}, {6, 4, 1.0f}, {7, 0, 1.5f}, {8, 0, 1.5f}};
+  unsigned const registered = i_MovementBehavior::m_cs.m_ClassVersion;
+  for (auto const& c : cases) {
+    i_MovementBehavior::m_cs.m_ClassVersion = c.version;
+    recordtest::t_Bytes const old(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(c.cut));
+    cl_SmartPointer<cl_MovementCtrl> older = new cl_MovementCtrl();
+    bool const ok = recordtest::ReadFrom(old, [&](auto& stream) { return older->Load(stream); });
+    EXPECT_TRUE(ok) << c.version;
+    EXPECT_FLOAT_EQ(older->GetRotImpactMultiplier(), c.rotImpact) << c.version;
+    EXPECT_FLOAT_EQ(older->GetSpeedImpactMultiplier(), 0.75f) << c.version;
+    // One byte short fails whole and changes nothing.
+    recordtest::t_Bytes const shortOne(old.begin(), old.end() - 1);
+    cl_SmartPointer<cl_MovementCtrl> untouched = new cl_MovementCtrl();
+    EXPECT_FALSE(recordtest::ReadFrom(shortOne, [&](auto& stream) { return untouched->Load(stream); })) << c.version;
+    EXPECT_FALSE(untouched->IsPaused()) << c.version;
+  }
+  i_MovementBehavior::m_cs.m_ClassVersion = registered;
+}
+
+TEST_F(MovementCtrlTest, WaypointCountBeyondTheBytesFails) {
+  cl_SmartPointer<cl_MovementCtrl> ctrl = new cl_MovementCtrl();
+  recordtest::t_Bytes bytes = recordtest::Written([&](auto& stream) { ctrl->Save(stream); });
+  // The waypoint count sits after the fixed part: 108 bytes of fields after the base record.
+  recordtest::t_Bytes const base = recordtest::Written([&](auto& stream) { ctrl->kernel::cl_Serializeable::Save(stream); });
+  size_t const at = base.size() + 108;
+  ASSERT_EQ(bytes[at + 3], 0xCA);
+  bytes[at] = 0xFF;
+  bytes[at + 1] = 0xFF;
+  cl_SmartPointer<cl_MovementCtrl> loaded = new cl_MovementCtrl();
+  EXPECT_FALSE(recordtest::ReadFrom(bytes, [&](auto& stream) { return loaded->Load(stream); }));
+}
+
+}  // namespace
+}  // namespace movetest
