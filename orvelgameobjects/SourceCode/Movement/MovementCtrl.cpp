@@ -362,7 +362,7 @@ void cl_MovementCtrl::SetRotationTarget(cl_OrvelObject* target, bool force) {
   // A ship turns its broadside to the target, on the side it already shows.
   m_fBroadsideAngle = m_pWorld ? 100.0f - m_pWorld->WorldRandf(20.0f, kSyncFile, kRandLineBroadside) : 90.0f;
   float const angle = std::fabs(m_pMovingObject->GetHorizontalAngleTo(target) - m_pMovingObject->GetRotation().y);
-  if (std::fmod(angle, 360.0f) > 180.0f) m_fBroadsideAngle = -m_fBroadsideAngle;
+  if (services::dm::Fmod(angle, 360.0f) > 180.0f) m_fBroadsideAngle = -m_fBroadsideAngle;
 }
 
 kernel::cl_CoreNode* cl_MovementCtrl::GetRotationTarget(bool& force) const {
