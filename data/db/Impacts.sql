@@ -48,3 +48,10 @@ INSERT INTO Impacts VALUES (29, 'ZodiacShadow', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (36, 'XPGain', 1, 1, 100.0, 0);
 INSERT INTO Impacts VALUES (44, 'Experience', 4, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (48, 'Lifetime', 1, 1, 0.0, 0);
+-- How a person moves and lies: at 1.0 "Fracture" keeps a runner to walking; the cause of a
+-- death chooses the body's loop ("SenilDecay" asleep, "Executed" on the block, "UnconsciousKill"
+-- as if unconscious).
+INSERT INTO Impacts VALUES (1181, 'Fracture', 1, 2, 0.0, 0);
+INSERT INTO Impacts VALUES (1182, 'SenilDecay', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (1183, 'Executed', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (1184, 'UnconsciousKill', 1, 1, 0.0, 0);

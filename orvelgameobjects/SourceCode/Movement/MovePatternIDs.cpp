@@ -1,18 +1,34 @@
 #include "orvelgameobjects/MovePatternIDs.h"
 
+#include "orvelgameobjects/SimMoveBehavior.h"
+
 namespace yarvo::orvelgameobjects {
 
 namespace {
+// The patterns whose behaviours do not exist yet; the sims' patterns live in their behaviour.
 int g_PatternIDs[EN_MOVEPATTERN_COUNT] = {};
 bool g_MoveSwitches[EN_MOVESWITCH_COUNT] = {};
 
-bool Known(en_MovePattern pattern) { return pattern >= 0 && pattern < EN_MOVEPATTERN_COUNT; }
+// Where a pattern's identifier is kept; null for an unknown pattern.
+int* PatternSlot(en_MovePattern pattern) {
+  switch (pattern) {
+    case EN_MOVEPATTERN_SIM_OUTDOOR:
+      return &cl_SimMoveBehavior::s_iOutdoorPatternID;
+    case EN_MOVEPATTERN_SIM_INDOOR:
+      return &cl_SimMoveBehavior::s_iIndoorPatternID;
+    default:
+      return pattern >= 0 && pattern < EN_MOVEPATTERN_COUNT ? &g_PatternIDs[pattern] : nullptr;
+  }
+}
 }  // namespace
 
-int GetMovePatternID(en_MovePattern pattern) { return Known(pattern) ? g_PatternIDs[pattern] : 0; }
+int GetMovePatternID(en_MovePattern pattern) {
+  int const* slot = PatternSlot(pattern);
+  return slot ? *slot : 0;
+}
 
 void SetMovePatternID(en_MovePattern pattern, int id) {
-  if (Known(pattern)) g_PatternIDs[pattern] = id;
+  if (int* slot = PatternSlot(pattern)) *slot = id;
 }
 
 bool GetMoveSwitch(en_MoveSwitch which) { return which >= 0 && which < EN_MOVESWITCH_COUNT && g_MoveSwitches[which]; }

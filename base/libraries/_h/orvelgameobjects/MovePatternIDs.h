@@ -1,7 +1,8 @@
 // The path-preference pattern identifiers of the move behaviours (people outdoors and indoors,
 // wheeled carts, drawn wagons, ships) and the ships' switches. The terrain writes them when it
-// loads its patterns; the world and the game objects read them here until the move behaviours
-// own them.
+// loads its patterns; the world and the game objects read them here. The sims' two patterns are
+// the statics of their behaviour (cl_SimMoveBehavior), which this accessor reads and writes; the
+// others wait here for their behaviours.
 #pragma once
 
 namespace yarvo::orvelgameobjects {

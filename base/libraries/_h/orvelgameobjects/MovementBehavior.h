@@ -146,6 +146,9 @@ class i_MovementBehavior : public kernel::cl_Serializeable {
   cl_MovingSimObject* GetOwner() const { return m_pOwner; }
 
  protected:
+  // Bytes of this interface's own record in a stream that names `version` for it.
+  static int RecordBytes(unsigned version);
+
   int m_iCustomAnimLoop = -1;
   float m_fTransitionTime = 0.0f;  // seconds left of a stance or activity transition
   en_SimStance m_Stance = EN_SIMSTANCE_STAND;

@@ -106,12 +106,20 @@ class cl_SimMoveBehavior : public i_MovementBehavior {
   static void ResetSharedAnimations();
 
  private:
+  // Standing: faces the controller's rotation target, or takes the place and orientation of
+  // the object or aligning locator close by.
+  void FaceRotationTarget(float dt, services::cl_Vector3& position, services::cl_Vector3& rotation,
+                          services::cl_Vector3& turnLimits);
   // Starts a transition animation at a speed drawn from the world's generator (`syncTag` names
-  // the draw); -1.
-  int PlayTransition(char const* animation, int syncTag);
-  // Plays a start or end animation at speed 1.0 and sets the transition time from its length.
-  void PlayActivityAnimation(char const* name, int animationID);
+  // the draw); -1, no loop this time.
+  int PlayTransition(char const* animation, unsigned syncTag);
+  // Plays a start or end animation (by name, else by the shared id) at speed 1.0; the
+  // transition time becomes its length less the hand-over.
+  void PlayActivityAnimation(char const* name, int const* animationID);
+  // The loop of stance 0 by activity, moving or standing.
   int GetStandingLoop();
+  // Dead or unconscious.
+  bool IsDown() const;
 
   bool m_bMale = true;
   cl_Sim* m_pSim = nullptr;  // the owner as a sim; not counted
