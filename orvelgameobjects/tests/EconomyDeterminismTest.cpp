@@ -11,10 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "EconomyWorld.h"
 #include "GameLockstepFixture.h"
-#include "ItemTableFixture.h"
 #include "PricedShop.h"
-#include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/Dynasty.h"
@@ -41,32 +40,13 @@ using namespace yarvo::orvelgameobjects;
 using objtest::cl_PricedShop;
 using yarvo::services::cl_SyncLogger;
 
-enum : int {
-  kGrain = 1,  // resource, fixed price 4
-  kTool = 2,   // supply, priced by the market's stock
-};
+using economytest::kGrain;
+using economytest::kTool;
 constexpr uint32_t kUpgrade = 296;
 
 constexpr int kTurnsPerHour = 600;  // frames of 0.1 s; a game minute lasts a second
 constexpr int kTurns = 2 * 24 * kTurnsPerHour;
 constexpr int kChangedHour = 20;
-
-std::string TablesSql() {
-  worldtest::st_ItemRow grain{kGrain, "Grain"};
-  grain.fixedprice = 4.0f;
-  worldtest::st_ItemRow tool{kTool, "Tool", ITEM_TYPE_SUPPLY, ITEM_CATEGORY_FOOD};
-  tool.buildtime = 1.0f;
-  tool.components = {{kGrain, 2}};
-  return worldtest::ItemsSql({grain, tool}) + R"sql(
-CREATE TABLE State (id INTEGER PRIMARY KEY, name TEXT, script TEXT);
-INSERT INTO State VALUES (4, 'dead', NULL);
-CREATE TABLE Impacts (id INTEGER PRIMARY KEY, name TEXT, modtype INTEGER, timetype INTEGER,
-                      defaultvalue REAL, effecttype INTEGER);
-INSERT INTO Impacts VALUES (46, 'Bargaining', 1, 1, 0.0, 0);
-INSERT INTO Impacts VALUES (296, 'ForSale', 1, 1, 0.0, 0);
-CREATE TABLE BuildingUpgrades (id INTEGER PRIMARY KEY, buildingid INTEGER, impact INTEGER, impactvalue INTEGER);
-)sql";
-}
 
 // The trade sheet of a peer: hears the result of every trade it issued, in the frame that ran it,
 // and writes it into the sync log with what the trade asked for.
@@ -109,7 +89,7 @@ class EconomyDeterminismTest : public GameLockstepTest {
   void SetUp() override {
     GameLockstepTest::SetUp();
     std::vector<unsigned char> bytes;
-    ASSERT_TRUE(yarvo::services::BuildDatabaseFile({{"economy.sql", TablesSql()}}, bytes));
+    ASSERT_TRUE(yarvo::services::BuildDatabaseFile({{"economy.sql", economytest::EconomyTablesSql()}}, bytes));
     std::filesystem::create_directories(m_User / "db");
     std::ofstream(m_User / "db" / "tables.dbt", std::ios::binary)
         .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -142,30 +122,12 @@ class EconomyDeterminismTest : public GameLockstepTest {
     auto make = [&world](char const* className) {
       return yarvo::DynamicCast<cl_OrvelObject>(static_cast<yarvo::cl_Root*>(world.CreateNewObject(className, nullptr)));
     };
-    // The towns stand on the outdoor world.
-    cl_SmartPointer<yarvo::playcore::cl_SimObject> terrain =
-        yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
-    terrain->SetName("Terrain");
-    terrain->SetID(world.GetNextObjectID());
-    world.AddChild(*terrain);
-    std::vector<cl_Market*> markets;
-    std::vector<cl_Settlement*> towns;
-    for (int t = 0; t < 2; ++t) {
-      auto* town = yarvo::DynamicCast<cl_Settlement>(make("cl_Settlement"));
-      EXPECT_NE(town, nullptr);
-      if (!town) return run;
-      yarvo::kernel::cl_PropertyHolder properties;
-      properties.SetValueString("Name", "Market");
-      auto* market = yarvo::DynamicCast<cl_Market>(
-          static_cast<yarvo::cl_Root*>(world.CreateNewObject("cl_Market", &properties)));
-      town->AddChild(*market);
-      market->SetSettlement(town);
-      market->GameStart();
-      market->AddGood(kGrain, 40 + 20 * t);
-      market->AddGood(kTool, 30);
-      towns.push_back(town);
-      markets.push_back(market);
-    }
+    EXPECT_NE(economytest::AddTerrain(world), nullptr);
+    economytest::st_TwoTowns const place = economytest::AddTwoTowns(world);
+    EXPECT_EQ(place.m_Markets.size(), 2u);
+    if (place.m_Markets.size() != 2) return run;
+    std::vector<cl_Market*> const& markets = place.m_Markets;
+    std::vector<cl_Settlement*> const& towns = place.m_Towns;
     std::vector<st_Trader> traders;
     for (int d = 0; d < 3; ++d) {
       st_Trader trader;

@@ -260,14 +260,16 @@ TEST_F(TerrainTest, ParticlesFollowTheWeatherAndAreSentOnChange) {
 }
 
 // Thick fog shortens the view: density up to 100 keeps the range of sight, 150 gives three
-// quarters of it, never below 10000. The range goes to the camera only when it changes.
+// quarters of it, never below 10000. The range goes to the camera only when it changes by more
+// than 10.
 TEST_F(TerrainTest, FogShortensTheViewRange) {
   struct st_Case {
     int density;
     float rangeOfSight;
     float range;
-  } const cases[] = {{50, 40000.0f, 40000.0f}, {100, 40000.0f, 40000.0f}, {150, 40000.0f, 30000.0f},
-                     {150, 12000.0f, 10000.0f}};
+  } const cases[] = {{50, 40000.0f, 40000.0f},    {100, 40000.0f, 40000.0f}, {150, 40000.0f, 30000.0f},
+                     {150, 12000.0f, 10000.0f},   {150, 10012.0f, 10000.0f},
+                     {150, 10008.0f, 10008.0f}};  // 10000 is only 8 away: kept
   SetUpTerrain();
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.density);

@@ -8,6 +8,8 @@
 
 #include "WorldSavegame.h"
 
+#include "EconomyWorld.h"
+
 #include "HudDouble.h"
 #include "ItemTableFixture.h"
 #include "OrvelWorldFixture.h"
@@ -44,31 +46,9 @@ namespace {
 
 using huddouble::cl_HudDouble;
 
-enum : int {
-  kGrain = 1,  // resource, fixed price 4
-  kTool = 2,   // supply, priced by the market's stock
-  kCow = 7,    // animal, not traded, fixed price 50
-};
-
-constexpr char kSql[] = R"sql(
-CREATE TABLE State (id INTEGER PRIMARY KEY, name TEXT, script TEXT);
-INSERT INTO State VALUES (4, 'dead', NULL);
-CREATE TABLE Impacts (id INTEGER PRIMARY KEY, name TEXT, modtype INTEGER, timetype INTEGER,
-                      defaultvalue REAL, effecttype INTEGER);
-INSERT INTO Impacts VALUES (46, 'Bargaining', 1, 1, 0.0, 0);
-CREATE TABLE BuildingUpgrades (id INTEGER PRIMARY KEY, buildingid INTEGER, impact INTEGER, impactvalue INTEGER);
-)sql";
-
-std::string TablesSql() {
-  st_ItemRow grain{kGrain, "Grain"};
-  grain.fixedprice = 4.0f;
-  st_ItemRow tool{kTool, "Tool", ITEM_TYPE_SUPPLY, ITEM_CATEGORY_FOOD};
-  tool.buildtime = 1.0f;
-  tool.components = {{kGrain, 2}};
-  st_ItemRow cow{kCow, "Cow", ITEM_TYPE_ANIMAL, ITEM_CATEGORY_NOT_TRADED};
-  cow.fixedprice = 50.0f;
-  return ItemsSql({grain, tool, cow}) + kSql;
-}
+using economytest::kCow;
+using economytest::kGrain;
+using economytest::kTool;
 
 // One transfer's arguments.
 struct st_Call {
@@ -87,17 +67,14 @@ class TransferTest : public OrvelWorldFixture {
  protected:
   void SetUp() override {
     OrvelWorldFixture::SetUp();
-    MakeDatabase(TablesSql());
+    MakeDatabase(economytest::EconomyTablesSql());
     i_GLImpactHolder::ResetDefaultLookup();
     cl_OrvelWorld::FillProductInfo();
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World"));
     m_Hud = cl_HudDouble::Attach(*m_spGame);
     playcore::cl_TextSystem::GetInstance()->SetParser(new cl_OrvelTextParser());
-    m_spTerrain = yarvo::DynamicCast<playcore::cl_SimObject>(cl_ClassRegistrar::CreateObject("cl_Terrain"));
+    m_spTerrain = economytest::AddTerrain(*m_spWorld);
     ASSERT_NE(m_spTerrain, nullptr);
-    m_spTerrain->SetName("Terrain");
-    m_spTerrain->SetID(m_spWorld->GetNextObjectID());
-    m_spWorld->AddChild(*m_spTerrain);
     m_pTown = Make<cl_Settlement>("cl_Settlement");
     ASSERT_NE(m_pTown, nullptr);
     m_pMarket = AddMarket(*m_pTown);
@@ -124,15 +101,7 @@ class TransferTest : public OrvelWorldFixture {
     return yarvo::DynamicCast<T>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
   }
   cl_Market* AddMarket(cl_Settlement& town, bool records = true) {
-    kernel::cl_PropertyHolder properties;
-    properties.SetValueString("Name", "Market");
-    auto* market =
-        yarvo::DynamicCast<cl_Market>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Market", &properties)));
-    if (!market) return nullptr;
-    town.AddChild(*market);
-    market->SetSettlement(&town);
-    if (records) market->GameStart();
-    return market;
+    return economytest::AddMarket(*m_spWorld, town, records);
   }
   cl_Dynasty* NewDynasty(float money) {
     auto* dynasty = Make<cl_Dynasty>("cl_Dynasty");
@@ -597,27 +566,11 @@ class TransferDeterminismTest : public TransferTest {
     auto make = [&](char const* className) {
       return yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(world->CreateNewObject(className, nullptr)));
     };
-    cl_SmartPointer<playcore::cl_SimObject> terrain =
-        yarvo::DynamicCast<playcore::cl_SimObject>(cl_ClassRegistrar::CreateObject("cl_Terrain"));
-    terrain->SetName("Terrain");
-    terrain->SetID(world->GetNextObjectID());
-    world->AddChild(*terrain);
-    std::vector<cl_Market*> markets;
-    std::vector<cl_Settlement*> towns;
-    for (int t = 0; t < 2; ++t) {
-      auto* town = yarvo::DynamicCast<cl_Settlement>(make("cl_Settlement"));
-      kernel::cl_PropertyHolder properties;
-      properties.SetValueString("Name", "Market");
-      auto* market =
-          yarvo::DynamicCast<cl_Market>(static_cast<cl_Root*>(world->CreateNewObject("cl_Market", &properties)));
-      town->AddChild(*market);
-      market->SetSettlement(town);
-      market->GameStart();
-      market->AddGood(kGrain, 40 + 20 * t);
-      market->AddGood(kTool, 30);
-      towns.push_back(town);
-      markets.push_back(market);
-    }
+    EXPECT_NE(economytest::AddTerrain(*world), nullptr);
+    economytest::st_TwoTowns const place = economytest::AddTwoTowns(*world);
+    EXPECT_EQ(place.m_Markets.size(), 2u);
+    std::vector<cl_Market*> const& markets = place.m_Markets;
+    std::vector<cl_Settlement*> const& towns = place.m_Towns;
     struct st_Trader {
       cl_Dynasty* dynasty;
       cl_PricedShop* shop;
