@@ -12,7 +12,6 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "services/Database.h"
 #include "services/Log.h"
-#include "services/MathsDeterministic.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -21,7 +20,6 @@ namespace {
 // The prototype type that never stands on plots.
 constexpr int kTypeNeverOnPlots = 33;
 constexpr float kFootprintInset = 10.0f;
-constexpr float kRadToDegSnap = 57.2957763671875f;
 
 // A corner pulled `kFootprintInset` units towards the building's origin.
 services::cl_Vector3 Inset(services::cl_Vector3 corner) {
@@ -173,9 +171,7 @@ void cl_AreaBuildings::ReadjustAreaEdge(int k) {
   // Neighbours at one place leave no triangle to solve: the point only keeps whole blocks from
   // the previous one, as in an area of two points.
   if (n < 3 || N == P || S == 0.0f) {
-    services::cl_Vector3 side = C - P;
-    if (!side.Normalize(L1)) return;
-    point = P + side;
+    if (!areamaths::AlongSide(P, C, L1, point)) return;
     point.y = HeightAt(point.x, point.z);
     return;
   }
@@ -185,20 +181,11 @@ void cl_AreaBuildings::ReadjustAreaEdge(int k) {
   while (L1 + L2 < S) L2 += kBlockLength;
   while (S + L2 < L1) L2 += kBlockLength;
 
-  float cosine = (L2 * L2 - L1 * L1 - S * S) / (-2.0f * S * L1);
-  cosine = std::clamp(cosine, -1.0f, 1.0f);
-  float const angle = services::dm::ACos(cosine);
+  float const angle = areamaths::AngleAt(L1, L2, S);
   services::cl_LogSystem::GetInstance()->LogInfo("@MY #E P:%f N:%f D:%f A:%f", static_cast<double>(L1),
                                                  static_cast<double>(L2), static_cast<double>(S),
                                                  static_cast<double>(angle));
-  services::cl_Vector3 toNext = N - P;
-  toNext.Normalize();
-  services::cl_Vector3 v1 = toNext, v2 = toNext;
-  v1.RotateY(angle * kRadToDegSnap);
-  v2.RotateY(angle * -kRadToDegSnap);
-  v1.Normalize(L1);
-  v2.Normalize(L1);
-  point = (C - (P + v2)).Scalar() > (C - (P + v1)).Scalar() ? P + v1 : P + v2;
+  point = areamaths::NearerCorner(P, N, C, L1, angle);
   point.y = HeightAt(point.x, point.z);
 }
 
