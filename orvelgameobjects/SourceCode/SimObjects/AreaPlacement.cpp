@@ -57,6 +57,26 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
   float const frontYaw = front.GetEulerAngleY();
   services::cl_Vector3 const reference = position;
 
+  // The footprints of the other buildings, the same for every candidate: made once. A building
+  // whose prototype does not stand on plots blocks every candidate.
+  bool blocked = false;
+  std::vector<std::vector<services::cl_Vector3>> standing;
+  for (st_AreaBuilding const& entry : m_Buildings) {
+    cl_Building* other = entry.building.Get();
+    if (!other || other == building) continue;
+    t_BuildingInfo const* otherInfo = cl_OrvelWorld::GetBuildingInfo(other->GetProto());
+    if (!OnPlots(otherInfo)) {
+      blocked = true;
+      break;
+    }
+    services::cl_Vector3 const& angles = other->GetRotation();
+    std::vector<services::cl_Vector3>& footprint = standing.emplace_back();
+    for (services::cl_Vector3 corner : otherInfo->wallEdge) {
+      corner.RotateXYZ(angles.x, angles.y, angles.z);
+      footprint.push_back(other->GetPosition() + Inset(corner));
+    }
+  }
+
   float bestDistance = 100000000.0f;
   int bestBlock = -1;
   bool bestTurned = false;
@@ -101,26 +121,10 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
 
     std::vector<services::cl_Vector3> footprint;
     for (services::cl_Vector3 const& corner : e) footprint.push_back(origin + Inset(corner));
-    bool overlaps = false;
-    for (st_AreaBuilding const& entry : m_Buildings) {
-      cl_Building* other = entry.building.Get();
-      if (!other || other == building) continue;
-      t_BuildingInfo const* otherInfo = cl_OrvelWorld::GetBuildingInfo(other->GetProto());
-      if (!OnPlots(otherInfo)) {
-        overlaps = true;
-        break;
-      }
-      services::cl_Vector3 const& angles = other->GetRotation();
-      std::vector<services::cl_Vector3> standing;
-      for (services::cl_Vector3 corner : otherInfo->wallEdge) {
-        corner.RotateXYZ(angles.x, angles.y, angles.z);
-        standing.push_back(other->GetPosition() + Inset(corner));
-      }
-      if (services::AreasOverlapping(footprint, standing)) {
-        overlaps = true;
-        break;
-      }
-    }
+    bool const overlaps =
+        blocked || std::any_of(standing.begin(), standing.end(), [&footprint](auto const& other) {
+          return services::AreasOverlapping(footprint, other);
+        });
     if (overlaps) continue;
 
     if (preview) {
