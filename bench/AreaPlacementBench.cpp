@@ -58,13 +58,11 @@ struct st_Town {
     folder = fs::temp_directory_path() / ("orvelii-area-bench-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "db");
-    fs::create_directories(folder / "Objects" / "buildings");
-    std::vector<unsigned char> const locators = locatorfile::LocatorFile({{"walledge1", {-100, 0, -100}},
-                                                                          {"walledge2", {100, 0, -100}},
-                                                                          {"walledge3", {100, 0, 100}},
-                                                                          {"walledge4", {-100, 0, 100}}});
-    std::ofstream(folder / "Objects" / "buildings" / "House.cmf", std::ios::binary)
-        .write(reinterpret_cast<char const*>(locators.data()), static_cast<std::streamsize>(locators.size()));
+    locatorfile::WriteLocatorFile(folder, "buildings/House",
+                                  {{"walledge1", {-100, 0, -100}},
+                                   {"walledge2", {100, 0, -100}},
+                                   {"walledge3", {100, 0, 100}},
+                                   {"walledge4", {-100, 0, 100}}});
     std::vector<unsigned char> const flat =
         yarvo::playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(4, 4, std::vector<unsigned char>(16, 0));
     std::ofstream(folder / "flat.bmp", std::ios::binary)

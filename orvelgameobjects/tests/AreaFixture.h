@@ -131,11 +131,7 @@ class AreaFixture : public worldtest::OrvelWorldFixture {
     std::ofstream(file) << text;
   }
   void WriteLocators(std::string const& model, std::vector<st_Locator> const& locators) {
-    std::filesystem::path const file = m_Root / "data" / "Objects" / (model + ".cmf");
-    std::filesystem::create_directories(file.parent_path());
-    std::vector<unsigned char> const bytes = LocatorFile(locators);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    locatorfile::WriteLocatorFile(m_Root / "data", model, locators);
   }
 
   // An area of class T with the points, in the world under the next ID, not yet updated.

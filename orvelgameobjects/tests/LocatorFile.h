@@ -5,6 +5,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,16 @@ inline std::vector<unsigned char> LocatorFile(std::vector<st_Locator> const& loc
       putInt(std::bit_cast<uint32_t>(value));
   }
   return out;
+}
+
+// Writes the locator file of `model` ("buildings/Hut") below `dataRoot` as "Objects/<model>.cmf".
+inline void WriteLocatorFile(std::filesystem::path const& dataRoot, std::string const& model,
+                             std::vector<st_Locator> const& locators) {
+  std::filesystem::path const file = dataRoot / "Objects" / (model + ".cmf");
+  std::filesystem::create_directories(file.parent_path());
+  std::vector<unsigned char> const bytes = LocatorFile(locators);
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace locatorfile

@@ -13,6 +13,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "playcore/SimWorld.h"
 #include "AreaMaths.h"
+#include "AreaRecords.h"
 #include "RecordBounds.h"
 #include "services/Log.h"
 
@@ -24,20 +25,8 @@ namespace {
 
 constexpr char kSideBlockModel[] = "particles/Sideblocks.nif";
 constexpr int kBuildingBytes = 4 + 12 + 4 + 4;
-constexpr int kWallBytes = 4 + 9 * 4;
-constexpr int kWallPointBytes = 2 + 12 + 4;
 constexpr int kWallEdgePointBytes = 2 + 12;
-constexpr int kSideBlockBytes = 12 + 12 + 4 + 4 + 4;
 constexpr int kOldTextBytes = 4096;
-
-void WriteVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) { stream << v.x << v.y << v.z; }
-void ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) { stream >> v.x >> v.y >> v.z; }
-
-bool ReadCount(kernel::cl_SerializeStream& stream, int32_t& count, int bytesEach) {
-  if (stream.BytesLeft() < 4) return false;
-  stream >> count;
-  return record::Holds(stream, count, bytesEach);
-}
 
 }  // namespace
 
@@ -298,42 +287,19 @@ bool cl_AreaBuildings::Save(kernel::cl_SerializeStream& stream) {
   stream << static_cast<int32_t>(m_Buildings.size());
   for (st_AreaBuilding const& entry : m_Buildings) {
     stream.WriteLinkID(entry.building.Get());
-    WriteVector(stream, entry.lastPosition);
+    arearecord::WriteVector(stream, entry.lastPosition);
     stream << entry.firstBlock << entry.endBlock;
   }
-  stream << static_cast<int32_t>(m_Walls.size());
-  for (auto const& wall : m_Walls) {
-    stream.WriteLinkID(wall.Get());
-    services::cl_Vector3 vectors[3];
-    services::cl_Matrix3x4 const rotation = wall ? wall->GetRotMatrix() : services::cl_Matrix3x4();
-    rotation.GetVectors(vectors[0], vectors[1], vectors[2]);
-    for (services::cl_Vector3 const& v : vectors) WriteVector(stream, v);
-  }
-  // A wall point's key is its place in the list, counted from 1; 0 names none.
-  stream << static_cast<int32_t>(m_WallPoints.size());
-  for (size_t i = 0; i < m_WallPoints.size(); ++i) {
-    stream << m_WallPoints[i]->value;
-    WriteVector(stream, m_WallPoints[i]->position);
-    stream << static_cast<int32_t>(i + 1);
-  }
+  arearecord::WriteWalls(stream, m_Walls);
+  arearecord::WriteWallPoints(stream, m_WallPoints);
   stream << static_cast<int32_t>(m_WallEdges.size());
   for (auto const& edge : m_WallEdges) stream.WriteLinkID(edge.Get());
   stream << static_cast<int32_t>(m_WallEdgePoints.size());
   for (auto const& point : m_WallEdgePoints) {
     stream << point->value;
-    WriteVector(stream, point->position);
+    arearecord::WriteVector(stream, point->position);
   }
-  stream << static_cast<int32_t>(m_SideBlocksVector.size());
-  for (st_SideBlock const& block : m_SideBlocksVector) {
-    WriteVector(stream, block.direction);
-    WriteVector(stream, block.position);
-    int32_t key = 0;
-    for (size_t i = 0; i < m_WallPoints.size() && block.wallPoint; ++i) {
-      if (m_WallPoints[i].get() == block.wallPoint) key = static_cast<int32_t>(i + 1);
-    }
-    stream << block.side << key;
-    stream.WriteLinkID(block.occupant.Get());
-  }
+  arearecord::WriteSideBlocks(stream, m_SideBlocksVector, m_WallPoints);
   stream << m_MinCityLevels[0] << m_MinCityLevels[1] << m_MinCityLevels[2];
   return true;
 }
@@ -346,12 +312,12 @@ bool cl_AreaBuildings::Load(kernel::cl_SerializeStream& stream) {
   // Everything is read into locals and taken only when the whole record has been read.
   st_PendingLinks pending;
   int32_t count = 0;
-  if (!ReadCount(stream, count, kBuildingBytes)) return false;
+  if (!arearecord::ReadCount(stream, count, kBuildingBytes)) return false;
   for (int32_t i = 0; i < count; ++i) {
     if (!record::Holds(stream, 1, kBuildingBytes)) return false;
     st_AreaBuilding entry;
     stream.ReadLinkID();
-    ReadVector(stream, entry.lastPosition);
+    arearecord::ReadVector(stream, entry.lastPosition);
     stream >> entry.firstBlock >> entry.endBlock;
     // Before version 3 six texts followed each entry; they name nothing now.
     for (int text = 0; version < 3 && text < 6; ++text) {
@@ -361,65 +327,38 @@ bool cl_AreaBuildings::Load(kernel::cl_SerializeStream& stream) {
     pending.buildings.push_back(entry);
   }
 
-  if (!ReadCount(stream, count, kWallBytes)) return false;
-  for (int32_t i = 0; i < count; ++i) {
-    stream.ReadLinkID();
-    services::cl_Vector3 vectors[3];
-    for (services::cl_Vector3& v : vectors) ReadVector(stream, v);
-    services::cl_Matrix3x4 rotation;
-    rotation.SetVectors(vectors[0], vectors[1], vectors[2]);
-    pending.wallRotations.push_back(rotation);
-  }
   std::vector<std::unique_ptr<st_AreaWallPoint>> wallPoints;
   std::map<int32_t, st_AreaWallPoint*> wallKeys;
-  if (!ReadCount(stream, count, kWallPointBytes)) return false;
-  for (int32_t i = 0; i < count; ++i) {
-    auto point = std::make_unique<st_AreaWallPoint>();
-    int32_t key = 0;
-    stream >> point->value;
-    ReadVector(stream, point->position);
-    stream >> key;
-    wallKeys[key] = point.get();
-    wallPoints.push_back(std::move(point));
-  }
-  if (!ReadCount(stream, pending.wallEdges, 4)) return false;
+  if (!arearecord::ReadWalls(stream, pending.wallRotations) ||
+      !arearecord::ReadWallPoints(stream, wallPoints, wallKeys))
+    return false;
+  if (!arearecord::ReadCount(stream, pending.wallEdges, 4)) return false;
   for (int32_t i = 0; i < pending.wallEdges; ++i) stream.ReadLinkID();
   std::vector<std::unique_ptr<st_AreaWallPoint>> wallEdgePoints;
-  if (!ReadCount(stream, count, kWallEdgePointBytes)) return false;
+  if (!arearecord::ReadCount(stream, count, kWallEdgePointBytes)) return false;
   for (int32_t i = 0; i < count; ++i) {
     auto point = std::make_unique<st_AreaWallPoint>();
     stream >> point->value;
-    ReadVector(stream, point->position);
+    arearecord::ReadVector(stream, point->position);
     wallEdgePoints.push_back(std::move(point));
   }
 
   // Before version 3 a block of presets followed: links, then points; they name nothing now.
   int32_t presetLinks = 0;
   if (version < 3) {
-    if (!ReadCount(stream, presetLinks, 4)) return false;
+    if (!arearecord::ReadCount(stream, presetLinks, 4)) return false;
     for (int32_t i = 0; i < presetLinks; ++i) stream.ReadLinkID();
-    if (!ReadCount(stream, count, kWallEdgePointBytes)) return false;
+    if (!arearecord::ReadCount(stream, count, kWallEdgePointBytes)) return false;
     for (int32_t i = 0; i < count; ++i) {
       uint16_t value = 0;
       services::cl_Vector3 position;
       stream >> value;
-      ReadVector(stream, position);
+      arearecord::ReadVector(stream, position);
     }
   }
 
   std::vector<st_SideBlock> blocks;
-  if (!ReadCount(stream, count, kSideBlockBytes)) return false;
-  for (int32_t i = 0; i < count; ++i) {
-    st_SideBlock block;
-    int32_t key = 0;
-    ReadVector(stream, block.direction);
-    ReadVector(stream, block.position);
-    stream >> block.side >> key;
-    stream.ReadLinkID();
-    auto found = key > 0 ? wallKeys.find(key) : wallKeys.end();
-    block.wallPoint = found != wallKeys.end() ? found->second : nullptr;
-    blocks.push_back(block);
-  }
+  if (!arearecord::ReadSideBlocks(stream, blocks, wallKeys)) return false;
 
   // The minimum town levels came with version 2; older areas keep 1, 1, 1.
   int32_t levels[3] = {m_MinCityLevels[0], m_MinCityLevels[1], m_MinCityLevels[2]};

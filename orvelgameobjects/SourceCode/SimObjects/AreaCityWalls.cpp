@@ -16,6 +16,7 @@
 #include "playcore/Position.h"
 #include "playcore/SimWorld.h"
 #include "AreaMaths.h"
+#include "AreaRecords.h"
 #include "RecordBounds.h"
 #include "services/Database.h"
 #include "services/Log.h"
@@ -33,19 +34,6 @@ float cl_AreaCityWalls::m_fLongestGate = 0.0f;
 namespace {
 
 constexpr char const* kSyncFile = "SourceCode\\SimObjects\\AreaCityWalls";
-constexpr int kWallBytes = 4 + 9 * 4;
-constexpr int kWallPointBytes = 2 + 12 + 4;
-constexpr int kSideBlockBytes = 12 + 12 + 4 + 4 + 4;
-
-void WriteVector(kernel::cl_SerializeStream& stream, services::cl_Vector3 const& v) { stream << v.x << v.y << v.z; }
-void ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) { stream >> v.x >> v.y >> v.z; }
-
-bool ReadCount(kernel::cl_SerializeStream& stream, int32_t& count, int bytesEach) {
-  if (stream.BytesLeft() < 4) return false;
-  stream >> count;
-  return record::Holds(stream, count, bytesEach);
-}
-
 bool StartsWithNoCase(char const* text, char const* word) {
   std::string_view const view(text);
   std::string_view const start(word);
@@ -401,33 +389,10 @@ bool cl_AreaCityWalls::Save(kernel::cl_SerializeStream& stream) {
   stream << m_bExported;
   // An exported wall keeps no editing state: the simulation object's record alone.
   if (!(m_bExported ? playcore::cl_SimObject::Save(stream) : cl_Area::Save(stream))) return false;
-  stream << m_bWallVisible << static_cast<int32_t>(m_Walls.size());
-  for (auto const& wall : m_Walls) {
-    stream.WriteLinkID(wall.Get());
-    services::cl_Vector3 vectors[3];
-    services::cl_Matrix3x4 const rotation = wall ? wall->GetRotMatrix() : services::cl_Matrix3x4();
-    rotation.GetVectors(vectors[0], vectors[1], vectors[2]);
-    for (services::cl_Vector3 const& v : vectors) WriteVector(stream, v);
-  }
-  // A wall point's key is its place in the list, counted from 1; 0 names none.
-  stream << static_cast<int32_t>(m_WallPoints.size());
-  for (size_t i = 0; i < m_WallPoints.size(); ++i) {
-    stream << m_WallPoints[i]->value;
-    WriteVector(stream, m_WallPoints[i]->position);
-    stream << static_cast<int32_t>(i + 1);
-  }
-  if (m_bExported) return true;
-  stream << static_cast<int32_t>(m_SideBlocksVector.size());
-  for (st_SideBlock const& block : m_SideBlocksVector) {
-    WriteVector(stream, block.direction);
-    WriteVector(stream, block.position);
-    int32_t key = 0;
-    for (size_t i = 0; i < m_WallPoints.size() && block.wallPoint; ++i) {
-      if (m_WallPoints[i].get() == block.wallPoint) key = static_cast<int32_t>(i + 1);
-    }
-    stream << block.side << key;
-    stream.WriteLinkID(block.occupant.Get());
-  }
+  stream << m_bWallVisible;
+  arearecord::WriteWalls(stream, m_Walls);
+  arearecord::WriteWallPoints(stream, m_WallPoints);
+  if (!m_bExported) arearecord::WriteSideBlocks(stream, m_SideBlocksVector, m_WallPoints);
   return true;
 }
 
@@ -442,44 +407,12 @@ bool cl_AreaCityWalls::Load(kernel::cl_SerializeStream& stream) {
   bool visible = true;
   if (stream.BytesLeft() < 1) return false;
   stream >> visible;
-  int32_t count = 0;
-  if (!ReadCount(stream, count, kWallBytes)) return false;
   std::vector<services::cl_Matrix3x4> rotations;
-  for (int32_t i = 0; i < count; ++i) {
-    stream.ReadLinkID();
-    services::cl_Vector3 vectors[3];
-    for (services::cl_Vector3& v : vectors) ReadVector(stream, v);
-    services::cl_Matrix3x4 rotation;
-    rotation.SetVectors(vectors[0], vectors[1], vectors[2]);
-    rotations.push_back(rotation);
-  }
   std::vector<std::unique_ptr<st_AreaWallPoint>> points;
   std::map<int32_t, st_AreaWallPoint*> keys;
-  if (!ReadCount(stream, count, kWallPointBytes)) return false;
-  for (int32_t i = 0; i < count; ++i) {
-    auto point = std::make_unique<st_AreaWallPoint>();
-    int32_t key = 0;
-    stream >> point->value;
-    ReadVector(stream, point->position);
-    stream >> key;
-    keys[key] = point.get();
-    points.push_back(std::move(point));
-  }
   std::vector<st_SideBlock> blocks;
-  if (!exported) {
-    if (!ReadCount(stream, count, kSideBlockBytes)) return false;
-    for (int32_t i = 0; i < count; ++i) {
-      st_SideBlock block;
-      int32_t key = 0;
-      ReadVector(stream, block.direction);
-      ReadVector(stream, block.position);
-      stream >> block.side >> key;
-      stream.ReadLinkID();
-      auto found = key > 0 ? keys.find(key) : keys.end();
-      block.wallPoint = found != keys.end() ? found->second : nullptr;
-      blocks.push_back(block);
-    }
-  }
+  if (!arearecord::ReadWalls(stream, rotations) || !arearecord::ReadWallPoints(stream, points, keys)) return false;
+  if (!exported && !arearecord::ReadSideBlocks(stream, blocks, keys)) return false;
 
   m_bExported = exported;
   m_bWallVisible = visible;

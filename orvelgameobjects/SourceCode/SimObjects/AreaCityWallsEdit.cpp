@@ -11,13 +11,10 @@
 #include "orvelgameobjects/AreaCityWalls.h"
 #include "orvelgameobjects/Decoration.h"
 #include "orvelgameobjects/TerrainDecorator.h"
-#include "services/MathsDeterministic.h"
 
 namespace yarvo::orvelgameobjects {
 
 namespace {
-
-constexpr float kRadToDegSnap = 57.2957763671875f;
 
 // The gate piece whose length is nearest to `length` (the first of equally near ones), skipping
 // those that cannot reach `span` together with `other`; its length, or 0 when none suits.
@@ -99,9 +96,7 @@ void cl_AreaCityWalls::ReadjustAreaEdge(int k) {
 
   // One neighbour, or neighbours at one place: the point keeps whole blocks from the previous one.
   if (q == p || S == 0.0f) {
-    services::cl_Vector3 side = C - P;
-    if (!side.Normalize(L1)) return;
-    point = P + side;
+    if (!areamaths::AlongSide(P, C, L1, point)) return;
     point.y = HeightAt(point.x, point.z);
     return;
   }
@@ -129,16 +124,7 @@ void cl_AreaCityWalls::ReadjustAreaEdge(int k) {
     while (L2 + S < L1 && L1 > kBlockLength) L1 -= kBlockLength;
   }
 
-  float const cosine = std::clamp((L2 * L2 - L1 * L1 - S * S) / (L1 * S * -2.0f), -1.0f, 1.0f);
-  float const angle = services::dm::ACos(cosine);
-  services::cl_Vector3 toNext = N - P;
-  toNext.Normalize();
-  services::cl_Vector3 v1 = toNext, v2 = toNext;
-  v1.RotateY(angle * kRadToDegSnap);
-  v2.RotateY(angle * -kRadToDegSnap);
-  v1.Normalize(L1);
-  v2.Normalize(L1);
-  point = (C - (P + v2)).Scalar() > (C - (P + v1)).Scalar() ? P + v1 : P + v2;
+  point = areamaths::NearerCorner(P, N, C, L1, areamaths::AngleAt(L1, L2, S));
   point.y = HeightAt(point.x, point.z);
 }
 

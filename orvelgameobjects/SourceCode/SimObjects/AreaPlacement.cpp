@@ -12,7 +12,6 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "services/Database.h"
 #include "services/Log.h"
-#include "services/MathsDeterministic.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -21,7 +20,6 @@ namespace {
 // The prototype type that never stands on plots.
 constexpr int kTypeNeverOnPlots = 33;
 constexpr float kFootprintInset = 10.0f;
-constexpr float kRadToDegSnap = 57.2957763671875f;
 
 // A corner pulled `kFootprintInset` units towards the building's origin.
 services::cl_Vector3 Inset(services::cl_Vector3 corner) {
@@ -58,6 +56,26 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
   int const needed = areamaths::WholeUnits(front.Scalar(), 0.005f, 0.7f);
   float const frontYaw = front.GetEulerAngleY();
   services::cl_Vector3 const reference = position;
+
+  // The footprints of the other buildings, the same for every candidate: made once. A building
+  // whose prototype does not stand on plots blocks every candidate.
+  bool blocked = false;
+  std::vector<std::vector<services::cl_Vector3>> standing;
+  for (st_AreaBuilding const& entry : m_Buildings) {
+    cl_Building* other = entry.building.Get();
+    if (!other || other == building) continue;
+    t_BuildingInfo const* otherInfo = cl_OrvelWorld::GetBuildingInfo(other->GetProto());
+    if (!OnPlots(otherInfo)) {
+      blocked = true;
+      break;
+    }
+    services::cl_Vector3 const& angles = other->GetRotation();
+    std::vector<services::cl_Vector3>& footprint = standing.emplace_back();
+    for (services::cl_Vector3 corner : otherInfo->wallEdge) {
+      corner.RotateXYZ(angles.x, angles.y, angles.z);
+      footprint.push_back(other->GetPosition() + Inset(corner));
+    }
+  }
 
   float bestDistance = 100000000.0f;
   int bestBlock = -1;
@@ -103,26 +121,10 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
 
     std::vector<services::cl_Vector3> footprint;
     for (services::cl_Vector3 const& corner : e) footprint.push_back(origin + Inset(corner));
-    bool overlaps = false;
-    for (st_AreaBuilding const& entry : m_Buildings) {
-      cl_Building* other = entry.building.Get();
-      if (!other || other == building) continue;
-      t_BuildingInfo const* otherInfo = cl_OrvelWorld::GetBuildingInfo(other->GetProto());
-      if (!OnPlots(otherInfo)) {
-        overlaps = true;
-        break;
-      }
-      services::cl_Vector3 const& angles = other->GetRotation();
-      std::vector<services::cl_Vector3> standing;
-      for (services::cl_Vector3 corner : otherInfo->wallEdge) {
-        corner.RotateXYZ(angles.x, angles.y, angles.z);
-        standing.push_back(other->GetPosition() + Inset(corner));
-      }
-      if (services::AreasOverlapping(footprint, standing)) {
-        overlaps = true;
-        break;
-      }
-    }
+    bool const overlaps =
+        blocked || std::any_of(standing.begin(), standing.end(), [&footprint](auto const& other) {
+          return services::AreasOverlapping(footprint, other);
+        });
     if (overlaps) continue;
 
     if (preview) {
@@ -173,9 +175,7 @@ void cl_AreaBuildings::ReadjustAreaEdge(int k) {
   // Neighbours at one place leave no triangle to solve: the point only keeps whole blocks from
   // the previous one, as in an area of two points.
   if (n < 3 || N == P || S == 0.0f) {
-    services::cl_Vector3 side = C - P;
-    if (!side.Normalize(L1)) return;
-    point = P + side;
+    if (!areamaths::AlongSide(P, C, L1, point)) return;
     point.y = HeightAt(point.x, point.z);
     return;
   }
@@ -185,20 +185,11 @@ void cl_AreaBuildings::ReadjustAreaEdge(int k) {
   while (L1 + L2 < S) L2 += kBlockLength;
   while (S + L2 < L1) L2 += kBlockLength;
 
-  float cosine = (L2 * L2 - L1 * L1 - S * S) / (-2.0f * S * L1);
-  cosine = std::clamp(cosine, -1.0f, 1.0f);
-  float const angle = services::dm::ACos(cosine);
+  float const angle = areamaths::AngleAt(L1, L2, S);
   services::cl_LogSystem::GetInstance()->LogInfo("@MY #E P:%f N:%f D:%f A:%f", static_cast<double>(L1),
                                                  static_cast<double>(L2), static_cast<double>(S),
                                                  static_cast<double>(angle));
-  services::cl_Vector3 toNext = N - P;
-  toNext.Normalize();
-  services::cl_Vector3 v1 = toNext, v2 = toNext;
-  v1.RotateY(angle * kRadToDegSnap);
-  v2.RotateY(angle * -kRadToDegSnap);
-  v1.Normalize(L1);
-  v2.Normalize(L1);
-  point = (C - (P + v2)).Scalar() > (C - (P + v1)).Scalar() ? P + v1 : P + v2;
+  point = areamaths::NearerCorner(P, N, C, L1, angle);
   point.y = HeightAt(point.x, point.z);
 }
 
