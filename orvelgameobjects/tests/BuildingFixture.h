@@ -226,6 +226,8 @@ class BuildingFixture : public worldtest::OrvelWorldFixture {
     if (settlement) {
       settlement->SetPosition(position);
       settlement->SetKontor(kontor);
+      // Outdoors, as a loaded town is.
+      settlement->SetMoveArea(m_pTerrain, true);
     }
     return settlement;
   }

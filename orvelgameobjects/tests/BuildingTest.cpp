@@ -36,6 +36,11 @@ TEST_F(BuildingTest, CreateBindsThePrototypeTheNearestTownAndItsMembers) {
   EXPECT_EQ(sale->GetMaxSlotCnt(), 4);
   EXPECT_EQ(sale->GetType(), INVENTORY_SELL);
   EXPECT_EQ(house->GetTypeFlags(), 2);
+  // Hours, lights and their offset have defined values before anything sets them.
+  EXPECT_EQ(house->GetWorkingStart(), 0);
+  EXPECT_EQ(house->GetWorkingEnd(), 0);
+  EXPECT_FALSE(house->AreLightsLit());
+  EXPECT_EQ(house->GetLightOffset(), 0.0f);
 
   cl_Building* lost = Build(999);
   ASSERT_NE(lost, nullptr);

@@ -117,7 +117,11 @@ bool cl_Building::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder c
   // A world without terrain (a town's books kept without a map) keeps its buildings without
   // move area; every world of the game has one.
   if (GetMoveAreaID() == -1) {
-    if (auto* terrain = yarvo::DynamicCast<cl_Terrain>(world->FindChild("Terrain"))) SetMoveArea(terrain, true);
+    if (auto* terrain = yarvo::DynamicCast<cl_Terrain>(world->FindChild("Terrain"))) {
+      SetMoveArea(terrain, true);
+      // As a loaded building has it, until a town takes it.
+      if (!GetAssignedArea()) SetAssignedArea(terrain);
+    }
   }
   services::cl_Vector3 position(0.0f, 0.0f, 0.0f);
   if (properties) {

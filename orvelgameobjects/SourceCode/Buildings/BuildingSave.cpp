@@ -398,7 +398,8 @@ bool cl_Building::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   if (m_pWorld) {
     if (playcore::cl_SimObject* terrain = m_pWorld->GetTerrain()) {
       SetMoveArea(terrain, true);
-      SetAssignedArea(terrain);
+      // A town's building keeps its town, which the record holds.
+      if (!GetAssignedArea()) SetAssignedArea(terrain);
     }
   }
   m_bInitialised = true;
