@@ -20,6 +20,7 @@
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Market.h"
+#include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/Settlement.h"
 #include "os/ByteOrder.h"
@@ -634,15 +635,15 @@ TEST_F(MarketTest, Stands) {
   EXPECT_TRUE(drawn == harbour || drawn == plain);
 }
 
-// Moving objects are known by class name until their class is built.
-class cl_MoverDouble : public cl_OrvelObject {
+// A moving object whose loading distance the cases choose.
+class cl_MoverDouble : public cl_MovingSimObject {
  public:
   yarvo::st_ObjectCreateStruct* GetCreateStruct() const override;
   float GetLoadingDistance() const override { return m_Reach; }
   float m_Reach = 200.0f;
 };
 yarvo::cl_Root* MakeMover() { return new cl_MoverDouble(); }
-yarvo::st_ObjectCreateStruct g_MoverCS("cl_MovingSimObject", &MakeMover, &cl_OrvelObject::m_cs, 0);
+yarvo::st_ObjectCreateStruct g_MoverCS("cl_MarketTestMover", &MakeMover, &cl_MovingSimObject::m_cs, 0);
 yarvo::st_ObjectCreateStruct* cl_MoverDouble::GetCreateStruct() const { return &g_MoverCS; }
 
 // In reach: outdoors, 800 from where a moving object stops before a stand, or within the
@@ -657,7 +658,7 @@ TEST_F(MarketTest, LoadingDistance) {
   stand->m_Stop = {1000.0f, 0.0f, 0.0f};
   market->AddMarketBuilding(stand);
 
-  auto* cart = Make<cl_MoverDouble>("cl_MovingSimObject");
+  auto* cart = Make<cl_MoverDouble>("cl_MarketTestMover");
   auto* crate = Make();
   ASSERT_TRUE(cart && crate);
   cart->SetMoveArea(m_spTerrain, false);

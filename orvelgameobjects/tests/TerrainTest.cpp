@@ -30,20 +30,7 @@ namespace {
 using weatherdouble::cl_WeatherDouble;
 using Pattern = playcore::cl_PathTerrainTypePreferencePattern;
 
-// A mover of the moving objects' part of the game, which this build does not have: the double
-// the registry knows by that class's name (another test file may have one), else this one.
-class cl_MoverDouble : public cl_OrvelObject {
- public:
-  st_ObjectCreateStruct* GetCreateStruct() const override { return Struct(); }
-  static cl_Root* Make() { return new cl_MoverDouble(); }
-  static st_ObjectCreateStruct* Struct() {
-    static st_ObjectCreateStruct cs("cl_MovingSimObject", &Make, &cl_OrvelObject::m_cs, 0);
-    return &cs;
-  }
-};
-
 cl_OrvelObject* MakeMover(cl_OrvelWorld& world) {
-  if (!cl_ClassRegistrar::FindCreateStruct("cl_MovingSimObject")) cl_MoverDouble::Struct();
   return yarvo::DynamicCast<cl_OrvelObject>(world.CreateNewObject("cl_MovingSimObject", nullptr));
 }
 

@@ -9,7 +9,7 @@
 
 namespace yarvo::orvelgameobjects {
 
-YARVO_IMPLEMENT_CLASS(cl_Sim, cl_OrvelObject, 0)
+YARVO_IMPLEMENT_CLASS(cl_Sim, cl_MovingSimObject, 0)
 
 cl_Sim::cl_Sim() = default;
 cl_Sim::~cl_Sim() = default;

@@ -8,20 +8,20 @@
 #include "kernel/UnicodeString.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/CharacterSystem.h"
-#include "orvelgameobjects/OrvelObject.h"
+#include "orvelgameobjects/MovingSimObject.h"
 
 namespace yarvo::orvelgameobjects {
 
 class cl_Office;
 
-class cl_Sim : public cl_OrvelObject {
+class cl_Sim : public cl_MovingSimObject {
   YARVO_DECLARE_CLASS()
 
  public:
   cl_Sim();
   ~cl_Sim() override;
   char const* NameOfClass() const override { return "cl_Sim"; }
-  char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
+  char const* NameOfBaseClass() const override { return "cl_MovingSimObject"; }
 
   // ---- what settlements ask (offices) ----
   // Gives the sim the office (null: takes its office away): a held office loses its holder, the
