@@ -20,6 +20,7 @@
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Decoration.h"
+#include "orvelgameobjects/Terrain.h"
 #include "playcore/PathTerrainTypeMap.h"
 #include "playcore/SimEvent.h"
 #include "services/Log.h"
@@ -78,9 +79,11 @@ class Decoration : public ObjectWorldFixture {
     ASSERT_TRUE(m_spScene && m_spScene->GetTerrain());
     m_spWorld->SetTerrain3D(m_spScene);
     cl_SimDecorator::ms_ShowDecoratorLevel = 256;
+    cl_Terrain::ms_ShowShadows = true;
   }
   void TearDown() override {
     cl_SimDecorator::ms_ShowDecoratorLevel = 256;
+    cl_Terrain::ms_ShowShadows = false;
     // The decorations let go of their models while the scene still stands.
     m_spWorld->Exit();
     m_spWorld = nullptr;
@@ -156,6 +159,12 @@ TEST_F(Decoration, AMissingOrEscapingModelFileIsLoggedAndBuildsNothing) {
   EXPECT_EQ(outside->GetDecoratorObject(), nullptr);
   EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "leaves the data folder"));
   EXPECT_FALSE(missing->ShowModel(true));
+  // Its locator file would leave the data folder too: never read.
+  yarvo::services::cl_LogSystem::GetInstance()->Attach(&log);
+  EXPECT_EQ(outside->GetLocator("entry1"), nullptr);
+  yarvo::services::cl_LogSystem::GetInstance()->Detach(&log);
+  EXPECT_EQ(outside->GetLocatorCarrier(), nullptr);
+  EXPECT_TRUE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "locator file ../Outside.cmf leaves the data folder"));
 }
 
 // Without "Model" or without a world the decoration takes itself out of the world.
@@ -227,6 +236,13 @@ TEST_F(Decoration, DynamicModelsStayAttachedWhileMovingAndShadowsFollow) {
   EXPECT_EQ(haystack->GetDecoratorObject()->GetValueInt("Hidden"), 1);
   EXPECT_TRUE(haystack->ShowModel(true));
   EXPECT_EQ(haystack->GetDecoratorObject()->GetValueInt("Hidden"), 0);
+
+  // With the terrain's shadows off a decoration casts none.
+  cl_Terrain::ms_ShowShadows = false;
+  cl_SimDecorator* shaded = Place(30);
+  ASSERT_NE(shaded, nullptr);
+  ASSERT_NE(shaded->GetDecoratorObject(), nullptr);
+  EXPECT_EQ(shaded->GetBlobShadow(), 0);
 }
 
 TEST_F(Decoration, AMatrixRotationGivesWayToTheNextVectorRotation) {

@@ -150,10 +150,22 @@ TEST_F(TerrainTest, SeasonLooksFollowTheWorldSeason) {
 
   Setting("GFX", "ShowSeasons", 0);
   ASSERT_TRUE(m_pTerrain->InitRenderData());
+  cl_LightManager& lights = *m_pTerrain->GetLightManager();
+  for (int set = 0; set < st_Season::kSetCount; ++set) {  // winter's light marked by its fog
+    st_LightSet light = lights.GetLightSet(EN_SEASON_WINTER, set);
+    light.m_FogR = 7;
+    lights.SetLightSet(EN_SEASON_WINTER, set, light);
+  }
   m_spWorld->SetTime(EN_SEASON_WINTER, 1400, 12, 0);
+  record::ClearCalls();
   m_pTerrain->SetupRenderData(0.0f, 0.1f);
   EXPECT_EQ(m_pTerrain->GetSeasonLook(), 2);
   EXPECT_EQ(ShaderValue("SnowValue"), 0.0f);
+  // The light is that of season 0's sets.
+  EXPECT_EQ(lights.GetCurrentSeason(), EN_SEASON_SPRING);
+  auto const fogs = CallsOf(record::EN_CALL_SET_FOG);
+  ASSERT_FALSE(fogs.empty());
+  EXPECT_NE(fogs.back().m_Args[1], 7 / 255.0f);
 }
 
 // The bad-weather sets of summer get a fog of their own, so that the fog shows which sets the
@@ -360,6 +372,81 @@ TEST_F(TerrainTest, AWeatherNameStaysInTheWeatherFolder) {
   }
   EXPECT_TRUE(cl_WeatherDouble::ms_Scripts().empty());
   EXPECT_TRUE(m_pTerrain->GetWeathers().empty());
+}
+
+// The light dialog's edits reach the terrain of "\World\Terrain" at once, each field by its own
+// setter: the terrain light's angle turns the ground's light, the sun light's angle the sun, the
+// shadow angle the sky; the season follows when the dialog marked it. Without that terrain the
+// edit is kept and logged.
+TEST_F(TerrainTest, TheLightDialogsEditsReachTheTerrain) {
+  SetUpTerrain();
+  cl_LightManager& lights = *m_pTerrain->GetLightManager();
+  st_LightSet light;
+  light.m_AmbientR = 10, light.m_AmbientG = 20, light.m_AmbientB = 30;
+  light.m_TerrainDiffuseR = 40, light.m_TerrainDiffuseG = 50, light.m_TerrainDiffuseB = 60;
+  light.m_TerrainLightAngle = 90.0f, light.m_TerrainLightSlope = 45.0f;
+  light.m_SunR = 70, light.m_SunG = 80, light.m_SunB = 90;
+  light.m_SunAngle = 180.0f, light.m_SunSlope = 0.0f;
+  light.m_ShadowR = light.m_ShadowG = light.m_ShadowB = 1;
+  light.m_ShadowAngle = 33.0f, light.m_ShadowSlope = 45.0f;
+  light.m_FogR = 100, light.m_FogG = 110, light.m_FogB = 120, light.m_FogDensity = 70;
+  light.m_LandscapeR = 130, light.m_LandscapeG = 140, light.m_LandscapeB = 150;
+
+  {
+    services::cl_LogCapture log;
+    lights.SetLightSet(EN_SEASON_SUMMER, 4, light);
+    EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_WARNING, "no terrain"));
+    EXPECT_TRUE(record::Calls().empty());
+    EXPECT_EQ(lights.GetLightSet(EN_SEASON_SUMMER, 4), light);
+  }
+
+  ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World"));
+  lights.SetLightSet(EN_SEASON_SUMMER, 4, light);
+  auto near = [](float a, double b) { return std::fabs(static_cast<double>(a) - b) < 1e-5; };
+  auto rgb = [&](services::cl_RGBA const& c, int r, int g, int b) {
+    return near(c.r, r / 255.0) && near(c.g, g / 255.0) && near(c.b, b / 255.0);
+  };
+  auto shader = [&](char const* name, int r, int g, int b) {
+    float v[3] = {-1.0f, -1.0f, -1.0f};
+    m_pRenderer->GetGlobalShaderValue(name, 12, v);
+    return near(v[0], r / 255.0) && near(v[1], g / 255.0) && near(v[2], b / 255.0);
+  };
+  EXPECT_TRUE(rgb(m_pTerrain->GetAmbientLight()->GetAmbientColor(), 10, 20, 30));
+  EXPECT_TRUE(shader("TerrainDiffuse", 40, 50, 60));
+  EXPECT_TRUE(rgb(m_pTerrain->GetSunLight()->GetDiffuseColor(), 70, 80, 90));
+  EXPECT_TRUE(shader("TerrainAmbient", 130, 140, 150));
+  // Angle 90, slope 45: (sin, -cos) × (1 - 0.5²) with slope 0.5, the ground's light along
+  // normalise(0.75, -0.5, 0).
+  auto const ground = CallsOf(record::EN_CALL_SET_LIGHT_DIRECTION);
+  ASSERT_EQ(ground.size(), 1u);
+  EXPECT_NEAR(ground[0].m_Args[0], 0.75 / std::sqrt(0.8125), 1e-5);
+  EXPECT_NEAR(ground[0].m_Args[1], -0.5 / std::sqrt(0.8125), 1e-5);
+  EXPECT_NEAR(ground[0].m_Args[2], 0.0, 1e-5);
+  // Angle 180, slope 0: the sun looks along (0, 0, 1), the first column of its rotation.
+  services::cl_Matrix3x4 sun;
+  m_pTerrain->GetSunLight()->GetLightObject()->GetRotationMatrix(sun);
+  EXPECT_NEAR(sun.m[0][0], 0.0, 1e-5);
+  EXPECT_NEAR(sun.m[1][0], 0.0, 1e-5);
+  EXPECT_NEAR(sun.m[2][0], 1.0, 1e-5);
+  services::cl_Vector3 sky;
+  m_pTerrain->GetScene()->FindObject("Sky.nif")->GetRotation(sky);
+  EXPECT_FLOAT_EQ(sky.y, 33.0f);
+  EXPECT_FLOAT_EQ(ShaderValue("ShadowIntensity"), 0.5f);
+  auto const fog = CallsOf(record::EN_CALL_SET_FOG);
+  ASSERT_EQ(fog.size(), 1u);
+  std::vector<double> const fogArgs = {1, 100 / 255.0, 110 / 255.0, 120 / 255.0, 0, 0, 0.7};
+  ASSERT_EQ(fog[0].m_Args.size(), fogArgs.size());
+  for (size_t i = 0; i < fogArgs.size(); ++i) EXPECT_NEAR(fog[0].m_Args[i], fogArgs[i], 1e-6) << i;
+  EXPECT_EQ(m_pTerrain->GetSeasonLook(), cl_Terrain::kSummerLook);
+
+  // The season mark makes the next send set the season's look, once.
+  lights.SetLightSetProperty(EN_SEASON_WINTER, 0, -1, 0);
+  EXPECT_EQ(m_pTerrain->GetSeasonLook(), cl_Terrain::kWinterLook);
+  m_pTerrain->SetSeason(cl_Terrain::kSummerLook);
+  lights.SetLightSetProperty(EN_SEASON_WINTER, 0, 2, 99);
+  EXPECT_EQ(m_pTerrain->GetSeasonLook(), cl_Terrain::kSummerLook);
+  EXPECT_NEAR(m_pTerrain->GetAmbientLight()->GetAmbientColor().r, 99 / 255.0, 1e-6);
+  kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
 }
 
 // A mover that walks outdoors becomes the terrain's child and the HUD hears of it; any other

@@ -24,6 +24,7 @@
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/TradeCommands.h"
 #include "playcore/TextSystem.h"
 #include "services/MemStream.h"
 #include "services/Random.h"
@@ -542,6 +543,35 @@ TEST_F(TransferTest, BargainingDiscountOfAHomesOwner) {
   EXPECT_EQ(sync->GetLastID(), last);
 }
 
+// A trade command runs the transfer for its dynasty against the town's real market: its count
+// goes through unchanged, so a count of 0 gives 1 at a price of 0 and moves nothing, and a
+// purchase moves goods and money.
+TEST_F(TransferTest, ATradeCommandTradesWithTheTownsMarketOnItsCount) {
+  auto* cart = Party<cl_Cart>(m_pPlayer, "cl_Cart");
+  auto trade = [&](int count) {
+    cl_SmartPointer<cl_SimTradeCommand> command = new cl_SimTradeCommand(
+        kGrain, count, m_pMarket->GetID(), INVENTORY_STD, cart->GetID(), INVENTORY_STD, false);
+    command->SetTarget(m_pPlayer->GetID());
+    EXPECT_TRUE(m_pPlayer->ProcessCommand(*command));
+    return command;
+  };
+  float const money = Money(m_pPlayer);
+  int const stock = m_pMarket->GetItemCount(kGrain);
+  cl_Market::t_Item const grain = *m_pMarket->GetItemInfo(kGrain);
+  auto const none = trade(0);
+  EXPECT_EQ(none->GetResult(), TRANSFER_SUCCESS);
+  EXPECT_EQ(none->GetItemCnt(), 0);
+  EXPECT_EQ(Money(m_pPlayer), money);
+  EXPECT_EQ(m_pMarket->GetItemCount(kGrain), stock);
+  EXPECT_EQ(m_pMarket->GetItemInfo(kGrain)->out, grain.out);
+  EXPECT_EQ(cart->GetInventory(INVENTORY_STD)->GetItemCnt(kGrain), 0);
+
+  auto const two = trade(2);
+  EXPECT_EQ(two->GetResult(), TRANSFER_SUCCESS);
+  EXPECT_EQ(cart->GetInventory(INVENTORY_STD)->GetItemCnt(kGrain), 2);
+  EXPECT_EQ(m_pMarket->GetItemCount(kGrain), stock - 2);
+  EXPECT_FLOAT_EQ(Money(m_pPlayer), money - 2 * 4.0f);  // grain's fixed price
+}
 
 // Two game days of trade in a world of two towns with markets, two player dynasties and a
 // computer-run one, their shops, carts and ships: every hour purchases and sales at the markets

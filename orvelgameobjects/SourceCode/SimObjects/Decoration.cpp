@@ -12,6 +12,7 @@
 #include "kernel/Core.h"
 #include "kernel/FileName.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Terrain.h"
 #include "playcore/LocatorCarrier.h"
 #include "playcore/Position.h"
 #include "playcore/SimWorld.h"
@@ -53,9 +54,6 @@ drawcore::i_Scene3D* SceneOf(playcore::cl_SimWorld* world) {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   return core ? yarvo::DynamicCast<drawcore::i_Scene3D>(core->FindNode("\\World3D\\Terrain")) : nullptr;
 }
-
-// PENDING-TERRAIN: the terrain's shadow switch.
-bool ShadowsShown() { return true; }
 
 drawcore::i_Terrain3D* TerrainOf(playcore::cl_SimWorld* world) {
   drawcore::i_Scene3D* scene = SceneOf(world);
@@ -165,7 +163,7 @@ bool cl_SimDecorator::InitModel() {
       if (scene) scene->AddObject(model);
       int const shadow = ModelInt("shadow", 0);
       drawcore::i_Terrain3D* terrain = TerrainOf(m_pWorld);
-      if (ShadowsShown() && shadow > 0 && terrain)
+      if (cl_Terrain::ms_ShowShadows && shadow > 0 && terrain)
         m_BlobShadow = terrain->AddBlobShadow(m_Position, static_cast<float>(ModelInt("shadowwidth", 0)),
                                               static_cast<float>(ModelInt("shadowheight", 0)), shadow - 1);
     } else {

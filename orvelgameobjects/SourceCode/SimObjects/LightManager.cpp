@@ -6,6 +6,7 @@
 
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/Terrain.h"
 #include "RecordBounds.h"
 #include "services/Log.h"
 #include "services/MathsDeterministic.h"
@@ -349,14 +350,42 @@ void cl_LightManager::FillSeasonSetForLightDialog(int season, st_Season& out) co
 }
 
 void cl_LightManager::SendSetToTerrain(int season, int set) {
-  (void)season;
-  (void)set;
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-  kernel::cl_CoreNode* terrain = core ? core->FindNode("\\World\\Terrain") : nullptr;
+  auto* terrain = core ? yarvo::DynamicCast<cl_Terrain>(core->FindNode("\\World\\Terrain")) : nullptr;
   if (!terrain) {
     Log().LogWarning("cl_LightManager::SendSetToTerrain: no terrain \\World\\Terrain; the edited light is kept");
     return;
   }
+  if (m_bSeasonChanged) {
+    terrain->SetSeason(static_cast<unsigned>(season + 1));
+    m_bSeasonChanged = false;
+  }
+  st_LightSet const& light = m_Seasons[season].m_Sets[set];
+  auto colour = [](int32_t value) { return static_cast<float>(value) / 255.0f; };
+  // A direction setter takes (x, slope / 90, z) of an angle and slope in degrees.
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  auto direction = [&x, &y, &z](float angle, float slope) {
+    y = slope;
+    AdjustAngleAndSlope(angle, y, x, z);
+  };
+  terrain->SetAmbientLandscapeLight(colour(light.m_LandscapeR), colour(light.m_LandscapeG), colour(light.m_LandscapeB));
+  terrain->SetAmbientObjectsLight(colour(light.m_AmbientR), colour(light.m_AmbientG), colour(light.m_AmbientB));
+  terrain->SetTerrainLight(colour(light.m_TerrainDiffuseR), colour(light.m_TerrainDiffuseG),
+                           colour(light.m_TerrainDiffuseB));
+  // As in the terrain's own frame: the terrain light's angle turns the ground's light, the sun
+  // light's angle the sun.
+  direction(light.m_TerrainLightAngle, light.m_TerrainLightSlope);
+  terrain->SetDiffuseLightDir(x, y, z);
+  terrain->SetDiffuseLight(colour(light.m_SunR), colour(light.m_SunG), colour(light.m_SunB));
+  direction(light.m_SunAngle, light.m_SunSlope);
+  terrain->SetTerrainLightDir(x, y, z);
+  terrain->SetShadowLight(colour(light.m_ShadowR), colour(light.m_ShadowG), colour(light.m_ShadowB));
+  direction(light.m_ShadowAngle, light.m_ShadowSlope);
+  terrain->SetShadowLightDir(x, y, z);
+  terrain->SetSkyboxAngle(light.m_ShadowAngle);
+  terrain->SetShadowIntensity(light.m_ShadowSlope / 90.0f);
+  terrain->SetFogLight(colour(light.m_FogR), colour(light.m_FogG), colour(light.m_FogB),
+                       static_cast<float>(light.m_FogDensity) * 0.01f);
 }
 
 // ---- record

@@ -142,10 +142,11 @@ bool cl_OrvelWorld::ProcessUpdate(float time, float length) {
   }
   SyncLog(EN_SYNCLOG_FRAME_LENGTH, std::bit_cast<int>(length), __LINE__);
   bool const result = cl_SimWorld::ProcessUpdate(time, length);
-  // The outdoor walkers' and the fishing boats' path segments that the frame made dirty. A
-  // world without terrain has no outdoor map: asking for one each frame would only fail.
+  // The outdoor walkers' and the fishing boats' path segments that the frame made dirty. The
+  // outdoor map is made from the terrain's ground: without ground there is none, and asking for
+  // it each frame would only fail (and log so) each frame.
   auto* finder = yarvo::DynamicCast<playcore::cl_PathFinder>(GetPathFinder());
-  if (finder && GetTerrain()) {
+  if (finder && GetTerrain() && GetTerrain3D()) {
     kernel::cl_String const terrain("TERRAIN");
     int const terrainID = GetTerrainID();
     for (en_MovePattern pattern : {EN_MOVEPATTERN_SIM_OUTDOOR, EN_MOVEPATTERN_FISHERBOAT}) {

@@ -135,6 +135,9 @@ class cl_Terrain : public playcore::cl_ScriptSimObject {
   kernel::cl_String const& GetNextSkyBox() const { return m_NextSkyBox; }
   float GetSkyBlendRemaining() const { return m_fSkyBlendRemaining; }
   bool IsDayNightCycle() const { return m_bDayNightCycle; }
+  // The sun and the ambient light of the scene; null before the render data are set up.
+  drawcore::i_Light* GetSunLight() const { return m_spSunLight; }
+  drawcore::i_Light* GetAmbientLight() const { return m_spAmbientLight; }
 
   static bool ms_ShowSeasons;
   static bool ms_ShowShadows;
