@@ -132,6 +132,9 @@ class cl_Building : public cl_OrvelObject {
   void CreateRoom(char const* /*name*/) {}
   void UpdateObjectImpacts() {}
   int GetBuildingPriceAdds(bool /*withUpgrades*/) const { return 0; }
+  // Whether a production step ran in the current five-minute period; the smoke shows it.
+  void SetProduced(bool produced) { m_bProduced = produced; }
+  bool HasProduced() const { return m_bProduced; }
 
   // ---- placement and visuals ----
   // ms_OutdoorLightProb: percent chance of a night light at a light locator.
