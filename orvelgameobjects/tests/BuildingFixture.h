@@ -3,7 +3,6 @@
 // models and helpers that make buildings, dynasties and sims as the game does.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "HudDouble.h"
+#include "LocatorFile.h"
 #include "OrvelWorldFixture.h"
 #include "drawcore/VectorProperty.h"
 #include "orvelgameobjects/Building.h"
@@ -103,35 +103,8 @@ inline constexpr char kTrailScript[] = R"(
 function Get() return trail or "" end
 )";
 
-struct st_Locator {
-  char const* m_Name;
-  cl_Vector3 m_Position;
-};
-
-inline void PutInt(std::vector<unsigned char>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
-// A collision-map file of locator records only: header (12, version 1, count), then per
-// locator a record header (12, type 1, payload size) and the payload (name length, name,
-// position, quaternion x y z w).
-inline std::vector<unsigned char> LocatorFile(std::vector<st_Locator> const& locators) {
-  std::vector<unsigned char> out;
-  PutInt(out, 12);
-  PutInt(out, 1);
-  PutInt(out, static_cast<uint32_t>(locators.size()));
-  for (st_Locator const& locator : locators) {
-    std::string const name = locator.m_Name;
-    PutInt(out, 12);
-    PutInt(out, 1);
-    PutInt(out, static_cast<uint32_t>(name.size() + 32));
-    PutInt(out, static_cast<uint32_t>(name.size()));
-    out.insert(out.end(), name.begin(), name.end());
-    for (float value : {locator.m_Position.x, locator.m_Position.y, locator.m_Position.z, 0.0f, 0.0f, 0.0f, 1.0f})
-      PutInt(out, std::bit_cast<uint32_t>(value));
-  }
-  return out;
-}
+using locatorfile::LocatorFile;
+using locatorfile::st_Locator;
 
 class BuildingFixture : public worldtest::OrvelWorldFixture {
  protected:
