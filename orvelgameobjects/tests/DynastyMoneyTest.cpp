@@ -323,9 +323,8 @@ TEST_F(DynastyCapitalTest, CapitalAddsEveryHoldingCutToWholeTaler) {
   shelf->AddItems(kGrain, 2, 0.0f);
   budgeted->SetBudget(55.9f);
   // A cart stationed at the building, among its people.
-  cl_SmartPointer<kernel::cl_CoreNode> people = new kernel::cl_CoreNode("People");
-  budgeted->AddChild(*people);
-  people->AddLink(*cart);
+  ASSERT_NE(budgeted->GetPeopleNode(), nullptr);
+  budgeted->GetPeopleNode()->AddLink(*cart);
   cart->SetCartType(1);
   cart->GetInventory(INVENTORY_STD)->AddItems(kGrain, 1, 0.0f);
 

@@ -244,7 +244,7 @@ TEST_F(TransferTest, EveryResultCode) {
        TRANSFER_ERROR_NO_ITEM_AT_SOURCE},
       {"the buyer has no room", {full, full, market, INVENTORY_STD, INVENTORY_STD, kGrain, 1},
        TRANSFER_ERROR_NO_SPACE_AT_DEST},
-      {"the buyer has no such inventory", {home, home, holder, INVENTORY_STD, INVENTORY_SELL},
+      {"the buyer has no such inventory", {home, home, holder, INVENTORY_STD, INVENTORY_EQUIPMENT},
        TRANSFER_ERROR_NO_SPACE_AT_DEST},
       {"another dynasty's goods", {home, home, foreign}, TRANSFER_ERROR_ACCESS_DENIED},
       {"not all of it", {home, home, holder, INVENTORY_STD, INVENTORY_STD, kGrain, 5, true},

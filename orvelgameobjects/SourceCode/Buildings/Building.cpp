@@ -1,14 +1,34 @@
+// The building's life: creation from its prototype, readiness, owner, death and clean-up.
 #include "orvelgameobjects/Building.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "drawcore/Scene3D.h"
+#include "drawcore/VectorProperty.h"
+#include "kernel/Core.h"
 #include "orvelgameobjects/BuildingInfo.h"
+#include "orvelgameobjects/Cutscene.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/HUDEvents.h"
+#include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/Terrain.h"
+#include "orvelgameobjects/TerrainPuncher.h"
+#include "orvelgameobjects/AILabor.h"
 #include "services/Database.h"
+#include "services/Log.h"
+#include "../SimObjects/KindOfName.h"
+#include "BuildingShared.h"
 
 namespace yarvo::orvelgameobjects {
 
-YARVO_IMPLEMENT_CLASS(cl_Building, cl_OrvelObject, 0)
+YARVO_IMPLEMENT_CLASS(cl_Building, cl_OrvelObject, cl_Building::kRecordVersion)
+YARVO_IMPLEMENT_AUTOSERIALIZE(cl_Building, cl_OrvelObject)
+YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cl_Building)
 
 namespace {
 
@@ -16,11 +36,327 @@ constexpr uint32_t kImpactForSale = 296;
 // The two church types: a sim owns at most one of them.
 constexpr int kTypeChurchEvangelic = EN_BUILDINGTYPE_CHURCH_EV;
 constexpr int kTypeChurchCatholic = EN_BUILDINGTYPE_CHURCH_CATH;
+// The stand-in for a prototype the table does not know.
+constexpr char kInvalidProtoName[] = "error: building with invalid proto";
+// A value base below this is raised to it.
+constexpr int kMinValueBase = 250;
+// Workshops of these types start without a cart.
+constexpr int kNoCartTypes[] = {EN_BUILDINGTYPE_ROBBER, EN_BUILDINGTYPE_THIEF, EN_BUILDINGTYPE_PIRATESNEST,
+                                EN_BUILDINGTYPE_WAREHOUSE};
+// Type 32 keeps no pool name.
+constexpr int kTypeNoPoolName = 32;
+
+t_BuildingInfo const& InvalidProtoRecord() {
+  static t_BuildingInfo const record = [] {
+    t_BuildingInfo info;
+    info.level = 1;
+    info.name = kInvalidProtoName;
+    return info;
+  }();
+  return record;
+}
 
 }  // namespace
 
-cl_Building::cl_Building() = default;
-cl_Building::~cl_Building() = default;
+cl_Building::cl_Building() {
+  InitCallbacks();
+  cl_Building::ResetUpgradeImpacts();
+}
+
+cl_Building::~cl_Building() {
+  if (m_bInitialised) cl_Building::CleanUp();
+}
+
+void cl_Building::InitAutoSerialize() {
+  YARVO_AUTOSERIALIZE_ONCE(cl_OrvelObject);
+  YARVO_AUTOSERIALIZE_MEMBER(m_Proto);
+}
+
+void cl_Building::CreateCallbacks(t_CallbackMap& map) {
+  cl_OrvelObject::CreateCallbacks(map);
+  RegisterChangePropertyCallback(map, "Selected", &cl_Building::ChangeSelection);
+}
+
+bool cl_Building::NeedOwner(int cls, int type) {
+  switch (cls) {
+    case EN_BUILDINGCLASS_WORKSHOP:
+    case EN_BUILDINGCLASS_MILITARY:
+      return true;
+    case EN_BUILDINGCLASS_LIVINGROOM:
+      return type != EN_BUILDINGTYPE_WORKER_HOUSING;
+    case EN_BUILDINGCLASS_RESOURCE:
+      return type == EN_BUILDINGTYPE_BUILDABLERESOURCE;
+    default:
+      return false;
+  }
+}
+
+cl_Building* cl_Building::Create(services::cl_Vector3 const& position, services::cl_Vector3 const& rotation,
+                                 cl_OrvelWorld* world, cl_Settlement* settlement, int proto) {
+  if (!world) return nullptr;
+  kernel::cl_PropertyHolder properties;
+  drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", position);
+  drawcore::cl_VectorProperty::SetValueVector(properties, "Rot", rotation);
+  properties.SetValueInt("Proto", proto);
+  auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(world->CreateNewObject("cl_Building", &properties)));
+  if (!building) return nullptr;
+  building->SetReady();
+  if (settlement) {
+    building->SetAssignedArea(settlement);
+    if (kernel::cl_CoreNode* buildings = settlement->GetBuildings()) buildings->AddChild(*building);
+    building->SetSettlement(settlement);
+  }
+  return building;
+}
+
+bool cl_Building::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
+  if (m_bInitialised) return false;
+  if (!cl_OrvelObject::Init(world, nullptr)) return false;
+  m_pWorld = yarvo::DynamicCast<cl_OrvelWorld>(world);
+  if (!m_pWorld) return false;
+  // A world without terrain (a town's books kept without a map) keeps its buildings without
+  // move area; every world of the game has one.
+  if (GetMoveAreaID() == -1) {
+    if (auto* terrain = yarvo::DynamicCast<cl_Terrain>(world->FindChild("Terrain"))) {
+      SetMoveArea(terrain, true);
+      // As a loaded building has it, until a town takes it.
+      if (!GetAssignedArea()) SetAssignedArea(terrain);
+    }
+  }
+  services::cl_Vector3 position(0.0f, 0.0f, 0.0f);
+  if (properties) {
+    drawcore::cl_VectorProperty::GetValueVector(*properties, "Pos", position);
+    SetSettlement(NearestSettlement(position));
+  }
+  SetPosition(position);
+  if (properties) {
+    services::cl_Vector3 rotation(0.0f, 0.0f, 0.0f);
+    drawcore::cl_VectorProperty::GetValueVector(*properties, "Rot", rotation);
+    services::cl_Matrix3x4 matrix;
+    matrix.Unit();
+    matrix.RotateY(-rotation.y);
+    SetRotation(matrix);
+  }
+  SetValueInt("Object3D", 0);
+  if (properties) {
+    int proto = 0;
+    properties->GetValueInt("Proto", proto);
+    InitProto(proto);
+  }
+  CreateMembers();
+  CreateStdUpgrades();
+  m_bBasement = false;
+  m_bInitialised = true;
+  return true;
+}
+
+cl_Settlement* cl_Building::NearestSettlement(services::cl_Vector3 const& position) const {
+  if (!m_pWorld) return nullptr;
+  cl_OrvelWorld::t_OrvelObjectList* settlements = m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Settlement::m_cs));
+  if (!settlements) return nullptr;
+  cl_Settlement* nearest = nullptr;
+  float best = 0.0f;
+  for (cl_OrvelObject* object : *settlements) {
+    auto* settlement = yarvo::DynamicCast<cl_Settlement>(object);
+    if (!settlement || (settlement->IsKontor() && !playcore::cl_SimWorld::IsEditor())) continue;
+    float const distance = (settlement->GetPosition() - position).ScalarSquared();
+    // The first one found wins a tie.
+    if (!nearest || distance < best) {
+      nearest = settlement;
+      best = distance;
+    }
+  }
+  return nearest;
+}
+
+bool cl_Building::InitProto(int proto) {
+  SetTypeFlags(2);
+  t_BuildingInfo const* info = cl_OrvelWorld::GetBuildingInfo(proto);
+  if (!info) {
+    info = &InvalidProtoRecord();
+    SetName(kInvalidProtoName);
+    proto = -1;
+  }
+  if (info->buildmode == EN_BUILDMODE_WATERSIDE) m_bRotationByBuildmode = true;
+  m_Proto = proto;
+  char const* name = GetName();
+  if (!name || !*name) SetName(info->name.GetBuffer() ? info->name.GetBuffer() : "");
+  SetMaxHP(2.0f * static_cast<float>(info->basehp));
+  if (m_spModel) {
+    if (drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr) scene->RemoveObject(m_spModel);
+    m_spModel = nullptr;
+  }
+  if (GetObjectName().IsEmpty() && info->type != kTypeNoPoolName && cl_OrvelWorld::GetBuildingInfo(m_Proto)) {
+    std::string const label =
+        std::string("@L_BUILDING_") + (info->name.GetBuffer() ? info->name.GetBuffer() : "") + "_POOL";
+    SetObjectName(label.c_str());
+  }
+  return true;
+}
+
+void cl_Building::CreateMembers() {
+  m_pPeopleNode = GetOrCreateCoreNode(kPeopleNode);
+  m_pRoomsNode = GetOrCreateCoreNode(kRoomsNode);
+  if (cl_Inventory* inventory = cl_OrvelObject::GetInventory(INVENTORY_SELL)) {
+    inventory->SetType(INVENTORY_SELL);
+    return;
+  }
+  cl_Inventory* inventory = new cl_Inventory();
+  inventory->SetMaxSlotCnt(kSellSlots);
+  AddInventory(inventory, INVENTORY_SELL);
+}
+
+void cl_Building::SetReady() {
+  if (IsReady() || !m_pWorld || m_pWorld->Shutdown()) return;
+  cl_OrvelObject::SetReady();
+  if (cl_OrvelWorld::GetHud()) {
+    cl_HUDGameEvent event(cl_HUDGameEvent::EN_TYPE_OBJECT_APPEARED);
+    event.m_ObjectID = GetID();
+    event.SendToHud();
+  }
+  int const cls = GetClass();
+  int const type = GetType();
+  bool const unowned = GetDynastyId() == -1;
+  switch (cls) {
+    case EN_BUILDINGCLASS_LIVINGROOM:
+      SetForSale(unowned && type == EN_BUILDINGTYPE_RESIDENCE);
+      break;
+    case EN_BUILDINGCLASS_WORKSHOP:
+      SetForSale(unowned);
+      break;
+    case EN_BUILDINGCLASS_RESOURCE:
+      if (type == EN_BUILDINGTYPE_BUILDABLERESOURCE) SetForSale(unowned);
+      break;
+    default:
+      SetForSale(false);
+      break;
+  }
+  Setup();
+  t_BuildingInfo const* info = GetInfo();
+  if (info && !info->script.IsEmpty()) {
+    RunScriptUnscheduled(info->script, "OnLevelUp", nullptr, nullptr);
+    RunScriptUnscheduled(info->script, "Setup", nullptr, nullptr);
+  }
+}
+
+bool cl_Building::Setup() {
+  if (GetDynastyId() < 1) return false;
+  if (GetClass() == EN_BUILDINGCLASS_WORKSHOP) {
+    if (cl_AILabor* labor = m_pWorld ? m_pWorld->GetAILabor() : nullptr) labor->Fill(this, 0);
+    int const type = GetType();
+    if (std::find(std::begin(kNoCartTypes), std::end(kNoCartTypes), type) == std::end(kNoCartTypes)) {
+      BuyCart(CartSize(), false);
+    }
+    FillStock();
+  }
+  t_BuildingInfo const* info = GetInfo();
+  float const price = info ? static_cast<float>(info->price) : 1500.0f;
+  int const worth = static_cast<int>(price * GetHPRelative());
+  int const base = static_cast<int>(0.5f * static_cast<float>(worth - GetBuildingPriceAdds(false)));
+  m_ValueBase = base > kMinValueBase ? base : kMinValueBase;
+  return true;
+}
+
+int cl_Building::CartSize() const {
+  // Every peer buys the same cart: the session's value, not a peer's own setting.
+  int const size = m_pWorld ? m_pWorld->GetSessionInt("GAME", "CartSize", 1) : 1;
+  return size < 0 || size > 2 ? 1 : size;
+}
+
+void cl_Building::GameStart() { SetState(cl_OrvelObject::FindState("monitordamage"), true); }
+
+void cl_Building::SetWorld(playcore::cl_SimWorld* world) { cl_OrvelObject::SetWorld(world); }
+
+void cl_Building::SetDynasty(cl_Dynasty* dynasty) { cl_OrvelObject::SetDynasty(dynasty); }
+
+char const* cl_Building::CollisionName() const {
+  t_BuildingInfo const* info = GetInfo();
+  return info && info->modelPath.GetBuffer() ? info->modelPath.GetBuffer() : "";
+}
+
+void cl_Building::EvacuateAssigned() {
+  kernel::cl_CoreNode* sims = GetSimsNode();
+  if (!sims) return;
+  playcore::cl_SimObject* outdoors = m_pWorld ? m_pWorld->GetTerrain() : nullptr;
+  playcore::cl_Position* entry = GetLocator("Entry1");
+  services::cl_Vector3 const exit = entry ? entry->GetPosition() : GetPosition();
+  // Leaving changes the links: collect first.
+  std::vector<cl_SmartPointer<cl_Sim>> inside;
+  for (int i = 0; i < sims->GetLinkCnt(); ++i) {
+    auto* sim = yarvo::DynamicCast<cl_Sim>(sims->GetLinkAt(i));
+    if (sim && sim->GetAssignedArea() == this) inside.push_back(sim);
+  }
+  for (cl_Sim* sim : inside) {
+    LeaveAssignedArea(sim);
+    if (outdoors) {
+      sim->SetMoveArea(outdoors, true);
+      sim->SetAssignedArea(outdoors);
+    }
+    sim->SetPosition(exit);
+  }
+}
+
+kernel::cl_CoreNode* cl_Building::GetRoomsNode() const { return m_pRoomsNode ? m_pRoomsNode : FindChild(kRoomsNode); }
+
+cl_Cutscene* cl_Building::GetCutscene() const { return m_wpCutscene.Get(); }
+
+void cl_Building::ResetUpgradeImpacts() {
+  m_MaxWorkers = 0;
+  m_fProductivity = 1.0f;
+  m_Production.clear();
+  m_bGathering = false;
+}
+
+bool cl_Building::CleanUp() {
+  m_FunctionNPCCount = -1;
+  if (!m_bInitialised) return false;
+  if (!playcore::cl_SimWorld::IsEditor() && m_pWorld) {
+    if (cl_SmartPointer<i_TerrainCollisionPuncher> puncher = i_TerrainCollisionPuncher::Make()) {
+      puncher->PunchMapToTerrain(m_pWorld, GetPosition(), GetRotation(), CollisionName(),
+                                 st_PunchParams{-1, -1, 4, 5, 128, 4, false}, 0);
+    }
+  }
+  if (playcore::cl_SimWorld* world = GetWorld()) world->DetachObject(*this);
+  cl_OrvelObject::CleanUp();
+  m_Locators.clear();
+  HideWalledges();
+  m_bInitialised = false;
+  return true;
+}
+
+void cl_Building::InternalRemove() {
+  cl_OrvelObject::InternalRemove();
+  kernel::cl_CoreNode* rooms = GetRoomsNode();
+  if (!rooms) return;
+  for (int i = 0; i < rooms->GetChildCnt(); ++i) {
+    cl_SmartPointer<cl_OrvelObject> room = yarvo::DynamicCast<cl_OrvelObject>(rooms->GetChildAt(i));
+    if (!room || !IsKindOfName(room, "cl_Room")) continue;
+    rooms->SetChildAt(nullptr, i);
+    room->InternalDie();
+    room->InternalRemove();
+  }
+}
+
+bool cl_Building::InternalDie() {
+  if (m_pWorld) {
+    cl_HUDGameEvent event(cl_HUDGameEvent::EN_TYPE_OBJECT_LEFT);
+    event.m_ObjectID = GetID();
+    event.SendToHud();
+  }
+  if (GetClass() == EN_BUILDINGCLASS_MARKET) {
+    if (cl_Market* market = GetMarket()) market->RemoveMarketBuilding(this);
+  }
+  if (m_bFunnelShown && m_spFunnel) {
+    if (drawcore::i_Scene3D* scene = m_pWorld ? m_pWorld->GetScene3D() : nullptr) scene->RemoveObject(m_spFunnel);
+    m_spFunnel = nullptr;
+    m_bFunnelShown = false;
+  }
+  EvacuateAssigned();
+  RemoveFlags();
+  Sell(BM_NOPAY, nullptr);
+  SetSettlement(nullptr);
+  return true;
+}
 
 cl_OrvelObject* cl_Building::WhoMustPayForMe() { return GetDynasty(); }
 
@@ -32,7 +368,7 @@ int cl_Building::GetBuildingBasePrice() const {
 
 float cl_Building::GetMoney() { return HasBudget() ? m_fBudget : cl_OrvelObject::GetMoney(); }
 
-kernel::cl_CoreNode* cl_Building::GetPeopleNode() const { return FindChild("People"); }
+kernel::cl_CoreNode* cl_Building::GetPeopleNode() const { return m_pPeopleNode ? m_pPeopleNode : FindChild(kPeopleNode); }
 
 int cl_Building::GetCharacterClassType() const {
   if (GetClass() != EN_BUILDINGCLASS_WORKSHOP) return 0;
@@ -43,13 +379,7 @@ int cl_Building::GetCharacterClassType() const {
 
 // ---- what settlements ask ----
 
-bool cl_Building::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
-  int proto = 0;
-  if (properties && properties->GetValueInt("Proto", proto)) m_iProto = proto;
-  return cl_OrvelObject::Init(world, properties);
-}
-
-t_BuildingInfo const* cl_Building::GetInfo() const { return m_iProto ? cl_OrvelWorld::GetBuildingInfo(m_iProto) : nullptr; }
+t_BuildingInfo const* cl_Building::GetInfo() const { return m_Proto > 0 ? cl_OrvelWorld::GetBuildingInfo(m_Proto) : nullptr; }
 
 int cl_Building::GetClass() const {
   t_BuildingInfo const* info = GetInfo();
@@ -80,6 +410,18 @@ void cl_Building::SetForSale(bool forSale) {
   } else {
     GetImpactHolder().RemoveImpact(kImpactForSale, 0);
   }
+}
+
+cl_Inventory const* cl_Building::GetInventory(en_InventoryType type) const {
+  if (GetClass() != EN_BUILDINGCLASS_MARKET) return cl_OrvelObject::GetInventory(type);
+  cl_Market const* market = GetMarket();
+  return market ? market->GetInventory(INVENTORY_STD) : nullptr;
+}
+
+cl_Inventory* cl_Building::GetInventory(en_InventoryType type) {
+  if (GetClass() != EN_BUILDINGCLASS_MARKET) return cl_OrvelObject::GetInventory(type);
+  cl_Market* market = GetMarket();
+  return market ? market->GetInventory(INVENTORY_STD) : nullptr;
 }
 
 bool cl_Building::IsBuyable() const { return !GetState(STATE_DEAD) && GetForSale(); }
@@ -125,7 +467,20 @@ bool cl_Building::CanBeOwnedBy(cl_Sim* sim, int cls, int type, int level) {
 }
 
 bool cl_Building::SetOwnerSim(cl_Sim* sim) {
-  m_iOwnerSimID = sim ? sim->GetID() : -1;
+  int const id = sim ? sim->GetID() : -1;
+  if (id == m_iOwnerSimID) return true;
+  kernel::cl_CoreNode* people = GetPeopleNode();
+  if (m_iOwnerSimID != -1) {
+    GetImpactHolder().RemoveAllObjectDependendImpacts(m_iOwnerSimID);
+    for (int i = 0; people && i < people->GetLinkCnt(); ++i) {
+      if (auto* resident = yarvo::DynamicCast<cl_Sim>(people->GetLinkAt(i))) {
+        resident->GetImpactHolder().RemoveAllObjectDependendImpacts(m_iOwnerSimID);
+      }
+    }
+  }
+  m_iOwnerSimID = id;
+  // The new owner's abilities reach the building and its people once the character system
+  // applies object impacts.
   return true;
 }
 

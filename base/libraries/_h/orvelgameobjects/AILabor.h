@@ -7,6 +7,7 @@
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Building;
 class cl_Dynasty;
 
 class cl_AILabor : public playcore::cl_SimObject {
@@ -19,6 +20,8 @@ class cl_AILabor : public playcore::cl_SimObject {
   // Rebuilds the buy and sell lists of every building of the dynasty, then checks each
   // building's production.
   virtual void CheckProduction(cl_Dynasty* dynasty) = 0;
+  // Hires the first workers of a new workshop; the planner that hires them overrides it.
+  virtual void Fill(cl_Building* /*building*/, int /*mode*/) {}
 };
 
 }  // namespace yarvo::orvelgameobjects

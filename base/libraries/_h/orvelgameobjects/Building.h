@@ -1,12 +1,48 @@
-// A building: a house, workshop, shop or public building of a town, with its owner and workers.
-// Holds only what the settlements, dynasties and markets ask of it so far; it grows in place.
+// A building: a house, workshop, stand or public building of a town, made from a prototype of
+// "Buildings", owned through its dynasty and an owner sim, placed on the terrain and reached
+// through its locators. It keeps what changes in play (workers, rooms, productions, upgrades,
+// working hours, budget, sale state, computer-player settings, placement) and its record.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "drawcore/Effect3D.h"
+#include "drawcore/Object3D.h"
+#include "kernel/SmartPointer.h"
+#include "kernel/WeakPointer.h"
 #include "orvelgameobjects/OrvelObject.h"
+#include "playcore/LocatorCarrier.h"
+#include "playcore/Position.h"
+#include "services/Maths.h"
+
+namespace yarvo::drawcore {
+class i_Scene3D;
+}  // namespace yarvo::drawcore
 
 namespace yarvo::orvelgameobjects {
 
 struct t_BuildingInfo;
+class cl_Cutscene;
+class cl_SimDecorator;
+
+// The computer player's settings of a building, one byte each (command code 9 sets them).
+using t_AISettings = std::array<uint8_t, 15>;
+
+// One running production.
+struct t_ProductionInfo {
+  int32_t m_ItemID = 0;
+  int32_t m_Amount = 0;        // pieces per run: the item's "buildcount"
+  float m_fTotalTime = 0.0f;   // the item's build time
+  float m_fRemaining = 0.0f;   // work left
+  int32_t m_Steps = 0;         // steps in the current five-minute period
+  float m_fMaterialValue = 0.0f;
+  float m_fWorkerMinutes = 0.0f;  // five per worker and step
+};
 
 // How a building changes hands: bought or sold at its price, for nothing, or at the start.
 enum en_BuyMode : int32_t {
@@ -17,18 +53,153 @@ enum en_BuyMode : int32_t {
 
 class cl_Building : public cl_OrvelObject {
   YARVO_DECLARE_CLASS()
+  YARVO_DECLARE_AUTOSERIALIZE()
+  YARVO_DECLARE_PROPERTY_CALLBACKS()
 
  public:
+  // The newest layout of the building's record: the class version.
+  static constexpr unsigned kRecordVersion = 23;
+  // The y of a water or land position that is not set.
+  static constexpr float kUnsetHeight = -9999.0f;
+
   cl_Building();
   ~cl_Building() override;
   char const* NameOfClass() const override { return "cl_Building"; }
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
 
-  // ---- what settlements ask (record, level, owner, sellers) ----
-  // Takes the prototype from the integer property "Proto" (0: none).
+  // ---- life cycle (creation, readiness, owner, death, record) ----
+  // Creates, initialises and readies a building of the prototype at the place; with a settlement
+  // the building joins its "Buildings". Null when the world cannot create it.
+  static cl_Building* Create(services::cl_Vector3 const& position, services::cl_Vector3 const& rotation,
+                             cl_OrvelWorld* world, cl_Settlement* settlement, int proto);
+  // Whether a building of the class and type needs an owner sim.
+  static bool NeedOwner(int cls, int type);
+  // False when already initialised, when the base refuses, when the world is no game world, or
+  // when a building without move area finds no "Terrain". Properties: "Pos", "Rot", "Proto".
   bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
-  // The prototype: a row of "Buildings", 0 for none.
-  int GetProto() const { return m_iProto; }
+  // Binds the prototype; an unknown one leaves the building named as such with prototype -1.
+  bool InitProto(int proto);
+  // The nodes "Peoples" and "Rooms" and the four-slot standard inventory.
+  void CreateMembers();
+  // Once: the HUD is told, the sale state set by class, Setup, the prototype's "OnLevelUp" and
+  // "Setup" run.
+  void SetReady() override;
+  // The first equipment of an owned building; false without dynasty.
+  bool Setup();
+  void GameStart() override;
+  void SetWorld(playcore::cl_SimWorld* world) override;
+  void SetDynasty(cl_Dynasty* dynasty) override;
+  bool CleanUp() override;
+  void InternalRemove() override;
+  bool InternalDie() override;
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+  bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
+  // The prototype's record, the model file name (null without prototype).
+  char const* GetFilename() const;
+  int GetMaxWorkers() const { return m_MaxWorkers; }
+  void SetMaxWorkers(int count) { m_MaxWorkers = count; }
+  float GetProductivity() const { return m_fProductivity; }
+  std::set<uint16_t> const& GetProduction() const { return m_Production; }
+  bool HasGatheringResources() const { return m_bGathering; }
+  int GetWorkingStart() const { return m_WorkingStart; }
+  int GetWorkingEnd() const { return m_WorkingEnd; }
+  float GetBudget() const { return m_fBudget; }
+  bool IsCurrentlyViewed() const { return m_bCurrentlyViewed; }
+  t_AISettings const& GetAISettings() const { return m_AISettings; }
+  cl_Cutscene* GetCutscene() const;
+  std::map<int32_t, t_ProductionInfo> const& GetProductions() const { return m_Productions; }
+  std::set<int32_t> const& GetUpgrades() const { return m_Upgrades; }
+  int GetValueBase() const { return m_ValueBase; }
+  int GetSaleCountdown() const { return m_SaleCountdown; }
+  bool IsSavedInEditor() const { return m_bSavedInEditor; }
+  bool IsInitialised() const { return m_bInitialised; }
+  bool AreLightsLit() const { return m_bLightsLit; }
+  float GetLightOffset() const { return m_fLightOffset; }
+  bool HasBasement() const { return m_bBasement; }
+  bool IsRotatedByBuildmode() const { return m_bRotationByBuildmode; }
+  kernel::cl_CoreNode* GetRoomsNode() const;
+
+  // ---- later parts: members that store or do nothing until their parts land ----
+  // Buys a cart of the size for the building; with `pay` false without payment.
+  void BuyCart(int /*cartType*/, bool /*pay*/) {}
+  void FillStock() {}
+  virtual void CreateStdUpgrades() {}
+  // Back to the prototype's values: no workers, productivity 1.0, nothing producible.
+  virtual void ResetUpgradeImpacts();
+  void CreateRoom(char const* /*name*/) {}
+  void UpdateObjectImpacts() {}
+  int GetBuildingPriceAdds(bool /*withUpgrades*/) const { return 0; }
+  // Whether a production step ran in the current five-minute period; the smoke shows it.
+  void SetProduced(bool produced) { m_bProduced = produced; }
+  bool HasProduced() const { return m_bProduced; }
+
+  // ---- placement and visuals ----
+  // ms_OutdoorLightProb: percent chance of a night light at a light locator.
+  static int ms_OutdoorLightProb;
+  // Above 0: given to every building model as its "SkipLOD".
+  static unsigned ms_SkipBuildingLOD;
+  static drawcore::i_Object3D* GetBuildingModelInstance(drawcore::i_Scene3D* scene, int proto);
+  // The prototype's model file name without ".nif"; empty without prototype.
+  static kernel::cl_String GetModelFilename(int proto);
+  drawcore::i_Object3D* GetHUDModel(bool flag) override;
+  bool InitRenderData() override;
+  bool SetupRenderData(float time, float length) override;
+  bool CleanUpRenderData() override;
+  // The number of flags; -1 without dynasty, scene or render world.
+  int AttachFlags();
+  bool RemoveFlags();
+  // Flag n, counting from 1; null outside the flags.
+  drawcore::i_Object3D* GetFlagObject(int n) const;
+  drawcore::i_Object3D* GetFlagModel(int n) const;
+  bool SetFlagColor(std::array<float, 4> const& colour, int n);
+  void SetFunnel(bool show, bool onlyMove);
+  bool IsFunnelShown() const { return m_bFunnelShown; }
+  drawcore::i_Object3D* GetFunnel() const { return m_spFunnel; }
+  drawcore::i_Light* GetLight(int n) const { return n == 1 ? m_spLight1.Get() : n == 2 ? m_spLight2.Get() : nullptr; }
+  void ShowWalledges();
+  void HideWalledges();
+  void PositionWalledges();
+  bool SetPosition(services::cl_Vector3 const& position) override;
+  bool SetRotation(services::cl_Vector3 const& angles) override;
+  bool SetRotation(services::cl_Matrix3x4 const& matrix);
+  virtual services::cl_Matrix3x4& GetPlacementMatrix() { return m_PlacementMatrix; }
+  bool IsPlacementMatrixValid() const { return m_bPlacementValid; }
+  bool ShowInMinimap() override;
+  void SetIsViewed(bool viewed) { m_bCurrentlyViewed = viewed; }
+  // Whether a street is painted around a building of the class and type.
+  static bool DoBuildStreet(int cls, int type);
+  // Callback of the property "Selected": the model's highlight colour.
+  bool ChangeSelection(kernel::cl_Property const& property);
+  bool IsModelPending() const { return m_bModelPending; }
+
+  // ---- locators, path data and arrival spots ----
+  // The named locator, cached by name without regard to case (misses too); "Entry1" falls back
+  // to the building's own position.
+  playcore::cl_Position* GetLocator(char const* name);
+  playcore::cl_Position* GetRandomIndoorLocator(kernel::cl_CoreNode* room);
+  // The first free locator of base + i for i from `from` to `to` (base alone for -1).
+  playcore::cl_Position* GetFreeLocatorByName(char const* base, int from, int to);
+  bool IsLocatorFree(char const* name);
+  playcore::cl_LocatorCarrier* GetLocatorCarrier() { return &m_LocatorCarrier; }
+  // Reads the outdoor locators from "Objects/<collision>.cmf" and places them.
+  void SetupPathData();
+  bool InitPhysicsData(float time) override;
+  // Cuts the footprint into the terrain's path grid and textures.
+  bool SetupBasementMaterial();
+  services::cl_Vector3 GetMoveToVector(cl_MovingSimObject* mover, float radius, float angle) override;
+  bool IsInLoadingDistance(cl_OrvelObject* other) override;
+  void SetWaterPosition(services::cl_Vector3 const& water, services::cl_Vector3 const& land);
+  services::cl_Vector3 const& GetWaterPosition(bool water) const { return water ? m_WaterPos : m_LandPos; }
+  bool HasWaterPosition(bool water) const { return GetWaterPosition(water).y != kUnsetHeight; }
+  static bool FindWaterPos(cl_OrvelWorld* world, playcore::cl_Position* centre, playcore::cl_Position* start,
+                           services::cl_Vector3& out);
+
+  // ---- what settlements ask (record, level, owner, sellers) ----
+  // The prototype: a row of "Buildings", 0 for none, -1 for one the table does not know.
+  int GetProto() const { return m_Proto; }
   // The prototype's record; null for a building without one.
   t_BuildingInfo const* GetInfo() const;
   // The record's class, type, level and sublevel; 0, 0, 1 and 0 without a record.
@@ -50,7 +221,8 @@ class cl_Building : public cl_OrvelObject {
   // Whether the sim may own a building of the class, type and level (always while the session
   // gives everyone total control).
   static bool CanBeOwnedBy(cl_Sim* sim, int cls, int type, int level);
-  // The sim (null: nobody) becomes the owner character; true.
+  // The sim (null: nobody) becomes the owner character; the old owner's dependent impacts leave
+  // the building and its people. True.
   bool SetOwnerSim(cl_Sim* sim);
   // The building's dynasty controls it and its owner may own it.
   bool CanBeFullyControlled();
@@ -72,27 +244,94 @@ class cl_Building : public cl_OrvelObject {
   void SetBudget(float budget) { m_fBudget = budget; }
   // The budget when the building has one, else its dynasty's money.
   float GetMoney() override;
-  // The node "People", whose links are the people and carts stationed at the building; null
+  // The node "Peoples", whose links are the people and carts stationed at the building; null
   // when none.
   kernel::cl_CoreNode* GetPeopleNode() const;
   // For a workshop, the character class of the profession of its type; 0 otherwise.
   int GetCharacterClassType() const;
 
   // ---- what markets ask (stands) ----
+  // A stand answers with its market's standard inventory.
+  cl_Inventory const* GetInventory(en_InventoryType type) const override;
+  cl_Inventory* GetInventory(en_InventoryType type) override;
 
   // ---- what resources ask (the prototype of the selected type) ----
+  // Sets the prototype number only; InitProto binds it.
+  void SetProto(int proto) { m_Proto = proto; }
+
+  // ---- areas ----
+
  protected:
-  void SetProto(int proto) { m_iProto = proto; }
+  // The first room's unique locator of the name, else the carrier's; null.
+  playcore::cl_Position* _GetLocator(char const* name);
+  void MoveLocators(services::cl_Vector3 const& delta);
+  void RotateLocators(services::cl_Vector3 const& angles);
+  void Setup3DModel();
 
  private:
-  // ---- what settlements ask (record, level, owner, sellers) ----
-  int32_t m_iProto = 0;
+  // ---- life cycle ----
+  // The settlement nearest to the position (trading posts only in the editor); null for none.
+  cl_Settlement* NearestSettlement(services::cl_Vector3 const& position) const;
+  // The session's cart size for a first cart: 0 to 2, else 1.
+  int CartSize() const;
+  // The prototype's collision name ("" without prototype).
+  char const* CollisionName() const;
+  // The sims assigned to the building leave it at once.
+  void EvacuateAssigned();
 
-  // ---- what dynasties ask (owner, workers, taxes) ----
+  int32_t m_FunctionNPCCount = -1;
+  std::array<cl_SmartPointer<playcore::cl_SimObject>, 4> m_Walledges;
+  services::cl_Vector3 m_WalledgeVector;
+  std::map<int32_t, t_ProductionInfo> m_Productions;
+  std::set<int32_t> m_Upgrades;
+  int32_t m_MaxWorkers = 0;
+  float m_fProductivity = 1.0f;
+  std::set<uint16_t> m_Production;
+  bool m_bGathering = false;
   int32_t m_iOwnerSimID = -1;
+  int32_t m_Proto = 0;
+  // Working hours, lights and their offset start defined: readers compare with them before
+  // the building is bought or a light made.
+  int32_t m_WorkingStart = 0;
+  int32_t m_WorkingEnd = 0;
   float m_fBudget = -1.0f;
+  float m_fBudgetMoney = 0.0f;
+  std::set<int32_t> m_Impact15Values;
+  cl_WeakPointer<cl_Cutscene> m_wpCutscene;
+  services::cl_Matrix3x4 m_PlacementMatrix;
+  bool m_bPlacementValid = false;
+  bool m_bNoCameraEntry = false;
+  int32_t m_SaleCountdown = -1;
+  bool m_bBasement = false;
+  services::cl_Vector3 m_WaterPos{0.0f, kUnsetHeight, 0.0f};
+  services::cl_Vector3 m_LandPos{0.0f, kUnsetHeight, 0.0f};
+  bool m_bRotationByBuildmode = false;
+  playcore::cl_LocatorCarrier::LocatorMap m_Locators;
+  kernel::cl_CoreNode* m_pPeopleNode = nullptr;  // children of the building
+  kernel::cl_CoreNode* m_pRoomsNode = nullptr;
+  playcore::cl_LocatorCarrier m_LocatorCarrier;
+  std::vector<cl_SmartPointer<drawcore::i_Object3D>> m_Flags;
+  bool m_bFlagsAttached = false;
+  cl_SmartPointer<drawcore::i_Object3D> m_spFunnel;
+  bool m_bFunnelShown = false;
+  bool m_bProduced = false;
+  bool m_bCurrentlyViewed = false;
+  bool m_bInitialised = false;
+  bool m_bModelPending = true;
+  bool m_bSavedInEditor = false;
+  int32_t m_PhysicsViewCount = 0;
+  int32_t m_OpenCount = -1;
+  bool m_bLightsLit = false;
+  float m_fLightOffset = 0.0f;
+  int32_t m_ValueBase = 0;
+  cl_SmartPointer<drawcore::i_Light> m_spLight1;
+  cl_SmartPointer<drawcore::i_Light> m_spLight2;
+  t_AISettings m_AISettings = {0, 1, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 2, 1, 2};
+  bool m_bSpaceBlocked = false;
+  // The link the record read, bound in LinkObjects.
+  bool m_bCutsceneLinkRead = false;
 
-  // ---- what markets ask (stands) ----
+  // ---- areas ----
 };
 
 }  // namespace yarvo::orvelgameobjects
