@@ -294,6 +294,10 @@ TEST_F(Plots, RecordWithBuildingsWallsAndKeysRoundTrips) {
   cl_SmartPointer<kernel::cl_CoreNode> town = new kernel::cl_CoreNode("Town");
   town->AppendLink(*area);
   town->AppendLink(*building);
+  // Saving drops the building's "Area" (the plot area sets it again when it places the building
+  // at its next update), so the bytes to compare are those of a world saved once already.
+  recordtest::Savegame(*town);
+  EXPECT_EQ(building->GetProperty("Area"), nullptr);
   t_Bytes const first = recordtest::Savegame(*town);
   WithLoaded<kernel::cl_CoreNode>(first, [&](kernel::cl_CoreNode& loadedTown) {
     auto* loaded = yarvo::DynamicCast<cl_AreaBuildings>(loadedTown.GetLinkAt(0));
