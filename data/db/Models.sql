@@ -57,3 +57,11 @@ INSERT INTO Models_Vienna VALUES (19, 'buildings/', 'Market');
 INSERT INTO Models_Vienna VALUES (20, 'buildings/', 'Townhall_Vienna');
 INSERT INTO Models_Vienna VALUES (21, 'buildings/', 'Well');
 INSERT INTO Models_Vienna VALUES (22, 'buildings/', 'Kontor');
+-- The town-wall pieces: walls of 4 and 3 blocks, a gate of 3 and two corner towers. Their locators
+-- "Walledge1" to "Walledge3" (the start, the heading and the far end) are the files
+-- "Objects/buildings/citywallsystem/<name>.cmf" that tools/pathdata builds.
+INSERT INTO Models (id, path, name) VALUES (570, 'buildings/citywallsystem/', 'Wall4');
+INSERT INTO Models (id, path, name) VALUES (571, 'buildings/citywallsystem/', 'Wall3');
+INSERT INTO Models (id, path, name) VALUES (572, 'buildings/citywallsystem/', 'Gate3');
+INSERT INTO Models (id, path, name) VALUES (573, 'buildings/citywallsystem/', 'Edge1');
+INSERT INTO Models (id, path, name) VALUES (574, 'buildings/citywallsystem/', 'Edge2');

@@ -2,6 +2,7 @@
 
 #include "GameCommandTable.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/AreaCityWalls.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
 #include "orvelgameobjects/TreeData.h"
@@ -21,6 +22,7 @@ bool ExitLib() {
   UnregisterGameCommands();
   playcore::lookup::ClearGameLookups();
   cl_RoomLoadWorkerThread::Shutdown();
+  cl_AreaCityWalls::ClearCatalogue();
   return true;
 }
 

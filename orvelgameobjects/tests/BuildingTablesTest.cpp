@@ -3,7 +3,6 @@
 // world's generator.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LocatorFile.h"
 #include "OrvelWorldFixture.h"
 #include "WorldSavegame.h"
 #include "playcore/SimulationController.h"
@@ -26,36 +26,8 @@ namespace {
 
 using services::cl_Vector3;
 
-struct st_Locator {
-  char const* m_Name;
-  cl_Vector3 m_Position;
-};
-
-void PutInt(std::vector<unsigned char>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-void PutFloat(std::vector<unsigned char>& out, float value) { PutInt(out, std::bit_cast<uint32_t>(value)); }
-
-// A collision-map file of locator records only: header (12, version 1, count), then per
-// locator a record header (12, type 1, payload size) and the payload (name length, name,
-// position, quaternion x y z w).
-std::vector<unsigned char> LocatorFile(std::vector<st_Locator> const& locators) {
-  std::vector<unsigned char> out;
-  PutInt(out, 12);
-  PutInt(out, 1);
-  PutInt(out, static_cast<uint32_t>(locators.size()));
-  for (st_Locator const& locator : locators) {
-    std::string const name = locator.m_Name;
-    PutInt(out, 12);
-    PutInt(out, 1);
-    PutInt(out, static_cast<uint32_t>(name.size() + 32));
-    PutInt(out, static_cast<uint32_t>(name.size()));
-    out.insert(out.end(), name.begin(), name.end());
-    for (float value : {locator.m_Position.x, locator.m_Position.y, locator.m_Position.z, 0.0f, 0.0f, 0.0f, 1.0f})
-      PutFloat(out, value);
-  }
-  return out;
-}
+using locatorfile::LocatorFile;
+using locatorfile::st_Locator;
 
 // Types, professions (class 2 artisans bake and brew, class 3 scholars preach), models and
 // prototypes. Bakeries form a line with variants; the tavern line has no level 1.

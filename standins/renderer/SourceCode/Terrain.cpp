@@ -290,6 +290,26 @@ bool cl_StandInTerrain::MoveDecorator(int decorator, cl_Vector3 const& position)
 }
 
 bool cl_StandInTerrain::RemoveDecorator(int decorator) { return m_Decorators.erase(decorator) > 0; }
+
+void cl_StandInTerrain::AddDecorationInstance(float x, float y, float z, float rotationX, float rotationY,
+                                              int decoratorID, float scale, float slope) {
+  m_DecorationInstances.push_back({cl_Vector3(x, y, z), decoratorID});
+  RecordCall(testing::EN_CALL_ADD_DECORATION_INSTANCE, {},
+             {double(x), double(y), double(z), double(rotationX), double(rotationY), double(decoratorID),
+              double(scale), double(slope), double(m_DecorationInstances.size())});
+}
+
+void cl_StandInTerrain::RemoveDecorationInstances(float x, float z, float radius, int decoratorID, int first,
+                                                  int second) {
+  std::size_t before = m_DecorationInstances.size();
+  std::erase_if(m_DecorationInstances, [&](st_DecorationInstance const& instance) {
+    float dx = instance.position.x - x, dz = instance.position.z - z;
+    return instance.decoratorID == decoratorID && dx * dx + dz * dz <= radius * radius;
+  });
+  RecordCall(testing::EN_CALL_REMOVE_DECORATION_INSTANCES, {},
+             {double(x), double(z), double(radius), double(decoratorID), double(first), double(second),
+              double(before - m_DecorationInstances.size())});
+}
 int cl_StandInTerrain::AddBlobShadow(cl_Vector3 const& position, float width, float height, int kind) {
   if (kind < 0 || !(width > 0.0f) || !(height > 0.0f)) {
     RenderLog(EN_RENDER_WARNING, "AddBlobShadow: no shadow of kind %d, %g x %g", kind, width, height);

@@ -115,8 +115,9 @@ class cl_StandInTerrain : public drawcore::i_Terrain3D {
   void Reserved087() override {}
   void Reserved088() override {}
   void AddDecoratorType(int id, char const* modelFile, float minDistance, float maxDistance, int flags) override;
-  void Reserved090() override {}
-  void Reserved091() override {}
+  void AddDecorationInstance(float x, float y, float z, float rotationX, float rotationY, int decoratorID,
+                             float scale, float slope) override;
+  void RemoveDecorationInstances(float x, float z, float radius, int decoratorID, int, int) override;
   void SetDecoratorSeason(int season, int) override;
   void SetTreeSeason(int season) override;
   int AddDecorator(int type, float rotation, services::cl_Vector3 const& position, float scale) override;
@@ -158,6 +159,11 @@ class cl_StandInTerrain : public drawcore::i_Terrain3D {
     int kind;
   };
   std::map<int, st_BlobShadow> m_BlobShadows;
+  struct st_DecorationInstance {
+    services::cl_Vector3 position;
+    int decoratorID;
+  };
+  std::vector<st_DecorationInstance> m_DecorationInstances;
   int m_NextBlobShadow = 1;
 };
 

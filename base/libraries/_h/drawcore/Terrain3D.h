@@ -124,8 +124,12 @@ class i_Terrain3D : public cl_RootRef {
   virtual void Reserved087() = 0;
   virtual void Reserved088() = 0;
   virtual void AddDecoratorType(int id, char const* modelFile, float minDistance, float maxDistance, int flags) = 0;
-  virtual void Reserved090() = 0;
-  virtual void Reserved091() = 0;
+  // 90. Adds an instance of a terrain decoration (rotations about x and y in degrees; the slope
+  // tilts it along the ground). It stays until removed by its position and decorator ID.
+  virtual void AddDecorationInstance(float x, float y, float z, float rotationX, float rotationY, int decoratorID,
+                                     float scale, float slope) = 0;
+  // 91. Removes the instances of a decorator ID within `radius` of a ground position (x, z).
+  virtual void RemoveDecorationInstances(float x, float z, float radius, int decoratorID, int, int) = 0;
   virtual void SetDecoratorSeason(int season, int) = 0;
   virtual void SetTreeSeason(int season) = 0;
   // 94. A placed decoration: an id above 0, or 0 when the type is unknown.

@@ -54,6 +54,8 @@ enum en_Call {
   EN_CALL_SET_MATERIAL_ALPHAS,      // index (season), material, then each alpha
   EN_CALL_ADD_DECORATOR_TYPE,       // model file; id, minimum and maximum distance, flags
   EN_CALL_ADD_TREE_TYPE,            // tree file
+  EN_CALL_ADD_DECORATION_INSTANCE,  // -; x, y, z, rotation x, rotation y, decorator ID, scale, slope, instances now
+  EN_CALL_REMOVE_DECORATION_INSTANCES,  // -; x, z, radius, decorator ID, the two integers, instances removed
 };
 
 // One drawing operation. Every number the call took (ints, flags and floats alike) is held

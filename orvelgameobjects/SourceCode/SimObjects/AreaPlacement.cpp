@@ -1,0 +1,205 @@
+// Where a building stands on a plot area, and how a moved corner of a plot area snaps to whole
+// blocks. The placement runs inside build commands on every peer: its arithmetic is single
+// precision with the constants as written, blocks and entries are walked in list order and the
+// earliest of equally near candidates wins.
+#include <algorithm>
+
+#include "AreaMaths.h"
+
+#include "orvelgameobjects/AreaBuildings.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingInfo.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "services/Database.h"
+#include "services/Log.h"
+#include "services/MathsDeterministic.h"
+
+namespace yarvo::orvelgameobjects {
+
+namespace {
+
+// The prototype type that never stands on plots.
+constexpr int kTypeNeverOnPlots = 33;
+constexpr float kFootprintInset = 10.0f;
+constexpr float kRadToDegSnap = 57.2957763671875f;
+
+// A corner pulled `kFootprintInset` units towards the building's origin.
+services::cl_Vector3 Inset(services::cl_Vector3 corner) {
+  services::cl_Vector3 unit = corner;
+  unit.Normalize();
+  return corner - unit * kFootprintInset;
+}
+
+bool OnPlots(t_BuildingInfo const* info) { return info && (info->buildmode & EN_BUILDMODE_PLOTS) != 0; }
+
+}  // namespace
+
+bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3& position,
+                                        services::cl_Vector3& rotation, int32_t /*index*/, cl_Building* building,
+                                        bool preview) {
+  auto occupiedByBuilding = [](st_SideBlock const& block) {
+    return yarvo::DynamicCast<cl_Building>(block.occupant.Get()) != nullptr;
+  };
+  if (preview) {
+    for (size_t i = 0; i < m_SideBlocksVector.size(); ++i) {
+      if (!occupiedByBuilding(m_SideBlocksVector[i])) continue;
+      MarkBlock(static_cast<int32_t>(i), false);
+      if (i + 1 < m_SideBlocksVector.size()) MarkBlock(static_cast<int32_t>(i + 1), false);
+    }
+  }
+  services::cl_Database* database = services::cl_Database::GetInstance();
+  if (database && database->GetRecordInt("Buildings", prototype, "type", 0) == kTypeNeverOnPlots) return false;
+  std::erase_if(m_Buildings, [](st_AreaBuilding const& entry) { return entry.building.Get() == nullptr; });
+  t_BuildingInfo const* info = cl_OrvelWorld::GetBuildingInfo(prototype);
+  if (!OnPlots(info)) return false;
+
+  services::cl_Vector3 const* corners = info->wallEdge;
+  services::cl_Vector3 const front = corners[1] - corners[0];
+  int const needed = areamaths::WholeUnits(front.Scalar(), 0.005f, 0.7f);
+  float const frontYaw = front.GetEulerAngleY();
+  services::cl_Vector3 const reference = position;
+
+  float bestDistance = 100000000.0f;
+  int bestBlock = -1;
+  bool bestTurned = false;
+  services::cl_Vector3 bestPosition, bestRotation;
+  size_t const blocks = m_SideBlocksVector.size();
+  for (size_t k = 0; k < blocks; ++k) {
+    st_SideBlock const& start = m_SideBlocksVector[k];
+    bool free = true;
+    for (int j = 0; j < needed && free; ++j) {
+      size_t const b = k + static_cast<size_t>(j);
+      if (b >= blocks) {
+        free = false;
+        break;
+      }
+      st_SideBlock const& block = m_SideBlocksVector[b];
+      kernel::cl_CoreNode* occupant = block.occupant.Get();
+      bool const taken = occupant && occupiedByBuilding(block) && occupant != static_cast<kernel::cl_CoreNode*>(building);
+      free = !taken && block.direction == start.direction;
+    }
+    if (!free) continue;
+
+    float const turn = start.direction.GetEulerAngleY() - frontYaw;
+    services::cl_Vector3 candidateRotation(0.0f, turn, 0.0f);
+    services::cl_Vector3 e[4];
+    for (int c = 0; c < 4; ++c) {
+      e[c] = corners[c];
+      e[c].RotateY(turn);
+    }
+    services::cl_Vector3 ground = start.position;
+    ground.y = HeightAt(ground.x, ground.z);
+    services::cl_Vector3 origin = ground - e[0];
+    origin.y = HeightAt(origin.x, origin.z);
+    bool turned = false;
+    if (!PointInArea(origin + e[2]) || !PointInArea(origin + e[3])) {
+      // The second orientation: turned round, the other front corner on the block.
+      for (services::cl_Vector3& corner : e) corner.RotateY(180.0f);
+      candidateRotation.y += 180.0f;
+      origin = ground - e[1];
+      if (!PointInArea(origin + e[2]) || !PointInArea(origin + e[3])) continue;
+      turned = true;
+    }
+
+    std::vector<services::cl_Vector3> footprint;
+    for (services::cl_Vector3 const& corner : e) footprint.push_back(origin + Inset(corner));
+    bool overlaps = false;
+    for (st_AreaBuilding const& entry : m_Buildings) {
+      cl_Building* other = entry.building.Get();
+      if (!other || other == building) continue;
+      t_BuildingInfo const* otherInfo = cl_OrvelWorld::GetBuildingInfo(other->GetProto());
+      if (!OnPlots(otherInfo)) {
+        overlaps = true;
+        break;
+      }
+      services::cl_Vector3 const& angles = other->GetRotation();
+      std::vector<services::cl_Vector3> standing;
+      for (services::cl_Vector3 corner : otherInfo->wallEdge) {
+        corner.RotateXYZ(angles.x, angles.y, angles.z);
+        standing.push_back(other->GetPosition() + Inset(corner));
+      }
+      if (services::AreasOverlapping(footprint, standing)) {
+        overlaps = true;
+        break;
+      }
+    }
+    if (overlaps) continue;
+
+    if (preview) {
+      for (int j = 0; j < needed; ++j) MarkBlock(static_cast<int32_t>(k) + j, true);
+    }
+    float const distance = (reference - origin).Scalar();
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      bestBlock = static_cast<int>(k);
+      bestPosition = origin;
+      bestRotation = candidateRotation;
+      bestTurned = turned;
+    }
+  }
+
+  position = bestPosition;
+  rotation = bestRotation;
+  position.y = HeightAt(position.x, position.z);
+  if (bestBlock < 0) return false;
+
+  if (building) {
+    for (int j = 0; j < needed; ++j) m_SideBlocksVector[static_cast<size_t>(bestBlock + j)].occupant = building;
+    for (st_AreaBuilding& entry : m_Buildings) {
+      if (entry.building.Get() != building) continue;
+      entry.firstBlock = bestTurned ? bestBlock + needed : bestBlock;
+      entry.endBlock = bestTurned ? bestBlock : bestBlock + needed;
+      break;
+    }
+  }
+  return true;
+}
+
+void cl_AreaBuildings::ReadjustAreaEdge(int k) {
+  int const n = static_cast<int>(m_Points.size());
+  // A lone point has no side to measure.
+  if (k < 0 || k >= n || n < 2) return;
+  auto flat = [](services::cl_Vector3 v) {
+    v.y = 0.0f;
+    return v;
+  };
+  services::cl_Vector3 const P = flat(m_Points[static_cast<size_t>(k == 0 ? n - 1 : k - 1)]);
+  services::cl_Vector3 const N = flat(m_Points[static_cast<size_t>(k == n - 1 ? 0 : k + 1)]);
+  services::cl_Vector3 const C = flat(m_Points[static_cast<size_t>(k)]);
+  services::cl_Vector3& point = m_Points[static_cast<size_t>(k)];
+
+  float L1 = areamaths::WholeBlocks((C - P).Scalar(), 0.005f, kBlockLength);
+  float const S = static_cast<float>(static_cast<int>((N - P).Scalar() + 0.5f));
+  // Neighbours at one place leave no triangle to solve: the point only keeps whole blocks from
+  // the previous one, as in an area of two points.
+  if (n < 3 || N == P || S == 0.0f) {
+    services::cl_Vector3 side = C - P;
+    if (!side.Normalize(L1)) return;
+    point = P + side;
+    point.y = HeightAt(point.x, point.z);
+    return;
+  }
+  float L2 = areamaths::WholeBlocks((C - N).Scalar(), 0.005f, kBlockLength);
+  while (L1 + L2 < S) L1 += kBlockLength;
+  while (S + L1 < L2) L1 += kBlockLength;
+  while (L1 + L2 < S) L2 += kBlockLength;
+  while (S + L2 < L1) L2 += kBlockLength;
+
+  float cosine = (L2 * L2 - L1 * L1 - S * S) / (-2.0f * S * L1);
+  cosine = std::clamp(cosine, -1.0f, 1.0f);
+  float const angle = services::dm::ACos(cosine);
+  services::cl_LogSystem::GetInstance()->LogInfo("@MY #E P:%f N:%f D:%f A:%f", static_cast<double>(L1),
+                                                 static_cast<double>(L2), static_cast<double>(S),
+                                                 static_cast<double>(angle));
+  services::cl_Vector3 toNext = N - P;
+  toNext.Normalize();
+  services::cl_Vector3 v1 = toNext, v2 = toNext;
+  v1.RotateY(angle * kRadToDegSnap);
+  v2.RotateY(angle * -kRadToDegSnap);
+  v1.Normalize(L1);
+  v2.Normalize(L1);
+  point = (C - (P + v2)).Scalar() > (C - (P + v1)).Scalar() ? P + v1 : P + v2;
+  point.y = HeightAt(point.x, point.z);
+}
+
+}  // namespace yarvo::orvelgameobjects

@@ -1,0 +1,360 @@
+// Building plots: the 200-unit side blocks, attached buildings and their re-placement, the
+// placement of a prototype on the blocks, the snapping of a moved corner, and the plot record with
+// its old layouts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "AreaFixture.h"
+#include "BuildingTablesSql.h"
+#include "RecordStream.h"
+#include "kernel/SerializeStream.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Decoration.h"
+#include "orvelgameobjects/ObjectStates.h"
+
+namespace areatest {
+
+// A plot record as versions 1 and 2 wrote it: the area's record, then what the test writes.
+class cl_OldPlotRecord : public cl_AreaBuildings {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_OldPlotRecord"; }
+  char const* NameOfBaseClass() const override { return "cl_AreaBuildings"; }
+  bool Save(kernel::cl_SerializeStream& stream) override {
+    if (!cl_Area::Save(stream)) return false;
+    if (ms_Tail) ms_Tail(stream);
+    return true;
+  }
+  static inline std::function<void(kernel::cl_SerializeStream&)> ms_Tail;
+};
+YARVO_IMPLEMENT_CLASS(cl_OldPlotRecord, cl_AreaBuildings, 0)
+
+namespace {
+
+using recordtest::t_Bytes;
+
+// Prototypes by the width of their front (depth 200): 1 to 4 for the block counts, 5 a front too
+// long for any side, 6 of type 33, 7 without plot mode.
+constexpr char kPlotSql[] = R"sql(
+CREATE TABLE Models (id INTEGER PRIMARY KEY, path TEXT, name TEXT);
+INSERT INTO Models VALUES (1, 'buildings/', 'Front60');
+INSERT INTO Models VALUES (2, 'buildings/', 'Front200');
+INSERT INTO Models VALUES (3, 'buildings/', 'Front260');
+INSERT INTO Models VALUES (4, 'buildings/', 'Front261');
+INSERT INTO Models VALUES (5, 'buildings/', 'Front1100');
+INSERT INTO Buildings VALUES (1, 'Front60', 2, 1, 1, 1, 1, 1);
+INSERT INTO Buildings VALUES (2, 'Front200', 2, 1, 1, 2, 1, 1);
+INSERT INTO Buildings VALUES (3, 'Front260', 2, 1, 1, 3, 1, 1);
+INSERT INTO Buildings VALUES (4, 'Front261', 2, 1, 1, 4, 1, 1);
+INSERT INTO Buildings VALUES (5, 'Front1100', 2, 1, 1, 5, 1, 1);
+INSERT INTO Buildings VALUES (6, 'Wall', 2, 33, 1, 2, 1, 1);
+INSERT INTO Buildings VALUES (7, 'Open', 2, 1, 1, 2, 2, 1);
+CREATE TABLE State (id INTEGER PRIMARY KEY, name TEXT, script TEXT);
+INSERT INTO State VALUES (0, 'idle', NULL);
+INSERT INTO State VALUES (1, 'building', NULL);
+INSERT INTO State VALUES (2, 'dead', NULL);
+)sql";
+
+// A square of 1,000 units; the blocks of side 1 (point 0 to point 1, along x) are 5 to 9.
+std::vector<cl_Vector3> const kSquare = {{0, 0, 0}, {1000, 0, 0}, {1000, 0, 1000}, {0, 0, 1000}};
+
+class Plots : public AreaFixture {
+ protected:
+  void SetUp() override {
+    AreaFixture::SetUp();
+    WriteLocators("buildings/Front60", Footprint(60, 200));
+    WriteLocators("buildings/Front200", Footprint(200, 200));
+    WriteLocators("buildings/Front260", Footprint(260, 200));
+    WriteLocators("buildings/Front261", Footprint(261, 200));
+    WriteLocators("buildings/Front1100", Footprint(1100, 200));
+    MakeDatabase(std::string(worldtest::kBuildingTablesSql) + kPlotSql);
+    cl_OrvelObject::InitState();
+    cl_OrvelWorld::FillProductInfo();
+  }
+
+  cl_Building* NewBuilding(int proto, cl_Vector3 position) {
+    kernel::cl_PropertyHolder properties;
+    properties.SetValueInt("Proto", proto);
+    auto* building =
+        yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
+    EXPECT_NE(building, nullptr);
+    if (building) building->SetPosition(position);
+    return building;
+  }
+  cl_PlotProbe* Square() {
+    cl_PlotProbe* area = MakeArea<cl_PlotProbe>(kSquare);
+    area->Update();
+    return area;
+  }
+  static cl_Vector3 Colour(drawcore::i_Object3D* marker) {
+    cl_Vector3 colour;
+    drawcore::cl_VectorProperty::GetValueVector(*marker, "Emissive", colour);
+    return colour;
+  }
+};
+
+TEST_F(Plots, SidesAreCutInto200UnitBlocksStartingWithTheSideFromTheLastPoint) {
+  for (bool closed : {true, false}) {
+    SCOPED_TRACE(closed);
+    cl_PlotProbe* area = MakeArea<cl_PlotProbe>(kSquare);
+    area->SetClosed(closed);
+    area->RebuildSideBlocksVector();
+    ASSERT_EQ(area->GetSideBlocks().size(), 20u);
+    st_SideBlock const& first = area->GetSideBlocks()[0];
+    EXPECT_EQ(first.side, 0u);
+    EXPECT_EQ(first.position, cl_Vector3(0, 0, 1000));
+    EXPECT_EQ(first.direction, cl_Vector3(0, 0, -200));
+    EXPECT_EQ(area->GetSideBlocks()[9].position, cl_Vector3(800, 0, 0));
+    EXPECT_EQ(area->GetSideBlocks()[9].side, 1u);
+  }
+}
+
+TEST_F(Plots, PositionIsTheCentroidOfThePoints) {
+  EXPECT_EQ(MakeArea<cl_PlotProbe>({})->GetPosition(), cl_Vector3());
+  EXPECT_EQ(MakeArea<cl_PlotProbe>({{0, 0, 0}, {2, 0, 4}})->GetPosition(), cl_Vector3(1, 0, 2));
+}
+
+TEST_F(Plots, FrontWidthGivesTheBlocksABuildingTakes) {
+  struct st_Case {
+    int m_Proto;
+    int m_Blocks;
+  } const cases[] = {{1, 0}, {2, 1}, {3, 1}, {4, 2}};
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Proto);
+    cl_PlotProbe* area = Square();
+    cl_Building* building = NewBuilding(c.m_Proto, {300, 0, 100});
+    ASSERT_TRUE(area->AttachBuilding(building, {}));
+    ASSERT_EQ(area->GetEntries().size(), 1u);
+    st_AreaBuilding const& entry = area->GetEntries()[0];
+    EXPECT_EQ(std::abs(entry.endBlock - entry.firstBlock), c.m_Blocks);
+    int taken = 0;
+    for (st_SideBlock const& block : area->GetSideBlocks()) taken += block.occupant.Get() == building;
+    EXPECT_EQ(taken, c.m_Blocks);
+    // The area's object ID, the same on every peer and after a load.
+    EXPECT_EQ(building->GetValueInt("Area"), area->GetID());
+  }
+}
+
+TEST_F(Plots, PlacementRefusesWhatCannotStandOnPlots) {
+  cl_PlotProbe* area = Square();
+  cl_Vector3 position(500, 7, 500), rotation(1, 2, 3);
+  // Every side has five blocks: a run of six would cross to the next side.
+  EXPECT_FALSE(area->PositionBuilding(5, position, rotation, 0, nullptr, false));
+  EXPECT_EQ(position, cl_Vector3(0, m_spScene->GetTerrain()->GetHeightAt(0, 0), 0));
+  EXPECT_EQ(rotation, cl_Vector3());
+  position = {500, 0, 100};
+  EXPECT_FALSE(area->PositionBuilding(6, position, rotation, 0, nullptr, false));  // type 33
+  EXPECT_FALSE(area->PositionBuilding(7, position, rotation, 0, nullptr, false));  // not on plots
+  EXPECT_FALSE(area->AttachBuilding(nullptr, {}));
+  EXPECT_FALSE(area->AttachBuilding(MakeArea<cl_PlotProbe>({}), {}));  // no building
+  EXPECT_TRUE(area->GetEntries().empty());
+}
+
+TEST_F(Plots, NearestRunWinsAndTheLowerStartBlockOnATie) {
+  cl_PlotProbe* area = Square();
+  cl_Vector3 position(400, 0, 100), rotation;
+  ASSERT_TRUE(area->PositionBuilding(2, position, rotation, 0, nullptr, false));
+  EXPECT_EQ(position, cl_Vector3(300, 0, 100));  // block 6 before block 7 at (500, 0, 100)
+  EXPECT_EQ(rotation, cl_Vector3(0, 0, 0));
+
+  // A second building takes the next free place; the first may stand on its own blocks again.
+  cl_Building* first = NewBuilding(2, {300, 0, 100});
+  cl_Building* second = NewBuilding(2, {300, 0, 100});
+  ASSERT_TRUE(area->AttachBuilding(first, {}));
+  ASSERT_TRUE(area->AttachBuilding(second, {}));
+  EXPECT_EQ(first->GetPosition(), cl_Vector3(300, 0, 100));
+  EXPECT_EQ(second->GetPosition(), cl_Vector3(100, 0, 100));
+  first->SetPosition({310, 0, 100});
+  area->Update();
+  EXPECT_EQ(first->GetPosition(), cl_Vector3(300, 0, 100));
+  EXPECT_EQ(area->GetSideBlocks()[6].occupant.Get(), first);
+}
+
+TEST_F(Plots, TheSecondOrientationTurnsTheBuildingWhenItsBackWouldLeaveTheArea) {
+  int turned = 0;
+  for (auto points : {kSquare, std::vector<cl_Vector3>(kSquare.rbegin(), kSquare.rend())}) {
+    cl_PlotProbe* area = MakeArea<cl_PlotProbe>(points);
+    area->Update();
+    cl_Building* building = NewBuilding(2, {500, 0, 100});
+    ASSERT_TRUE(area->AttachBuilding(building, {}));
+    st_AreaBuilding const& entry = area->GetEntries()[0];
+    turned += entry.firstBlock > entry.endBlock;
+    t_BuildingInfo const* info = cl_OrvelWorld::GetBuildingInfo(2);
+    for (int corner : {2, 3}) {
+      cl_Vector3 back = info->wallEdge[corner];
+      back.RotateY(building->GetRotation().y);
+      EXPECT_TRUE(area->PointInArea(building->GetPosition() + back));
+    }
+  }
+  EXPECT_EQ(turned, 1);
+}
+
+TEST_F(Plots, PreviewPaintsOccupiedBlocksRedThenAcceptableRunsGreen) {
+  cl_PlotProbe* area = Square();
+  ASSERT_TRUE(area->AttachBuilding(NewBuilding(3, {330, 0, 100}), {}));  // 260 wide on block 6
+  ASSERT_NE(area->GetSideBlocks()[6].occupant.Get(), nullptr);
+  area->Show();
+  ASSERT_EQ(area->GetBlockMarkers().size(), 20u);
+  cl_Vector3 position(500, 0, 500), rotation;
+  ASSERT_TRUE(area->PositionBuilding(2, position, rotation, 0, nullptr, true));
+  cl_Vector3 const red(1, 0, 0), green(0, 1, 0);
+  EXPECT_EQ(Colour(area->GetBlockMarkers()[5]), green);
+  EXPECT_EQ(Colour(area->GetBlockMarkers()[6]), red);
+  EXPECT_EQ(Colour(area->GetBlockMarkers()[7]), red);  // after an occupied block, and overlapping it
+  EXPECT_EQ(Colour(area->GetBlockMarkers()[8]), green);
+  area->Hide();
+  EXPECT_TRUE(area->GetBlockMarkers().empty());
+}
+
+TEST_F(Plots, UpdateKeepsTheLaterOfTwoEntriesAndLeavesDeadAndUnfinishedBuildingsStanding) {
+  cl_PlotProbe* area = Square();
+  cl_Building* building = NewBuilding(2, {300, 0, 100});
+  ASSERT_TRUE(area->AttachBuilding(building, {}));
+  cl_SmartPointer<kernel::cl_CoreNode> tag = new kernel::cl_CoreNode();
+  st_AreaBuilding later = area->Entries()[0];
+  later.baseData.first[0] = tag.Get();
+  area->Entries().push_back(later);
+  area->Update();
+  ASSERT_EQ(area->GetEntries().size(), 1u);
+  EXPECT_EQ(area->GetEntries()[0].baseData.first[0].Get(), tag.Get());
+
+  // Moved, it is placed anew; dead or unfinished it stays where it is.
+  building->SetPosition({620, 0, 100});
+  area->Update();
+  EXPECT_EQ(building->GetPosition(), cl_Vector3(700, 0, 100));
+  for (uint64_t state : {STATE_BUILDING, STATE_DEAD}) {
+    cl_Building* standing = NewBuilding(2, {100, 0, 100});
+    ASSERT_TRUE(area->AttachBuilding(standing, {}));
+    standing->SetState(state, true);
+    standing->SetPosition({120, 0, 900});
+    area->Update();
+    EXPECT_EQ(standing->GetPosition(), cl_Vector3(120, 0, 900));
+    st_AreaBuildingBaseData ignored;
+    EXPECT_TRUE(area->DetachBuilding(standing, ignored));
+  }
+
+  st_AreaBuildingBaseData back;
+  EXPECT_TRUE(area->DetachBuilding(building, back));
+  EXPECT_EQ(back.first[0].Get(), tag.Get());
+  EXPECT_FALSE(building->GetProperty("Area"));
+  for (st_SideBlock const& block : area->GetSideBlocks()) EXPECT_EQ(block.occupant.Get(), nullptr);
+  EXPECT_FALSE(area->DetachBuilding(building, back));
+}
+
+TEST_F(Plots, MovedCornerSnapsToWholeBlocks) {
+  // A corner of a square dragged 30 units outwards along the diagonal comes back.
+  cl_PlotProbe* square = MakeArea<cl_PlotProbe>(kSquare);
+  float const out = 30.0f / std::sqrt(2.0f);
+  square->Points()[2] = {1000 + out, 0, 1000 + out};
+  square->ReadjustAreaEdge(2);
+  EXPECT_NEAR(square->GetPoints()[2].x, 1000.0f, 1.0f);
+  EXPECT_NEAR(square->GetPoints()[2].z, 1000.0f, 1.0f);
+
+  // Two points: on the line from the other, a whole number of blocks away, at least one.
+  struct st_Case {
+    cl_Vector3 m_Dragged;
+    cl_Vector3 m_Snapped;
+  } const cases[] = {{{530, 0, 0}, {600, 0, 0}}, {{0, 0, 90}, {0, 0, 200}}, {{0, 0, -10}, {0, 0, -200}}};
+  for (st_Case const& c : cases) {
+    cl_PlotProbe* pair = MakeArea<cl_PlotProbe>({{0, 0, 0}, c.m_Dragged});
+    pair->ReadjustAreaEdge(1);
+    EXPECT_NEAR((pair->GetPoints()[1] - c.m_Snapped).Scalar(), 0.0f, 0.01f);
+  }
+
+  // Neighbours at one place: snapped as a pair; a lone point is left alone.
+  cl_PlotProbe* folded = MakeArea<cl_PlotProbe>({{0, 0, 0}, {330, 0, 0}, {0.2f, 0, 0}});
+  folded->ReadjustAreaEdge(1);
+  EXPECT_NEAR((folded->GetPoints()[1] - cl_Vector3(400, 0, 0)).Scalar(), 0.0f, 0.01f);
+  cl_PlotProbe* lone = MakeArea<cl_PlotProbe>({{12, 0, 34}});
+  lone->ReadjustAreaEdge(0);
+  EXPECT_EQ(lone->GetPoints()[0], cl_Vector3(12, 0, 34));
+}
+
+TEST_F(Plots, RecordWithBuildingsWallsAndKeysRoundTrips) {
+  cl_PlotProbe* area = Square();
+  cl_Building* building = NewBuilding(2, {300, 0, 100});
+  ASSERT_TRUE(area->AttachBuilding(building, {}));
+  area->SetMinCityLevels(2, 3, 4);
+  services::cl_Matrix3x4 turned;
+  turned.RotateY(30.0f);
+  for (int i = 0; i < 2; ++i) {
+    auto* wall = yarvo::DynamicCast<cl_SimDecorator>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_SimDecorator", nullptr)));
+    ASSERT_NE(wall, nullptr);
+    wall->SetRotation(turned);
+    (i == 0 ? area->AddWall(wall) : area->AddWallEdge(wall));
+  }
+  area->AddWallPoint({10, 0, 20}, 7, -1);
+  area->AddWallPoint({30, 0, 40}, 8, 12);
+  area->AddWallEdgePoint({50, 0, 60}, 9);
+  // The area keeps its buildings by weak reference: in a game the town holds them, here a node.
+  cl_SmartPointer<kernel::cl_CoreNode> town = new kernel::cl_CoreNode("Town");
+  town->AppendLink(*area);
+  town->AppendLink(*building);
+  t_Bytes const first = recordtest::Savegame(*town);
+  WithLoaded<kernel::cl_CoreNode>(first, [&](kernel::cl_CoreNode& loadedTown) {
+    auto* loaded = yarvo::DynamicCast<cl_AreaBuildings>(loadedTown.GetLinkAt(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(loaded->IsFresh());
+    ASSERT_EQ(loaded->GetEntries().size(), 1u);
+    ASSERT_NE(loaded->GetEntries()[0].building.Get(), nullptr);
+    EXPECT_EQ(loaded->GetEntries()[0].building.Get(), loadedTown.GetLinkAt(1));
+    ASSERT_EQ(loaded->GetSideBlocks().size(), 20u);
+    EXPECT_EQ(loaded->GetSideBlocks()[6].occupant.Get(), loaded->GetEntries()[0].building.Get());
+    int32_t levels[3] = {};
+    loaded->GetMinCityLevels(levels[0], levels[1], levels[2]);
+    EXPECT_EQ(levels[2], 4);
+    ASSERT_NE(loaded->GetSideBlocks()[12].wallPoint, nullptr);  // found by its key
+    EXPECT_EQ(loaded->GetSideBlocks()[12].wallPoint->value, 8);
+    EXPECT_EQ(loaded->GetSideBlocks()[11].wallPoint, nullptr);
+    EXPECT_EQ(recordtest::Savegame(loadedTown), first);
+  });
+}
+
+TEST_F(Plots, OldRecordsLoadTheirDiscardedPartsAndKeys) {
+  for (unsigned version : {1u, 2u}) {
+    SCOPED_TRACE(version);
+    cl_OldPlotRecord::ms_Tail = [version](kernel::cl_SerializeStream& s) {
+      s << int32_t(1);  // one building entry, whose link names nothing
+      s.WriteLinkID(nullptr);
+      s << 1.0f << 2.0f << 3.0f << int32_t(0) << int32_t(1);
+      for (int i = 0; i < 6; ++i) s << kernel::cl_String("old");
+      s << int32_t(0);                                               // walls
+      s << int32_t(1) << uint16_t(77) << 5.0f << 0.0f << 6.0f << int32_t(5);  // a wall point, key 5
+      s << int32_t(0) << int32_t(0);                                 // wall edges, their points
+      s << int32_t(1);                                               // the presets: one link
+      s.WriteLinkID(nullptr);
+      s << int32_t(1) << uint16_t(1) << 1.0f << 1.0f << 1.0f;  // and one point
+      s << int32_t(2);  // side blocks: key 5, then key 9 (no such point)
+      for (int32_t key : {5, 9}) {
+        s << 0.0f << 0.0f << 200.0f << 0.0f << 0.0f << 0.0f << uint32_t(0) << key;
+        s.WriteLinkID(nullptr);
+      }
+      if (version >= 2) s << int32_t(2) << int32_t(3) << int32_t(4);
+    };
+    cl_SmartPointer<cl_OldPlotRecord> old = new cl_OldPlotRecord();
+    unsigned const current = cl_AreaBuildings::m_cs.m_ClassVersion;
+    cl_AreaBuildings::m_cs.m_ClassVersion = version;
+    t_Bytes const bytes = recordtest::Savegame(*old);
+    cl_AreaBuildings::m_cs.m_ClassVersion = current;
+    cl_OldPlotRecord::ms_Tail = nullptr;
+
+    cl_SmartPointer<cl_AreaBuildings> loaded = recordtest::LoadedFrom<cl_AreaBuildings>(bytes);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->GetEntries().empty());  // its building did not resolve
+    ASSERT_EQ(loaded->GetSideBlocks().size(), 2u);
+    ASSERT_NE(loaded->GetSideBlocks()[0].wallPoint, nullptr);
+    EXPECT_EQ(loaded->GetSideBlocks()[0].wallPoint->value, 77);
+    EXPECT_EQ(loaded->GetSideBlocks()[1].wallPoint, nullptr);
+    int32_t levels[3] = {};
+    loaded->GetMinCityLevels(levels[0], levels[1], levels[2]);
+    EXPECT_EQ(levels[0], version >= 2 ? 2 : 1);
+    EXPECT_EQ(levels[2], version >= 2 ? 4 : 1);
+  }
+}
+
+}  // namespace
+}  // namespace areatest
