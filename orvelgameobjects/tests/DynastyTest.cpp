@@ -11,6 +11,7 @@
 #include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "playcore/SimulationController.h"
+#include "SyncLogSwitch.h"
 #include "services/SyncLogger.h"
 
 namespace dynastytest {
@@ -39,16 +40,8 @@ class cl_TestCredit : public cl_Credit {
 
 class DynastyTest : public DynastyFixture {
  protected:
-  static void StartSyncLog() {
-    services::cl_SyncLogger::SetGlobalActive(true);
-    services::cl_SyncLogger::GetInstance()->Reset();
-    services::cl_SyncLogger::GetInstance()->SetActive(true);
-  }
-  static void StopSyncLog() {
-    services::cl_SyncLogger::SetGlobalActive(false);
-    services::cl_SyncLogger::GetInstance()->SetActive(false);
-    services::cl_SyncLogger::GetInstance()->Reset();
-  }
+  static void StartSyncLog() { synclogtest::Start(); }
+  static void StopSyncLog() { synclogtest::Stop(); }
   // (type, value) of every sync-log entry.
   static std::vector<std::pair<int, int>> SyncEntries() {
     std::vector<std::pair<int, int>> entries;

@@ -8,6 +8,7 @@
 #include "StandInGameNode.h"
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "SyncLogSwitch.h"
 #include "services/SyncLogger.h"
 
 namespace gamelockstep {
@@ -60,16 +61,8 @@ struct GameLockstepTest : LockstepTest {
 
   // The sync log records from now on, from an empty log (a local game keeps it off, and the
   // bare game delivers its frames without the event dispatcher that switches it on for them).
-  static void StartSyncLog() {
-    yarvo::services::cl_SyncLogger::SetGlobalActive(true);
-    yarvo::services::cl_SyncLogger::GetInstance()->Reset();
-    yarvo::services::cl_SyncLogger::GetInstance()->SetActive(true);
-  }
-  static void StopSyncLog() {
-    yarvo::services::cl_SyncLogger::SetGlobalActive(false);
-    yarvo::services::cl_SyncLogger::GetInstance()->SetActive(false);
-    yarvo::services::cl_SyncLogger::GetInstance()->Reset();
-  }
+  static void StartSyncLog() { synclogtest::Start(); }
+  static void StopSyncLog() { synclogtest::Stop(); }
 
   gametest_support::cl_StandInGameNode m_GameNode;
   std::vector<cl_SmartPointer<cl_BareGame>> m_Games;

@@ -22,6 +22,7 @@
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
 #include "playcore/Position.h"
+#include "SyncLogSwitch.h"
 #include "services/SyncLogger.h"
 
 namespace simmovetest {
@@ -117,16 +118,8 @@ class SimMoveBehaviorTest : public objtest::ObjectWorldFixture {
     m_spBehavior->SetSimMovement(move);
   }
 
-  static void StartSyncLog() {
-    services::cl_SyncLogger::SetGlobalActive(true);
-    services::cl_SyncLogger::GetInstance()->Reset();
-    services::cl_SyncLogger::GetInstance()->SetActive(true);
-  }
-  static void StopSyncLog() {
-    services::cl_SyncLogger::SetGlobalActive(false);
-    services::cl_SyncLogger::GetInstance()->SetActive(false);
-    services::cl_SyncLogger::GetInstance()->Reset();
-  }
+  static void StartSyncLog() { synclogtest::Start(); }
+  static void StopSyncLog() { synclogtest::Stop(); }
   // The lines of this behaviour's draws in the sync log.
   static std::vector<int> SyncLines() {
     std::vector<int> lines;

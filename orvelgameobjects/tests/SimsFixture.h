@@ -14,6 +14,7 @@
 #include "orvelgameobjects/Sim.h"
 #include "playcore/TextSystem.h"
 #include "services/Random.h"
+#include "SyncLogSwitch.h"
 #include "services/SyncLogger.h"
 
 namespace simfixture {
@@ -86,16 +87,8 @@ class SimFixture : public worldtest::OrvelWorldFixture {
     int m_Value;
     std::string m_File;
   };
-  static void StartSyncLog() {
-    services::cl_SyncLogger::SetGlobalActive(true);
-    services::cl_SyncLogger::GetInstance()->Reset();
-    services::cl_SyncLogger::GetInstance()->SetActive(true);
-  }
-  static void StopSyncLog() {
-    services::cl_SyncLogger::SetGlobalActive(false);
-    services::cl_SyncLogger::GetInstance()->SetActive(false);
-    services::cl_SyncLogger::GetInstance()->Reset();
-  }
+  static void StartSyncLog() { synclogtest::Start(); }
+  static void StopSyncLog() { synclogtest::Stop(); }
   static std::vector<st_Draw> Draws() {
     std::vector<st_Draw> out;
     services::cl_SyncLogger* log = services::cl_SyncLogger::GetInstance();
