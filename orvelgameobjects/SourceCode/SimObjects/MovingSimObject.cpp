@@ -73,7 +73,9 @@ cl_MovingSimObject::cl_MovingSimObject() = default;
 
 cl_MovingSimObject::~cl_MovingSimObject() {
   UnregisterAnimationEvents();
-  LeaveAvoidanceGroup();
+  // A group's links are counted: one still naming this object is the link being released right
+  // now, which is what destroys it. Removing it again from here would release it twice.
+  m_spAvoidanceGroup = nullptr;
   if (m_spMoveCtrl) m_spMoveCtrl->SetMovingObject(nullptr);
   m_spMoveCtrl = nullptr;
   m_pVehicle = nullptr;
