@@ -14,6 +14,7 @@
 
 #include "AnchorRatio.h"
 #include "LocatorFile.h"
+#include "OutdoorBenchWorld.h"
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/World3D.h"
@@ -54,43 +55,18 @@ INSERT INTO State VALUES (0, 'idle', NULL);
 // renderer's flat outdoor scene, and the area with its buildings.
 struct st_Town {
   st_Town() {
-    namespace fs = std::filesystem;
-    folder = fs::temp_directory_path() / ("orvelii-area-bench-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder / "db");
-    locatorfile::WriteLocatorFile(folder, "buildings/House",
+    locatorfile::WriteLocatorFile(outdoor.folder, "buildings/House",
                                   {{"walledge1", {-100, 0, -100}},
                                    {"walledge2", {100, 0, -100}},
                                    {"walledge3", {100, 0, 100}},
                                    {"walledge4", {-100, 0, 100}}});
-    std::vector<unsigned char> const flat =
-        yarvo::playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(4, 4, std::vector<unsigned char>(16, 0));
-    std::ofstream(folder / "flat.bmp", std::ios::binary)
-        .write(reinterpret_cast<char const*>(flat.data()), static_cast<std::streamsize>(flat.size()));
-    std::vector<unsigned char> bytes;
-    yarvo::services::BuildDatabaseFile({{"bench.sql", kSql}}, bytes);
-    std::ofstream(folder / "db" / "tables.dbt", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    yarvo::services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(), folder.c_str());
-    yarvo::services::cl_Database::Create()->Import("db/tables.dbt");
     cl_OrvelObject::InitState();
     cl_OrvelWorld::FillProductInfo();
 
-    auto* core = yarvo::kernel::cl_Core::GetInstance();
-    yarvo::platform::renderer::InitLib(*core);
-    renderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(nullptr);
-    world3D = renderer->CreateWorld(nullptr);
-    world3D->SetName("World3D");
-    core->RegisterNode(*world3D, "\\World3D");
-    yarvo::kernel::cl_PropertyHolder description;
-    description.SetValueString("HeightMap", "flat.bmp");
-    description.SetValueFloat("QuadSize", 100.0f);
-    scene = world3D->CreateScene(description, 0, 0);
-    world3D->AddObject(scene);
     world = new cl_OrvelWorld();
     world->SetRenderable(false);
     world->Init();
-    world->SetTerrain3D(scene);
+    world->SetTerrain3D(outdoor.NewScene());
 
     area = yarvo::DynamicCast<cl_AreaBuildings>(static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_AreaBuildings", nullptr)));
     // The points come as a loaded world brings them: through the area's record.
@@ -113,15 +89,6 @@ struct st_Town {
     area = nullptr;
     world->Exit();
     world = nullptr;
-    world3D->RemoveScene(scene);
-    scene = nullptr;
-    yarvo::kernel::cl_Core::GetInstance()->UnregisterNode(*world3D);
-    world3D = nullptr;
-    renderer = nullptr;
-    yarvo::drawcore::i_Renderer3D::DestroyRenderer3D();
-    yarvo::services::cl_Database::DestroyInstance();
-    yarvo::services::cl_FileSystem::DestroyInstance();
-    std::filesystem::remove_all(folder);
   }
 
   void SetPoints(std::vector<cl_Vector3> const& points) {
@@ -183,10 +150,7 @@ struct st_Town {
     return overlaps;
   }
 
-  std::filesystem::path folder;
-  cl_SmartPointer<yarvo::drawcore::i_Renderer3D> renderer;
-  cl_SmartPointer<yarvo::drawcore::i_World3D> world3D;
-  cl_SmartPointer<yarvo::drawcore::i_Scene3D> scene;
+  yarvo::bench::st_OutdoorBenchWorld outdoor{"area", kSql, 4};
   cl_SmartPointer<cl_OrvelWorld> world;
   cl_SmartPointer<cl_AreaBuildings> area;
   std::vector<std::vector<cl_Vector3>> standing;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "OutdoorBenchWorld.h"
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/VectorProperty.h"
@@ -46,62 +47,22 @@ INSERT INTO Models VALUES (33, 'decorations/', 'Flag', 1, 0, 0, 0);
 struct st_Countryside {
   st_Countryside() {
     namespace fs = std::filesystem;
-    folder = fs::temp_directory_path() / ("orvelii-decoration-bench-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder / "db");
-    fs::create_directories(folder / "decorations");
+    fs::create_directories(outdoor.folder / "decorations");
     for (char const* name : {"Haystack", "Signpost", "Bush", "Flag"})
-      std::ofstream(folder / "decorations" / (std::string(name) + ".model.json"))
+      std::ofstream(outdoor.folder / "decorations" / (std::string(name) + ".model.json"))
           << R"({"bounds": {"min": [-1, 0, -1], "max": [1, 2, 1]}})";
-    std::vector<unsigned char> const flat =
-        yarvo::playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(64, 64, std::vector<unsigned char>(64 * 64, 0));
-    std::ofstream(folder / "flat.bmp", std::ios::binary)
-        .write(reinterpret_cast<char const*>(flat.data()), static_cast<std::streamsize>(flat.size()));
-    std::vector<unsigned char> bytes;
-    yarvo::services::BuildDatabaseFile({{"bench.sql", kSql}}, bytes);
-    std::ofstream(folder / "db" / "tables.dbt", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    yarvo::services::cl_FileSystem::GetInstance()->Init(folder.c_str(), folder.c_str(), folder.c_str());
-    yarvo::services::cl_Database::Create()->Import("db/tables.dbt");
-
-    auto* core = yarvo::kernel::cl_Core::GetInstance();
-    yarvo::platform::renderer::InitLib(*core);
-    renderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(nullptr);
-    world3D = renderer->CreateWorld(nullptr);
-    world3D->SetName("World3D");
-    core->RegisterNode(*world3D, "\\World3D");
-  }
-  ~st_Countryside() {
-    if (scene) world3D->RemoveScene(scene);
-    scene = nullptr;
-    yarvo::kernel::cl_Core::GetInstance()->UnregisterNode(*world3D);
-    world3D = nullptr;
-    renderer = nullptr;
-    yarvo::drawcore::i_Renderer3D::DestroyRenderer3D();
-    yarvo::services::cl_Database::DestroyInstance();
-    yarvo::services::cl_FileSystem::DestroyInstance();
-    std::filesystem::remove_all(folder);
   }
 
   // A world on a fresh outdoor scene: the last world's models go with the last scene.
   cl_SmartPointer<cl_OrvelWorld> NewWorld() {
-    if (scene) world3D->RemoveScene(scene);
-    yarvo::kernel::cl_PropertyHolder description;
-    description.SetValueString("HeightMap", "flat.bmp");
-    description.SetValueFloat("QuadSize", 100.0f);
-    scene = world3D->CreateScene(description, 0, 0);
-    world3D->AddObject(scene);
     cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
     world->SetRenderable(false);
     world->Init();
-    world->SetTerrain3D(scene);
+    world->SetTerrain3D(outdoor.NewScene());
     return world;
   }
 
-  std::filesystem::path folder;
-  cl_SmartPointer<yarvo::drawcore::i_Renderer3D> renderer;
-  cl_SmartPointer<yarvo::drawcore::i_World3D> world3D;
-  cl_SmartPointer<yarvo::drawcore::i_Scene3D> scene;
+  yarvo::bench::st_OutdoorBenchWorld outdoor{"decoration", kSql, 64};
 };
 
 st_Countryside& Countryside() {
