@@ -318,7 +318,20 @@ bool cl_CommandServer::SendFrameCommand(cl_SimFrameCommand& frame, float dueTime
   auto message = dispatch::NewMessage(EN_DMSG_FRAME);
   *message << m_DispatcherTime << dueTime << dueStep << static_cast<unsigned char>(m_Bundle & 0xFF);
   frame.NetSave(*message);
-  m_spSession->SendToAll(*message, 1, 1);
+  bool allAcked = true;
+  for (st_ClientInfo const* client : m_Clients) allAcked = allAcked && (!client || client->m_Acked);
+  if (allAcked) {
+    m_spSession->SendToAll(*message, 1, 1);
+  } else {
+    // A survivor that has not told its last frame since the host migration gets this frame
+    // with the ones it lacks, once it does; before them it would run frames out of order.
+    for (int id = 0; id < m_spSession->GetPeerCount(); ++id) {
+      services::i_Peer* peer = m_spSession->GetPeer(id);
+      if (!peer || peer->IsLocal()) continue;
+      st_ClientInfo const* client = GetClient(*peer);
+      if (!client || client->m_Acked) peer->Send(*message, 1, 1);
+    }
+  }
   cl_SimWorld* world = m_pController ? m_pController->GetWorld() : nullptr;
   wire::Log().LogInfo("@nettraffic Frame Command : Size: %i Time: %f WorldTime: %f", message->GetSize(),
                       static_cast<double>(dueTime), static_cast<double>(world ? world->GetTimeIndex() : 0.0f));
@@ -648,11 +661,13 @@ bool cl_CommandServer::AwaitingMigrationAcks() {
   bool waiting = false;
   for (st_ClientInfo const* client : m_Clients) waiting = waiting || (client && !client->m_Acked);
   if (waiting && m_DispatcherTime < m_AckDeadline) return true;
+  // Frames close again without the late ones, but each stays unacknowledged: a survivor that
+  // saw the old host go later than this one (its own link time-out) still tells its last frame,
+  // and gets what it lacks in order before any new frame (SendFrameCommand holds those back).
   for (st_ClientInfo* client : m_Clients) {
     if (!client || client->m_Acked) continue;
     wire::Log().LogWarning("@network CommandServer : client %d did not tell its last frame after the host migration",
                            client->m_PeerID);
-    client->m_Acked = true;
   }
   m_AckDeadline = -1.0f;
   return false;
