@@ -648,6 +648,7 @@ bool cl_CommandServer::InitFromClient(cl_CommandDispatcher& client) {
     latest = std::max(latest, entry->m_spFrame->GetFrameTime());
     m_MinDueTime = std::max(m_MinDueTime, entry->m_DueTime);
   }
+  m_MigrationFrameID = highest;
   auto message = dispatch::NewMessage(EN_DMSG_HOST_MIGRATION);
   *message << highest << latest;
   m_spSession->SendToAll(*message, 1, 1);
@@ -685,8 +686,10 @@ void cl_CommandServer::OnMigrationAck(st_ClientInfo& client, services::cl_NetMes
     return;
   }
   int const own = GetLastFrameID();
-  // Frames the old host sent only to this client: this host has numbered none of them.
-  if (last > own) return StopForGap(client.m_PeerID, own, last);
+  // Frames the old host sent only to this client: this host has numbered none of them (and
+  // numbered others over them since, when the acknowledgement comes late).
+  int const taken = m_MigrationFrameID >= 0 ? m_MigrationFrameID : own;
+  if (last > taken) return StopForGap(client.m_PeerID, taken, last);
   services::i_Peer* peer = client.m_spPeer;
   int next = last + 1;
   for (st_KeptFrame const& kept : m_KeptFrames) {
