@@ -52,6 +52,8 @@ void BM_UpdateEffects_1000x3(benchmark::State& state) {
     std::ofstream(outdoor.folder / file) << DataPack(file.c_str());
   }
   drawcore::i_Scene3D* scene = outdoor.NewScene();
+  // The effects' rows are looked up where the game keeps its database.
+  kernel::cl_Core::GetInstance()->RegisterNode(*services::cl_Database::GetInstance(), "\\Database", true);
   cl_ImpactEffectMgr::SetLocalPlayerDynastyFlagID(2);
 
   playcore::cl_SpacialObjectIndex index(-kExtent, -kExtent, kExtent, kExtent);
@@ -97,16 +99,22 @@ void BM_UpdateEffects_1000x3(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ours());
   state.SetItemsProcessed(state.iterations() * kObjects);
   state.counters["vs_spacial_index_find"] = bench::MedianRatio(ours, anchor, 15);
-  state.counters["effects_shown"] = 0;
+  int entries = 0, shown = 0;
   for (auto const& manager : managers) {
-    for (auto const* effect : manager->GetEffects()) state.counters["effects_shown"] += effect->m_spObject ? 1 : 0;
+    for (auto const* effect : manager->GetEffects()) {
+      ++entries;
+      shown += effect->m_spObject ? 1 : 0;
+    }
   }
+  state.counters["effects"] = entries;
+  state.counters["effects_shown"] = shown;
   benchmark::DoNotOptimize(foundTotal);
 
   for (auto& manager : managers) manager->RemoveEffects();
   managers.clear();
   for (auto& sim : sims) index.Remove(sim);
   cl_ImpactEffectMgr::SetLocalPlayerDynastyFlagID(0);
+  kernel::cl_Core::GetInstance()->UnregisterNode("\\Database");
 }
 BENCHMARK(BM_UpdateEffects_1000x3)->Unit(benchmark::kMicrosecond);
 
