@@ -219,5 +219,30 @@ TEST_F(CharacterDescTest, ASimsTemplateSetsItsLook) {
   EXPECT_LE(desc.m_HairID, static_cast<int>(look->m_Hairs.size())) << "clamped to the model's hairs";
 }
 
+// Sims of one seed look alike in every world: the look is drawn from the world's generator in
+// the same place of creation.
+TEST_F(CharacterDescTest, TwoWorldsOfOneSeedMakeSimsThatLookAlike) {
+  cl_SmartPointer<cl_OrvelWorld> first = NewWorld(321);
+  cl_SmartPointer<cl_OrvelWorld> second = NewWorld(321);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    cl_Sim* a = NewSimIn(*first, i == 3 ? 5 : -1, i % 2);
+    cl_Sim* b = NewSimIn(*second, i == 3 ? 5 : -1, i % 2);
+    ASSERT_TRUE(a->GetCharModel() && b->GetCharModel());
+    cl_CharacterDesc const& x = a->GetCharModel()->GetDesc();
+    cl_CharacterDesc const& y = b->GetCharModel()->GetDesc();
+    EXPECT_NE(x.m_ModelID, -1);
+    EXPECT_EQ(x.m_ModelID, y.m_ModelID);
+    EXPECT_EQ(x.m_Thickness, y.m_Thickness);
+    EXPECT_EQ(x.m_HairID, y.m_HairID);
+    EXPECT_EQ(x.m_HairColor, y.m_HairColor);
+    EXPECT_EQ(x.m_ClothColor, y.m_ClothColor);
+    EXPECT_EQ(x.m_VoiceID, y.m_VoiceID);
+    EXPECT_EQ(Utf8(a->GetFirstName()), Utf8(b->GetFirstName()));
+  }
+  first->Exit();
+  second->Exit();
+}
+
 }  // namespace
 }  // namespace simfixture

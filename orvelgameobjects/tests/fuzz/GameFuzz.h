@@ -24,6 +24,18 @@ inline void StartLibraries() {
   (void)started;
 }
 
+// The bytes of a record that `object.Save` writes into a plain serialise stream, outside the
+// object-graph protocol.
+template <class T>
+std::vector<unsigned char> SavedRecord(T& object) {
+  yarvo::services::cl_MemStream memory;
+  yarvo::kernel::cl_SerializeStream out;
+  out.SetStream(&memory);
+  object.Save(out);
+  out.SetStream(nullptr);
+  return {memory.GetData(), memory.GetData() + memory.GetSize()};
+}
+
 // A class read as another version than it is registered with, while the stream loads.
 struct ReadAs {
   yarvo::st_ObjectCreateStruct& m_Class;

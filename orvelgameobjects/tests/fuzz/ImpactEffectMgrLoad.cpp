@@ -8,25 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "GameFuzz.h"
 #include "kernel/SerializeStream.h"
 #include "kernel/SmartPointer.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
 #include "services/MemStream.h"
 
 using yarvo::orvelgameobjects::cl_ImpactEffectMgr;
-
-namespace {
-
-std::vector<unsigned char> SaveManager(cl_ImpactEffectMgr& manager) {
-  yarvo::services::cl_MemStream memory;
-  yarvo::kernel::cl_SerializeStream out;
-  out.SetStream(&memory);
-  manager.Save(out);
-  out.SetStream(nullptr);
-  return {memory.GetData(), memory.GetData() + memory.GetSize()};
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
@@ -41,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     return 0;
   }
   std::size_t const used = static_cast<std::size_t>(source.Tell());
-  std::vector<unsigned char> const saved = SaveManager(*manager);
+  std::vector<unsigned char> const saved = gamefuzz::SavedRecord(*manager);
   if (saved.size() != used || !std::equal(saved.begin(), saved.end(), data)) std::abort();
   if (manager->IsShown()) std::abort();
   // Each loaded entry's value is changed by its own behaviour, then taken away.

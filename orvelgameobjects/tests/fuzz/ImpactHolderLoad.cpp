@@ -8,24 +8,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "GameFuzz.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "services/MemStream.h"
 
 using yarvo::orvelgameobjects::i_GLImpactHolder;
-
-namespace {
-
-std::vector<unsigned char> SaveHolder(i_GLImpactHolder& holder) {
-  yarvo::services::cl_MemStream memory;
-  yarvo::kernel::cl_SerializeStream out;
-  out.SetStream(&memory);
-  holder.Save(out);
-  out.SetStream(nullptr);
-  return {memory.GetData(), memory.GetData() + memory.GetSize()};
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
@@ -40,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     return 0;
   }
   std::size_t const used = static_cast<std::size_t>(source.Tell());
-  std::vector<unsigned char> const saved = SaveHolder(holder);
+  std::vector<unsigned char> const saved = gamefuzz::SavedRecord(holder);
   if (saved.size() != used || !std::equal(saved.begin(), saved.end(), data)) std::abort();
   // The loaded entries are run through every operation that applies or undoes them.
   std::vector<uint32_t> ids;
