@@ -26,6 +26,7 @@
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/PathTerrainTypeMap.h"
 #include "playcore/PathTerrainTypePreferencePattern.h"
+#include "playcore/Position.h"
 #include "services/PerfLog.h"
 #include "services/SyncLogger.h"
 #include "services/Variant.h"
@@ -292,6 +293,15 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::SetRandomTarget(float radius
   int const area = m_pMovingObject ? m_pMovingObject->GetMoveAreaID() : -1;
   playcore::cl_PathTerrainTypeInfo* info = m_spPathFinder ? m_spPathFinder->GetTerrainTypeInfo(area) : nullptr;
   if (!info || !m_pWorld) return m_eState;
+  if (IsIndoorBehavior()) {
+    // Inside a building the stroll goes to the locator the building hands out for no name,
+    // without draws; a building without one gives no target.
+    if (auto* building = yarvo::DynamicCast<cl_Building>(m_pWorld->GetObjectByID(area))) {
+      playcore::cl_Position* locator = building->GetLocator(nullptr);
+      if (!locator) return m_eState;
+      return SetTarget(area, locator->GetPosition(), -1.0f, -1.0f, nullptr, nullptr, false);
+    }
+  }
   cl_Vector3 const origin = m_pMovingObject->GetPosition();
   int const pattern = PatternID(area, true);
   float const half = radius * 0.5f;
@@ -925,8 +935,10 @@ float cl_MovementCtrl::GetTerrainSlope(cl_Vector3 const& a, cl_Vector3 const& b,
 }
 
 float cl_MovementCtrl::InterpolateRotation(float& remaining, float maxStep) {
+  // The modulo keeps the sign of its argument: a turn of -340 degrees is +20 the short way.
   remaining = services::dm::Fmod(remaining, 360.0f);
   if (remaining > 180.0f) remaining -= 360.0f;
+  if (remaining <= -180.0f) remaining += 360.0f;
   if (remaining > maxStep) {
     remaining -= maxStep;
     return maxStep;
