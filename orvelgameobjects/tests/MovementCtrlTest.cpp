@@ -14,6 +14,12 @@
 #include "orvelgameobjects/Building.h"
 #include "services/SyncLogger.h"
 #include "SyncLogSwitch.h"
+#include "HudDouble.h"
+#include "drawcore/Object3D.h"
+#include "drawcore/Scene3D.h"
+#include "drawcore/VectorProperty.h"
+#include "drawcore/World3D.h"
+#include "playcore/Illustrator.h"
 #include "playcore/PlaycoreBinding.h"
 #include "shellkit/LuaScriptMgr.h"
 
@@ -666,6 +672,123 @@ TEST_F(MovementCtrlTest, AfterLoadingTheFirstUpdateSetsTheTargetAgainAtTheSameSp
   EXPECT_TRUE(mover.ctrl->InitPhysicsData(0.0f));
   Step(mover);
   EXPECT_EQ(mover.ctrl->GetCurrentPathSession(), nullptr);
+}
+
+// ---- path drawing ----
+
+// A moving object whose model stands in a scene, as a shown object's does.
+class cl_ShownMover : public cl_MovingSimObject {
+ public:
+  st_ObjectCreateStruct* GetCreateStruct() const override { return Struct(); }
+  static cl_Root* Make() { return new cl_ShownMover(); }
+  static st_ObjectCreateStruct* Struct() {
+    static st_ObjectCreateStruct cs("cl_ShownMover", &Make, &cl_MovingSimObject::m_cs, 0);
+    return &cs;
+  }
+  drawcore::i_Object3D* GetModel() override { return m_spBody; }
+  cl_SmartPointer<drawcore::i_Object3D> m_spBody;
+};
+
+// The 3D world at "\World3D" (with the marker model), the illustrator and the HUD's selection.
+class PathDrawingTest : public MovementCtrlTest {
+ protected:
+  void SetUp() override {
+    MovementCtrlTest::SetUp();
+    cl_ShownMover::Struct();
+    std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "Spot.model.json",
+                               m_Root / "data" / "Spot.model.json");
+    ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_Terrain.m_spWorld3D, "\\World3D"));
+    m_bWasEnabled = playcore::cl_Illustrator::IsIllustratorEnabled();
+    playcore::cl_Illustrator::EnableIllustrator();
+    m_spIllustrator = new playcore::cl_Illustrator();
+    m_spGame->AttachModule("Illustrator", *m_spIllustrator);
+    m_spHud = huddouble::cl_HudDouble::Attach(*m_spGame);
+    m_spSelection = new kernel::cl_CoreNode("Selection");
+    m_spHud->AddChild(*m_spSelection);
+    m_bWasDrawing = cl_MovementCtrl::s_bPathDrawingEnabled;
+    cl_MovementCtrl::s_bPathDrawingEnabled = true;
+  }
+  void TearDown() override {
+    cl_MovementCtrl::s_bPathDrawingEnabled = m_bWasDrawing;
+    if (!m_bWasEnabled) playcore::cl_Illustrator::DisableIllustrator();
+    m_Movers.clear();
+    m_spSelection = nullptr;
+    m_spHud = nullptr;
+    m_spIllustrator = nullptr;
+    kernel::cl_Core::GetInstance()->UnregisterNode(*m_Terrain.m_spWorld3D);
+    MovementCtrlTest::TearDown();
+  }
+  // A mover whose model stands in the terrain's scene, on its way to a far target.
+  st_Mover& ShownMoverOnItsWay(int y) {
+    st_Mover& mover = m_Movers.emplace_back();
+    cl_SmartPointer<cl_ShownMover> shown =
+        DynamicCast<cl_ShownMover>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_ShownMover")));
+    EXPECT_NE(shown, nullptr);
+    shown->m_spBody = m_Terrain.m_spWorld3D->LoadModel("Spot.nif");
+    EXPECT_NE(shown->m_spBody, nullptr);
+    m_Terrain.m_spScene->AddObject(shown->m_spBody);
+    mover.object = shown.Get();
+    Enter(mover.object, m_spWorld->GetNextObjectID());
+    mover.object->SetMoveArea(m_spWorld->GetObjectByID(kOutdoor), true);
+    mover.position = At(kOutdoor, 10, y);
+    mover.object->SetPosition(mover.position);
+    cl_SmartPointer<cl_PlainMoveBehavior> behavior = new cl_PlainMoveBehavior();
+    mover.behavior = behavior;
+    mover.ctrl = new cl_MovementCtrl();
+    EXPECT_TRUE(mover.ctrl->Init(cl_SmartPointer<i_MovementBehavior>(behavior.Get()), mover.object, nullptr));
+    EXPECT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 190, y), 0, 0, nullptr, nullptr, false),
+              Status::EN_MOVESTATUS_SEARCHING);
+    return mover;
+  }
+
+  cl_SmartPointer<playcore::cl_Illustrator> m_spIllustrator;
+  cl_SmartPointer<huddouble::cl_HudDouble> m_spHud;
+  cl_SmartPointer<kernel::cl_CoreNode> m_spSelection;
+  bool m_bWasDrawing = false;
+  bool m_bWasEnabled = true;
+};
+
+TEST_F(PathDrawingTest, OnlyTheSelectedObjectsPathIsMarkedYellowThenMagenta) {
+  st_Mover& selected = ShownMoverOnItsWay(20);
+  st_Mover& other = ShownMoverOnItsWay(40);
+  m_spSelection->AddLink(*selected.object);
+  for (int i = 0; i < 5; ++i) {
+    m_pFinder->Update();
+    Step(selected);
+    Step(other);
+  }
+  ASSERT_EQ(selected.ctrl->GetState(), Status::EN_MOVESTATUS_MOVING);
+  std::vector<cl_Vector3> points;
+  ASSERT_TRUE(selected.ctrl->GetCurrentPathSession()->GetPointsInWorld(points, kOutdoor, false));
+  ASSERT_GE(points.size(), 2u);
+  // One marker a point of the selected mover's path, none for the other's.
+  ASSERT_EQ(m_spIllustrator->GetMarkerCount(), static_cast<int>(points.size()));
+  int marker = 0;
+  for (int id = 1; marker < m_spIllustrator->GetMarkerCount(); ++id) {
+    drawcore::i_Object3D* object = m_spIllustrator->GetMarker(id);
+    if (!object) continue;
+    cl_Vector3 diffuse;
+    ASSERT_TRUE(drawcore::cl_VectorProperty::GetValueVector(*object, "Diffuse", diffuse));
+    EXPECT_EQ(diffuse, marker == 0 ? cl_Vector3(1.0f, 1.0f, 0.0f) : cl_Vector3(1.0f, 0.0f, 1.0f)) << marker;
+    EXPECT_FLOAT_EQ(object->GetScale(), 500.0f) << marker;
+    cl_Vector3 at;
+    object->GetPosition(at);
+    EXPECT_EQ(at, points[static_cast<size_t>(marker)]) << marker;
+    ++marker;
+  }
+  // Selecting the other one takes the first drawing away and draws the other's path.
+  m_spSelection->RemoveAllLinks();
+  m_spSelection->AddLink(*other.object);
+  Step(selected);
+  EXPECT_EQ(m_spIllustrator->GetMarkerCount(), 0);
+  Step(other);
+  EXPECT_GT(m_spIllustrator->GetMarkerCount(), 0);
+  // Switched off, nothing more is drawn or taken away.
+  cl_MovementCtrl::s_bPathDrawingEnabled = false;
+  m_spSelection->RemoveAllLinks();
+  int const left = m_spIllustrator->GetMarkerCount();
+  Step(other);
+  EXPECT_EQ(m_spIllustrator->GetMarkerCount(), left);
 }
 
 // ---- record ----

@@ -66,6 +66,15 @@ constexpr int kSearchPriorityLodChange = 25000;
 constexpr float kAvoidanceBound = 40000.0f;
 constexpr char const* kDiseasedBuildingScript = "library/diseasedbuilding.lua";
 
+// The pattern's run, sneak or walk speed.
+float SpeedOf(PrefPattern const& pattern, en_SimMoveSpeed speed) {
+  switch (speed) {
+    case EN_SIMMOVESPEED_RUN: return pattern.GetMoveValue(PrefPattern::EN_RUN);
+    case EN_SIMMOVESPEED_SNEAK: return pattern.GetMoveValue(PrefPattern::EN_SNEAK);
+    default: return pattern.GetMoveValue(PrefPattern::EN_WALK);
+  }
+}
+
 // The raw bit patterns of the coordinates, summed as unsigned 32-bit numbers: the same value on
 // every peer whose position holds the same bits.
 int BitSum(cl_Vector3 const& v) {
@@ -468,7 +477,8 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
     m_eState = EN_MOVESTATUS_ERROR_NOTREADY;
     return m_eState;
   }
-  float const speed = GetMoveSpeed(m_spBehavior->GetMoveSpeed(), -1) * m_fSpeedImpactMultiplier;
+  // The pattern just found is the one GetMoveSpeed would look up again for the owner's area.
+  float const speed = SpeedOf(*pattern, m_spBehavior->GetMoveSpeed()) * m_fSpeedImpactMultiplier;
   float const reach = pattern->GetMoveValue(PrefPattern::EN_REACH_PRECISION);
   cl_Vector3 turn(0.0f, pattern->GetMoveValue(PrefPattern::EN_TURN), 0.0f);
   bool lowLod = true;
@@ -874,12 +884,7 @@ void cl_MovementCtrl::InitRenderData() {
 float cl_MovementCtrl::GetMoveSpeed(en_SimMoveSpeed speed, int area) {
   if (!m_spBehavior || !m_spPathFinder) return 300.0f;
   PrefPattern* pattern = FindPattern(area);
-  if (!pattern) return 300.0f;
-  switch (speed) {
-    case EN_SIMMOVESPEED_RUN: return pattern->GetMoveValue(PrefPattern::EN_RUN);
-    case EN_SIMMOVESPEED_SNEAK: return pattern->GetMoveValue(PrefPattern::EN_SNEAK);
-    default: return pattern->GetMoveValue(PrefPattern::EN_WALK);
-  }
+  return pattern ? SpeedOf(*pattern, speed) : 300.0f;
 }
 
 float cl_MovementCtrl::GetReachPrecision(int area) {
