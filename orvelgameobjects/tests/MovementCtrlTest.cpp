@@ -13,6 +13,13 @@
 #include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/Building.h"
 #include "services/SyncLogger.h"
+#include "SyncLogSwitch.h"
+#include "HudDouble.h"
+#include "drawcore/Object3D.h"
+#include "drawcore/Scene3D.h"
+#include "drawcore/VectorProperty.h"
+#include "drawcore/World3D.h"
+#include "playcore/Illustrator.h"
 #include "playcore/PlaycoreBinding.h"
 #include "shellkit/LuaScriptMgr.h"
 
@@ -392,6 +399,70 @@ TEST_F(MovementCtrlTest, FollowerClosesInAndFollowOnceEndsReached) {
   }
 }
 
+TEST_F(MovementCtrlTest, AFarLeaderIsSearchedForAfterItsWaitAndOnlyBeyondItsDrift) {
+  // Beyond 1500, 5000 and 30000 units the follower waits 8, 12 and 20 seconds and searches
+  // again only when the leader left the end target by more than 800, 1600 and 3200.
+  struct {
+    float distance;
+    float wait;
+  } const rows[] = {{2000.0f, 8.0f}, {10000.0f, 12.0f}, {35000.0f, 20.0f}};
+  for (auto const& row : rows) {
+    for (bool leaderLeaves : {true, false}) {
+      st_Mover& leader = AddMover(kOutdoor, 100, 30);
+      st_Mover& follower = AddMover(kOutdoor, 90, 30);
+      // Near: walked to straight, the leader's place is the end target.
+      ASSERT_EQ(follower.ctrl->SetTarget(kOutdoor, leader.position, 0, 0, leader.object, nullptr, false),
+                Status::EN_MOVESTATUS_SEARCHING);
+      ASSERT_EQ(Step(follower), Status::EN_MOVESTATUS_MOVING);
+      // Either the leader goes far (its drift is the distance) or the follower does (no drift).
+      st_Mover& leaving = leaderLeaves ? leader : follower;
+      leaving.position.x += row.distance;
+      leaving.object->SetPosition(leaving.position);
+      follower.ctrl->UpdateFollowTarget(1.0e9f);  // the follow timer starts at 0, no search
+      synclogtest::Start();
+      int stepsToSearch = -1;
+      for (int step = 1; step <= 4 * 25 && stepsToSearch < 0; ++step) {
+        Step(follower, 0.25f);
+        services::cl_SyncLogger* log = services::cl_SyncLogger::GetInstance();
+        for (int id = log->GetFirstHeldID(); id <= log->GetLastID(); ++id) {
+          int type = 0, value = 0, line = 0;
+          char const* file = nullptr;
+          if (log->GetLog(id, type, value, file, line) && type == 1 && line == 2886) stepsToSearch = step;
+        }
+      }
+      synclogtest::Stop();
+      if (leaderLeaves) {
+        // The first update past the wait searches.
+        EXPECT_EQ(stepsToSearch, static_cast<int>(row.wait * 4.0f) + 1) << row.distance;
+      } else {
+        EXPECT_EQ(stepsToSearch, -1) << row.distance;
+      }
+      m_Movers.clear();
+    }
+  }
+}
+
+TEST_F(MovementCtrlTest, InterpolateRotationTurnsTheShortWay) {
+  struct {
+    float remaining;
+    float maxStep;
+    float step;
+    float left;
+  } const cases[] = {
+      {-340.0f, 10.0f, 10.0f, 10.0f},   // the modulo keeps the sign: -340 is +20
+      {340.0f, 10.0f, -10.0f, -10.0f},  // +340 is -20
+      {-180.0f, 10.0f, 10.0f, 170.0f},  // -180 is +180
+      {180.0f, 10.0f, 10.0f, 170.0f},   {-725.0f, 3.0f, -3.0f, -2.0f},
+      {540.0f, 360.0f, 180.0f, 0.0f},   {5.0f, 10.0f, 5.0f, 0.0f},
+      {-5.0f, 10.0f, -5.0f, 0.0f},
+  };
+  for (auto const& c : cases) {
+    float remaining = c.remaining;
+    EXPECT_FLOAT_EQ(cl_MovementCtrl::InterpolateRotation(remaining, c.maxStep), c.step) << c.remaining;
+    EXPECT_FLOAT_EQ(remaining, c.left) << c.remaining;
+  }
+}
+
 // ---- random targets ----
 
 TEST_F(MovementCtrlTest, RandomTargetDrawsThreeTaggedNumbersAndGivesUpAfter41) {
@@ -427,6 +498,18 @@ TEST_F(MovementCtrlTest, RandomTargetDrawsThreeTaggedNumbersAndGivesUpAfter41) {
   float const distance = Horizontalish(free.ctrl->GetEndTarget(), free.position);
   EXPECT_GE(distance, 20.0f - 0.01f);
   EXPECT_LE(distance, 40.0f + 0.01f);
+  // Indoors in a building the stroll asks the building for its locator and draws nothing; a
+  // building without one gives no target. An indoor walker on a plain map draws as outdoors.
+  AddMap(9007, Open(40, 40), "cl_Building");
+  st_Mover& inside = AddMover(9007, 20, 20);
+  inside.behavior->m_bIndoor = true;
+  EXPECT_TRUE(draws([&] { result = inside.ctrl->SetRandomTarget(40.0f); }).empty());
+  EXPECT_EQ(result, Status::EN_MOVESTATUS_ERROR_NOTREADY);
+  EXPECT_EQ(inside.ctrl->GetCurrentPathSession(), nullptr);
+  st_Mover& indoorWalker = AddMover(kOutdoor, 100, 30);
+  indoorWalker.behavior->m_bIndoor = true;
+  EXPECT_EQ(draws([&] { result = indoorWalker.ctrl->SetRandomTarget(40.0f); }), (std::vector<int>{3501, 3502, 3503}));
+  EXPECT_EQ(result, Status::EN_MOVESTATUS_SEARCHING);
   services::cl_SyncLogger::SetGlobalActive(active);
   log->Reset();
 }
@@ -561,6 +644,151 @@ TEST_F(MapPassageTest, DiscardingKeepsTheLastPointAndStopsAtATransition) {
   // Without a session there is nothing to discard.
   mover.ctrl->Stop(false);
   EXPECT_TRUE(mover.ctrl->DiscardWaypoints(here, 10.0f));
+}
+
+TEST_F(MovementCtrlTest, AfterLoadingTheFirstUpdateSetsTheTargetAgainAtTheSameSpeed) {
+  st_Mover& mover = AddMover(kOutdoor, 10, 30);
+  cl_Vector3 const target = At(kOutdoor, 150, 30);
+  ASSERT_EQ(mover.ctrl->SetTarget(kOutdoor, target, 0, 0, nullptr, nullptr, false), Status::EN_MOVESTATUS_SEARCHING);
+  mover.ctrl->SetMoveSpeed(EN_SIMMOVESPEED_RUN);
+  Status status = Status::EN_MOVESTATUS_SEARCHING;
+  for (int i = 0; i < 50 && status != Status::EN_MOVESTATUS_MOVING; ++i) {
+    m_pFinder->Update();
+    status = Step(mover);
+  }
+  ASSERT_EQ(status, Status::EN_MOVESTATUS_MOVING);
+  playcore::cl_PathSession* const before = mover.ctrl->GetCurrentPathSession();
+  // Near the end a runner walks: it runs again here, as a loaded one may.
+  mover.ctrl->SetMoveSpeed(EN_SIMMOVESPEED_RUN);
+  // What a loaded owner does once its physics data are set up again: the session is not saved.
+  EXPECT_TRUE(mover.ctrl->InitPhysicsData(0.0f));
+  EXPECT_EQ(Step(mover), Status::EN_MOVESTATUS_SEARCHING);
+  EXPECT_NE(mover.ctrl->GetCurrentPathSession(), nullptr);
+  EXPECT_NE(mover.ctrl->GetCurrentPathSession(), before);
+  EXPECT_EQ(mover.ctrl->GetEndTarget(), target);
+  EXPECT_EQ(mover.behavior->GetRequestedMoveSpeed(), EN_SIMMOVESPEED_RUN);
+  // A movement that ended is not taken up again.
+  mover.ctrl->Stop(false);
+  EXPECT_TRUE(mover.ctrl->InitPhysicsData(0.0f));
+  Step(mover);
+  EXPECT_EQ(mover.ctrl->GetCurrentPathSession(), nullptr);
+}
+
+// ---- path drawing ----
+
+// A moving object whose model stands in a scene, as a shown object's does.
+class cl_ShownMover : public cl_MovingSimObject {
+ public:
+  st_ObjectCreateStruct* GetCreateStruct() const override { return Struct(); }
+  static cl_Root* Make() { return new cl_ShownMover(); }
+  static st_ObjectCreateStruct* Struct() {
+    static st_ObjectCreateStruct cs("cl_ShownMover", &Make, &cl_MovingSimObject::m_cs, 0);
+    return &cs;
+  }
+  drawcore::i_Object3D* GetModel() override { return m_spBody; }
+  cl_SmartPointer<drawcore::i_Object3D> m_spBody;
+};
+
+// The 3D world at "\World3D" (with the marker model), the illustrator and the HUD's selection.
+class PathDrawingTest : public MovementCtrlTest {
+ protected:
+  void SetUp() override {
+    MovementCtrlTest::SetUp();
+    cl_ShownMover::Struct();
+    std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "Spot.model.json",
+                               m_Root / "data" / "Spot.model.json");
+    ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_Terrain.m_spWorld3D, "\\World3D"));
+    m_bWasEnabled = playcore::cl_Illustrator::IsIllustratorEnabled();
+    playcore::cl_Illustrator::EnableIllustrator();
+    m_spIllustrator = new playcore::cl_Illustrator();
+    m_spGame->AttachModule("Illustrator", *m_spIllustrator);
+    m_spHud = huddouble::cl_HudDouble::Attach(*m_spGame);
+    m_spSelection = new kernel::cl_CoreNode("Selection");
+    m_spHud->AddChild(*m_spSelection);
+    m_bWasDrawing = cl_MovementCtrl::s_bPathDrawingEnabled;
+    cl_MovementCtrl::s_bPathDrawingEnabled = true;
+  }
+  void TearDown() override {
+    cl_MovementCtrl::s_bPathDrawingEnabled = m_bWasDrawing;
+    if (!m_bWasEnabled) playcore::cl_Illustrator::DisableIllustrator();
+    m_Movers.clear();
+    m_spSelection = nullptr;
+    m_spHud = nullptr;
+    m_spIllustrator = nullptr;
+    kernel::cl_Core::GetInstance()->UnregisterNode(*m_Terrain.m_spWorld3D);
+    MovementCtrlTest::TearDown();
+  }
+  // A mover whose model stands in the terrain's scene, on its way to a far target.
+  st_Mover& ShownMoverOnItsWay(int y) {
+    st_Mover& mover = m_Movers.emplace_back();
+    cl_SmartPointer<cl_ShownMover> shown =
+        DynamicCast<cl_ShownMover>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_ShownMover")));
+    EXPECT_NE(shown, nullptr);
+    shown->m_spBody = m_Terrain.m_spWorld3D->LoadModel("Spot.nif");
+    EXPECT_NE(shown->m_spBody, nullptr);
+    m_Terrain.m_spScene->AddObject(shown->m_spBody);
+    mover.object = shown.Get();
+    Enter(mover.object, m_spWorld->GetNextObjectID());
+    mover.object->SetMoveArea(m_spWorld->GetObjectByID(kOutdoor), true);
+    mover.position = At(kOutdoor, 10, y);
+    mover.object->SetPosition(mover.position);
+    cl_SmartPointer<cl_PlainMoveBehavior> behavior = new cl_PlainMoveBehavior();
+    mover.behavior = behavior;
+    mover.ctrl = new cl_MovementCtrl();
+    EXPECT_TRUE(mover.ctrl->Init(cl_SmartPointer<i_MovementBehavior>(behavior.Get()), mover.object, nullptr));
+    EXPECT_EQ(mover.ctrl->SetTarget(kOutdoor, At(kOutdoor, 190, y), 0, 0, nullptr, nullptr, false),
+              Status::EN_MOVESTATUS_SEARCHING);
+    return mover;
+  }
+
+  cl_SmartPointer<playcore::cl_Illustrator> m_spIllustrator;
+  cl_SmartPointer<huddouble::cl_HudDouble> m_spHud;
+  cl_SmartPointer<kernel::cl_CoreNode> m_spSelection;
+  bool m_bWasDrawing = false;
+  bool m_bWasEnabled = true;
+};
+
+TEST_F(PathDrawingTest, OnlyTheSelectedObjectsPathIsMarkedYellowThenMagenta) {
+  st_Mover& selected = ShownMoverOnItsWay(20);
+  st_Mover& other = ShownMoverOnItsWay(40);
+  m_spSelection->AddLink(*selected.object);
+  for (int i = 0; i < 5; ++i) {
+    m_pFinder->Update();
+    Step(selected);
+    Step(other);
+  }
+  ASSERT_EQ(selected.ctrl->GetState(), Status::EN_MOVESTATUS_MOVING);
+  std::vector<cl_Vector3> points;
+  ASSERT_TRUE(selected.ctrl->GetCurrentPathSession()->GetPointsInWorld(points, kOutdoor, false));
+  ASSERT_GE(points.size(), 2u);
+  // One marker a point of the selected mover's path, none for the other's.
+  ASSERT_EQ(m_spIllustrator->GetMarkerCount(), static_cast<int>(points.size()));
+  int marker = 0;
+  for (int id = 1; marker < m_spIllustrator->GetMarkerCount(); ++id) {
+    drawcore::i_Object3D* object = m_spIllustrator->GetMarker(id);
+    if (!object) continue;
+    cl_Vector3 diffuse;
+    ASSERT_TRUE(drawcore::cl_VectorProperty::GetValueVector(*object, "Diffuse", diffuse));
+    EXPECT_EQ(diffuse, marker == 0 ? cl_Vector3(1.0f, 1.0f, 0.0f) : cl_Vector3(1.0f, 0.0f, 1.0f)) << marker;
+    EXPECT_FLOAT_EQ(object->GetScale(), 500.0f) << marker;
+    cl_Vector3 at;
+    object->GetPosition(at);
+    EXPECT_EQ(at, points[static_cast<size_t>(marker)]) << marker;
+    ++marker;
+  }
+  // Selecting the other one takes the first drawing away and draws the other's path.
+  m_spSelection->RemoveAllLinks();
+  m_spSelection->AddLink(*other.object);
+  Step(selected);
+  EXPECT_EQ(m_spIllustrator->GetMarkerCount(), 0);
+  Step(other);
+  EXPECT_GT(m_spIllustrator->GetMarkerCount(), 0);
+  // Switched off, nothing more is drawn or taken away.
+  cl_MovementCtrl::s_bPathDrawingEnabled = false;
+  m_spSelection->RemoveAllLinks();
+  int const left = m_spIllustrator->GetMarkerCount();
+  Step(other);
+  EXPECT_EQ(m_spIllustrator->GetMarkerCount(), left);
 }
 
 // ---- record ----

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "ObjectWorldFixture.h"
+#include "drawcore/Camera3D.h"
+#include "drawcore/Renderer3D.h"
+#include "renderer/Renderer.h"
+#include "renderer/Testing.h"
 #include "RecordStream.h"
 #include "WorldSavegame.h"
 #include "kernel/SerializeStream.h"
@@ -242,6 +246,41 @@ TEST_F(MovingSimObjectTest, AnimationEventsPlayTheirEffects) {
   mover->SetContext("0");
   EXPECT_TRUE(mover->AnimationEventCallback(nullptr, "900", 0, 0, 0.0f));
   EXPECT_EQ(mover->m_Played.back(), "variation Steps/Grass 0.800000");
+}
+
+TEST_F(MovingSimObjectTest, Event900IsCulledFarFromTheCameraOutdoorsOnly) {
+  // The main camera "\\Renderer\\MainCam", looking from the origin.
+  yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
+  yarvo::platform::renderer::InitLib(*core);
+  cl_SmartPointer<yarvo::drawcore::i_Renderer3D> renderer =
+      yarvo::drawcore::i_Renderer3D::CreateRenderer3D(yarvo::platform::renderer::kRendererClassName);
+  ASSERT_TRUE(renderer && renderer->Init(1024, 768, 2, false, "1", 0));
+  ASSERT_TRUE(core->RegisterNode(*renderer, "\\Renderer"));
+  cl_SmartPointer<yarvo::drawcore::i_Camera3D> camera = renderer->CreateCamera();
+  ASSERT_TRUE(camera && core->RegisterNode(*camera, "\\Renderer\\MainCam"));
+  camera->SetPosition({0.0f, 0.0f, 0.0f});
+  auto* room = Make<cl_OrvelObject>();
+  ASSERT_NE(room, nullptr);
+  struct {
+    float distance;
+    bool indoors;
+    bool plays;
+  } const cases[] = {{999.0f, false, true}, {1000.0f, false, true}, {1001.0f, false, false},
+                     {5000.0f, true, true},  {0.0f, true, true}};
+  for (auto const& c : cases) {
+    cl_MoverProbe* mover = Mover({0.0f, 0.0f, c.distance});
+    ASSERT_NE(mover, nullptr);
+    if (c.indoors) mover->SetMoveArea(room, true);
+    EXPECT_EQ(mover->AnimationEventCallback(nullptr, "900", 0, 0, 0.0f), c.plays) << c.distance;
+    EXPECT_EQ(mover->m_Played.size(), c.plays ? 1u : 0u) << c.distance;
+    // Any other event is never culled.
+    EXPECT_TRUE(mover->AnimationEventCallback(nullptr, "101", 0, 0, 0.0f)) << c.distance;
+  }
+  core->UnregisterNode(*camera);
+  core->UnregisterNode(*renderer);
+  camera = nullptr;
+  renderer = nullptr;
+  yarvo::drawcore::i_Renderer3D::DestroyRenderer3D();
 }
 
 TEST_F(MovingSimObjectTest, Locators) {

@@ -207,7 +207,8 @@ TEST_F(OrvelObjectTest, Animations) {
   EXPECT_EQ(object->GetCurrentRunningAnim(length), -1);
   object->m_spAnimation->m_Plays = false;
   EXPECT_EQ(object->PlayAnimation(0, 0, 1.0f), 0.0f);
-  EXPECT_FALSE(object->StopAnimation(0));
+  // Stopping goes through the animated object's own stop, not a play of "no animation".
+  EXPECT_TRUE(object->StopAnimation(0));
   cl_SmartPointer<cl_OrvelObject> plain = new cl_OrvelObject();
   EXPECT_EQ(plain->PlayAnimation("walk", 0, 1.0f), 0.0f);
 }

@@ -26,6 +26,7 @@
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/PathTerrainTypeMap.h"
 #include "playcore/PathTerrainTypePreferencePattern.h"
+#include "playcore/Position.h"
 #include "services/PerfLog.h"
 #include "services/SyncLogger.h"
 #include "services/Variant.h"
@@ -64,6 +65,15 @@ constexpr int kSearchPriorityOutdoor = 750;
 constexpr int kSearchPriorityLodChange = 25000;
 constexpr float kAvoidanceBound = 40000.0f;
 constexpr char const* kDiseasedBuildingScript = "library/diseasedbuilding.lua";
+
+// The pattern's run, sneak or walk speed.
+float SpeedOf(PrefPattern const& pattern, en_SimMoveSpeed speed) {
+  switch (speed) {
+    case EN_SIMMOVESPEED_RUN: return pattern.GetMoveValue(PrefPattern::EN_RUN);
+    case EN_SIMMOVESPEED_SNEAK: return pattern.GetMoveValue(PrefPattern::EN_SNEAK);
+    default: return pattern.GetMoveValue(PrefPattern::EN_WALK);
+  }
+}
 
 // The raw bit patterns of the coordinates, summed as unsigned 32-bit numbers: the same value on
 // every peer whose position holds the same bits.
@@ -292,6 +302,15 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::SetRandomTarget(float radius
   int const area = m_pMovingObject ? m_pMovingObject->GetMoveAreaID() : -1;
   playcore::cl_PathTerrainTypeInfo* info = m_spPathFinder ? m_spPathFinder->GetTerrainTypeInfo(area) : nullptr;
   if (!info || !m_pWorld) return m_eState;
+  if (IsIndoorBehavior()) {
+    // Inside a building the stroll goes to the locator the building hands out for no name,
+    // without draws; a building without one gives no target.
+    if (auto* building = yarvo::DynamicCast<cl_Building>(m_pWorld->GetObjectByID(area))) {
+      playcore::cl_Position* locator = building->GetLocator(nullptr);
+      if (!locator) return m_eState;
+      return SetTarget(area, locator->GetPosition(), -1.0f, -1.0f, nullptr, nullptr, false);
+    }
+  }
   cl_Vector3 const origin = m_pMovingObject->GetPosition();
   int const pattern = PatternID(area, true);
   float const half = radius * 0.5f;
@@ -458,7 +477,8 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
     m_eState = EN_MOVESTATUS_ERROR_NOTREADY;
     return m_eState;
   }
-  float const speed = GetMoveSpeed(m_spBehavior->GetMoveSpeed(), -1) * m_fSpeedImpactMultiplier;
+  // The pattern just found is the one GetMoveSpeed would look up again for the owner's area.
+  float const speed = SpeedOf(*pattern, m_spBehavior->GetMoveSpeed()) * m_fSpeedImpactMultiplier;
   float const reach = pattern->GetMoveValue(PrefPattern::EN_REACH_PRECISION);
   cl_Vector3 turn(0.0f, pattern->GetMoveValue(PrefPattern::EN_TURN), 0.0f);
   bool lowLod = true;
@@ -864,12 +884,7 @@ void cl_MovementCtrl::InitRenderData() {
 float cl_MovementCtrl::GetMoveSpeed(en_SimMoveSpeed speed, int area) {
   if (!m_spBehavior || !m_spPathFinder) return 300.0f;
   PrefPattern* pattern = FindPattern(area);
-  if (!pattern) return 300.0f;
-  switch (speed) {
-    case EN_SIMMOVESPEED_RUN: return pattern->GetMoveValue(PrefPattern::EN_RUN);
-    case EN_SIMMOVESPEED_SNEAK: return pattern->GetMoveValue(PrefPattern::EN_SNEAK);
-    default: return pattern->GetMoveValue(PrefPattern::EN_WALK);
-  }
+  return pattern ? SpeedOf(*pattern, speed) : 300.0f;
 }
 
 float cl_MovementCtrl::GetReachPrecision(int area) {
@@ -925,8 +940,10 @@ float cl_MovementCtrl::GetTerrainSlope(cl_Vector3 const& a, cl_Vector3 const& b,
 }
 
 float cl_MovementCtrl::InterpolateRotation(float& remaining, float maxStep) {
+  // The modulo keeps the sign of its argument: a turn of -340 degrees is +20 the short way.
   remaining = services::dm::Fmod(remaining, 360.0f);
   if (remaining > 180.0f) remaining -= 360.0f;
+  if (remaining <= -180.0f) remaining += 360.0f;
   if (remaining > maxStep) {
     remaining -= maxStep;
     return maxStep;

@@ -279,6 +279,8 @@ bool cl_SimMoveBehavior::Init(cl_MovementCtrl* controller) {
   m_bIndoor = false;
   m_bReady = true;
   m_iOutdoorMapID = -1;
+  // The animation ids steer the movement (loops, transitions): taken on every peer at once.
+  InitRenderData();
   return true;
 }
 

@@ -111,7 +111,12 @@ void cl_MovingSimObject::InternalRemove() { cl_OrvelObject::InternalRemove(); }
 
 bool cl_MovingSimObject::InitPhysicsData(float time) {
   RegisterAnimationEvents();
-  if (m_spMoveCtrl) m_spMoveCtrl->InitPhysicsData(time);
+  if (m_spMoveCtrl) {
+    m_spMoveCtrl->InitPhysicsData(time);
+    // The behaviour's animation ids choose loops and transitions that steer the movement: every
+    // peer takes them, shown or not (a loaded behaviour has none yet).
+    m_spMoveCtrl->InitRenderData();
+  }
   return cl_OrvelObject::InitPhysicsData(time);
 }
 

@@ -16,6 +16,8 @@
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/Market.h"
+#include "orvelgameobjects/MovementCtrl.h"
+#include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
 #include "orvelgameobjects/Settlement.h"
@@ -431,9 +433,20 @@ float cl_OrvelObject::GetAnimationLength(char const* name, int /*layer*/) {
   return index < 0 ? 0.0f : std::fabs(animated->GetAnimationLength(index));
 }
 
-bool cl_OrvelObject::StopAnimation(int layer) {
+bool cl_OrvelObject::StopAnimation(int /*layer*/) {
   drawcore::i_AnimatedObject3D* animated = GetAnimatedObject3D();
-  if (!animated || !animated->PlayAnimation(-1, layer, 1, 0.25f)) return false;
+  if (!animated) return false;
+  // A moving object walks on once its one-shot animation is stopped.
+  if (auto* moving = yarvo::DynamicCast<cl_MovingSimObject>(this)) {
+    if (cl_MovementCtrl* control = moving->GetMoveCtrl()) {
+      if (i_MovementBehavior* behavior = control->GetMovementBehavior()) behavior->SetCustomAnimationLoop(-1);
+      if (control->IsPaused()) control->Continue();
+    }
+  }
+  // The animated object stops what plays through its own stop: playing "no animation" is
+  // refused as an unknown one.
+  int const playing = animated->GetCurrentAnimation();
+  if (playing >= 0) animated->StopAnimation(playing, 0.25f);
   m_iCurrentAnim = -1;
   m_fCurrentAnimTime = 0.0f;
   return true;

@@ -8,7 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "drawcore/AnimatedObject3D.h"
+#include "drawcore/Object3D.h"
 #include "kernel/Serializeable.h"
+#include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 #include "services/Maths.h"
 
@@ -151,6 +154,13 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
   void SetOverrideVisibility(bool visible) { m_OverrideVisibility = visible; }
   bool GetOverrideVisibility() const { return m_OverrideVisibility; }
 
+  // ---- animation (movement) ----
+  // The model's 3D object, made on first request by the world's model world from the sims'
+  // model description (not saved: made again after loading); null where none can be made.
+  drawcore::i_Object3D* GetObject3D();
+  // The 3D object's animated interface; null without one.
+  drawcore::i_AnimatedObject3D* GetAnimatedObject3D();
+
   // The serialisable's record; the world (link), position, rotation, a reserved 0, the
   // description, the sim, in-terrain and the visibility override. A load leaves it hidden.
   bool CollectObjects(kernel::cl_SerializeStream& stream) override;
@@ -168,6 +178,10 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
   int32_t m_SimID = -1;
   bool m_InTerrain = false;
   bool m_OverrideVisibility = true;
+  // ---- animation (movement) ----
+  cl_SmartPointer<drawcore::i_Object3D> m_spObject3D;
+  cl_SmartPointer<drawcore::i_AnimatedObject3D> m_spAnimated;
+  bool m_bObjectTried = false;
 };
 
 }  // namespace yarvo::orvelgameobjects

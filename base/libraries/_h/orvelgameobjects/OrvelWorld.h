@@ -174,6 +174,12 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   virtual drawcore::i_Terrain3D* GetTerrain3D();
   static drawcore::i_Scene3D* GetScene3D(playcore::cl_SimObject* object);
   static drawcore::i_World3D* GetWorld3D(playcore::cl_SimObject* object);
+
+  // ---- models every peer makes (movement) ----
+  // Animation lengths and events steer movement, so the models that carry them are made on
+  // every peer, shown or not: by the shown 3D world, else by a model world of the renderer
+  // kept for this world alone. Null where neither exists.
+  drawcore::i_World3D* GetModelWorld3D();
   kernel::cl_CoreNode* GetResourceNode();
   playcore::cl_SimObject* GetAI() const { return m_spAI; }
   // The computer player's labour planner, its child "AILabor"; null without either.
@@ -268,6 +274,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   cl_SmartPointer<playcore::cl_SimObject> m_spTerrain;
   cl_SmartPointer<drawcore::i_World3D> m_spWorld3D;
   cl_SmartPointer<drawcore::i_Scene3D> m_spScene3D;
+  cl_SmartPointer<drawcore::i_World3D> m_spModelWorld3D;  // models of a peer that shows nothing
+  bool m_bModelWorldMissing = false;                       // reported once
   cl_SmartPointer<drawcore::i_Camera3D> m_spMainCamera;
   t_OrvelObjectMap m_OrvelObjects;
   cl_SmartPointer<kernel::cl_CoreNode> m_spDecoratorManager;

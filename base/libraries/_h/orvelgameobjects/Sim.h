@@ -123,6 +123,11 @@ class cl_Sim : public cl_MovingSimObject {
   cl_CharacterModel* GetCharacterModel() const { return m_CharModel; }
   void SetCharacterModel(cl_CharacterModel* model) { m_CharModel = model; }
 
+  // ---- movement (animations) ----
+  // The character model's animated object, the model made first when needed: on every peer,
+  // since animation lengths steer the sim's movement.
+  drawcore::i_AnimatedObject3D* GetAnimatedObject3D() override;
+
   // ---- creation, names and starting values ----
   // Makes a sim through the world, puts it at the place (a building becomes its home) and names
   // it; null when the world makes none.
