@@ -466,6 +466,11 @@ void cl_CharacterSystem::SetXPPoints(float points) {
 
 float cl_CharacterSystem::IncrementXPPoints(float points) {
   SetXPPoints(m_XPPoints + points);
+  // Characters that nobody plays spend their points at once.
+  if (World()) {
+    cl_Dynasty* dynasty = m_pSim->GetDynasty();
+    if (!dynasty || dynasty->IsComputer()) AIUseXP();
+  }
   return m_XPPoints;
 }
 
