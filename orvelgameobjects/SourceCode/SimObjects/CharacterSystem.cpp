@@ -1290,6 +1290,9 @@ bool cl_CharacterSystem::LinkObjects(kernel::cl_SerializeStream& stream) {
 
 bool cl_CharacterSystem::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::PostLoadObjects(stream)) return false;
+  // The sim is not counted: a record naming a sim that does not hold this character would leave
+  // a pointer that outlives it.
+  if (m_pSim && m_pSim->GetCharacterSystem() != this) m_pSim = nullptr;
   CreateMembers();
   return true;
 }
