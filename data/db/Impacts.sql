@@ -55,3 +55,15 @@ INSERT INTO Impacts VALUES (1181, 'Fracture', 1, 2, 0.0, 0);
 INSERT INTO Impacts VALUES (1182, 'SenilDecay', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (1183, 'Executed', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (1184, 'UnconsciousKill', 1, 1, 0.0, 0);
+-- A character's skill modifiers: an impact named after a skill adds its value (cut to whole
+-- points) to that skill.
+INSERT INTO Impacts VALUES (580, 'constitution', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (581, 'dexterity', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (582, 'charisma', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (583, 'fighting', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (584, 'craftsmanship', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (585, 'shadow_arts', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (586, 'rhetoric', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (587, 'empathy', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (588, 'bargaining', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (589, 'secret_knowledge', 1, 1, 0.0, 0);

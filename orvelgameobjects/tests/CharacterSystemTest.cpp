@@ -82,7 +82,11 @@ TEST_F(CharacterSystemTest, LevelsFollowExperienceUpToTheCap) {
   npc->GetCharacterSystem()->IncrementXP(5000.0f);
   EXPECT_EQ(npc->GetCharacterSystem()->GetLevel(), 10);
 
+  // A player's member: the computer spends the points of everybody else at once.
+  cl_Dynasty* player = cl_Dynasty::Create(m_spWorld, 0, true, false);
+  ASSERT_NE(player, nullptr);
   cl_Sim* member = NewSim();
+  ASSERT_TRUE(player->AddMember(*member));
   cl_CharacterSystem* dynastic = member->GetCharacterSystem();
   dynastic->SetIsDynastySim(true);
   dynastic->IncrementXP(150.0f);
