@@ -138,6 +138,27 @@ TEST_F(Plots, FrontWidthGivesTheBlocksABuildingTakes) {
   }
 }
 
+TEST_F(Plots, HidingTheEdgeLocatorsTakesTheBuildingsWallEdgeMarkersAway) {
+  cl_PlotProbe* area = Square();
+  cl_Building* building = NewBuilding(2, {300, 0, 100});
+  ASSERT_TRUE(area->AttachBuilding(building, {}));
+  building->SetupPathData();
+  building->ShowWalledges();
+  cl_SmartPointer<playcore::cl_SimObject> marker = building->GetWalledge(1);
+  ASSERT_NE(marker, nullptr);
+  ASSERT_NE(building->GetWalledge(4), nullptr);
+  // Not marked as shown: nothing is hidden.
+  area->HideAllBuildingEdgeLocators();
+  EXPECT_EQ(building->GetWalledge(1), marker.Get());
+  area->MarkEdgeLocatorsShown();
+  area->HideAllBuildingEdgeLocators();
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(building->GetWalledge(k), nullptr) << k;
+  // The flag is cleared: markers shown again stay.
+  building->ShowWalledges();
+  area->HideAllBuildingEdgeLocators();
+  EXPECT_NE(building->GetWalledge(1), nullptr);
+}
+
 TEST_F(Plots, PlacementRefusesWhatCannotStandOnPlots) {
   cl_PlotProbe* area = Square();
   cl_Vector3 position(500, 7, 500), rotation(1, 2, 3);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "AreaFixture.h"
+#include "PuncherDouble.h"
 #include "RecordStream.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/AreaCityWalls.h"
@@ -283,15 +284,34 @@ TEST_F(CityWalls, ShowingClosingAndShowingTheWall) {
 }
 
 TEST_F(CityWalls, ExportHandsTheWallToTheDecoratorAndKeepsItForGood) {
+  using puncherdouble::cl_TerrainCollisionPuncher;
   cl_WallProbe* wall = Wall({{0, 0, 0}, {1000, 0, 0}, {1000, 0, 1000}});
+  cl_TerrainCollisionPuncher::Calls().clear();
   wall->PrepareForExport(m_spWorld, nullptr);
   EXPECT_FALSE(wall->IsExported());
   EXPECT_EQ(wall->GetEdges().size(), 3u);
+  EXPECT_TRUE(cl_TerrainCollisionPuncher::Calls().empty());
 
   cl_SmartPointer<cl_DecoratorDouble> decorator = new cl_DecoratorDouble();
   size_t const objects = wall->GetWalls().size();
   wall->PrepareForExport(m_spWorld, decorator);
   EXPECT_TRUE(wall->IsExported());
+  // Each piece is cut into the path grid as wall ground, turned a half turn past its run.
+  std::vector<puncherdouble::st_Punch> const& punches = cl_TerrainCollisionPuncher::Calls();
+  ASSERT_EQ(punches.size(), objects);
+  for (size_t i = 0; i < objects; ++i) {
+    cl_SimDecorator const& piece = *wall->GetWalls()[i];
+    EXPECT_EQ(punches[i].m_Params, (st_PunchParams{-1, -1, 12, 11, 128, 4, true})) << i;
+    EXPECT_EQ(punches[i].m_Flag, 0) << i;
+    EXPECT_FALSE(punches[i].m_bCircle) << i;
+    EXPECT_EQ(punches[i].m_Position, piece.GetPosition()) << i;
+    EXPECT_EQ(punches[i].m_Model, std::string(piece.GetFilename().GetBuffer())) << i;
+  }
+  // The punch turns a piece by 450 degrees less the heading of its run: pieces along the first
+  // side (+x) come to 270, those along the second (+z) and the posts to 360.
+  std::vector<float> turned;
+  for (puncherdouble::st_Punch const& punch : punches) turned.push_back(punch.m_Rotation.y);
+  EXPECT_EQ(turned, (std::vector<float>{360, 360, 270, 270, 360, 360, 360}));
   ASSERT_EQ(decorator->m_Elements.size(), objects);
   EXPECT_EQ(decorator->m_Elements[0].m_Model, wall->GetWalls()[0]->GetValueInt("Model"));
   EXPECT_EQ(decorator->m_Elements[0].m_Position, wall->GetWalls()[0]->GetPosition());

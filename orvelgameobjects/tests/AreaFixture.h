@@ -78,6 +78,8 @@ class cl_PlotProbe : public cl_AreaBuildings {
   void AddWall(cl_SimDecorator* wall) { m_Walls.push_back(wall); }
   void AddWallEdge(cl_SimDecorator* edge) { m_WallEdges.push_back(edge); }
   void SetClosed(bool closed) { m_bClosed = closed; }
+  // What nothing in the game sets: the buildings' wall edges count as shown.
+  void MarkEdgeLocatorsShown() { m_bEdgeLocatorsShown = true; }
 };
 
 class cl_WallProbe : public cl_AreaCityWalls {

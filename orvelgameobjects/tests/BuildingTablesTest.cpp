@@ -12,7 +12,11 @@
 
 #include "LocatorFile.h"
 #include "OrvelWorldFixture.h"
+#include "World3DFixture.h"
 #include "WorldSavegame.h"
+#include "drawcore/Material3D.h"
+#include "drawcore/Object3D.h"
+#include "playcore/LocatorCarrier.h"
 #include "playcore/SimulationController.h"
 #include "services/MemStream.h"
 #include "playcore/DualMap.h"
@@ -507,6 +511,49 @@ TEST_F(SampleBuildingsTest, EveryModelHasItsLocators) {
   std::vector<int> artisans;
   m_spWorld->FindBuildingProtos(en_CharacterClassType(2), 1, -1, en_Religion(-1), artisans);
   EXPECT_EQ(artisans, (std::vector<int>{13, 15, 16, 17}));
+}
+
+// The pack's extra locators: the bakery's flags 1 and 3 (so one flag), its lights and smoke, the
+// smithy's light and smoke, a well without an entrance; and the models the buildings load by name
+// (flag with its cloth and colour material, smoke, empty field) beside every prototype's model.
+TEST_F(SampleBuildingsTest, ModelsAndExtraLocatorsForTheVisuals) {
+  auto locators = [](char const* model) {
+    auto carrier = std::make_unique<playcore::cl_LocatorCarrier>();
+    EXPECT_TRUE(carrier->InitByCMF((std::string("Objects/buildings/") + model + ".cmf").c_str(), 4.0f)) << model;
+    return carrier;
+  };
+  auto bakery = locators("Bakery");
+  for (char const* name : {"Flag1", "Flag3", "Light1", "Light2", "Light3", "Smoke1", "Entry1"})
+    EXPECT_NE(bakery->GetLocator(name), nullptr) << name;
+  EXPECT_EQ(bakery->GetLocator("Flag2"), nullptr);
+  auto smithy = locators("Smithy");
+  EXPECT_NE(smithy->GetLocator("Smoke1"), nullptr);
+  EXPECT_NE(smithy->GetLocator("Light1"), nullptr);
+  auto well = locators("Well");
+  EXPECT_EQ(well->GetLocator("Entry1"), nullptr);
+
+  // The model descriptions are sources of the data folder.
+  std::vector<std::string> files = {"buildings/flag.nif", "particles/Schornsteinrauch.nif",
+                                    "buildings/resources/field_all_empty.nif"};
+  cl_OrvelWorld::FillProductInfo();
+  for (int id = 1; id <= cl_OrvelWorld::GetBuildingMaxProto(); ++id) {
+    t_BuildingInfo const* info = cl_OrvelWorld::GetBuildingInfo(id);
+    if (info && info->model != 0) files.push_back(std::string(info->modelPath.GetBuffer()) + ".nif");
+  }
+  services::cl_FileSystem::DestroyInstance();
+  ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, (m_Root / "user").c_str(),
+                                                          ORVELII_SOURCE_DATA_DIR));
+  world3dtest::cl_World3D world3D;
+  ASSERT_NE(world3D.World(), nullptr);
+  for (std::string const& file : files) {
+    cl_SmartPointer<drawcore::i_Object3D> model = world3D.World()->LoadModel(file.c_str());
+    EXPECT_NE(model, nullptr) << file;
+  }
+  cl_SmartPointer<drawcore::i_Object3D> flag = world3D.World()->LoadModel("buildings/flag.nif");
+  ASSERT_NE(flag, nullptr);
+  drawcore::i_Object3D* cloth = flag->FindChild("stoff");
+  ASSERT_NE(cloth, nullptr);
+  EXPECT_NE(cloth->GetMaterial("flagge1"), nullptr);
 }
 
 TEST_F(SampleBuildingsTest, MapTypeZeroAndTestBuildingsHaveTheirModels) {

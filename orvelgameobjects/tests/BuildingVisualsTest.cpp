@@ -13,6 +13,8 @@
 #include "drawcore/Scene3D.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "renderer/Testing.h"
+#include "services/Log.h"
 
 namespace buildingtest {
 namespace {
@@ -35,6 +37,10 @@ INSERT INTO Buildings VALUES (1, 'House', 1, 2, 1, 11, 2000, 300, 1, 1);
 INSERT INTO Buildings VALUES (3, 'Bakery', 2, 6, 1, 12, 1000, 400, 1, 1);
 INSERT INTO Buildings VALUES (9, 'Harbour', 3, 13, 1, 11, 3000, 500, 4, 1);
 INSERT INTO Buildings VALUES (636, 'EmptyField', 6, 33, 1, 12, 300, 100, 2, 1);
+INSERT INTO Buildings VALUES (7, 'FlagShop', 2, 6, 1, 12, 1000, 400, 1, 1);
+INSERT INTO Buildings VALUES (8, 'OtherFlagShop', 2, 6, 1, 12, 1000, 400, 1, 1);
+INSERT INTO Buildings VALUES (30, 'Tower', 3, 30, 1, 11, 800, 100, 2, 1);
+INSERT INTO Buildings VALUES (31, 'Lookout', 3, 29, 1, 11, 800, 100, 2, 1);
 CREATE TABLE DynastyColors (id INTEGER PRIMARY KEY, r INTEGER, g INTEGER, b INTEGER);
 INSERT INTO DynastyColors VALUES (0, 255, 0, 0);
 )";
@@ -156,7 +162,89 @@ TEST_F(BuildingVisualsTest, FlagsStandAtTheNumberedLocatorsUpToTheFirstGap) {
   EXPECT_FALSE(bakery->SetFlagColor({0.0f, 1.0f, 0.0f, 1.0f}, 2));
   EXPECT_TRUE(bakery->RemoveFlags());
   EXPECT_EQ(bakery->GetFlagObject(1), nullptr);
+}
 
+TEST_F(BuildingVisualsTest, AFlagWearsItsDynastysColour) {
+  namespace standin = yarvo::platform::renderer::testing;
+  cl_Dynasty* owner = cl_Dynasty::Create(m_spWorld, 0, false, false);
+  ASSERT_NE(owner, nullptr);
+  std::array<float, 4> const colour = owner->GetColor();
+  cl_Building* bakery = Shown(3, owner);
+  ASSERT_NE(bakery, nullptr);
+  standin::ClearCalls();
+  bakery->SetupRenderData(0.0f, 0.0f);
+  ASSERT_NE(bakery->GetFlagObject(1), nullptr);
+  std::vector<standin::st_Call> coloured;
+  for (standin::st_Call const& call : standin::Calls())
+    if (call.m_Kind == standin::EN_CALL_SET_DIFFUSE_COLOUR) coloured.push_back(call);
+  ASSERT_EQ(coloured.size(), 1u);
+  EXPECT_EQ(coloured[0].m_Name, "flagge1");
+  ASSERT_EQ(coloured[0].m_Args.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(static_cast<float>(coloured[0].m_Args[i]), colour[i]) << i;
+}
+
+TEST_F(BuildingVisualsTest, AFlagThatFailsToLoadIsLoggedOncePerPrototype) {
+  std::filesystem::remove(m_Root / "data" / "buildings" / "flag.model.json");
+  cl_Dynasty* owner = cl_Dynasty::Create(m_spWorld, 0, false, false);
+  services::cl_LogCapture log;
+  auto failures = [&log] {
+    int count = 0;
+    for (services::st_LogRecord const& record : log.GetRecords())
+      if (record.m_Text.find("Could not create flag object") != std::string::npos) ++count;
+    return count;
+  };
+  // Two buildings of one prototype, each raising its flags twice; then one of another.
+  for (int proto : {7, 7}) {
+    cl_Building* shop = Shown(proto, owner);
+    ASSERT_NE(shop, nullptr);
+    shop->SetupRenderData(0.0f, 0.0f);
+    EXPECT_EQ(shop->GetFlagObject(1), nullptr);
+    shop->CleanUpRenderData();
+    shop->SetupRenderData(0.0f, 0.0f);
+  }
+  EXPECT_EQ(failures(), 1);
+  cl_Building* other = Shown(8, owner);
+  ASSERT_NE(other, nullptr);
+  other->SetupRenderData(0.0f, 0.0f);
+  EXPECT_EQ(failures(), 2);
+}
+
+TEST_F(BuildingVisualsTest, TheMinimapShowsTypesBelow30) {
+  struct st_Case {
+    int proto;
+    bool shown;
+  };
+  st_Case const cases[] = {{1, true}, {3, true}, {31, true}, {30, false}, {636, false}};
+  for (st_Case const& c : cases) {
+    cl_Building* building = cl_Building::Create({1, 0, 1}, {0, 0, 0}, m_spWorld, nullptr, c.proto);
+    ASSERT_NE(building, nullptr) << c.proto;
+    EXPECT_EQ(building->ShowInMinimap(), c.shown) << c.proto;
+  }
+  // Without a prototype it shows.
+  cl_SmartPointer<cl_Building> bare = new cl_Building();
+  EXPECT_TRUE(bare->ShowInMinimap());
+}
+
+TEST(BuildingStreets, AStreetIsPaintedByClassAndType) {
+  struct st_Case {
+    int cls;
+    int type;
+    bool street;
+  };
+  st_Case const cases[] = {
+      // Living rooms always.
+      {1, 0, true}, {1, 2, true}, {1, 31, true},
+      // Workshops but for types 0, 3, 12, 15, 18 and 22.
+      {2, 0, false}, {2, 3, false}, {2, 12, false}, {2, 15, false}, {2, 18, false}, {2, 22, false},
+      {2, 6, true}, {2, 4, true}, {2, 24, true},
+      // Public buildings but for types 24, 28, 29, 31 and 32.
+      {3, 24, false}, {3, 28, false}, {3, 29, false}, {3, 31, false}, {3, 32, false},
+      {3, 23, true}, {3, 19, true}, {3, 3, true},
+      // Every other class never.
+      {0, 2, false}, {4, 2, false}, {5, 14, false}, {6, 33, false}, {7, 2, false}, {9, 2, false}, {-1, 2, false},
+  };
+  for (st_Case const& c : cases)
+    EXPECT_EQ(cl_Building::DoBuildStreet(c.cls, c.type), c.street) << c.cls << "/" << c.type;
 }
 
 TEST_F(BuildingVisualsTest, NightLightsFollowTheirProbability) {

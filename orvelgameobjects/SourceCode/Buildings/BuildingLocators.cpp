@@ -10,6 +10,8 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/MovePatternIDs.h"
+#include "orvelgameobjects/MovementCtrl.h"
+#include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/TerrainPuncher.h"
 #include "playcore/PathFinder.h"
@@ -286,14 +288,30 @@ bool cl_Building::SetupBasementMaterial() {
   return result;
 }
 
-services::cl_Vector3 cl_Building::GetMoveToVector(cl_MovingSimObject* mover, float /*radius*/, float /*angle*/) {
+services::cl_Vector3 cl_Building::GetMoveToVector(cl_MovingSimObject* mover, float radius, float angle) {
+  // Ships are no moving objects yet, so every mover heads for the entrance.
   playcore::cl_Position* entry = GetLocator("Entry1");
-  cl_Vector3 target = entry ? entry->GetPosition() : GetPosition();
+  cl_Vector3 target = Flat(entry ? entry->GetPosition() : GetPosition());
+  cl_Vector3 const direction = entry ? target - Flat(GetPosition()) : cl_Vector3(1.0f, 0.0f, 0.0f);
   drawcore::i_Terrain3D* ground = m_pWorld ? m_pWorld->GetTerrain3D() : nullptr;
   if (ground) target.y = ground->GetHeightAt(target.x, target.z);
-  // The search round the target needs the mover's move control and behaviour, which movers do
-  // not have yet: the mover goes to the target itself.
-  (void)mover;
+  cl_MovementCtrl* control = mover && m_pWorld ? mover->GetMoveCtrl() : nullptr;
+  i_MovementBehavior* behaviour = control ? control->GetMovementBehavior() : nullptr;
+  auto* finder = m_pWorld ? yarvo::DynamicCast<playcore::cl_PathFinder>(m_pWorld->GetPathFinder()) : nullptr;
+  if (!behaviour || !finder) return target;
+  int const terrainID = m_pWorld->GetTerrainID();
+  playcore::cl_PathTerrainTypePreferencePattern* pattern =
+      finder->GetPrefPattern(behaviour->GetActualPathPrefID(terrainID, false));
+  playcore::cl_PathTerrainTypeInfo* info = finder->GetTerrainTypeInfo(terrainID);
+  playcore::cl_PathTerrainTypeMap* map = info ? info->GetMap() : nullptr;
+  if (!pattern || !map) return target;
+  auto passable = [pattern, map](cl_Vector3 const& candidate) {
+    services::tc_Vector2<int> cell;
+    return map->Convert3DTo2D(candidate, cell) && pattern->IsPassable(map->GetTerrainType(cell.x, cell.y), false);
+  };
+  target = arrival::MoverSpot(target, direction, radius, angle, mover->GetParkingDistance(),
+                              mover->GetLoadingDistance(), mover->GetFixedRandomValue(), passable);
+  if (ground) target.y = ground->GetHeightAt(target.x, target.z);
   return target;
 }
 

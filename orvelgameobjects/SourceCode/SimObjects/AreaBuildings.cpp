@@ -84,7 +84,11 @@ std::vector<cl_Building*> cl_AreaBuildings::GetBuildings() const {
 }
 
 void cl_AreaBuildings::HideAllBuildingEdgeLocators() {
-  // The buildings show no wall-edge locators in this build; the flag is only cleared.
+  if (m_bEdgeLocatorsShown) {
+    for (st_AreaBuilding const& entry : m_Buildings) {
+      if (cl_Building* building = entry.building.Get()) building->HideWalledges();
+    }
+  }
   m_bEdgeLocatorsShown = false;
 }
 

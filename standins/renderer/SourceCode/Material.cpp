@@ -49,6 +49,11 @@ void cl_StandInMaterial::SetTechnique(char const* name) {
   m_Technique = name ? name : "";
 }
 
+void cl_StandInMaterial::SetDiffuseColor(services::cl_RGBA const& colour) {
+  m_Diffuse = colour;
+  RecordCall(testing::EN_CALL_SET_DIFFUSE_COLOUR, m_Name, {colour.r, colour.g, colour.b, colour.a});
+}
+
 void cl_StandInMaterial::SetShaderConstant(char const* name, int count, float const* values) {
   if (!name || count < 0 || count > 64 || (count > 0 && !values)) {
     RenderLog(EN_RENDER_WARNING, "SetShaderConstant: refused");

@@ -23,7 +23,7 @@ class cl_StandInMaterial : public drawcore::i_Material3D {
   bool GetFeature(int index) const { return m_Features[index] != 0; }
   void SetFeature(int index, int on) { m_Features[index] = on; }
 
-  void SetDiffuseColor(services::cl_RGBA const& colour) override { m_Diffuse = colour; }
+  void SetDiffuseColor(services::cl_RGBA const& colour) override;
   char const* GetMaterialName() override { return m_Name.c_str(); }
   void SetSpecularColor(services::cl_RGBA const& colour) override { m_Specular = colour; }
   drawcore::i_Texture* GetTexture(int stage) override;

@@ -161,6 +161,10 @@ class cl_Building : public cl_OrvelObject {
   drawcore::i_Light* GetLight(int n) const { return n == 1 ? m_spLight1.Get() : n == 2 ? m_spLight2.Get() : nullptr; }
   void ShowWalledges();
   void HideWalledges();
+  // The editor's marker of wall edge k (1 to 4); null when it is not shown.
+  playcore::cl_SimObject* GetWalledge(int k) const {
+    return k >= 1 && k <= 4 ? m_Walledges[static_cast<size_t>(k - 1)].Get() : nullptr;
+  }
   void PositionWalledges();
   bool SetPosition(services::cl_Vector3 const& position) override;
   bool SetRotation(services::cl_Vector3 const& angles) override;

@@ -56,6 +56,7 @@ enum en_Call {
   EN_CALL_ADD_TREE_TYPE,            // tree file
   EN_CALL_ADD_DECORATION_INSTANCE,  // -; x, y, z, rotation x, rotation y, decorator ID, scale, slope, instances now
   EN_CALL_REMOVE_DECORATION_INSTANCES,  // -; x, z, radius, decorator ID, the two integers, instances removed
+  EN_CALL_SET_DIFFUSE_COLOUR,       // material; red, green, blue, alpha
 };
 
 // One drawing operation. Every number the call took (ints, flags and floats alike) is held
