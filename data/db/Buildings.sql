@@ -44,7 +44,7 @@ INSERT INTO Buildings VALUES (13, 'Smithy1',           2, 7, 1, 0,  3,  0, 15,  
 INSERT INTO Buildings VALUES (14, 'Smithy2',           2, 7, 2, 0,  5,  0, 15,  2800,  900, 1, 18, 1, NULL);
 INSERT INTO Buildings VALUES (15, 'Joinery1',          2, 8, 1, 0,  3,  0, 16,  1100,  500, 1, 12, 1, NULL);
 INSERT INTO Buildings VALUES (16, 'Tailoring1',        2, 9, 1, 0,  3,  0, 16,  1100,  500, 1, 12, 1, NULL);
-INSERT INTO Buildings VALUES (17, 'Mine1',             2,12, 1, 0,  4,  0, 17,  2000, 1200, 2, 20, 1, NULL);
+INSERT INTO Buildings VALUES (17, 'Mine1',             2,12, 1, 0,  4,  0, 17,  2000, 1200, 2, 20, 1, 'Buildings/Mine.lua');
 INSERT INTO Buildings VALUES (18, 'Alchemist1',        2,16, 1, 0,  2,  0, 11,  1800,  500, 1, 16, 1, NULL);
 INSERT INTO Buildings VALUES (19, 'ChapelEv',          2,19, 1, 0,  1,  0, 18,  4000, 1500, 1, 30, 1, NULL);
 INSERT INTO Buildings VALUES (20, 'ChapelCath',        2,20, 1, 0,  1,  0, 18,  4000, 1500, 1, 30, 1, NULL);

@@ -72,6 +72,7 @@ class cl_DecoratorDouble : public cl_TerrainDecorator {
     m_Elements.push_back({model, position, rotation, exported});
     return true;
   }
+  void RemoveNearElements(yarvo::playcore::cl_SimWorld*, cl_Vector3 const&, float) override {}
   std::vector<st_Element> m_Elements;
 };
 

@@ -11,6 +11,7 @@
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/OrvelCommandServer.h"
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/RemoteKeyCommand.h"
@@ -84,8 +85,9 @@ TEST_F(GameCommands, OneClassMoreBeforeThemShiftsEveryIndexAndPeersMisreadEachOt
 }
 
 TEST_F(GameCommands, EachClassTravelsInTheBaseFormOfItsKind) {
-  // Classes with fields of their own: the key command below, the economy's in their own tests.
-  constexpr char const* kOwnRecords[] = {"cl_RemoteKeyCommand", "cl_SimTradeCommand",
+  // Classes with fields of their own: the key and build commands below, the economy's in their own
+  // tests.
+  constexpr char const* kOwnRecords[] = {"cl_RemoteKeyCommand", "cl_BuildBuildingCommand", "cl_SimTradeCommand",
                                          "cl_SimInventoryRemoveItemCommand", "cl_DynastyCommand",
                                          "cl_SimProductionCommand", "cl_SetImpactCommand"};
   for (char const* name : kOrder) {
@@ -145,6 +147,42 @@ TEST_F(GameCommands, RemoteKeyCommandSendsFourKeysAndTheVectorButNotTheExtra) {
   services::cl_MemStream cut(golden.data() + 1, static_cast<int>(golden.size()) - 2, false);
   EXPECT_FALSE(kept.NetLoad(cut));
   EXPECT_EQ(kept.m_aiKeyValues[0], -1);
+}
+
+// The build order: owner, town, prototype in 16 bits, area in 8 bits, position and rotation.
+TEST_F(GameCommands, BuildBuildingCommandSendsTheOrderAndTheWholePlace) {
+  cl_BuildBuildingCommand build;
+  build.SetOwnerID(-1);
+  build.SetCity(7);
+  build.SetProto(-2);
+  build.SetAreaID(200);
+  build.SetPosition({1.5f, -2.0f, 3.0f});
+  build.SetRotation({0.0f, 90.0f, -0.5f});
+  t_Bytes golden{13};         // net class index
+  PutLE32(golden, 0);         // target
+  PutLE32(golden, 0xFFFFFFFF);  // owner
+  PutLE32(golden, 7);         // town
+  golden.insert(golden.end(), {0xFE, 0xFF, 200});  // prototype, area
+  for (float value : {1.5f, -2.0f, 3.0f, 0.0f, 90.0f, -0.5f}) PutFloat(golden, value);
+  EXPECT_EQ(NetBytes(build), golden);
+
+  auto read = NetRead(golden);
+  auto* copy = yarvo::DynamicCast<cl_BuildBuildingCommand>(read.Get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetOwnerID(), -1);
+  EXPECT_EQ(copy->GetActingSimID(), -1);
+  EXPECT_EQ(copy->GetCity(), 7);
+  EXPECT_EQ(copy->GetProto(), -2);
+  EXPECT_EQ(copy->GetAreaID(), 200);
+  EXPECT_EQ(copy->GetPosition(), services::cl_Vector3(1.5f, -2.0f, 3.0f));
+  EXPECT_EQ(copy->GetRotation(), services::cl_Vector3(0.0f, 90.0f, -0.5f));
+
+  // One byte short is no command, and leaves the command as it was.
+  cl_BuildBuildingCommand kept;
+  services::cl_MemStream cut(golden.data() + 1, static_cast<int>(golden.size()) - 2, false);
+  EXPECT_FALSE(kept.NetLoad(cut));
+  EXPECT_EQ(kept.GetOwnerID(), 0);
+  EXPECT_EQ(kept.GetPosition(), services::cl_Vector3());
 }
 
 TEST_F(GameCommands, RemoteKeyCommandSavegameRecordRoundTrips) {

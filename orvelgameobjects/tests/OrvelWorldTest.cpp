@@ -8,6 +8,7 @@
 
 #include "HudDouble.h"
 #include "OrvelWorldFixture.h"
+#include "PresetManagerDouble.h"
 #include "SimFixture.h"
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/WorldPrepare.h"
@@ -50,14 +51,6 @@ class cl_PrepareDouble : public cl_WorldPrepare {
 };
 cl_Root* MakePrepareDouble() { return new cl_PrepareDouble(); }
 
-// The preset manager of a later part of the game, registered under its name.
-class cl_PresetManagerDouble : public kernel::cl_CoreNode {
- public:
-  st_ObjectCreateStruct* GetCreateStruct() const override;
-};
-cl_Root* MakePresetManagerDouble() { return new cl_PresetManagerDouble(); }
-st_ObjectCreateStruct g_PresetManagerCS("cl_PresetManager", &MakePresetManagerDouble, &kernel::cl_CoreNode::m_cs, 0);
-st_ObjectCreateStruct* cl_PresetManagerDouble::GetCreateStruct() const { return &g_PresetManagerCS; }
 
 class OrvelWorldTest : public OrvelWorldFixture {
  protected:
@@ -164,7 +157,7 @@ TEST_F(OrvelWorldTest, PresetManagerIsMadeOnceThenReused) {
   ASSERT_TRUE(m_spWorld->InitPhysicsData());
   kernel::cl_CoreNode* made = m_spWorld->FindChild("PresetManager");
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->GetCreateStruct(), &g_PresetManagerCS);
+  EXPECT_NE(dynamic_cast<presetdouble::cl_PresetManagerDouble*>(made), nullptr);
   EXPECT_EQ(m_spWorld->GetPresetManager(), made);
   m_spWorld->InitPhysicsData();
   EXPECT_EQ(m_spWorld->FindChild("PresetManager"), made);

@@ -45,7 +45,7 @@ TEST_F(Ownership, AClientActsOnlyForItsOwnDynastysObjectsAndForNobodysObjects) {
   auto dynastyCommand = [](int target) { return Targeting(new cl_DynastyCommand(), target); };
   auto build = [](int sim) {
     cl_SmartPointer<cl_BuildBuildingCommand> command = new cl_BuildBuildingCommand();
-    command->m_iSimID = sim;
+    command->SetOwnerID(sim);
     return cl_SmartPointer<cl_SimCommand>(command);
   };
   auto deleting = [](int id) {

@@ -134,8 +134,8 @@ TEST_F(GameLockstepTest, ABuildOrderOnARefusedPlaceChangesNothingAndIsHandled) {
   int const objects = world.GetObjectCount();
   int const nextID = world.PeekNextObjectID();
   cl_SmartPointer<cl_BuildBuildingCommand> build = new cl_BuildBuildingCommand();
-  build->m_iSimID = 12345;  // no such builder
-  build->m_iBuildingType = 3;
+  build->SetOwnerID(12345);  // no such builder
+  build->SetProto(3);
   EXPECT_TRUE(world.ProcessCommand(*build));
   EXPECT_EQ(world.GetObjectCount(), objects);
   EXPECT_EQ(world.PeekNextObjectID(), nextID);

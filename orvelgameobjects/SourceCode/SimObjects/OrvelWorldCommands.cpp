@@ -8,6 +8,7 @@
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/RemoteKeyCommand.h"
+#include "orvelgameobjects/Sim.h"
 #include "playcore/Game.h"
 #include "playcore/GameModule.h"
 
@@ -16,16 +17,11 @@ namespace yarvo::orvelgameobjects {
 bool cl_OrvelWorld::ProcessCommand(playcore::cl_SimCommand& command) {
   if (auto* build = yarvo::DynamicCast<cl_BuildBuildingCommand>(&command)) {
     // The builder must be a sim; its dynasty builds and pays.
-    cl_OrvelObject* builder = nullptr;
-    st_ObjectCreateStruct const* sims = cl_ClassRegistrar::FindCreateStruct("cl_Sim");
-    playcore::cl_SimObject* named = GetObjectByID(build->GetSimID());
-    if (named && sims && cl_Root::IsKindOf(named->GetCreateStruct(), sims)) {
-      builder = yarvo::DynamicCast<cl_OrvelObject>(named);
-    }
+    auto* builder = yarvo::DynamicCast<cl_Sim>(GetObjectByID(build->GetOwnerID()));
     cl_Dynasty* dynasty = builder ? builder->GetDynasty() : nullptr;
     t_CheckPosition check;
-    if (CheckPosition(dynasty, build->GetPosition(), build->GetRotation(), build->GetBuildingType(), check)) {
-      BuildNewBuilding(build->GetBuildingType(), check.settlement, check.area, builder, check.placedPosition,
+    if (CheckPosition(dynasty, build->GetPosition(), build->GetRotation(), build->GetProto(), check)) {
+      BuildNewBuilding(build->GetProto(), check.settlement, check.area, builder, check.placedPosition,
                        check.placedRotation, true);
     }
     // A refused place is still handled: the order is used up on every peer alike.
@@ -41,21 +37,6 @@ bool cl_OrvelWorld::ProcessCommand(playcore::cl_SimCommand& command) {
     return true;
   }
   return cl_SimWorld::ProcessCommand(command);
-}
-
-// Building placement is not part of this build yet: every place is refused.
-bool cl_OrvelWorld::CheckPosition(cl_Dynasty* dynasty, services::cl_Vector3 const& position,
-                                  services::cl_Vector3 const& rotation, int proto, t_CheckPosition& check) {
-  check.position = position;
-  check.rotation = rotation;
-  check.dynasty = dynasty;
-  check.proto = proto;
-  return false;
-}
-
-cl_OrvelObject* cl_OrvelWorld::BuildNewBuilding(int, cl_Settlement*, kernel::cl_CoreNode*, cl_OrvelObject*,
-                                                services::cl_Vector3 const&, services::cl_Vector3 const&, bool) {
-  return nullptr;
 }
 
 }  // namespace yarvo::orvelgameobjects

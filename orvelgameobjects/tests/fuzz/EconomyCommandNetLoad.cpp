@@ -1,12 +1,13 @@
-// The network forms of the economy's commands as a peer may send them: reading any bytes must
-// never crash or hang, and a command that was read whole travels again in the bytes it came in
-// (the range check and the flag as 1 or 0). The first byte chooses the class.
+// The network forms of the economy's commands and the build order as a peer may send them:
+// reading any bytes must never crash or hang, and a command that was read whole travels again in
+// the bytes it came in (the range check and the flag as 1 or 0). The first byte chooses the class.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "kernel/Core.h"
+#include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/DynastyCommand.h"
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/TradeCommands.h"
@@ -31,7 +32,7 @@ void Start() {
 }
 
 cl_SmartPointer<cl_SimCommand> Make(unsigned char choice) {
-  switch (choice % 5) {
+  switch (choice % 6) {
     case 0:
       return new cl_SimTradeCommand();
     case 1:
@@ -40,6 +41,8 @@ cl_SmartPointer<cl_SimCommand> Make(unsigned char choice) {
       return new cl_DynastyCommand();
     case 3:
       return new cl_SimProductionCommand();
+    case 5:
+      return new cl_BuildBuildingCommand();
     default:
       return new cl_SetImpactCommand();
   }

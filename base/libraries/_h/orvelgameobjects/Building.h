@@ -15,6 +15,7 @@
 #include "drawcore/Object3D.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/WeakPointer.h"
+#include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "playcore/LocatorCarrier.h"
 #include "playcore/Position.h"
@@ -264,6 +265,13 @@ class cl_Building : public cl_OrvelObject {
   void SetProto(int proto) { m_Proto = proto; }
 
   // ---- areas ----
+
+  // ---- purchase and what the world's construction asks ----
+  // Workshops and market stands keep an inventory.
+  bool HasInventory() const { return GetClass() == EN_BUILDINGCLASS_WORKSHOP || GetClass() == EN_BUILDINGCLASS_MARKET; }
+  // The buyer's dynasty takes the building: at its price in BM_NORMAL, for nothing otherwise;
+  // the buyer becomes the owner sim. False without a dynasty buyer or when the dynasty cannot pay.
+  bool Buy(cl_Sim* buyer, en_BuyMode mode);
 
  protected:
   // The first room's unique locator of the name, else the carrier's; null.

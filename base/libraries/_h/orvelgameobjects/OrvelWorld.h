@@ -42,12 +42,17 @@ class cl_SimObject;
 namespace yarvo::orvelgameobjects {
 
 class cl_AILabor;
+class cl_AreaBuildings;
 class cl_BattleCtrl;
+class cl_Building;
 class cl_Dynasty;
 class cl_LightManager;
+class cl_MovingSimObject;
 class cl_OrvelObject;
 class cl_OrvelTextObject;
 class cl_Settlement;
+class cl_Sim;
+struct t_BuildBuilding;
 struct t_CheckPosition;
 
 // Difficulty of the computer opponents; the settings give it as a number.
@@ -377,13 +382,62 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // Build orders and remote key commands are the world's own; everything else goes to the
   // framework and on to the addressed object.
   bool ProcessCommand(playcore::cl_SimCommand& command) override;
-  // The placement check of a building order: fills `check`; false when the place is refused.
+
+  // ---- building placement ----
+ public:
+  // Where a prototype may stand and how it is built there. Runs inside lockstep commands on every
+  // peer: it draws no random numbers and walks fixed orders (settlements, areas, the spatial
+  // index, corners, yaw 1 to 360).
+  static constexpr float kPlotReach = 600.0f;          // a plot farther from the request is refused
+  static constexpr float kNearBuildingRange = 3000.0f;  // nearby buildings looked at
+  static constexpr float kNearBuildingCentre = 1500.0f;
+  static constexpr float kAreaExtension = 750.0f;  // how far beyond a corner no area may lie
+  static constexpr float kSampleSpacing = 200.0f;
+  static constexpr float kMaxSlope = 16.0f;  // degrees
+  static constexpr float kEntryAboveGround = 20.0f;
+
+  // The whole check of a build order: fills `check`; false when the prototype has no record (then
+  // `check` is untouched) or the place is refused.
   bool CheckPosition(cl_Dynasty* dynasty, services::cl_Vector3 const& position, services::cl_Vector3 const& rotation,
                      int proto, t_CheckPosition& check);
-  // Constructs a building of the prototype at the place a check settled; null on failure.
-  cl_OrvelObject* BuildNewBuilding(int proto, cl_Settlement* settlement, kernel::cl_CoreNode* area,
-                                   cl_OrvelObject* builder, services::cl_Vector3 const& position,
-                                   services::cl_Vector3 const& rotation, bool pay);
+  // Snaps onto a plot of the building area holding the position, or tests the free place (a
+  // refusal is shown to the building dynasty's player).
+  bool _CheckPosition(t_CheckPosition& check);
+  // The footprint corners on the ground and the tilt (or a water-side building's height).
+  void _CheckPositionRotate(t_BuildingInfo const* info, t_CheckPosition& check);
+  // Tests a free place; on failure `reason` holds the text for the player (untouched when the
+  // terrain, path finder or record is missing). A water-side prototype gets its yaw written to
+  // `rotation`.
+  bool IsBuildingPlaceValid(cl_Dynasty* dynasty, int proto, services::cl_Vector3 const& position,
+                            services::cl_Vector3& rotation, kernel::cl_String& reason, bool& alignToTerrain);
+  // Whether the point 750 beyond b on the line from a through b lies in the area.
+  bool CheckPoints(services::cl_Vector3 const& a, services::cl_Vector3 const& b, cl_AreaBuildings* area);
+  // The sample points of a footprint, at most `spacing` apart, on the plane through its corners.
+  void CalcDistributedPoints(services::cl_Vector3 const& position, services::cl_Vector3 const& rotation, int proto,
+                             float spacing, std::vector<services::cl_Vector3>& out);
+
+  // Constructs a building of the prototype: the builder (may be null: no payment, no owner) pays
+  // when `pay` is set, the ground is cleared, the building made, movers sent out of its way, its
+  // plot and road set, and it is handed over. Null on failure; a price paid for a building that
+  // could not be made is refunded.
+  cl_Building* BuildNewBuilding(int proto, cl_Settlement* settlement, cl_AreaBuildings* area, cl_Sim* builder,
+                                services::cl_Vector3 const& position, services::cl_Vector3 const& rotation, bool pay);
+  cl_Building* BuildNewBuilding(t_BuildBuilding const& order, cl_Sim* builder, bool pay);
+  // Clears the ground of a footprint (ground marks, presets of the neighbours, decorations, wood,
+  // grass); appends the footprint's sample points; the sample spacing, 0.0 without a 3D terrain.
+  float RemoveNearObjects(t_BuildingInfo const& info, services::cl_Vector3 const& rotation,
+                          services::cl_Vector3 const& position, std::vector<services::cl_Vector3>& points);
+  // The building the mover is in, or the nearest it could load at; null for none.
+  cl_Building* GetNearestBuildingInLoadingDistance(cl_MovingSimObject* mover);
+  // The terrain's outdoor locators of the name (without regard to case), in child order; `out`
+  // is left as it was without a terrain object.
+  void GetOutdoorLocator(char const* name, std::vector<playcore::cl_Position*>* out);
+
+ private:
+  // Runs the prototype's "CheckPosition" for the place: 0 when there is no script or function,
+  // or the run fails or errs; 1 for a text (in `answer`); 2 for any other result.
+  int RunPositionScript(t_BuildingInfo const& info, cl_Dynasty* dynasty, services::cl_Vector3 const& position,
+                        services::cl_Vector3 const& rotation, kernel::cl_String& answer);
 
   // HUD messages and overhead symbols
  public:

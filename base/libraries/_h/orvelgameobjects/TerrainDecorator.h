@@ -1,10 +1,14 @@
-// The world's free decoration elements (child "TerrainDecorators" of the world): so far the one
-// operation the city walls' export asks of it. The decorations' own part of the game completes
+// The world's free decoration elements (child "TerrainDecorators" of the world): so far what the
+// city walls' export and the construction of buildings ask of it. The decorations' own part of the game completes
 // the class in place.
 #pragma once
 
 #include "kernel/CoreNode.h"
 #include "services/Maths.h"
+
+namespace yarvo::playcore {
+class cl_SimWorld;
+}  // namespace yarvo::playcore
 
 namespace yarvo::orvelgameobjects {
 
@@ -18,6 +22,9 @@ class cl_TerrainDecorator : public kernel::cl_CoreNode {
   // Appends an element of the model at the place, turned by the matrix; true.
   virtual bool ExportElement(int modelID, services::cl_Vector3 const& position, services::cl_Matrix3x4 const& rotation,
                              bool exported) = 0;
+  // Removes the elements within `distance` of the ground position (a new building's footprint).
+  virtual void RemoveNearElements(playcore::cl_SimWorld* world, services::cl_Vector3 const& position,
+                                  float distance) = 0;
 };
 
 }  // namespace yarvo::orvelgameobjects

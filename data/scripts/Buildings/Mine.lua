@@ -1,0 +1,10 @@
+-- The mine's prototype script. Placement asks "CheckPosition" before a mine is built in the open,
+-- with the aliases "Position" (the place), "PositionEntry" (its entry) and, when a dynasty builds,
+-- "Dynasty". A text refuses the place with that text as the player's reason, an empty text
+-- accepts it at once, and no answer leaves the decision to the ground.
+
+function CheckPosition()
+  if not AliasExists("Dynasty") then
+    return "@LBUILDING_MINE_NEEDS_OWNER@TEine Mine braucht eine Dynastie"
+  end
+end
