@@ -2,7 +2,7 @@
 // path benchmarks have them), from a building near the west edge to its settlement near the east
 // edge. The anchor is the path finder's own cell A* (the path grid's direct search) between the
 // same two cells on the same grid, which a user would reach for to find the way. Each round
-// restores the painted cells before it starts, outside the time. Counters: milliseconds of each
+// restores the grid before it starts, outside the time. Counters: milliseconds of each
 // side, the nodes the painter made and the ratio of the times.
 #include <benchmark/benchmark.h>
 
@@ -148,12 +148,13 @@ void BM_RoadAcross1024AgainstPathGridAStar(benchmark::State& state) {
     land.Restore();
     cl_PathPatternPainter painter;
     double const seconds = yarvo::bench::CpuSecondsFor([&] { painted = painter.ConnectObjects(land.building, land.settlement) && painted; }, 1);
-    nodes = static_cast<double>(painter.GetNodes().size());
+    nodes = static_cast<double>(painter.GetNodeCount());
     oursMs += seconds * 1000.0;
     ++rounds;
     return seconds;
   };
   auto anchor = [&] {
+    land.Restore();
     double const seconds = yarvo::bench::CpuSecondsFor(
         [&] { found = land.grid->FindPathDirect(land.start, land.goal, 0.0f) != nullptr && found; }, 1);
     theirsMs += seconds * 1000.0;

@@ -327,22 +327,21 @@ TEST_F(RoadPainterTest, TheSearchStopsWhenTheGoalGetsACost) {
   auto [building, town] = Pair(kLevel1, {20, 30}, goal);
   cl_PathPatternPainter painter;
   ASSERT_TRUE(painter.ConnectObjects(building, town));
-  auto const& nodes = painter.GetNodes();
-  t_PathPatternNode const& g = nodes.at(goal.z * kCells + goal.x);
-  ASSERT_NE(g.parent, nullptr);
+  t_PathPatternNode const* g = painter.FindNode(goal);
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->parent, nullptr);
   float const cap = 2.0f * m_pFinder->GetPrefPattern(0)->GetFactor(2);
-  float cheapest = g.g;
+  float cheapest = g->g;
   for (int dz = -1; dz <= 1; ++dz)
     for (int dx = -1; dx <= 1; ++dx) {
-      auto found = nodes.find((goal.z + dz) * kCells + goal.x + dx);
-      if ((dx == 0 && dz == 0) || found == nodes.end() || found->second.g == -1.0f) continue;
-      t_PathPatternNode const& n = found->second;
+      t_PathPatternNode const* n = painter.FindNode({goal.x + dx, goal.z + dz});
+      if ((dx == 0 && dz == 0) || !n || n->g == -1.0f) continue;
       float const step = dx != 0 && dz != 0 ? 1.41f : 1.0f;
-      float const cost = (std::min(cap, (n.costFactor + g.costFactor) * 0.5f) + std::fabs(n.height - g.height)) *
-                         (1.0f + 0.2f * static_cast<float>(g.variant)) * step;
-      cheapest = std::min(cheapest, n.g + cost);
+      float const cost = (std::min(cap, (n->costFactor + g->costFactor) * 0.5f) + std::fabs(n->height - g->height)) *
+                         (1.0f + 0.2f * static_cast<float>(g->variant)) * step;
+      cheapest = std::min(cheapest, n->g + cost);
     }
-  EXPECT_LT(cheapest, g.g - 1.0f);
+  EXPECT_LT(cheapest, g->g - 1.0f);
 }
 
 // One stamp (start = goal): fifteen picks, column by column from the top, core cells from

@@ -82,6 +82,15 @@ bool t_PathPattern::SetupStamp(int level) {
   m_BorderMaterials.SetWeight(14, 10.0f);
   m_BorderMaterials.SetWeight(2, 10.0f);
   m_BorderMaterials.SetWeight(-1, 80.0f);  // a border cell that keeps its ground
+  for (int variant = 0; variant < 2; ++variant)
+    for (int c = 0; c < kSize; ++c) {
+      m_Top[variant][c] = -1;
+      for (int r = 0; r < kSize && m_Shapes[variant]; ++r) {
+        if (At(variant, c, r) == ' ') continue;
+        m_Top[variant][c] = static_cast<int8_t>(r);
+        break;
+      }
+    }
   return true;
 }
 
@@ -132,13 +141,24 @@ bool cl_PathPatternPainter::ConnectObjects(cl_Building* building, cl_OrvelObject
   return true;
 }
 
+t_PathPatternNode const* cl_PathPatternPainter::FindNode(Cell cell) const {
+  if (!InGrid(cell) || m_Index.empty()) return nullptr;
+  int32_t const slot = m_Index[IndexOf(cell)];
+  return slot > 0 ? &m_Nodes[static_cast<size_t>(slot - 1)] : nullptr;
+}
+
 t_PathPatternNode* cl_PathPatternPainter::GetNode(Cell cell) {
-  if (cell.x < 0 || cell.z < 0 || cell.x >= m_CellsX || cell.z >= m_CellsZ || !m_Terrain) return nullptr;
-  int32_t const index = cell.z * m_CellsX + cell.x;
-  if (auto found = m_Nodes.find(index); found != m_Nodes.end()) return &found->second;
+  if (!InGrid(cell) || !m_Terrain) return nullptr;
+  if (m_Index.empty()) m_Index.assign(static_cast<size_t>(m_CellsX) * static_cast<size_t>(m_CellsZ), 0);
+  int32_t& slot = m_Index[IndexOf(cell)];
+  if (slot > 0) return &m_Nodes[static_cast<size_t>(slot - 1)];
+  if (slot == kNoNode) return nullptr;
 
   int const material = m_Terrain->GetMaterialAt(cell.x, cell.z);
-  if (material > kMaxNodeMaterial) return nullptr;
+  if (material > kMaxNodeMaterial) {
+    slot = kNoNode;
+    return nullptr;
+  }
   float const worldX = m_Terrain->MaterialMapToWorldX(cell.x);
   float const worldZ = m_Terrain->MaterialMapToWorldY(cell.z);
   if (m_Settlement) {
@@ -146,7 +166,10 @@ t_PathPatternNode* cl_PathPatternPainter::GetNode(Cell cell) {
     int const areas = m_Settlement->GetAreaBuildingsCount();
     for (int i = 0; i < areas; ++i) {
       auto* area = yarvo::DynamicCast<cl_Area>(m_Settlement->GetAreaBuildings(i));
-      if (area && area->PointInArea(point)) return nullptr;
+      if (area && area->PointInArea(point)) {
+        slot = kNoNode;
+        return nullptr;
+      }
     }
   }
 
@@ -159,8 +182,10 @@ t_PathPatternNode* cl_PathPatternPainter::GetNode(Cell cell) {
   node.f = node.h;
   node.x = cell.x;
   node.z = cell.z;
-  node.serial = m_NextSerial++;
-  return &m_Nodes.emplace(index, node).first->second;
+  node.serial = static_cast<uint32_t>(m_Nodes.size());
+  m_Nodes.push_back(node);
+  slot = static_cast<int32_t>(m_Nodes.size());
+  return &m_Nodes.back();
 }
 
 t_PathPatternNode* cl_PathPatternPainter::GetFittingNode(Cell cell, t_PathPattern const& stamp) {
@@ -180,11 +205,8 @@ bool cl_PathPatternPainter::Fits(Cell cell, t_PathPattern const& stamp, int vari
   if (variant < 0 || variant > 1 || !stamp.m_Shapes[variant]) return false;
   // Only the topmost painted cell of each column is tested.
   for (int c = 0; c < t_PathPattern::kSize; ++c) {
-    for (int r = 0; r < t_PathPattern::kSize; ++r) {
-      if (stamp.At(variant, c, r) == ' ') continue;
-      if (!GetNode({cell.x + c - t_PathPattern::kHalf, cell.z + r - t_PathPattern::kHalf})) return false;
-      break;
-    }
+    int const r = stamp.TopRow(variant, c);
+    if (r >= 0 && !GetNode({cell.x + c - t_PathPattern::kHalf, cell.z + r - t_PathPattern::kHalf})) return false;
   }
   return true;
 }
@@ -205,22 +227,32 @@ t_PathPatternNode* cl_PathPatternPainter::FindFreeCell(Cell centre, t_PathPatter
 }
 
 void cl_PathPatternPainter::OpenNode(t_PathPatternNode* node, float g, float f) {
-  // The order key changes: a node already open is taken out and put back at its new place.
-  if (node->open) m_Open.erase(node);
   node->g = g;
   node->f = f;
   node->open = true;
-  m_Open.insert(node);
+  ++node->opened;
+  m_Open.push_back({f, node->serial, node->opened, node});
+  std::push_heap(m_Open.begin(), m_Open.end(), st_LaterFirst());
+}
+
+t_PathPatternNode* cl_PathPatternPainter::TakeOpenNode() {
+  while (!m_Open.empty()) {
+    std::pop_heap(m_Open.begin(), m_Open.end(), st_LaterFirst());
+    st_OpenEntry const entry = m_Open.back();
+    m_Open.pop_back();
+    // An entry of a node taken already, or put in again since.
+    if (!entry.node->open || entry.opened != entry.node->opened) continue;
+    entry.node->open = false;
+    return entry.node;
+  }
+  return nullptr;
 }
 
 void cl_PathPatternPainter::PaintPath(t_PathPatternNode* start, t_PathPatternNode* goal, t_PathPattern const& stamp) {
   if (!start || !goal) return;
   OpenNode(start, 0.0f, start->h);
   float const cap = 2.0f * (m_Pattern ? m_Pattern->GetFactor(static_cast<unsigned char>(stamp.m_CoreType)) : 1.0f);
-  while (!m_Open.empty()) {
-    t_PathPatternNode* node = *m_Open.begin();
-    m_Open.erase(m_Open.begin());
-    node->open = false;
+  while (t_PathPatternNode* node = TakeOpenNode()) {
     // The search ends once the goal has a cost, not when it is taken.
     if (goal->g != -1.0f) break;
     for (int d = 0; d < 8; ++d) {
@@ -266,10 +298,8 @@ void cl_PathPatternPainter::PaintPath(t_PathPatternNode* start, t_PathPatternNod
   m_Changed[1] = m_Changed[3] = goal->z;
   for (st_Point const& point : points) {
     Cell const cell{static_cast<int32_t>(point.x + 0.5f), static_cast<int32_t>(point.z + 0.5f)};
-    int variant = 0;
-    if (auto found = m_Nodes.find(cell.z * m_CellsX + cell.x);
-        cell.x >= 0 && cell.z >= 0 && cell.x < m_CellsX && cell.z < m_CellsZ && found != m_Nodes.end())
-      variant = std::max(found->second.variant, 0);
+    t_PathPatternNode const* node = FindNode(cell);
+    int const variant = node ? std::max(node->variant, 0) : 0;
     Stamp(cell, variant, stamp);
   }
   m_Terrain->UpdateMaterials(m_Changed[0], m_Changed[1], m_Changed[2], m_Changed[3]);

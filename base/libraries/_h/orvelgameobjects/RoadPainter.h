@@ -6,9 +6,10 @@
 // walk has a fixed order, so all peers paint the same road. One painter serves one painting.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <set>
+#include <deque>
+#include <vector>
 
 #include "playcore/AIWeightedRandom.h"
 
@@ -41,7 +42,10 @@ struct t_PathPatternNode {
   // Creation number within the painting: ties of the open list are broken by it, the same on
   // every peer (a node's address differs between peers).
   uint32_t serial = 0;
+  // Whether the node is in the open list, and how often it was put there (older entries of the
+  // list are stale).
   bool open = false;
+  uint32_t opened = 0;
 };
 
 // The stamp painted along a road: 11 x 11 shapes of two variants ('1' core, '2' border) and the
@@ -55,6 +59,8 @@ struct t_PathPattern {
   bool SetupStamp(int level);
   // The character of shape `variant` at column c, row r; a blank without such a shape.
   char At(int variant, int c, int r) const;
+  // The topmost row of column c of shape `variant` that is not blank; -1 for none.
+  int TopRow(int variant, int c) const { return m_Top[variant][c]; }
 
   char const* m_Shapes[2] = {nullptr, nullptr};  // kSize * kSize characters, rows from the top
   playcore::cl_AIWeightedRandom<int32_t> m_CoreMaterials;
@@ -62,6 +68,7 @@ struct t_PathPattern {
   int32_t m_Level = 0;
   int32_t m_CoreType = 0;
   int32_t m_BorderType = 0;
+  int8_t m_Top[2][kSize] = {};  // filled with the shapes; a stamp without shapes has none
 };
 
 class cl_PathPatternPainter {
@@ -101,18 +108,29 @@ class cl_PathPatternPainter {
   Cell GetGoalCell() const { return m_GoalCell; }
   int GetLevel() const { return m_Level; }
   cl_Settlement* GetSettlement() const { return m_Settlement; }
-  std::map<int32_t, t_PathPatternNode> const& GetNodes() const { return m_Nodes; }
+  // The node of a cell when the search made one; null otherwise.
+  t_PathPatternNode const* FindNode(Cell cell) const;
+  size_t GetNodeCount() const { return m_Nodes.size(); }
 
  private:
-  // The open list's order: smallest f first, ties by creation. The first node of a scan in
-  // creation order with the strictly smallest f is the first of this order.
-  struct st_OpenOrder {
-    bool operator()(t_PathPatternNode const* a, t_PathPatternNode const* b) const {
-      if (a->f != b->f) return a->f < b->f;
-      return a->serial < b->serial;
+  // An entry of the open list, a binary heap whose top is the smallest f, ties by creation: the
+  // node a scan of the open nodes in creation order finds first with the strictly smallest f.
+  // A node put in again leaves its older entry behind, skipped when it comes to the top.
+  struct st_OpenEntry {
+    float f;
+    uint32_t serial;
+    uint32_t opened;
+    t_PathPatternNode* node;
+  };
+  struct st_LaterFirst {
+    bool operator()(st_OpenEntry const& a, st_OpenEntry const& b) const {
+      return a.f != b.f ? a.f > b.f : a.serial > b.serial;
     }
   };
   void OpenNode(t_PathPatternNode* node, float g, float f);
+  t_PathPatternNode* TakeOpenNode();
+  bool InGrid(Cell cell) const { return cell.x >= 0 && cell.z >= 0 && cell.x < m_CellsX && cell.z < m_CellsZ; }
+  size_t IndexOf(Cell cell) const { return static_cast<size_t>(cell.z) * static_cast<size_t>(m_CellsX) + cell.x; }
   void Grow(Cell cell);
 
   cl_OrvelWorld* m_World = nullptr;
@@ -123,9 +141,13 @@ class cl_PathPatternPainter {
   Cell m_GoalCell{0, 0};
   int32_t m_Level = 0;
   playcore::cl_PathTerrainTypePreferencePattern* m_Pattern = nullptr;
-  std::map<int32_t, t_PathPatternNode> m_Nodes;
-  std::set<t_PathPatternNode*, st_OpenOrder> m_Open;
-  uint32_t m_NextSerial = 0;
+  // The nodes in creation order, and per cell (z x m_CellsX + x) its node's place + 1, 0 while
+  // not looked at, kNoNode when the cell can have none (its ground and the building areas do
+  // not change while the painter searches).
+  static constexpr int32_t kNoNode = -1;
+  std::deque<t_PathPatternNode> m_Nodes;
+  std::vector<int32_t> m_Index;
+  std::vector<st_OpenEntry> m_Open;
   // The changed-cell rectangle of the current stamping (min x, min z, max x, max z).
   int32_t m_Changed[4] = {0, 0, 0, 0};
 };
