@@ -14,6 +14,7 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightCtrl.h"
+#include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
@@ -491,6 +492,14 @@ void cl_OrvelObject::RemoveScriptCallback(cl_ScriptCallEvent* event) {
     m_ScriptCallbacks.erase(it);
     return;
   }
+}
+
+// ---- impact effects ----
+
+void cl_OrvelObject::ProcessImpactEffect(int impactID, float value) {
+  if (!m_spImpactEffectMgr || impactID < 0) return;
+  uint32_t const effect = i_GLImpactHolder::GetEffectIdxFromLookup(static_cast<uint32_t>(impactID));
+  if (effect > 0) m_spImpactEffectMgr->SetEffectValue(effect, value);
 }
 
 // ---- squads ----
