@@ -28,8 +28,8 @@ class RepeatMessageTest : public OrvelWorldFixture {
     playcore::cl_MeasureSimObject::ClearMeasureLookup();
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World"));
     playcore::cl_TextSystem::GetInstance()->SetParser(new cl_OrvelTextParser());
-    m_Player = Enter<cl_Dynasty>(new cl_Dynasty(), 2);
-    m_spWorld->SetLocalPlayerDynastyId(2);
+    m_Player = Enter<cl_Dynasty>(new cl_Dynasty(), 4);  // 1 and 2 are the world's own children
+    m_spWorld->SetLocalPlayerDynastyId(4);
     m_Mine = Enter<cl_OrvelObject>(new cl_OrvelObject(), 10);
     m_Mine->Init(m_spWorld, nullptr);
     m_Mine->SetDynasty(m_Player);

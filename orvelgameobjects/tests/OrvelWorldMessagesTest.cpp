@@ -37,9 +37,9 @@ class MessagesTest : public OrvelWorldFixture {
     cl_OrvelWorld::m_TimePerChar = 0.05f;
     cl_OrvelWorld::m_TimePerCharInteractive = 4.0f;
     cl_OrvelWorld::m_MinDialogTime = 1.5f;
-    m_Player = Enter<cl_Dynasty>(new cl_Dynasty(), 2);
+    m_Player = Enter<cl_Dynasty>(new cl_Dynasty(), 4);  // 1 and 2 are the world's own children
     m_Other = Enter<cl_Dynasty>(new cl_Dynasty(), 3);
-    m_spWorld->SetLocalPlayerDynastyId(2);
+    m_spWorld->SetLocalPlayerDynastyId(4);
     m_Mine = Owned(new cl_OrvelObject(), 10, m_Player);
     m_Foreign = Owned(new cl_OrvelObject(), 11, m_Other);
     // Nobody's own, serving the player's dynasty.

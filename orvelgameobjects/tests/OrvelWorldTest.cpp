@@ -205,7 +205,8 @@ TEST_F(OrvelWorldTest, ExitDetachesStatisticsAndTellsTheHudBeforeTheObjectsGo) {
   m_spWorld->GetDeadMen()[40] = dead;
 
   EXPECT_TRUE(m_spWorld->Exit());
-  EXPECT_EQ(seen, (std::vector<std::string>{"Type 42 statistics detached dead men 0 objects 1"}));
+  // The world's own children ("Players" and "Scenario") are still there.
+  EXPECT_EQ(seen, (std::vector<std::string>{"Type 42 statistics detached dead men 0 objects 2"}));
   EXPECT_EQ(m_spGame->GetModuleByName("StatisticsCtrl"), nullptr);
   EXPECT_EQ(m_spWorld->GetObjectByID(40), nullptr);
   EXPECT_EQ(m_spWorld->GetObjectCount(), 0);

@@ -20,6 +20,8 @@ YARVO_IMPLEMENT_CLASS(cl_StandInTerrain, i_Terrain3D, 0)
 
 namespace {
 constexpr float kNoHeight = -1000000.0f;
+// The key of the ground-mark removal that takes every kind.
+constexpr int kEveryKind = 0xFFFF;
 }
 
 bool cl_StandInTerrain::Init(int width, int height, std::vector<float> heights, float quadSize) {
@@ -304,7 +306,7 @@ void cl_StandInTerrain::RemoveDecorationInstances(float x, float z, float radius
   std::size_t before = m_DecorationInstances.size();
   std::erase_if(m_DecorationInstances, [&](st_DecorationInstance const& instance) {
     float dx = instance.position.x - x, dz = instance.position.z - z;
-    return instance.decoratorID == decoratorID && dx * dx + dz * dz <= radius * radius;
+    return (decoratorID == kEveryKind || instance.decoratorID == decoratorID) && dx * dx + dz * dz <= radius * radius;
   });
   RecordCall(testing::EN_CALL_REMOVE_DECORATION_INSTANCES, {},
              {double(x), double(z), double(radius), double(decoratorID), double(first), double(second),

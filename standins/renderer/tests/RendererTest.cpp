@@ -240,6 +240,33 @@ TEST_F(RendererFixture, TerrainHeightsAndLayersComeFromData) {
   EXPECT_LT(terrain->GetWaterHeight(150, 0), -999999.0f);
 }
 
+// Ground marks go by key and radius; the key 0xFFFF takes every kind. Each removal is recorded
+// with what it took.
+TEST_F(RendererFixture, GroundMarksAreRemovedByKeyAndRadius) {
+  i_Terrain3D* terrain = MakeTerrainScene()->GetTerrain();
+  ASSERT_NE(terrain, nullptr);
+  terrain->AddDecorationInstance(0, 0, 0, 0, 0, 3, 1, 0);
+  terrain->AddDecorationInstance(50, 0, 0, 0, 0, 4, 1, 0);
+  terrain->AddDecorationInstance(0, 0, 90, 0, 0, 3, 1, 0);
+  terrain->AddDecorationInstance(500, 0, 0, 0, 0, 4, 1, 0);
+  platform::renderer::testing::ClearCalls();
+  struct st_Case {
+    int key;
+    double removed;
+  } const cases[] = {{3, 1}, {0xFFFF, 1}, {0xFFFF, 0}};  // within 80 of the origin
+  for (st_Case const& c : cases) terrain->RemoveDecorationInstances(0, 0, 80, c.key, 0, 0);
+  auto const& calls = platform::renderer::testing::Calls();
+  ASSERT_EQ(calls.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(calls[i].m_Kind, platform::renderer::testing::EN_CALL_REMOVE_DECORATION_INSTANCES);
+    EXPECT_EQ(calls[i].m_Args[3], cases[i].key);
+    EXPECT_EQ(calls[i].m_Args.back(), cases[i].removed) << i;
+  }
+  // The two beyond the radius stay.
+  terrain->RemoveDecorationInstances(0, 0, 1000, 0xFFFF, 0, 0);
+  EXPECT_EQ(calls.back().m_Args.back(), 2);
+}
+
 TEST_F(RendererFixture, MaterialAndTypeGridsComeFromImagesOfOnePixelPerQuad) {
   WriteRedBmp(m_Root / "textures" / "Materials.bmp", 3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   WriteRedBmp(m_Root / "textures" / "Types.bmp", 3, 3, {0, 0, 0, 0, 200, 0, 0, 0, 0});

@@ -128,7 +128,7 @@ class i_Terrain3D : public cl_RootRef {
   // tilts it along the ground). It stays until removed by its position and decorator ID.
   virtual void AddDecorationInstance(float x, float y, float z, float rotationX, float rotationY, int decoratorID,
                                      float scale, float slope) = 0;
-  // 91. Removes the instances of a decorator ID within `radius` of a ground position (x, z).
+  // 91. Removes the ground marks of a key (decorator ID) near (x, z); the key 0xFFFF: every kind.
   virtual void RemoveDecorationInstances(float x, float z, float radius, int decoratorID, int, int) = 0;
   virtual void SetDecoratorSeason(int season, int) = 0;
   virtual void SetTreeSeason(int season) = 0;
