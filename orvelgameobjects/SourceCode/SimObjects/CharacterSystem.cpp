@@ -1,10 +1,21 @@
 #include "orvelgameobjects/CharacterSystem.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
+#include "RecordBounds.h"
 #include "kernel/Core.h"
+#include "kernel/SerializeStream.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/GLImpactHolder.h"
+#include "os/ByteOrder.h"
+#include "services/MemStream.h"
+#include "services/Random.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/ObjectStates.h"
@@ -48,6 +59,29 @@ constexpr int kImpactXPGain = 36;
 constexpr int kImpactLifetime = 48;
 constexpr int kZodiacSource = 42;
 constexpr int kZodiacImpacts[12] = {22, 26, 20, 27, 23, 29, 21, 25, 29, 24, 28, 27};
+constexpr int kImpactXP = 44;
+constexpr int kImpactRandomZodiac = 53;
+// Ability impacts last as long as the character (time type 3).
+constexpr int32_t kTimeTypeAbility = 3;
+constexpr int kBuildingClassWorkshop = 2;
+constexpr int kAlignmentRest = 25;
+constexpr int kFavorNeutral = 50;
+// The map's values stay below the favour of spouses and dynasties' own.
+constexpr int kFavorMapMax = 75;
+constexpr int kSkillBlockBytes = cl_CharacterSystem::kSkillCount * 8;
+// Records before version 7 carry no experience per working hour.
+constexpr float kOldXPPerWorkingHour = 31.0f;
+constexpr int kMemStreamYear = 1400;
+constexpr int kMemStreamVersion = 7;
+constexpr unsigned kSyncLineRandomAbility = 2958;
+
+// Truncation toward zero, held to the integers (NaN gives 0) so every peer agrees.
+int TruncToInt(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483648.0f) return INT32_MAX;
+  if (value <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int>(value);
+}
 
 bool ValidSkill(int skill) { return skill >= 0 && skill < cl_CharacterSystem::kSkillCount; }
 
@@ -657,15 +691,616 @@ void cl_CharacterSystem::RemoveQuest(cl_QuestObject* quest) {
   std::erase_if(m_Quests, [quest](cl_SmartPointer<cl_QuestObject> const& held) { return held.Get() == quest; });
 }
 
+// ---- abilities ----
+
+st_Ability const* cl_CharacterSystem::GetAbilityInfo(char const* name) {
+  if (!name) return nullptr;
+  for (st_Ability const* ability : m_Abilitys) {
+    if (strcasecmp(ability->m_Name.GetBuffer(), name) == 0) return ability;
+  }
+  return nullptr;
+}
+
+st_Ability const* cl_CharacterSystem::GetAbilityInfo(int id) {
+  for (st_Ability const* ability : m_Abilitys) {
+    if (ability->m_ID == id) return ability;
+  }
+  return nullptr;
+}
+
+bool cl_CharacterSystem::HasAbilityPoints() const {
+  return std::any_of(std::begin(m_AbilityPoints), std::end(m_AbilityPoints), [](int32_t points) { return points > 0; });
+}
+
+bool cl_CharacterSystem::CanBuyAbility(char const* name) const {
+  st_Ability const* ability = GetAbilityInfo(name);
+  if (!ability) return false;
+  if (ability->m_MinLevel < 0 || ability->m_MinLevel >= kAbilityTiers || ability->m_MinLevel > m_Level) return false;
+  if (!ability->m_Classes.empty() &&
+      std::find(ability->m_Classes.begin(), ability->m_Classes.end(), m_Class) == ability->m_Classes.end())
+    return false;
+  if (ability->m_Skill != 0 && GetSkillValue(ability->m_Skill) < ability->m_SkillLevel) return false;
+  if (m_AbilityPoints[ability->m_MinLevel] < 1) return false;
+  return std::count(m_Abilities.begin(), m_Abilities.end(), ability->m_ID) < ability->m_MaxCount;
+}
+
+bool cl_CharacterSystem::BuyAbility(char const* name, bool check) {
+  if (check && !CanBuyAbility(name)) return false;
+  st_Ability const* ability = GetAbilityInfo(name);
+  if (!ability) return false;
+  // A tier outside 0..10 has no point counter to pay from: such an ability cannot be bought.
+  if (ability->m_MinLevel < 0 || ability->m_MinLevel >= kAbilityTiers) {
+    services::cl_LogSystem::GetInstance()->LogError("cl_CharacterSystem: ability %d has no tier of 0..10, not bought",
+                                                    ability->m_ID);
+    return false;
+  }
+  TakeAbility(*ability);
+  return true;
+}
+
+bool cl_CharacterSystem::BuyAbility(int id, bool check) {
+  st_Ability const* ability = GetAbilityInfo(id);
+  return ability && BuyAbility(ability->m_Name.GetBuffer(), check);
+}
+
+void cl_CharacterSystem::TakeAbility(st_Ability const& ability) {
+  m_Abilities.push_back(ability.m_ID);
+  --m_AbilityPoints[ability.m_MinLevel];
+  UpdateAbilityImpacts(ability);
+}
+
+char const* cl_CharacterSystem::FindRandomAbility() const {
+  cl_OrvelWorld* world = World();
+  if (!world) return nullptr;
+  std::vector<char const*> names;
+  for (st_Ability const* ability : m_Abilitys) {
+    if (CanBuyAbility(ability->m_Name.GetBuffer())) names.push_back(ability->m_Name.GetBuffer());
+  }
+  if (names.empty()) return nullptr;
+  return names[static_cast<size_t>(world->WorldRand(static_cast<int>(names.size()), kSyncFile, kSyncLineRandomAbility))];
+}
+
+void cl_CharacterSystem::AIUseXP() {
+  if (!World()) return;
+  static constexpr int kWeights[4] = {0, 10, 6, 3};
+  for (;;) {
+    int best = 0;
+    int bestScore = 0;
+    for (int skill = 1; skill <= kMaxSkillValue; ++skill) {
+      int const ability = GetSkillAbility(skill);
+      int const weight = ability >= 1 && ability <= 3 ? kWeights[ability] : 0;
+      // A value below 1 would divide by zero or turn the score round; it counts as 1.
+      int const value = std::max<int>(m_Skills[skill].m_Value, 1);
+      int const score = value < kMaxSkillValue ? weight * 10 / value : 0;
+      if (score > bestScore) {
+        bestScore = score;
+        best = skill;
+      }
+    }
+    if (best == 0 || !IncrementSkill(best, 1)) break;
+  }
+  for (;;) {
+    char const* name = FindRandomAbility();
+    if (!name || !CanBuyAbility(name)) break;
+    st_Ability const* ability = GetAbilityInfo(name);
+    if (!ability) break;
+    TakeAbility(*ability);
+  }
+}
+
+bool cl_CharacterSystem::IsWorkshop(cl_OrvelObject const* object, st_Ability const* ability) const {
+  auto const* building = yarvo::DynamicCast<cl_Building>(object);
+  if (!building || !m_pSim || building->GetClass() != kBuildingClassWorkshop) return false;
+  if (const_cast<cl_Building*>(building)->GetOwnerSimID() != m_pSim->GetID()) return false;
+  return ability->m_TargetBuildingClass == 0 || building->GetType() == ability->m_TargetBuildingClass;
+}
+
+void cl_CharacterSystem::UpdateAbilityImpacts(st_Ability const& ability) {
+  if (!m_pSim) return;
+  std::vector<cl_OrvelObject*> receivers;
+  int const target = ability.m_Target;
+  if (target == 1 || target == 5) receivers.push_back(m_pSim);
+  if (target == 4) {
+    for (int i = 0; i < m_pSim->FamilyGetChildCount(); ++i) {
+      if (cl_Sim* child = m_pSim->FamilyGetChild(i)) receivers.push_back(child);
+    }
+  }
+  if (target == 2 || target == 3 || target == 5) {
+    cl_Dynasty* dynasty = m_pSim->GetDynasty();
+    kernel::cl_CoreNode* buildings = dynasty ? dynasty->GetBuildingNode() : nullptr;
+    for (int b = 0; buildings && b < buildings->GetLinkCnt(); ++b) {
+      auto* building = yarvo::DynamicCast<cl_Building>(buildings->GetLinkAt(b));
+      if (!IsWorkshop(building, &ability)) continue;
+      if (target == 3) {
+        receivers.push_back(building);
+        continue;
+      }
+      kernel::cl_CoreNode* people = building->GetPeopleNode();
+      for (int i = 0; people && i < people->GetLinkCnt(); ++i) {
+        if (auto* worker = yarvo::DynamicCast<cl_Sim>(people->GetLinkAt(i))) receivers.push_back(worker);
+      }
+    }
+  }
+  for (t_AbilityImpact const& pair : ability.m_Impacts) {
+    cl_GImpact impact(0, 0.0f, cl_GImpact::EN_TIME_LASTING, 0.0f);
+    CreateAbilityImpact(pair, impact);
+    for (cl_OrvelObject* receiver : receivers) receiver->GetImpactHolder().AddImpact(impact);
+  }
+}
+
+bool cl_CharacterSystem::CreateAbilityImpact(t_AbilityImpact const& pair, cl_GImpact& impact) const {
+  uint32_t id = static_cast<uint32_t>(pair.m_ImpactID);
+  float value = pair.m_Value;
+  if (pair.m_ImpactID == kImpactRandomZodiac) {
+    // A generator of its own, seeded per sim and value, so the same pair always gives the same
+    // sign on every peer and the world's sequence stays untouched.
+    uint32_t seed = static_cast<uint32_t>(TruncToInt(pair.m_Value));
+    if (m_pSim) seed += static_cast<uint32_t>(m_pSim->GetFixedRandomValue()) + static_cast<uint32_t>(m_pSim->GetID());
+    services::cl_Random generator(seed);
+    id = static_cast<uint32_t>(20 + generator.Rand(10));
+    value = 1.0f;
+  }
+  impact = cl_GImpact(id, value, kTimeTypeAbility, 0.0f);
+  impact.SetSource(m_pSim ? m_pSim->GetID() : -1);
+  return true;
+}
+
+void cl_CharacterSystem::UpdateObjectImpacts(cl_OrvelObject* object) {
+  if (!object || !m_pSim) return;
+  enum { kChild, kWorker, kBuilding } role;
+  cl_Building* building = nullptr;
+  if (auto* sim = yarvo::DynamicCast<cl_Sim>(object)) {
+    int const me = m_pSim->GetID();
+    if (sim->FamilyGetFatherId() == me || sim->FamilyGetMotherId() == me) {
+      role = kChild;
+    } else {
+      building = yarvo::DynamicCast<cl_Building>(sim->GetWorkingPlace());
+      if (!building) return;
+      role = kWorker;
+    }
+  } else {
+    building = yarvo::DynamicCast<cl_Building>(object);
+    if (!building) return;
+    role = kBuilding;
+  }
+  if (building && building->GetOwnerSimID() != m_pSim->GetID()) return;
+  for (int32_t id : m_Abilities) {
+    st_Ability const* ability = GetAbilityInfo(id);
+    if (!ability) continue;
+    bool const typeFits = building && (ability->m_TargetBuildingClass == 0 || building->GetType() == ability->m_TargetBuildingClass);
+    bool applies = false;
+    switch (ability->m_Target) {
+      case 2:
+      case 5:
+        applies = role == kWorker && typeFits;
+        break;
+      case 3:
+        applies = role == kBuilding && typeFits;
+        break;
+      case 4:
+        applies = role == kChild;
+        break;
+      default:
+        break;
+    }
+    if (!applies) continue;
+    for (t_AbilityImpact const& pair : ability->m_Impacts) {
+      cl_GImpact impact(0, 0.0f, cl_GImpact::EN_TIME_LASTING, 0.0f);
+      CreateAbilityImpact(pair, impact);
+      object->GetImpactHolder().AddImpact(impact);
+    }
+  }
+}
+
+// ---- impacts that reach the character ----
+
+bool cl_CharacterSystem::SetTotalImpactValue(int impact, float total) {
+  if (impact == kImpactXP) {
+    IncrementXP(total);
+    return false;
+  }
+  if (impact == kImpactLifetime) {
+    CalcDayOfDeath();
+    return false;
+  }
+  services::cl_Database* database = Database();
+  char const* name = database && impact >= 0 ? database->GetRecordString("Impacts", impact, "name") : nullptr;
+  if (!name) return false;
+  for (st_SkillName const& skill : kSkillNames) {
+    if (std::strcmp(name, skill.m_Name) != 0) continue;
+    m_Skills[skill.m_ID].m_Modifier = static_cast<int16_t>(std::clamp(TruncToInt(total), INT16_MIN, INT16_MAX));
+    NotifySkill(skill.m_ID);
+    return true;
+  }
+  return false;
+}
+
+// ---- alignment ----
+
+void cl_CharacterSystem::SetAlignment(int alignment) { m_Alignment = std::clamp(alignment, 0, 100); }
+void cl_CharacterSystem::AddAlignment(int amount) { m_Alignment = std::min(m_Alignment + amount, 100); }
+void cl_CharacterSystem::RemoveAlignment(int amount) { m_Alignment = std::max(m_Alignment - amount, 0); }
+
+void cl_CharacterSystem::NotifyRoundEnd() {
+  if (m_Alignment < kAlignmentRest)
+    ++m_Alignment;
+  else if (m_Alignment > kAlignmentRest)
+    --m_Alignment;
+}
+
+// ---- favour ----
+
+namespace {
+// The dynasty whose favour stands for a member of a dynasty; null for others.
+cl_Dynasty* MemberDynasty(cl_Sim& sim) { return sim.IsDynastySim() ? sim.GetDynasty() : nullptr; }
+}  // namespace
+
+int& cl_CharacterSystem::FavorEntry(int key) {
+  auto [entry, added] = m_Favors.try_emplace(key, kFavorNeutral);
+  (void)added;
+  return entry->second;
+}
+
+int cl_CharacterSystem::ChangeFavorEntry(int key, int delta) {
+  int& value = FavorEntry(key);
+  value = std::clamp(value + delta, 0, kFavorMapMax);
+  return value;
+}
+
+int cl_CharacterSystem::GetFavor(cl_Sim& other) {
+  if (!m_pSim) return -1;
+  int const id = other.GetID();
+  if (id == m_pSim->GetSpouseId()) return m_SpouseFavor;
+  if (id == m_pSim->GetLiaisonSimID()) return m_LiaisonFavor;
+  if (cl_Dynasty* own = MemberDynasty(*m_pSim)) return own->GetFavor(other);
+  if (cl_Dynasty* theirs = MemberDynasty(other)) return std::min(FavorEntry(theirs->GetID()), 100);
+  if (&other == m_pSim) return kFavorNeutral;
+  return std::min(FavorEntry(id), 100);
+}
+
+int cl_CharacterSystem::SetFavor(cl_Sim& other, int favor) {
+  if (other.GetState(STATE_DEAD)) return kFavorNeutral;
+  if (m_pSim) {
+    int const id = other.GetID();
+    if (id == m_pSim->GetSpouseId()) {
+      m_SpouseFavor = std::clamp(favor, 0, 100);
+      MirrorFavor(other, m_SpouseFavor);
+      return m_SpouseFavor;
+    }
+    if (id == m_pSim->GetLiaisonSimID()) {
+      m_LiaisonFavor = std::min(favor, 100);
+      MirrorFavor(other, m_LiaisonFavor);
+      return m_LiaisonFavor;
+    }
+    if (cl_Dynasty* own = MemberDynasty(*m_pSim)) return own->SetFavor(other, favor);
+  }
+  if (cl_Dynasty* theirs = MemberDynasty(other)) return FavorEntry(theirs->GetID()) = std::clamp(favor, 0, kFavorMapMax);
+  if (&other == m_pSim) return 100;
+  return FavorEntry(other.GetID()) = std::clamp(favor, 0, kFavorMapMax);
+}
+
+int cl_CharacterSystem::ModifyFavor(cl_Sim& other, int delta) {
+  if (m_pSim) {
+    int const id = other.GetID();
+    if (id == m_pSim->GetSpouseId()) {
+      m_SpouseFavor = std::clamp(m_SpouseFavor + delta, 0, 100);
+      MirrorFavor(other, m_SpouseFavor);
+      return m_SpouseFavor;
+    }
+    if (id == m_pSim->GetLiaisonSimID()) {
+      m_LiaisonFavor = std::min(m_LiaisonFavor + delta, 100);
+      MirrorFavor(other, m_LiaisonFavor);
+      return m_LiaisonFavor;
+    }
+    if (cl_Dynasty* own = MemberDynasty(*m_pSim)) return own->ModifyFavor(&other, delta);
+  }
+  if (other.IsDynastySim()) {
+    cl_Dynasty* theirs = other.GetDynasty();
+    return ChangeFavorEntry(theirs ? theirs->GetID() : -1, delta);
+  }
+  if (&other == m_pSim) return 100;
+  return ChangeFavorEntry(other.GetID(), delta);
+}
+
+void cl_CharacterSystem::MirrorFavor(cl_Sim& partner, int favor) {
+  cl_CharacterSystem* theirs = partner.GetCharacterSystem();
+  if (!theirs || theirs == this || !m_pSim) return;
+  if (theirs->GetFavor(*m_pSim) != favor) theirs->SetFavor(*m_pSim, favor);
+}
+
+int cl_CharacterSystem::GetFavor(cl_Dynasty& dynasty) { return std::min(FavorEntry(dynasty.GetID()), 100); }
+int cl_CharacterSystem::SetFavor(cl_Dynasty& dynasty, int favor) {
+  return FavorEntry(dynasty.GetID()) = std::clamp(favor, 0, kFavorMapMax);
+}
+int cl_CharacterSystem::ModifyFavor(cl_Dynasty& dynasty, int delta) { return ChangeFavorEntry(dynasty.GetID(), delta); }
+
+bool cl_CharacterSystem::SetSpouseFavor(int favor) {
+  m_SpouseFavor = std::clamp(favor, 0, 100);
+  return true;
+}
+
+void cl_CharacterSystem::PingHour() {
+  cl_OrvelWorld* world = World();
+  if ((world ? world->Hour() : 0) % 2 != 0) return;
+  for (auto entry = m_Favors.begin(); entry != m_Favors.end();) {
+    if (entry->second < kFavorNeutral)
+      ++entry->second;
+    else if (entry->second > kFavorNeutral)
+      --entry->second;
+    entry = entry->second == kFavorNeutral ? m_Favors.erase(entry) : std::next(entry);
+  }
+}
+
 // ---- savegame ----
 
-bool cl_CharacterSystem::Save(kernel::cl_SerializeStream& stream) { return cl_CoreNode::Save(stream); }
-bool cl_CharacterSystem::Load(kernel::cl_SerializeStream& stream) { return cl_CoreNode::Load(stream); }
+namespace {
+
+// The member record's bytes as the byte streams encode them.
+constexpr int kBoolBytes = 1;
+constexpr int kIntBytes = 4;
+
+// Reads values of the member record, each only when the bytes left hold it; after the first
+// value that does not fit, every later read fails too.
+class cl_MemberReader {
+ public:
+  explicit cl_MemberReader(kernel::i_DataStream& stream) : m_Stream(stream) {}
+  bool Fits(long long bytes) { return m_Ok && bytes >= 0 && bytes <= m_Stream.GetSize() - m_Stream.Tell(); }
+  template <class T>
+  cl_MemberReader& operator>>(T& value) {
+    constexpr int size = std::is_same_v<T, bool> ? kBoolBytes : kIntBytes;
+    if (!Fits(size)) {
+      m_Ok = false;
+      value = T{};
+      return *this;
+    }
+    m_Stream >> value;
+    return *this;
+  }
+  bool Bytes(unsigned char* buffer, int count) {
+    if (!Fits(count)) return m_Ok = false;
+    return m_Ok = m_Stream.ReadBuffer(buffer, count) == count;
+  }
+  void Fail() { m_Ok = false; }
+  bool Ok() const { return m_Ok; }
+
+ private:
+  kernel::i_DataStream& m_Stream;
+  bool m_Ok = true;
+};
+
+}  // namespace
+
+struct cl_CharacterSystem::st_MemberRecord {
+  bool m_Initialized = false;
+  int32_t m_BirthYear = 0;
+  int32_t m_LifetimeBase = 0;
+  int32_t m_DayOfDeath = 0;
+  float m_XP = 0.0f;
+  float m_XPPoints = 0.0f;
+  int32_t m_Level = 0;
+  int32_t m_Faith = 0;
+  bool m_Pregnant = false;
+  int32_t m_SpouseFavor = 0;
+  int32_t m_LiaisonFavor = 0;
+  bool m_SkillAbilityLookupBuilt = false;
+  int32_t m_Zodiac = 0;
+  int32_t m_Alignment = 0;
+  bool m_IsDynastySim = false;
+  bool m_Mortal = false;
+  float m_XPPerWorkingHour = kOldXPPerWorkingHour;
+  int32_t m_Rank = 0;
+  int32_t m_Gender = 0;
+  int32_t m_Religion = 0;
+  int32_t m_Class = 0;
+  int32_t m_Profession = 0;
+  st_SkillEntry m_Skills[kSkillCount];
+  bool m_Doctor = false;
+  int32_t m_AbilityPoints[kAbilityTiers] = {};
+  std::vector<int32_t> m_Abilities;
+};
+
+bool cl_CharacterSystem::SaveMembers(kernel::i_DataStream& stream) {
+  stream << m_Initialized << m_BirthYear << m_LifetimeBase << m_DayOfDeath.GetTotal() << m_XP << m_XPPoints << m_Level
+         << m_Faith << m_Pregnant << m_SpouseFavor << m_LiaisonFavor << m_SkillAbilityLookupBuilt << m_Zodiac
+         << m_Alignment << m_IsDynastySim << m_Mortal << m_XPPerWorkingHour << m_Rank << m_Gender << m_Religion
+         << m_Class << m_Profession;
+  unsigned char skills[kSkillBlockBytes];
+  for (int i = 0; i < kSkillCount; ++i) {
+    unsigned char* at = skills + i * 8;
+    platform::os::PutLE16(at, static_cast<uint16_t>(m_Skills[i].m_Value));
+    platform::os::PutLE16(at + 2, static_cast<uint16_t>(m_Skills[i].m_Modifier));
+    platform::os::PutLE32(at + 4, static_cast<uint32_t>(m_Skills[i].m_SkillAbility));
+  }
+  stream << int32_t{kSkillBlockBytes};
+  if (stream.WriteBuffer(skills, kSkillBlockBytes) != kSkillBlockBytes) return false;
+  stream << m_Doctor;
+  for (int32_t points : m_AbilityPoints) stream << points;
+  stream << static_cast<int32_t>(m_Abilities.size());
+  for (int32_t id : m_Abilities) stream << id;
+  return true;
+}
+
+bool cl_CharacterSystem::ReadMembers(kernel::i_DataStream& stream, int version, st_MemberRecord& r) {
+  cl_MemberReader in(stream);
+  in >> r.m_Initialized >> r.m_BirthYear >> r.m_LifetimeBase >> r.m_DayOfDeath >> r.m_XP >> r.m_XPPoints >> r.m_Level >>
+      r.m_Faith >> r.m_Pregnant >> r.m_SpouseFavor >> r.m_LiaisonFavor >> r.m_SkillAbilityLookupBuilt >> r.m_Zodiac >>
+      r.m_Alignment >> r.m_IsDynastySim >> r.m_Mortal;
+  if (version >= 7) in >> r.m_XPPerWorkingHour;
+  in >> r.m_Rank >> r.m_Gender >> r.m_Religion >> r.m_Class >> r.m_Profession;
+  if (version < 5) {
+    int32_t dropped = 0;
+    in >> dropped;
+  }
+  int32_t length = 0;
+  in >> length;
+  // The block is the skill table's own layout: any other length cannot be placed in it.
+  if (length != kSkillBlockBytes) in.Fail();
+  unsigned char skills[kSkillBlockBytes];
+  if (!in.Bytes(skills, kSkillBlockBytes)) return false;
+  for (int i = 0; i < kSkillCount; ++i) {
+    unsigned char const* at = skills + i * 8;
+    r.m_Skills[i].m_Value = static_cast<int16_t>(platform::os::GetLE16(at));
+    r.m_Skills[i].m_Modifier = static_cast<int16_t>(platform::os::GetLE16(at + 2));
+    r.m_Skills[i].m_SkillAbility = static_cast<int32_t>(platform::os::GetLE32(at + 4));
+  }
+  in >> r.m_Doctor;
+  for (int32_t& points : r.m_AbilityPoints) in >> points;
+  if (version >= 6) {
+    int32_t count = 0;
+    in >> count;
+    if (count < 0 || !in.Fits(static_cast<long long>(count) * kIntBytes)) return false;
+    r.m_Abilities.resize(static_cast<size_t>(count));
+    for (int32_t& id : r.m_Abilities) in >> id;
+  }
+  return in.Ok();
+}
+
+void cl_CharacterSystem::ApplyMembers(st_MemberRecord const& r, bool relativeBirthYear) {
+  m_Initialized = r.m_Initialized;
+  m_BirthYear = r.m_BirthYear;
+  m_LifetimeBase = r.m_LifetimeBase;
+  // The memory stream keeps the birth year as if the year were 1400.
+  if (relativeBirthYear) {
+    if (cl_OrvelWorld* world = World()) m_BirthYear += world->Year() - kMemStreamYear;
+  }
+  m_DayOfDeath = r.m_DayOfDeath;
+  m_XP = r.m_XP;
+  m_XPPoints = r.m_XPPoints;
+  m_Level = r.m_Level;
+  m_Faith = r.m_Faith;
+  m_Pregnant = r.m_Pregnant;
+  m_SpouseFavor = r.m_SpouseFavor;
+  m_LiaisonFavor = r.m_LiaisonFavor;
+  m_SkillAbilityLookupBuilt = r.m_SkillAbilityLookupBuilt;
+  if (m_pSim)
+    SetZodiac(r.m_Zodiac);
+  else
+    m_Zodiac = r.m_Zodiac;
+  m_Alignment = r.m_Alignment;
+  m_IsDynastySim = r.m_IsDynastySim;
+  m_Mortal = r.m_Mortal;
+  m_XPPerWorkingHour = r.m_XPPerWorkingHour;
+  m_Rank = r.m_Rank;
+  m_Gender = r.m_Gender;
+  m_Religion = r.m_Religion;
+  m_Class = r.m_Class;
+  m_Profession = r.m_Profession;
+  std::copy(std::begin(r.m_Skills), std::end(r.m_Skills), std::begin(m_Skills));
+  m_Doctor = r.m_Doctor;
+  std::copy(std::begin(r.m_AbilityPoints), std::end(r.m_AbilityPoints), std::begin(m_AbilityPoints));
+  m_Abilities.insert(m_Abilities.end(), r.m_Abilities.begin(), r.m_Abilities.end());
+  NotifySkill(0);
+}
+
+bool cl_CharacterSystem::LoadMembers(kernel::i_DataStream& stream, bool relativeBirthYear, int version) {
+  st_MemberRecord record;
+  if (!ReadMembers(stream, version, record)) return false;
+  ApplyMembers(record, relativeBirthYear);
+  return true;
+}
+
+bool cl_CharacterSystem::SaveFavors(kernel::cl_SerializeStream& stream) {
+  stream._LocalMapSaveSize(static_cast<unsigned>(m_Favors.size()));
+  for (auto const& [key, value] : m_Favors) {
+    unsigned char bytes[8];
+    platform::os::PutLE32(bytes, static_cast<uint32_t>(key));
+    platform::os::PutLE32(bytes + 4, static_cast<uint32_t>(value));
+    if (stream.WriteBuffer(bytes, 8) != 8) return false;
+  }
+  return true;
+}
+
+bool cl_CharacterSystem::ReadFavors(kernel::cl_SerializeStream& stream, std::map<int32_t, int32_t>& favors) {
+  if (stream.BytesLeft() < 4) return false;
+  // An untagged count reads as 0xFFFFFFFF: negative, like every count too large to be held.
+  int const count = static_cast<int>(stream._LocalMapLoadSize());
+  if (!record::Holds(stream, count, 8)) return false;
+  for (int i = 0; i < count; ++i) {
+    unsigned char bytes[8];
+    if (stream.ReadBuffer(bytes, 8) != 8) return false;
+    favors[static_cast<int32_t>(platform::os::GetLE32(bytes))] = static_cast<int32_t>(platform::os::GetLE32(bytes + 4));
+  }
+  return true;
+}
+
+bool cl_CharacterSystem::LoadFavors(kernel::cl_SerializeStream& stream) {
+  std::map<int32_t, int32_t> favors;
+  if (!ReadFavors(stream, favors)) return false;
+  for (auto const& [key, value] : favors) m_Favors[key] = value;
+  return true;
+}
+
+bool cl_CharacterSystem::CollectObjects(kernel::cl_SerializeStream& stream) {
+  if (!cl_CoreNode::CollectObjects(stream)) return false;
+  if (m_pSim) m_pSim->CollectObjects(stream);
+  if (m_Memory) m_Memory->CollectObjects(stream);
+  for (auto const& quest : m_Quests) {
+    if (quest) quest->CollectObjects(stream);
+  }
+  return true;
+}
+
+bool cl_CharacterSystem::Save(kernel::cl_SerializeStream& stream) {
+  if (!cl_CoreNode::Save(stream)) return false;
+  kernel::i_DataStream* data = stream.GetStream();
+  if (!data || !SaveMembers(*data)) return false;
+  if (!SaveFavors(stream)) return false;
+  stream.WriteLinkID(m_Memory);
+  stream.WriteLinkID(m_pSim);
+  stream << static_cast<int32_t>(m_Quests.size());
+  for (auto const& quest : m_Quests) stream.WriteLinkID(quest);
+  return true;
+}
+
+bool cl_CharacterSystem::Load(kernel::cl_SerializeStream& stream) {
+  if (!cl_CoreNode::Load(stream)) return false;
+  kernel::i_DataStream* data = stream.GetStream();
+  if (!data) return false;
+  st_MemberRecord members;
+  std::map<int32_t, int32_t> favors;
+  if (!ReadMembers(*data, static_cast<int>(stream.GetClassVersion(m_cs)), members)) return false;
+  if (!ReadFavors(stream, favors)) return false;
+  if (!record::ReadLink(stream) || !record::ReadLink(stream)) return false;
+  int32_t quests = 0;
+  if (!record::ReadInt(stream, quests) || !record::Holds(stream, quests, 4)) return false;
+  for (int i = 0; i < quests; ++i) stream.ReadLinkID();
+  // Everything read: only now does the record change the character.
+  ApplyMembers(members, false);
+  for (auto const& [key, value] : favors) m_Favors[key] = value;
+  m_LoadedQuests = quests;
+  return true;
+}
+
+bool cl_CharacterSystem::LinkObjects(kernel::cl_SerializeStream& stream) {
+  if (!cl_CoreNode::LinkObjects(stream)) return false;
+  m_Memory = yarvo::DynamicCast<cl_SimMemory>(stream.LinkSerializeable());
+  m_pSim = yarvo::DynamicCast<cl_Sim>(stream.LinkSerializeable());
+  m_Quests.clear();
+  for (int i = 0; i < m_LoadedQuests; ++i) m_Quests.emplace_back(yarvo::DynamicCast<cl_QuestObject>(stream.LinkSerializeable()));
+  m_LoadedQuests = 0;
+  // The memory's record does not carry its owner: it comes back from the sim.
+  if (m_Memory && m_pSim) m_Memory->SetOwner(m_pSim, m_pSim->GetID());
+  return true;
+}
 
 bool cl_CharacterSystem::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::PostLoadObjects(stream)) return false;
   CreateMembers();
   return true;
+}
+
+bool cl_CharacterSystem::SaveMem(services::cl_MemStream* stream) {
+  if (stream && SaveMembers(*stream) && !stream->HasFailed()) return true;
+  services::cl_LogSystem::GetInstance()->LogMessage("SUBSYSTEM", services::EN_LOG_MESSAGE_ERROR,
+                                                    "error writing cl_CharacterSystem to mem");
+  return false;
+}
+
+bool cl_CharacterSystem::LoadMem(services::cl_MemStream* stream, bool relativeBirthYear) {
+  if (stream && LoadMembers(*stream, relativeBirthYear, kMemStreamVersion)) return true;
+  services::cl_LogSystem::GetInstance()->LogMessage("SUBSYSTEM", services::EN_LOG_MESSAGE_ERROR,
+                                                    "error loading cl_CharacterSystem from mem");
+  return false;
 }
 
 }  // namespace yarvo::orvelgameobjects

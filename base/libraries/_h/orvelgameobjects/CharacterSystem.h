@@ -1,9 +1,12 @@
 // The character of a sim: ten skills, the level and experience bought with them, class and
-// profession, gender, rank, religion, age, lifetime and day of death. Owned (counted) by its sim;
-// the tables all characters share (levels, skill costs, labels, abilities) load once per process.
+// profession, gender, rank, religion, age, lifetime and day of death; the abilities it buys and
+// the impacts they lay; zodiac, faith and alignment; the favour it holds towards others. Owned
+// (counted) by its sim; the tables all characters share (levels, skill costs, labels, abilities)
+// load once per process.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "kernel/CoreNode.h"
@@ -11,12 +14,21 @@
 #include "kernel/String.h"
 #include "orvelgameobjects/OrvelTime.h"
 
+namespace yarvo::kernel {
+class i_DataStream;
+}
 namespace yarvo::playcore {
 class i_Game;
+}
+namespace yarvo::services {
+class cl_MemStream;
 }
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Dynasty;
+class cl_GImpact;
+class cl_OrvelObject;
 class cl_QuestObject;
 class cl_Sim;
 class cl_SimMemory;
@@ -203,14 +215,100 @@ class cl_CharacterSystem : public kernel::cl_CoreNode {
 
   // ---- the shared tables ----
   static std::vector<st_Ability*> const& GetAbilityInfos() { return m_Abilitys; }
+  // The first ability of that name (case ignored) / ID; null for none.
+  static st_Ability const* GetAbilityInfo(char const* name);
+  static st_Ability const* GetAbilityInfo(int id);
+
+  // ---- abilities ----
+  // IDs of the bought abilities in buying order, repeats included.
+  std::vector<int32_t> const& GetAbilities() const { return m_Abilities; }
+  bool HasAbilityPoints() const;
+  // Tier within 0..10 and reached, class allowed, skill high enough, a point of the tier left,
+  // bought fewer than its maxcount times.
+  bool CanBuyAbility(char const* name) const;
+  // With `check`, only what CanBuyAbility allows; without, any ability of a tier 0..10. Takes a
+  // point of the tier and lays the ability's impacts.
+  bool BuyAbility(char const* name, bool check);
+  bool BuyAbility(int id, bool check);
+  // A name drawn (world's generator) from the abilities that may be bought; null when none.
+  char const* FindRandomAbility() const;
+  // Spends the experience of a character nobody plays: skills by weight, then abilities.
+  void AIUseXP();
+  // Lays the bought abilities on an object that has just come into the character's reach: a
+  // child of its sim, a worker or building owned by its sim.
+  void UpdateObjectImpacts(cl_OrvelObject* object);
+
+  // ---- impacts that reach the character ----
+  // Called by the sim when the total of one of its impacts changed: 44 experience, 48 the day of
+  // death, a skill's name its modifier. True only when a skill modifier was set.
+  bool SetTotalImpactValue(int impact, float total);
+
+  // ---- alignment ----
+  // 0..100.
+  void SetAlignment(int alignment);
+  void AddAlignment(int amount);
+  void RemoveAlignment(int amount);
+  // The end of a round (a day): the alignment steps one towards 25.
+  void NotifyRoundEnd();
+
+  // ---- favour ----
+  // Towards a sim: spouse, liaison, the own dynasty's, a dynasty member by its dynasty, itself,
+  // else the map (a missing key is stored with 50 and read as 50). -1 without a sim.
+  int GetFavor(cl_Sim& other);
+  // The value stored (map values 0..75); 50 and nothing stored towards a dead sim.
+  int SetFavor(cl_Sim& other, int favor);
+  int ModifyFavor(cl_Sim& other, int delta);
+  // The map entry keyed by the dynasty's object ID.
+  int GetFavor(cl_Dynasty& dynasty);
+  int SetFavor(cl_Dynasty& dynasty, int favor);
+  int ModifyFavor(cl_Dynasty& dynasty, int delta);
+  // 0..100; true.
+  bool SetSpouseFavor(int favor);
+  int GetSpouseFavor() const { return m_SpouseFavor; }
+  int GetLiaisonFavor() const { return m_LiaisonFavor; }
+  std::map<int32_t, int32_t> const& GetFavors() const { return m_Favors; }
+  // At even hours of the world every map entry steps one towards 50; entries at 50 go.
+  void PingHour();
 
   // ---- savegame ----
-  // The core node's record; the character's own fields join it with the abilities and favour.
+  // The core node's record, the member record, the favour map, the memory, the sim, the quests.
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
   bool Save(kernel::cl_SerializeStream& stream) override;
   bool Load(kernel::cl_SerializeStream& stream) override;
+  // Resolves memory, sim and quests; the memory gets its owner back from the sim.
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
   bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
+  // The member record. Loading fails whole (nothing applied) on a cut record or a skill block
+  // of any length but 88; `relativeBirthYear` takes the birth year as if the year were 1400.
+  bool SaveMembers(kernel::i_DataStream& stream);
+  bool LoadMembers(kernel::i_DataStream& stream, bool relativeBirthYear, int version);
+  // The favour map: its count, then key and value per entry (4 bytes each) in key order. A
+  // negative or impossible count fails, and nothing is stored.
+  bool SaveFavors(kernel::cl_SerializeStream& stream);
+  bool LoadFavors(kernel::cl_SerializeStream& stream);
+  // The member record alone in a memory stream (the player's character from character
+  // creation); failures are logged.
+  bool SaveMem(services::cl_MemStream* stream);
+  bool LoadMem(services::cl_MemStream* stream, bool relativeBirthYear);
 
  private:
+  // The receivers of an ability's impacts, then one entry per pair laid on each.
+  void UpdateAbilityImpacts(st_Ability const& ability);
+  // An impact entry of the pair (53: a zodiac impact 20..29 fixed per sim and value).
+  bool CreateAbilityImpact(t_AbilityImpact const& pair, cl_GImpact& impact) const;
+  bool IsWorkshop(cl_OrvelObject const* building, st_Ability const* ability) const;
+  // Takes the point and lays the impacts; the ability is known to be buyable.
+  void TakeAbility(st_Ability const& ability);
+  // The map entry of the key, stored with 50 when missing.
+  int& FavorEntry(int key);
+  int ChangeFavorEntry(int key, int delta);
+  // Favour between spouses and partners is mutual: the partner follows when it differs.
+  void MirrorFavor(cl_Sim& partner, int favor);
+  // The member record read whole before any of it is applied.
+  struct st_MemberRecord;
+  static bool ReadMembers(kernel::i_DataStream& stream, int version, st_MemberRecord& record);
+  void ApplyMembers(st_MemberRecord const& record, bool relativeBirthYear);
+  static bool ReadFavors(kernel::cl_SerializeStream& stream, std::map<int32_t, int32_t>& favors);
   // Reads the class's skill abilities into the entries; false without database or list.
   bool CreateSkillAbillityLookup();
   bool EnsureLookup();
@@ -240,12 +338,15 @@ class cl_CharacterSystem : public kernel::cl_CoreNode {
   cl_Sim* m_pSim = nullptr;  // not counted: the sim owns this
   bool m_IsDynastySim = false;
   int32_t m_Rank = 0;
+  std::map<int32_t, int32_t> m_Favors;  // by sim or dynasty ID, 0..75; missing means 50
   cl_SmartPointer<cl_SimMemory> m_Memory;
   std::vector<cl_SmartPointer<cl_QuestObject>> m_Quests;
   bool m_Pregnant = false;
   int32_t m_SpouseFavor = -1;
   int32_t m_LiaisonFavor = -1;
   int32_t m_AbilityPoints[kAbilityTiers] = {};
+  std::vector<int32_t> m_Abilities;
+  int32_t m_LoadedQuests = 0;  // the quest links that Load read for LinkObjects
 
   static bool m_InitLookuptables;
   static int32_t m_XPLevels[kMaxLevel + 1];

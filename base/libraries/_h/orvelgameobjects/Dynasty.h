@@ -281,6 +281,8 @@ class cl_Dynasty : public cl_OrvelObject {
   // returns the favour stored.
   int SetFavor(cl_OrvelObject* object, int favor);
   int SetFavor(cl_OrvelObject& object, int favor) { return SetFavor(&object, favor); }
+  // Changes the favour by `delta` as SetFavor sets it; the favour stored.
+  int ModifyFavor(cl_OrvelObject* object, int delta);
   // Sets the favour between the two to 50; 50.0.
   float CalcFavor(cl_Dynasty* other);
   static void CropFavorValues(int& value);
@@ -370,7 +372,6 @@ class cl_Dynasty : public cl_OrvelObject {
   // The favour toward which the favour between the two decays: 60, less for competing trades,
   // faith and offices, within 10 to 90.
   int CalcFavorCooldownBase(cl_Dynasty* other);
-  int ModifyFavor(cl_OrvelObject* object, int delta);
   // The dynasty a favour request is about; null for other objects.
   cl_Dynasty* FavorDynasty(cl_OrvelObject* object);
 

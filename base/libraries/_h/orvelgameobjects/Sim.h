@@ -192,6 +192,29 @@ class cl_Sim : public cl_MovingSimObject {
     return index >= 0 && index < FamilyGetChildCount() ? m_Children[static_cast<size_t>(index)] : 0;
   }
 
+  // ---- what the character asks (spouse, liaison, children, working place) ----
+  // Least forms that marriage, liaisons and work complete. IDs are -1 for none (a liaison
+  // cleared directly stores 0).
+  int GetSpouseId() const { return m_SpouseID; }
+  // Null stores -1.
+  void SetSpouse(cl_Sim* spouse) { m_SpouseID = spouse ? spouse->GetID() : -1; }
+  cl_Sim* GetSpouse();
+  int GetLiaisonSimID() const { return m_LiaisonSimID; }
+  // Stores the partner's ID, 0 for null; true.
+  bool SetLiaisonSimDirect(cl_Sim* partner) {
+    m_LiaisonSimID = partner ? partner->GetID() : 0;
+    return true;
+  }
+  cl_Sim* GetLiaisonSim();
+  // Null for an index out of range, without a world, or when the child is gone.
+  cl_Sim* FamilyGetChild(int index);
+  // The old employer lets the worker go, the new one takes it; the ID is stored (-1 for null).
+  void SetWorkingPlace(cl_OrvelObject* place);
+  // Null without a world; the current workplace when it exists, else (not for a dynasty sim)
+  // the employer. Stale IDs are reset to -1.
+  cl_OrvelObject* GetWorkingPlace();
+  int GetWorkingPlaceId() const { return m_CurrentWorkingPlaceID > 0 ? m_CurrentWorkingPlaceID : m_WorkingPlaceID; }
+
   // ---- user settings (the player's own character) ----
   void SaveIni();
   void LoadIni();

@@ -1,0 +1,50 @@
+// What a sim's character asks of it: spouse, liaison, children and working place. Least forms
+// that marriage, liaisons and work complete in place.
+#include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Sim.h"
+
+namespace yarvo::orvelgameobjects {
+
+namespace {
+cl_Sim* SimByID(cl_Sim const& self, int id) {
+  cl_OrvelWorld* world = self.GetOrvelWorld();
+  if (!world || id == -1) return nullptr;
+  return yarvo::DynamicCast<cl_Sim>(world->GetOrvelObjectByID(id));
+}
+}  // namespace
+
+cl_Sim* cl_Sim::GetSpouse() { return SimByID(*this, m_SpouseID); }
+cl_Sim* cl_Sim::GetLiaisonSim() { return SimByID(*this, m_LiaisonSimID); }
+
+cl_Sim* cl_Sim::FamilyGetChild(int index) {
+  if (index < 0 || index >= FamilyGetChildCount()) return nullptr;
+  return SimByID(*this, m_Children[static_cast<size_t>(index)]);
+}
+
+void cl_Sim::SetWorkingPlace(cl_OrvelObject* place) {
+  int const id = place ? place->GetID() : -1;
+  if (id == m_WorkingPlaceID) return;
+  cl_OrvelWorld* world = GetOrvelWorld();
+  if (cl_OrvelObject* old = world && m_WorkingPlaceID != -1 ? world->GetOrvelObjectByID(m_WorkingPlaceID) : nullptr) {
+    old->FireWorker(this);
+  }
+  m_WorkingPlaceID = -1;
+  if (!place) return;
+  place->HireWorker(this);
+  m_WorkingPlaceID = id;
+}
+
+cl_OrvelObject* cl_Sim::GetWorkingPlace() {
+  cl_OrvelWorld* world = GetOrvelWorld();
+  if (!world) return nullptr;
+  if (m_CurrentWorkingPlaceID > 0) {
+    if (cl_OrvelObject* current = world->GetOrvelObjectByID(m_CurrentWorkingPlaceID)) return current;
+    m_CurrentWorkingPlaceID = -1;
+  }
+  if (IsDynastySim() || m_WorkingPlaceID == -1) return nullptr;
+  cl_OrvelObject* employer = world->GetOrvelObjectByID(m_WorkingPlaceID);
+  if (!employer) m_WorkingPlaceID = -1;
+  return employer;
+}
+
+}  // namespace yarvo::orvelgameobjects
