@@ -59,7 +59,7 @@ class cl_FightInput : public yarvo::playcore::cl_GameModule {
   explicit cl_FightInput(cl_OrvelWorld& world) : m_World(world) {}
   yarvo::playcore::CommandReturnType ProcessCommand(yarvo::playcore::cl_Command& command) override {
     auto* key = yarvo::DynamicCast<cl_RemoteKeyCommand>(&command);
-    if (!key) return yarvo::playcore::COMMAND_NOT_CONSUMED;
+    if (!key) return yarvo::playcore::COMMAND_NOT_HANDLED;
     cl_OrvelObject* actor = m_World.GetOrvelObjectByID(key->m_aiKeyValues[1]);
     if (!actor) return yarvo::playcore::COMMAND_CONSUMED;
     switch (key->m_aiKeyValues[0]) {
@@ -71,10 +71,10 @@ class cl_FightInput : public yarvo::playcore::cl_GameModule {
         break;
       case EN_KEY_STRIKE:
         if (actor->GetState(STATE_DEAD)) break;
-        if (!actor->GetFightCtrl()) actor->BattleWeaponPresent();
         if (cl_OrvelObject* enemy = actor->BattleGetNextEnemy(0)) {
-          float const weapon = actor->GetFightCtrl() ? actor->GetFightCtrl()->GetSelectedWeapon()->m_fDamage : 1.0f;
-          float const damage = weapon * (1.0f + m_World.WorldRandf(2.0f, "fight", 1));
+          st_WeaponValues weapon;
+          cl_FightCtrl::GetWeaponData(1 + actor->GetID() % 3, weapon);
+          float const damage = weapon.m_fDamage * (2.0f + m_World.WorldRandf(4.0f, "fight", 1));
           enemy->ModifyHP(-damage, true, 0.0f, nullptr);
           if (enemy->GetState(STATE_DEAD)) enemy->BattleLeave();
         }
@@ -150,9 +150,10 @@ class BattleDeterminismTest : public GameLockstepTest {
       create->SetValueString("ClassName", "cl_BattleFighter");
       controller->ProcessCommand(*create);
     }
-    game.Turn(*controller, 0.1f);
-    // The fighters in the order their commands made them.
-    if (auto* made = world.GetOrvelObjectsExact(static_cast<int>(cl_BattleFighter::m_cs))) {
+    // The fighters in the order their commands made them, once their frame has run.
+    int const kind = static_cast<int>(cl_BattleFighter::m_cs);
+    for (int wait = 0; wait < 50 && world.CountOrvelObjectsExact(kind) < kFighters; ++wait) game.Turn(*controller, 0.1f);
+    if (auto* made = world.GetOrvelObjectsExact(kind)) {
       for (cl_OrvelObject* fighter : *made) fighters.push_back(fighter->GetID());
     }
     EXPECT_EQ(fighters.size(), static_cast<size_t>(kFighters));

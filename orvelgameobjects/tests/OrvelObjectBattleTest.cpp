@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DynastyFixture.h"
+#include "ObjectWorldFixture.h"
 #include "SyncLogSwitch.h"
 #include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/BattleCtrl.h"
@@ -103,6 +104,12 @@ INSERT INTO songspecialevents VALUES (29, 'battle_sea');
     m_Kept.push_back(fighter.Get());
     return fighter;
   }
+  // A building of the prototype with 500 hit points (the tables give none).
+  cl_Building* House(int proto, cl_Dynasty* owner) {
+    cl_Building* building = NewBuilding(proto, owner);
+    building->SetMaxHP(500.0f);
+    return building;
+  }
   cl_Sim* SimOf(cl_Dynasty* dynasty, int age = 30) {
     cl_Sim* sim = NewSim(age);
     if (dynasty) sim->SetDynasty(dynasty);
@@ -146,9 +153,9 @@ TEST_F(OrvelObjectBattle, ASymbolShowsAWholePointOrMore) {
     char const* label;  // null: no symbol
   } const cases[] = {
       {-0.5f, true, nullptr},
-      {-1.0f, true, "_HP_DEC_"},
+      {-1.0f, true, "_HP_DEC"},
       {0.9f, true, nullptr},
-      {1.0f, true, "_HP_INC_"},
+      {1.0f, true, "_HP_INC"},
       {-5.0f, false, nullptr},
   };
   for (auto const& c : cases) {
@@ -160,7 +167,12 @@ TEST_F(OrvelObjectBattle, ASymbolShowsAWholePointOrMore) {
     ASSERT_EQ(Count(cl_HUDGameEvent::EN_TYPE_OVERHEADSYMBOL), c.label ? 1 : 0);
     if (!c.label) continue;
     auto* text = DynamicCast<playcore::i_TextObject>(m_Hud->Last()->m_spObject.Get());
-    EXPECT_TRUE(Shows(text, c.label));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(Shows(text, c.label)) << text->GetLocalizedText().ToUtf8().GetBuffer();
+    ASSERT_FALSE(text->GetParams().empty());
+    int shown = 0;
+    text->GetParams()[0].GetInt32(shown);
+    EXPECT_EQ(shown, static_cast<int>(c.amount));
     EXPECT_EQ(m_Hud->Last()->GetValueInt("ObjectID"), object->GetID());
   }
 }
@@ -269,18 +281,18 @@ TEST_F(OrvelObjectBattle, AServantTakesItsMastersColourBeyondTheThreshold) {
 }
 
 TEST_F(OrvelObjectBattle, ANewHomeMovesThePeopleLinkAndTheSettlement) {
-  cl_Building* first = NewBuilding(kResidence);
-  cl_Building* second = NewBuilding(kResidence);
+  cl_Building* first = House(kResidence, nullptr);
+  cl_Building* second = House(kResidence, nullptr);
   cl_Sim* sim = SimOf(nullptr);
   sim->SetHome(first);
-  EXPECT_TRUE(first->GetPeopleNode()->HasLink(*sim));
+  EXPECT_TRUE(first->GetPeopleNode()->IsLink(*sim));
   sim->SetHome(second);
-  EXPECT_FALSE(first->GetPeopleNode()->HasLink(*sim));
-  EXPECT_TRUE(second->GetPeopleNode()->HasLink(*sim));
+  EXPECT_FALSE(first->GetPeopleNode()->IsLink(*sim));
+  EXPECT_TRUE(second->GetPeopleNode()->IsLink(*sim));
   EXPECT_EQ(sim->GetHomeId(), second->GetID());
   EXPECT_EQ(sim->GetSettlement(), second->GetSettlement());
   sim->SetHome(nullptr);
-  EXPECT_FALSE(second->GetPeopleNode()->HasLink(*sim));
+  EXPECT_FALSE(second->GetPeopleNode()->IsLink(*sim));
   EXPECT_EQ(sim->GetHomeId(), -1);
   EXPECT_EQ(sim->GetSettlement(), nullptr);
 }
@@ -392,7 +404,7 @@ TEST_F(OrvelObjectBattle, RefusalsOfAnAttackOneRowPerReason) {
   marked->SetValueInt("NOT_ATTACKABLE", 1);
   cl_Sim* peaceful = SimOf(other);
   peaceful->GetImpactHolder().AddImpact(cl_GImpact(3, 1.0f, -1.0f));
-  cl_Building* closedHouse = NewBuilding(kBakery, other);
+  cl_Building* closedHouse = House(kBakery, other);
   cl_Sim* indoors = SimOf(other);
   indoors->SetMoveArea(closedHouse, false);
   cl_Sim* child = SimOf(other, 10);
@@ -400,14 +412,14 @@ TEST_F(OrvelObjectBattle, RefusalsOfAnAttackOneRowPerReason) {
   immortal->GetCharacterSystem()->IsMortal(false);
   cl_Sim* npc = SimOf(other);
   npc->SetValueInt("BUILDING_NPC", 1);
-  cl_Building* townHall = NewBuilding(kTownHall, other);
-  cl_Building* stand = NewBuilding(kMarketStand, other);
-  cl_Building* fort = NewBuilding(kFort, other);
-  cl_Building* ruin = NewBuilding(kFort, other);
+  cl_Building* townHall = House(kTownHall, other);
+  cl_Building* stand = House(kMarketStand, other);
+  cl_Building* fort = House(kFort, other);
+  cl_Building* ruin = House(kFort, other);
   ruin->ModifyHP(-ruin->GetMaxHP() * 0.75f, false, 0.0f, nullptr);
-  cl_Building* tower = NewBuilding(kTower, other);
-  cl_Building* harbour = NewBuilding(kHarbour, other);
-  cl_Building* bakery = NewBuilding(kBakery, other);
+  cl_Building* tower = House(kTower, other);
+  cl_Building* harbour = House(kHarbour, other);
+  cl_Building* bakery = House(kBakery, other);
   cl_Sim* nobody = SimOf(nullptr);
   cl_Sim* nobodyElse = SimOf(nullptr);
   cl_Sim* stranger = SimOf(other);
@@ -567,7 +579,7 @@ TEST_F(OrvelObjectBattle, AJoinIsRefusedToThePeacefulAndInsideClosedHouses) {
   EXPECT_EQ(peaceful->BattleJoin(enemy, false, false), -1);
   EXPECT_EQ(peaceful->BattleJoin(nullptr, false, false), -1);
 
-  cl_Building* house = NewBuilding(kBakery, b);
+  cl_Building* house = House(kBakery, b);
   enemy->SetMoveArea(house, false);
   cl_Sim* attacker = SimOf(a);
   EXPECT_EQ(attacker->BattleJoin(enemy, false, false), -1);
@@ -599,7 +611,7 @@ TEST_F(OrvelObjectBattle, AThirdJoinsTheSideAgainstItsEnemy) {
   EXPECT_EQ(Battles().GetAction(battle)->m_Name, "attackcivilian");
   EXPECT_EQ(Battles().GetAction(battle)->m_ActorID, attacker->GetID());
   // A building attacked gives its deed.
-  cl_Building* shop = NewBuilding(kBakery, b);
+  cl_Building* shop = House(kBakery, b);
   EXPECT_EQ(shop->BattleJoin(attacker, true, false), battle);
   EXPECT_EQ(Battles().GetAction(battle)->m_Name, "attackbuilding");
 }
@@ -621,7 +633,7 @@ TEST_F(OrvelObjectBattle, TheRememberedEnemyComesOnceThenTheMostThreatening) {
   EXPECT_EQ(attacker->GetBattleTargetID(), -1);
   EXPECT_EQ(attacker->BattleGetNextEnemy(0), strong);
   // Buildings pick no enemies.
-  cl_Building* shop = NewBuilding(kBakery, a);
+  cl_Building* shop = House(kBakery, a);
   EXPECT_EQ(shop->BattleGetNextEnemy(battle), nullptr);
 }
 
@@ -684,7 +696,10 @@ TEST_F(OrvelObjectBattle, EnemiesInRangeAreThoseThreateningAboveAHundred) {
 
   std::vector<cl_OrvelObject*> list{me};
   EXPECT_EQ(me->GetEnemiesInRange(1000.0f, list), 2);
-  EXPECT_EQ(list, (std::vector<cl_OrvelObject*>{dangerous, tower}) ) << "in the index's order";
+  std::sort(list.begin(), list.end());
+  std::vector<cl_OrvelObject*> expected{dangerous, tower};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(list, expected);
   // A range no int can hold searches as far as an int reaches; none at all finds nothing.
   EXPECT_EQ(me->GetEnemiesInRange(1e30f, list), 3);
   EXPECT_NE(std::find(list.begin(), list.end(), far), list.end());

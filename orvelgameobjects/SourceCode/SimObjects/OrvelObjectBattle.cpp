@@ -129,8 +129,9 @@ cl_BattleCtrl* Battles(cl_OrvelWorld* world) { return world ? world->GetBattleCt
 
 // The attacked sim's favour towards its attacker sinks to 35 when it stands above.
 void LowerFavor(cl_Sim* defender, cl_Sim* attacker) {
-  (void)defender;
-  (void)attacker;
+  cl_CharacterSystem* character = defender ? defender->GetCharacterSystem() : nullptr;
+  if (!character || !attacker) return;
+  if (character->GetFavor(*attacker) > kAttackedFavor) character->SetFavor(*attacker, kAttackedFavor);
 }
 
 }  // namespace
