@@ -33,7 +33,6 @@ using services::cl_Vector3;
 // Prototypes the battle rows add to the dynasty tables.
 constexpr int kFort = 13;         // public building of type 25, which can be destroyed
 constexpr int kHarbour = 14;      // workshop of type 36
-constexpr int kRogueDen = 15;     // workshop whose profession's class is 4
 
 // A fight control whose losses and stops a test reads, with a weapon it is given.
 class cl_FightCtrlDouble : public cl_FightCtrl {
@@ -76,10 +75,8 @@ INSERT INTO Impacts VALUES (314, 'CivilianGuard', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (380, 'ShipCannonCntBase', 1, 1, 0.0, 0);
 INSERT INTO BuildingTypes VALUES (25, 'fort', 0, 0, 0);
 INSERT INTO BuildingTypes VALUES (36, 'harbour', 0, 0, 0);
-INSERT INTO BuildingTypes VALUES (41, 'thieves', 0, 4, 0);
 INSERT INTO Buildings VALUES (13, 'Fort', 3, 25, 1, 0, 1, 1, 4000);
 INSERT INTO Buildings VALUES (14, 'Harbour', 2, 36, 1, 0, 1, 1, 3000);
-INSERT INTO Buildings VALUES (15, 'Den', 2, 41, 1, 0, 1, 1, 900);
 CREATE TABLE songspecialevents (id INTEGER PRIMARY KEY, var1 TEXT);
 INSERT INTO songspecialevents VALUES (20, 'battle_land');
 INSERT INTO songspecialevents VALUES (29, 'battle_sea');

@@ -158,7 +158,7 @@ float cl_OrvelObject::ModifyHP(float amount, bool showSymbol, float minimum, pla
   if (m_fHP <= floor) m_fHP = floor;
   if (showSymbol && m_pWorld && (amount <= -1.0f || amount >= 1.0f)) {
     char const* label = amount <= -1.0f ? "@L_GENERAL_OVERHEADSYMBOL_HP_DEC_+0" : "@L_GENERAL_OVERHEADSYMBOL_HP_INC_+0";
-    cl_OrvelWorld::t_Argument const none;
+    cl_OrvelWorld::t_Argument const none{};
     cl_OrvelWorld::ShowOverheadSymbol(cause, this, 0, label, false, true, true,
                                       cl_OrvelWorld::t_Argument(static_cast<int>(amount)), none, none, none, none);
   }

@@ -60,7 +60,6 @@ constexpr char kNoDynasty[] = "@L_FILTER_NO_DYNASTY_+0@Tkeine arbeitslosen";
 constexpr int kPublicClass = 3;
 constexpr int kMarketClass = 5;
 constexpr int kMilitaryClass = 7;
-constexpr int kTownHallType = 23;
 constexpr int kDestroyableType = 25;
 constexpr int kHarbourTypes[] = {36, 38};
 constexpr float kDestroyedShare = 0.298f;

@@ -11,10 +11,10 @@
 #include "kernel/CoreNode.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/WeakPointer.h"
+#include "orvelgameobjects/Action.h"
 
 namespace yarvo::orvelgameobjects {
 
-class cl_ActionData;
 class cl_OrvelObject;
 class cl_OrvelWorld;
 
