@@ -27,3 +27,10 @@ INSERT INTO AnimationEffects VALUES (4, 'Hammer', 'Work/Hammer', 0, 101, 'work',
 INSERT INTO AnimationEffects VALUES (5410, 'StepDefault', 'Steps/Grass', 0, 900, '0', 1, 60, '', 0, 0, 0);
 INSERT INTO AnimationEffects VALUES (5411, 'StumbleSound', 'Work/Hammer', 0, 120, '0', 2, 40, '', 0, 0, 0);
 INSERT INTO AnimationEffects VALUES (5412, 'StumbleDust', 'Spot', 0, 120, '0', 3, 0, '', 0, 10, 30);
+-- Impact effects: the icons stacked over an object while an impact shows (no animation event).
+-- "Watched" shows only to the dynasty whose flag number the value is (behaviour 3),
+-- "Privileged" only to the dynasties whose flag bits the value holds (behaviour 4).
+INSERT INTO AnimationEffects VALUES (6001, 'ImpactSick', 'objects/effects/Sick.nif', 0, 0, NULL, 0, 0, '', 0, 0, 0);
+INSERT INTO AnimationEffects VALUES (6002, 'ImpactBlessed', 'objects/effects/Blessed.nif', 0, 0, NULL, 0, 0, '', 0, 0, 0);
+INSERT INTO AnimationEffects VALUES (6003, 'ImpactWatched', 'objects/effects/Watched.nif', 3, 0, NULL, 0, 0, '', 0, 0, 0);
+INSERT INTO AnimationEffects VALUES (6004, 'ImpactPrivileged', 'objects/effects/Privileged.nif', 4, 0, NULL, 0, 0, '', 0, 0, 0);

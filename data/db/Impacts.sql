@@ -18,7 +18,7 @@ INSERT INTO Impacts VALUES (5, 'MinMorale', 6, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (6, 'Privileges', 3, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (7, 'Blessed', 1, 2, 0.0, 1);
 INSERT INTO Impacts VALUES (8, 'BuildPublicBuildings', 1, 1, 0.0, 0);
-INSERT INTO Impacts VALUES (9, 'Sickness', 1, 2, 0.0, 2);
+INSERT INTO Impacts VALUES (9, 'Sickness', 1, 2, 0.0, 6001);
 -- The lowest and highest diplomatic state a relation between two dynasties may hold (0 hostility
 -- to 3 alliance); a relation without entries may hold any.
 INSERT INTO Impacts VALUES (60, 'MinDiplomacyState', 1, 1, 0.0, 0);

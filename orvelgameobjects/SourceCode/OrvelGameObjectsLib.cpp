@@ -3,6 +3,7 @@
 #include "GameCommandTable.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/AreaCityWalls.h"
+#include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
@@ -25,6 +26,7 @@ bool ExitLib() {
   playcore::lookup::ClearGameLookups();
   cl_Sim::FreeStatics();
   cl_CharacterSystem::ClearLookupTables();
+  cl_CharacterModelFactory::DestroyInstance();
   cl_RoomLoadWorkerThread::Shutdown();
   cl_AreaCityWalls::ClearCatalogue();
   return true;

@@ -136,16 +136,32 @@ class cl_OldSim : public cl_Sim {
 };
 YARVO_IMPLEMENT_CLASS(cl_OldSim, cl_Sim, 0)
 
+// Vehicles are not built yet: a moving object under their class name, which a sim's vehicle link
+// keeps.
+class cl_Vehicle : public cl_MovingSimObject {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_Vehicle"; }
+  char const* NameOfBaseClass() const override { return "cl_MovingSimObject"; }
+};
+YARVO_IMPLEMENT_CLASS(cl_Vehicle, cl_MovingSimObject, 0)
+
 class SimSaveTest : public SimFixture {
  protected:
   static constexpr unsigned kPlain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
 
   // The world saved with one old sim of `version`, loaded into a fresh world; the sim's ID in `id`.
   cl_SmartPointer<playcore::cl_SimWorld> SaveOld(unsigned version, cl_OldSim::en_Damage damage, int simType,
-                                                 int& id, bool* loaded = nullptr) {
+                                                 int& id, bool* loaded = nullptr, bool inVehicle = false) {
     auto* old = DynamicCast<cl_OldSim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OldSim", nullptr)));
     EXPECT_NE(old, nullptr);
     id = old->GetID();
+    if (inVehicle) {
+      auto* vehicle = DynamicCast<cl_MovingSimObject>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Vehicle", nullptr)));
+      EXPECT_NE(vehicle, nullptr);
+      old->SetVehicle(vehicle);
+    }
     cl_OldSim::ms_Version = version;
     cl_OldSim::ms_Damage = damage;
     cl_OldSim::ms_SimType = simType;
@@ -260,6 +276,32 @@ TEST_F(SimSaveTest, ADamagedRecordFailsWhole) {
       EXPECT_EQ(sim->FamilyGetMotherId(), -1);
     }
     if (world) world->Exit();
+  }
+}
+
+// Before version 19 the record did not say who drives: a sim sitting in a vehicle did.
+TEST_F(SimSaveTest, AnOlderSimSittingInAVehicleDrivesIt) {
+  struct {
+    unsigned version;
+    bool inVehicle;
+    bool driver;
+  } const cases[] = {{9, true, true}, {18, true, true}, {18, false, false}, {cl_Sim::kRecordVersion, false, true}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE("version " + std::to_string(c.version) + (c.inVehicle ? " in a vehicle" : ""));
+    int id = 0;
+    bool loaded = false;
+    cl_SmartPointer<playcore::cl_SimWorld> world =
+        SaveOld(c.version, cl_OldSim::EN_NONE, 0, id, &loaded, c.inVehicle);
+    ASSERT_NE(world, nullptr);
+    EXPECT_TRUE(loaded);
+    cl_Sim* sim = Find(*world, id);
+    ASSERT_NE(sim, nullptr);
+    EXPECT_EQ(sim->IsInVehicle(), c.inVehicle);
+    if (c.inVehicle) {
+      EXPECT_STREQ(sim->GetVehicle()->NameOfClass(), "cl_Vehicle");
+    }
+    EXPECT_EQ(sim->IsCartDriver(), c.driver) << "version 19 on says it itself (true)";
+    world->Exit();
   }
 }
 

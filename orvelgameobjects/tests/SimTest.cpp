@@ -6,8 +6,11 @@
 
 #include "SimsFixture.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/ItemInfo.h"
+#include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/SimMoveBehavior.h"
 
 namespace simfixture {
 namespace {
@@ -67,6 +70,22 @@ TEST_F(SimTest, CreationDrawsInItsOrderAndTwoWorldsOfOneSeedMakeTheSameSims) {
   EXPECT_NE(draws[9].m_File.find("CharacterSystem"), std::string::npos);
   first->Exit();
   second->Exit();
+}
+
+// The sim walks as a person: its controller gets a sim behaviour bound to it, and its effect icons
+// a person's spacing and scale.
+TEST_F(SimTest, InitGivesTheControllerASimBehaviourAndTheSimItsEffectIcons) {
+  cl_Sim* sim = NewSim();
+  ASSERT_NE(sim->GetMoveCtrl(), nullptr);
+  auto* behaviour = DynamicCast<cl_SimMoveBehavior>(sim->GetMoveCtrl()->GetMovementBehavior());
+  ASSERT_NE(behaviour, nullptr);
+  EXPECT_EQ(behaviour->GetSim(), sim);
+  EXPECT_EQ(sim->GetMoveCtrl()->GetMovingObject(), sim);
+  EXPECT_EQ(sim->GetMoveCtrl()->GetMovingBody(), nullptr);
+  cl_ImpactEffectMgr* effects = sim->GetImpactEffectMgr();
+  ASSERT_NE(effects, nullptr);
+  EXPECT_EQ(effects->GetSpacing(), 100.0f);
+  EXPECT_EQ(effects->GetScale(), 0.5f);
 }
 
 TEST_F(SimTest, NamesComeOnceFromTheLanguagesTableWithACapitalFirstLetter) {

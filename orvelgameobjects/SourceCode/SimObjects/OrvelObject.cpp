@@ -16,6 +16,7 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/HUDEvents.h"
+#include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
@@ -526,6 +527,14 @@ void cl_OrvelObject::RemoveScriptCallback(cl_ScriptCallEvent* event) {
     m_ScriptCallbacks.erase(it);
     return;
   }
+}
+
+// ---- impact effects ----
+
+void cl_OrvelObject::ProcessImpactEffect(int impactID, float value) {
+  if (!m_spImpactEffectMgr || impactID < 0) return;
+  uint32_t const effect = i_GLImpactHolder::GetEffectIdxFromLookup(static_cast<uint32_t>(impactID));
+  if (effect > 0) m_spImpactEffectMgr->SetEffectValue(effect, value);
 }
 
 // ---- squads ----

@@ -7,6 +7,7 @@
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightCtrl.h"
+#include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
@@ -116,6 +117,7 @@ bool cl_OrvelObject::CollectObjects(kernel::cl_SerializeStream& stream) {
   for (auto const& [type, inventory] : m_Inventories) {
     if (inventory) inventory->CollectObjects(stream);
   }
+  if (m_spImpactEffectMgr) m_spImpactEffectMgr->CollectObjects(stream);
   return true;
 }
 
@@ -161,8 +163,7 @@ bool cl_OrvelObject::Save(kernel::cl_SerializeStream& stream) {
     stream.WriteBuffer(bytes, 4);
     stream.WriteLinkID(inventory.Get());
   }
-  // The impact effect manager: no class of this build keeps one yet.
-  stream.WriteLinkID(nullptr);
+  stream.WriteLinkID(m_spImpactEffectMgr.Get());
   stream << m_fProcessProgress << m_fProcessMaxProgress << m_MeasureIcon << m_StateIcon << m_bEndlessMoney;
   return true;
 }
@@ -341,8 +342,7 @@ bool cl_OrvelObject::Load(kernel::cl_SerializeStream& stream) {
       read.m_InlineInventories[type] = inventory;
     }
   }
-  // The impact effect manager: kept by no class of this build yet.
-  if (version >= 18 && !link(en_LoadedLink::DROPPED)) return false;
+  if (version >= 18 && !link(en_LoadedLink::IMPACT_EFFECTS)) return false;
   // Version 22 alone kept one more link here.
   if (version == 22 && !link(en_LoadedLink::DROPPED)) return false;
   if (version >= 20) {
@@ -419,6 +419,9 @@ bool cl_OrvelObject::LinkObjects(kernel::cl_SerializeStream& stream) {
         break;
       case en_LoadedLink::INVENTORY:
         m_Inventories[loaded.m_Type] = ::yarvo::DynamicCast<cl_Inventory>(object);
+        break;
+      case en_LoadedLink::IMPACT_EFFECTS:
+        m_spImpactEffectMgr = ::yarvo::DynamicCast<cl_ImpactEffectMgr>(object);
         break;
       case en_LoadedLink::INLINE_INVENTORY:
       case en_LoadedLink::DROPPED:

@@ -8,9 +8,12 @@
 #include "kernel/Core.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/ItemInfo.h"
+#include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/SimMoveBehavior.h"
 #include "orvelgameobjects/TradeCommands.h"
 #include "playcore/Game.h"
 #include "playcore/TextSystem.h"
@@ -45,6 +48,9 @@ constexpr int kBaseTemplate = 42;
 constexpr int kNameTries = 10;
 constexpr int kImpactInventorySlots = 2;
 constexpr int kImpactMaxHP = 311;
+// A person's effect icons stack closer and smaller than a building's.
+constexpr float kEffectSpacing = 100.0f;
+constexpr float kEffectScale = 0.5f;
 
 // Ranks by weight, walked in this order.
 struct st_RankWeight {
@@ -156,6 +162,11 @@ cl_Sim* cl_Sim::Create(cl_OrvelWorld* world, kernel::cl_CoreNode* place, int tem
   return sim;
 }
 
+void cl_Sim::MakeImpactEffects() {
+  if (!m_spImpactEffectMgr) m_spImpactEffectMgr = new cl_ImpactEffectMgr();
+  m_spImpactEffectMgr->SetModelStats(kEffectSpacing, kEffectScale);
+}
+
 void cl_Sim::CreateMembers() {
   if (!g_NeedsLoaded) {
     g_NeedsLoaded = true;
@@ -187,6 +198,7 @@ int cl_Sim::GetUseNeedObject(int need) { return need >= 0 && need < kNeedCount ?
 bool cl_Sim::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
   CreateMembers();
   if (m_Initialised || !world) return false;
+  MakeImpactEffects();
   m_CanBeHired = true;
   int profession = 0, characterClass = 0;
   if (properties) {
@@ -224,6 +236,9 @@ bool cl_Sim::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const*
     }
     character->SetRank(rank);
   }
+  // The controller drives the sim through a person's steps and animations; the sim's model
+  // comes to the behaviour with the render data, not here.
+  if (cl_MovementCtrl* controller = GetMoveCtrl()) controller->Init(new cl_SimMoveBehavior(), this, nullptr);
   SetPosition(services::cl_Vector3());
   SetRotation(services::cl_Vector3());
   m_Initialised = true;

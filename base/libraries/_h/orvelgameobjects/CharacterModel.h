@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "kernel/Serializeable.h"
 #include "kernel/String.h"
@@ -37,6 +40,14 @@ class cl_CharacterDesc {
   // One field by name from a character property template; nothing without a model description.
   void InitValue(cl_OrvelWorld* world, kernel::cl_String const& name, int value);
 
+  // The colour at `fraction` along a hair or cloth range (clamped to the ranges there are).
+  static services::cl_RGBA GetHairColor(int range, float fraction);
+  static services::cl_RGBA GetClothColor(int range, float fraction);
+  // A random colour: the range drawn first, then the fraction; without a world the colour is
+  // left as it comes (alpha 1.0, the rest 0.0).
+  static services::cl_RGBA RandHairColor(cl_OrvelWorld* world);
+  static services::cl_RGBA RandClothColor(cl_OrvelWorld* world);
+
   void Save(kernel::cl_SerializeStream& stream) const;
   // False when the record is cut short.
   bool Load(kernel::cl_SerializeStream& stream);
@@ -63,6 +74,57 @@ class cl_CharacterDesc {
   kernel::cl_String m_HandModel[2];
   bool m_LowDetail = false;
   bool m_Changed = true;
+};
+
+// One model of the character model database: the base model and the lists of hairs, beards,
+// hats, cloth and skin textures that fit it. "-" in a list stands for nothing.
+struct st_CharModelDesc {
+  int32_t m_ID = 0;
+  kernel::cl_String m_Name;
+  std::vector<kernel::cl_String> m_Beards;
+  std::vector<kernel::cl_String> m_Hairs;
+  std::vector<int32_t> m_HairHatBits;
+  std::vector<kernel::cl_String> m_Hats;
+  std::vector<int32_t> m_HatBits;
+  std::vector<kernel::cl_String> m_Cloths;
+  std::vector<kernel::cl_String> m_Skins;
+  bool m_Armored = false;
+};
+
+// The process-wide store of the model descriptions, read once from "CharModels". So far the
+// descriptions alone: render models, libraries and facial expressions come with drawing.
+class cl_CharacterModelFactory : public cl_RootRef {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  cl_CharacterModelFactory() = default;
+  ~cl_CharacterModelFactory() override = default;
+  char const* NameOfClass() const override { return "cl_CharacterModelFactory"; }
+  char const* NameOfBaseClass() const override { return "cl_RootRef"; }
+
+  // Made and filled from the database on first use.
+  static cl_CharacterModelFactory* GetInstance();
+  static void DestroyInstance();
+  // False for a null world.
+  bool Init(cl_OrvelWorld* world);
+  cl_OrvelWorld* GetWorld() const { return m_pWorld; }
+
+  // The description for these selectors: all of them, then without armour, without profession,
+  // without class (only class 6 looks at the profession); null when none exists.
+  st_CharModelDesc const* GetModelDesc(int cls, int profession, en_AgeType ageType, bool male, int armor,
+                                       bool lowDetail) const;
+  // Exactly that key; the earliest of several made with it.
+  st_CharModelDesc const* GetModelDesc(int key) const;
+  // The key a row of these selectors gets.
+  static int Key(int cls, int profession, int type, bool male);
+
+ private:
+  void BuildDatabase();
+
+  cl_OrvelWorld* m_pWorld = nullptr;  // not counted
+  std::multimap<int, std::unique_ptr<st_CharModelDesc>> m_ModelDescs;
+
+  static cl_CharacterModelFactory* ms_pInstance;
 };
 
 class cl_CharacterModel : public kernel::cl_Serializeable {

@@ -46,6 +46,7 @@ class cl_Cart;
 class cl_CharacterModel;
 class cl_Dynasty;
 class cl_FightCtrl;
+class cl_ImpactEffectMgr;
 class cl_Market;
 class cl_MovingSimObject;
 class cl_OrvelWorld;
@@ -152,7 +153,9 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   virtual float PlayAnimation(int index, int layer, float speed);
   virtual float PlayAnimation(char const* name, int layer, float speed);
   virtual float ChangeAnimation(char const* name, int layer, float speed);
-  virtual void ProcessImpactEffect(int /*impactID*/, float /*value*/) {}
+  // Shows the impact's effect (the "effecttype" of "Impacts") through the impact effect manager;
+  // nothing without a manager or for an impact without an effect.
+  virtual void ProcessImpactEffect(int impactID, float value);
   virtual void HireWorker(cl_Sim* sim);
   virtual void FireWorker(cl_Sim* sim);
   // Why the sim may not be hired; null when nothing speaks against it.
@@ -381,6 +384,10 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   int FindCartsInLoadingRange(std::vector<cl_Cart*>& carts, int dynastyID, bool sameDynastyOnly);
   int FindSimsInLoadingRange(std::vector<cl_Sim*>& sims, int dynastyID, bool sameDynastyOnly);
 
+  // ---- impact effects ----
+  // The effect icons over the model; null for an object that shows none.
+  cl_ImpactEffectMgr* GetImpactEffectMgr() const { return m_spImpactEffectMgr; }
+
   // ---- squads ----
   // The squad the object belongs to; null for none.
   cl_AISquad* SquadGet() const { return m_spSquad; }
@@ -442,6 +449,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   bool m_bSoundAttachPending = false;
   kernel::cl_String m_MeasureIcon;
   kernel::cl_String m_StateIcon;
+  // Made by the classes that show effects when they set up their models; in the record.
+  cl_SmartPointer<cl_ImpactEffectMgr> m_spImpactEffectMgr;
 
   static std::map<uint64_t, t_StateInfo> m_StateMap;
 
@@ -456,6 +465,7 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
     SERVANT_DYNASTY,
     INVENTORY,         // under m_Type
     INLINE_INVENTORY,  // a record inside this one, whose own links come at this place
+    IMPACT_EFFECTS,
     DROPPED,           // a slot of a class this build does not keep, or of an old layout
   };
   struct st_LoadedLink {

@@ -247,6 +247,9 @@ class cl_Sim : public cl_MovingSimObject {
   cl_SimCourting* GetCourting() const { return m_Courting; }
 
  private:
+  // The effect icons over the sim, made when missing, with a person's spacing and scale.
+  void MakeImpactEffects();
+
   // ---- what settlements ask (offices) ----
   int32_t m_iOfficeSettlementID = -1;
   int32_t m_iOfficeIndex = -1;

@@ -192,13 +192,18 @@ struct cl_CoreNode::st_NameIndex {
   int m_ChildScans = 0;  // children looked for by scanning since the slots were last reshaped
 
   void Add(cl_CoreNode const* child, int index) {
-    if (m_bNames) {
-      if (char const* name = child->GetName()) m_Slots.emplace(HashNoCase(name), index);
-    }
+    AddName(child, index);
     if (m_bChildren) m_ByChild.Set(child, index);
   }
   void Drop(cl_CoreNode const* child, int index) {
     if (m_bChildren) m_ByChild.Erase(child, index);
+    DropName(child, index);
+  }
+  void AddName(cl_CoreNode const* child, int index) {
+    if (!m_bNames) return;
+    if (char const* name = child->GetName()) m_Slots.emplace(HashNoCase(name), index);
+  }
+  void DropName(cl_CoreNode const* child, int index) {
     if (!m_bNames) return;
     char const* name = child->GetName();
     if (!name) return;
@@ -265,17 +270,30 @@ char const* cl_CoreNode::GetName(bool printable) const {
 
 void cl_CoreNode::SetName(char const* name) {
   if (name == m_pName.get()) return;
-  // The parent's name index files this child under its old name.
-  if (m_pParent) m_pParent->m_pNameIndex.reset();
-  if (!name) {
-    m_pName.reset();
-    return;
+  std::unique_ptr<char[]> copy;
+  if (name) {
+    size_t const length = std::strlen(name);
+    copy.reset(new (std::nothrow) char[length + 1]);
+    if (!copy) return;
+    std::memcpy(copy.get(), name, length + 1);
   }
-  size_t length = std::strlen(name);
-  std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
-  if (!copy) return;
-  std::memcpy(copy.get(), name, length + 1);
+  // The parent's name index files this child under its old name: its entries move to the new
+  // one. Dropping the index instead would make the next look-up among many children rebuild it
+  // whole, so naming children one after another would cost the square of their number. A load
+  // that links a child into another slot may leave it in two, so every slot holding it moves.
+  st_NameIndex* const index =
+      m_pParent && m_pParent->m_pNameIndex && m_pParent->m_pNameIndex->m_bNames ? m_pParent->m_pNameIndex.get() : nullptr;
+  std::vector<int> slots;
+  if (index) {
+    for (int i = 0, count = m_pParent->GetChildCnt(); i < count; ++i) {
+      if (m_pParent->m_Children[i].Get() == this) {
+        slots.push_back(i);
+        index->DropName(this, i);
+      }
+    }
+  }
   m_pName = std::move(copy);
+  for (int slot : slots) index->AddName(this, slot);
 }
 
 int cl_CoreNode::ProcessCustomCommand(unsigned int, void*) { return 0; }
