@@ -19,6 +19,7 @@
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/FightTask.h"
+#include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/Ship.h"
 #include "playcore/FilterManager.h"
 #include "playcore/MusicGameModule.h"
@@ -240,6 +241,22 @@ TEST_F(OrvelObjectBattle, ANewOwnerIsAnnouncedAroundTheChange) {
   object->SetDynasty(nullptr);
   EXPECT_EQ(object->GetDynastyId(), -1);
   EXPECT_EQ(m_Hud->m_Events.size(), 4u);
+}
+
+TEST_F(OrvelObjectBattle, TheLocalPlayersFlagGoesToTheImpactEffects) {
+  cl_Dynasty* first = NewDynasty(true);
+  cl_Dynasty* second = NewDynasty(true);
+  first->SetFlagNumber(3);
+  second->SetFlagNumber(6);
+  m_spWorld->SetLocalPlayerDynastyId(second->GetID());
+  EXPECT_EQ(cl_ImpactEffectMgr::GetLocalPlayerDynastyFlagID(), 6u);
+  ASSERT_TRUE(m_spWorld->TakeControl(second, first));
+  EXPECT_EQ(m_spWorld->GetLocalPlayerDynastyId(), first->GetID());
+  EXPECT_EQ(cl_ImpactEffectMgr::GetLocalPlayerDynastyFlagID(), 3u);
+  // An ID that names no dynasty leaves the flag.
+  m_spWorld->SetLocalPlayerDynastyId(-1);
+  EXPECT_EQ(cl_ImpactEffectMgr::GetLocalPlayerDynastyFlagID(), 3u);
+  cl_ImpactEffectMgr::SetLocalPlayerDynastyFlagID(0);
 }
 
 TEST_F(OrvelObjectBattle, AServantTakesItsMastersColourBeyondTheThreshold) {
