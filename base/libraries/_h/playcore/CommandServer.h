@@ -176,6 +176,9 @@ class cl_CommandServer : public cl_CommandDispatcher {
   // After a migration: the dispatcher time until which survivors may still tell their last
   // frame (-1 outside a migration).
   float m_AckDeadline = -1.0f;
+  // The last frame this host had when it took over: a survivor that ran beyond it ran frames
+  // this host never numbered, however late it says so.
+  int32_t m_MigrationFrameID = -1;
   // Peers of stopped clients and the dispatcher time at which they leave the session.
   std::vector<std::pair<cl_SmartPointer<services::i_Peer>, float>> m_Leaving;
 

@@ -210,6 +210,10 @@ class cl_LoopHub {
       now.swap(m_Queue);
       for (st_Packet& packet : now) {
         if (!IsAlive(packet.m_To) || !IsAlive(packet.m_From)) continue;
+        if (m_Holds && m_Holds(packet)) {
+          m_Held.push_back(std::move(packet));
+          continue;
+        }
         st_Member& member = *m_Members[packet.m_To];
         Enter(packet.m_To);
         cl_NetMessage msg(packet.m_Bytes.data(), static_cast<int>(packet.m_Bytes.size()), true);
@@ -281,6 +285,14 @@ class cl_LoopHub {
   std::map<int, int> m_SentByType;  // dispatcher messages sent, by dispatcher message type
   std::vector<int> m_Dropped;  // members the host dropped from the session
   std::deque<st_Packet> m_Queue;
+  // Packets the test holds back (a late link) until it releases them, in order, ahead of the rest.
+  std::function<bool(st_Packet const&)> m_Holds;
+  std::deque<st_Packet> m_Held;
+  void ReleaseHeld() {
+    m_Holds = nullptr;
+    m_Queue.insert(m_Queue.begin(), std::make_move_iterator(m_Held.begin()), std::make_move_iterator(m_Held.end()));
+    m_Held.clear();
+  }
   std::vector<std::unique_ptr<st_Member>> m_Members;
 };
 

@@ -952,6 +952,62 @@ TEST_F(NetLockstep, AFrameTheDeadHostSentToOneSurvivorOnlyReachesTheOtherOrStops
   }
 }
 
+// The second survivor sees the old host go long after the new host does (its own link time-out
+// runs later): the new host stops waiting for it and closes frames, but holds them back from it
+// until it tells its last frame. Lacked it the dead host's last frame: it gets that and the held
+// ones, in order. Ran it a frame the new host never had: both stop, though the new host has
+// numbered frames past it since.
+TEST_F(NetLockstep, ASurvivorThatTellsItsLastFrameLateGetsEveryFrameInOrderOrStopsTheSession) {
+  for (int reaches : {1, 2}) {
+    SCOPED_TRACE(reaches);
+    m_Hub.TearDown();
+    m_Hub = cl_LoopHub();
+    m_Hub.m_HashFrames = true;
+    StartSession(2);
+    m_Hub.Controller(1).ProcessCommand(*CreateWalker("one", 1.0f));
+    for (int turn = 0; turn < 20; ++turn) m_Hub.Turn(0.05f);
+    m_Hub.Controller(0).ProcessCommand(*Move(1, 6.0f, 6.0f));
+    int const last = m_Hub.Server(0)->GetNextFrameID();
+    m_Hub.Controller(0).Idle(0.1f);
+    std::erase_if(m_Hub.m_Queue, [reaches](auto const& packet) { return packet.m_From == 0 && packet.m_To != reaches; });
+    m_Hub.Pump();
+    m_Hub.Kill(0);
+    // Everything the new host sends the second survivor waits, as behind a held host claim.
+    m_Hub.m_Holds = [](cl_LoopHub::st_Packet const& packet) { return packet.m_From == 1 && packet.m_To == 2; };
+    cl_LogCapture capture;
+    EXPECT_TRUE(m_Hub.Controller(1).ChangeSimulationHost(m_Hub.PeerOf(1, 1)));
+    m_Hub.Pump();
+    // Its two seconds of waiting, and more than ten frames closed after them.
+    for (int turn = 0; turn < 100; ++turn) m_Hub.Turn(0.05f);
+    EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_WARNING, "client 2 did not tell its last frame after the host migration"));
+    EXPECT_GT(m_Hub[1].m_FrameHashes.rbegin()->first, last + 10) << "the new host went on without the late survivor";
+    m_Hub.ReleaseHeld();
+    m_Hub.Pump();
+    for (int turn = 0; turn < 40; ++turn) m_Hub.Turn(0.05f);
+    auto const& one = m_Hub[1].m_FrameHashes;
+    auto const& two = m_Hub[2].m_FrameHashes;
+    ASSERT_FALSE(two.empty());
+    // The same frames ran alike; in the second case only those before the dead host's last,
+    // which the new host never had and numbered over before it heard of it.
+    for (auto const& [frame, hash] : two) {
+      if (one.count(frame) && (reaches == 1 || frame < last)) {
+        EXPECT_EQ(one.at(frame), hash) << frame;
+      }
+    }
+    if (reaches == 1) {
+      EXPECT_FALSE(capture.Contains(EN_LOG_LEVEL_ERROR, "FrameCommandID Diff"));
+      EXPECT_GT(two.rbegin()->first, last + 10);
+      EXPECT_EQ(two.rbegin()->first - two.begin()->first + 1, static_cast<int>(two.size())) << "a frame is missing";
+      EXPECT_FLOAT_EQ(m_Hub.Controller(2).GetWorld()->GetObjectByID(1)->GetValueFloat("DestX"), 6.0f);
+    } else {
+      EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "FrameCommandID Diff on Host Migration"));
+      EXPECT_EQ(m_Hub.Server(1)->GetStatus(), cl_CommandDispatcher::EN_STATUS_STOPPED);
+      EXPECT_EQ(m_Hub.Client(2)->GetStatus(), cl_CommandDispatcher::EN_STATUS_STOPPED);
+      EXPECT_FALSE(capture.Contains(EN_LOG_LEVEL_WARNING, "sent on to client 2"));
+    }
+  }
+}
+
 // Joiners still loading the world hold nobody up; one that does not finish within the bound
 // leaves, and no more than a few load at once.
 TEST_F(NetLockstep, JoinersThatNeverLoadHoldNobodyUpAndLeaveAfterTheBound) {

@@ -106,13 +106,12 @@ TEST_F(ScriptLimits, BudgetCountsEachResumeAfresh) {
 
 TEST_F(ScriptLimits, MemoryLimitComesFromTheSettings) {
   yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
-  yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode> settings = new yarvo::kernel::cl_CoreNode("Settings");
+  // Only the section is ours: other tests of this process may have left a "\\Settings" node.
   yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode> section = new yarvo::kernel::cl_CoreNode("SCRIPT");
-  settings->AddChild(*section);
-  core->RegisterNode(*settings, "\\Settings");
+  ASSERT_TRUE(core->RegisterNode(*section, "\\Settings\\SCRIPT"));
   section->SetValueInt("MemoryLimitMB", 48);
   EXPECT_EQ(Fresh()->GetMemoryLimit(), std::size_t(48) << 20);
-  core->UnregisterNode("\\Settings");
+  EXPECT_TRUE(core->UnregisterNode(*section));
   EXPECT_EQ(Fresh()->GetMemoryLimit(), cl_LuaScriptMgr::ms_DefaultMemoryLimit);
   EXPECT_GT(m_Mgr->GetMemoryUsed(), 0u);
 }

@@ -318,7 +318,20 @@ bool cl_CommandServer::SendFrameCommand(cl_SimFrameCommand& frame, float dueTime
   auto message = dispatch::NewMessage(EN_DMSG_FRAME);
   *message << m_DispatcherTime << dueTime << dueStep << static_cast<unsigned char>(m_Bundle & 0xFF);
   frame.NetSave(*message);
-  m_spSession->SendToAll(*message, 1, 1);
+  bool allAcked = true;
+  for (st_ClientInfo const* client : m_Clients) allAcked = allAcked && (!client || client->m_Acked);
+  if (allAcked) {
+    m_spSession->SendToAll(*message, 1, 1);
+  } else {
+    // A survivor that has not told its last frame since the host migration gets this frame
+    // with the ones it lacks, once it does; before them it would run frames out of order.
+    for (int id = 0; id < m_spSession->GetPeerCount(); ++id) {
+      services::i_Peer* peer = m_spSession->GetPeer(id);
+      if (!peer || peer->IsLocal()) continue;
+      st_ClientInfo const* client = GetClient(*peer);
+      if (!client || client->m_Acked) peer->Send(*message, 1, 1);
+    }
+  }
   cl_SimWorld* world = m_pController ? m_pController->GetWorld() : nullptr;
   wire::Log().LogInfo("@nettraffic Frame Command : Size: %i Time: %f WorldTime: %f", message->GetSize(),
                       static_cast<double>(dueTime), static_cast<double>(world ? world->GetTimeIndex() : 0.0f));
@@ -635,6 +648,7 @@ bool cl_CommandServer::InitFromClient(cl_CommandDispatcher& client) {
     latest = std::max(latest, entry->m_spFrame->GetFrameTime());
     m_MinDueTime = std::max(m_MinDueTime, entry->m_DueTime);
   }
+  m_MigrationFrameID = highest;
   auto message = dispatch::NewMessage(EN_DMSG_HOST_MIGRATION);
   *message << highest << latest;
   m_spSession->SendToAll(*message, 1, 1);
@@ -648,11 +662,13 @@ bool cl_CommandServer::AwaitingMigrationAcks() {
   bool waiting = false;
   for (st_ClientInfo const* client : m_Clients) waiting = waiting || (client && !client->m_Acked);
   if (waiting && m_DispatcherTime < m_AckDeadline) return true;
+  // Frames close again without the late ones, but each stays unacknowledged: a survivor that
+  // saw the old host go later than this one (its own link time-out) still tells its last frame,
+  // and gets what it lacks in order before any new frame (SendFrameCommand holds those back).
   for (st_ClientInfo* client : m_Clients) {
     if (!client || client->m_Acked) continue;
     wire::Log().LogWarning("@network CommandServer : client %d did not tell its last frame after the host migration",
                            client->m_PeerID);
-    client->m_Acked = true;
   }
   m_AckDeadline = -1.0f;
   return false;
@@ -670,8 +686,10 @@ void cl_CommandServer::OnMigrationAck(st_ClientInfo& client, services::cl_NetMes
     return;
   }
   int const own = GetLastFrameID();
-  // Frames the old host sent only to this client: this host has numbered none of them.
-  if (last > own) return StopForGap(client.m_PeerID, own, last);
+  // Frames the old host sent only to this client: this host has numbered none of them (and
+  // numbered others over them since, when the acknowledgement comes late).
+  int const taken = m_MigrationFrameID >= 0 ? m_MigrationFrameID : own;
+  if (last > taken) return StopForGap(client.m_PeerID, taken, last);
   services::i_Peer* peer = client.m_spPeer;
   int next = last + 1;
   for (st_KeptFrame const& kept : m_KeptFrames) {

@@ -347,6 +347,9 @@ TEST(NetPlayProcesses, FramesTheKilledHostSentToOneClientOnlyReachTheOtherOrStop
     WriteFile(dir / "order", std::string("mute-") + muted);
     ASSERT_TRUE(players.AwaitAll({"host"}, "muted") && players.AwaitAll({heard}, "heard")) << players.Logs();
     EXPECT_EQ(ReadState(dir, muted).word, "waiting");
+    // The muted one ran this far before the host died; whatever the next host numbers after it
+    // may differ from what the other ran when that one tells its last frame late.
+    int const mutedFrame = ReadState(dir, muted).frame;
     players.Kill("host");
     WriteFile(dir / "order", "killed");
     char const* const outcome = std::string(muted) == "two" ? "caught-up" : "stopped";
@@ -358,9 +361,14 @@ TEST(NetPlayProcesses, FramesTheKilledHostSentToOneClientOnlyReachTheOtherOrStop
     EXPECT_EQ(players.Wait("one", kStageLimit), 0) << players.Logs();
     EXPECT_EQ(players.Wait("two", kStageLimit), 0) << players.Logs();
 
-    // Every frame both survivors ran left the same world.
-    auto const one = ReadFrames(dir / "one.frames");
-    auto const two = ReadFrames(dir / "two.frames");
+    // Every frame both survivors ran left the same world (in the stopped case, up to the muted
+    // one's last).
+    auto one = ReadFrames(dir / "one.frames");
+    auto two = ReadFrames(dir / "two.frames");
+    if (std::string(muted) == "one") {
+      one.erase(one.upper_bound(mutedFrame), one.end());
+      two.erase(two.upper_bound(mutedFrame), two.end());
+    }
     EXPECT_GT(CommonFrames(one, two), 15);
     std::string const logs = ReadFile(dir / "one.log") + ReadFile(dir / "two.log");
     if (std::string(muted) == "two") {
