@@ -20,6 +20,7 @@
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/FightTask.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
+#include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/Ship.h"
 #include "playcore/FilterManager.h"
 #include "playcore/MusicGameModule.h"
@@ -83,7 +84,13 @@ INSERT INTO songspecialevents VALUES (20, 'battle_land');
 INSERT INTO songspecialevents VALUES (29, 'battle_sea');
 )" + objtest::ReadData("db/Weapons.sql");
   }
+  void SetUp() override {
+    playcore::lookup::ClearGameLookups();
+    DynastyFixture::SetUp();
+  }
   void TearDown() override {
+    // The impact names were looked up in this test's tables: the next test reads its own.
+    playcore::lookup::ClearGameLookups();
     synclogtest::Stop();
     playcore::cl_FilterManager::ClearErrorMessage();
     DynastyFixture::TearDown();
