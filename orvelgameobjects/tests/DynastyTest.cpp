@@ -482,12 +482,23 @@ TEST_F(DynastyTest, ADynastyDiesInTheOrderItsDeathTakes) {
   dynasty->AddEmployee(*worker);
   cl_Building* bakery = NewBuilding(kBakery, dynasty);
   cl_Building* tower = NewBuilding(kTower, dynasty);
-  size_t const before = m_Hud->m_Events.size();
+  // Buildings changing owner tell the HUD too; the news are what counts here.
+  auto news = [&] {
+    size_t n = 0;
+    for (auto const& event : m_Hud->m_Events) n += DynamicCast<cl_HUDNewsEvent>(event.Get()) ? 1 : 0;
+    return n;
+  };
+  size_t const before = news();
 
   dynasty->SetDead();
   EXPECT_TRUE(dynasty->IsDead());
-  ASSERT_EQ(m_Hud->m_Events.size(), before + 1);
-  EXPECT_TRUE(Shows(m_Hud->LastNews()->m_spBodyText, "DYNASTY_WIPED_OUT_BODY"));
+  ASSERT_EQ(news(), before + 1);
+  cl_HUDNewsEvent* wipedOut = nullptr;
+  for (auto const& event : m_Hud->m_Events) {
+    if (auto* message = DynamicCast<cl_HUDNewsEvent>(event.Get())) wipedOut = message;
+  }
+  ASSERT_NE(wipedOut, nullptr);
+  EXPECT_TRUE(Shows(wipedOut->m_spBodyText, "DYNASTY_WIPED_OUT_BODY"));
   EXPECT_TRUE(bakery->GetForSale());
   EXPECT_EQ(bakery->GetDynasty(), nullptr);
   EXPECT_TRUE(tower->GetState(STATE_DEAD));
@@ -517,14 +528,19 @@ TEST_F(DynastyTest, ADynastyWithoutMembersDiesAtItsMinutePingAndAShadowOneWithIt
   EXPECT_TRUE(empty->IsDead());
 
   cl_Dynasty* shadow = NewDynasty(false, -1, true);
-  size_t const before = m_Hud->m_Events.size();
+  auto news = [&] {
+    size_t n = 0;
+    for (auto const& event : m_Hud->m_Events) n += DynamicCast<cl_HUDNewsEvent>(event.Get()) ? 1 : 0;
+    return n;
+  };
+  size_t const before = news();
   cl_Building* first = NewBuilding(kBakery, shadow);
   cl_Building* second = NewBuilding(kBakery, shadow);
   shadow->RemoveBuilding(*first);
   EXPECT_FALSE(shadow->IsDead());
   shadow->RemoveBuilding(*second);
   EXPECT_TRUE(shadow->IsDead());
-  EXPECT_EQ(m_Hud->m_Events.size(), before) << "a shadow dynasty's death is no news";
+  EXPECT_EQ(news(), before) << "a shadow dynasty's death is no news";
 }
 
 TEST_F(DynastyTest, AComputerDynastySellsABuildableResourceWithoutAFarmNearby) {

@@ -27,16 +27,6 @@
 
 namespace objtest {
 
-// A cannonball as far as the game-object base asks: the class registry knows it by its name.
-class cl_Cannonball : public i_Projectile {
-  YARVO_DECLARE_CLASS()
-
- public:
-  char const* NameOfClass() const override { return "cl_Cannonball"; }
-  char const* NameOfBaseClass() const override { return "i_Projectile"; }
-};
-YARVO_IMPLEMENT_CLASS(cl_Cannonball, i_Projectile, 2)
-
 namespace {
 
 using yarvo::services::cl_LogCapture;

@@ -6,6 +6,8 @@
 namespace yarvo::orvelgameobjects {
 
 YARVO_IMPLEMENT_INTERFACE(i_Projectile, playcore::cl_SimObject, 2)
+YARVO_IMPLEMENT_CLASS(cl_Cannonball, i_Projectile, 2)
+YARVO_IMPLEMENT_CLASS(cl_ThrownObject, i_Projectile, 2)
 
 float i_Projectile::Init(cl_OrvelObject* shooter, cl_OrvelObject* target, kernel::cl_String const& model,
                          float lifetime, float arc, services::cl_Vector3 const& offset) {

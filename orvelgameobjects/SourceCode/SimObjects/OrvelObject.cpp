@@ -11,9 +11,11 @@
 #include "drawcore/VectorProperty.h"
 #include "kernel/ClassRegistrar.h"
 #include "KindOfName.h"
+#include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightCtrl.h"
+#include "orvelgameobjects/HUDEvents.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/MovementCtrl.h"
@@ -26,6 +28,7 @@
 #include "playcore/ScriptRunContext.h"
 #include "playcore/SpacialObjectIndex.h"
 #include "playcore/TextSystem.h"
+#include "services/SyncLogger.h"
 #include "services/Variant.h"
 
 namespace yarvo::orvelgameobjects {
@@ -33,6 +36,10 @@ namespace yarvo::orvelgameobjects {
 YARVO_IMPLEMENT_CLASS(cl_OrvelObject, playcore::cl_MeasureSimObject, cl_OrvelObject::kRecordVersion)
 
 namespace {
+
+// The sync log's entry of a death: kind 1 with the object's ID, at this place.
+constexpr int kSyncKindKill = 1;
+constexpr int kSyncLineKill = 2280;
 
 // Classes whose objects get the standard inventory at Init.
 constexpr char const* kStockedClasses[] = {"cl_Building", "cl_MovingSimObject", "cl_Cart", "cl_OrvelResource", "cl_Market"};
@@ -146,21 +153,37 @@ void cl_OrvelObject::SetMaxHP(float max) {
   m_fMaxHP = max;
 }
 
-float cl_OrvelObject::ModifyHP(float amount, bool /*showSymbol*/, float minimum, playcore::cl_Measure* /*cause*/) {
+float cl_OrvelObject::ModifyHP(float amount, bool showSymbol, float minimum, playcore::cl_Measure* cause) {
+  // Damage never lifts an object that is already below the floor.
   float const floor = minimum < m_fHP ? minimum : m_fHP;
   m_fHP += amount;
   if (m_fHP > m_fMaxHP) m_fHP = m_fMaxHP;
   if (m_fHP <= floor) m_fHP = floor;
+  if (showSymbol && m_pWorld && (amount <= -1.0f || amount >= 1.0f)) {
+    char const* label = amount <= -1.0f ? "@L_GENERAL_OVERHEADSYMBOL_HP_DEC_+0" : "@L_GENERAL_OVERHEADSYMBOL_HP_INC_+0";
+    cl_OrvelWorld::t_Argument const none{};
+    cl_OrvelWorld::ShowOverheadSymbol(cause, this, 0, label, false, true, true,
+                                      cl_OrvelWorld::t_Argument(static_cast<int>(amount)), none, none, none, none);
+  }
   if (m_fHP <= 0.0000001f) Kill();
   return m_fHP;
 }
 
 void cl_OrvelObject::Kill() {
+  if (m_spFightCtrl) m_spFightCtrl->Lose();
   m_fHP = 0.0f;
   SetState(STATE_DEAD, true);
+  if (m_pWorld) m_pWorld->GetActionClass()->StopAllActions(this, EN_ACTION_STOP_UNLOCK);
+  services::cl_SyncLogger* log = services::cl_SyncLogger::GetInstance();
+  if (log && log->IsActive()) log->AddLog(kSyncKindKill, GetID(), "OrvelObject", kSyncLineKill);
 }
 
 bool cl_OrvelObject::InternalDie() {
+  if (m_pWorld) {
+    cl_HUDGameEvent event(cl_HUDGameEvent::EN_TYPE_OBJECT_LEFT);
+    event.m_ObjectID = GetID();
+    event.SendToHud();
+  }
   SetState(STATE_UNCONSCIOUS, false);
   SetState(STATE_IDLE, false);
   return true;
@@ -184,8 +207,25 @@ cl_Dynasty const* cl_OrvelObject::GetDynasty() const {
 }
 
 void cl_OrvelObject::SetDynasty(cl_Dynasty* dynasty) {
-  m_iDynastyID = dynasty ? dynasty->GetID() : -1;
+  int const id = dynasty ? dynasty->GetID() : -1;
+  if (id == m_iDynastyID) {
+    m_pDynastyCache = dynasty;
+    return;
+  }
+  // The HUD forgets the object under its old owner and takes it up again under the new one.
+  bool const tell = m_pWorld && cl_OrvelWorld::GetHud();
+  if (tell) {
+    cl_HUDGameEvent left(cl_HUDGameEvent::EN_TYPE_OBJECT_LEFT);
+    left.m_ObjectID = GetID();
+    left.SendToHud();
+  }
+  m_iDynastyID = id;
   m_pDynastyCache = dynasty;
+  if (tell) {
+    cl_HUDGameEvent appeared(cl_HUDGameEvent::EN_TYPE_OBJECT_APPEARED);
+    appeared.m_ObjectID = GetID();
+    appeared.SendToHud();
+  }
 }
 
 cl_Building* cl_OrvelObject::GetHome() {
@@ -279,11 +319,6 @@ bool cl_OrvelObject::ChangeMoney(float amount, char const* category, bool flag) 
 }
 
 // ---- hooks whose work comes with the object's fights ----
-
-bool cl_OrvelObject::Fight(shellkit::cl_LuaScript* /*script*/, cl_OrvelObject* /*target*/, char const* /*style*/,
-                           char const* /*text*/, playcore::i_Task* /*ownerTask*/) {
-  return false;
-}
 
 void cl_OrvelObject::HireWorker(cl_Sim* /*sim*/) {}
 void cl_OrvelObject::FireWorker(cl_Sim* /*sim*/) {}

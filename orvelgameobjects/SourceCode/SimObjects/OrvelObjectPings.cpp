@@ -253,20 +253,6 @@ bool cl_OrvelObject::ProcessPhysicsEvent(float time, float elapsed) {
   return playcore::cl_MeasureSimObject::ProcessPhysicsEvent(time, elapsed);
 }
 
-cl_OrvelObject* cl_OrvelObject::BattleGetNextEnemy(int battleID) {
-  if (battleID == -1 || !m_pWorld || GetStateImpact("no_attackable") != 0) return nullptr;
-  auto* target = yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(m_pWorld->GetObjectByID(m_iBattleTargetID)));
-  if (!target || target == this) return nullptr;
-  m_iBattleTargetID = -1;
-  return target;
-}
-
-bool cl_OrvelObject::BattleAbort() {
-  SetState(STATE_FIGHTING, false);
-  m_iBattleID = -1;
-  return true;
-}
-
 // ---- scripts ----
 
 playcore::cl_ScriptRunContext* cl_OrvelObject::GetScriptContext() {

@@ -10,6 +10,7 @@
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/AILabor.h"
+#include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/MovementCtrl.h"
@@ -276,6 +277,7 @@ bool cl_OrvelWorld::Exit() {
   m_spScene3D = nullptr;
   m_spAI = nullptr;
   m_spBattleCtrl = nullptr;
+  m_spActionClass = nullptr;
   m_DeadMen.clear();
   if (playcore::cl_GameModule* hud = GetHud()) {
     cl_SmartPointer<playcore::cl_Command> notice = new playcore::cl_Command();
@@ -322,6 +324,14 @@ cl_BattleCtrl* cl_OrvelWorld::GetBattleCtrl() {
   }
   m_spBattleCtrl->Init(this);
   return m_spBattleCtrl;
+}
+
+cl_Action* cl_OrvelWorld::GetActionClass() {
+  if (!m_spActionClass) {
+    m_spActionClass = new cl_Action();
+    m_spActionClass->Init(this);
+  }
+  return m_spActionClass;
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -8,6 +8,7 @@
 #include "kernel/Core.h"
 #include "KindOfName.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/MovePatternIDs.h"
@@ -163,8 +164,10 @@ cl_Dynasty* cl_OrvelWorld::GetLocalPlayerDynasty() { return GetDynastyByID(GetLo
 
 void cl_OrvelWorld::SetLocalPlayerDynastyId(int id) {
   GetDynastyNode()->SetValueInt(kLocalPlayerID, id);
-  // The impact effects show the local player's point of view; their manager joins with the
-  // impact effects and takes the dynasty's flag then.
+  // The impact effects show the local player's point of view.
+  if (cl_Dynasty* dynasty = GetDynastyByID(id)) {
+    cl_ImpactEffectMgr::SetLocalPlayerDynastyFlagID(static_cast<uint32_t>(dynasty->GetFlagNumber()));
+  }
 }
 
 bool cl_OrvelWorld::TakeControl(cl_Dynasty* from, cl_Dynasty* to) {

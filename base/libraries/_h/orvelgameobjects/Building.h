@@ -264,6 +264,11 @@ class cl_Building : public cl_OrvelObject {
   // Sets the prototype number only; InitProto binds it.
   void SetProto(int proto) { m_Proto = proto; }
 
+  // ---- battle (BuildingBattle.cpp) ----
+  // Whether the sim may fight inside: never without a sim or in a town hall; always for the
+  // owner's dynasty; for others once the building is down to 0.3 of its hit points.
+  bool IsFightingAllowed(cl_Sim* sim);
+
   // ---- areas ----
 
   // ---- purchase and what the world's construction asks ----

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "kernel/String.h"
+
 // The state machine's router header uses the world whole.
 #include "playcore/SimWorld.h"
 #include "playcore/StateMachine.h"
@@ -21,6 +23,18 @@ enum en_FightResult : int32_t {
   EN_FIGHT_NONE = 6,        // not initialised, or nothing to fight with
 };
 
+// The weapon a fighter has drawn, from its row of the table "Weapons".
+struct st_WeaponValues {
+  int32_t m_WeaponID = -1;
+  float m_fDamage = 0.0f;
+  bool m_bRanged = false;  // "weapontype" 2
+  int32_t m_MinRange = 0;
+  int32_t m_MaxRange = 0;
+  float m_fReload = 0.0f;
+  int32_t m_SoundType = 0;
+  kernel::cl_String m_Model;  // "weapons/" and the row's model
+};
+
 class cl_FightCtrl : public playcore::i_StateMachine {
   YARVO_DECLARE_CLASS()
 
@@ -28,6 +42,10 @@ class cl_FightCtrl : public playcore::i_StateMachine {
   // The two states in which a fight has ended.
   static constexpr unsigned kStateEnded = 11;
   static constexpr unsigned kStateGivenUp = 12;
+  // The weapon drawn, the weapon put away, and a fighter that no longer counts as a threat.
+  static constexpr unsigned kStateWeaponDrawn = 2;
+  static constexpr unsigned kStateWeaponStored = 3;
+  static constexpr unsigned kStateHarmless = 8;
 
   char const* NameOfClass() const override { return "cl_FightCtrl"; }
   char const* NameOfBaseClass() const override { return "i_StateMachine"; }
@@ -40,6 +58,19 @@ class cl_FightCtrl : public playcore::i_StateMachine {
   virtual bool ApplyDamageToTarget(float damage, int attackAnim, float attackLength);
   // The fighter gives up: the fight is lost.
   virtual void Lose();
+  // The fight is broken off where it stands.
+  virtual void Stop();
+  // How the fight stood at the last update.
+  en_FightResult GetResult() const { return m_eResult; }
+  st_WeaponValues* GetSelectedWeapon() { return &m_SelectedWeapon; }
+  // The weapon's row of "Weapons"; false for -1, without the table or without the row. A row
+  // without a model leaves `out`'s model as it was.
+  static bool GetWeaponData(int weaponID, st_WeaponValues& out);
+  st_WeaponValues const* GetSelectedWeapon() const { return &m_SelectedWeapon; }
+
+ protected:
+  en_FightResult m_eResult = EN_FIGHT_NONE;
+  st_WeaponValues m_SelectedWeapon;
 };
 
 }  // namespace yarvo::orvelgameobjects

@@ -13,6 +13,7 @@
 #include "kernel/String.h"
 #include "kernel/UnicodeString.h"
 #include "orvelgameobjects/AISquad.h"
+#include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ObjectStates.h"
@@ -38,7 +39,10 @@ class cl_ScriptRunContext;
 
 namespace yarvo::orvelgameobjects {
 
+enum en_DiplomaticState : int32_t;
+
 class cl_Building;
+class cl_Cart;
 class cl_CharacterModel;
 class cl_Dynasty;
 class cl_FightCtrl;
@@ -173,7 +177,9 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   cl_Dynasty const* GetDynasty() const;
   cl_Dynasty* GetServantDynasty() const { return m_pServantDynasty; }
   int GetServantDynastyId() const;
-  void SetServantDynasty(cl_Dynasty* dynasty) { m_pServantDynasty = dynasty; }
+  // A new master stops the current measure; a character model takes the master's colour (white
+  // for none) when it differs by more than 0.05.
+  void SetServantDynasty(cl_Dynasty* dynasty);
   int GetHomeId() const { return m_iHomeID; }
   // The home building, resolved through the world once; null for none.
   cl_Building* GetHome();
@@ -328,12 +334,55 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   // settlement as the property "Hometown".
   bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
 
-  // ---- battles: so far what the physics frame asks; the battle hooks complete them ----
-  // The next enemy to fight in the battle (0: the object's own): so far the remembered target,
-  // once; null for battle -1, without a world or while "no_attackable" applies.
-  cl_OrvelObject* BattleGetNextEnemy(int battleID);
-  // Leaves the battle and the fighting state; true.
+  // ---- hit points and death (OrvelObjectBattle.cpp) ----
+  // The fight is lost, the object's actions stop and it is unconscious.
+  void Unconscious();
+  // Alliance for the same dynasty (nobody's included), neutrality against null or where only one
+  // has a dynasty, else this dynasty's state towards the other's.
+  en_DiplomaticState GetDiplomaticState(cl_OrvelObject* other);
+  // This object's standard inventory takes goods worth up to `value` from a building victim's
+  // sale inventory, then from the victim's standard inventory; the sum of both, a negative
+  // result of a take at once, -2 (logged) when an inventory is missing.
+  int PlunderInventoryOf(cl_OrvelObject& victim, int value);
+
+  // ---- battle (OrvelObjectBattle.cpp) ----
+  // Joins or opens a battle against the enemy; this object's battle ID, -1 when it may not fight.
+  int BattleJoin(cl_OrvelObject* enemy, bool enemyAttacked, bool noAction);
+  // Leaves the battle and stops the object's actions; whether it left.
+  bool BattleLeave();
+  // Stops the fight, leaves the battle and the fighting state; true.
   bool BattleAbort();
+  // Resumes the "Fight" task's script; without one, aborts and answers false.
+  bool BattleResume();
+  bool BattleWeaponStore();
+  bool BattleWeaponPresent();
+  // The side to attack the target from (1 outside battles); -1 with the refusal left in the
+  // filter manager's error message.
+  int BattleIsAttackable(cl_OrvelObject* target);
+  // How much the enemy threatens this object in the battle; 0.0 for none.
+  float BattleGetThreat(cl_BattleCtrl::st_BattleInfo const& info, cl_OrvelObject* enemy);
+  // The objects within `range` (held to what an int can say) whose threat is above 100; their
+  // number.
+  int GetEnemiesInRange(float range, std::vector<cl_OrvelObject*>& list);
+  // The next enemy to fight in the battle (0: the object's own): the remembered target once,
+  // else the most threatening member of the other side; null for battle -1, without a world or
+  // while "no_attackable" applies.
+  cl_OrvelObject* BattleGetNextEnemy(int battleID);
+  // The side the object would take in the battle: 1, 2, 0 (undecided) or -1 (no statistic).
+  int BattleGetSideAI(int battleID);
+  // Whether the object may call the guards: it fights, and the battle's deed is evidence against
+  // the other side.
+  bool CanCryForGuards();
+  // A new projectile of type 2 or 4 in the object's list; null for other types or without world.
+  i_Projectile* SpawnProjectile(en_ProjectileType type);
+  // A cannonball for a name holding "cannon" (any case), else a thrown object, launched at the
+  // target; `flightTime` gets what its launch gives.
+  i_Projectile* ThrowObject(cl_OrvelObject* target, kernel::cl_String const& name, float& flightTime, float arc,
+                            services::cl_Vector3 const& offset);
+  // Carts (kind 4, within 5000) and sims (kind 1, within 1250, or those of the building's sims
+  // node) that may load here; the array's length.
+  int FindCartsInLoadingRange(std::vector<cl_Cart*>& carts, int dynastyID, bool sameDynastyOnly);
+  int FindSimsInLoadingRange(std::vector<cl_Sim*>& sims, int dynastyID, bool sameDynastyOnly);
 
   // ---- impact effects ----
   // The effect icons over the model; null for an object that shows none.
@@ -344,6 +393,12 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   cl_AISquad* SquadGet() const { return m_spSquad; }
   // Leaves the old squad (which goes on without it) and joins the new one; null joins none.
   void SquadSet(cl_AISquad* squad);
+  // A new squad led by this object, run with the measure, the node and the two behaviours; null
+  // when it does not run. The old squad goes as by SquadDestroy.
+  cl_AISquad* SquadCreate(int measureID, kernel::cl_CoreNode* node, char const* leaderBehavior,
+                          char const* memberBehavior);
+  // The squad shuts down when this object leads it; the object drops it.
+  void SquadDestroy();
 
  protected:
   cl_OrvelObject(cl_OrvelObject const&) = delete;

@@ -41,6 +41,7 @@ class cl_SimObject;
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Action;
 class cl_AILabor;
 class cl_AreaBuildings;
 class cl_BattleCtrl;
@@ -737,6 +738,13 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   services::cl_Vector3 m_TerrainCameraPos;
   float m_fTerrainCameraZoom = -1.0f;
   float m_fTerrainCameraRotation = -1.0f;
+  // ---- battle ----
+ public:
+  // The registry of running actions, made on first use and bound to this world.
+  cl_Action* GetActionClass();
+
+ private:
+  cl_SmartPointer<cl_Action> m_spActionClass;
 };
 
 }  // namespace yarvo::orvelgameobjects

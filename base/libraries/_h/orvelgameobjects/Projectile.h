@@ -5,6 +5,8 @@
 // the shooter asks of it; the flights come with the cannonball and the thrown object.
 #pragma once
 
+#include <cstdint>
+
 #include "kernel/String.h"
 #include "kernel/WeakPointer.h"
 #include "playcore/SimObject.h"
@@ -12,6 +14,12 @@
 namespace yarvo::orvelgameobjects {
 
 class cl_OrvelObject;
+
+// The kinds of projectile a game object can launch.
+enum en_ProjectileType : int32_t {
+  EN_PROJECTILE_CANNONBALL = 2,
+  EN_PROJECTILE_THROWN_OBJECT = 4,
+};
 
 class i_Projectile : public playcore::cl_SimObject {
   YARVO_DECLARE_INTERFACE()
@@ -53,6 +61,24 @@ class i_Projectile : public playcore::cl_SimObject {
   float m_fLifetime = 0.0f;
   kernel::cl_String m_Model;
   float m_fArc = 0.5f;
+};
+
+// A ship's cannon shot; its hit lands as a cannon's.
+class cl_Cannonball : public i_Projectile {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_Cannonball"; }
+  char const* NameOfBaseClass() const override { return "i_Projectile"; }
+};
+
+// Anything else thrown or shot at a target.
+class cl_ThrownObject : public i_Projectile {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_ThrownObject"; }
+  char const* NameOfBaseClass() const override { return "i_Projectile"; }
 };
 
 }  // namespace yarvo::orvelgameobjects
