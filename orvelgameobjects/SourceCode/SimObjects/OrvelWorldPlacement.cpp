@@ -165,7 +165,7 @@ bool cl_OrvelWorld::_CheckPosition(t_CheckPosition& check) {
     }
     // Every peer runs the check; only the building dynasty's own player is told why.
     if (check.dynasty && check.dynasty->GetID() == GetLocalPlayerDynastyId()) {
-      t_Argument const none;
+      t_Argument const none{};
       ShowHudSystemMessage(nullptr, reason.GetBuffer() ? reason.GetBuffer() : "", none, none, none, none, none);
     }
     return false;

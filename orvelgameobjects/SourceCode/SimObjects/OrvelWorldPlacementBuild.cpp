@@ -82,7 +82,7 @@ cl_Building* cl_OrvelWorld::BuildNewBuilding(int proto, cl_Settlement* settlemen
   float const price = static_cast<float>(info->price);
   bool paid = false;
   if (builder && pay) {
-    t_Argument const none;
+    t_Argument const none{};
     if (!builder->SpendMoney(price, "BuildingBuild", false)) {
       ShowHudQuickMessage(builder, "@LBUILD_BUILDING_FAILED", t_Argument(info->price), none, none, none, none);
       return nullptr;
