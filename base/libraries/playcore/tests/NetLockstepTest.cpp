@@ -90,6 +90,24 @@ struct NetLockstep : LockstepTest {
     }
     m_Hub.Pump();
   }
+  // A fresh session of a host and two clients with a walker; the host's last frame carries a
+  // move to (6, 6), reaches client `reaches` only, and the host dies. The frame's ID.
+  int HalfSendAndDie(int reaches) {
+    m_Hub.TearDown();
+    m_Hub = cl_LoopHub();
+    m_Hub.m_HashFrames = true;
+    StartSession(2);
+    m_Hub.Controller(1).ProcessCommand(*CreateWalker("one", 1.0f));
+    for (int turn = 0; turn < 20; ++turn) m_Hub.Turn(0.05f);
+    m_Hub.Controller(0).ProcessCommand(*Move(1, 6.0f, 6.0f));
+    int const last = m_Hub.Server(0)->GetNextFrameID();
+    m_Hub.Controller(0).Idle(0.1f);
+    EXPECT_GT(m_Hub.Server(0)->GetNextFrameID(), last);
+    std::erase_if(m_Hub.m_Queue, [reaches](auto const& packet) { return packet.m_From == 0 && packet.m_To != reaches; });
+    m_Hub.Pump();
+    m_Hub.Kill(0);
+    return last;
+  }
   cl_LoopHub m_Hub;
 };
 
@@ -907,20 +925,7 @@ TEST_F(NetLockstep, WhenTheHostDiesTheOldestClientTakesOverWithoutAGap) {
 TEST_F(NetLockstep, AFrameTheDeadHostSentToOneSurvivorOnlyReachesTheOtherOrStopsTheSession) {
   for (int reaches : {1, 2}) {
     SCOPED_TRACE(reaches);
-    m_Hub.TearDown();
-    m_Hub = cl_LoopHub();
-    m_Hub.m_HashFrames = true;
-    StartSession(2);
-    m_Hub.Controller(1).ProcessCommand(*CreateWalker("one", 1.0f));
-    for (int turn = 0; turn < 20; ++turn) m_Hub.Turn(0.05f);
-    // The host's last frame carries a command and goes to one survivor only.
-    m_Hub.Controller(0).ProcessCommand(*Move(1, 6.0f, 6.0f));
-    int const last = m_Hub.Server(0)->GetNextFrameID();
-    m_Hub.Controller(0).Idle(0.1f);
-    ASSERT_GT(m_Hub.Server(0)->GetNextFrameID(), last);
-    std::erase_if(m_Hub.m_Queue, [reaches](auto const& packet) { return packet.m_From == 0 && packet.m_To != reaches; });
-    m_Hub.Pump();
-    m_Hub.Kill(0);
+    int const last = HalfSendAndDie(reaches);
     cl_LogCapture capture;
     EXPECT_TRUE(m_Hub.Controller(1).ChangeSimulationHost(m_Hub.PeerOf(1, 1)));
     m_Hub.Pump();
@@ -960,18 +965,7 @@ TEST_F(NetLockstep, AFrameTheDeadHostSentToOneSurvivorOnlyReachesTheOtherOrStops
 TEST_F(NetLockstep, ASurvivorThatTellsItsLastFrameLateGetsEveryFrameInOrderOrStopsTheSession) {
   for (int reaches : {1, 2}) {
     SCOPED_TRACE(reaches);
-    m_Hub.TearDown();
-    m_Hub = cl_LoopHub();
-    m_Hub.m_HashFrames = true;
-    StartSession(2);
-    m_Hub.Controller(1).ProcessCommand(*CreateWalker("one", 1.0f));
-    for (int turn = 0; turn < 20; ++turn) m_Hub.Turn(0.05f);
-    m_Hub.Controller(0).ProcessCommand(*Move(1, 6.0f, 6.0f));
-    int const last = m_Hub.Server(0)->GetNextFrameID();
-    m_Hub.Controller(0).Idle(0.1f);
-    std::erase_if(m_Hub.m_Queue, [reaches](auto const& packet) { return packet.m_From == 0 && packet.m_To != reaches; });
-    m_Hub.Pump();
-    m_Hub.Kill(0);
+    int const last = HalfSendAndDie(reaches);
     // Everything the new host sends the second survivor waits, as behind a held host claim.
     m_Hub.m_Holds = [](cl_LoopHub::st_Packet const& packet) { return packet.m_From == 1 && packet.m_To == 2; };
     cl_LogCapture capture;
