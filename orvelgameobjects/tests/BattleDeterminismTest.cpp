@@ -114,23 +114,13 @@ class BattleDeterminismTest : public GameLockstepTest {
       std::ifstream in(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "db" / (std::string(table) + ".sql"));
       sql += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
     }
-    std::vector<unsigned char> bytes;
-    ASSERT_TRUE(yarvo::services::BuildDatabaseFile({{"battle.sql", sql}}, bytes));
-    std::filesystem::create_directories(m_User / "db");
-    std::ofstream(m_User / "db" / "tables.dbt", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    yarvo::services::cl_Database* database = yarvo::services::cl_Database::Create();
-    ASSERT_TRUE(database->Import("db/tables.dbt"));
-    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
-    i_GLImpactHolder::ResetDefaultLookup();
+    InstallDatabase("battle.sql", sql);
+    if (HasFatalFailure()) return;
     cl_OrvelObject::InitState();
   }
   void TearDown() override {
     GameLockstepTest::TearDown();
-    i_GLImpactHolder::ResetDefaultLookup();
-    yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
-    if (core->FindNode("\\Database")) core->UnregisterNode("\\Database");
-    yarvo::services::cl_Database::DestroyInstance();
+    RemoveDatabase();
   }
 
   // Two hours of the fight on a fresh world of the seed; `target` is the first attack's target.

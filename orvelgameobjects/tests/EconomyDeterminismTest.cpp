@@ -88,23 +88,13 @@ class EconomyDeterminismTest : public GameLockstepTest {
  protected:
   void SetUp() override {
     GameLockstepTest::SetUp();
-    std::vector<unsigned char> bytes;
-    ASSERT_TRUE(yarvo::services::BuildDatabaseFile({{"economy.sql", economytest::EconomyTablesSql()}}, bytes));
-    std::filesystem::create_directories(m_User / "db");
-    std::ofstream(m_User / "db" / "tables.dbt", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    yarvo::services::cl_Database* database = yarvo::services::cl_Database::Create();
-    ASSERT_TRUE(database->Import("db/tables.dbt"));
-    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
-    i_GLImpactHolder::ResetDefaultLookup();
+    InstallDatabase("economy.sql", economytest::EconomyTablesSql());
+    if (HasFatalFailure()) return;
     cl_OrvelWorld::FillProductInfo();
   }
   void TearDown() override {
     GameLockstepTest::TearDown();
-    i_GLImpactHolder::ResetDefaultLookup();
-    yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
-    if (core->FindNode("\\Database")) core->UnregisterNode("\\Database");
-    yarvo::services::cl_Database::DestroyInstance();
+    RemoveDatabase();
   }
 
   // Two game days of commands on a fresh world of `seed`. With `changed` the first purchase of

@@ -4,11 +4,20 @@
 // finds the game's modules.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "LockstepFixture.h"
 #include "StandInGameNode.h"
+#include "kernel/Core.h"
+#include "orvelgameobjects/GLImpactHolder.h"
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "SyncLogSwitch.h"
+#include "services/Database.h"
+#include "services/DatabaseFile.h"
 #include "services/SyncLogger.h"
 
 namespace gamelockstep {
@@ -27,6 +36,26 @@ struct GameLockstepTest : LockstepTest {
     LockstepTest::TearDown();
     m_Games.clear();
     yarvo::orvelgameobjects::ExitLib();
+  }
+
+  // The tables of `sql` as the game's database at "\\Database", built into the user folder's
+  // "db/tables.dbt" as the game keeps it; impacts are looked up afresh in it.
+  void InstallDatabase(char const* name, std::string const& sql) {
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(yarvo::services::BuildDatabaseFile({{name, sql}}, bytes));
+    std::filesystem::create_directories(m_User / "db");
+    std::ofstream(m_User / "db" / "tables.dbt", std::ios::binary)
+        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    yarvo::services::cl_Database* database = yarvo::services::cl_Database::Create();
+    ASSERT_TRUE(database->Import("db/tables.dbt"));
+    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
+    yarvo::orvelgameobjects::i_GLImpactHolder::ResetDefaultLookup();
+  }
+  void RemoveDatabase() {
+    yarvo::orvelgameobjects::i_GLImpactHolder::ResetDefaultLookup();
+    yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\Database")) core->UnregisterNode("\\Database");
+    yarvo::services::cl_Database::DestroyInstance();
   }
 
   // A bare game of this test (the core's node tree counts references to it, so it lives on the
