@@ -18,6 +18,7 @@
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/PresetManager.h"
+#include "orvelgameobjects/RoadPainter.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/TerrainDecorator.h"
@@ -146,7 +147,9 @@ cl_Building* cl_OrvelWorld::BuildNewBuilding(int proto, cl_Settlement* settlemen
   if (area) {
     area->AttachBuilding(building, st_AreaBuildingBaseData());
     if (cl_Building::DoBuildStreet(building->GetClass(), building->GetType())) {
-      // The road to the settlement is painted by the road painter.
+      // A painter lives for one road; what it changes stays with the ground.
+      cl_PathPatternPainter painter;
+      painter.ConnectObjects(building, settlement);
     }
   } else {
     building->SetValueInt("NoStreet", 1);
