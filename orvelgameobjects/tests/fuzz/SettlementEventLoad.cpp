@@ -25,7 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
         event.ProcessDirectCommand(command);
         event.CleanUp();
       });
-  // Links between loaded nodes may close loops that counted references never free.
+  // Links between loaded nodes may close loops that counted references never free. A town holds
+  // its schedule outside its children, and a loaded schedule may name the town as its own.
+  int const end = core.GetNextUniqueID();
+  for (int id = firstID; id < end; ++id) {
+    auto* town = yarvo::DynamicCast<cl_Settlement>(core.GetNodeByID(id));
+    if (cl_SettlementSchedule* schedule = town ? town->GetSchedule() : nullptr) schedule->SetSettlement(nullptr);
+  }
   yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
   return 0;
 }
