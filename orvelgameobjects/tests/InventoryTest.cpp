@@ -122,7 +122,7 @@ enum : int {
 };
 
 std::string SampleItemsSql() {
-  std::ifstream file(ORVELII_SOURCE_DATA_DIR "/db/Items.sql");
+  std::ifstream file(std::string(ORVELII_SOURCE_DATA_DIR) + "/db/Items.sql");
   std::stringstream text;
   text << file.rdbuf();
   // The loader reads the building tables first; one plain building lets it reach the items.
