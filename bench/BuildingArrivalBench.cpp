@@ -15,10 +15,7 @@
 #include "AnchorRatio.h"
 #include "ItemTablesDatabase.h"
 #include "LocatorFile.h"
-#include "PathBenchMap.h"
-#include "drawcore/Renderer3D.h"
-#include "drawcore/Scene3D.h"
-#include "drawcore/World3D.h"
+#include "PathBenchGround.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/MovementBehavior.h"
@@ -30,7 +27,6 @@
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/PathTerrainTypeMap.h"
 #include "playcore/PathTerrainTypePreferencePattern.h"
-#include "renderer/Renderer.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
 
@@ -94,35 +90,15 @@ struct st_Town {
                                    {"Light1", {1, 8, 7}}});
     cl_OrvelObject::InitState();
     cl_OrvelWorld::FillProductInfo();
-    std::vector<unsigned char> const types = bench::MakeMap(kMapSize);
-    std::vector<unsigned char> const bytes =
-        playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(kMapSize, kMapSize, types);
-    services::cl_FileSystem::GetInstance()->WriteFile("map.bmp", bytes.data(), bytes.size());
-    std::vector<unsigned char> const flat =
-        playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(2, 2, std::vector<unsigned char>(4, 0));
-    services::cl_FileSystem::GetInstance()->WriteFile("high.bmp", flat.data(), flat.size());
-    platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
-    renderer = drawcore::i_Renderer3D::CreateRenderer3D(nullptr);
-    world3D = renderer ? renderer->CreateWorld(nullptr) : nullptr;
-    kernel::cl_PropertyHolder description;
-    description.SetValueString("HeightMap", "high.bmp");
-    scene = world3D ? world3D->CreateScene(description, 0, 0) : nullptr;
-    world->SetRenderable(false);
-    if (!scene || !world->Init()) return;
-    finder = DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder());
-    if (!finder) return;
-    finder->InformAboutTerrain(scene, world);
-    pattern = finder->GetPrefPattern(kPattern);
-    pattern->SetFactor(bench::kFloor, 1.0f);
-    pattern->SetFactor(bench::kWall, 0.0f);
+    if (!ground.Init(*world, kMapSize, kPattern)) return;
+    pattern = ground.pattern;
 
     kernel::cl_PropertyHolder named;
     named.SetValueString("Name", "Terrain");
     playcore::cl_SimObject* terrain = world->CreateNewObject("cl_Terrain", &named);
-    if (!terrain) return;
-    playcore::cl_PathTerrainTypeInfo* info = finder->CreateTerrainTypeInfo("BITMAPmap.bmp", terrain->GetID());
-    map = info ? info->GetMap() : nullptr;
-    if (!map || world->GetTerrainID() != terrain->GetID()) return;
+    if (!terrain || !ground.AddMap(terrain->GetID())) return;
+    map = ground.map;
+    if (world->GetTerrainID() != terrain->GetID()) return;
 
     for (int i = 0; i < kBuildings; ++i) {
       Cell const cell{16 + (i % kGrid) * 32, 16 + (i / kGrid) * 32};
@@ -162,10 +138,6 @@ struct st_Town {
     buildings.clear();
     if (world->IsInitialized()) world->Exit();
     world = nullptr;
-    scene = nullptr;
-    world3D = nullptr;
-    renderer = nullptr;
-    drawcore::i_Renderer3D::DestroyRenderer3D();
   }
 
   float Ours() {
@@ -192,11 +164,8 @@ struct st_Town {
 
   bench::st_ItemTablesDatabase folder{"arrival", kSql};
   services::cl_LogCapture quiet;
-  cl_SmartPointer<drawcore::i_Renderer3D> renderer;
-  cl_SmartPointer<drawcore::i_World3D> world3D;
-  cl_SmartPointer<drawcore::i_Scene3D> scene;
+  bench::st_PathBenchGround ground;
   cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
-  playcore::cl_PathFinder* finder = nullptr;
   playcore::cl_PathTerrainTypeMap* map = nullptr;
   playcore::cl_PathTerrainTypePreferencePattern* pattern = nullptr;
   std::vector<cl_Building*> buildings;  // the world holds them

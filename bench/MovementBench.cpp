@@ -14,10 +14,7 @@
 
 #include "AnchorRatio.h"
 #include "ItemTablesDatabase.h"
-#include "PathBenchMap.h"
-#include "drawcore/Renderer3D.h"
-#include "drawcore/Scene3D.h"
-#include "drawcore/World3D.h"
+#include "PathBenchGround.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/MovementCtrl.h"
@@ -29,7 +26,6 @@
 #include "playcore/PathTerrainTypeMap.h"
 #include "playcore/PathTerrainTypePreferencePattern.h"
 #include "services/FileSystem.h"
-#include "renderer/Renderer.h"
 #include "services/Log.h"
 
 namespace {
@@ -94,39 +90,21 @@ struct st_Point {
 struct st_Scene {
   st_Scene() {
     cl_BenchMoveBehavior::Struct();
-    std::vector<unsigned char> const types = bench::MakeMap(kMapSize);
-    std::vector<unsigned char> const bytes = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(kMapSize, kMapSize, types);
-    services::cl_FileSystem::GetInstance()->WriteFile("map.bmp", bytes.data(), bytes.size());
-    std::vector<unsigned char> const flat =
-        playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(2, 2, std::vector<unsigned char>(4, 0));
-    services::cl_FileSystem::GetInstance()->WriteFile("high.bmp", flat.data(), flat.size());
-    // The finder searches for the world it is told about with a terrain scene.
-    platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
-    renderer = drawcore::i_Renderer3D::CreateRenderer3D(nullptr);
-    world3D = renderer ? renderer->CreateWorld(nullptr) : nullptr;
-    kernel::cl_PropertyHolder description;
-    description.SetValueString("HeightMap", "high.bmp");
-    scene = world3D ? world3D->CreateScene(description, 0, 0) : nullptr;
-    world->SetRenderable(false);
-    ok = scene && world->Init();
-    finder = ok ? DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder()) : nullptr;
-    if (!finder) {
+    if (!ground.Init(*world, kMapSize, kPattern)) {
       ok = false;
       return;
     }
-    finder->InformAboutTerrain(scene, world);
+    finder = ground.finder;
     using Value = playcore::cl_PathTerrainTypePreferencePattern;
-    Value* pattern = finder->GetPrefPattern(kPattern);
-    pattern->SetFactor(bench::kFloor, 1.0f);
-    pattern->SetFactor(bench::kWall, 0.0f);
+    Value* pattern = ground.pattern;
     pattern->SetMoveValue(Value::EN_WALK, kWalk);
     pattern->SetMoveValue(Value::EN_RUN, 2.0f * kWalk);
     pattern->SetMoveValue(Value::EN_SNEAK, 0.5f * kWalk);
     pattern->SetMoveValue(Value::EN_REACH_PRECISION, 4.0f);
     pattern->SetMoveValue(Value::EN_TURN, 360.0f);
-    playcore::cl_PathTerrainTypeInfo* info = finder->CreateTerrainTypeInfo("BITMAPmap.bmp", kMap);
-    map = info ? info->GetMap() : nullptr;
-    if (!map) {
+    playcore::cl_PathTerrainTypeInfo* info = ground.AddMap(kMap);
+    map = ground.map;
+    if (!info) {
       ok = false;
       return;
     }
@@ -188,10 +166,6 @@ struct st_Scene {
     area = nullptr;
     if (world->IsInitialized()) world->Exit();
     world = nullptr;
-    scene = nullptr;
-    world3D = nullptr;
-    renderer = nullptr;
-    drawcore::i_Renderer3D::DestroyRenderer3D();
   }
   int Walking() const {
     int walking = 0;
@@ -223,9 +197,7 @@ struct st_Scene {
 
   bench::st_ItemTablesDatabase folder{"movement", "CREATE TABLE Nothing (id INTEGER PRIMARY KEY);"};
   services::cl_LogCapture quiet;  // two thousand sessions log their starts
-  cl_SmartPointer<drawcore::i_Renderer3D> renderer;
-  cl_SmartPointer<drawcore::i_World3D> world3D;
-  cl_SmartPointer<drawcore::i_Scene3D> scene;
+  bench::st_PathBenchGround ground;
   cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
   playcore::cl_PathFinder* finder = nullptr;
   playcore::cl_PathTerrainTypeMap* map = nullptr;

@@ -1,21 +1,31 @@
 // Making sims: 5,000 sims created as the game creates them (the moving object, needs, character
-// with age and lifetime, the base template, rank, names) in a world with the data pack's character
-// tables, beside 5,000 bare moving objects made through the world's CreateNewObject, the least a
-// world does for any object.
+// with age and lifetime, the base template, rank, names, a home) in a sample settlement: a town on
+// the terrain whose houses and workshops come from the built data pack ("Buildings",
+// "BuildingTypes", "Models" and the models' locator files), its sims spread over its houses.
+// Beside it 5,000 bare moving objects made through the world's CreateNewObject, the least a world
+// does for any object, in a world with the same town. Neither the town nor the world's end is timed.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "AnchorRatio.h"
-#include "ItemTablesDatabase.h"
+#include "kernel/Core.h"
+#include "kernel/PropertyHolder.h"
+#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelTextParser.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
 #include "playcore/TextSystem.h"
+#include "services/Database.h"
+#include "services/FileSystem.h"
+#include "services/Log.h"
 
 using namespace yarvo;
 using namespace yarvo::orvelgameobjects;
@@ -23,48 +33,113 @@ using namespace yarvo::orvelgameobjects;
 namespace {
 
 constexpr int kSims = 5000;
+// The town: three house levels and a hut to live in, a bakery, a smithy and a tavern to work in,
+// in rows 600 apart.
+constexpr int kHomes[] = {1, 2, 3, 4};
+constexpr int kWorkshops[] = {9, 13, 7};
+constexpr int kHouses = 40;
 
-std::string DataPackSql() {
-  std::string sql;
-  for (char const* table : {"State", "Impacts", "Professions", "Needs", "Properties", "CharPropertyTemplates",
-                            "CharPatterns", "CharLevels", "SkillXpCost", "Skills", "Classes", "abilities",
-                            "abilitypoints", "Text"}) {
-    std::ifstream in(std::string(ORVELII_SOURCE_DATA_DIR) + "/db/" + table + ".sql");
-    std::stringstream text;
-    text << in.rdbuf();
-    sql += text.str() + "\n";
+// The built data pack mounted as the data root, its database registered at "\Database"; a write
+// root of the benchmark's own under the temporary directory. The destructor undoes it.
+struct st_DataPack {
+  st_DataPack() {
+    user = std::filesystem::temp_directory_path() / ("orvelii-simcreate-bench-" + std::to_string(getpid()));
+    ok = services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, user.c_str(), ORVELII_DATA_PACK_DIR);
+    services::cl_Database* database = ok ? services::cl_Database::Create() : nullptr;
+    ok = database && database->Import("db/tables.dbt");
+    if (ok) kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
   }
-  return sql;
+  ~st_DataPack() {
+    if (ok) kernel::cl_Core::GetInstance()->UnregisterNode("\\Database");
+    services::cl_Database::DestroyInstance();
+    services::cl_FileSystem::DestroyInstance();
+    std::filesystem::remove_all(user);
+  }
+  st_DataPack(st_DataPack const&) = delete;
+  st_DataPack& operator=(st_DataPack const&) = delete;
+
+  std::filesystem::path user;
+  bool ok = false;
+};
+
+// The terrain and the sample settlement in a fresh world; `homes` gets the town's houses. False
+// when the data pack does not make them.
+bool BuildTown(cl_OrvelWorld* world, std::vector<cl_Building*>& homes) {
+  homes.clear();
+  world->SetRandomSeed(17);
+  kernel::cl_PropertyHolder named;
+  named.SetValueString("Name", "Terrain");
+  if (!world->CreateNewObject("cl_Terrain", &named)) return false;
+  auto* town = DynamicCast<cl_Settlement>(static_cast<cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
+  if (!town) return false;
+  services::cl_Vector3 const turn(0.0f, 0.0f, 0.0f);
+  for (int i = 0; i < kHouses; ++i) {
+    services::cl_Vector3 const place(static_cast<float>(i % 10) * 600.0f, 0.0f, static_cast<float>(i / 10) * 600.0f);
+    cl_Building* house = cl_Building::Create(place, turn, world, town, kHomes[i % 4]);
+    if (!house) return false;
+    house->SetupPathData();
+    // The house's entrance comes from its model's locator file in the data pack.
+    if (!house->GetLocator("Entry1")) return false;
+    homes.push_back(house);
+  }
+  for (int i = 0; i < 3; ++i) {
+    services::cl_Vector3 const place(static_cast<float>(i) * 600.0f, 0.0f, 3000.0f);
+    if (!cl_Building::Create(place, turn, world, town, kWorkshops[i])) return false;
+  }
+  return true;
 }
 
-cl_SmartPointer<cl_OrvelWorld> NewWorld() {
+// A fresh world holding the town; null (the world ended) when the town cannot be built.
+cl_SmartPointer<cl_OrvelWorld> NewTown(std::vector<cl_Building*>& homes) {
   cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
   world->SetRenderable(false);
-  world->Init();
-  world->SetRandomSeed(17);
-  return world;
+  if (!world->Init()) return nullptr;
+  if (BuildTown(world, homes)) return world;
+  world->Exit();
+  return nullptr;
 }
 
-// Seconds of one round: a fresh world, `make` called kSims times; the world's end is not timed.
+// Seconds of one round: a fresh town, `make` called kSims times with the index of the call.
 template <class Make>
 double Round(Make make) {
-  cl_SmartPointer<cl_OrvelWorld> world = NewWorld();
-  double const seconds = bench::CpuSecondsFor([&] { make(*world); }, kSims);
+  std::vector<cl_Building*> homes;
+  cl_SmartPointer<cl_OrvelWorld> world = NewTown(homes);
+  if (!world) return 0.0;
+  int index = 0;
+  double const seconds = bench::CpuSecondsFor([&] { make(*world, homes, index++); }, kSims);
   world->Exit();
   return seconds;
 }
 
 void BM_CreateSims_5000(benchmark::State& state) {
-  bench::st_ItemTablesDatabase database{"sims", DataPackSql()};
+  services::cl_LogCapture quiet;
+  st_DataPack pack;
+  if (!pack.ok) {
+    state.SkipWithError("the built data pack could not be mounted");
+    return;
+  }
   cl_OrvelObject::InitState();
+  cl_OrvelWorld::FillProductInfo();
   playcore::cl_TextSystem::GetInstance()->Init(new cl_OrvelTextParser());
-  auto sim = [](cl_OrvelWorld& world) { benchmark::DoNotOptimize(cl_Sim::Create(&world, nullptr, -1, -1, 0, 0)); };
-  auto bare = [](cl_OrvelWorld& world) {
+  std::vector<cl_Building*> probe;
+  cl_SmartPointer<cl_OrvelWorld> first = NewTown(probe);
+  bool const town = first != nullptr;
+  if (first) first->Exit();
+  first = nullptr;
+  auto sim = [](cl_OrvelWorld& world, std::vector<cl_Building*> const& homes, int i) {
+    benchmark::DoNotOptimize(cl_Sim::Create(&world, homes[static_cast<size_t>(i) % homes.size()], -1, -1, 0, 0));
+  };
+  auto bare = [](cl_OrvelWorld& world, std::vector<cl_Building*> const&, int) {
     benchmark::DoNotOptimize(world.CreateNewObject("cl_MovingSimObject", nullptr));
   };
-  for (auto _ : state) Round(sim);
-  state.SetItemsProcessed(state.iterations() * kSims);
-  state.counters["vs_bare_moving_objects"] = bench::MedianRatio([&] { return Round(sim); }, [&] { return Round(bare); }, 5);
+  if (town) {
+    for (auto _ : state) Round(sim);
+    state.SetItemsProcessed(state.iterations() * kSims);
+    state.counters["vs_bare_moving_objects"] =
+        bench::MedianRatio([&] { return Round(sim); }, [&] { return Round(bare); }, 5);
+  } else {
+    state.SkipWithError("the sample settlement could not be built from the data pack");
+  }
   playcore::cl_TextSystem::ReleaseInstance();
   cl_Sim::FreeStatics();
   cl_CharacterSystem::ClearLookupTables();
