@@ -58,9 +58,12 @@ class ConstructionLockstep : public PlacementFixture {
     auto write = [this](std::string const& model, std::vector<st_Locator> const& locators) {
       locatorfile::WriteLocatorFile(m_Root / "data", "buildings/citywallsystem/" + model, locators);
     };
-    write("Wall4", {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {400, 0, 0}}});
-    write("Wall3", {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {300, 0, 0}}});
-    write("Gate3", {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {300, 0, 0}}});
+    write("Wall4",
+          {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {400, 0, 0}}});
+    write("Wall3",
+          {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {300, 0, 0}}});
+    write("Gate3",
+          {{"Walledge1", {0, 0, 0}}, {"Walledge2", {100, 0, 0}}, {"Walledge3", {300, 0, 0}}});
     for (char const* edge : {"Edge1", "Edge2", "Edge3"}) write(edge, {{"Walledge1", {-5, 0, -5}}});
     return PlacementFixture::MoreSql() + kLockstepSql;
   }
@@ -96,11 +99,13 @@ class ConstructionLockstep : public PlacementFixture {
   }
 
   // A controller of a local game on the world: what it is handed goes through the local relay.
-  cl_SmartPointer<playcore::cl_SimulationController> LocalGame(cl_SmartPointer<lockstep::cl_BareGame>& game) {
+  cl_SmartPointer<playcore::cl_SimulationController> LocalGame(
+      cl_SmartPointer<lockstep::cl_BareGame>& game) {
     game = new lockstep::cl_BareGame();
     game->SetValueString("SessionType", "LOCALHOST");
     game->SetValueFloat("SimulationFrameLength", 0.1f);
-    cl_SmartPointer<playcore::cl_SimulationController> controller = new playcore::cl_SimulationController();
+    cl_SmartPointer<playcore::cl_SimulationController> controller =
+        new playcore::cl_SimulationController();
     controller->SetName("SimulationController");
     EXPECT_TRUE(controller->Init(game));
     EXPECT_TRUE(controller->AttachWorld(*m_spWorld));
@@ -145,7 +150,8 @@ class ConstructionLockstep : public PlacementFixture {
       build->SetProto(static_cast<int16_t>(order.proto));
       build->SetPosition(order.position);
       build->SetRotation({0, order.yaw, 0});
-      EXPECT_EQ(controller->ProcessCommand(static_cast<playcore::cl_Command&>(*build)), playcore::COMMAND_CONSUMED);
+      EXPECT_EQ(controller->ProcessCommand(static_cast<playcore::cl_Command&>(*build)),
+                playcore::COMMAND_CONSUMED);
       game->Turn(*controller, 0.1f);
     }
     for (int turn = 0; turn < 3; ++turn) game->Turn(*controller, 0.1f);
@@ -195,10 +201,10 @@ class ConstructionLockstep : public PlacementFixture {
 TEST_F(ConstructionLockstep, TheSameBuildOrdersAndWallInTwoWorldsOfOneSeedEndInTheSameSave) {
   // Points inside the plot area near its sides: each snaps onto the blocks nearest to it.
   std::vector<st_Order> const orders = {
-      {kPlotBox, {300, 0, 60}, 0, false},     {kPlotLong, {1200, 0, 60}, 0, true},
-      {kPlotBox, {1940, 0, 700}, 90, false},  {kPlotLong, {60, 0, 800}, 270, true},
-      {kPlotBox, {800, 0, 80}, 0, true},      {kPlotBox, {1400, 0, 1500}, 180, false},
-      {kFarmRow, {1000, 0, 100}, 0, false},   {kBox, {-3000, 0, -3000}, 0, false},  // free ground
+      {kPlotBox, {300, 0, 60}, 0, false},    {kPlotLong, {1200, 0, 60}, 0, true},
+      {kPlotBox, {1940, 0, 700}, 90, false}, {kPlotLong, {60, 0, 800}, 270, true},
+      {kPlotBox, {800, 0, 80}, 0, true},     {kPlotBox, {1400, 0, 1500}, 180, false},
+      {kFarmRow, {1000, 0, 100}, 0, false},  {kBox, {-3000, 0, -3000}, 0, false},  // free ground
   };
   t_Bytes const first = Run(11, orders);
   ASSERT_FALSE(first.empty());
@@ -211,16 +217,20 @@ TEST_F(ConstructionLockstep, TheSameBuildOrdersAndWallInTwoWorldsOfOneSeedEndInT
 // A host and a client bound to the first of two dynasties, each on its own world with a town
 // and its plot. The client orders a building for the second dynasty's builder: the host drops
 // the order and no peer builds. Its order for its own builder builds on both peers alike.
-TEST_F(ConstructionLockstep, TheHostDropsAClientsOrderForAnotherDynastysBuilderAndRunsItsOwnOnEveryPeer) {
+TEST_F(ConstructionLockstep,
+       TheHostDropsAClientsOrderForAnotherDynastysBuilderAndRunsItsOwnOnEveryPeer) {
   lockstep::cl_LoopHub hub;
   hub.Join();
   hub.Join();
   ASSERT_NE(hub.Start(0, "HOST", true, true, "cl_OrvelWorld"), nullptr);
-  auto worldOf = [&hub](int id) { return yarvo::DynamicCast<cl_OrvelWorld>(hub.Controller(id).GetWorld()); };
+  auto worldOf = [&hub](int id) {
+    return yarvo::DynamicCast<cl_OrvelWorld>(hub.Controller(id).GetWorld());
+  };
   cl_OrvelWorld& host = *worldOf(0);
   ASSERT_TRUE(host.InitPhysicsData());
   auto make = [&host](char const* className) {
-    return yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(host.CreateNewObject(className, nullptr)));
+    return yarvo::DynamicCast<cl_OrvelObject>(
+        static_cast<cl_Root*>(host.CreateNewObject(className, nullptr)));
   };
   // The outdoor world without a scene of its own: the ground the town stands on.
   cl_SmartPointer<playcore::cl_SimObject> terrain =
