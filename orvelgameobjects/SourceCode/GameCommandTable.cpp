@@ -35,8 +35,8 @@ st_ObjectCreateStruct const* const kNetCommandClasses[] = {
 
 // Parts of a game world that are no simulated objects, so that a joiner takes the world: the
 // plain nodes that group objects ("Dynasties"), inventories, the memories and credits of the
-// world and the dynasties, the world's battle control, and the world's helpers whose classes
-// later parts of the game bring, by the name the world makes them by.
+// world and the dynasties, the world's battle control, what the objects carry, and the world's
+// helpers whose classes later parts of the game bring, by the name the world makes them by.
 struct st_WorldPart {
   char const* m_ClassName;
   bool m_WithDerived;
@@ -50,6 +50,16 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_Credit", true},
     {"cl_FogOfWar", false},
     {"cl_BattleCtrl", true},
+    // What the objects carry: impact effects, a moving object's movement, its behaviour, its
+    // avoidance and its group, a character's system, model and needs.
+    {"cl_ImpactEffectMgr", true},
+    {"cl_MovementCtrl", true},
+    {"i_MovementBehavior", true},
+    {"cl_AvoidanceCtrl", true},
+    {"cl_AvoidanceGroup", true},
+    {"cl_CharacterSystem", true},
+    {"cl_CharacterModel", true},
+    {"cl_Need", true},
     // The outdoor world's scene (its record carries the description it was made from), its
     // light manager and its weathers.
     {"i_Scene3D", true},

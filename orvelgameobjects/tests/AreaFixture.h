@@ -99,21 +99,29 @@ class cl_WallProbe : public cl_AreaCityWalls {
   void SetEdgeType(int point, int type) { m_Edges[static_cast<size_t>(point)]->SetValueInt("AreaEdgeType", type); }
 };
 
+// A flat outdoor scene "Terrain" of `grid` x `grid` points 100 units apart beneath the 3D world
+// (the areas and the placement find it at "\World3D\Terrain"); its height map is written into
+// the data root as "flat.bmp".
+inline cl_SmartPointer<drawcore::i_Scene3D> FlatScene(world3dtest::cl_World3D& world3D,
+                                                       std::filesystem::path const& dataRoot, int grid) {
+  std::vector<unsigned char> const flat = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(
+      grid, grid, std::vector<unsigned char>(static_cast<size_t>(grid * grid), 0));
+  std::ofstream(dataRoot / "flat.bmp", std::ios::binary)
+      .write(reinterpret_cast<char const*>(flat.data()), static_cast<std::streamsize>(flat.size()));
+  kernel::cl_PropertyHolder description;
+  description.SetValueString("HeightMap", "flat.bmp");
+  description.SetValueFloat("QuadSize", 100.0f);
+  return world3D.AddScene("Terrain", description);
+}
+
 class AreaFixture : public worldtest::OrvelWorldFixture {
  public:
   void SetUp() override {
     OrvelWorldFixture::SetUp();
     WriteData("Editor/edgemarker.model.json", R"({"bounds": {"min": [-10, 0, -10], "max": [10, 80, 10]}})");
     WriteData("particles/Sideblocks.model.json", R"({"bounds": {"min": [-1, 0, -1], "max": [1, 1, 1]}})");
-    std::vector<unsigned char> const flat =
-        playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(4, 4, std::vector<unsigned char>(16, 0));
-    std::ofstream(m_Root / "data" / "flat.bmp", std::ios::binary)
-        .write(reinterpret_cast<char const*>(flat.data()), static_cast<std::streamsize>(flat.size()));
     m_World3D = std::make_unique<world3dtest::cl_World3D>();
-    kernel::cl_PropertyHolder description;
-    description.SetValueString("HeightMap", "flat.bmp");
-    description.SetValueFloat("QuadSize", 100.0f);
-    m_spScene = m_World3D->AddScene("Terrain", description);
+    m_spScene = FlatScene(*m_World3D, m_Root / "data", 4);
     ASSERT_TRUE(m_spScene && m_spScene->GetTerrain());
     m_spWorld->SetTerrain3D(m_spScene);
     record::ClearCalls();

@@ -5,6 +5,8 @@
 // outdoor locators.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "LockstepFixture.h"
@@ -12,7 +14,10 @@
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/ObjectStates.h"
+#include "playcore/Lookup.h"
+#include "playcore/Measure.h"
 #include "playcore/TextSystem.h"
+#include "shellkit/LuaScriptMgr.h"
 #include "renderer/Testing.h"
 
 namespace placementtest {
@@ -110,6 +115,32 @@ TEST_F(Construction, APlotTakesTheBuildingWithoutNoStreet) {
   EXPECT_EQ(farm->GetSettlement(), town);
 }
 
+// A workshop on a plot gets its road to the settlement: the painter announces it to the HUD and
+// lowers cells between the building and the town to road types.
+TEST_F(Construction, AWorkshopOnAPlotGetsItsRoadToTheSettlementPainted) {
+  cl_Settlement* town = NewSettlement({700, 0, 2500});
+  areatest::cl_PlotProbe* area = Plot(*town, {{0, 0, 0}, {1400, 0, 0}, {1400, 0, 200}, {0, 0, 200}});
+  auto roads = [this] {
+    int cells = 0;
+    for (int z = 0; z < m_pGround->GetMaterialMapHeight(); ++z)
+      for (int x = 0; x < Cells(); ++x) cells += m_pGround->GetTerrainType(x, z) == 2 ? 1 : 0;
+    return cells;
+  };
+  ASSERT_EQ(roads(), 0);
+  cl_Building* workshop = m_spWorld->BuildNewBuilding(kRow, town, area, nullptr, {700, 0, 95}, {}, false);
+  ASSERT_NE(workshop, nullptr);
+  EXPECT_EQ(NoStreet(workshop), 0);
+  // A road core from the building's side to the town's, at least the 23 cells between them.
+  EXPECT_GE(roads(), 23);
+  EXPECT_EQ(m_pGround->GetTerrainType(m_pGround->WorldToMaterialMapX(700), m_pGround->WorldToMaterialMapY(1500)), 2);
+  std::vector<int> events;
+  for (auto const& event : m_Hud->m_Events) {
+    if (event->m_Type == cl_HUDGameEvent::EN_TYPE_ROAD_START || event->m_Type == cl_HUDGameEvent::EN_TYPE_ROAD_DONE)
+      events.push_back(event->m_Type);
+  }
+  EXPECT_EQ(events, (std::vector<int>{cl_HUDGameEvent::EN_TYPE_ROAD_START, cl_HUDGameEvent::EN_TYPE_ROAD_DONE}));
+}
+
 // Ground marks within 800 of every sample point, wood and grass under them; a footprint side of
 // 250 has 3 intervals at the clearing's spacing of 100.
 TEST_F(Construction, ClearingTheGroundCoversTheFootprintsSamplePoints) {
@@ -142,10 +173,35 @@ TEST_F(Construction, ClearingTheGroundCoversTheFootprintsSamplePoints) {
   EXPECT_EQ(points.size(), 9u);
 }
 
-// People found under flag 1 are put at the entry and sent off; under flag 4 only objects of
-// exactly the cart's class count, so a mover found only there stays.
-TEST_F(Construction, PeopleInTheFootprintArePutAtTheEntryAndSentAway) {
-  cl_MovingSimObject* walker = Mover({20, 0, 20}, 1);
+// The movers' run away: the "Run" measure, whose script keeps it running.
+class ConstructionMovers : public Construction {
+ protected:
+  std::string MoreSql() const override {
+    std::filesystem::create_directories(m_Root / "data" / "scripts" / "Measures");
+    std::ofstream(m_Root / "data" / "scripts" / "Measures" / "ms_Run.lua") << "function Run() Sleep(1000) end\n";
+    return Construction::MoreSql() + R"sql(
+CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT, script TEXT, classscript TEXT, type INTEGER,
+  runtype INTEGER, interruptvalue INTEGER);
+INSERT INTO Measures VALUES (14, 'Run', 'ms_Run.lua', NULL, 1, 0, 10);
+)sql";
+  }
+  void SetUp() override {
+    playcore::lookup::measure::Clear();
+    Construction::SetUp();
+    shellkit::cl_LuaScriptMgr::DestroyInstance();
+    kernel::cl_Core::GetInstance()->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
+  }
+  void TearDown() override {
+    Construction::TearDown();
+    playcore::lookup::measure::Clear();
+  }
+};
+
+// People found under flag 1 are put at the entry and sent running to a place 1,500 from the
+// building; under flag 4 only objects of exactly the cart's class count, so a mover found only
+// there stays, as does one out of reach.
+TEST_F(ConstructionMovers, PeopleInTheFootprintArePutAtTheEntryAndSentRunning1500Away) {
+  cl_MovingSimObject* walker = Mover({20, 0, 20}, 1, "cl_Sim");
   cl_MovingSimObject* other = Mover({-20, 0, -20}, 4);
   cl_MovingSimObject* far = Mover({900, 0, 900}, 1);
   cl_Building* building = m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, nullptr, {0, 0, 0}, {}, false);
@@ -154,6 +210,19 @@ TEST_F(Construction, PeopleInTheFootprintArePutAtTheEntryAndSentAway) {
   ASSERT_NE(entry, nullptr);
   EXPECT_FLOAT_EQ(walker->GetPosition().x, entry->GetPosition().x);
   EXPECT_FLOAT_EQ(walker->GetPosition().z, entry->GetPosition().z);
+  playcore::cl_Measure* run = walker->GetCurrentMeasure();
+  ASSERT_NE(run, nullptr);
+  EXPECT_STREQ(run->GetMeasureName().GetBuffer(), "Run");
+  auto* flight = yarvo::DynamicCast<playcore::cl_Position>(run->GetAlias("Destination"));
+  ASSERT_NE(flight, nullptr);
+  cl_Vector3 away = flight->GetPosition() - building->GetPosition();
+  away.y = 0.0f;
+  // 1,500 from the building's position, less the height between it and the mover, which the
+  // flight point's ground height takes away.
+  EXPECT_GT(away.Scalar(), 1400.0f);
+  EXPECT_LE(away.Scalar(), 1500.01f);
+  EXPECT_EQ(flight->GetMoveAreaID(), walker->GetMoveAreaID());
+  for (cl_MovingSimObject* stays : {other, far}) EXPECT_EQ(stays->GetCurrentMeasure(), nullptr);
   EXPECT_EQ(other->GetPosition(), cl_Vector3(-20, 0, -20));
   EXPECT_EQ(far->GetPosition(), cl_Vector3(900, 0, 900));
 }

@@ -157,11 +157,7 @@ class BuildingFixture : public worldtest::OrvelWorldFixture {
   virtual std::string MoreSql() const { return ""; }
 
   void WriteLocators(std::string const& model, std::vector<st_Locator> const& locators) {
-    std::filesystem::path const file = m_Root / "data" / "Objects" / (model + ".cmf");
-    std::filesystem::create_directories(file.parent_path());
-    std::vector<unsigned char> const bytes = LocatorFile(locators);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    locatorfile::WriteLocatorFile(m_Root / "data", model, locators);
   }
   // The prototype scripts and the trail under the data root's scripts.
   void UseScripts() {

@@ -92,15 +92,25 @@ class PlacementFixture : public BuildingFixture {
 
   void SetUp() override {
     BuildingFixture::SetUp();
-    std::vector<unsigned char> const flat = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(
-        kGrid, kGrid, std::vector<unsigned char>(static_cast<size_t>(kGrid * kGrid), 0));
-    std::ofstream(m_Root / "data" / "flat.bmp", std::ios::binary)
-        .write(reinterpret_cast<char const*>(flat.data()), static_cast<std::streamsize>(flat.size()));
+    MakeGround();
+  }
+  void TearDown() override {
+    m_pPresets = nullptr;
+    m_pGround = nullptr;
+    if (m_spWorld && m_spWorld->IsInitialized()) m_spWorld->Exit();
+    m_spScene = nullptr;
+    m_World3D.reset();
+    BuildingFixture::TearDown();
+  }
+
+  // A fresh flat ground of kGround cells for the world (the areas find it at
+  // "\World3D\Terrain"), the path finder's descriptions of it, the people's factors, the
+  // spatial index and the preset manager.
+  void MakeGround() {
+    m_spScene = nullptr;
+    m_World3D.reset();
     m_World3D = std::make_unique<world3dtest::cl_World3D>();
-    kernel::cl_PropertyHolder description;
-    description.SetValueString("HeightMap", "flat.bmp");
-    description.SetValueFloat("QuadSize", 100.0f);
-    m_spScene = m_World3D->AddScene("Terrain", description);
+    m_spScene = areatest::FlatScene(*m_World3D, m_Root / "data", kGrid);
     ASSERT_TRUE(m_spScene && m_spScene->GetTerrain());
     m_pGround = m_spScene->GetTerrain();
     m_spWorld->SetTerrain3D(m_spScene);
@@ -124,14 +134,6 @@ class PlacementFixture : public BuildingFixture {
     ASSERT_TRUE(m_spWorld->InitPhysicsData());
     m_pPresets = yarvo::DynamicCast<presetdouble::cl_PresetManagerDouble>(m_spWorld->GetPresetManager());
     ASSERT_NE(m_pPresets, nullptr);
-  }
-  void TearDown() override {
-    m_pPresets = nullptr;
-    m_pGround = nullptr;
-    if (m_spWorld && m_spWorld->IsInitialized()) m_spWorld->Exit();
-    m_spScene = nullptr;
-    m_World3D.reset();
-    BuildingFixture::TearDown();
   }
 
   // The models the rows name, written while the building fixture makes its tables.
@@ -203,8 +205,11 @@ class PlacementFixture : public BuildingFixture {
 
  protected:
   // ---- what stands on it ----
-  // A building area of the settlement with the points, updated.
-  areatest::cl_PlotProbe* Plot(cl_Settlement& settlement, std::vector<cl_Vector3> const& points) {
+  // A building area of the settlement with the points, updated; in the fixture's world unless
+  // another is named.
+  areatest::cl_PlotProbe* Plot(cl_Settlement& settlement, std::vector<cl_Vector3> const& points,
+                               cl_OrvelWorld* in = nullptr) {
+    cl_OrvelWorld* world = in ? in : m_spWorld.Get();
     kernel::cl_CoreNode* areas = settlement.GetAreaBuildingsNode();
     if (!areas) {
       cl_SmartPointer<kernel::cl_CoreNode> node = new kernel::cl_CoreNode("BuildAreas");
@@ -212,11 +217,11 @@ class PlacementFixture : public BuildingFixture {
       areas = node;
     }
     cl_SmartPointer<areatest::cl_PlotProbe> area = new areatest::cl_PlotProbe();
-    area->Init(m_spWorld, nullptr);
-    area->SetID(m_spWorld->GetNextObjectID());
+    area->Init(world, nullptr);
+    area->SetID(world->GetNextObjectID());
     area->SetName(("Plot" + std::to_string(area->GetID())).c_str());
     areas->AddChild(*area);
-    m_spWorld->AttachObject(*area);
+    world->AttachObject(*area);
     area->Points() = points;
     area->Update();
     return area;
