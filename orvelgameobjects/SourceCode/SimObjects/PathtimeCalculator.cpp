@@ -58,7 +58,8 @@ float cl_PathtimeCalculator::EstimateTravelTime(float speed, services::cl_Vector
 float cl_PathtimeCalculator::GetCachedTime(cl_Building const* a, cl_Building const* b) const {
   if (!a || !b) return -1.0f;
   if (a->GetID() == b->GetID()) return 0.0f;
-  auto const [low, high] = std::minmax(a->GetID(), b->GetID());
+  int32_t const low = std::min(a->GetID(), b->GetID());
+  int32_t const high = std::max(a->GetID(), b->GetID());
   auto const outer = m_Cache.find(low);
   if (outer == m_Cache.end()) return -1.0f;
   auto const inner = outer->second.find(high);
