@@ -218,6 +218,43 @@ TEST_F(CharacterAbilitiesTest, EachTargetReachesItsReceivers) {
   }
 }
 
+// A building's new owner lays its abilities on the building, then on the people linked to it;
+// the old owner's leave with it, and the same owner again lays nothing twice.
+TEST_F(CharacterAbilitiesTest, ANewOwnerLaysItsAbilitiesOnTheBuildingAndItsPeople) {
+  OpenWithBuildings();
+  cl_Dynasty* dynasty = cl_Dynasty::Create(m_spWorld, 0, true, false);
+  ASSERT_NE(dynasty, nullptr);
+  cl_Sim* owner = NewSim(-1, -1, 0, kArtisan);
+  cl_Sim* other = NewSim(-1, -1, 0, kArtisan);
+  ASSERT_TRUE(dynasty->AddMember(*owner));
+  ASSERT_TRUE(dynasty->AddMember(*other));
+  for (char const* name : {"MasterCraftsman", "SmithsGuild", "Foreman"})
+    ASSERT_TRUE(owner->GetCharacterSystem()->BuyAbility(name, false)) << name;
+  cl_Building* smithy = NewBuilding(kSmithy, dynasty, other);
+  ASSERT_NE(smithy, nullptr);
+  cl_Sim* smith1 = NewWorker(smithy);
+  cl_Sim* smith2 = NewWorker(smithy);
+  int const me = owner->GetID();
+  // The owner's entries: the guild's production factor on the building, the master's and the
+  // foreman's on each worker.
+  auto laid = [&] {
+    return std::vector<int>{CountOf(*smithy, kProductionFactor, me, 1.1f), CountOf(*smith1, kProductionFactor, me, 0.1f),
+                            CountOf(*smith1, kCraftsmanshipImpact, me), CountOf(*smith2, kProductionFactor, me, 0.1f),
+                            CountOf(*smith2, kCraftsmanshipImpact, me)};
+  };
+  ASSERT_EQ(laid(), std::vector<int>(5, 0));
+
+  ASSERT_TRUE(smithy->SetOwnerSim(owner));
+  EXPECT_EQ(laid(), std::vector<int>(5, 1));
+  ASSERT_TRUE(smithy->SetOwnerSim(owner));
+  EXPECT_EQ(laid(), std::vector<int>(5, 1)) << "the same owner changes nothing";
+  ASSERT_TRUE(smithy->SetOwnerSim(other));
+  EXPECT_EQ(laid(), std::vector<int>(5, 0));
+  ASSERT_TRUE(smithy->SetOwnerSim(nullptr));
+  ASSERT_TRUE(smithy->SetOwnerSim(owner));
+  EXPECT_EQ(laid(), std::vector<int>(5, 1));
+}
+
 TEST_F(CharacterAbilitiesTest, TheComputerRaisesTheHeaviestSkillAndTreatsValuesBelowOneAsOne) {
   // Artisans: constitution, dexterity and craftsmanship weigh 10; fighting, empathy and
   // bargaining 6; the rest 3. Costs of value 2: 10, 15 and 20.

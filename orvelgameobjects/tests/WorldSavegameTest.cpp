@@ -12,6 +12,7 @@
 #include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/FogOfWar.h"
+#include "orvelgameobjects/PathtimeCalculator.h"
 #include "orvelgameobjects/Settlement.h"
 #include "playcore/DualMap.h"
 #include "playcore/SimulationController.h"
@@ -33,6 +34,12 @@ constexpr unsigned kPlain = yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kerne
 cl_SmartPointer<cl_OrvelWorld> Load(t_Bytes const& bytes) {
   yarvo::services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
   return cl_OrvelWorld::LoadSavegame(source);
+}
+
+// An empty path-time estimate's record, as the world embeds it from version 7 on.
+void SaveEstimate(cl_SerializeStream& stream) {
+  cl_SmartPointer<cl_PathtimeCalculator> estimate = new cl_PathtimeCalculator();
+  estimate->Save(stream);
 }
 
 bool Contains(t_Bytes const& bytes, t_Bytes const& part) {
@@ -256,6 +263,12 @@ bool WriteOldRecord(cl_HandWrittenWorld& world, cl_SerializeStream& s, st_OldLay
   } else {
     s << 1450 << 2;
   }
+  // The path-time estimate: its cache alone in version 6, its node's record first from 7 on.
+  if (v >= 7) {
+    SaveEstimate(s);
+  } else if (v >= 6) {
+    s << 0;
+  }
   for (int i = 0; i < (v >= 33 ? 22 : 10); ++i) {
     s << static_cast<float>(i + 1) << 2.0f << 3.0f;
     if (v >= 4) s << 1 << 500 + i;
@@ -306,6 +319,7 @@ TEST_F(WorldSavegameTest, OldLayoutsLoadTheFieldsTheirVersionHad) {
     ASSERT_TRUE(world);
     EXPECT_TRUE(world->IsLoadedFromEditor());  // every layout before section 42
     EXPECT_EQ(world->GetStartYear(), v >= 14 ? 1450 : 1400);
+    EXPECT_EQ(world->GetPathtimeCalculator()->GetWorld(), world.Get());
     // Ten jump positions before version 33; the others keep what they held.
     EXPECT_EQ(world->GetJumpPosition(9)->m_Position, cl_Vector3(10.0f, 2.0f, 3.0f));
     EXPECT_EQ(world->GetJumpPosition(21)->m_Position, v >= 33 ? cl_Vector3(22.0f, 2.0f, 3.0f) : cl_Vector3());
@@ -410,6 +424,7 @@ TEST_F(WorldSavegameTest, ADamagedOrNewerRecordFailsTheWholeLoad) {
   // The current record up to the dead men, with `deadMen` as their count.
   auto upToDeadMen = [](cl_HandWrittenWorld& w, cl_SerializeStream& s, unsigned deadMen) {
     s << 42 << true << 1400 << 0;
+    SaveEstimate(s);
     for (int i = 0; i < 22; ++i) s << 0.0f << 0.0f << 0.0f << 0 << 0.0f << 0.0f << 0.0f << 0.0f << false;
     s << static_cast<short>(0) << static_cast<short>(0) << static_cast<short>(0);
     s.WriteLinkID(nullptr);
@@ -448,9 +463,19 @@ TEST_F(WorldSavegameTest, ADamagedOrNewerRecordFailsTheWholeLoad) {
          return true;
        },
        "no statistics module"},
+      {"a path-time estimate beyond the bytes", 42,
+       [](cl_HandWrittenWorld&, cl_SerializeStream& s) {
+         s << 42 << true << 1400 << 0;
+         cl_SmartPointer<cl_PathtimeCalculator> estimate = new cl_PathtimeCalculator();
+         estimate->kernel::cl_CoreNode::Save(s);
+         s << 0x00FFFFFF << 5 << 0;
+         return true;
+       },
+       "at its path-time estimate"},
       {"a damaged framework part", 42,
        [](cl_HandWrittenWorld&, cl_SerializeStream& s) {
          s << 42 << true << 1400 << 0;
+         SaveEstimate(s);
          for (int i = 0; i < 22; ++i) s << 0.0f << 0.0f << 0.0f << 0 << 0.0f << 0.0f << 0.0f << 0.0f << false;
          s << static_cast<short>(0) << static_cast<short>(0) << static_cast<short>(0) << 0 << 0;
          return true;
@@ -459,6 +484,7 @@ TEST_F(WorldSavegameTest, ADamagedOrNewerRecordFailsTheWholeLoad) {
       {"an action kept in place", 20,
        [](cl_HandWrittenWorld&, cl_SerializeStream& s) {
          s << 20 << 1450 << 2;
+         SaveEstimate(s);
          for (int i = 0; i < 10; ++i) s << 0.0f << 0.0f << 0.0f << 0;
          s << static_cast<short>(0) << static_cast<short>(0) << static_cast<short>(0) << 1 << 2;
          return true;

@@ -479,8 +479,14 @@ bool cl_Building::SetOwnerSim(cl_Sim* sim) {
     }
   }
   m_iOwnerSimID = id;
-  // The new owner's abilities reach the building and its people once the character system
-  // applies object impacts.
+  // The new owner's abilities reach the building, then its people in link order; the ID is
+  // stored first, since the character lays them only under its own ownership.
+  cl_CharacterSystem* character = sim ? sim->GetCharacterSystem() : nullptr;
+  if (!character) return true;
+  character->UpdateObjectImpacts(this);
+  for (int i = 0; people && i < people->GetLinkCnt(); ++i) {
+    if (auto* resident = yarvo::DynamicCast<cl_Sim>(people->GetLinkAt(i))) character->UpdateObjectImpacts(resident);
+  }
   return true;
 }
 

@@ -130,6 +130,7 @@ T SessionValue(cl_OrvelWorld& world, char const* section, char const* key, T def
 
 cl_OrvelWorld::cl_OrvelWorld() {
   m_spNeed->Init(this);
+  m_spPathtimeCalculator->Init(this);
   // Presentation only: each peer's own settings.
   if (playcore::i_Game* game = Game()) {
     m_TimePerChar = game->GetSettingFloat("GUI", "DialogSpeed", 0.05f);

@@ -10,6 +10,7 @@
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/Terrain.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathSegmentCaretaker.h"
@@ -221,6 +222,14 @@ void cl_OrvelWorld::PingHour() {
 }
 
 void cl_OrvelWorld::PingDay() {
+  // The round ended for every character: alignments drift towards their rest.
+  int const sims = static_cast<int>(cl_Sim::m_cs);
+  WalkRegistry(
+      *this, [sims](int key) { return key == sims; },
+      [](cl_OrvelObject& object) {
+        if (cl_CharacterSystem* character = static_cast<cl_Sim&>(object).GetCharacterSystem()) character->NotifyRoundEnd();
+        return false;
+      });
   if (auto* terrain = yarvo::DynamicCast<cl_Terrain>(GetTerrain())) terrain->PingDay();
   int const dynasties = static_cast<int>(cl_Dynasty::m_cs);
   WalkRegistry(

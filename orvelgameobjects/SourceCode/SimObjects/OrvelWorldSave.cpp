@@ -159,6 +159,7 @@ bool cl_OrvelWorld::Save(kernel::cl_SerializeStream& stream) {
   if (!m_bLoadedFromEditor) stream << static_cast<int32_t>(playcore::cl_DualMap::GetInstance()->GetMapType());
   stream << m_iStartYear << static_cast<int32_t>(m_eStartSeason);
   // The schedule and the path-time estimate write their records here once they exist.
+  if (!m_spPathtimeCalculator->Save(stream)) return false;
   for (t_JumpPosition const& jump : m_JumpPositions) {
     SaveVector(stream, jump.m_Position);
     stream << static_cast<int32_t>(jump.m_ObjectIDs.size());
@@ -255,6 +256,13 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
   }
   // Versions 6 to 14 wrote the schedule in its first layout, which only the schedule reads.
   if (version >= 6 && version < 15) return Unreadable("schedule", version);
+  // The path-time estimate's record follows the schedule's from version 6 on; older worlds had
+  // none and start with an empty estimate. Whatever it reads, the world empties it once loaded.
+  if (version < 6) {
+    m_spPathtimeCalculator->Init(this);
+  } else if (!m_spPathtimeCalculator->Load(stream)) {
+    return Damaged("path-time estimate");
+  }
 
   t_JumpPosition jumps[kJumpPositionCount];
   for (int i = 0; i < kJumpPositionCount; ++i) jumps[i] = m_JumpPositions[i];
@@ -420,8 +428,9 @@ bool cl_OrvelWorld::LoadAfterFramework(kernel::cl_SerializeStream& stream, unsig
 }
 
 bool cl_OrvelWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
-  // The links come back in the order Load read them: the action's before the framework's part,
-  // the others after it.
+  // The links come back in the order Load read them: the path-time estimate's and the action's
+  // before the framework's part, the others after it.
+  if (!m_bLoadedFrameworkOnly && m_LoadVersion >= 7 && !m_spPathtimeCalculator->LinkObjects(stream)) return false;
   if (m_bLinkBeforeFramework) stream.LinkSerializeable();
   if (!cl_SimWorld::LinkObjects(stream)) return false;
   if (!m_bLoadedFrameworkOnly) {
@@ -445,6 +454,8 @@ bool cl_OrvelWorld::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   // The item and building tables follow the session values the world carries, which are known
   // once its properties are linked; the other objects' post-load steps come after this one.
   FillProductInfo(this);
+  // Nothing records times into the estimate's cache: a loaded game estimates by straight lines.
+  m_spPathtimeCalculator->Init(this);
   cl_OrvelObject::InitState();
   ReadSessionSettings();
   // Debug drawing is this peer's presentation.

@@ -131,7 +131,6 @@ class cl_Building : public cl_OrvelObject {
   // Back to the prototype's values: no workers, productivity 1.0, nothing producible.
   virtual void ResetUpgradeImpacts();
   void CreateRoom(char const* /*name*/) {}
-  void UpdateObjectImpacts() {}
   int GetBuildingPriceAdds(bool /*withUpgrades*/) const { return 0; }
   // Whether a production step ran in the current five-minute period; the smoke shows it.
   void SetProduced(bool produced) { m_bProduced = produced; }
@@ -227,7 +226,8 @@ class cl_Building : public cl_OrvelObject {
   // gives everyone total control).
   static bool CanBeOwnedBy(cl_Sim* sim, int cls, int type, int level);
   // The sim (null: nobody) becomes the owner character; the old owner's dependent impacts leave
-  // the building and its people. True.
+  // the building and its people, the new owner's abilities reach the building, then its people.
+  // True.
   bool SetOwnerSim(cl_Sim* sim);
   // The building's dynasty controls it and its owner may own it.
   bool CanBeFullyControlled();

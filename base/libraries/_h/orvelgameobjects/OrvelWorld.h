@@ -16,6 +16,7 @@
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/OrvelTime.h"
+#include "orvelgameobjects/PathtimeCalculator.h"
 #include "orvelgameobjects/SimSchedule.h"
 #include "playcore/SimWorld.h"
 #include "services/Maths.h"
@@ -191,6 +192,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // The computer player's labour planner, its child "AILabor"; null without either.
   cl_AILabor* GetAILabor() const;
   kernel::cl_CoreNode* GetMemory() const { return m_spMemory; }
+  // The travel-time estimate, bound to this world from its making; never null.
+  cl_PathtimeCalculator* GetPathtimeCalculator() const { return m_spPathtimeCalculator; }
   kernel::cl_CoreNode* GetPresetManager() const { return m_spPresetManager; }
   kernel::cl_CoreNode* GetDecoratorManager() const { return m_spDecoratorManager; }
   // The battle control, made by class name on first use and bound to this world; null, with
@@ -266,6 +269,7 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   bool m_bUseOutdoorScrollBoundaries = false;
   en_Difficulty m_eDifficulty = en_Difficulty(2);
   cl_SmartPointer<kernel::cl_CoreNode> m_spMemory;
+  cl_SmartPointer<cl_PathtimeCalculator> m_spPathtimeCalculator = new cl_PathtimeCalculator();
   bool m_bSinglePlayer = true;
   std::map<int, cl_SmartPointer<playcore::cl_SimObject>> m_DeadMen;
   int32_t m_iImperialCapitalID = -1;

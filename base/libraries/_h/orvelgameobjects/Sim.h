@@ -224,6 +224,12 @@ class cl_Sim : public cl_MovingSimObject {
   void SaveIni();
   void LoadIni();
 
+  // ---- the clock and impacts ----
+  // Every game hour: the character's hourly call (its favour drifts).
+  void PingHour() override;
+  // The character takes the impact's new total first, then the moving object reacts.
+  void ProcessImpactEffect(int impactID, float value) override;
+
   // ---- character notifications ----
   // A skill (0: all) changed its value.
   virtual void OnSkillChange(int /*skill*/) {}
