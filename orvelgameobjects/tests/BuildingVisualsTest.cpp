@@ -2,6 +2,7 @@
 // night lights, smoke, the HUD's model, and a move that keeps the model it loaded.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +14,8 @@
 #include "drawcore/Scene3D.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/LightManager.h"
+#include "orvelgameobjects/ObjectStates.h"
 #include "renderer/Testing.h"
 #include "services/Log.h"
 
@@ -23,6 +26,7 @@ namespace {
 std::string const kVisualSql = std::string(terraintest::kTerrainTables) + R"(
 CREATE TABLE State (id INTEGER PRIMARY KEY, name TEXT, script TEXT);
 INSERT INTO State VALUES (4, 'dead', NULL);
+INSERT INTO State VALUES (16, 'building', NULL);
 CREATE TABLE Impacts (id INTEGER PRIMARY KEY, name TEXT, modtype INTEGER, timetype INTEGER,
   defaultvalue REAL, effecttype INTEGER);
 INSERT INTO Impacts VALUES (296, 'ForSale', 1, 1, 0.0, 0);
@@ -269,6 +273,58 @@ TEST_F(BuildingVisualsTest, NightLightsFollowTheirProbability) {
   // A house has no third light locator.
   cl_Building* house = Shown(1);
   EXPECT_EQ(house->GetLight(2), nullptr);
+}
+
+// The five-minute light update: level = the sun factor of the clock + the building's offset.
+TEST_F(BuildingVisualsTest, NightLightsSwitchByTheBandOfTheSunFactor) {
+  cl_Building::ms_OutdoorLightProb = 100;
+  cl_Building* lit = Shown(3);
+  ASSERT_NE(lit, nullptr);
+  ASSERT_TRUE(lit->GetLight(1) && lit->GetLight(2));
+  cl_LightManager* sun = m_pTerrain->GetLightManager();
+  ASSERT_NE(sun, nullptr);
+  float const offset = lit->GetLightOffset();
+  // Sets the clock to the minute whose level comes closest to `wanted`; the level there.
+  auto at = [&](float wanted) {
+    en_Season const season = m_spWorld->Season();
+    int best = 0;
+    for (int minute = 1; minute < 24 * 60; ++minute) {
+      auto level = [&](int m) { return sun->GetSunFactor(season, m / 60, m % 60) + offset; };
+      if (std::abs(level(minute) - wanted) < std::abs(level(best) - wanted)) best = minute;
+    }
+    m_spWorld->SetTime(season, m_spWorld->Year(), best / 60, best % 60);
+    return sun->GetSunFactor(season, best / 60, best % 60) + offset;
+  };
+  auto intensity = [&](int n) { return lit->GetLight(n)->GetValueFloat("Intensity"); };
+  struct st_Step {
+    char const* what;
+    float wanted;
+    bool building;
+    int rule;  // 0 unchanged, 1 full, 2 off, 3 dusk (level - 0.9) x 10, 4 dawn (0.1 - level) x 10
+    bool lit;
+  } const steps[] = {
+      {"dawn while lit", 0.05f, false, 4, true},
+      {"day while lit", 0.5f, false, 2, false},
+      {"day while off", 0.5f, false, 0, false},
+      {"dusk while off", 0.95f, false, 3, false},
+      {"after sunset while off", 1.05f, false, 1, true},
+      {"after sunset while lit", 1.05f, false, 0, true},
+      {"before sunrise while lit", -0.2f, false, 0, true},
+      {"under construction while lit", -0.2f, true, 2, false},
+      {"under construction while off", -0.2f, true, 0, false},
+      {"before sunrise while off", -0.2f, false, 1, true},
+  };
+  float before = intensity(1);
+  for (auto const& step : steps) {
+    lit->SetState(STATE_BUILDING, step.building);
+    float const level = at(step.wanted);
+    lit->Ping5Minutes();
+    float const expected[] = {before, 1.0f, 0.0f, (level - 0.9f) * 10.0f, (0.1f - level) * 10.0f};
+    EXPECT_NEAR(intensity(1), expected[step.rule], 1e-4f) << step.what;
+    EXPECT_EQ(intensity(2), intensity(1)) << step.what;
+    EXPECT_EQ(lit->AreLightsLit(), step.lit) << step.what;
+    before = intensity(1);
+  }
 }
 
 TEST_F(BuildingVisualsTest, SmokeFollowsTheProducedFlagThroughACleanUp) {

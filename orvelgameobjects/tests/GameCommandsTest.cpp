@@ -87,7 +87,8 @@ TEST_F(GameCommands, OneClassMoreBeforeThemShiftsEveryIndexAndPeersMisreadEachOt
 TEST_F(GameCommands, EachClassTravelsInTheBaseFormOfItsKind) {
   // Classes with fields of their own: the key and build commands below, the economy's in their own
   // tests.
-  constexpr char const* kOwnRecords[] = {"cl_RemoteKeyCommand", "cl_BuildBuildingCommand", "cl_SimTradeCommand",
+  constexpr char const* kOwnRecords[] = {"cl_RemoteKeyCommand", "cl_BuildBuildingCommand", "cl_BuildingCommand",
+                                         "cl_SimTradeCommand",
                                          "cl_SimInventoryRemoveItemCommand", "cl_DynastyCommand",
                                          "cl_SimProductionCommand", "cl_SetImpactCommand"};
   for (char const* name : kOrder) {

@@ -13,6 +13,7 @@
 #include "World3DFixture.h"
 #include "input/Testing.h"
 #include "kernel/SingletonManager.h"
+#include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Sim.h"
@@ -29,15 +30,6 @@ using yarvo::services::cl_Vector3;
 using t_Calls = std::vector<std::string>;
 
 namespace {
-
-// A room, as its part of the game will bring it, registered under its name.
-class cl_RoomDouble : public cl_OrvelObject {
- public:
-  st_ObjectCreateStruct* GetCreateStruct() const override;
-};
-cl_Root* MakeRoom() { return new cl_RoomDouble(); }
-st_ObjectCreateStruct g_RoomCS("cl_Room", &MakeRoom, &cl_OrvelObject::m_cs, 0);
-st_ObjectCreateStruct* cl_RoomDouble::GetCreateStruct() const { return &g_RoomCS; }
 
 // A character model that counts its set-ups.
 class cl_ModelDouble : public cl_CharacterModel {
@@ -71,7 +63,7 @@ class JumpPositionsTest : public OrvelWorldFixture {
     cl_Building* building = Enter(cl_SmartPointer<cl_Building>(new cl_Building()), kBuilding);
     Place(building, {2, 0, 2});
     // A room hangs under its building.
-    cl_SmartPointer<cl_RoomDouble> room = new cl_RoomDouble();
+    cl_SmartPointer<cl_Room> room = new cl_Room();
     building->AddChild(*room);
     Enter(room, kRoom);
     Place(Enter(cl_SmartPointer<cl_Cart>(new cl_Cart()), kCart), {4, 0, 4});

@@ -10,6 +10,7 @@
 
 #include "MoveCtrlFixture.h"
 #include "RecordStream.h"
+#include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/Building.h"
 #include "services/SyncLogger.h"
@@ -516,24 +517,15 @@ TEST_F(MovementCtrlTest, RandomTargetDrawsThreeTaggedNumbersAndGivesUpAfter41) {
 
 // ---- map passages ----
 
-// A room of a building: an area object of the rooms' class (another test file may register a
-// double under that name first) that hangs under the building's rooms node; a closed one refuses
-// whoever would enter.
-class cl_RoomDouble : public cl_OrvelObject {
+// A room of a building that hangs under the building's rooms node; a closed one refuses whoever
+// would enter.
+class cl_RoomDouble : public cl_Room {
  public:
   st_ObjectCreateStruct* GetCreateStruct() const override { return Struct(); }
   static cl_Root* Make() { return new cl_RoomDouble(); }
   static st_ObjectCreateStruct* Struct() {
-    static st_ObjectCreateStruct* const cs = [] {
-      st_ObjectCreateStruct* room = cl_ClassRegistrar::FindCreateStruct("cl_Room");
-      if (!room) {
-        static st_ObjectCreateStruct own("cl_Room", nullptr, &cl_OrvelObject::m_cs, 0);
-        room = &own;
-      }
-      static st_ObjectCreateStruct door("cl_RoomWithDoor", &Make, room, 0);
-      return &door;
-    }();
-    return cs;
+    static st_ObjectCreateStruct door("cl_RoomWithDoor", &Make, &cl_Room::m_cs, 0);
+    return &door;
   }
   bool EnterMoveArea(playcore::cl_SimObject* object, bool flag) override {
     return !m_bClosed && cl_OrvelObject::EnterMoveArea(object, flag);

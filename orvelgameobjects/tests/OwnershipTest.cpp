@@ -48,6 +48,21 @@ TEST_F(Ownership, AClientActsOnlyForItsOwnDynastysObjectsAndForNobodysObjects) {
     command->SetOwnerID(sim);
     return cl_SmartPointer<cl_SimCommand>(command);
   };
+  auto credit = [](int building, int sim) {
+    cl_SmartPointer<cl_BuildingCommand> command = new cl_BuildingCommand();
+    command->SetTarget(building);
+    command->m_Code = cl_BuildingCommand::EN_CODE_TAKE_CREDIT;
+    if (sim != 0) command->SetValueInt(cl_BuildingCommand::kSimID, sim);
+    command->SetValueInt(cl_BuildingCommand::kCreditNumber, 1);
+    return cl_SmartPointer<cl_SimCommand>(command);
+  };
+  auto setting = [](int building) {
+    cl_SmartPointer<cl_BuildingCommand> command = new cl_BuildingCommand();
+    command->SetTarget(building);
+    command->m_Code = cl_BuildingCommand::EN_CODE_AI_SETTING;
+    command->m_Param = 0x0E05;
+    return cl_SmartPointer<cl_SimCommand>(command);
+  };
   auto deleting = [](int id) {
     cl_SmartPointer<cl_SimCommand> command = new cl_SimCommand();
     command->SetValueString("Type", "DelObj");
@@ -71,6 +86,14 @@ TEST_F(Ownership, AClientActsOnlyForItsOwnDynastysObjectsAndForNobodysObjects) {
       {"another dynasty", mine, dynastyCommand(m_pTheirs->GetID()), false},
       {"building through own sim", mine, build(m_pMyObject->GetID()), true},
       {"building through another's sim", mine, build(m_pTheirObject->GetID()), false},
+      {"setting of an own building", mine, setting(m_pMyObject->GetID()), true},
+      {"setting of another's building", mine, setting(m_pTheirObject->GetID()), false},
+      {"credit for an own sim", mine, credit(m_pMyObject->GetID(), m_pMyObject->GetID()), true},
+      {"credit for another's sim", mine, credit(m_pMyObject->GetID(), m_pTheirObject->GetID()), false},
+      {"credit for nobody's sim", mine, credit(m_pMyObject->GetID(), m_pFree->GetID()), false},
+      {"credit at nobody's bank for an own sim", mine, credit(m_pFree->GetID(), m_pMyObject->GetID()), true},
+      {"credit without a sim", mine, credit(m_pMyObject->GetID(), 0), true},
+      {"unbound: credit for nobody's sim", unbound, credit(m_pFree->GetID(), m_pFree->GetID()), false},
       {"deleting another's object", mine, deleting(m_pTheirObject->GetID()), false},
       {"deleting nobody's object", mine, deleting(m_pFree->GetID()), true},
       {"unbound: an owned object", unbound, move(m_pMyObject->GetID()), false},

@@ -18,6 +18,7 @@ constexpr t_AISettings kDefaultAISettings = {0, 1, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1,
 bool cl_Building::Buy(cl_Sim* buyer, en_BuyMode mode) {
   cl_Dynasty* dynasty = buyer && buyer->IsDynastySim() ? buyer->GetDynasty() : nullptr;
   if (!dynasty) return false;
+  CreateWorkingtimeEvents();
   if (mode == BM_NORMAL) {
     // Buying at the price belongs to the building economy, which this build lacks: nothing is
     // handed over for free instead.

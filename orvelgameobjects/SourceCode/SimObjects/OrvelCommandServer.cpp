@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/Ascii.h"
+#include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/DynastyCommand.h"
 #include "orvelgameobjects/GameCommand.h"
@@ -50,6 +51,14 @@ bool MayIssue(cl_OrvelWorld& world, int playing, playcore::cl_SimCommand const& 
   if (dynamic_cast<cl_SimProductionCommand const*>(&command) ||
       dynamic_cast<cl_SimInventoryRemoveItemCommand const*>(&command)) {
     return ownTarget;
+  }
+  if (auto const* order = dynamic_cast<cl_BuildingCommand const*>(&command)) {
+    // A credit is taken only by a sim of the player's own dynasty.
+    if (order->m_Code == cl_BuildingCommand::EN_CODE_TAKE_CREDIT) {
+      int sim = 0;
+      return !order->GetValueInt(cl_BuildingCommand::kSimID, sim) || (playing > 0 && OwnerOf(world, sim) == playing);
+    }
+    return true;
   }
   if (auto const* upgrade = dynamic_cast<cl_SetImpactCommand const*>(&command)) {
     // A negative price would pay the buyer; an endless or undefined one would spoil the money.

@@ -22,6 +22,9 @@ class cl_AILabor : public playcore::cl_SimObject {
   virtual void CheckProduction(cl_Dynasty* dynasty) = 0;
   // Hires the first workers of a new workshop; the planner that hires them overrides it.
   virtual void Fill(cl_Building* /*building*/, int /*mode*/) {}
+  // A workshop that stands still for want of room in its stock; the planner that frees it
+  // overrides it.
+  virtual void NeedMoreInventorySpace(cl_Building* /*building*/) {}
 };
 
 }  // namespace yarvo::orvelgameobjects

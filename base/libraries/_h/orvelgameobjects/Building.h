@@ -28,6 +28,7 @@ class i_Scene3D;
 namespace yarvo::orvelgameobjects {
 
 struct t_BuildingInfo;
+class cl_Cart;
 class cl_Cutscene;
 class cl_SimDecorator;
 
@@ -124,8 +125,23 @@ class cl_Building : public cl_OrvelObject {
   kernel::cl_CoreNode* GetRoomsNode() const;
 
   // ---- later parts: members that store or do nothing until their parts land ----
-  // Buys a cart of the size for the building; with `pay` false without payment.
-  void BuyCart(int /*cartType*/, bool /*pay*/) {}
+  // Buys a cart of the size for the building; with `pay` false without payment. True when a
+  // cart was made.
+  virtual bool BuyCart(int /*cartType*/, bool /*pay*/) { return false; }
+  // Sells the building's cart; false when it is none of the building's.
+  virtual bool SellCart(cl_Cart* /*cart*/, bool /*pay*/) { return false; }
+  // Builds the upgrade, with `pay` at its price.
+  virtual bool BuildUpgrade(int /*upgradeID*/, bool /*pay*/) { return false; }
+  // A bank's credit offers for the sim, and the sim taking one of them.
+  virtual bool CreditGenerateOffer(int /*simID*/) { return false; }
+  virtual bool CreditTake(int /*simID*/, int /*creditNumber*/) { return false; }
+  // Whether the sim may stay inside.
+  virtual bool CanStay(cl_Sim* /*sim*/) { return true; }
+  virtual void RespawnFunctionNPCs() {}
+  // Every worker of the building, in the building's order.
+  virtual void GetAllWorkers(std::vector<cl_Sim*>& /*workers*/) {}
+  // One production step of the item by the workers who produce it.
+  virtual void NotifyProductionStep(int /*item*/, std::vector<cl_Sim*> const& /*workers*/) {}
   void FillStock() {}
   virtual void CreateStdUpgrades() {}
   // Back to the prototype's values: no workers, productivity 1.0, nothing producible.
@@ -271,6 +287,33 @@ class cl_Building : public cl_OrvelObject {
 
   // ---- areas ----
 
+  // ---- commands and the clock (BuildingClock.cpp) ----
+  // A cl_BuildingCommand (that class exactly) runs its code, then the base's handling answers;
+  // a credit taken (code 6 with both properties) answers with CreditTake's result instead.
+  bool ProcessCommand(playcore::cl_SimCommand& command) override;
+  // False for a schedule command, true for any other; changes nothing.
+  bool ProcessDirectCommand(playcore::cl_Command& command) override;
+  // Owned buildings expel the sims that may not stay.
+  void PingMinute() override;
+  // The sale countdown, function NPCs, a workshop's production step and the lights.
+  void Ping5Minutes() override;
+  // A ready building checks its state and runs its prototype's "PingHour".
+  void PingHour() override;
+  // A damaged building (not a living room or workshop, not a buildable resource) starts
+  // repairing below 0.9 of its hit points; one without hit points dies.
+  void ProcessStatus();
+  // Working hours from the profession of the building's type; 24 hours or more: always.
+  void CreateWorkingtimeEvents();
+  // -1: the world's hour; any other hour modulo 24.
+  bool IsWorkingTime(int hour);
+  // Open views of the rooms (codes 7 and 8); never below 0, never saved.
+  int GetPhysicsViewCount() const { return m_PhysicsViewCount; }
+  // Five-minute periods until a buyer is made for a building for sale; -1 for none.
+  void SetSaleCountdown(int periods) { m_SaleCountdown = periods; }
+  // No room was left for a production's output in the current period.
+  void SetSpaceBlocked(bool blocked) { m_bSpaceBlocked = blocked; }
+  bool IsSpaceBlocked() const { return m_bSpaceBlocked; }
+
   // ---- purchase and what the world's construction asks ----
   // Workshops and market stands keep an inventory.
   bool HasInventory() const { return GetClass() == EN_BUILDINGCLASS_WORKSHOP || GetClass() == EN_BUILDINGCLASS_MARKET; }
@@ -347,6 +390,16 @@ class cl_Building : public cl_OrvelObject {
   bool m_bSpaceBlocked = false;
   // The link the record read, bound in LinkObjects.
   bool m_bCutsceneLinkRead = false;
+
+  // ---- commands and the clock ----
+  // Every room's path-data detail, by the room-view orders.
+  void SetRoomsPhysicViewed(bool viewed);
+  // Both lights to the intensity (the light's float "Intensity").
+  void SetLightIntensity(float intensity);
+  void UpdateLights();
+  void ProductionStep();
+  // A buyer for a building whose sale countdown ran out: a shadow dynasty of its settlement.
+  void MakeShadowBuyer();
 
   // ---- areas ----
 };

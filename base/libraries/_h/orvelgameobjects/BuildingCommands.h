@@ -1,8 +1,10 @@
 // Orders to a building and the order to build one, carried to every peer. A build order names
 // the sim that builds, the place and the building's prototype; the world root checks the place
-// and builds. The order to a building travels in the framework's form of its base until its own
-// fields join it.
+// and builds. An order to a building carries one small order by its code (an upgrade, a cart, a
+// bank's credit, the view of its rooms, a computer-player setting), which the building executes.
 #pragma once
+
+#include <cstdint>
 
 #include "orvelgameobjects/GameCommand.h"
 #include "playcore/SimCommand.h"
@@ -10,12 +12,48 @@
 
 namespace yarvo::orvelgameobjects {
 
-class cl_BuildingCommand : public playcore::cl_SimCommand, public i_GameCommand {
+class cl_BuildingCommand : public playcore::cl_SimResultCommand, public i_GameCommand {
   YARVO_DECLARE_CLASS()
 
  public:
+  // The orders by their code.
+  enum en_Code : int32_t {
+    EN_CODE_BUILD_UPGRADE = 1,  // param: the upgrade, built with payment
+    EN_CODE_BUY_CART = 2,       // param: the cart type; result: a cart was made
+    EN_CODE_SELL_CART = 3,      // param: the cart's object ID; result: it was sold
+    EN_CODE_NONE = 4,
+    EN_CODE_CREDIT_OFFERS = 5,  // param: the sim the bank makes offers to
+    EN_CODE_TAKE_CREDIT = 6,    // the properties "SimID" and "CreditNumber"
+    EN_CODE_VIEW_OPEN = 7,      // the rooms' path data at full detail
+    EN_CODE_VIEW_CLOSE = 8,
+    EN_CODE_AI_SETTING = 9,     // param: (index << 8) + value
+  };
+  static constexpr char kSimID[] = "SimID";
+  static constexpr char kCreditNumber[] = "CreditNumber";
+
+  cl_BuildingCommand() = default;
+  cl_BuildingCommand(cl_BuildingCommand const&) = default;
+  cl_BuildingCommand& operator=(cl_BuildingCommand const&) = default;
   char const* NameOfClass() const override { return "cl_BuildingCommand"; }
-  char const* NameOfBaseClass() const override { return "cl_SimCommand"; }
+  char const* NameOfBaseClass() const override { return "cl_SimResultCommand"; }
+
+  // A credit is taken (code 6) and offers are made (code 5) for a sim: that sim acts too.
+  int GetActingSimID() const override;
+
+  // After the base's record: code (int32), result (bool), param (uint32). False, with the
+  // fields unchanged, when the bytes do not hold them.
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  // After the base's form: param (int32), code (signed byte), result (signed byte, read back as
+  // true above 0). Properties do not travel, so code 6 carries the two it reads after those: a
+  // byte of which are set (bit 0 "SimID", bit 1 "CreditNumber") and both values as int32.
+  // False for a code that one byte cannot carry or bytes that do not make a whole command.
+  bool NetSave(kernel::i_DataStream& stream) override;
+  bool NetLoad(kernel::i_DataStream& stream) override;
+
+  uint32_t m_Param = 0;  // set by the sender
+  int32_t m_Code = 0;
+  bool m_bResult = false;  // written by the executing building
 };
 
 class cl_BuildBuildingCommand : public playcore::cl_SimCommand, public i_GameCommand {
@@ -31,6 +69,11 @@ class cl_BuildBuildingCommand : public playcore::cl_SimCommand, public i_GameCom
   // rotation. False only when the base's part fails or the bytes run out.
   bool NetSave(kernel::i_DataStream& stream) override;
   bool NetLoad(kernel::i_DataStream& stream) override;
+  // A pending order saved with the simulation keeps its fields, in the order of the network
+  // form (the prototype as int16, the area as uint8). False, with the fields unchanged, when the
+  // bytes do not hold them.
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  bool Load(kernel::cl_SerializeStream& stream) override;
 
   void SetOwnerID(int id) { m_iOwnerID = id; }
   int GetOwnerID() const { return m_iOwnerID; }

@@ -250,6 +250,8 @@ class cl_Sim : public cl_MovingSimObject {
   int GetWorkingPlaceId_Base() const { return m_WorkingPlaceID; }
   int GetCurrentWorkingPlaceId() const { return m_CurrentWorkingPlaceID; }
   bool IsProducing() const { return m_Producing; }
+  // Set while the sim's production measure works at its workplace.
+  void SetProducing(bool producing) { m_Producing = producing; }
   int GetDeadTimeOut() const { return m_DeadTimeOut; }
   bool IsCartDriver() const { return m_CartDriver; }
   std::set<t_DatebookEntry> const& GetDatebook() const { return m_Datebook; }

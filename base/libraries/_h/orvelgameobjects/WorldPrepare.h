@@ -11,7 +11,9 @@
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Building;
 class cl_OrvelWorld;
+class cl_Settlement;
 
 class cl_WorldPrepare : public cl_Root {
   YARVO_DECLARE_INTERFACE()
@@ -27,6 +29,10 @@ class cl_WorldPrepare : public cl_Root {
   // Runs one function of the campaign script (`file` null: the campaign's own).
   virtual bool RunScript(char const* function, std::vector<services::cl_Variant> const& arguments,
                          char const* file) = 0;
+  // A buyer for a building for sale: a new shadow dynasty of the settlement, whose one member
+  // takes the building for nothing. The preparer of the campaign overrides it with the
+  // campaign's own. False without building or world.
+  virtual bool CreateShadowDynasty(cl_Settlement* settlement, cl_Building* building);
 };
 
 }  // namespace yarvo::orvelgameobjects
