@@ -10,6 +10,7 @@
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/Terrain.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathSegmentCaretaker.h"
@@ -229,6 +230,8 @@ void cl_OrvelWorld::PingDay() {
         static_cast<cl_Dynasty&>(object).PingDay();
         return true;
       });
+  // The world's memory ages every event a round.
+  if (m_spMemory) m_spMemory->NotifyRoundEnd();
 }
 
 void cl_OrvelWorld::AddDeadMan(playcore::cl_SimObject* object, float hours) {
