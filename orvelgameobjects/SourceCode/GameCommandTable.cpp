@@ -34,9 +34,10 @@ st_ObjectCreateStruct const* const kNetCommandClasses[] = {
 };
 
 // Parts of a game world that are no simulated objects, so that a joiner takes the world: the
-// plain nodes that group objects ("Dynasties"), inventories, the memories and credits of the
-// world and the dynasties, the world's battle control, what the objects carry, and the world's
-// helpers whose classes later parts of the game bring, by the name the world makes them by.
+// plain nodes that group objects ("Dynasties"), inventories, the memories (with their events) and
+// credits of the world and the dynasties, the world's battle control, what the objects carry, and
+// the world's helpers whose classes later parts of the game bring, by the name the world makes
+// them by.
 struct st_WorldPart {
   char const* m_ClassName;
   bool m_WithDerived;
@@ -47,6 +48,7 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_PresetManager", true},
     {"cl_TerrainDecorator", true},
     {"cl_SimMemory", true},
+    {"cl_SimMemoryEvent", true},
     {"cl_Credit", true},
     {"cl_FogOfWar", false},
     {"cl_BattleCtrl", true},

@@ -8,6 +8,7 @@
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
 #include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/TreeData.h"
 
 namespace yarvo::orvelgameobjects {
@@ -26,6 +27,7 @@ bool ExitLib() {
   playcore::lookup::ClearGameLookups();
   cl_Sim::FreeStatics();
   cl_CharacterSystem::ClearLookupTables();
+  cl_SimMemory::CleanUpLookUps();
   cl_CharacterModelFactory::DestroyInstance();
   cl_RoomLoadWorkerThread::Shutdown();
   cl_AreaCityWalls::ClearCatalogue();

@@ -120,7 +120,8 @@ bool cl_CharacterSystem::Init(cl_Sim* sim) {
   m_Initialized = true;
   m_pSim = sim;
   m_Memory = new cl_SimMemory();
-  m_Memory->SetOwner(sim, sim ? sim->GetID() : -1);
+  m_Memory->SetWorld(World());
+  m_Memory->SetOwner(sim);
   if (cl_OrvelWorld* world = World()) {
     int const age = world->WorldRand(60, kSyncFile, __LINE__) + 16;
     m_BirthYear = world->GetExactYear() - age;
@@ -144,7 +145,10 @@ bool cl_CharacterSystem::CleanUp() {
 
 void cl_CharacterSystem::SetSim(cl_Sim* sim) {
   m_pSim = sim;
-  if (m_Memory && sim) m_Memory->SetOwner(sim, sim->GetID());
+  if (m_Memory && sim) {
+    m_Memory->SetWorld(sim->GetOrvelWorld());
+    m_Memory->SetOwner(sim);
+  }
 }
 
 void cl_CharacterSystem::CreateMembers() {
@@ -1284,7 +1288,7 @@ bool cl_CharacterSystem::LinkObjects(kernel::cl_SerializeStream& stream) {
   for (int i = 0; i < m_LoadedQuests; ++i) m_Quests.emplace_back(yarvo::DynamicCast<cl_QuestObject>(stream.LinkSerializeable()));
   m_LoadedQuests = 0;
   // The memory's record does not carry its owner: it comes back from the sim.
-  if (m_Memory && m_pSim) m_Memory->SetOwner(m_pSim, m_pSim->GetID());
+  if (m_Memory && m_pSim) m_Memory->SetOwner(m_pSim);
   return true;
 }
 

@@ -179,7 +179,8 @@ bool cl_Dynasty::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder co
   SetDynasty(this);
   m_AIDynasty.SetDynasty(this);
   m_spMemory = new cl_SimMemory();
-  m_spMemory->SetOwner(this, GetID());
+  m_spMemory->SetWorld(GetOrvelWorld());
+  m_spMemory->SetOwner(this);
   return true;
 }
 

@@ -312,6 +312,8 @@ bool cl_Dynasty::LinkObjects(kernel::cl_SerializeStream& stream) {
     member = yarvo::DynamicCast<cl_Sim>(stream.LinkSerializeable());
   }
   m_spMemory = yarvo::DynamicCast<cl_SimMemory>(stream.LinkSerializeable());
+  // The memory's record does not carry its owner: it comes back from the dynasty.
+  if (m_spMemory) m_spMemory->SetOwner(this);
   m_Family.clear();
   // The family holds sims only (a damaged link to the dynasty itself would keep it alive).
   for (int i = 0; i < m_iLoadedFamilyLinks; ++i) {

@@ -15,6 +15,7 @@
 #include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelObject.h"
+#include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/Terrain.h"
 #include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/Command.h"
@@ -246,7 +247,10 @@ bool cl_OrvelWorld::GameStart() {
   // A new game.
   m_bWorldPrepared = true;
   SetClockPhase(0, 0.0f, 0.0f, 0);
-  m_spMemory = MakeByName("cl_SimMemory");
+  // A new game's events are numbered from 1; a loaded game's counter passes its loaded events.
+  cl_SimMemoryEvent::ResetMemoryEventID();
+  m_spMemory = new cl_SimMemory();
+  m_spMemory->SetWorld(this);
   std::unique_ptr<cl_WorldPrepare> preparer = MakePreparer(this);
   if (preparer && !preparer->Prepare(this)) {
     Log().LogError("@subsystem cl_OrvelWorld: the new world could not be prepared; the game does not start");

@@ -11,6 +11,7 @@
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/Terrain.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathSegmentCaretaker.h"
@@ -231,6 +232,8 @@ void cl_OrvelWorld::PingDay() {
         return false;
       });
   if (auto* terrain = yarvo::DynamicCast<cl_Terrain>(GetTerrain())) terrain->PingDay();
+  // The world's memory ages every event a round, before the dynasties settle their day.
+  if (m_spMemory) m_spMemory->NotifyRoundEnd();
   int const dynasties = static_cast<int>(cl_Dynasty::m_cs);
   WalkRegistry(
       *this, [dynasties](int key) { return key == dynasties; },

@@ -12,6 +12,7 @@
 #include "orvelgameobjects/Decoration.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/SimMemory.h"
 #include "playcore/CommandDispatcher.h"
 #include "playcore/DualMap.h"
 #include "playcore/Game.h"
@@ -210,6 +211,8 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
   m_bLinkBeforeFramework = false;
   m_LoadedDeadMen.clear();
   m_bLoadedScripts = false;
+  // The loaded events move the counter past their IDs after this.
+  cl_SimMemoryEvent::ResetMemoryEventID();
 
   playcore::i_Game* game = Game();
   if (game && !game->GetModuleByName(kStatisticsModule) && cl_ClassRegistrar::FindCreateStruct(kStatisticsClass)) {
@@ -436,7 +439,7 @@ bool cl_OrvelWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!m_bLoadedFrameworkOnly) {
     // Cutscene manager, memory, quest system and battle control, each from its version on.
     if (m_LoadVersion >= 26) stream.LinkSerializeable();
-    if (m_LoadVersion >= 7) m_spMemory = yarvo::DynamicCast<kernel::cl_CoreNode>(stream.LinkSerializeable());
+    if (m_LoadVersion >= 7) m_spMemory = yarvo::DynamicCast<cl_SimMemory>(stream.LinkSerializeable());
     if (m_LoadVersion >= 10) stream.LinkSerializeable();
     // A control that does not load leaves none: the world makes a new one when it is asked.
     if (m_LoadVersion >= 19) m_spBattleCtrl = yarvo::DynamicCast<cl_BattleCtrl>(stream.LinkSerializeable());
@@ -458,6 +461,8 @@ bool cl_OrvelWorld::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   m_spPathtimeCalculator->Init(this);
   cl_OrvelObject::InitState();
   ReadSessionSettings();
+  // The world's memory looks its objects up here, whatever world its own record named.
+  if (m_spMemory) m_spMemory->SetWorld(this);
   // Debug drawing is this peer's presentation.
   playcore::i_Game* game = Game();
   if (game && game->GetSettingInt("GAME", "IllustratorsEnabled", 0) == 0) playcore::cl_Illustrator::DisableIllustrator();

@@ -1,5 +1,6 @@
 // What a sim's character asks of it: spouse, liaison, children and working place. Least forms
 // that marriage, liaisons and work complete in place.
+#include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"
 
@@ -12,6 +13,13 @@ cl_Sim* SimByID(cl_Sim const& self, int id) {
   return yarvo::DynamicCast<cl_Sim>(world->GetOrvelObjectByID(id));
 }
 }  // namespace
+
+cl_SimMemory* cl_Sim::GetMemory() {
+  if (cl_Dynasty* dynasty = GetDynasty()) {
+    if (cl_SimMemory* memory = dynasty->GetMemory()) return memory;
+  }
+  return m_CharacterSystem ? m_CharacterSystem->GetMemory() : nullptr;
+}
 
 cl_Sim* cl_Sim::GetSpouse() { return SimByID(*this, m_SpouseID); }
 cl_Sim* cl_Sim::GetLiaisonSim() { return SimByID(*this, m_LiaisonSimID); }

@@ -54,6 +54,7 @@ class cl_OrvelObject;
 class cl_OrvelTextObject;
 class cl_Settlement;
 class cl_Sim;
+class cl_SimMemory;
 struct t_BuildBuilding;
 struct t_CheckPosition;
 
@@ -191,7 +192,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   playcore::cl_SimObject* GetAI() const { return m_spAI; }
   // The computer player's labour planner, its child "AILabor"; null without either.
   cl_AILabor* GetAILabor() const;
-  kernel::cl_CoreNode* GetMemory() const { return m_spMemory; }
+  // The memory that holds every event and ages them; made when a new game starts.
+  cl_SimMemory* GetMemory() const { return m_spMemory; }
   // The travel-time estimate, bound to this world from its making; never null.
   cl_PathtimeCalculator* GetPathtimeCalculator() const { return m_spPathtimeCalculator; }
   kernel::cl_CoreNode* GetPresetManager() const { return m_spPresetManager; }
@@ -268,7 +270,7 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   services::cl_Vector3 m_OutdoorScrollBoundaries[4];
   bool m_bUseOutdoorScrollBoundaries = false;
   en_Difficulty m_eDifficulty = en_Difficulty(2);
-  cl_SmartPointer<kernel::cl_CoreNode> m_spMemory;
+  cl_SmartPointer<cl_SimMemory> m_spMemory;
   cl_SmartPointer<cl_PathtimeCalculator> m_spPathtimeCalculator = new cl_PathtimeCalculator();
   bool m_bSinglePlayer = true;
   std::map<int, cl_SmartPointer<playcore::cl_SimObject>> m_DeadMen;

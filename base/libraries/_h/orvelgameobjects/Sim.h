@@ -93,6 +93,8 @@ class cl_Sim : public cl_MovingSimObject {
   void SetLastName(kernel::cl_String const& label);
   // Null only after a savegame that linked none.
   cl_CharacterSystem* GetCharacterSystem() const { return m_CharacterSystem; }
+  // What the sim remembers: its dynasty's memory, else its character's own; null without either.
+  cl_SimMemory* GetMemory() override;
   // Gives the sim a character system (a new one) when it has none; the sim's.
   cl_CharacterSystem* MakeCharacterSystem();
   // The character system's profession; 0 for none.
