@@ -1,6 +1,7 @@
 // The impact effect manager: icons stacked over an object as its impacts come and go, shown from
 // the local player's point of view, hidden and shown with the model, and its savegame record.
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <bit>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "drawcore/Scene3D.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/Sim.h"
+#include "os/FloatMode.h"
 
 namespace {
 
@@ -139,14 +141,24 @@ TEST_F(ImpactEffectMgrTest, BehavioursDecideFromTheLocalPlayersFlag) {
       {kSick, 7, -0.25f, true},
       {kSick, 7, -0.0f, false},
   };
-  for (auto const& c : cases) {
-    SCOPED_TRACE(std::to_string(c.effect) + " flag " + std::to_string(c.flag) + " value " + std::to_string(c.value));
-    cl_ImpactEffectMgr::SetLocalPlayerDynastyFlagID(c.flag);
-    cl_SmartPointer<cl_ImpactEffectMgr> manager = Placed();
-    manager->SetEffectValue(c.effect, c.value);
-    ASSERT_EQ(manager->GetEffects().size(), c.made ? 1u : 0u);
-    EXPECT_EQ(manager->GetNextOffset(), c.made ? kSpacing : 0.0f);
-  }
+  auto const check = [&](char const* mode) {
+    for (auto const& c : cases) {
+      SCOPED_TRACE(std::string(mode) + ": " + std::to_string(c.effect) + " flag " + std::to_string(c.flag) +
+                   " value " + std::to_string(c.value));
+      cl_ImpactEffectMgr::SetLocalPlayerDynastyFlagID(c.flag);
+      cl_SmartPointer<cl_ImpactEffectMgr> manager = Placed();
+      manager->SetEffectValue(c.effect, c.value);
+      ASSERT_EQ(manager->GetEffects().size(), c.made ? 1u : 0u);
+      EXPECT_EQ(manager->GetNextOffset(), c.made ? kSpacing : 0.0f);
+    }
+  };
+  check("default float mode");
+  // The simulation's float mode treats denormals as zero; a flag-bit value that is a denormal
+  // (0x20) must answer alike in it, whichever code set the thread's mode last.
+  unsigned const saved = _mm_getcsr();
+  platform::os::SetSimulationFloatMode();
+  check("simulation float mode");
+  _mm_setcsr(saved);
 
   // A made entry goes once a value no longer shows it.
   cl_ImpactEffectMgr::SetLocalPlayerDynastyFlagID(2);

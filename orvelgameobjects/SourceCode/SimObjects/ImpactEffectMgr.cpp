@@ -46,10 +46,15 @@ uint8_t BehaviourOf(uint32_t index) {
   return static_cast<uint8_t>(row ? row->GetInt("behaviour") : 0);
 }
 
+// Whether a value is 0.0 or -0.0, read from its bits: a flag-bit value may be a denormal, which
+// the simulation's float mode (denormals are zero) would otherwise compare equal to 0.0, so the
+// answer would depend on whatever last set the thread's mode.
+bool IsZero(float value) { return (std::bit_cast<uint32_t>(value) & 0x7FFFFFFFu) == 0; }
+
 // Whether a value keeps an effect of that behaviour: the truncated value is the flag number
 // (3), the flag's bit is set in the float's own bits (4), or the value is not 0.0 (any other).
 bool Keeps(uint8_t behaviour, float value, uint32_t flag) {
-  if (value == 0.0f) return false;
+  if (IsZero(value)) return false;
   switch (behaviour) {
     case cl_ImpactEffectMgr::EN_BEHAVIOUR_FLAG_NUMBER: {
       // A value outside the flag numbers' range, or NaN, names no flag.
@@ -96,7 +101,7 @@ void cl_ImpactEffectMgr::SetEffectValue(uint32_t index, float value) {
     SetEffectValue(*effect, value);
     return;
   }
-  if (value == 0.0f) return;
+  if (IsZero(value)) return;
   uint8_t const behaviour = BehaviourOf(index);
   if (!Keeps(behaviour, value, ms_LocalPlayerDynastyFlagID)) return;
   auto* effect = new st_EffectData();
