@@ -35,7 +35,7 @@ st_ObjectCreateStruct const* const kNetCommandClasses[] = {
 
 // Parts of a game world that are no simulated objects, so that a joiner takes the world: the
 // plain nodes that group objects ("Dynasties"), inventories, the memories and credits of the
-// world and the dynasties, the world's battle control, and the world's helpers whose classes
+// world and the dynasties, the world's battle control and actions, and the world's helpers whose classes
 // later parts of the game bring, by the name the world makes them by.
 struct st_WorldPart {
   char const* m_ClassName;
@@ -50,6 +50,9 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_Credit", true},
     {"cl_FogOfWar", false},
     {"cl_BattleCtrl", true},
+    // The registry of running actions and its actions.
+    {"cl_Action", false},
+    {"cl_ActionData", false},
     // The outdoor world's scene (its record carries the description it was made from), its
     // light manager and its weathers.
     {"i_Scene3D", true},
