@@ -35,9 +35,9 @@ st_ObjectCreateStruct const* const kNetCommandClasses[] = {
 
 // Parts of a game world that are no simulated objects, so that a joiner takes the world: the
 // plain nodes that group objects ("Dynasties"), inventories, the memories (with their events) and
-// credits of the world and the dynasties, the world's battle control, what the objects carry, and
-// the world's helpers whose classes later parts of the game bring, by the name the world makes
-// them by.
+// credits of the world and the dynasties, the world's battle control and actions, what the
+// objects carry, and the world's helpers whose classes later parts of the game bring, by the name
+// the world makes them by.
 struct st_WorldPart {
   char const* m_ClassName;
   bool m_WithDerived;
@@ -52,6 +52,9 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_Credit", true},
     {"cl_FogOfWar", false},
     {"cl_BattleCtrl", true},
+    // The registry of running actions and its actions.
+    {"cl_Action", false},
+    {"cl_ActionData", false},
     // What the objects carry: impact effects, a moving object's movement, its behaviour, its
     // avoidance and its group, a character's system, model and needs.
     {"cl_ImpactEffectMgr", true},

@@ -12,6 +12,7 @@
 #include "DynastyFixture.h"
 #include "ObjectWorldFixture.h"
 #include "SyncLogSwitch.h"
+#include "drawcore/SoundEngine.h"
 #include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/Cart.h"
@@ -31,6 +32,9 @@ namespace dynastytest {
 namespace {
 
 using services::cl_Vector3;
+
+// A profession of the rogues' class, which takes no side from home or work.
+constexpr int kThief = 21;
 
 // Prototypes the battle rows add to the dynasty tables.
 constexpr int kFort = 13;         // public building of type 25, which can be destroyed
@@ -62,8 +66,24 @@ class cl_Fighter : public cl_OrvelObject {
     m_spFightCtrl = control;
   }
   cl_FightCtrlDouble* Control() const { return static_cast<cl_FightCtrlDouble*>(m_spFightCtrl.Get()); }
+  // Within loading distance: the objects a test puts in reach.
+  bool IsInLoadingDistance(cl_OrvelObject* other) override {
+    return std::find(m_Reach.begin(), m_Reach.end(), other) != m_Reach.end();
+  }
   cl_SmartPointer<cl_CharacterModel> m_spModel;
+  std::vector<cl_OrvelObject*> m_Reach;
   bool m_bArmed = true;
+};
+
+// The sound system, noting the sounds played without a place.
+class cl_HornDouble : public drawcore::cl_SoundEngine {
+ public:
+  bool DoSingleShotSample(char const* file, float volume, unsigned int loops, char const* channel) override {
+    m_Played.push_back(std::string(file) + " " + std::to_string(volume) + " " + std::to_string(loops) + " @" +
+                       channel);
+    return true;
+  }
+  std::vector<std::string> m_Played;
 };
 
 class OrvelObjectBattle : public DynastyFixture {
@@ -79,6 +99,9 @@ INSERT INTO BuildingTypes VALUES (25, 'fort', 0, 0, 0);
 INSERT INTO BuildingTypes VALUES (36, 'harbour', 0, 0, 0);
 INSERT INTO Buildings VALUES (13, 'Fort', 3, 25, 1, 0, 1, 1, 4000);
 INSERT INTO Buildings VALUES (14, 'Harbour', 2, 36, 1, 0, 1, 1, 3000);
+CREATE TABLE Professions (id INTEGER PRIMARY KEY, name TEXT, classid INTEGER);
+INSERT INTO Professions VALUES (4, 'baker', 1);
+INSERT INTO Professions VALUES (21, 'thief', 4);
 CREATE TABLE songspecialevents (id INTEGER PRIMARY KEY, var1 TEXT);
 INSERT INTO songspecialevents VALUES (20, 'battle_land');
 INSERT INTO songspecialevents VALUES (29, 'battle_sea');
@@ -417,6 +440,9 @@ TEST_F(OrvelObjectBattle, RefusalsOfAnAttackOneRowPerReason) {
   ASSERT_TRUE(ship && armedShip && cart);
   ship->SetDynasty(mine);
   armedShip->SetDynasty(mine);
+  auto* drivenCart = Made<cl_Cart>("cl_Cart");
+  ASSERT_NE(drivenCart, nullptr);
+  drivenCart->EnterAssignedArea(SimOf(other));
   armedShip->GetImpactHolder().AddImpact(cl_GImpact(380, 2.0f, -1.0f));
 
   cl_Sim* servant = SimOf(nullptr);
@@ -479,6 +505,8 @@ TEST_F(OrvelObjectBattle, RefusalsOfAnAttackOneRowPerReason) {
       {"ship with cannons", armedShip, Made<cl_Ship>("cl_Ship"), 1, ""},
       {"sim against a ship", attacker, Made<cl_Ship>("cl_Ship"), -1,
        "@L_FILTER_CANT_ATTACK_WATERUNITS_+0@Tkann keine Wassereinheiten angreifen"},
+      {"a cart nobody drives", attacker, cart, -1, "@L_FILTER_NO_OPERATOR_+0@Tnicht angreifbar"},
+      {"a driven cart", attacker, drivenCart, 1, ""},
       {"two of nobody", nobody, nobodyElse, -1, "@L_FILTER_ALLIANCE_+0@Talliiert"},
       {"a stranger", attacker, stranger, 1, ""},
       {"nobody against a stranger", nobody, stranger, 1, ""},
@@ -727,6 +755,386 @@ TEST_F(OrvelObjectBattle, EnemiesInRangeAreThoseThreateningAboveAHundred) {
   EXPECT_EQ(me->GetEnemiesInRange(std::numeric_limits<float>::infinity(), list), 3);
   EXPECT_EQ(me->GetEnemiesInRange(std::numeric_limits<float>::quiet_NaN(), list), 0);
   EXPECT_TRUE(list.empty());
+}
+
+
+TEST_F(OrvelObjectBattle, ArmedWarshipsAndCorsairsAttackedAtSeaAreNoDeed) {
+  cl_Dynasty* a = NewDynasty();
+  cl_Dynasty* b = NewDynasty();
+  struct st_Case {
+    int type;
+    float cannons;
+    char const* deed;  // the battle's action after the ship is attacked; null: the one before
+  } const cases[] = {
+      {7, 2.0f, nullptr},
+      {8, 1.0f, nullptr},
+      {7, 0.0f, "attackship"},
+      {5, 4.0f, "attackship"},
+      {6, 0.0f, "attackship"},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.type);
+    cl_Sim* attacker = SimOf(a);
+    int const battle = attacker->BattleJoin(SimOf(b), false, false);
+    ASSERT_GT(battle, 0);
+    cl_ActionData* before = Battles().GetAction(battle);
+    auto* ship = Made<cl_Ship>("cl_Ship");
+    ship->SetDynasty(b);
+    ship->SetCartType(c.type);
+    if (c.cannons > 0.0f) ship->GetImpactHolder().AddImpact(cl_GImpact(380, c.cannons, -1.0f));
+    EXPECT_EQ(ship->BattleJoin(attacker, true, false), battle);
+    ASSERT_NE(Battles().GetAction(battle), nullptr);
+    if (c.deed) {
+      EXPECT_EQ(Battles().GetAction(battle)->m_Name, c.deed);
+    } else {
+      EXPECT_EQ(Battles().GetAction(battle), before);
+    }
+  }
+}
+
+TEST_F(OrvelObjectBattle, AFirstVictimOfTheLocalPlayerSoundsTheHornAndABuildingMakesTheNews) {
+  cl_Dynasty* player = NewDynasty(true);
+  cl_Dynasty* enemy = NewDynasty();
+  cl_Dynasty* other = NewDynasty();
+  m_spWorld->SetLocalPlayerDynastyId(player->GetID());
+  cl_SmartPointer<cl_HornDouble> sounds = new cl_HornDouble();
+  ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*sounds, "\\SoundSystem"));
+  std::string const horn = "measures/warning_horn+0.wav 1.000000 1 @c2";
+
+  struct st_Case {
+    char const* name;
+    cl_OrvelObject* first;   // joins as the battle's first victim
+    cl_OrvelObject* second;  // then joins the victims too (null: none)
+    int horns;
+    bool news;
+  } const cases[] = {
+      {"the player's building", House(kBakery, player), nullptr, 1, true},
+      {"the player's sim", SimOf(player), nullptr, 1, false},
+      {"another dynasty's building", House(kBakery, other), nullptr, 0, false},
+      {"the player's building after another's sim", SimOf(other), House(kBakery, player), 0, false},
+      {"two of the player's", SimOf(player), House(kBakery, player), 1, false},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    sounds->m_Played.clear();
+    m_Hud->m_Events.clear();
+    cl_Sim* attacker = SimOf(enemy);
+    int const battle = Battles().CreateBattle(attacker, c.first);
+    ASSERT_TRUE(Battles().JoinBattle(battle, c.first, false, attacker));
+    if (c.second) {
+      ASSERT_TRUE(Battles().JoinBattle(battle, c.second, false, attacker));
+    }
+    EXPECT_EQ(sounds->m_Played, std::vector<std::string>(static_cast<size_t>(c.horns), horn));
+    cl_HUDNewsEvent* news = nullptr;
+    int newsCount = 0;
+    for (auto const& event : m_Hud->m_Events) {
+      if (auto* found = DynamicCast<cl_HUDNewsEvent>(event.Get())) {
+        news = found;
+        ++newsCount;
+      }
+    }
+    ASSERT_EQ(newsCount, c.news ? 1 : 0);
+    if (!news) continue;
+    EXPECT_STREQ(news->m_String1.GetBuffer(), "military");
+    EXPECT_EQ(news->m_fDisplayTime, -1.0f);
+    EXPECT_EQ(news->m_spSubject.Get(), static_cast<kernel::cl_CoreNode*>(c.first));
+    EXPECT_TRUE(Shows(news->m_spHeaderText, "BATTLE_DYNASTY_SELF_ATTACKED_MSG_HEAD"));
+    EXPECT_TRUE(Shows(news->m_spBodyText, "BATTLE_DYNASTY_SELF_ATTACKED_BUILDING_MSG_BODY"));
+    ASSERT_GE(news->m_spBodyText->GetParams().size(), 2u);
+    int building = 0, aggressors = 0;
+    news->m_spBodyText->GetParams()[0].GetInt32(building);
+    news->m_spBodyText->GetParams()[1].GetInt32(aggressors);
+    EXPECT_EQ(building, c.first->GetID());
+    EXPECT_EQ(aggressors, enemy->GetID());
+  }
+  kernel::cl_Core::GetInstance()->UnregisterNode("\\SoundSystem");
+}
+
+TEST_F(OrvelObjectBattle, JoiningABattleEndsTheFightTask) {
+  cl_Fighter* fighter = NewFighter(NewDynasty());
+  cl_Fighter* target = NewFighter(NewDynasty());
+  ASSERT_TRUE(fighter->Fight(nullptr, target, "fight", "Fight", nullptr));
+  auto* task = DynamicCast<cl_FightTask>(fighter->GetTaskManager()->GetTask("Fight"));
+  ASSERT_NE(task, nullptr);
+  EXPECT_FALSE(task->IsFinalized());
+  int const battle = Battles().CreateBattle(fighter, target);
+  EXPECT_TRUE(task->IsFinalized());
+  EXPECT_TRUE(fighter->GetState(STATE_FIGHTING));
+  EXPECT_TRUE(Battles().JoinBattle(battle, target, false, fighter));
+  EXPECT_TRUE(target->GetState(STATE_FIGHTING));
+}
+
+TEST_F(OrvelObjectBattle, WhoMayCryForTheGuards) {
+  cl_Dynasty* a = NewDynasty();
+  cl_Dynasty* b = NewDynasty();
+  cl_Sim* attacker = SimOf(a);
+  cl_Sim* victim = SimOf(b);
+  int const battle = attacker->BattleJoin(victim, false, false);
+  ASSERT_GT(battle, 0);
+  auto member = [&](cl_Dynasty* dynasty, bool aggressor) {
+    cl_Sim* sim = SimOf(dynasty);
+    Battles().JoinBattle(battle, sim, aggressor, aggressor ? victim : attacker);
+    sim->SetBattleID(battle);
+    return sim;
+  };
+  cl_Sim* helper = member(b, false);
+  cl_Sim* ally = member(a, true);
+  cl_Sim* resting = member(b, false);
+  resting->SetState(STATE_FIGHTING, false);
+  cl_Sim* onlooker = SimOf(b);  // fighting in the battle's name, but on no side of it
+  onlooker->SetState(STATE_FIGHTING, true);
+  onlooker->SetBattleID(battle);
+  cl_Sim* quietAttacker = SimOf(a);
+  cl_Sim* quietVictim = SimOf(b);
+  ASSERT_GT(quietAttacker->BattleJoin(quietVictim, false, true), battle);
+  cl_SmartPointer<cl_Fighter> loose = new cl_Fighter();
+
+  cl_ActionData* deed = Battles().GetAction(battle);
+  ASSERT_NE(deed, nullptr);
+  struct st_Case {
+    char const* name;
+    cl_OrvelObject* object;
+    bool evidence;
+    bool cries;
+  } const cases[] = {
+      {"the attacked, seen", victim, true, true},
+      {"the attacked's side", helper, true, true},
+      {"the attacked, unseen", victim, false, false},
+      {"the attacker", attacker, true, false},
+      {"the attacker's side", ally, true, false},
+      {"no longer fighting", resting, true, false},
+      {"on no side", onlooker, true, false},
+      {"a battle without a deed", quietVictim, true, false},
+      {"outside any world", loose, true, false},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_spWorld->GetActionClass()->SetEvidence(deed, c.evidence);
+    EXPECT_EQ(c.object->CanCryForGuards(), c.cries);
+  }
+}
+
+TEST_F(OrvelObjectBattle, SidesTakenByHomeWorkOrDiplomacy) {
+  cl_Dynasty* aggressors = NewDynasty();
+  cl_Dynasty* victims = NewDynasty();
+  cl_Sim* attacker = SimOf(aggressors);
+  cl_Sim* victim = SimOf(victims);
+  int const battle = attacker->BattleJoin(victim, false, true);
+  ASSERT_GT(battle, 0);
+  auto inBattle = [&](cl_Dynasty* owner, bool aggressor) {
+    cl_Building* building = House(kBakery, owner);
+    Battles().JoinBattle(battle, building, aggressor, aggressor ? victim : attacker);
+    return building;
+  };
+  cl_Building* victimsHouse = inBattle(victims, false);
+  cl_Building* aggressorsShop = inBattle(aggressors, true);
+  cl_Building* turncoatHouse = inBattle(aggressors, false);  // on the victims' side, its dynasty not
+  cl_Building* quietHouse = House(kBakery, victims);
+
+  auto resident = [&](cl_Building* home, cl_Building* work) {
+    cl_Sim* sim = SimOf(nullptr);
+    if (home) sim->SetHome(home);
+    if (work) sim->SetWorkingPlace(work);
+    return sim;
+  };
+  // A dynasty in the given states towards the aggressors and the victims.
+  auto third = [&](en_DiplomaticState towardsAggressors, en_DiplomaticState towardsVictims) {
+    cl_Dynasty* dynasty = NewDynasty();
+    EXPECT_TRUE(dynasty->ForceDiplomaticState(aggressors, towardsAggressors));
+    EXPECT_TRUE(dynasty->ForceDiplomaticState(victims, towardsVictims));
+    return dynasty;
+  };
+  auto rogue = [&](cl_Dynasty* dynasty) {
+    cl_Sim* sim = SimOf(dynasty);
+    sim->SetProfession(kThief);
+    return sim;
+  };
+
+  struct st_Case {
+    char const* name;
+    cl_OrvelObject* object;
+    int side;
+  } const cases[] = {
+      {"home on the victims' side", resident(victimsHouse, aggressorsShop), 2},
+      {"home out of it, work on the aggressors' side", resident(quietHouse, aggressorsShop), 1},
+      {"home whose dynasty fights on the other side", resident(turncoatHouse, nullptr), 0},
+      {"neither home nor work", resident(nullptr, nullptr), 0},
+      {"a rogue allied with the aggressors", rogue(third(DIP_ALLIANCE, DIP_FOE)), 1},
+      {"a rogue allied with the victims", rogue(third(DIP_FOE, DIP_ALLIANCE)), 2},
+      {"a rogue at peace and at war, allied to none", rogue(third(DIP_NAP, DIP_FOE)), 0},
+      {"a rogue allied and at peace", rogue(third(DIP_ALLIANCE, DIP_NAP)), 0},
+      {"a rogue of nobody", rogue(nullptr), 2},
+      {"an object allied with the victims", NewFighter(third(DIP_NEUTRAL, DIP_ALLIANCE)), 2},
+      {"an object of nobody", NewFighter(), 2},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.object->BattleGetSideAI(battle), c.side);
+  }
+  EXPECT_EQ(NewFighter()->BattleGetSideAI(battle + 100), -1) << "no such battle";
+}
+
+TEST_F(OrvelObjectBattle, ProjectilesOfTwoKindsOnly) {
+  cl_Fighter* shooter = NewFighter();
+  struct st_Case {
+    int type;
+    char const* made;  // null: none
+  } const cases[] = {
+      {2, "cl_Cannonball"}, {4, "cl_ThrownObject"}, {0, nullptr}, {1, nullptr},
+      {3, nullptr},         {5, nullptr},           {-1, nullptr},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.type);
+    size_t const before = shooter->GetProjectiles().size();
+    i_Projectile* projectile = shooter->SpawnProjectile(static_cast<en_ProjectileType>(c.type));
+    ASSERT_EQ(projectile != nullptr, c.made != nullptr);
+    EXPECT_EQ(shooter->GetProjectiles().size(), before + (c.made ? 1 : 0));
+    if (c.made) {
+      EXPECT_STREQ(projectile->GetCreateStruct()->m_ClassName, c.made);
+    }
+  }
+
+  cl_Fighter* target = NewFighter();
+  struct st_Throw {
+    char const* name;
+    char const* made;
+  } const throws[] = {
+      {"Cannon", "cl_Cannonball"},
+      {"ship_CANNONBALL", "cl_Cannonball"},
+      {"cannon", "cl_Cannonball"},
+      {"stone", "cl_ThrownObject"},
+      {"canon", "cl_ThrownObject"},
+      {"", "cl_ThrownObject"},
+  };
+  for (auto const& t : throws) {
+    SCOPED_TRACE(t.name);
+    float flight = -1.0f;
+    i_Projectile* projectile = shooter->ThrowObject(target, t.name, flight, 0.5f, cl_Vector3(0, 100, 0));
+    ASSERT_NE(projectile, nullptr);
+    EXPECT_STREQ(projectile->GetCreateStruct()->m_ClassName, t.made);
+    EXPECT_EQ(flight, 1.0f);
+  }
+  cl_SmartPointer<cl_Fighter> loose = new cl_Fighter();
+  EXPECT_EQ(loose->SpawnProjectile(EN_PROJECTILE_CANNONBALL), nullptr) << "no world, no projectile";
+}
+
+TEST_F(OrvelObjectBattle, ASquadIsLedByItsMakerAndEndsWithIt) {
+  cl_Fighter* leader = NewFighter();
+  cl_Fighter* follower = NewFighter();
+  EXPECT_EQ(leader->SquadCreate(-1, nullptr, "lead", "follow"), nullptr) << "a squad that does not run";
+  EXPECT_EQ(leader->SquadGet(), nullptr);
+
+  cl_SmartPointer<cl_AISquad> first = leader->SquadCreate(7, nullptr, "lead", "follow");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(leader->SquadGet(), first.Get());
+  EXPECT_EQ(first->GetLeader(), leader);
+  EXPECT_STREQ(first->GetLeaderBehavior().GetBuffer(), "lead");
+  EXPECT_STREQ(first->GetMemberBehavior().GetBuffer(), "follow");
+  ASSERT_TRUE(first->AddMember(-1, follower));
+  EXPECT_EQ(follower->SquadGet(), first.Get());
+
+  // A member that drops the squad leaves it; the squad goes on.
+  follower->SquadDestroy();
+  EXPECT_EQ(follower->SquadGet(), nullptr);
+  EXPECT_NE(first->GetState(), SQUAD_SHUTDOWN);
+  // Joining another squad leaves the old one's place empty.
+  ASSERT_TRUE(first->AddMember(-1, follower));
+  cl_SmartPointer<cl_AISquad> other = NewFighter()->SquadCreate(3, nullptr, "", "");
+  ASSERT_NE(other, nullptr);
+  follower->SquadSet(other);
+  for (int place = 0; place < first->GetMemberCount(); ++place) EXPECT_NE(first->GetMember(place), follower);
+
+  // A new squad of the leader ends the one it led.
+  cl_SmartPointer<cl_AISquad> second = leader->SquadCreate(9, nullptr, "lead", "follow");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->GetState(), SQUAD_SHUTDOWN);
+  EXPECT_EQ(leader->SquadGet(), second.Get());
+  leader->SquadDestroy();
+  EXPECT_EQ(second->GetState(), SQUAD_SHUTDOWN);
+  EXPECT_EQ(leader->SquadGet(), nullptr);
+}
+
+TEST_F(OrvelObjectBattle, CartsInLoadingRange) {
+  cl_Dynasty* mine = NewDynasty();
+  cl_Dynasty* theirs = NewDynasty();
+  cl_Fighter* loader = NewFighter(mine);
+  auto cart = [&](cl_Dynasty* owner, float x, bool inReach) {
+    auto* made = Made<cl_Cart>("cl_Cart");
+    made->SetDynasty(owner);
+    made->SetTypeFlags(4);
+    made->SetPosition(cl_Vector3(x, 0, 0));
+    if (inReach) loader->m_Reach.push_back(made);
+    return made;
+  };
+  cl_Cart* own = cart(mine, 1000.0f, true);
+  cl_Cart* foreign = cart(theirs, -1000.0f, true);
+  cart(mine, 500.0f, false);    // not within its own loading distance
+  cart(mine, 5200.0f, true);    // beyond the search
+  struct st_Case {
+    char const* name;
+    bool sameDynastyOnly;
+    std::vector<cl_Cart*> found;
+  } const cases[] = {
+      {"the dynasty's own", true, {own}},
+      {"any in reach", false, {own, foreign}},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<cl_Cart*> carts;
+    EXPECT_EQ(loader->FindCartsInLoadingRange(carts, mine->GetID(), c.sameDynastyOnly),
+              static_cast<int>(c.found.size()));
+    std::sort(carts.begin(), carts.end());
+    std::vector<cl_Cart*> expected = c.found;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(carts, expected);
+  }
+  // The list is appended to.
+  std::vector<cl_Cart*> carts{nullptr};
+  EXPECT_EQ(loader->FindCartsInLoadingRange(carts, mine->GetID(), true), 2);
+}
+
+TEST_F(OrvelObjectBattle, SimsInLoadingRange) {
+  cl_Dynasty* mine = NewDynasty();
+  cl_Dynasty* friends = NewDynasty();
+  cl_Dynasty* foes = NewDynasty();
+  ASSERT_TRUE(mine->ForceDiplomaticState(foes, DIP_FOE));
+  cl_Fighter* loader = NewFighter(mine);
+  auto sim = [&](cl_Dynasty* owner, float x, bool dynastySim, bool inReach) {
+    cl_Sim* made = SimOf(owner);
+    made->MakeDynastySim(dynastySim);
+    made->SetPosition(cl_Vector3(x, 0, 0));
+    if (inReach) loader->m_Reach.push_back(made);
+    return made;
+  };
+  struct st_Case {
+    char const* name;
+    cl_Sim* sim;
+    bool found;
+  } const cases[] = {
+      {"own, out of reach", sim(mine, 600.0f, false, false), true},
+      {"own, beyond the search", sim(mine, 1300.0f, true, true), false},
+      {"a friend's dynasty sim in reach", sim(friends, -600.0f, true, true), true},
+      {"a friend's dynasty sim out of reach", sim(friends, -700.0f, true, false), false},
+      {"a friend's worker in reach", sim(friends, 300.0f, false, true), false},
+      {"a foe's dynasty sim in reach", sim(foes, 200.0f, true, true), false},
+  };
+  std::vector<cl_Sim*> sims;
+  loader->FindSimsInLoadingRange(sims, mine->GetID(), true);
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(std::find(sims.begin(), sims.end(), c.sim) != sims.end(), c.found);
+  }
+  EXPECT_EQ(sims.size(), 2u);
+
+  // A building takes the sims inside it, however far they stand.
+  cl_Building* house = House(kBakery, mine);
+  cl_Sim* inside = sim(mine, 4000.0f, false, false);
+  cl_Sim* guest = sim(friends, 4000.0f, true, false);
+  house->GetSimsNode()->AddLink(*inside);
+  house->GetSimsNode()->AddLink(*guest);
+  sims.clear();
+  EXPECT_EQ(house->FindSimsInLoadingRange(sims, mine->GetID(), true), 1);
+  EXPECT_EQ(sims, std::vector<cl_Sim*>{inside});
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "orvelgameobjects/BattleCtrl.h"
 
 #include "../SimObjects/RecordBounds.h"
+#include "drawcore/SoundEngine.h"
+#include "kernel/Core.h"
 #include "orvelgameobjects/Action.h"
+#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "playcore/Task.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -18,6 +22,15 @@ constexpr size_t kMaxStatistics = 25;
 constexpr size_t kKeptStatistics = 12;
 // Ends each set of IDs in the record.
 constexpr int32_t kSetEnd = -2;
+// What the local player hears when a first member of its dynasty is attacked.
+constexpr char kWarningHorn[] = "measures/warning_horn+0.wav";
+constexpr char kHornChannel[] = "c2";
+
+// The sound system as the game registered it; none in a headless run.
+drawcore::i_SoundEngine* SoundSystem() {
+  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+  return core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem")) : nullptr;
+}
 
 int SideOf(std::set<int32_t> const& aggressors, std::set<int32_t> const& victims, int id) {
   if (aggressors.count(id)) return 1;
@@ -111,17 +124,42 @@ bool cl_BattleCtrl::JoinBattle(int battleID, cl_OrvelObject* object, bool asAggr
   auto statistic = m_Statistics.find(battleID);
   auto battle = m_Battles.find(battleID);
   if (!object || statistic == m_Statistics.end() || battle == m_Battles.end()) return false;
+  st_BattleStatistic& stat = statistic->second;
+  int const dynastyID = object->GetDynastyId();
   if (asAggressor) {
-    statistic->second.m_AggressorMembers.insert(object->GetID());
+    stat.m_AggressorMembers.insert(object->GetID());
     battle->second.m_AggressorMembers.insert(object->GetID());
-    statistic->second.m_AggressorDynasties.insert(object->GetDynastyId());
+    stat.m_AggressorDynasties.insert(dynastyID);
   } else {
-    statistic->second.m_VictimMembers.insert(object->GetID());
+    bool const first = stat.m_VictimMembers.empty();
+    stat.m_VictimMembers.insert(object->GetID());
     battle->second.m_VictimMembers.insert(object->GetID());
-    statistic->second.m_VictimDynasties.insert(object->GetDynastyId());
+    if (first && !stat.m_VictimDynasties.count(dynastyID)) AnnounceAttack(stat, *object);
+    stat.m_VictimDynasties.insert(dynastyID);
   }
+  // The fight the object was in ends; the measure it ran waits in the fight's cache.
+  if (playcore::i_Task* tasks = object->GetTaskManager()) {
+    if (playcore::i_Task* fight = tasks->GetTask("Fight")) fight->Finalize(false);
+  }
+  object->CopyMeasureCache(object->GetMeasureCacheFight());
+  object->ClearMeasureCache();
   object->SetState(STATE_FIGHTING, true);
   return true;
+}
+
+void cl_BattleCtrl::AnnounceAttack(st_BattleStatistic const& statistic, cl_OrvelObject& victim) {
+  cl_OrvelWorld* world = m_wpWorld.Get();
+  if (world && victim.GetDynastyId() == world->GetLocalPlayerDynastyId()) {
+    if (drawcore::i_SoundEngine* sounds = SoundSystem()) sounds->DoSingleShotSample(kWarningHorn, 1.0f, 1, kHornChannel);
+  }
+  auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(&victim));
+  if (!building) return;
+  cl_OrvelWorld::t_Arguments arguments = {services::cl_Variant(building->GetID()),
+                                           services::cl_Variant(statistic.m_InitialAggressorDynasty),
+                                           services::cl_Variant(), services::cl_Variant(), services::cl_Variant()};
+  cl_OrvelWorld::ShowHudNewsMessage(building, building, nullptr, "military", -1.0f,
+                                    "@L_BATTLE_DYNASTY_SELF_ATTACKED_MSG_HEAD",
+                                    "@L_BATTLE_DYNASTY_SELF_ATTACKED_BUILDING_MSG_BODY", arguments);
 }
 
 bool cl_BattleCtrl::LeaveBattle(int battleID, cl_OrvelObject* object) {
@@ -203,7 +241,11 @@ cl_ActionData* cl_BattleCtrl::GetAction(int battleID) const {
 // ---- savegame
 
 bool cl_BattleCtrl::CollectObjects(kernel::cl_SerializeStream& stream) {
-  return kernel::cl_CoreNode::CollectObjects(stream);
+  if (!kernel::cl_CoreNode::CollectObjects(stream)) return false;
+  for (auto const& [id, battle] : m_Battles) {
+    if (battle.m_spAction) battle.m_spAction->CollectObjects(stream);
+  }
+  return true;
 }
 
 bool cl_BattleCtrl::Save(kernel::cl_SerializeStream& stream) {
@@ -225,8 +267,7 @@ bool cl_BattleCtrl::Save(kernel::cl_SerializeStream& stream) {
     stream << battle.m_BattleID;
     SaveSet(stream, battle.m_AggressorMembers);
     SaveSet(stream, battle.m_VictimMembers);
-    // The action has no record of its own yet: a loaded battle starts without one.
-    stream.WriteLinkID(nullptr);
+    stream.WriteLinkID(battle.m_spAction);
   }
   stream.WriteLinkID(m_wpWorld.Get());
   return true;
@@ -242,6 +283,7 @@ bool cl_BattleCtrl::Load(kernel::cl_SerializeStream& stream) {
   stream >> last >> initialised;
   std::map<int32_t, st_BattleStatistic> statistics;
   std::map<int32_t, st_BattleInfo> battles;
+  std::vector<int32_t> actionBattles;
 
   if (!record::Holds(stream, 1, 1)) return false;
   int const statCount = static_cast<int>(stream._LocalMapLoadSize());
@@ -252,6 +294,7 @@ bool cl_BattleCtrl::Load(kernel::cl_SerializeStream& stream) {
     if (!record::Holds(stream, 1, 5)) return false;
     stream >> id >> present;
     st_BattleStatistic& stat = statistics[id];
+    stat = st_BattleStatistic();
     if (!present) continue;
     if (!record::Holds(stream, 1, 22)) return false;
     stream >> stat.m_bDecided >> stat.m_BattleID >> stat.m_InitialAggressor >> stat.m_InitialVictim >>
@@ -271,6 +314,7 @@ bool cl_BattleCtrl::Load(kernel::cl_SerializeStream& stream) {
     if (!record::Holds(stream, 1, 5)) return false;
     stream >> id >> present;
     st_BattleInfo& battle = battles[id];
+    battle = st_BattleInfo();
     if (!present) continue;
     if (!record::Holds(stream, 1, 4)) return false;
     stream >> battle.m_BattleID;
@@ -278,11 +322,12 @@ bool cl_BattleCtrl::Load(kernel::cl_SerializeStream& stream) {
     if (version >= 2) {
       if (!record::Holds(stream, 1, 4)) return false;
       stream.ReadLinkID();
-      ++m_LoadedActionLinks;
+      actionBattles.push_back(id);
     }
   }
   if (!record::Holds(stream, 1, 4)) return false;
   stream.ReadLinkID();
+  m_LoadedActionBattles = std::move(actionBattles);
   m_iLastBattleID = last;
   m_bInitialised = initialised;
   m_Statistics = std::move(statistics);
@@ -292,8 +337,14 @@ bool cl_BattleCtrl::Load(kernel::cl_SerializeStream& stream) {
 
 bool cl_BattleCtrl::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_CoreNode::LinkObjects(stream)) return false;
-  // The actions' links are read and dropped: no action of this build has a record.
-  for (; m_LoadedActionLinks > 0; --m_LoadedActionLinks) stream.LinkSerializeable();
+  // The actions' links come in the order their battles were read; a battle read twice keeps
+  // the last.
+  for (int32_t id : m_LoadedActionBattles) {
+    cl_ActionData* action = yarvo::DynamicCast<cl_ActionData>(stream.LinkSerializeable());
+    auto battle = m_Battles.find(id);
+    if (battle != m_Battles.end()) battle->second.m_spAction = action;
+  }
+  m_LoadedActionBattles.clear();
   m_wpWorld = yarvo::DynamicCast<cl_OrvelWorld>(stream.LinkSerializeable());
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/DynastyStatistics.h"
+#include "orvelgameobjects/Sim.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -15,5 +16,11 @@ int cl_Cart::GetPriceSell() const {
 }
 
 cl_OrvelObject* cl_Cart::WhoMustPayForMe() { return GetDynasty(); }
+
+cl_Sim* cl_Cart::GetOperator() {
+  // Asking makes no node: a check must not change what the cart saves.
+  kernel::cl_CoreNode* sims = FindChild("Sims");
+  return sims && sims->GetLinkCnt() > 0 ? yarvo::DynamicCast<cl_Sim>(sims->GetLinkAt(0)) : nullptr;
+}
 
 }  // namespace yarvo::orvelgameobjects

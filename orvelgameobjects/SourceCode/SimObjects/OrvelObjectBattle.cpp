@@ -52,6 +52,7 @@ constexpr char kNotMortal[] = "@L_FILTER_NOT_MORTAL_+0@TUnsterblich";
 constexpr char kBuildingNPC[] = "@L_FILTER_NO_BUILDING_NPC_+0@Tnicht angreifbar";
 constexpr char kNoCannons[] = "@L_FILTER_NO_CANNONS_+0@Tnicht angreifbar";
 constexpr char kNoWaterUnits[] = "@L_FILTER_CANT_ATTACK_WATERUNITS_+0@Tkann keine Wassereinheiten angreifen";
+constexpr char kNoOperator[] = "@L_FILTER_NO_OPERATOR_+0@Tnicht angreifbar";
 constexpr char kNoResources[] = "@L_FILTER_NO_RESOURCES_+0@TResourcen nicht angreifbar";
 constexpr char kCantAttack[] = "@L_FILTER_CANT_ATTACK_+0@Tnicht angreifbar";
 constexpr char kNoDynasty[] = "@L_FILTER_NO_DYNASTY_+0@Tkeine arbeitslosen";
@@ -65,6 +66,9 @@ constexpr int kHarbourTypes[] = {36, 38};
 constexpr float kDestroyedShare = 0.298f;
 // The only resource that may be attacked: the one its gatherers build.
 constexpr int kGatheredResourceType = 33;
+// The ship types whose armed ships no attack counts against as a deed: warship and corsair.
+constexpr int kWarshipType = 7;
+constexpr int kCorsairType = 8;
 // The character class of rogues, whose attacks start no deed of their victims.
 constexpr int kRogueClass = 4;
 // The threat above which an object counts as an enemy in range.
@@ -284,7 +288,11 @@ int cl_OrvelObject::BattleJoin(cl_OrvelObject* enemy, bool enemyAttacked, bool n
     bool const rogue = (sim && GetDynasty() && sim->GetCharacterSystem() &&
                         sim->GetCharacterSystem()->GetClass() == kRogueClass) ||
                        (building && building->GetCharacterClassType() == kRogueClass);
-    if (enemyAttacked && !rogue && known && m_pWorld->GetOrvelObjectByID(statistic.m_InitialAggressor)) {
+    // Warships and corsairs with cannons are fair game at sea: attacking them is no deed.
+    auto* ship = As<cl_Ship>(this);
+    bool const manOfWar = ship && ImpactNamed(*this, "ShipCannonCntBase") >= 1.0f &&
+                          (ship->GetCartType() == kWarshipType || ship->GetCartType() == kCorsairType);
+    if (enemyAttacked && !rogue && !manOfWar && known && m_pWorld->GetOrvelObjectByID(statistic.m_InitialAggressor)) {
       cl_Action* actions = m_pWorld->GetActionClass();
       char const* deed = nullptr;
       if (IsExactly(this, "cl_Ship")) deed = "attackship";
@@ -388,6 +396,8 @@ int cl_OrvelObject::BattleIsAttackable(cl_OrvelObject* target) {
     } else if (targetIsShip) {
       return Refuse(kNoWaterUnits);
     }
+    auto* cart = As<cl_Cart>(target);
+    if (cart && !cart->GetOperator()) return Refuse(kNoOperator);
   }
 
   cl_BattleCtrl* battles = Battles(m_pWorld);

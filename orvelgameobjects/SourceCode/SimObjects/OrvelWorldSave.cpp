@@ -8,6 +8,7 @@
 #include "kernel/Core.h"
 #include "drawcore/Scene3D.h"
 #include "kernel/DataStream.h"
+#include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/Decoration.h"
 #include "orvelgameobjects/OrvelObject.h"
@@ -146,6 +147,7 @@ bool cl_OrvelWorld::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (scripts) scripts->CollectRunningScripts(stream, shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME);
   if (m_spMemory) m_spMemory->CollectObjects(stream);
   if (m_spBattleCtrl) m_spBattleCtrl->CollectObjects(stream);
+  if (m_spActionClass) m_spActionClass->CollectObjects(stream);
   for (auto const& [id, object] : m_DeadMen) {
     if (object) object->CollectObjects(stream);
   }
@@ -169,7 +171,7 @@ bool cl_OrvelWorld::Save(kernel::cl_SerializeStream& stream) {
     stream << jump.m_fZoom << jump.m_bStored;
   }
   m_Time.Save(stream);
-  stream.WriteLinkID(nullptr);  // the action
+  stream.WriteLinkID(m_spActionClass);
   if (!cl_SimWorld::Save(stream)) return false;
   stream.WriteLinkID(nullptr);  // the cutscene manager
   stream << m_bWorldPrepared << m_iYearsPerRound;
@@ -434,7 +436,11 @@ bool cl_OrvelWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   // The links come back in the order Load read them: the path-time estimate's and the action's
   // before the framework's part, the others after it.
   if (!m_bLoadedFrameworkOnly && m_LoadVersion >= 7 && !m_spPathtimeCalculator->LinkObjects(stream)) return false;
-  if (m_bLinkBeforeFramework) stream.LinkSerializeable();
+  if (m_bLinkBeforeFramework) {
+    // A registry that does not load leaves none: the world makes a new one when it is asked.
+    m_spActionClass = yarvo::DynamicCast<cl_Action>(stream.LinkSerializeable());
+    if (m_spActionClass) m_spActionClass->Init(this);
+  }
   if (!cl_SimWorld::LinkObjects(stream)) return false;
   if (!m_bLoadedFrameworkOnly) {
     // Cutscene manager, memory, quest system and battle control, each from its version on.

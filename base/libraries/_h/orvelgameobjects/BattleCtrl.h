@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "kernel/CoreNode.h"
 #include "kernel/SmartPointer.h"
@@ -88,13 +89,15 @@ class cl_BattleCtrl : public kernel::cl_CoreNode {
  private:
   cl_BattleCtrl(cl_BattleCtrl const&) = delete;
   cl_BattleCtrl& operator=(cl_BattleCtrl const&) = delete;
+  // A first victim of its dynasty: the local player hears the horn; a building is in the news.
+  void AnnounceAttack(st_BattleStatistic const& statistic, cl_OrvelObject& victim);
 
   std::map<int32_t, st_BattleStatistic> m_Statistics;
   std::map<int32_t, st_BattleInfo> m_Battles;
   int32_t m_iLastBattleID = 0;
   bool m_bInitialised = false;
   cl_WeakPointer<cl_OrvelWorld> m_wpWorld;
-  int m_LoadedActionLinks = 0;  // read by Load, bound by LinkObjects
+  std::vector<int32_t> m_LoadedActionBattles;  // whose action links Load read, bound by LinkObjects
 };
 
 }  // namespace yarvo::orvelgameobjects

@@ -7,6 +7,8 @@
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Sim;
+
 class cl_Cart : public cl_OrvelObject {
   YARVO_DECLARE_CLASS()
 
@@ -23,6 +25,8 @@ class cl_Cart : public cl_OrvelObject {
   int GetPriceSell() const;
   // A cart pays and earns through its dynasty.
   cl_OrvelObject* WhoMustPayForMe() override;
+  // The character who drives it: the first link of its child node "Sims", null without one.
+  cl_Sim* GetOperator();
 
  private:
   int32_t m_iCartType = 0;

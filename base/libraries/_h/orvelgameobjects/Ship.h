@@ -20,9 +20,16 @@ class cl_Ship : public cl_OrvelObject {
   bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
   // A ship pays and earns through its dynasty.
   cl_OrvelObject* WhoMustPayForMe() override;
+  // The ship's type among the cart types (4 to 8; 7 a warship, 8 a corsair); a new ship is a small
+  // merchantman (5).
+  int GetCartType() const { return m_iCartType; }
+  void SetCartType(int type) { m_iCartType = type; }
   // An upgrade (a set-impact command) is paid and then applied; handled either way. Other
   // commands as for every game object.
   bool ProcessCommand(playcore::cl_SimCommand& command) override;
+
+ private:
+  int32_t m_iCartType = 5;
 };
 
 }  // namespace yarvo::orvelgameobjects
