@@ -158,7 +158,12 @@ bool cl_OrvelWorld::Save(kernel::cl_SerializeStream& stream) {
   stream << m_bLoadedFromEditor;
   if (!m_bLoadedFromEditor) stream << static_cast<int32_t>(playcore::cl_DualMap::GetInstance()->GetMapType());
   stream << m_iStartYear << static_cast<int32_t>(m_eStartSeason);
-  // The schedule and the path-time estimate write their records here once they exist.
+  if (m_spSchedule) {
+    if (!m_spSchedule->Save(stream)) return false;
+  } else {
+    stream << cl_SimSchedule::kInitialFlags << 0;  // an empty schedule
+  }
+  // The path-time estimate writes its record here once it exists.
   for (t_JumpPosition const& jump : m_JumpPositions) {
     SaveVector(stream, jump.m_Position);
     stream << static_cast<int32_t>(jump.m_ObjectIDs.size());
@@ -253,8 +258,14 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
   } else if (!LoadValues(stream, 8, startYear, startSeason)) {
     return Damaged("start year");
   }
-  // Versions 6 to 14 wrote the schedule in its first layout, which only the schedule reads.
-  if (version >= 6 && version < 15) return Unreadable("schedule", version);
+  // From version 6 the schedule keeps its record here; before 15 in its first layout. Read into
+  // a schedule of its own, which takes the world's place only when the whole record is read.
+  cl_SmartPointer<cl_SimSchedule> schedule;
+  if (version >= 6) {
+    schedule = new cl_SimSchedule();
+    bool const read = version < 15 ? schedule->LoadVersion1(stream) : schedule->Load(stream, static_cast<int>(version));
+    if (!read) return Damaged("schedule");
+  }
 
   t_JumpPosition jumps[kJumpPositionCount];
   for (int i = 0; i < kJumpPositionCount; ++i) jumps[i] = m_JumpPositions[i];
@@ -311,6 +322,8 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
   m_eStartSeason = static_cast<en_Season>(startSeason);
   for (int i = 0; i < kJumpPositionCount; ++i) m_JumpPositions[i] = std::move(jumps[i]);
   m_Time = time;
+  if (schedule) m_spSchedule = schedule;
+  if (m_spSchedule) m_spSchedule->Init(this);
   m_bWorldPrepared = loaded.m_bPrepared;
   m_iYearsPerRound = loaded.m_iYearsPerRound;
   for (int i = 0; i < 4; ++i) m_OutdoorScrollBoundaries[i] = loaded.m_Boundaries[i];
