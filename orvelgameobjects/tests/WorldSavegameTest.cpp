@@ -256,6 +256,7 @@ bool WriteOldRecord(cl_HandWrittenWorld& world, cl_SerializeStream& s, st_OldLay
   } else {
     s << 1450 << 2;
   }
+  if (v >= 6) s << 1u << 0;  // an empty schedule
   for (int i = 0; i < (v >= 33 ? 22 : 10); ++i) {
     s << static_cast<float>(i + 1) << 2.0f << 3.0f;
     if (v >= 4) s << 1 << 500 + i;
@@ -410,6 +411,7 @@ TEST_F(WorldSavegameTest, ADamagedOrNewerRecordFailsTheWholeLoad) {
   // The current record up to the dead men, with `deadMen` as their count.
   auto upToDeadMen = [](cl_HandWrittenWorld& w, cl_SerializeStream& s, unsigned deadMen) {
     s << 42 << true << 1400 << 0;
+    s << 1u << 0;  // an empty schedule
     for (int i = 0; i < 22; ++i) s << 0.0f << 0.0f << 0.0f << 0 << 0.0f << 0.0f << 0.0f << 0.0f << false;
     s << static_cast<short>(0) << static_cast<short>(0) << static_cast<short>(0);
     s.WriteLinkID(nullptr);
@@ -448,9 +450,15 @@ TEST_F(WorldSavegameTest, ADamagedOrNewerRecordFailsTheWholeLoad) {
          return true;
        },
        "no statistics module"},
+      {"a schedule count beyond the bytes", 42,
+       [](cl_HandWrittenWorld&, cl_SerializeStream& s) {
+         s << 42 << true << 1400 << 0 << 1u << 1000;
+         return true;
+       },
+       "at its schedule"},
       {"a damaged framework part", 42,
        [](cl_HandWrittenWorld&, cl_SerializeStream& s) {
-         s << 42 << true << 1400 << 0;
+         s << 42 << true << 1400 << 0 << 1u << 0;
          for (int i = 0; i < 22; ++i) s << 0.0f << 0.0f << 0.0f << 0 << 0.0f << 0.0f << 0.0f << 0.0f << false;
          s << static_cast<short>(0) << static_cast<short>(0) << static_cast<short>(0) << 0 << 0;
          return true;
@@ -458,7 +466,7 @@ TEST_F(WorldSavegameTest, ADamagedOrNewerRecordFailsTheWholeLoad) {
        "at its framework part"},
       {"an action kept in place", 20,
        [](cl_HandWrittenWorld&, cl_SerializeStream& s) {
-         s << 20 << 1450 << 2;
+         s << 20 << 1450 << 2 << 1u << 0;
          for (int i = 0; i < 10; ++i) s << 0.0f << 0.0f << 0.0f << 0;
          s << static_cast<short>(0) << static_cast<short>(0) << static_cast<short>(0) << 1 << 2;
          return true;
