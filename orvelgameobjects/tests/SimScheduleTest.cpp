@@ -411,6 +411,16 @@ TEST_F(SimScheduleTest, OlderRecordsLoadByTheWorldsVersion) {
     EXPECT_EQ(e.m_Param, c.m_Param);
     EXPECT_EQ(e.m_TriggerCount, c.m_Triggers);
   }
+
+  // Year 1750, season 0 is round 1400, which the current layout would write as a year: no
+  // schedule can hold it, and the record fails.
+  t_Bytes beyond = OneEntryRecord();
+  t_Bytes const yearAndSeason = {0xD6, 0x06, 0x00, 0x00};
+  beyond.erase(beyond.begin() + 12, beyond.begin() + 14);
+  beyond.insert(beyond.begin() + 12, yearAndSeason.begin(), yearAndSeason.end());
+  cl_SmartPointer<cl_SimSchedule> schedule = new cl_SimSchedule();
+  EXPECT_FALSE(recordtest::ReadFrom(beyond, [&](auto& stream) { return schedule->Load(stream, 42); }));
+  EXPECT_EQ(schedule->GetEventCount(), 0);
 }
 
 // A savegame names the class of an entry's event object; only a schedule event is made.

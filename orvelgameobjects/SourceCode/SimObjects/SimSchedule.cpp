@@ -255,6 +255,8 @@ bool cl_SimSchedule::LoadRecord(kernel::cl_SerializeStream& stream, int worldVer
     entry.m_TargetID = static_cast<int32_t>(target);
     // A first value of 1400 or more is a year, and a season follows (cl_OrvelTime reads both).
     if (!entry.m_Time.Load(stream)) return damaged("time");
+    // A round that the current layout would write as a year cannot come back: no such record.
+    if (entry.m_Time.Round() >= cl_OrvelTime::kOldLayoutYear) return damaged("time");
     if (oldBlock) {
       if (stream.BytesLeft() < kOldEntryBlockBytes) return damaged("old values");
       int32_t skipped = 0;
