@@ -150,7 +150,7 @@ TEST_F(SettlementScheduleTest, AScheduledEventGoesToTheWorldsTimerAndFiresAfterL
   EXPECT_EQ(entry.m_Type, 0);
   EXPECT_EQ(entry.m_Data, -1);
   EXPECT_FALSE(entry.m_bEvent);
-  EXPECT_FALSE(entry.m_bExtra);
+  EXPECT_FALSE(entry.m_bWhenOut);
 
   // At 08:00 the event is still listed (10:00 is not before 10:00); at 08:05 it leaves.
   m_spWorld->SetClock(cl_OrvelTime(5, 8, 0));

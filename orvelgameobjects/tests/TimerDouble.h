@@ -27,13 +27,14 @@ class cl_SimScheduleDouble : public yarvo::orvelgameobjects::cl_SimSchedule {
     int m_Type;
     int m_Data;
     bool m_bEvent;  // an event object came along
-    bool m_bExtra;  // an extra object came along
+    bool m_bWhenOut;  // the caller asked for the entry's time
     bool m_bFired = false;
   };
 
-  bool AddEvent(char const* name, yarvo::playcore::cl_SimObject* target, cl_OrvelTime const& time, int type,
-                int data, yarvo::orvelgameobjects::i_ScheduleEvent* event, yarvo::cl_RootRef* extra) override {
-    m_Entries.push_back({name ? name : "", target, time, type, data, event != nullptr, extra != nullptr});
+  bool AddEvent(char const* name, yarvo::playcore::cl_SimObject* target, cl_OrvelTime const& time,
+                yarvo::orvelgameobjects::en_ScheduleType type, int data,
+                yarvo::orvelgameobjects::i_ScheduleEvent* event, cl_OrvelTime* whenOut) override {
+    m_Entries.push_back({name ? name : "", target, time, type, data, event != nullptr, whenOut != nullptr});
     return true;
   }
 

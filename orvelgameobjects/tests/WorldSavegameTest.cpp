@@ -263,6 +263,7 @@ bool WriteOldRecord(cl_HandWrittenWorld& world, cl_SerializeStream& s, st_OldLay
   } else {
     s << 1450 << 2;
   }
+  if (v >= 6) s << 1u << 0;  // an empty schedule
   // The path-time estimate: its cache alone in version 6, its node's record first from 7 on.
   if (v >= 7) {
     SaveEstimate(s);
@@ -424,6 +425,7 @@ TEST_F(WorldSavegameTest, ADamagedOrNewerRecordFailsTheWholeLoad) {
   // The current record up to the dead men, with `deadMen` as their count.
   auto upToDeadMen = [](cl_HandWrittenWorld& w, cl_SerializeStream& s, unsigned deadMen) {
     s << 42 << true << 1400 << 0;
+    s << 1u << 0;  // an empty schedule
     SaveEstimate(s);
     for (int i = 0; i < 22; ++i) s << 0.0f << 0.0f << 0.0f << 0 << 0.0f << 0.0f << 0.0f << 0.0f << false;
     s << static_cast<short>(0) << static_cast<short>(0) << static_cast<short>(0);
@@ -463,9 +465,15 @@ TEST_F(WorldSavegameTest, ADamagedOrNewerRecordFailsTheWholeLoad) {
          return true;
        },
        "no statistics module"},
+      {"a schedule count beyond the bytes", 42,
+       [](cl_HandWrittenWorld&, cl_SerializeStream& s) {
+         s << 42 << true << 1400 << 0 << 1u << 1000;
+         return true;
+       },
+       "at its schedule"},
       {"a path-time estimate beyond the bytes", 42,
        [](cl_HandWrittenWorld&, cl_SerializeStream& s) {
-         s << 42 << true << 1400 << 0;
+         s << 42 << true << 1400 << 0 << 1u << 0;
          cl_SmartPointer<cl_PathtimeCalculator> estimate = new cl_PathtimeCalculator();
          estimate->kernel::cl_CoreNode::Save(s);
          s << 0x00FFFFFF << 5 << 0;
@@ -474,7 +482,7 @@ TEST_F(WorldSavegameTest, ADamagedOrNewerRecordFailsTheWholeLoad) {
        "at its path-time estimate"},
       {"a damaged framework part", 42,
        [](cl_HandWrittenWorld&, cl_SerializeStream& s) {
-         s << 42 << true << 1400 << 0;
+         s << 42 << true << 1400 << 0 << 1u << 0;
          SaveEstimate(s);
          for (int i = 0; i < 22; ++i) s << 0.0f << 0.0f << 0.0f << 0 << 0.0f << 0.0f << 0.0f << 0.0f << false;
          s << static_cast<short>(0) << static_cast<short>(0) << static_cast<short>(0) << 0 << 0;
@@ -483,7 +491,7 @@ TEST_F(WorldSavegameTest, ADamagedOrNewerRecordFailsTheWholeLoad) {
        "at its framework part"},
       {"an action kept in place", 20,
        [](cl_HandWrittenWorld&, cl_SerializeStream& s) {
-         s << 20 << 1450 << 2;
+         s << 20 << 1450 << 2 << 1u << 0;
          SaveEstimate(s);
          for (int i = 0; i < 10; ++i) s << 0.0f << 0.0f << 0.0f << 0;
          s << static_cast<short>(0) << static_cast<short>(0) << static_cast<short>(0) << 1 << 2;

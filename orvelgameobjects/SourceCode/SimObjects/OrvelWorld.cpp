@@ -223,6 +223,7 @@ bool cl_OrvelWorld::InitPhysicsData() {
 }
 
 bool cl_OrvelWorld::GameStart() {
+  if (m_spSchedule) m_spSchedule->Init(this);
   if (m_bLoadedFromEditor) {
     if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance()) scripts->Reset();
   }

@@ -163,6 +163,8 @@ bool cl_OrvelWorld::ProcessUpdate(float time, float length) {
 void cl_OrvelWorld::TimeCheck(int tick) {
   if (m_bStaticWorld) return;
   int const k = tick & (kTicksPerMinute - 1);
+  // The schedule's entries of the minutes before this one, ahead of the objects' pings.
+  if (k == 0 && m_spSchedule) m_spSchedule->PingMinute();
   {
     PERFORMACELOGGER("PH_PingMinute");
     WalkRegistry(

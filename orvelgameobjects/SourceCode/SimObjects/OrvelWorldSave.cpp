@@ -161,7 +161,11 @@ bool cl_OrvelWorld::Save(kernel::cl_SerializeStream& stream) {
   stream << m_bLoadedFromEditor;
   if (!m_bLoadedFromEditor) stream << static_cast<int32_t>(playcore::cl_DualMap::GetInstance()->GetMapType());
   stream << m_iStartYear << static_cast<int32_t>(m_eStartSeason);
-  // The schedule and the path-time estimate write their records here once they exist.
+  if (m_spSchedule) {
+    if (!m_spSchedule->Save(stream)) return false;
+  } else {
+    stream << cl_SimSchedule::kInitialFlags << 0;  // an empty schedule
+  }
   if (!m_spPathtimeCalculator->Save(stream)) return false;
   for (t_JumpPosition const& jump : m_JumpPositions) {
     SaveVector(stream, jump.m_Position);
@@ -259,8 +263,14 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
   } else if (!LoadValues(stream, 8, startYear, startSeason)) {
     return Damaged("start year");
   }
-  // Versions 6 to 14 wrote the schedule in its first layout, which only the schedule reads.
-  if (version >= 6 && version < 15) return Unreadable("schedule", version);
+  // From version 6 the schedule keeps its record here; before 15 in its first layout. Read into
+  // a schedule of its own, which takes the world's place only when the whole record is read.
+  cl_SmartPointer<cl_SimSchedule> schedule;
+  if (version >= 6) {
+    schedule = new cl_SimSchedule();
+    bool const read = version < 15 ? schedule->LoadVersion1(stream) : schedule->Load(stream, static_cast<int>(version));
+    if (!read) return Damaged("schedule");
+  }
   // The path-time estimate's record follows the schedule's from version 6 on; older worlds had
   // none and start with an empty estimate. Whatever it reads, the world empties it once loaded.
   if (version < 6) {
@@ -324,6 +334,8 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
   m_eStartSeason = static_cast<en_Season>(startSeason);
   for (int i = 0; i < kJumpPositionCount; ++i) m_JumpPositions[i] = std::move(jumps[i]);
   m_Time = time;
+  if (schedule) m_spSchedule = schedule;
+  if (m_spSchedule) m_spSchedule->Init(this);
   m_bWorldPrepared = loaded.m_bPrepared;
   m_iYearsPerRound = loaded.m_iYearsPerRound;
   for (int i = 0; i < 4; ++i) m_OutdoorScrollBoundaries[i] = loaded.m_Boundaries[i];

@@ -219,7 +219,8 @@ void cl_SettlementSchedule::ScheduleEvent(cl_SettlementEvent* event, int hourOfD
   cl_SimSchedule* timer = world ? world->GetSchedule() : nullptr;
   if (!timer) return;
   kernel::cl_String const name(event->GetText());
-  timer->AddEvent(name.GetBuffer() ? name.GetBuffer() : "", event, event->GetDate(), 0, -1, nullptr, nullptr);
+  timer->AddEvent(name.GetBuffer() ? name.GetBuffer() : "", event, event->GetDate(), EN_SCHEDULE_ONCE, -1, nullptr,
+                  nullptr);
 }
 
 int cl_SettlementSchedule::GetTimeToNextDate(int hourOfDay, int leadHours) const {
