@@ -190,6 +190,25 @@ TEST_F(SettlementScheduleSaveTest, TheCalendarRoundTripsThroughAWorld) {
   again->Exit();
 }
 
+// A calendar's record may name its town as the calendar's own settlement (the game object's
+// link), and the town holds its calendar: when the world ends, neither keeps the other alive.
+TEST_F(SettlementScheduleSaveTest, ATownAndACalendarThatNamesItAreFreedWhenTheWorldEnds) {
+  static_cast<cl_OrvelObject*>(m_pSchedule)->SetSettlement(m_pTown);
+  t_Bytes const bytes = worldsave::SaveWorld(*m_spWorld);
+  bool loaded = false;
+  cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(bytes, &loaded);
+  ASSERT_TRUE(loaded);
+  yarvo::cl_WeakPointer<cl_Settlement> town = TownOf(*again);
+  ASSERT_NE(town.Get(), nullptr);
+  yarvo::cl_WeakPointer<cl_SettlementSchedule> schedule = town->GetSchedule();
+  ASSERT_NE(schedule.Get(), nullptr);
+  ASSERT_EQ(static_cast<cl_OrvelObject const*>(schedule.Get())->GetSettlement(), town.Get());
+  again->Exit();
+  again = nullptr;
+  EXPECT_EQ(town.Get(), nullptr);
+  EXPECT_EQ(schedule.Get(), nullptr);
+}
+
 // Event records of every older version, and the current one with reserved values: what each
 // held loads, the rest keeps its default; the reserved values are kept and written again.
 TEST_F(SettlementScheduleSaveTest, OlderEventRecordsLoadAsTheirVersionsWrote) {

@@ -60,6 +60,10 @@ bool cl_Settlement::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder
 }
 
 bool cl_Settlement::CleanUp() {
+  // A loaded calendar's record may name this town as its settlement, while the town holds the
+  // calendar: a loop of counted references outside the node tree, which the world's end must
+  // break whether or not the town was ever set up.
+  if (m_spSchedule) m_spSchedule->SetSettlement(nullptr);
   if (!m_bInitialized) return false;
   playcore::cl_ScriptSimObject::CleanUp();
   m_bInitialized = false;

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <type_traits>
 
@@ -16,6 +17,7 @@
 #include "os/ByteOrder.h"
 #include "os/Log.h"
 #include "kernel/ClassRegistrar.h"
+#include "kernel/PointerTable.h"
 
 namespace yarvo::kernel {
 
@@ -318,9 +320,42 @@ i_DataStream* cl_SerializeStream::MakeMemStream() {
   return stream;
 }
 
+namespace {
+
+// The classes whose descriptors were filled under the current registry. A class without saved
+// members of its own keeps an empty list however often it is filled, and a stream names every
+// class of an object's chain: without the mark, each load would make a throwaway object of it
+// (a window builds dozens of properties) for nothing. Nothing walks the table, so its order
+// reaches nothing; streams may load on several threads at once.
+struct st_FilledClasses {
+  std::mutex m_Lock;
+  tc_PointerTable<uint32_t, st_SpreadHome> m_Generation;  // the registry life of the fill
+};
+
+st_FilledClasses& FilledClasses() {
+  static st_FilledClasses* const filled = new st_FilledClasses();  // outlives every static stream
+  return *filled;
+}
+
+// True once per registry life for `cs`: the caller then fills its descriptors.
+bool ClaimDescriptorFill(st_ObjectCreateStruct const* cs) {
+  uint32_t const life = cl_ClassRegistrar::GetGeneration();
+  st_FilledClasses& filled = FilledClasses();
+  std::lock_guard<std::mutex> const hold(filled.m_Lock);
+  bool added = false;
+  uint32_t& mark = filled.m_Generation.FindOrInsert(cs, life, added);
+  if (added) return true;
+  if (mark == life) return false;
+  mark = life;
+  return true;
+}
+
+}  // namespace
+
 void cl_SerializeStream::FillDescriptors(st_ObjectCreateStruct* cs) {
   if (!cs || !cs->m_CreateFunc || !cs->m_AutoSerialize.empty()) return;
   if (!cl_Root::IsKindOf(cs, &cl_Serializeable::m_cs)) return;
+  if (!ClaimDescriptorFill(cs)) return;
   cl_Root* made = cs->m_CreateFunc();
   cl_SmartPointer<cl_Serializeable> object(::yarvo::DynamicCast<cl_Serializeable>(made));
   if (!object) {

@@ -159,6 +159,41 @@ TEST_F(SerializeVersions, FieldOfANewerVersionIsReadOnlyWhenStored) {
   }
 }
 
+// A part class without saved members of its own, which counts the objects made of it.
+class cl_CountedPart : public cl_TestPart {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  cl_CountedPart() { ++ms_Made; }
+  static int ms_Made;
+};
+YARVO_IMPLEMENT_CLASS(cl_CountedPart, cl_TestPart, 0)
+int cl_CountedPart::ms_Made = 0;
+
+// The stored member tables name every class of an object's chain, including classes with no
+// members of their own. Their descriptors are filled once; a later load makes only the objects
+// it holds, never a throwaway object to fill an empty list again.
+TEST_F(SerializeVersions, AClassWithoutOwnMembersIsNotMadeAgainForItsDescriptors) {
+  cl_SmartPointer<cl_CountedPart> part(new cl_CountedPart());
+  part->m_Short = 21;
+  cl_SerializeStream out;
+  out.AddSerializeable(*part);
+  std::vector<uint8_t> const bytes = SaveBytes(out);
+  auto load = [&bytes] {
+    cl_SerializeStream in;
+    EXPECT_TRUE(LoadBytes(in, bytes));
+    auto* copy = yarvo::DynamicCast<cl_CountedPart>(in.GetSerializeable(0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_Short, 21);
+    EXPECT_NE(in.GetSerializedClassMembers(cl_CountedPart::m_cs), nullptr);
+  };
+  load();
+  cl_CountedPart::ms_Made = 0;
+  load();
+  load();
+  EXPECT_EQ(cl_CountedPart::ms_Made, 2);
+}
+
 TEST_F(SerializeVersions, WithoutMemberTablesEveryClassIsAtItsCurrentVersion) {
   cl_SmartPointer<cl_TestList> list(new cl_TestList());
   cl_SerializeStream out;
