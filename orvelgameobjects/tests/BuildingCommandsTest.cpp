@@ -32,30 +32,12 @@ namespace {
 
 using commandbytes::NetBytes;
 using commandbytes::NetRead;
+using commandbytes::LoadRoot;
 using commandbytes::PutLE32;
+using commandbytes::SaveRoot;
 using commandbytes::t_Bytes;
 
 int IndexOf(st_ObjectCreateStruct const& cs) { return playcore::cl_CommandDispatcher::GetNetClassIdx(cs); }
-
-t_Bytes SaveRoot(kernel::cl_Serializeable& root) {
-  kernel::cl_SerializeStream out;
-  out.SetSerializeFlags(kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS);
-  out.AddSerializeable(root);
-  services::cl_MemStream memory;
-  EXPECT_TRUE(out.Save(memory));
-  return t_Bytes(memory.GetData(), memory.GetData() + memory.GetSize());
-}
-
-template <class T>
-cl_SmartPointer<T> LoadRoot(t_Bytes const& bytes) {
-  services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
-  kernel::cl_SerializeStream in;
-  if (!in.Load(source)) return nullptr;
-  for (int i = 0; i < in.GetSerializeableCnt(); ++i) {
-    if (T* found = yarvo::DynamicCast<T>(in.GetSerializeable(i))) return found;
-  }
-  return nullptr;
-}
 
 // The object's own Save written straight into memory.
 t_Bytes RecordBytes(playcore::cl_SimCommand& command) {

@@ -17,6 +17,34 @@ constexpr int kOrderBytes = 4 + 1 + 1;
 constexpr int kCreditBytes = 1 + 4 + 4;
 constexpr unsigned char kHasSimID = 1;
 constexpr unsigned char kHasCreditNumber = 2;
+
+// The build order's fields, written and read alike on the wire and in a savegame record; the
+// reader changes the command only once every field is read, after the caller checked the bytes.
+template <class t_Stream>
+void WriteOrder(t_Stream& stream, cl_BuildBuildingCommand const& command) {
+  services::cl_Vector3 const position = command.GetPosition(), rotation = command.GetRotation();
+  stream << static_cast<int32_t>(command.GetOwnerID()) << static_cast<int32_t>(command.GetCity());
+  stream << command.GetProto() << command.GetAreaID();
+  stream << position.x << position.y << position.z;
+  stream << rotation.x << rotation.y << rotation.z;
+}
+
+template <class t_Stream>
+void ReadOrder(t_Stream& stream, cl_BuildBuildingCommand& command) {
+  int32_t owner = 0, city = 0;
+  int16_t proto = 0;
+  uint8_t area = 0;
+  services::cl_Vector3 position, rotation;
+  stream >> owner >> city >> proto >> area;
+  stream >> position.x >> position.y >> position.z;
+  stream >> rotation.x >> rotation.y >> rotation.z;
+  command.SetOwnerID(owner);
+  command.SetCity(city);
+  command.SetProto(proto);
+  command.SetAreaID(area);
+  command.SetPosition(position);
+  command.SetRotation(rotation);
+}
 }  // namespace
 
 // ---- the order to a building
@@ -85,37 +113,20 @@ bool cl_BuildingCommand::NetLoad(kernel::i_DataStream& stream) {
 
 bool cl_BuildBuildingCommand::NetSave(kernel::i_DataStream& stream) {
   if (!cl_SimCommand::NetSave(stream)) return false;
-  stream << static_cast<int>(m_iOwnerID) << static_cast<int>(m_iCityID);
-  stream << static_cast<short>(m_iProto) << static_cast<unsigned char>(m_uAreaID);
-  stream << m_Position.x << m_Position.y << m_Position.z;
-  stream << m_Rotation.x << m_Rotation.y << m_Rotation.z;
+  WriteOrder(stream, *this);
   return true;
 }
 
 bool cl_BuildBuildingCommand::NetLoad(kernel::i_DataStream& stream) {
   if (!cl_SimCommand::NetLoad(stream)) return false;
   if (command_wire::BytesLeft(stream) < kBuildOrderBytes) return false;
-  int owner = 0, city = 0;
-  short proto = 0;
-  unsigned char area = 0;
-  services::cl_Vector3 position, rotation;
-  stream >> owner >> city >> proto >> area;
-  stream >> position.x >> position.y >> position.z;
-  stream >> rotation.x >> rotation.y >> rotation.z;
-  m_iOwnerID = owner;
-  m_iCityID = city;
-  m_iProto = proto;
-  m_uAreaID = area;
-  m_Position = position;
-  m_Rotation = rotation;
+  ReadOrder(stream, *this);
   return true;
 }
 
 bool cl_BuildBuildingCommand::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_SimCommand::Save(stream)) return false;
-  stream << m_iOwnerID << m_iCityID << m_iProto << m_uAreaID;
-  stream << m_Position.x << m_Position.y << m_Position.z;
-  stream << m_Rotation.x << m_Rotation.y << m_Rotation.z;
+  WriteOrder(stream, *this);
   return true;
 }
 
@@ -124,19 +135,7 @@ bool cl_BuildBuildingCommand::Load(kernel::cl_SerializeStream& stream) {
   // Version 0 kept only the framework's part: an order without builder or place.
   if (stream.GetClassVersion(m_cs) < 1) return true;
   if (stream.BytesLeft() < kBuildOrderBytes) return false;
-  int32_t owner = 0, city = 0;
-  int16_t proto = 0;
-  uint8_t area = 0;
-  services::cl_Vector3 position, rotation;
-  stream >> owner >> city >> proto >> area;
-  stream >> position.x >> position.y >> position.z;
-  stream >> rotation.x >> rotation.y >> rotation.z;
-  m_iOwnerID = owner;
-  m_iCityID = city;
-  m_iProto = proto;
-  m_uAreaID = area;
-  m_Position = position;
-  m_Rotation = rotation;
+  ReadOrder(stream, *this);
   return true;
 }
 

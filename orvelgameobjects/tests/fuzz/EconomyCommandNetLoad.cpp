@@ -1,6 +1,7 @@
-// The network forms of the economy's commands and the build order as a peer may send them:
-// reading any bytes must never crash or hang, and a command that was read whole travels again in
-// the bytes it came in (the range check and the flag as 1 or 0). The first byte chooses the class.
+// The network forms of the economy's commands, the orders to buildings and the build order as a
+// peer may send them: reading any bytes must never crash or hang, and a command that was read
+// whole travels again in the bytes it came in (the range check and the flag as 1 or 0; a code read
+// from one byte fits one byte again). The first byte chooses the class.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,7 +33,7 @@ void Start() {
 }
 
 cl_SmartPointer<cl_SimCommand> Make(unsigned char choice) {
-  switch (choice % 6) {
+  switch (choice % 7) {
     case 0:
       return new cl_SimTradeCommand();
     case 1:
@@ -43,6 +44,8 @@ cl_SmartPointer<cl_SimCommand> Make(unsigned char choice) {
       return new cl_SimProductionCommand();
     case 5:
       return new cl_BuildBuildingCommand();
+    case 6:
+      return new cl_BuildingCommand();
     default:
       return new cl_SetImpactCommand();
   }
