@@ -142,6 +142,13 @@ class cl_Building : public cl_OrvelObject {
   virtual void GetAllWorkers(std::vector<cl_Sim*>& /*workers*/) {}
   // One production step of the item by the workers who produce it.
   virtual void NotifyProductionStep(int /*item*/, std::vector<cl_Sim*> const& /*workers*/) {}
+  // The running production of the item, or a new one started; null when the item is unknown or
+  // the start fails (`silent`: no news).
+  t_ProductionInfo* StartOrGetProduction(int item, bool silent);
+  // Removes the item's running production; false when there is none.
+  bool StopProduction(int item);
+  // Cancels the productions that no worker serves.
+  void CheckProduction();
   void FillStock() {}
   virtual void CreateStdUpgrades() {}
   // Back to the prototype's values: no workers, productivity 1.0, nothing producible.

@@ -226,6 +226,28 @@ class cl_Sim : public cl_MovingSimObject {
   void SaveIni();
   void LoadIni();
 
+  // ---- life on the clock: needs, idle behaviour ----
+  // Need values 0..7; other indices read 0.0 and change nothing.
+  float GetNeedValue(int need) const { return GetNeed(need); }
+  // Negative values are stored as 0.
+  void SetNeedValue(int need, float value);
+  // The value drops by the amount, not below 0; true in every case.
+  virtual bool SatisfyNeed(int need, float amount);
+  // Every need with a growth above 0 grows by a draw up to its growth, in index order; false
+  // without a world.
+  bool UpdateNeedValues();
+  // An idle sim starts its production or its behaviour.
+  void CheckIdle();
+  void StartIdleMeasure();
+
+  // ---- work (hours) ----
+  // Whether the sim's working hours hold now.
+  bool IsWorkingTime();
+  // The working day starts or ends for the sim.
+  void WorkingTime(bool start, bool hurry);
+  // Stops a running production measure; true when one ran.
+  bool StopProductionMeasures();
+
   // ---- the clock and impacts ----
   // Every game hour: the character's hourly call (its favour drifts).
   void PingHour() override;
