@@ -1,13 +1,14 @@
 -- The goods of the sample world, by item ID (0 is no item). "type" is the item type (1 resource,
 -- 2 intermediate product, 3 need, 4 supply, 5 artifact, 6 animal, 7 made by a measure, 8
--- gathered), "category" the trade category (0 not traded, 1 resource, 2 food, 3 smithy, 4
--- textile, 5 alchemist, 7 handicraft), "datatype" the citizens' need it serves (2 weapon, 3
--- armour, 4 food, 5 amusement, 6 building repair, 7 clothes, 8 social standing, 9 against
--- illness, 10 special, 11 luxury: the trading posts' goods), "substlevel" the rank it is meant
--- for (1 destitute to 5 wealthy). "buildcount" units come of one run of "buildtime" game hours
--- from the ingredients "prod1".."prod3" ("nr1".."nr3" of each); "fixedprice" above 0 is the
--- price, else it is computed from the ingredients and the work. "weight" counts against an
--- inventory's weight budget; "slot" is the equipment slot of worn goods.
+-- gathered, 9 made to order: a run that cannot start is nobody's news), "category" the trade
+-- category (0 not traded, 1 resource, 2 food, 3 smithy, 4 textile, 5 alchemist, 7 handicraft),
+-- "datatype" the citizens' need it serves (2 weapon, 3 armour, 4 food, 5 amusement, 6 building
+-- repair, 7 clothes, 8 social standing, 9 against illness, 10 special, 11 luxury: the trading
+-- posts' goods), "substlevel" the rank it is meant for (1 destitute to 5 wealthy). "buildcount"
+-- units come of one run of "buildtime" game hours from the ingredients "prod1".."prod3"
+-- ("nr1".."nr3" of each); "fixedprice" above 0 is the price, else it is computed from the
+-- ingredients and the work. "weight" counts against an inventory's weight budget; "slot" is the
+-- equipment slot of worn goods.
 CREATE TABLE Items (
   id INTEGER PRIMARY KEY,
   name TEXT,
@@ -60,5 +61,7 @@ INSERT INTO Items VALUES (22, 'Wine',        4, 2,11, 4, 1, 0.0, 30.0,  1.0,  0,
 -- Not traded: a herd animal, and a letter written by a measure (no ingredients, no work: 1.0).
 INSERT INTO Items VALUES (23, 'Cow',         6, 0, 0, 0, 1, 0.0, 50.0, 20.0,  0,   0,  0, 1.0, 0, 0, 0, 0, 0, 0, 0);
 INSERT INTO Items VALUES (24, 'Letter',      7, 0, 0, 0, 0, 0.0,  0.0,  0.1,  0,   0,  0, 1.0, 1, 0, 0, 0, 0, 0, 0);
+-- A reliquary is made to order from an amulet and iron.
+INSERT INTO Items VALUES (71, 'Reliquary',   9, 0, 0, 0, 1, 5.0,  0.0,  1.0,  0,   0,  0, 1.0, 0,19, 1,10, 1, 0, 0);
 -- Salt: every town's market keeps a demand of at least five a day.
 INSERT INTO Items VALUES (61, 'Salt',        1, 2, 0, 0, 4, 1.0,  3.0,  1.0,  0,  20, 80, 1.0, 0, 0, 0, 0, 0, 0, 0);

@@ -42,10 +42,11 @@ class cl_ClockBuilding : public cl_Building {
   }
   bool CanStay(cl_Sim* sim) override { return m_Unwelcome.count(sim) == 0; }
   void GetAllWorkers(std::vector<cl_Sim*>& workers) override { workers = m_Workers; }
-  void NotifyProductionStep(int item, std::vector<cl_Sim*> const& workers) override {
+  bool NotifyProductionStep(int item, std::vector<cl_Sim*> const& workers) override {
     std::vector<int> ids;
     for (cl_Sim* sim : workers) ids.push_back(sim->GetID());
     m_Steps.emplace_back(item, ids);
+    return true;
   }
 
   void Note(char const* what, int value, bool flag) {

@@ -23,6 +23,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
 #include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Sim.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/Position.h"
 #include "playcore/ScriptRunContext.h"
@@ -320,8 +321,20 @@ bool cl_OrvelObject::ChangeMoney(float amount, char const* category, bool flag) 
 
 // ---- hooks whose work comes with the object's fights ----
 
-void cl_OrvelObject::HireWorker(cl_Sim* /*sim*/) {}
-void cl_OrvelObject::FireWorker(cl_Sim* /*sim*/) {}
+// An employer's workers are its dynasty's employees.
+void cl_OrvelObject::HireWorker(cl_Sim* sim) {
+  cl_Dynasty* dynasty = GetDynasty();
+  if (!sim || !dynasty) return;
+  // Hired twice, a sim is still one employee.
+  kernel::cl_CoreNode* employees = dynasty->GetEmployeeNode();
+  if (employees && employees->IsLink(*sim)) return;
+  dynasty->AddEmployee(*sim);
+}
+
+void cl_OrvelObject::FireWorker(cl_Sim* sim) {
+  cl_Dynasty* dynasty = GetDynasty();
+  if (sim && dynasty) dynasty->RemoveEmployee(*sim);
+}
 
 bool cl_OrvelObject::ShowInMinimap() {
   return GetMoveAreaID() == TerrainID() && (m_iDynastyID >= 1 || m_pServantDynasty);

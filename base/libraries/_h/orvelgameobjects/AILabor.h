@@ -9,6 +9,7 @@ namespace yarvo::orvelgameobjects {
 
 class cl_Building;
 class cl_Dynasty;
+class cl_Sim;
 
 class cl_AILabor : public playcore::cl_SimObject {
   YARVO_DECLARE_INTERFACE()
@@ -25,6 +26,11 @@ class cl_AILabor : public playcore::cl_SimObject {
   // A workshop that stands still for want of room in its stock; the planner that frees it
   // overrides it.
   virtual void NeedMoreInventorySpace(cl_Building* /*building*/) {}
+  // What the worker should produce at the building: true, with the item and the stock it
+  // works towards, when it should change; the planner that decides overrides it.
+  virtual bool SearchProduction(cl_Building* /*building*/, cl_Sim* /*worker*/, int& /*item*/, int& /*destination*/) {
+    return false;
+  }
 };
 
 }  // namespace yarvo::orvelgameobjects

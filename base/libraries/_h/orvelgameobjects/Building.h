@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawcore/Effect3D.h"
@@ -30,7 +31,10 @@ namespace yarvo::orvelgameobjects {
 struct t_BuildingInfo;
 class cl_Cart;
 class cl_Cutscene;
+class cl_OrvelTime;
 class cl_SimDecorator;
+class cl_TreeRoot;
+struct t_ItemInfo;
 
 // The computer player's settings of a building, one byte each (command code 9 sets them).
 using t_AISettings = std::array<uint8_t, 15>;
@@ -44,6 +48,23 @@ struct t_ProductionInfo {
   int32_t m_Steps = 0;         // steps in the current five-minute period
   float m_fMaterialValue = 0.0f;
   float m_fWorkerMinutes = 0.0f;  // five per worker and step
+};
+
+// What the building makes of an item: bit 1 a material of one of its products, bit 2 one of
+// its products.
+enum en_ItemState : int32_t {
+  ITEMSTATE_NONE = 0,
+  ITEMSTATE_MATERIAL = 1,
+  ITEMSTATE_PRODUCT = 2,
+};
+
+// The stock sorted by item state: item -> (count, slot index). Materials only; products that
+// are materials too; everything else.
+struct t_BuildingItems {
+  using t_Map = std::multimap<int32_t, std::pair<int32_t, int32_t>>;
+  t_Map m_Materials;
+  t_Map m_Intermediates;
+  t_Map m_Others;
 };
 
 // How a building changes hands: bought or sold at its price, for nothing, or at the start.
@@ -138,18 +159,6 @@ class cl_Building : public cl_OrvelObject {
   // Whether the sim may stay inside.
   virtual bool CanStay(cl_Sim* /*sim*/) { return true; }
   virtual void RespawnFunctionNPCs() {}
-  // Every worker of the building, in the building's order.
-  virtual void GetAllWorkers(std::vector<cl_Sim*>& /*workers*/) {}
-  // One production step of the item by the workers who produce it.
-  virtual void NotifyProductionStep(int /*item*/, std::vector<cl_Sim*> const& /*workers*/) {}
-  // The running production of the item, or a new one started; null when the item is unknown or
-  // the start fails (`silent`: no news).
-  t_ProductionInfo* StartOrGetProduction(int item, bool silent);
-  // Removes the item's running production; false when there is none.
-  bool StopProduction(int item);
-  // Cancels the productions that no worker serves.
-  void CheckProduction();
-  void FillStock() {}
   virtual void CreateStdUpgrades() {}
   // Back to the prototype's values: no workers, productivity 1.0, nothing producible.
   virtual void ResetUpgradeImpacts();
@@ -294,6 +303,73 @@ class cl_Building : public cl_OrvelObject {
 
   // ---- areas ----
 
+  // ---- workers (BuildingWorkers.cpp) ----
+  // The sim becomes an employee of the building's dynasty, is linked once from the people node
+  // and gets the owner's and the owned upgrades' worker impacts; residence, town hall and church
+  // add their own.
+  void HireWorker(cl_Sim* sim) override;
+  // Undoes the hire: the employee, the link and every impact the building or its owner caused.
+  void FireWorker(cl_Sim* sim) override;
+  // "NoSpace" when the people fill the workplaces (even for null), "WrongGender" when the sim
+  // does not suit the profession; null otherwise.
+  char const* CanHire(cl_Sim* sim) override;
+  // Whether the sim may work in this workshop now (inside it, with `mustBeInside`).
+  bool CanWorkHere(cl_Sim* sim, bool mustBeInside);
+  // Up to `count` candidates of the settlement for the type's profession; false without one.
+  bool FindWorker(int count, std::vector<cl_OrvelObject*>& out);
+  // The profession of the building type; 0 without type record.
+  int GetProfession() const;
+  // For a workshop prototype with a type record, the class of its profession; else 0.
+  static int GetCharacterClassType(t_BuildingInfo const* info);
+  // The owner first when it may work here, then the other people in link order.
+  virtual void GetAllWorkers(std::vector<cl_Sim*>& workers);
+  // The people working here on the item, then the dynasty members who do; their number.
+  int GetWorkerByItem(int item, std::vector<cl_Sim*>& workers);
+  // The people working here on the production (type 0 an item, 1 a measure), and the owner.
+  int GetWorkerCountByProduction(int type, int id);
+  // The owned upgrades' impacts for a sim (receiver bit 2), land cart (4) or ship (8), caused
+  // by the building so that they leave with it.
+  void UpdateWorkerImpacts(cl_OrvelObject* object);
+  // Calls the people the building's dynasty may command to it; true.
+  bool RallyWorkers();
+  // Plane 1 of the root: a node for each hire candidate.
+  void CreateHireTree(cl_TreeRoot* root);
+  // The people who are not dynasty sims and neither dead nor dying.
+  int GetPeopleCount() const;
+
+  // ---- production and stock (BuildingProduction.cpp, BuildingStock.cpp) ----
+  // A run of the item: the materials leave the stock and a slot waits for the product. Null
+  // without stock, materials or room (with news unless `silent` or an item of type 9).
+  t_ProductionInfo* StartProduction(t_ItemInfo const* item, bool silent);
+  // The running production of the item, or a new one started; null when the item is unknown or
+  // the start fails (`silent`: no news).
+  t_ProductionInfo* StartOrGetProduction(int item, bool silent);
+  // Removes the item's running production, returning nothing; false when there is none.
+  bool StopProduction(int item);
+  t_ProductionInfo* GetProductionByItem(int item);
+  // One five-minute step of the item by its workers, in their order: completed runs go into the
+  // stock and the surplus starts the next run. False when the item is unknown or no run could go
+  // on.
+  virtual bool NotifyProductionStep(int item, std::vector<cl_Sim*> const& workers);
+  // Cancels the productions that no worker serves; their materials return to the stock.
+  void CheckProduction();
+  // When the item's workers would finish `buildtime` of work; false when nobody works on it or
+  // a whole day of steps would do nothing.
+  bool ProductionBuildtime2Gametime(int item, float buildtime, cl_OrvelTime& out);
+  // The item is producible here; with `checkStock` its product fits and its materials lie ready.
+  bool IsProducibleItem(int item, bool checkStock);
+  // Adds, per produced item, the number of workers producing it.
+  void GetCurrentProduction(std::map<int, int>& counts);
+  // Estimated daily materials in and goods out of the current work.
+  void GetProductionInOut(int& in, int& out);
+  en_ItemState GetItemState(int item) const;
+  // Sorts the stock by item state; false without stock.
+  bool GetItems(t_BuildingItems& out) const;
+  // The first materials of a new workshop, with free storage upgrades where they do not fit.
+  void FillStock();
+  // One storage upgrade for free (impact 2, else 3); false when none is offered.
+  bool IncrementStorage();
+
   // ---- commands and the clock (BuildingClock.cpp) ----
   // A cl_BuildingCommand (that class exactly) runs its code, then the base's handling answers;
   // a credit taken (code 6 with both properties) answers with CreditTake's result instead.
@@ -336,6 +412,10 @@ class cl_Building : public cl_OrvelObject {
   void Setup3DModel();
 
  private:
+  // Tests of the workers and the production set what upgrades would give (workers, productivity,
+  // producible items, owned upgrades) without building them.
+  friend struct st_BuildingTestAccess;
+
   // ---- life cycle ----
   // The settlement nearest to the position (trading posts only in the editor); null for none.
   cl_Settlement* NearestSettlement(services::cl_Vector3 const& position) const;
@@ -405,6 +485,11 @@ class cl_Building : public cl_OrvelObject {
   void SetLightIntensity(float intensity);
   void UpdateLights();
   void ProductionStep();
+
+  // ---- production and stock ----
+  // Hours of walking to and from the nearest resource of a gathered item (three when none is
+  // found); 0.0 without the outdoor path pattern.
+  float GatheringHours(int item);
   // A buyer for a building whose sale countdown ran out: a shadow dynasty of its settlement.
   void MakeShadowBuyer();
 

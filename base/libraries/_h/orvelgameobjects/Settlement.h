@@ -153,6 +153,18 @@ class cl_Settlement : public cl_OrvelObject {
   // ---- calendar of town events ----
   cl_SettlementSchedule* GetSchedule() const { return m_spSchedule; }
 
+  // ---- servants and worker candidates (SettlementWorkers.cpp; least forms) ----
+  // The town hall's new worker becomes a servant record (kind and profession 0); true.
+  bool AddServant(cl_Sim* sim);
+  // Drops the sim's record (the last record takes its place) and its commanding dynasty; false
+  // without record.
+  bool RemoveServant(cl_Sim* sim);
+  // Citizens (links of the child "CitizenNode") free to be hired: those of the profession first,
+  // then those without one, then the rest. With `out` they are appended (the first group that
+  // has any; `count` above 0 ends the search once the list holds that many), and the answer is
+  // the list's first; without, the first of the first group. Null when nobody qualifies.
+  cl_Sim* FindWorker(cl_OrvelObject* employer, int profession, int count, std::vector<cl_OrvelObject*>* out);
+
  private:
   // ---- buildings, building areas, treasury, crime rate, fixed prices, pings, savegame ----
   // Five-minute step: a limited price loses `minutes`, and goes below one minute left; an

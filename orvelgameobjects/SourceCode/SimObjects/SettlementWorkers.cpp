@@ -1,0 +1,72 @@
+// A town's servants and the citizens it offers employers: the records the town hall keeps and
+// the candidates a workshop's hire tree shows.
+#include <vector>
+
+#include "orvelgameobjects/ObjectStates.h"
+#include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Sim.h"
+
+namespace yarvo::orvelgameobjects {
+
+namespace {
+
+constexpr char kCitizenNode[] = "CitizenNode";
+// Citizens under this impact are not offered for work.
+constexpr uint32_t kNoWorkImpact = 310;
+
+// Free to be hired: nobody's employee, no dynasty of its own, alive.
+bool IsFreeCitizen(cl_Sim const& sim) {
+  return !sim.IsDynastySim() && sim.GetDynastyId() <= 0 && sim.GetWorkingPlaceId() <= 0 && !sim.GetState(STATE_DEAD) &&
+         !sim.GetState(STATE_DYING) && sim.GetImpact(kNoWorkImpact) <= 0.0f;
+}
+
+}  // namespace
+
+bool cl_Settlement::AddServant(cl_Sim* sim) {
+  if (!sim) return true;
+  m_Servants.push_back(st_Servant{sim->GetID(), 0, 0});
+  return true;
+}
+
+bool cl_Settlement::RemoveServant(cl_Sim* sim) {
+  if (!sim) return false;
+  for (size_t i = 0; i < m_Servants.size(); ++i) {
+    if (m_Servants[i].simID != sim->GetID()) continue;
+    sim->SetServantDynasty(nullptr);
+    m_Servants[i] = m_Servants.back();
+    m_Servants.pop_back();
+    return true;
+  }
+  return false;
+}
+
+cl_Sim* cl_Settlement::FindWorker(cl_OrvelObject* /*employer*/, int profession, int count,
+                                  std::vector<cl_OrvelObject*>* out) {
+  kernel::cl_CoreNode* citizens = FindChild(kCitizenNode);
+  std::vector<cl_Sim*> groups[3];
+  for (int i = 0; citizens && i < citizens->GetLinkCnt(); ++i) {
+    auto* sim = yarvo::DynamicCast<cl_Sim>(citizens->GetLinkAt(i));
+    if (!sim || !IsFreeCitizen(*sim)) continue;
+    int const own = sim->GetProfession();
+    size_t const group = own == profession ? 0 : own == 0 ? 1 : 2;
+    groups[group].push_back(sim);
+    if (group == 0 && out) {
+      out->push_back(sim);
+      if (count > 0 && static_cast<int>(out->size()) >= count) return yarvo::DynamicCast<cl_Sim>(out->front());
+    }
+  }
+  for (size_t group = 0; group < 3; ++group) {
+    if (!out) {
+      if (!groups[group].empty()) return groups[group].front();
+      continue;
+    }
+    if (!out->empty()) break;
+    for (cl_Sim* sim : groups[group]) {
+      out->push_back(sim);
+      if (count > 0 && static_cast<int>(out->size()) >= count) break;
+    }
+  }
+  return out && !out->empty() ? yarvo::DynamicCast<cl_Sim>(out->front()) : nullptr;
+}
+
+}  // namespace yarvo::orvelgameobjects
