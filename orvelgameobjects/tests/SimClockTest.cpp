@@ -114,6 +114,35 @@ TEST_F(SimClockTest, AChildOfSixteenGrowsUpInTheNextHour) {
   }
 }
 
+TEST_F(SimClockTest, TheHourClearsFinishedEventsFromTheSimsMemory) {
+  cl_Sim* sim = Person(30, 1);
+  cl_SimMemory* memory = sim->GetMemory();
+  ASSERT_NE(memory, nullptr);
+  // lifetime in days, used up; whether the hour keeps it
+  struct {
+    float lifetime;
+    int used;
+    bool kept;
+  } const events[] = {{2.0f, 0, true}, {0.0f, 0, false}, {0.001f, 0, false}, {3.0f, 1, false}};
+  std::vector<int> ids;
+  for (auto const& e : events) {
+    cl_SmartPointer<cl_SimMemoryEvent> event = new cl_SimMemoryEvent();
+    ASSERT_TRUE(event->Init(1, 1000 + static_cast<int>(ids.size()), -1, -1, 0));
+    event->m_Lifetime = e.lifetime;
+    event->m_Used = e.used;
+    ASSERT_TRUE(memory->AddMemoryEvent(event, -1, 0));
+    ids.push_back(event->m_ID);
+  }
+  sim->PingHour();
+  std::vector<int> left;
+  for (auto const& [actor, entry] : memory->GetMemoryEventContainer()) left.push_back(entry.m_spEvent->m_ID);
+  std::vector<int> expected;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (events[i].kept) expected.push_back(ids[i]);
+  }
+  EXPECT_EQ(left, expected);
+}
+
 TEST_F(SimClockTest, ACourtshipWithoutActionLosesAStepEverySixHours) {
   cl_Sim* courter = nullptr;
   cl_Sim* courted = nullptr;
