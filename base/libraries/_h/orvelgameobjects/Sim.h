@@ -338,7 +338,7 @@ class cl_Sim : public cl_MovingSimObject {
   // The effect icons over the sim, made when missing, with a person's spacing and scale.
   void MakeImpactEffects();
 
-  // ---- the clock: five minutes (SimClock.cpp) ----
+  // ---- the clock and death: steps of Ping5Minutes and SetState ----
   // False when the courtship ended because the lover's favour fell too low.
   bool DecayCourtship();
   void DecayLiaison();
