@@ -25,6 +25,8 @@ INSERT INTO Impacts VALUES (60, 'MinDiplomacyState', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (61, 'MaxDiplomacyState', 1, 1, 3.0, 0);
 -- Above 0 the dynasty's nobility title counts half as much again in its capital.
 INSERT INTO Impacts VALUES (362, 'TitleValueBonus', 1, 1, 0.0, 0);
+-- Above 0 the sim mourns a dead spouse and cannot be courted; counted down in game minutes.
+INSERT INTO Impacts VALUES (365, 'InMourning', 1, 2, 0.0, 0);
 -- How fast a mover walks and turns (factors; wounds and set-ups add entries), and the factor of
 -- a sim's maximum hit points.
 INSERT INTO Impacts VALUES (283, 'MoveSpeed', 2, 1, 1.0, 0);

@@ -140,19 +140,6 @@ bool cl_Sim::ProcessCommand(playcore::cl_SimCommand& command) {
   return cl_MovingSimObject::ProcessCommand(command);
 }
 
-// ---- the clock and impacts ----
-
-void cl_Sim::PingHour() {
-  cl_MovingSimObject::PingHour();
-  if (m_CharacterSystem) m_CharacterSystem->PingHour();
-}
-
-void cl_Sim::ProcessImpactEffect(int impactID, float value) {
-  // The character learns the impact's new total before the sim reacts to it.
-  if (m_CharacterSystem) m_CharacterSystem->SetTotalImpactValue(impactID, value);
-  cl_MovingSimObject::ProcessImpactEffect(impactID, value);
-}
-
 // ---- creation ----
 
 cl_Sim* cl_Sim::Create(cl_OrvelWorld* world, kernel::cl_CoreNode* place, int templateID, en_Gender gender,

@@ -249,10 +249,61 @@ class cl_Sim : public cl_MovingSimObject {
   bool StopProductionMeasures();
 
   // ---- the clock and impacts ----
-  // Every game hour: the character's hourly call (its favour drifts).
+  // Every game hour: the character's hourly call (its favour drifts), a child of 16 grows up,
+  // past datebook entries and finished memories go.
   void PingHour() override;
-  // The character takes the impact's new total first, then the moving object reacts.
+  // The character takes the impact's new total first (impacts 2 and 311 set up the inventory and
+  // the maximum hit points again), then the moving object reacts.
   void ProcessImpactEffect(int impactID, float value) override;
+
+  // ---- the clock: five minutes, hit points and death ----
+  // Courtship and liaison decay, the needs grow, working experience accrues.
+  void Ping5Minutes() override;
+  // Below 0.098 of the maximum hit points (or at the floor) a living sim falls unconscious,
+  // unless it is a hired fighter.
+  float ModifyHP(float amount, bool showSymbol, float minimum, playcore::cl_Measure* cause) override;
+  // "dying" and "dead" (set or cleared) leave the dynasty, widow the spouse and hand a
+  // hereditary office on first; an immortal sim ignores both.
+  void SetState(uint64_t mask, bool set) override;
+  // The body is kept while memories name the sim; work, courting, office, home and dynasty let
+  // it go. True.
+  bool InternalDie() override;
+  // A fighter of a town guard's building killed raises the town's crime rate.
+  void NotifyKilledFrom(cl_OrvelObject* killer) override;
+  // Five-minute periods without a courting action or liaison check before the next decay.
+  static constexpr int kCourtingPeriods = 72;
+  int GetCourtingCooldown() const { return m_CourtingCooldown; }
+  int GetLiaisonTimer() const { return m_LiaisonTimer; }
+  int GetLiaisonLastFavor() const { return m_LiaisonLastFavor; }
+
+  // ---- courting (the courter's side; the courtship object keeps the progress) ----
+  // Whether `courter` may court this sim; a refusal leaves its text in the filter manager.
+  bool CanBeCourted(cl_Sim* courter);
+  // Courts the target (null: releases the current court lover).
+  bool SetCourtLover(cl_Sim* target);
+  // Ends the courtship: the lover forgets its courter and, unless quiet, both hear of it.
+  bool ReleaseCurrentCourtLover(bool quiet, bool byMe);
+  int GetCourtLoverID() const { return m_CourtLoverID; }
+  cl_Sim* GetCourtLover();
+  // The sim courting this one.
+  void SetCourtingSim(cl_Sim* sim) { m_CourtingSim = sim; }
+  cl_Sim* GetCourtingSim() const { return m_CourtingSim; }
+  cl_SimCourting* GetCourtingObject() const { return m_Courting; }
+  // Stops following `leader` (null: whomever the sim follows); false when it follows nobody.
+  bool StopFollowing(cl_Sim* leader);
+
+  // ---- family: widowhood, home, liaison ----
+  // Records the other as a dead spouse, once.
+  void SetDeadSpouse(cl_Sim* other);
+  int GetDeadSpouseCnt() const { return static_cast<int>(m_DeadSpouses.size()); }
+  // 0 for an index out of range.
+  int GetDeadSpouseID(int index) const {
+    return index >= 0 && index < GetDeadSpouseCnt() ? m_DeadSpouses[static_cast<size_t>(index)] : 0;
+  }
+  // The base's home; a sim without religion that joins a settlement draws one. True.
+  bool SetHome(cl_Building* building);
+  // Begins a liaison with the partner (true), or ends the current one with null (false).
+  bool SetLiaisonSim(cl_Sim* partner);
 
   // ---- character notifications ----
   // A skill (0: all) changed its value.
@@ -286,6 +337,14 @@ class cl_Sim : public cl_MovingSimObject {
  private:
   // The effect icons over the sim, made when missing, with a person's spacing and scale.
   void MakeImpactEffects();
+
+  // ---- the clock and death: steps of Ping5Minutes and SetState ----
+  // False when the courtship ended because the lover's favour fell too low.
+  bool DecayCourtship();
+  void DecayLiaison();
+  void AccrueWorkingExperience();
+  // The oldest living child of 16 or more takes the held office of the hereditary type.
+  void PassOnHereditaryOffice();
 
   // ---- what settlements ask (offices) ----
   int32_t m_iOfficeSettlementID = -1;
