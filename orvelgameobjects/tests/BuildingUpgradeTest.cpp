@@ -12,6 +12,8 @@
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/TreeData.h"
+#include "services/Database.h"
+#include "services/FileSystem.h"
 
 namespace buildingtest {
 namespace {
@@ -544,6 +546,55 @@ TEST_F(BuildingUpgrade, TheLevelUpTreeHasAPlanePerLevelFromTheFirstLevelOn) {
       EXPECT_EQ(node->IsEnabled(), p == 2) << protos[p][n];
     }
   }
+}
+
+// The data pack's bakery line and its upgrades, read as the game reads them.
+class SampleUpgrades : public BuildingFixture {
+ protected:
+  void SetUp() override {
+    BuildingFixture::SetUp();
+    services::cl_FileSystem::DestroyInstance();
+    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, (m_Root / "user").c_str(),
+                                                            ORVELII_DATA_PACK_DIR));
+    services::cl_Database::DestroyInstance();
+    ASSERT_TRUE(services::cl_Database::Create()->Import("db/tables.dbt"));
+    i_GLImpactHolder::ResetDefaultLookup();
+    cl_OrvelObject::InitState();
+    cl_OrvelWorld::FillProductInfo();
+  }
+  void TearDown() override {
+    cl_Building::ResetUpgradeLookup();
+    BuildingFixture::TearDown();
+  }
+};
+
+TEST_F(SampleUpgrades, ABakeryOfTheFirstLevelGetsItsStandardsAndIsOfferedWhatItsRoomsAllow) {
+  constexpr int kBakery1 = 9, kBakery2Proto = 10, kPastryShop = 11, kMillProto = 12;
+  cl_Building* bakery = Build(kBakery1);
+  ASSERT_NE(bakery, nullptr);
+  EXPECT_EQ(std::vector<int>(bakery->GetUpgrades().begin(), bakery->GetUpgrades().end()), (std::vector<int>{40, 41}));
+  EXPECT_EQ(bakery->GetMaxWorkers(), 3);
+  kernel::cl_Array<cl_Building::st_UpgradeInfo const*> offered;
+  bakery->GetUpgradeList(offered);
+  std::vector<int> ids;
+  for (auto const* info : offered) ids.push_back(info->ID);
+  // The stone oven waits for the bake house.
+  EXPECT_EQ(ids, (std::vector<int>{5, 6, 42, 43}));
+  EXPECT_EQ(cl_Building::GetUpgradeIDFromName("#stockroom"), 41);
+  EXPECT_EQ(cl_Building::GetBuildingUpgradeByType(EN_BUILDINGTYPE_MARKET, 48)->impact, 32);
+
+  // Every upgrade names a building of a known type.
+  services::cl_Table const* table = services::cl_Database::GetInstance()->GetTable("BuildingUpgrades");
+  ASSERT_NE(table, nullptr);
+  for (int id = 0; id <= table->GetMaxRecordID(); ++id) {
+    if (services::cl_Record const* row = table->GetRecord(id)) {
+      EXPECT_NE(cl_OrvelWorld::GetBuildingInfo(row->GetInt("buildingid")), nullptr) << id;
+    }
+  }
+  // Three levels: the first levels up into the second, the second into both variants.
+  EXPECT_EQ(cl_OrvelWorld::GetBuildingInfo(kBakery1)->levelUps, std::vector<int>{kBakery2Proto});
+  EXPECT_EQ(cl_OrvelWorld::GetBuildingInfo(kBakery2Proto)->levelUps, (std::vector<int>{kPastryShop, kMillProto}));
+  EXPECT_EQ(bakery->CreateLevelUpTree()->GetPlaneCnt(), 3);
 }
 
 }  // namespace
