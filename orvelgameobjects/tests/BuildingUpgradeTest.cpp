@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "BuildingFixture.h"
+#include "WorldSavegame.h"
+#include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Room.h"
@@ -546,6 +548,44 @@ TEST_F(BuildingUpgrade, TheLevelUpTreeHasAPlanePerLevelFromTheFirstLevelOn) {
       EXPECT_EQ(node->IsEnabled(), p == 2) << protos[p][n];
     }
   }
+}
+
+TEST_F(BuildingUpgrade, UpgradesTheirImpactsAndRoomsComeBackFromASavegame) {
+  cl_Building* bakery = Owned(kBakery, 0.0f);
+  ASSERT_NE(bakery, nullptr);
+  ASSERT_TRUE(bakery->BuildUpgrade(kBakehouse, false));
+  ASSERT_TRUE(bakery->BuildUpgrade(kStoneOven, false));
+  ASSERT_TRUE(bakery->BuildUpgrade(kPretzels, false));
+  int const id = bakery->GetID();
+  // The load values the dynasty's capital again, upgrades included: the saved one must be current.
+  bakery->GetDynasty()->Ping5Minutes();
+
+  unsigned const plain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
+  std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld, plain);
+  bool loaded = false;
+  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(first, &loaded);
+  ASSERT_TRUE(loaded);
+  std::vector<unsigned char> const resaved = worldsave::SaveWorld(*again, plain);
+  ASSERT_EQ(resaved.size(), first.size());
+  auto const differs = std::mismatch(first.begin(), first.end(), resaved.begin());
+  EXPECT_EQ(differs.first, first.end()) << "first difference at byte " << (differs.first - first.begin());
+  auto* copy = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(again->GetObjectByID(id)));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Owned(*copy), (std::vector<int>{kWorkplaces, kBakehouse, kStoneOven, kPretzels}));
+  EXPECT_EQ(SourcesOf(*copy, 4), std::vector<int32_t>{id});
+  EXPECT_EQ(copy->GetProductivity(), 1.5f);
+  EXPECT_EQ(std::vector<uint16_t>(copy->GetProduction().begin(), copy->GetProduction().end()),
+            std::vector<uint16_t>{5});
+  // The room keeps the upgrade that made it, so no second one is made for it.
+  kernel::cl_CoreNode* rooms = copy->GetRoomsNode();
+  ASSERT_EQ(rooms->GetChildCnt(), 1);
+  auto* room = yarvo::DynamicCast<cl_Room>(rooms->GetChildAt(0));
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room->GetRoomTypeID(), kBakehouse);
+  EXPECT_EQ(room->GetSceneID(), 7);
+  cl_OrvelWorld::s_bPlayerHasTotalControl = true;
+  ASSERT_TRUE(copy->InternalLevelUp(kBakery2, true));
+  EXPECT_EQ(rooms->GetChildCnt(), 1);
 }
 
 // The data pack's bakery line and its upgrades, read as the game reads them.
