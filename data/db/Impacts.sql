@@ -15,7 +15,11 @@ INSERT INTO Impacts VALUES (2, 'ProductionFactor', 2, 1, 1.0, 0);
 INSERT INTO Impacts VALUES (3, 'Peaceful', 4, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (4, 'MaxSpeed', 5, 1, 100.0, 0);
 INSERT INTO Impacts VALUES (5, 'MinMorale', 6, 1, 0.0, 0);
-INSERT INTO Impacts VALUES (6, 'Privileges', 3, 1, 0.0, 0);
+-- A building's upgrade impacts that name a thing (an item made, a number kept) are only
+-- reported: a value of 0 or below takes the thing back.
+INSERT INTO Impacts VALUES (6, 'Product', 4, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (15, 'UpgradeValue', 4, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (32, 'SaleFreeze', 4, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (7, 'Blessed', 1, 2, 0.0, 1);
 INSERT INTO Impacts VALUES (8, 'BuildPublicBuildings', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (9, 'Sickness', 1, 2, 0.0, 6001);

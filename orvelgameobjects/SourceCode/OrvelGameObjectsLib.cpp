@@ -3,6 +3,7 @@
 #include "GameCommandTable.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/AreaCityWalls.h"
+#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Lookups.h"
@@ -31,6 +32,7 @@ bool ExitLib() {
   cl_CharacterModelFactory::DestroyInstance();
   cl_RoomLoadWorkerThread::Shutdown();
   cl_AreaCityWalls::ClearCatalogue();
+  cl_Building::FreeTypeUpgradeLookup();
   return true;
 }
 

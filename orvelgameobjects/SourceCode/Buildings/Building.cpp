@@ -300,13 +300,6 @@ kernel::cl_CoreNode* cl_Building::GetRoomsNode() const { return m_pRoomsNode ? m
 
 cl_Cutscene* cl_Building::GetCutscene() const { return m_wpCutscene.Get(); }
 
-void cl_Building::ResetUpgradeImpacts() {
-  m_MaxWorkers = 0;
-  m_fProductivity = 1.0f;
-  m_Production.clear();
-  m_bGathering = false;
-}
-
 bool cl_Building::CleanUp() {
   m_FunctionNPCCount = -1;
   if (!m_bInitialised) return false;

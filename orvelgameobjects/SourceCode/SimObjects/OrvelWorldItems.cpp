@@ -6,6 +6,7 @@
 
 #include "kernel/Core.h"
 #include "kernel/FileName.h"
+#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
@@ -99,6 +100,8 @@ char const* NameOrMissing(t_ItemInfo const* item) {
 
 void cl_OrvelWorld::FillProductInfo(cl_OrvelWorld* session) {
   m_ItemDataInitialized = true;
+  // The upgrade lookup holds levels read from "Buildings": it is read again with the tables.
+  cl_Building::ResetUpgradeLookup();
   if (!LoadBuildingTables(session)) return;
   if (!LoadItemTable()) return;
   // Without upgrades the prices stay uncomputed.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 
 #include "drawcore/Effect3D.h"
 #include "drawcore/Object3D.h"
+#include "kernel/Array.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/WeakPointer.h"
 #include "orvelgameobjects/BuildingInfo.h"
@@ -32,9 +34,12 @@ struct t_BuildingInfo;
 class cl_Cart;
 class cl_Cutscene;
 class cl_OrvelTime;
+class cl_Room;
 class cl_SimDecorator;
 class cl_TreeRoot;
 struct t_ItemInfo;
+
+enum en_NobilityTitle : int32_t;
 
 // The computer player's settings of a building, one byte each (command code 9 sets them).
 using t_AISettings = std::array<uint8_t, 15>;
@@ -151,18 +156,12 @@ class cl_Building : public cl_OrvelObject {
   virtual bool BuyCart(int /*cartType*/, bool /*pay*/) { return false; }
   // Sells the building's cart; false when it is none of the building's.
   virtual bool SellCart(cl_Cart* /*cart*/, bool /*pay*/) { return false; }
-  // Builds the upgrade, with `pay` at its price.
-  virtual bool BuildUpgrade(int /*upgradeID*/, bool /*pay*/) { return false; }
   // A bank's credit offers for the sim, and the sim taking one of them.
   virtual bool CreditGenerateOffer(int /*simID*/) { return false; }
   virtual bool CreditTake(int /*simID*/, int /*creditNumber*/) { return false; }
   // Whether the sim may stay inside.
   virtual bool CanStay(cl_Sim* /*sim*/) { return true; }
   virtual void RespawnFunctionNPCs() {}
-  virtual void CreateStdUpgrades() {}
-  // Back to the prototype's values: no workers, productivity 1.0, nothing producible.
-  virtual void ResetUpgradeImpacts();
-  void CreateRoom(char const* /*name*/) {}
   int GetBuildingPriceAdds(bool /*withUpgrades*/) const { return 0; }
   // Whether a production step ran in the current five-minute period; the smoke shows it.
   void SetProduced(bool produced) { m_bProduced = produced; }
@@ -274,8 +273,6 @@ class cl_Building : public cl_OrvelObject {
   virtual float CalcWages() { return 0.0f; }
   // Relative hit points x the record's price (1500 without a record), cut toward zero.
   int GetBuildingBasePrice() const;
-  // The prices of the upgrades the building has; it has none before upgrades are built.
-  int GetUpgradesValue() const { return 0; }
   // A building given a budget (not -1.0) by its computer player keeps that money as its own.
   bool HasBudget() const { return m_fBudget != -1.0f; }
   void SetBudget(float budget) { m_fBudget = budget; }
@@ -295,6 +292,88 @@ class cl_Building : public cl_OrvelObject {
   // ---- what resources ask (the prototype of the selected type) ----
   // Sets the prototype number only; InitProto binds it.
   void SetProto(int proto) { m_Proto = proto; }
+
+  // ---- upgrades and level-up (BuildingUpgrades.cpp, BuildingLevelUp.cpp) ----
+  // One row of "BuildingUpgrades" as every building of its type sees it.
+  struct st_UpgradeInfo {
+    int32_t ID = 0;
+    uint32_t room = 0;       // an upgrade that must be owned first; 0 none
+    uint32_t level = 0;      // lowest building level that may have it
+    int32_t sublevel = 0;    // 0 any, else the building's sublevel must equal it
+    int32_t impact = 0;      // 0 none
+    int32_t indoorscene = 0; // non-zero: the upgrade adds a room of this scene
+    int32_t impact_receiver = 0;  // en_UpgradeReceiver bits
+    float impactvalue = 0.0f;
+    float cost = 0.0f;
+    bool standard = false;   // given free to every qualifying building, never sold
+    char name[32] = {};
+  };
+  // Who an upgrade's impact reaches.
+  enum en_UpgradeReceiver : int32_t {
+    EN_RECEIVER_BUILDING = 1,
+    EN_RECEIVER_WORKERS = 2,  // the non-dynasty sims of the building's dynasty among its people
+    EN_RECEIVER_CARTS = 4,    // land carts among its people
+    EN_RECEIVER_SHIPS = 8,
+  };
+  // The impacts a building itself answers to.
+  enum en_UpgradeImpactType : int32_t {
+    EN_UPGRADEIMPACT_MAXWORKERS = 1,
+    EN_UPGRADEIMPACT_SLOTS = 2,          // slots of the stock
+    EN_UPGRADEIMPACT_SLOTSIZE = 3,       // pieces a slot of the stock and the sale inventory holds
+    EN_UPGRADEIMPACT_PRODUCTIVITY = 4,
+    EN_UPGRADEIMPACT_PRODUCT = 6,        // value: an item made (negative: no longer made)
+    EN_UPGRADEIMPACT_VALUES = 15,        // value: a number kept (negative: removed)
+    EN_UPGRADEIMPACT_SALEFREEZE = 32,    // a market stand's sales stop while above 0
+  };
+  using t_UpgradeLookup = std::map<unsigned int, std::unique_ptr<kernel::cl_Array<st_UpgradeInfo>>>;
+
+  // Reads "BuildingUpgrades" into the lookup, once; a missing table leaves it empty for good.
+  static void UpdateBuildingUpgradeLookup();
+  // The type's upgrades in record order (filled first when needed); empty for a type without.
+  static kernel::cl_Array<st_UpgradeInfo>& GetBuildingTypeUpgrades(unsigned int type);
+  // Frees every array; the keys stay. The library's exit calls it.
+  static void FreeTypeUpgradeLookup();
+  // Empties the lookup so that the next use reads "BuildingUpgrades" again: every load of the
+  // building tables calls it, since the lookup holds levels read from "Buildings".
+  static void ResetUpgradeLookup();
+  static st_UpgradeInfo* GetBuildingUpgradeByType(int type, int id);
+  // The first upgrade for sale of the type that makes the item; 0 when none.
+  static unsigned int UpgradeToProduce(unsigned int type, unsigned int item);
+  // The lowest row of "BuildingUpgrades" of that name (ASCII case folded); -1 when none.
+  static int GetUpgradeIDFromName(kernel::cl_String const& name);
+  // The title a residence of the level asks of its owner; 0 for anything else.
+  static en_NobilityTitle GetNeededTitle(en_BuildingType type, int level);
+
+  // The upgrade is added, paid from the building's money with `pay`; its impact reaches its
+  // receivers, its room is made and the HUD told. False when owned, unknown or not paid.
+  virtual bool BuildUpgrade(int upgradeID, bool pay);
+  // Whether the upgrade is for sale here now and the building's money covers it.
+  bool CanUpgrade(int id);
+  // Appends the upgrades offered for sale, whatever the money.
+  void GetUpgradeList(kernel::cl_Array<st_UpgradeInfo const*>& out) const;
+  // The first upgrade for sale with the impact; -1 when none.
+  int FindUpgrade(en_UpgradeImpactType impact) const;
+  bool HasUpgrade(int id) const { return m_Upgrades.count(id) != 0; }
+  bool HasUpgrade(kernel::cl_String const& name) const;
+  // The costs of the owned upgrades that were bought, each cut toward zero.
+  int GetUpgradesValue() const;
+  // The main room when missing, then every standard upgrade the building qualifies for.
+  virtual void CreateStdUpgrades();
+  // Back to the prototype's values: no workers, productivity 1.0, nothing producible, an empty
+  // stock without slots.
+  virtual void ResetUpgradeImpacts();
+  void ProcessImpactEffect(int impactID, float value) override;
+
+  // The first prototype the building levels up into; -1 when none.
+  int GetLevelUpBuilding() const;
+  // Whether the building may level up (into `proto`, or anywhere for -1).
+  bool CanLevelUp(int proto);
+  // Starts the state "levelingup" toward `proto` (-1: the first level-up); its script ends it.
+  bool LevelMeUp(int proto);
+  // Switches the prototype (0 or less: the first level-up) and rebuilds what it shapes.
+  bool InternalLevelUp(int proto, bool rebuildRooms);
+  // The HUD's tree of the building's line: a plane per level from its first level on.
+  cl_SmartPointer<cl_TreeRoot> CreateLevelUpTree();
 
   // ---- battle (BuildingBattle.cpp) ----
   // Whether the sim may fight inside: never without a sim or in a town hall; always for the
@@ -405,6 +484,10 @@ class cl_Building : public cl_OrvelObject {
   bool Buy(cl_Sim* buyer, en_BuyMode mode);
 
  protected:
+  // A room of the type (0: the main room) named `name`; not yet under the rooms node.
+  cl_Room* CreateRoom(int roomTypeID, char const* name);
+  // A room for every owned upgrade with an indoor scene that has none yet.
+  void UpdateRooms();
   // The first room's unique locator of the name, else the carrier's; null.
   playcore::cl_Position* _GetLocator(char const* name);
   void MoveLocators(services::cl_Vector3 const& delta);
@@ -477,6 +560,13 @@ class cl_Building : public cl_OrvelObject {
   bool m_bSpaceBlocked = false;
   // The link the record read, bound in LinkObjects.
   bool m_bCutsceneLinkRead = false;
+
+  // ---- upgrades and level-up ----
+  // Building type -> its upgrades in record order; one array shared by all prototypes of a type.
+  static t_UpgradeLookup ms_UpgradeLookup;
+  static bool ms_UpgradeLookupInitialized;
+  // The receivers of an upgrade's impact among the building's people, in link order.
+  void CollectImpactReceivers(int receiverBits, std::vector<cl_OrvelObject*>& out);
 
   // ---- commands and the clock ----
   // Every room's path-data detail, by the room-view orders.
