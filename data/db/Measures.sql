@@ -20,7 +20,10 @@ CREATE TABLE Measures (
   basexp INTEGER,
   notargetattach INTEGER
 );
-INSERT INTO Measures VALUES (0, 'IDLE', 'ms_Idle.lua', NULL, 0, 0, 0, NULL, NULL, NULL, 100, 0, 0);
+-- The behaviours (type 13) a sim runs when it has nothing else to do: "Idle" is every sim's
+-- standard behaviour, "DoNothing" that of a party member.
+INSERT INTO Measures VALUES (0, 'IDLE', 'ms_Idle.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);
+INSERT INTO Measures VALUES (5, 'DoNothing', 'ms_DoNothing.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);
 INSERT INTO Measures VALUES (1, 'MoveTo', 'ms_MoveTo.lua', NULL, 1, 0, 10, 'Hud/Measures/MoveTo.tga', NULL, NULL, 1, 0, 0);
 INSERT INTO Measures VALUES (2, 'Talk', 'ms_Talk.lua', NULL, 2, 0, 20, 'Hud/Measures/Talk.tga', 'TalkPanel', 'friendly', 5, 2, 0);
 INSERT INTO Measures VALUES (3, 'Trade', 'ms_Trade.lua', NULL, 2, 1, 20, 'Hud/Measures/Trade.tga', 'TradeSheet', NULL, 3, 5, 0);
@@ -87,5 +90,12 @@ INSERT INTO MeasureType VALUES (2, 'Social');
 INSERT INTO MeasureType VALUES (3, 'Fight');
 INSERT INTO MeasureType VALUES (4, 'Faith');
 INSERT INTO MeasureType VALUES (12, 'Item');
+INSERT INTO MeasureType VALUES (13, 'Behavior');
+INSERT INTO MeasureType VALUES (14, 'Work');
+-- Work: a worker's production at its workplace, the workers called to their building (started
+-- on each worker with the building as target), and a damaged public building repairing itself.
+INSERT INTO Measures VALUES (290, 'BaseProduce', 'ms_BaseProduce.lua', NULL, 14, 0, 10, NULL, NULL, NULL, 40, 1, 0);
+INSERT INTO Measures VALUES (291, 'RallyWorkers', 'ms_RallyWorkers.lua', NULL, 14, 0, 60, NULL, NULL, NULL, 41, 0, 1);
+INSERT INTO Measures VALUES (740, 'RepairBuilding', 'ms_RepairBuilding.lua', NULL, 14, 0, 50, NULL, NULL, NULL, 42, 0, 0);
 -- Buying a nobility title: "basexp" is the experience the applicant gains per rank.
 INSERT INTO Measures VALUES (2821, 'BuyNobilityTitle', 'ms_BuyNobilityTitle.lua', NULL, 0, 0, 0, 'Hud/Measures/BuyNobilityTitle.tga', NULL, NULL, 30, 50, 0);

@@ -2,10 +2,11 @@
 // real local relay (each order written into its network form, read back and run in its frame)
 // place the same buildings on a town's plots, paint the same roads, and, with a city wall built,
 // saved, loaded and rebuilt in each (its edge posts drawn anew from the world's generator), end in
-// the same save. Between two peers, the host drops an order naming another dynasty's builder, and
-// a valid one builds alike on both.
+// the same save. Between two peers, the joiner's world saves as the host's, the host drops an order
+// naming another dynasty's builder, and a valid one builds alike on both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,16 @@ CREATE TABLE Decorators (id INTEGER PRIMARY KEY, modelid INTEGER, maxdistance IN
 INSERT INTO Decorators VALUES (7, 121, 0, 0, 0);
 INSERT INTO Decorators VALUES (8, 125, 0, 0, 0);
 )sql";
+
+// The world's savegame uncompressed, so that a difference shows where it lies.
+t_Bytes Plain(cl_OrvelWorld& world) {
+  kernel::cl_SerializeStream out;
+  out.SetSerializeFlags(kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS);
+  out.AddSerializeable(world);
+  services::cl_MemStream memory;
+  EXPECT_TRUE(out.Save(memory));
+  return t_Bytes(memory.GetData(), memory.GetData() + memory.GetSize());
+}
 
 struct st_Order {
   int proto;
@@ -222,23 +233,25 @@ TEST_F(ConstructionLockstep,
   lockstep::cl_LoopHub hub;
   hub.Join();
   hub.Join();
+  // Each peer's world takes the node "\World" and its name as the game's does: the fixture's
+  // own world gives the node up first.
+  lockstep::cl_LoopHub::ReleaseWorldNode();
   ASSERT_NE(hub.Start(0, "HOST", true, true, "cl_OrvelWorld"), nullptr);
   auto worldOf = [&hub](int id) {
     return yarvo::DynamicCast<cl_OrvelWorld>(hub.Controller(id).GetWorld());
   };
   cl_OrvelWorld& host = *worldOf(0);
-  ASSERT_TRUE(host.InitPhysicsData());
   auto make = [&host](char const* className) {
     return yarvo::DynamicCast<cl_OrvelObject>(
         static_cast<cl_Root*>(host.CreateNewObject(className, nullptr)));
   };
-  // The outdoor world without a scene of its own: the ground the town stands on.
-  cl_SmartPointer<playcore::cl_SimObject> terrain =
-      yarvo::DynamicCast<playcore::cl_SimObject>(cl_ClassRegistrar::CreateObject("cl_Terrain"));
+  // The outdoor world, made as the game makes it, before the world's physics start: the ground
+  // the town stands on, with the scene description its physics give it on every peer.
+  kernel::cl_PropertyHolder named;
+  named.SetValueString("Name", "Terrain");
+  auto* terrain = yarvo::DynamicCast<playcore::cl_SimObject>(host.CreateNewObject("cl_Terrain", &named));
   ASSERT_NE(terrain, nullptr);
-  terrain->SetName("Terrain");
-  terrain->SetID(host.GetNextObjectID());
-  host.AddChild(*terrain);
+  ASSERT_TRUE(host.InitPhysicsData());
   auto* town = yarvo::DynamicCast<cl_Settlement>(make("cl_Settlement"));
   ASSERT_NE(town, nullptr);
   town->SetPosition({1000, 0, 2600});
@@ -263,6 +276,12 @@ TEST_F(ConstructionLockstep,
   ASSERT_TRUE(hub.Client(1)->HasWorldReceived());
   ASSERT_NE(worldOf(1), nullptr);
   ASSERT_TRUE(hub.Server(0)->BindClient(hub.PeerOf(0, 1), dynasties[0]));
+  // The joiner's world is the host's, byte for byte.
+  t_Bytes const hostSave = Plain(host), clientSave = Plain(*worldOf(1));
+  auto const differs = std::mismatch(hostSave.begin(), hostSave.end(), clientSave.begin(), clientSave.end());
+  EXPECT_TRUE(differs.first == hostSave.end() && differs.second == clientSave.end())
+      << "the saves part at byte " << (differs.first - hostSave.begin()) << " of " << hostSave.size() << " and "
+      << clientSave.size();
   for (int turn = 0; turn < 5; ++turn) hub.Turn(0.1f);
 
   auto order = [&](int builder) {

@@ -223,6 +223,36 @@ TEST_F(DynastySaveTest, TheRecordRoundTripsThroughAFreshWorld) {
   again->Exit();
 }
 
+// The capital is valued every five minutes; a world saved between two valuations keeps the one it
+// had, so the loaded world goes on as the saved one would have: two dynasties with a member each,
+// never pinged (their capital still zero while the title is worth 100), save the same bytes again.
+TEST_F(DynastySaveTest, TheCapitalLoadsAsSavedAndIsNotValuedAgain) {
+  cl_Dynasty* first = NewDynasty(true);
+  cl_Dynasty* second = NewDynasty(false);
+  ASSERT_TRUE(first->AddMember(*NewSim()));
+  ASSERT_TRUE(second->AddMember(*NewSim()));
+  t_Capital unvalued;
+  ASSERT_EQ(first->GetCapital(unvalued), 0);
+
+  unsigned const plain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
+  std::vector<unsigned char> const saved = worldsave::SaveWorld(*m_spWorld, plain);
+  bool loaded = false;
+  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(saved, &loaded);
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(worldsave::SaveWorld(*again, plain) == saved);
+  auto* copy = Find<cl_Dynasty>(*again, first->GetID());
+  ASSERT_NE(copy, nullptr);
+  t_Capital capital;
+  EXPECT_EQ(copy->GetCapital(capital), 0);
+  // The next five minutes value it as in the world never saved.
+  copy->Ping5Minutes();
+  first->Ping5Minutes();
+  t_Capital valued;
+  EXPECT_EQ(copy->GetCapital(capital), first->GetCapital(valued));
+  EXPECT_GT(capital[t_Capital::EN_TITLE], 0);
+  again->Exit();
+}
+
 // Records of the older class versions, as those builds wrote them: money 1234.5, title 5, the
 // pending title 4 from 9, a member and a relative from 4, the mask of number 3 from 5, grant
 // countdown 6 from 8, team 2 from 10, statistics from 11 (each record's values 1, 2, ... in the
@@ -265,6 +295,10 @@ TEST_F(DynastySaveTest, OlderRecordsLoadAsTheirVersionsWrote) {
     t_Capital last;
     copy->GetCapitalLastRound(last);
     EXPECT_EQ(last[3], v >= 16 ? 23 : 0);
+    // A record with the capital keeps it; an older one is valued at the load (money 1234.5).
+    t_Capital now;
+    copy->GetCapital(now);
+    EXPECT_EQ(now[t_Capital::EN_CASH], v >= 15 ? 10 + t_Capital::EN_CASH : 1234);
     EXPECT_EQ(copy->IsBankrupt(), v >= 19);
     EXPECT_EQ(copy->GetDeathCountdown(), v >= 21 ? kDeath : -1);
     EXPECT_EQ(copy->GetTaxes().size(), v >= 22 ? 1u : 0u);

@@ -8,3 +8,20 @@ function CheckPosition()
     return "@LBUILDING_MINE_NEEDS_OWNER@TEine Mine braucht eine Dynastie"
   end
 end
+
+-- Run every game hour while the mine stands ready: it counts the hours it has seen in its
+-- property "HoursSeen".
+function PingHour()
+  local hours = 0
+  if HasProperty("", "HoursSeen") then
+    hours = GetProperty("", "HoursSeen")
+  end
+  SetProperty("", "HoursSeen", hours + 1)
+end
+
+-- A new mine needs nothing beyond the standard equipment, and a level-up nothing of its own.
+function Setup()
+end
+
+function OnLevelUp()
+end

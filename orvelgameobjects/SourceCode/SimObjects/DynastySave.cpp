@@ -28,8 +28,10 @@ void WriteCapital(kernel::cl_SerializeStream& stream, t_Capital const& capital) 
   stream.WriteBuffer(bytes, kCapitalBytes);
 }
 
-// A byte count other than the record's own is read past and leaves the capital as it was.
-bool ReadCapital(kernel::cl_SerializeStream& stream, t_Capital& capital) {
+// A byte count other than the record's own is read past and leaves the capital as it was;
+// `held` tells whether the record gave one.
+bool ReadCapital(kernel::cl_SerializeStream& stream, t_Capital& capital, bool& held) {
+  held = false;
   if (stream.BytesLeft() < 4) return false;
   int32_t size = 0;
   stream >> size;
@@ -40,6 +42,7 @@ bool ReadCapital(kernel::cl_SerializeStream& stream, t_Capital& capital) {
   for (int part = 0; part < t_Capital::EN_COUNT; ++part) {
     capital[part] = static_cast<int32_t>(platform::os::GetLE32(bytes.data() + part * 4));
   }
+  held = true;
   return true;
 }
 
@@ -216,6 +219,7 @@ bool cl_Dynasty::Load(kernel::cl_SerializeStream& stream) {
 
   int familyLinks = 0;
   t_Capital capital = m_Capital, capitalLast = m_CapitalLastRound, capitalThis = m_CapitalThisRound;
+  bool loadedCapital = false;
   t_Taxes taxes = m_Taxes;
   // A record of version 3 ends after the titles: no family, and the rest keeps its defaults.
   if (v >= 4) {
@@ -240,8 +244,9 @@ bool cl_Dynasty::Load(kernel::cl_SerializeStream& stream) {
       if (stream.BytesLeft() < 4) return false;
       stream >> r.applicant;
     }
-    if (v >= 15 && !ReadCapital(stream, capital)) return false;
-    if (v >= 16 && (!ReadCapital(stream, capitalLast) || !ReadCapital(stream, capitalThis))) return false;
+    bool unused = false;
+    if (v >= 15 && !ReadCapital(stream, capital, loadedCapital)) return false;
+    if (v >= 16 && (!ReadCapital(stream, capitalLast, unused) || !ReadCapital(stream, capitalThis, unused))) return false;
     if (v >= 18) {
       if (stream.BytesLeft() < 1) return false;
       stream >> r.warned;
@@ -293,6 +298,7 @@ bool cl_Dynasty::Load(kernel::cl_SerializeStream& stream) {
   m_iTeam = r.team;
   m_iTitleApplicantID = r.applicant;
   m_Capital = capital;
+  m_bLoadedCapital = loadedCapital;
   m_CapitalLastRound = capitalLast;
   m_CapitalThisRound = capitalThis;
   m_bDebtWarned = r.warned;
@@ -331,7 +337,11 @@ bool cl_Dynasty::PostLoadObjects(kernel::cl_SerializeStream& stream) {
     m_uDynastyMask = 1u << (m_iDynastyNumber & 31);
   }
   SetupCheatKey();
-  CalcCapital();
+  // The capital is valued every five minutes; a record that carries it keeps the value it had,
+  // so that the loaded world goes on as the saved one would have (ranks read it). Older records
+  // without one are valued now.
+  if (!m_bLoadedCapital) CalcCapital();
+  m_bLoadedCapital = false;
   // Carts and ships are no children of a dynasty any more.
   for (char const* obsolete : {"Carts", "Ships"}) {
     if (kernel::cl_CoreNode* node = FindChild(obsolete)) node->Remove();

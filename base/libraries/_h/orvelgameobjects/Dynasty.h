@@ -383,6 +383,7 @@ class cl_Dynasty : public cl_OrvelObject {
   // What Load read for LinkObjects to resolve, after the members and the memory.
   int m_iLoadedFamilyLinks = 0;
   bool m_bLinksRead = false;
+  bool m_bLoadedCapital = false;  // the record held the capital: the post-load step keeps it
 };
 
 }  // namespace yarvo::orvelgameobjects

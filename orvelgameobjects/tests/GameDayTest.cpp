@@ -1,0 +1,389 @@
+// A game day of the sample world on the lockstep road. Two worlds of one seed are built from the
+// data pack (its database, prototypes, professions, measures and scripts): two towns, three
+// dynasties with a residence and a workshop each, workers of the workshops' professions and a
+// watchman of the 24-hour profession at the town hall. Both are fed the same orders from one
+// table (orders to buildings, build orders, production orders, a hire, a new member), the
+// commands through the real local relay, and run one game day on the clock. They write the same
+// sync log and end in byte-identical saves; a changed order changes the save.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GameLockstepFixture.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingCommands.h"
+#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/DynastyCommand.h"
+#include "orvelgameobjects/OrvelObject.h"
+#include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/TradeCommands.h"
+#include "playcore/Lookup.h"
+#include "playcore/Measure.h"
+#include "playcore/PlaycoreBinding.h"
+#include "kernel/SerializeStream.h"
+#include "services/Database.h"
+#include "services/MemStream.h"
+#include "services/SyncLogger.h"
+#include "shellkit/LuaScriptMgr.h"
+
+namespace gamedaytest {
+namespace {
+
+using namespace gamelockstep;
+using namespace yarvo::orvelgameobjects;
+namespace fs = std::filesystem;
+using t_Bytes = std::vector<unsigned char>;
+using yarvo::services::cl_Vector3;
+
+// Rows of the data pack.
+enum : int {
+  kResidence = 2,   // "Residence1"
+  kBakery = 9,      // "Bakery1": bakers make bread
+  kSmithy = 13,     // "Smithy1": blacksmiths make swords
+  kMine = 17,       // "Mine1": miners dig ore; its script counts the hours in "PingHour"
+  kTownhall = 22,   // the town's own building
+  kHut = 1,         // a cheap house to order
+  kBread = 3,
+  kIronOre = 8,
+  kSword = 11,
+  kBaker = 4,
+  kBlacksmith = 5,
+  kMiner = 13,
+  kWatchman = 61,   // works 24 hours
+  kBaseProduce = 290,
+};
+
+constexpr int kTurnsPerHour = 600;  // frames of 0.1 s; a game minute lasts a second
+constexpr int kHours = 24;
+
+// The sample world: the towns of the data pack's world file, and what stands in them.
+struct st_Workshop {
+  int town;
+  int proto;
+  int profession;
+  int product;
+};
+cl_Vector3 const kTowns[] = {{0, 0, 0}, {6000, 0, 0}};
+constexpr st_Workshop kWorkshops[] = {
+    {0, kBakery, kBaker, kBread},
+    {1, kSmithy, kBlacksmith, kSword},
+    {1, kMine, kMiner, kIronOre},
+};
+constexpr int kWorkersPerShop = 2;
+
+// One order of the day. Buildings are counted as made: the workshops 0 to 2, the residences 3 to
+// 5, the town hall 6; sims: the dynasties' heads 0 to 2, the workers 3 to 8 (two a workshop, in
+// its order), the watchman 9.
+enum class en_Order {
+  BUILDING,    // a cl_BuildingCommand: building `target`, code `a`, param `b`
+  BUILD,       // a cl_BuildBuildingCommand: head `target` orders prototype `a` at town `b`
+  PRODUCE,     // a cl_SimProductionCommand: sim `target` makes item `a` at its workplace
+  HIRE,        // sim `target` is hired by building `a`
+  ADD_MEMBER,  // a cl_DynastyCommand: dynasty `a` takes sim `target`
+};
+struct st_Order {
+  int hour, minute;
+  en_Order kind;
+  int target, a;
+  uint32_t b;
+};
+
+// Hires come first (in the first working hour), then each worker's production; the orders to
+// buildings cover every code the data pack can carry out, a room view opened once and closed
+// twice, and an AI setting index out of range.
+std::vector<st_Order> DayOrders() {
+  std::vector<st_Order> orders;
+  for (int shop = 0; shop < 3; ++shop) {
+    for (int w = 0; w < kWorkersPerShop; ++w) {
+      int const worker = 3 + shop * kWorkersPerShop + w;
+      orders.push_back({1, 10 + w, en_Order::HIRE, worker, shop, 0});
+      orders.push_back({2, 5 + w, en_Order::PRODUCE, worker, kWorkshops[shop].product, 0});
+    }
+  }
+  orders.push_back({1, 20, en_Order::HIRE, 9, 6, 0});
+  orders.push_back({3, 0, en_Order::BUILDING, 0, cl_BuildingCommand::EN_CODE_AI_SETTING, 0x0305});
+  orders.push_back({3, 0, en_Order::BUILDING, 1, cl_BuildingCommand::EN_CODE_AI_SETTING, 0x0E02});
+  orders.push_back({3, 30, en_Order::BUILDING, 0, cl_BuildingCommand::EN_CODE_VIEW_OPEN, 0});
+  orders.push_back({4, 0, en_Order::BUILDING, 0, cl_BuildingCommand::EN_CODE_VIEW_CLOSE, 0});
+  orders.push_back({4, 1, en_Order::BUILDING, 0, cl_BuildingCommand::EN_CODE_VIEW_CLOSE, 0});
+  orders.push_back({5, 0, en_Order::BUILDING, 2, cl_BuildingCommand::EN_CODE_NONE, 0});
+  orders.push_back({5, 15, en_Order::BUILDING, 2, cl_BuildingCommand::EN_CODE_BUY_CART, 0});
+  orders.push_back({6, 0, en_Order::BUILD, 0, kHut, 0});
+  orders.push_back({6, 0, en_Order::BUILD, 1, kResidence, 1});
+  orders.push_back({9, 0, en_Order::PRODUCE, 3, -kBaseProduce, 0});
+  orders.push_back({12, 0, en_Order::ADD_MEMBER, 4, 0, 0});
+  orders.push_back({18, 0, en_Order::BUILDING, 2, cl_BuildingCommand::EN_CODE_AI_SETTING, 0x0F01});
+  orders.push_back({20, 45, en_Order::PRODUCE, 5, kBread, 0});
+  return orders;
+}
+
+struct st_Day {
+  t_Bytes save;
+  t_Bytes syncLog;
+  std::vector<int> ai;  // AI setting bytes 3 and 14 of each workshop
+  int mineHours = 0;    // what the mine's "PingHour" counted
+  int members = 0;      // members of the first dynasty at the end
+};
+
+// The world's savegame without compression, so that a difference shows where it lies.
+t_Bytes Uncompressed(cl_OrvelWorld& world) {
+  yarvo::kernel::cl_SerializeStream out;
+  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+  out.AddSerializeable(world);
+  yarvo::services::cl_MemStream memory;
+  EXPECT_TRUE(out.Save(memory));
+  return {memory.GetData(), memory.GetData() + memory.GetSize()};
+}
+
+// Where two byte strings part: the offset, with the bytes around it in hex.
+std::string FirstDifference(t_Bytes const& a, t_Bytes const& b) {
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  std::string text = std::to_string(at) + ":";
+  char hex[8];
+  for (size_t i = at >= 16 ? at - 16 : 0; i < at + 16 && i < a.size() && i < b.size(); ++i) {
+    std::snprintf(hex, sizeof hex, " %02x/%02x", a[i], b[i]);
+    text += hex;
+  }
+  return text;
+}
+
+class GameDay : public GameLockstepTest {
+ protected:
+  void SetUp() override {
+    GameLockstepTest::SetUp();
+    // The data pack as the game reads it: the built database and models beneath the data root,
+    // the scripts as they stand in the repository, found first in the write root.
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, m_User.c_str(),
+                                                                    ORVELII_DATA_PACK_DIR));
+    fs::copy(fs::path(ORVELII_SOURCE_DATA_DIR) / "scripts", m_User / "scripts", fs::copy_options::recursive);
+    yarvo::services::cl_Database* database = yarvo::services::cl_Database::Create();
+    ASSERT_TRUE(database->Import("db/tables.dbt"));
+    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
+    i_GLImpactHolder::ResetDefaultLookup();
+    yarvo::playcore::lookup::measure::Clear();
+    cl_OrvelObject::InitState();
+    cl_OrvelWorld::FillProductInfo();
+  }
+  void TearDown() override {
+    GameLockstepTest::TearDown();
+    DropScripts();
+    yarvo::playcore::lookup::measure::Clear();
+    RemoveDatabase();
+  }
+
+  // A script manager of its own for each world, as each peer's process has: the running scripts,
+  // their order IDs and the scripts' globals are the world's.
+  static void FreshScripts() {
+    DropScripts();
+    yarvo::shellkit::cl_LuaScriptMgr* scripts = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
+    scripts->RegisterBinding("playcore", &yarvo::playcore::RegisterPlaycoreBinding);
+    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*scripts, "\\ScriptMgr");
+  }
+  static void DropScripts() {
+    auto* core = yarvo::kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
+    yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
+  }
+
+  template <class T>
+  static T* Make(cl_OrvelWorld& world, char const* className, yarvo::kernel::cl_PropertyHolder* properties = nullptr) {
+    return yarvo::DynamicCast<T>(static_cast<yarvo::cl_Root*>(world.CreateNewObject(className, properties)));
+  }
+
+  // The day on a fresh world of the seed with the orders; the world's save and what shows the
+  // orders' effects.
+  st_Day RunDay(unsigned seed, std::vector<st_Order> const& orders) {
+    st_Day day;
+    FreshScripts();
+    cl_BareGame& game = MakeGame();
+    auto controller = StartGame(game, seed);
+    cl_OrvelWorld& world = WorldOf(*controller);
+    EXPECT_TRUE(yarvo::kernel::cl_Core::GetInstance()->RegisterNode(world, "\\World"));
+
+    yarvo::kernel::cl_PropertyHolder terrainProperties;
+    terrainProperties.SetValueString("Name", "Terrain");
+    auto* terrain = Make<yarvo::playcore::cl_SimObject>(world, "cl_Terrain", &terrainProperties);
+    EXPECT_NE(terrain, nullptr);
+    std::vector<cl_Settlement*> towns;
+    for (cl_Vector3 const& place : kTowns) {
+      auto* town = Make<cl_Settlement>(world, "cl_Settlement");
+      EXPECT_NE(town, nullptr);
+      if (!town) return day;
+      town->SetPosition(place);
+      town->SetMoveArea(terrain, true);
+      towns.push_back(town);
+    }
+
+    std::vector<cl_Dynasty*> dynasties;
+    std::vector<cl_Building*> buildings;
+    std::vector<cl_Sim*> sims;
+    for (int d = 0; d < 3; ++d) {
+      cl_Dynasty* dynasty = cl_Dynasty::Create(&world, -1, d != 2, false);
+      EXPECT_NE(dynasty, nullptr);
+      if (!dynasty) return day;
+      dynasty->ChangeMoney(8000.0f, "IncomeOther", false);
+      dynasties.push_back(dynasty);
+    }
+    auto building = [&](int proto, int town, cl_Dynasty* owner, float x) {
+      cl_Vector3 const at = kTowns[town] + cl_Vector3(x, 0, 300);
+      cl_Building* made = cl_Building::Create(at, {0, 0, 0}, &world, towns[static_cast<size_t>(town)], proto);
+      EXPECT_NE(made, nullptr) << proto;
+      if (made && owner) owner->AddBuilding(*made);
+      buildings.push_back(made);
+    };
+    for (int shop = 0; shop < 3; ++shop)
+      building(kWorkshops[shop].proto, kWorkshops[shop].town, dynasties[static_cast<size_t>(shop)], -600.0f + 400.0f * shop);
+    for (int d = 0; d < 3; ++d) building(kResidence, d % 2, dynasties[static_cast<size_t>(d)], 600.0f + 300.0f * d);
+    building(kTownhall, 0, nullptr, 0.0f);
+    for (cl_Building* made : buildings) {
+      if (!made) return day;
+    }
+
+    auto sim = [&](cl_Building* home, int profession) {
+      cl_Sim* made = cl_Sim::Create(&world, home, -1, -1, profession, 0);
+      EXPECT_NE(made, nullptr);
+      sims.push_back(made);
+      return made;
+    };
+    for (int d = 0; d < 3; ++d) {
+      cl_Sim* head = sim(buildings[static_cast<size_t>(3 + d)], 0);
+      if (!head) return day;
+      EXPECT_TRUE(dynasties[static_cast<size_t>(d)]->AddMember(*head));
+      buildings[static_cast<size_t>(d)]->SetOwnerSim(head);
+    }
+    for (int shop = 0; shop < 3; ++shop)
+      for (int w = 0; w < kWorkersPerShop; ++w)
+        if (!sim(buildings[static_cast<size_t>(3 + shop)], kWorkshops[shop].profession)) return day;
+    if (!sim(buildings[6], kWatchman)) return day;
+
+    StartSyncLog();
+    auto send = [&controller](yarvo::playcore::cl_SimCommand* command, int target) {
+      cl_SmartPointer<yarvo::playcore::cl_SimCommand> held = command;
+      held->SetTarget(target);
+      EXPECT_EQ(controller->ProcessCommand(static_cast<yarvo::playcore::cl_Command&>(*held)),
+                yarvo::playcore::COMMAND_CONSUMED)
+          << command->NameOfClass();
+    };
+    auto give = [&](st_Order const& order) {
+      cl_Sim* who = order.kind == en_Order::BUILDING ? nullptr : sims[static_cast<size_t>(order.target)];
+      switch (order.kind) {
+        case en_Order::BUILDING: {
+          auto* command = new cl_BuildingCommand();
+          command->m_Code = order.a;
+          command->m_Param = order.b;
+          send(command, buildings[static_cast<size_t>(order.target)]->GetID());
+          break;
+        }
+        case en_Order::BUILD: {
+          auto* command = new cl_BuildBuildingCommand();
+          command->SetOwnerID(who->GetID());
+          command->SetProto(static_cast<int16_t>(order.a));
+          command->SetPosition(kTowns[order.b] + cl_Vector3(0, 0, -400));
+          send(command, 0);
+          break;
+        }
+        case en_Order::PRODUCE: {
+          int const workplace = who->GetWorkingPlaceId();
+          send(new cl_SimProductionCommand(order.a, workplace), who->GetID());
+          break;
+        }
+        case en_Order::HIRE:
+          // Hiring is an order of the HUD's hire tree that the sim commands carry; it runs at the
+          // same turn in every world.
+          who->SetWorkingPlace(buildings[static_cast<size_t>(order.a)]);
+          break;
+        case en_Order::ADD_MEMBER: {
+          auto* command = new cl_DynastyCommand();
+          command->m_eAction = cl_DynastyCommand::EN_ACTION_ADD_MEMBER;
+          command->m_iParam = who->GetID();
+          send(command, dynasties[static_cast<size_t>(order.a)]->GetID());
+          break;
+        }
+      }
+    };
+
+    for (int turn = 0; turn < kHours * kTurnsPerHour; ++turn) {
+      // A game minute lasts ten turns; orders go out at the first turn of their minute.
+      if (turn % 10 == 0) {
+        int const minute = turn / 10;
+        for (st_Order const& order : orders)
+          if (order.hour * 60 + order.minute == minute) give(order);
+      }
+      game.Turn(*controller, 0.1f);
+    }
+    EXPECT_NEAR(world.GetTime().GetTotal(), kHours * 60, 1);
+
+    yarvo::services::cl_SyncLogger* sync = yarvo::services::cl_SyncLogger::GetInstance();
+    yarvo::services::cl_MemStream log;
+    sync->WriteLog(log, sync->GetFirstHeldID(), sync->GetLastID() - sync->GetFirstHeldID() + 1);
+    day.syncLog.assign(log.GetData(), log.GetData() + log.GetSize());
+    StopSyncLog();
+    for (int shop = 0; shop < 3; ++shop) {
+      t_AISettings const& ai = buildings[static_cast<size_t>(shop)]->GetAISettings();
+      day.ai.push_back(ai[3]);
+      day.ai.push_back(ai[14]);
+    }
+    buildings[2]->GetValueInt("HoursSeen", day.mineHours);
+    day.members = dynasties[0]->GetMemberCount();
+    day.save = Uncompressed(world);
+    controller->Exit();
+    yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
+    return day;
+  }
+};
+
+TEST_F(GameDay, TwoWorldsFedTheSameOrdersEndTheDayInTheSameSave) {
+  std::vector<st_Order> const orders = DayOrders();
+  st_Day const first = RunDay(61, orders);
+  ASSERT_FALSE(first.save.empty());
+  // The orders took effect: the AI settings by code 9 (index 15 changes nothing), the mine's
+  // hourly script ran each hour it stood ready, the new member joined.
+  EXPECT_EQ(first.ai, (std::vector<int>{5, 2, 1, 2, 1, 2}));
+  EXPECT_GE(first.mineHours, kHours - 1);
+  EXPECT_EQ(first.members, 2);
+
+  st_Day const second = RunDay(61, orders);
+  EXPECT_EQ(second.syncLog, first.syncLog);
+  EXPECT_TRUE(second.save == first.save) << "saves of " << first.save.size() << " and " << second.save.size()
+                                         << " bytes differ first at " << FirstDifference(first.save, second.save);
+
+  // One order to a building changed late in the table: another save.
+  std::vector<st_Order> changed = orders;
+  for (st_Order& order : changed)
+    if (order.kind == en_Order::BUILDING && order.b == 0x0305) order.b = 0x0307;
+  EXPECT_FALSE(RunDay(61, changed).save == first.save);
+}
+
+// What the day runs on: the behaviours (type 13) every sim and a party member run when idle, the
+// production measure, the call to the workers and the building's repair, each with a script that
+// runs; a profession of 24 hours; the mine's hourly script.
+TEST_F(GameDay, TheDataPackHasTheMeasuresProfessionsAndScriptsOfTheClock) {
+  FreshScripts();
+  struct st_Case {
+    char const* name;
+    int id, type;
+  } const measures[] = {
+      {"Idle", 0, 13}, {"DoNothing", 5, 13}, {"BaseProduce", kBaseProduce, 14},
+      {"RallyWorkers", 291, 14}, {"RepairBuilding", 740, 14},
+  };
+  yarvo::shellkit::cl_LuaScriptMgr* scripts = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
+  for (st_Case const& c : measures) {
+    EXPECT_EQ(yarvo::playcore::lookup::measure::Name2ID(c.name), c.id) << c.name;
+    cl_SmartPointer<yarvo::playcore::cl_Measure> measure = new yarvo::playcore::cl_Measure();
+    ASSERT_TRUE(measure->InitByDatabaseID(c.id)) << c.name;
+    EXPECT_EQ(measure->Type(), c.type) << c.name;
+    EXPECT_TRUE(scripts->FunctionExists(measure->GetScriptName().GetBuffer(), "Run")) << c.name;
+  }
+  EXPECT_EQ(cl_OrvelWorld::ProfessionGetWorkingTime(kWatchman), 24);
+  EXPECT_EQ(cl_OrvelWorld::ProfessionGetWorkingTime(kBaker), 9);
+  EXPECT_TRUE(scripts->FunctionExists("Buildings/Mine.lua", "PingHour"));
+}
+
+}  // namespace
+}  // namespace gamedaytest
