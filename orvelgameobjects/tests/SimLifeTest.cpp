@@ -21,6 +21,7 @@
 #include "playcore/Measure.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
+#include "services/Random.h"
 #include "shellkit/LuaScriptMgr.h"
 
 namespace yarvo::orvelgameobjects {
@@ -506,6 +507,24 @@ TEST_F(SimLifeTest, DexteritySetsOneSpeedImpactFromItsValue) {
   }
   sim->OnSkillChange(3);
   EXPECT_EQ(sim->GetImpactHolder().GetImpactCount(283), 1) << "another skill changes nothing";
+}
+
+TEST_F(SimLifeTest, ConstitutionSetsUpHitPointsAndTheDayOfDeathAgain) {
+  cl_Sim* sim = NewSim();
+  cl_CharacterSystem* character = sim->GetCharacterSystem();
+  int const level = character->GetLevel();
+  character->SetSkillValue(1, 7);  // tells the sim
+  int const constitution = character->GetUnmodifiedSkillValue(1) + character->GetSkillModifier(1);
+  EXPECT_EQ(sim->GetMaxHP(), static_cast<float>(10 * constitution + 6 * level + 50));
+  // The day of death is drawn again: two draws of the world's generator.
+  unsigned const seed = 4711;
+  m_spWorld->SetRandomSeed(seed);
+  character->SetSkillValue(1, 8);
+  services::cl_Random replay;
+  replay.Seed(seed);
+  replay.Rand(24);
+  replay.Rand(60);
+  EXPECT_EQ(m_spWorld->WorldRand(1000, "test", 0), replay.Rand(1000));
 }
 
 TEST_F(SimLifeTest, TheArmourInSlotOneGivesTheLookByItsValue) {

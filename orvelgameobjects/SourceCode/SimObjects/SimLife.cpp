@@ -240,7 +240,9 @@ void cl_Sim::OnSkillChange(int skill) {
   if (skill == kAllSkills || skill == kConstitution) {
     SetupInventory();
     SetupMaxHP();
-    if (m_CharacterSystem) m_CharacterSystem->CalcDayOfDeath();
+    // A sim being made draws its day of death once, in its creation's own order: the skills its
+    // templates give it must not draw it again.
+    if (m_CharacterSystem && m_Initialised) m_CharacterSystem->CalcDayOfDeath();
   }
   if (skill == kAllSkills || skill == kDexterity) {
     cl_CharacterSystem* character = MakeCharacterSystem();
