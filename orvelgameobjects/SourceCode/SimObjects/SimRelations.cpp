@@ -14,13 +14,6 @@ cl_Sim* SimByID(cl_Sim const& self, int id) {
 }
 }  // namespace
 
-cl_SimMemory* cl_Sim::GetMemory() {
-  if (cl_Dynasty* dynasty = GetDynasty()) {
-    if (cl_SimMemory* memory = dynasty->GetMemory()) return memory;
-  }
-  return m_CharacterSystem ? m_CharacterSystem->GetMemory() : nullptr;
-}
-
 cl_Sim* cl_Sim::GetSpouse() { return SimByID(*this, m_SpouseID); }
 cl_Sim* cl_Sim::GetLiaisonSim() { return SimByID(*this, m_LiaisonSimID); }
 

@@ -17,6 +17,7 @@
 #include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/OrvelTime.h"
 #include "orvelgameobjects/PathtimeCalculator.h"
+#include "orvelgameobjects/QuestSystem.h"
 #include "orvelgameobjects/SimSchedule.h"
 #include "playcore/SimWorld.h"
 #include "services/Maths.h"
@@ -194,6 +195,12 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   cl_AILabor* GetAILabor() const;
   // The memory that holds every event and ages them; made when a new game starts.
   cl_SimMemory* GetMemory() const { return m_spMemory; }
+
+  // ---- quests ----
+  // The running campaign's quests; null while none runs. Not in the savegame yet: quests come
+  // with their campaign.
+  cl_QuestSystem* GetQuestSystem() const { return m_spQuestSystem; }
+  void SetQuestSystem(cl_QuestSystem* quests) { m_spQuestSystem = quests; }
   // The travel-time estimate, bound to this world from its making; never null.
   cl_PathtimeCalculator* GetPathtimeCalculator() const { return m_spPathtimeCalculator; }
   kernel::cl_CoreNode* GetPresetManager() const { return m_spPresetManager; }
@@ -271,6 +278,7 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   bool m_bUseOutdoorScrollBoundaries = false;
   en_Difficulty m_eDifficulty = en_Difficulty(2);
   cl_SmartPointer<cl_SimMemory> m_spMemory;
+  cl_SmartPointer<cl_QuestSystem> m_spQuestSystem;
   cl_SmartPointer<cl_PathtimeCalculator> m_spPathtimeCalculator = new cl_PathtimeCalculator();
   bool m_bSinglePlayer = true;
   std::map<int, cl_SmartPointer<playcore::cl_SimObject>> m_DeadMen;

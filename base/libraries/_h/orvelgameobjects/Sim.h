@@ -93,7 +93,8 @@ class cl_Sim : public cl_MovingSimObject {
   void SetLastName(kernel::cl_String const& label);
   // Null only after a savegame that linked none.
   cl_CharacterSystem* GetCharacterSystem() const { return m_CharacterSystem; }
-  // What the sim remembers: its dynasty's memory, else its character's own; null without either.
+  // What the sim remembers: its dynasty's memory, else that of the dynasty it serves, else its
+  // character's own; null without any.
   cl_SimMemory* GetMemory() override;
   // Gives the sim a character system (a new one) when it has none; the sim's.
   cl_CharacterSystem* MakeCharacterSystem();
@@ -240,6 +241,49 @@ class cl_Sim : public cl_MovingSimObject {
   void CheckIdle();
   void StartIdleMeasure();
 
+  // ---- life: behaviour, goods, datebook, gossip, faith ----
+  // The behaviour is the name of the measure a sim runs whenever it has nothing else to do.
+  char const* GetBehavior() const { return m_Behavior.GetBuffer() ? m_Behavior.GetBuffer() : ""; }
+  // Before the sim is initialised only stores the name; an idle sim drops its running behaviour
+  // first. Empties the behaviour values in either case.
+  void SetBehavior(char const* name);
+  void SetStandardBehavior(char const* name);
+  // "DoNothing" for a party member, nothing while in a vehicle, else the standard behaviour.
+  char const* GetStandardBehavior() const;
+  void ResetBehavior();
+  // Whether the running (cached: the cached) measure is the standard behaviour.
+  bool IsStandardBehavior(bool cached);
+  // A named value (object: an alias) handed to the behaviour measure, also to the running one.
+  void SetBehaviorData(char const* name, float value);
+  void SetBehaviorData(char const* name, kernel::cl_CoreNode* object);
+  std::vector<t_BehaviorData> const& GetBehaviorData() const { return m_BehaviorData; }
+  // Hands one behaviour value to the measure: a living object as an alias, else a float.
+  static void _SetBehaviorData(playcore::cl_Measure* measure, t_BehaviorData const& data);
+  // "idle" mirrors whether a behaviour measure (type 13) runs.
+  void NewMeasureStarted(playcore::cl_Measure* measure) override;
+  void MeasureCleanUp(playcore::cl_Measure* measure) override;
+  // Every game minute: the idle check and the armour look; a cart driver without its cart dies.
+  void PingMinute() override;
+  // Buys one unit of goods of the kind (1: datatype 4, 2: datatype 5) in the building the sim is
+  // in; the building's owner is credited the price. False when none is for sale.
+  bool ConsumeGoods(bool setKind, int kind);
+  int GetConsumeKind() const { return m_ConsumeKind; }
+  // One entry per time: an entry at an occupied time is not added.
+  void AddDatebookEntry(cl_OrvelTime& time, kernel::cl_UnicodeString const& text,
+                        kernel::cl_UnicodeString const& text2, cl_Building* building);
+  void RemoveDatebookEntry(cl_OrvelTime& time, kernel::cl_UnicodeString const& text, cl_Building* building);
+  // The other sim tells this one what it knows of outsiders' deeds; how many events were new.
+  int Talk(cl_Sim* other, bool evidenceOnly);
+  // This sim tells the other its events (of the actor only, when given); how many were new.
+  int TradeMemoryEvents(cl_Sim* other, cl_Sim* actorFilter, bool unused);
+  // Triggers the other sim's quest for a sim of a player's dynasty; false when none is triggered.
+  bool QuestTalk(cl_Sim* other);
+  // en_Religion: 0 catholic, 1 protestant, -1 none.
+  void ChangeReligionTo(int religion, cl_Building* church);
+  // The nearest church of the sim's faith in its settlement; null for none.
+  cl_Building* GetChurch();
+  bool ProcessPhysicsEvent(float time, float step) override;
+
   // ---- work (hours) ----
   // Whether the sim's working hours hold now.
   bool IsWorkingTime();
@@ -306,8 +350,9 @@ class cl_Sim : public cl_MovingSimObject {
   bool SetLiaisonSim(cl_Sim* partner);
 
   // ---- character notifications ----
-  // A skill (0: all) changed its value.
-  virtual void OnSkillChange(int /*skill*/) {}
+  // A skill (0: all) changed its value: constitution sets up inventory, hit points and the day
+  // of death again, dexterity the speed impact.
+  virtual void OnSkillChange(int skill);
   // The sim reached a level of 2 or more.
   virtual void NotifyLevelUp(int /*level*/) {}
   // Made on first request.
@@ -330,11 +375,11 @@ class cl_Sim : public cl_MovingSimObject {
   int GetDeadTimeOut() const { return m_DeadTimeOut; }
   bool IsCartDriver() const { return m_CartDriver; }
   std::set<t_DatebookEntry> const& GetDatebook() const { return m_Datebook; }
-  kernel::cl_String const& GetBehavior() const { return m_Behavior; }
-  void SetBehavior(kernel::cl_String const& name) { m_Behavior = name; }
   cl_SimCourting* GetCourting() const { return m_Courting; }
 
  private:
+  // Reads and sets the production fields for the life tests.
+  friend struct st_SimLifeTestAccess;
   // The effect icons over the sim, made when missing, with a person's spacing and scale.
   void MakeImpactEffects();
 
