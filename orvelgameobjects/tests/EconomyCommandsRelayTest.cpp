@@ -96,14 +96,14 @@ TEST_F(GameLockstepTest, EachEconomyCommandTravelsThroughTheRelayAndRunsInItsFra
   dispatch(toCart);
   // Nothing runs before its frame; the sender's own command is never the one executed.
   EXPECT_EQ(load->GetItemCnt(kBread), 6);
-  EXPECT_EQ(worker->GetProduceItemID(), -1);
+  EXPECT_EQ(worker->GetProduceItemID(), 0);
 
   game.Turn(*controller, 0.1f);
   game.Turn(*controller, 0.1f);
   EXPECT_EQ(sheet->m_Results, std::vector<int>{TRANSFER_ERROR_ILLEGAL});
   EXPECT_EQ(trade->GetResult(), TRANSFER_RESULT_UNKNOWN);
   EXPECT_EQ(worker->GetProduceItemID(), kBread);
-  EXPECT_EQ(worker->GetProduceWorkplaceID(), cart->GetID());
+  EXPECT_EQ(worker->GetCurrentWorkingPlaceId(), cart->GetID());
   EXPECT_EQ(load->GetItemCnt(kBread), 2);
   EXPECT_NE(dynasty->CreditGet(0), nullptr);
   EXPECT_EQ(dynasty->CreditGet(1), nullptr);

@@ -137,16 +137,16 @@ TEST_F(EconomyCommands, AWorkerTakesOverTheProductionItIsTold) {
   command->SetTarget(worker->GetID());
   EXPECT_TRUE(worker->ProcessCommand(*command));
   EXPECT_EQ(worker->GetProduceItemID(), kBread);
-  EXPECT_EQ(worker->GetProduceWorkplaceID(), bakery->GetID());
-  EXPECT_EQ(worker->GetProduceTarget(), -1);
-  // The item set already: nothing changes, not even the working place.
+  EXPECT_EQ(worker->GetCurrentWorkingPlaceId(), bakery->GetID());
+  EXPECT_EQ(worker->GetProduceTargetID(), -1);
+  // The same item at another working place: the sim moves there.
   cl_SmartPointer<cl_SimProductionCommand> again = new cl_SimProductionCommand(kBread, 999);
   EXPECT_TRUE(worker->ProcessCommand(*again));
-  EXPECT_EQ(worker->GetProduceWorkplaceID(), bakery->GetID());
+  EXPECT_EQ(worker->GetCurrentWorkingPlaceId(), 999);
   // A sim outside any world produces nothing.
   cl_SmartPointer<cl_Sim> outside = new cl_Sim();
   EXPECT_TRUE(outside->ProcessCommand(*command));
-  EXPECT_EQ(outside->GetProduceItemID(), -1);
+  EXPECT_EQ(outside->GetProduceItemID(), 0);
 }
 
 TEST_F(EconomyCommands, GoodsAreRemovedFromTheInventoryOfTheType) {

@@ -42,6 +42,14 @@ bool cl_Office::SetHolder(cl_Sim* sim) {
   return true;
 }
 
+kernel::cl_String const* cl_Office::GetScript() const {
+  services::cl_Database* database = services::cl_Database::GetInstance();
+  char const* script = database ? database->GetRecordString("Offices", static_cast<int>(m_uType), "script") : nullptr;
+  if (!script || !*script) return nullptr;
+  m_Script = script;
+  return &m_Script;
+}
+
 int cl_Office::GetApplicant(int index) const {
   return index >= 0 && index < GetApplicantCnt() ? m_Applicants[static_cast<size_t>(index)] : 0;
 }

@@ -117,21 +117,6 @@ cl_CharacterSystem* cl_Sim::MakeCharacterSystem() {
   return m_CharacterSystem;
 }
 
-bool cl_Sim::Fire(bool /*lowerFavor*/) {
-  if (IsDynastySim()) return false;
-  if (cl_Dynasty* dynasty = GetDynasty()) dynasty->RemoveEmployee(*this);
-  return true;
-}
-
-cl_OrvelObject* cl_Sim::WhoMustPayForMe() { return GetDynasty(); }
-
-void cl_Sim::SetProduceItemID(int workplaceID, int item, int target) {
-  if (item == m_iProduceItemID) return;
-  m_iProduceItemID = item;
-  m_iProduceWorkplaceID = workplaceID;
-  m_iProduceTarget = target;
-}
-
 bool cl_Sim::ProcessCommand(playcore::cl_SimCommand& command) {
   if (auto* production = yarvo::DynamicCast<cl_SimProductionCommand>(&command)) {
     if (m_pWorld) SetProduceItemID(production->GetWorkplaceID(), production->GetItemID(), -1);

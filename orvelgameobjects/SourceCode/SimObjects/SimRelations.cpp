@@ -30,9 +30,17 @@ void cl_Sim::SetWorkingPlace(cl_OrvelObject* place) {
     old->FireWorker(this);
   }
   m_WorkingPlaceID = -1;
-  if (!place) return;
-  place->HireWorker(this);
-  m_WorkingPlaceID = id;
+  if (place) {
+    place->HireWorker(this);
+    m_WorkingPlaceID = id;
+    return;
+  }
+  // Without a workplace the working day ends and its appointments go.
+  WorkingTime(false, false);
+  if (cl_SimSchedule* schedule = world ? world->GetSchedule() : nullptr) {
+    schedule->RemoveEventsByName(this, "GOTO_WORK");
+    schedule->RemoveEventsByName(this, "CLOSING_TIME");
+  }
 }
 
 cl_OrvelObject* cl_Sim::GetWorkingPlace() {

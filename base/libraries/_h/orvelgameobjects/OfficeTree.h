@@ -75,6 +75,8 @@ class cl_Office : public cl_OrvelObject {
   void SetHolderID(int id) { m_iHolderID = id; }
   // Stores the holder's object ID (0 for null); true.
   bool SetHolder(cl_Sim* sim);
+  // The script file of the office's row of "Offices"; null when the row names none.
+  kernel::cl_String const* GetScript() const;
   cl_OfficeTree* GetTree() const { return m_pTree; }
   void SetTree(cl_OfficeTree* tree) { m_pTree = tree; }
 
@@ -100,6 +102,7 @@ class cl_Office : public cl_OrvelObject {
   int32_t m_iHolderID = 0;
   cl_OfficeTree* m_pTree = nullptr;  // not counted: the tree holds the office through its level
   std::vector<int32_t> m_Applicants;
+  mutable kernel::cl_String m_Script;  // GetScript's answer, read from the row each time
 };
 
 class cl_OfficeTree : public playcore::cl_SimObject {
@@ -130,6 +133,9 @@ class cl_OfficeTree : public playcore::cl_SimObject {
   cl_Office* GetOfficeByOfficeType(int type);
   // Takes the sim out of the applicants of every office; nothing for ID 0.
   void RemoveApplicant(int simID);
+  // The office changed its holder (null: it was lost). The servants an office commands follow
+  // its holder; the tree keeps none yet.
+  void ProcessOfficeHolderChanges(cl_Office* /*office*/, cl_Sim* /*newHolder*/) {}
   // The lowest rank of the privilege: 1 for kind 1, 100 for kind 2, 0 for any other.
   static int GetMinOfficePrivilege(en_OfficePrivilege privilege);
   // The rank an office of the level gives: the top level - level + 1 (kind 1) or + 2 (kind 2),

@@ -9,11 +9,13 @@
 #include "kernel/SmartPointer.h"
 #include "kernel/UnicodeString.h"
 #include "kernel/WeakPointer.h"
+#include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OrvelTime.h"
 #include "orvelgameobjects/SimCourting.h"
+#include "orvelgameobjects/SimSchedule.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -64,8 +66,10 @@ class cl_Sim : public cl_MovingSimObject {
   char const* NameOfBaseClass() const override { return "cl_MovingSimObject"; }
 
   // ---- what settlements ask (offices) ----
-  // Gives the sim the office (null: takes its office away): a held office loses its holder, the
-  // office's former holder gives it up. False when the sim holds that office already.
+  // Gives the sim the office (null: takes its office away): a held office loses its holder and
+  // runs its script's "LooseOffice" (false when another office follows, else `flag`); the new
+  // office's former holder gives it up, then its script's "TakeOffice" runs with `flag`. False
+  // when the sim holds that office already.
   bool SetOffice(cl_Office* office, bool flag);
   // The held office through its town's tree; null when there is none.
   cl_Office* GetOffice();
@@ -77,10 +81,17 @@ class cl_Sim : public cl_MovingSimObject {
   bool HasOffice() const { return m_iOfficeLevel != -1; }
   // The highest office level the sim ever held.
   int GetMaxOfficeLevel() const { return m_iMaxOfficeLevel; }
+  // Level 6 needs the impact "CanApplyForEpicOffice" or "CanApplyForEpicOfficeTimed" at exactly
+  // 1.0, level 7 nothing, other levels are refused; then a dynasty sim of title 5 or higher.
+  bool CanApplyForEpicOffice(int level);
 
   // ---- what dynasties ask (members, family, employees, titles) ----
-  // A sim pays and earns through its dynasty.
+  // A party member pays through its dynasty, a worker in working time through its building;
+  // any other sim has nobody who pays.
   cl_OrvelObject* WhoMustPayForMe() override;
+  // A dynasty sim owns itself; a worker answers with its building's owner (-1 / null without).
+  int GetOwnerSimID() override;
+  cl_Sim* GetOwnerSim() override;
   // A member under the player's direct control.
   void SetPartyMember(bool member) { m_bPartyMember = member; }
   bool IsPartyMember() const { return m_bPartyMember; }
@@ -98,25 +109,30 @@ class cl_Sim : public cl_MovingSimObject {
   cl_SimMemory* GetMemory() override;
   // Gives the sim a character system (a new one) when it has none; the sim's.
   cl_CharacterSystem* MakeCharacterSystem();
-  // The character system's profession; 0 for none.
-  int GetProfession() const { return m_CharacterSystem ? m_CharacterSystem->GetProfession() : 0; }
-  void SetProfession(int profession) { MakeCharacterSystem()->SetProfession(profession); }
+  // The character system's profession; 0 without one and for a dynasty sim.
+  en_ProfessionType GetProfession() const;
+  // The character takes the class, then the profession (nothing for profession 0); class 6
+  // lets the class follow from the profession.
+  void SetProfession(en_ProfessionType profession,
+                     en_CharacterClassType characterClass = en_CharacterClassType(6));
+  // The character system's class; 0 without one.
+  en_CharacterClassType GetClass() const;
   // The character class type, 0 for none.
   int GetCharacterClass() const { return m_iCharacterClass; }
   void SetCharacterClass(int cls) { m_iCharacterClass = cls; }
-  // The sim leaves its employer: false for a dynasty sim; otherwise its dynasty removes it from
-  // its employees.
-  virtual bool Fire(bool lowerFavor);
+  // The sim leaves its employer and its building: false for a dynasty sim and while a state
+  // sets "no_fire". With `withFavorLoss` its favour towards the dynasty drops by 25.
+  virtual bool Fire(bool withFavorLoss);
 
   // ---- what markets ask ----
 
   // ---- what work asks (production) ----
-  // Stand-in until the sims work: what the sim produces (-1: nothing), at which working place and
-  // up to which stock (-1: no target). Nothing changes when the item is the one set already.
-  void SetProduceItemID(int workplaceID, int item, int target);
-  int GetProduceItemID() const { return m_iProduceItemID; }
-  int GetProduceWorkplaceID() const { return m_iProduceWorkplaceID; }
-  int GetProduceTarget() const { return m_iProduceTarget; }
+  // What the sim produces at which current workplace, for which target (-1: none). Nothing
+  // changes while item and workplace stay; else the production measure stops, an item other
+  // than 0 lets the idle check run and the old building rechecks its production.
+  void SetProduceItemID(int workingPlaceID, int item, int targetID);
+  int GetProduceItemID() const { return m_ProduceItemID; }
+  int GetProduceTargetID() const { return m_ProduceTargetID; }
   // A production command makes a sim in a world take over the production it names; any other
   // command as for every game object.
   bool ProcessCommand(playcore::cl_SimCommand& command) override;
@@ -285,12 +301,70 @@ class cl_Sim : public cl_MovingSimObject {
   bool ProcessPhysicsEvent(float time, float step) override;
 
   // ---- work (hours) ----
-  // Whether the sim's working hours hold now.
+  // A dynasty sim always; any other while in state "working".
   bool IsWorkingTime();
-  // The working day starts or ends for the sim.
+  // The working day starts or ends for the sim: the state "working" follows `start`. A start
+  // needs a workplace and stops every measure; a worker whose favour is below 30 announces that
+  // it wants to quit, and quits at the next end while the favour stays below 30.
   void WorkingTime(bool start, bool hurry);
   // Stops a running production measure; true when one ran.
   bool StopProductionMeasures();
+
+  // ---- work (hiring, wages, profession, production, appointments) ----
+  // Null when the sim is hired, else the refusal of CanBeHired (nothing changes then).
+  char const* Hire(cl_OrvelObject* employer, en_ProfessionType profession, bool payHandsel,
+                   playcore::cl_Measure* cause);
+  // Null when the sim can be hired, else "NoHire", the employer's own refusal, "WrongGender" or
+  // "NoMoney".
+  char const* CanBeHired(cl_OrvelObject* employer, en_ProfessionType profession, bool payHandsel,
+                         playcore::cl_Measure* cause);
+  // Free, willing, grown up, alive, courted by nobody and, with a dynasty, favouring it enough.
+  bool CanBeHired(cl_Dynasty* dynasty);
+  void SetCanBeHired(bool canBeHired) { m_CanBeHired = canBeHired; }
+  float GetWage();
+  static float GetWage(int level, int round);
+  float GetHandsel(cl_OrvelObject* employer);
+  // A fighter's building in a town with a market asks the price of the weapon (item 61) plus
+  // half of the plain handsel.
+  static float GetHandsel(cl_OrvelObject* employer, int level);
+  // Sets (on) or clears the states the profession's row lists.
+  void UpdateProfessionStates(bool on);
+  float GetProductivity();
+  // The character's level; 0 without one.
+  int GetLevel() const;
+  // Type 0: the item produced is `id`; type 1: the measure `id` produces (item -id, or running).
+  bool IsProducing(int type, int id);
+  virtual void ScriptOnly_StartProduction(cl_OrvelObject* workplace);
+  virtual void ScriptOnly_StopProduction();
+  // A "GOTO_WORK" appointment at the target building for `time`, filed six hours ahead; inside
+  // those six hours it starts now, and a repeating one also gets its next round's appointment
+  // first. False, without the appointment, when the schedule refuses it.
+  bool AddDate(cl_Building* target, char const* name, cl_OrvelTime const& time,
+               en_ScheduleType type, int spare, int measureID);
+  // The schedule's "CLOSING_TIME" ends the working day; its "GOTO_WORK" works the appointment:
+  // the sim sets off in time (hurrying when short of time) or looks again at half its slack.
+  bool ScheduleExecute(t_ScheduleEvent const& event);
+  // The schedule's due entries; every other command is ignored (true).
+  bool ProcessDirectCommand(playcore::cl_Command& command) override;
+  std::map<int32_t, t_SimDate> const& GetDates() const { return m_Dates; }
+  bool WantsToQuit() const { return m_WantsToQuit; }
+
+  // ---- buildings and vehicles ----
+  // Outdoors again: a sim already moving outdoors is assigned there; else it walks out of its
+  // building. True without a world; false when the assigned area is no building.
+  virtual bool ExitCurrentBuilding();
+  // A rider is assigned where it moves again; true.
+  virtual bool ExitCurrentVehicle();
+  // The vehicle (any moving object) carries the sim: its assigned area and vehicle; true.
+  virtual bool EnterVehicle(cl_MovingSimObject* vehicle);
+  // The vehicle as for every moving object, then the behaviour is reset.
+  void SetVehicle(cl_MovingSimObject* vehicle) override;
+  // The running measure stops and the sim runs the evacuation measure (291).
+  void EvacuateBuilding(cl_Building* building, void* data);
+  // The running measure stops and the sim stands at the building's exit outdoors.
+  void EvacuateBuildingTeleport(cl_Building* building, void* data);
+  // False without a world; else whether the sim is somewhere other than outdoors.
+  bool IsInsideBuilding();
 
   // ---- the clock and impacts ----
   // Every game hour: the character's hourly call (its favour drifts), a child of 16 grows up,
@@ -400,11 +474,6 @@ class cl_Sim : public cl_MovingSimObject {
   // ---- what dynasties ask (members, family, employees, titles) ----
   bool m_bPartyMember = false;
   int32_t m_iCharacterClass = 0;
-
-  // ---- what work asks (production) ----
-  int32_t m_iProduceItemID = -1;
-  int32_t m_iProduceWorkplaceID = -1;
-  int32_t m_iProduceTarget = -1;
 
   // ---- the sim's data (the record's fields in record order where they are the sim's own) ----
   static int ms_SimCount;

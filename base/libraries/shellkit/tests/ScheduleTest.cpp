@@ -211,6 +211,10 @@ TEST_F(Schedule, UnscheduledScriptsRunAtOnce) {
   script = m_Mgr->StartScript("Tasks/T.lua", "Sum", nullptr, kNow, arguments);
   ASSERT_TRUE(script->GetReturnValue(result));
   EXPECT_EQ(Float(result), 4.5f);
+  // A flag is an argument of its own: the values after it keep their places.
+  std::vector<cl_ScriptValue> flagged{cl_ScriptValue(true), cl_ScriptValue(int32_t(7))};
+  script = m_Mgr->StartScript("Tasks/T.lua", "Args", nullptr, kPhysics, flagged);
+  EXPECT_EQ(script->GetArgNum(), 2);
 }
 
 // "isxo" with an int, a string and a null object pushes two values.

@@ -116,6 +116,9 @@ cl_LuaScript* cl_LuaScriptMgr::StartScript(char const* file, char const* functio
         lua_pushnumber(state, d);
       } else if (argument.GetString(s)) {
         lua_pushlstring(state, s.GetBuffer() ? s.GetBuffer() : "", static_cast<size_t>(s.GetLength()));
+      } else if (bool b = false; argument.GetBool(b)) {
+        // A flag stays a flag: dropped, it would move every later argument one place up.
+        lua_pushboolean(state, b ? 1 : 0);
       } else {
         continue;
       }
