@@ -17,9 +17,12 @@
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Building;
 class cl_Cutscene;
 class cl_Office;
 class cl_OrvelTextObject;
+
+enum en_Religion : int32_t;
 
 // 0 an ordinary person, 1 a member of a dynasty.
 using en_SimType = int32_t;
@@ -282,6 +285,21 @@ class cl_Sim : public cl_MovingSimObject {
   kernel::cl_String const& GetBehavior() const { return m_Behavior; }
   void SetBehavior(kernel::cl_String const& name) { m_Behavior = name; }
   cl_SimCourting* GetCourting() const { return m_Courting; }
+
+  // ---- least forms the building economy calls until work and life complete them
+  // (SimEconomyStandIns.cpp) ----
+  // The daily wage at the character's level and the world's round.
+  float GetWage();
+  // (1.0 + 0.3 x (level - 1)) x (8 x min(round, 15) + 100).
+  static float GetWage(int level, int round);
+  // The fee for hiring a sim of the level: 2 x (20 x level + 100).
+  static float GetHandsel(cl_OrvelObject* employer, int level);
+  // The sim steps out of the building it is assigned to; true.
+  bool ExitCurrentBuilding();
+  // The sim takes the faith; nothing when it is its faith already.
+  void ChangeReligionTo(en_Religion religion, cl_Building* church);
+  // The sim drives a cart.
+  void SetCartDriver(bool driver) { m_CartDriver = driver; }
 
  private:
   // The effect icons over the sim, made when missing, with a person's spacing and scale.
