@@ -14,6 +14,7 @@
 #include "orvelgameobjects/CreditHolder.h"
 #include "orvelgameobjects/DynastyDiplomacy.h"
 #include "orvelgameobjects/Inventory.h"
+#include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/Ship.h"
@@ -67,8 +68,14 @@ INSERT INTO Offices VALUES (1, 9, 'Chancellor', '', 0, 10, '', )" +
 class BuildingEconomyTest : public BuildingFixture {
  protected:
   std::string MoreSql() const override { return EconomySql(); }
+  // The name look-ups keep the tables they read first: this fixture's impacts are its own.
+  void SetUp() override {
+    BuildingFixture::SetUp();
+    playcore::lookup::ClearGameLookups();
+  }
   void TearDown() override {
     cl_OrvelWorld::s_bPlayerHasTotalControl = false;
+    playcore::lookup::ClearGameLookups();
     BuildingFixture::TearDown();
   }
 
