@@ -216,6 +216,29 @@ TEST_F(BuildingEconomyTest, BuyingAtThePricePaysTheOfficeHolderATenthAndTheForme
   EXPECT_FALSE(shop->Buy(NewSim(), BM_NOPAY));
 }
 
+TEST_F(BuildingEconomyTest, ASaleLetsGoOfThePeopleAndCartsButTheBuyersOwn) {
+  cl_Dynasty* seller = Rich(0.0f);
+  cl_Dynasty* buyer = Rich(5000.0f);
+  cl_Building* bakery = Owned(kBakery, seller);
+  ASSERT_NE(bakery, nullptr);
+  cl_Cart* cart = bakery->GetCart(0);
+  ASSERT_NE(cart, nullptr);
+  cl_SmartPointer<cl_Cart> watched = cart;
+  cl_Sim* lodger = Member(seller);
+  lodger->SetHome(bakery);
+  cl_Sim* guest = Member(buyer);
+  bakery->GetPeopleNode()->AddLink(*guest);
+  cl_Sim* customer = Member(buyer);
+  ASSERT_TRUE(bakery->Buy(customer, BM_NORMAL));
+  // The seller's cart went with the sale; the buyer's set-up gave a first cart of its own.
+  EXPECT_FALSE(bakery->GetPeopleNode()->IsLink(*watched));
+  ASSERT_EQ(bakery->GetCartCount(VT_ALL), 1);
+  EXPECT_EQ(bakery->GetCart(0)->GetDynastyId(), buyer->GetID());
+  EXPECT_EQ(lodger->GetHomeId(), -1);
+  EXPECT_TRUE(bakery->GetPeopleNode()->IsLink(*guest));
+  EXPECT_FALSE(bakery->GetPeopleNode()->IsLink(*lodger));
+}
+
 TEST_F(BuildingEconomyTest, TheSaleCountdownGrowsWhereManyBuildingsOfTheKindStand) {
   struct st_Case {
     int alike;
