@@ -35,9 +35,9 @@ st_ObjectCreateStruct const* const kNetCommandClasses[] = {
 
 // Parts of a game world that are no simulated objects, so that a joiner takes the world: the
 // plain nodes that group objects ("Dynasties"), inventories, the memories (with their events) and
-// credits of the world and the dynasties, the world's battle control and actions, what the
-// objects carry, and the world's helpers whose classes later parts of the game bring, by the name
-// the world makes them by.
+// credits of the world and the dynasties, a bank's credit offers, the world's battle control and
+// actions, what the objects carry, and the world's helpers whose classes later parts of the game
+// bring, by the name the world makes them by.
 struct st_WorldPart {
   char const* m_ClassName;
   bool m_WithDerived;
@@ -50,6 +50,7 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_SimMemory", true},
     {"cl_SimMemoryEvent", true},
     {"cl_Credit", true},
+    {"cl_CreditHolder", true},
     {"cl_FogOfWar", false},
     {"cl_BattleCtrl", true},
     // The registry of running actions and its actions.

@@ -31,7 +31,10 @@ class cl_ClockBuilding : public cl_Building {
  public:
   char const* NameOfClass() const override { return "cl_ClockBuilding"; }
   char const* NameOfBaseClass() const override { return "cl_Building"; }
-  bool BuyCart(int type, bool pay) override { return Note("BuyCart", type, pay), m_bCartMade; }
+  cl_Cart* BuyCart(int type, bool pay) override {
+    Note("BuyCart", type, pay);
+    return m_bCartMade ? m_pMadeCart : nullptr;
+  }
   bool SellCart(cl_Cart* cart, bool pay) override { return Note("SellCart", cart->GetID(), pay), true; }
   bool BuildUpgrade(int id, bool pay) override { return Note("BuildUpgrade", id, pay), true; }
   bool CreditGenerateOffer(int sim) override { return Note("CreditGenerateOffer", sim, true), true; }
@@ -54,6 +57,7 @@ class cl_ClockBuilding : public cl_Building {
   }
   std::vector<std::string> m_Calls;
   bool m_bCartMade = true;
+  cl_Cart* m_pMadeCart = nullptr;  // what a bought cart is; the world holds it
   bool m_bCreditTaken = true;
   std::set<cl_Sim*> m_Unwelcome;
   std::vector<cl_Sim*> m_Workers;
@@ -146,6 +150,7 @@ TEST_F(BuildingClock, EachOrderCodeActsAsItsTableSays) {
   cl_Sim* stranger = NewSim();
   // What the game-object base answers for an order it does not know.
   cl_SmartPointer<cl_BuildingCommand> unknown = Order(0, 0);
+  bank->m_pMadeCart = yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(cart));
   bool const base = bank->cl_OrvelObject::ProcessCommand(*unknown);
   bank->m_bCreditTaken = !base;
   std::string const sold = "SellCart " + std::to_string(cart->GetID()) + " true";
@@ -303,7 +308,8 @@ TEST_F(BuildingClock, WithoutDynastyTheSaleCountsDownAndAtZeroAShadowDynastyBuys
   cl_WorldPrepare::m_cs.m_CreateFunc = &MakePreparerDouble;
   shop->Ping5Minutes();
   cl_WorldPrepare::m_cs.m_CreateFunc = saved;
-  EXPECT_EQ(shop->GetSaleCountdown(), 0);
+  // The purchase withdrew the building from sale, which ends the countdown.
+  EXPECT_EQ(shop->GetSaleCountdown(), -1);
   cl_Dynasty* buyer = shop->GetDynasty();
   ASSERT_NE(buyer, nullptr);
   EXPECT_TRUE(buyer->IsShadowDynasty());

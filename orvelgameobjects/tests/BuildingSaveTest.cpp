@@ -149,7 +149,7 @@ TEST_F(BuildingSaveTest, TheRecordRoundTripsThroughAFreshWorld) {
   cl_Dynasty* owner = NewDynasty();
   owner->AddBuilding(*bakery);
   bakery->SetOwnerSim(NewSim());
-  bakery->SetBudget(-0.5f);
+  bakery->SetBudget(-0.5f, false);
   bakery->SetWaterPosition({1, 2, 3}, {4, 5, 6});
   // The load values the dynasty's capital again: the saved one must be current.
   owner->Ping5Minutes();

@@ -93,9 +93,13 @@ TEST_F(BuildingTest, SetReadyTellsTheHudOnceAndSetsTheSaleStateByClass) {
     building->SetReady();
     building->SetReady();
     EXPECT_EQ(building->GetForSale(), c.forSale) << c.proto << " owned " << c.owned;
-    ASSERT_EQ(m_Hud->m_Events.size(), 1u) << c.proto;
-    EXPECT_EQ(m_Hud->m_Events[0]->m_Type, cl_HUDGameEvent::EN_TYPE_OBJECT_APPEARED);
-    EXPECT_EQ(m_Hud->m_Events[0]->m_ObjectID, building->GetID());
+    // An owned workshop's first cart and its driver are told of too.
+    std::vector<cl_SmartPointer<cl_HUDGameEvent>> own;
+    for (auto const& event : m_Hud->m_Events) {
+      if (event->m_ObjectID == building->GetID()) own.push_back(event);
+    }
+    ASSERT_EQ(own.size(), 1u) << c.proto;
+    EXPECT_EQ(own[0]->m_Type, cl_HUDGameEvent::EN_TYPE_OBJECT_APPEARED);
   }
 }
 
@@ -110,8 +114,9 @@ TEST_F(BuildingTest, SetReadyRunsThePrototypeScriptAndSetsTheValueBase) {
   owner->AddBuilding(*bakery);
   bakery->SetReady();
   EXPECT_EQ(Trail(*bakery), "OnLevelUp Setup ");
-  // Half the price at full hit points.
-  EXPECT_EQ(bakery->GetValueBase(), 500);
+  // Half the price at full hit points, less the first cart it was given (a cart: 375).
+  ASSERT_EQ(bakery->GetCartCount(VT_CART), 1);
+  EXPECT_EQ(bakery->GetValueBase(), 312);
 
   // Damaged, the value base stays at its floor.
   kernel::cl_PropertyHolder shed;
@@ -132,8 +137,9 @@ TEST_F(BuildingTest, SetReadyRunsThePrototypeScriptAndSetsTheValueBase) {
 TEST_F(BuildingTest, BudgetAndOwnerTables) {
   cl_Building* house = Build(kHouse);
   ASSERT_NE(house, nullptr);
+  NewDynasty()->AddBuilding(*house);
   for (auto [budget, has] : {std::pair{-0.5f, true}, std::pair{-1.0f, false}, std::pair{0.0f, true}}) {
-    house->SetBudget(budget);
+    house->SetBudget(budget, false);
     EXPECT_EQ(house->HasBudget(), has) << budget;
   }
   struct st_Case {

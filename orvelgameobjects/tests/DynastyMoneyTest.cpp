@@ -321,7 +321,8 @@ TEST_F(DynastyCapitalTest, CapitalAddsEveryHoldingCutToWholeTaler) {
   workshop->AddInventory(shelf, INVENTORY_SELL);
   workshop->GetInventory(INVENTORY_STD)->AddItems(kGrain, 3, 0.0f);
   shelf->AddItems(kGrain, 2, 0.0f);
-  budgeted->SetBudget(55.9f);
+  // The building takes its money without the dynasty paying it.
+  ASSERT_TRUE(budgeted->SetBudget(55.9f, false));
   // A cart stationed at the building, among its people.
   ASSERT_NE(budgeted->GetPeopleNode(), nullptr);
   budgeted->GetPeopleNode()->AddLink(*cart);

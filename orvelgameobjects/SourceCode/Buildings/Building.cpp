@@ -21,6 +21,7 @@
 #include "orvelgameobjects/AILabor.h"
 #include "services/Database.h"
 #include "services/Log.h"
+#include "services/Variant.h"
 #include "../SimObjects/KindOfName.h"
 #include "BuildingShared.h"
 
@@ -43,6 +44,12 @@ constexpr int kMinValueBase = 250;
 // Workshops of these types start without a cart.
 constexpr int kNoCartTypes[] = {EN_BUILDINGTYPE_ROBBER, EN_BUILDINGTYPE_THIEF, EN_BUILDINGTYPE_PIRATESNEST,
                                 EN_BUILDINGTYPE_WAREHOUSE};
+// The sale countdown: a draw of 12 to 48 five-minute periods, and where more than three
+// buildings of the kind stand, 36 more for each of them.
+constexpr int kSaleCountdownMin = 12;
+constexpr int kSaleCountdownMax = 48;
+constexpr int kSaleCrowdedAbove = 3;
+constexpr int kSalePeriodsPerBuilding = 36;
 // Type 32 keeps no pool name.
 constexpr int kTypeNoPoolName = 32;
 
@@ -351,15 +358,11 @@ bool cl_Building::InternalDie() {
   return true;
 }
 
-cl_OrvelObject* cl_Building::WhoMustPayForMe() { return GetDynasty(); }
-
 int cl_Building::GetBuildingBasePrice() const {
   t_BuildingInfo const* info = GetInfo();
   float const price = info ? static_cast<float>(info->price) : 1500.0f;
   return MoneyToInt(GetHPRelative() * price);
 }
-
-float cl_Building::GetMoney() { return HasBudget() ? m_fBudget : cl_OrvelObject::GetMoney(); }
 
 kernel::cl_CoreNode* cl_Building::GetPeopleNode() const { return m_pPeopleNode ? m_pPeopleNode : FindChild(kPeopleNode); }
 
@@ -398,11 +401,21 @@ bool cl_Building::GetForSale() const { return GetImpact(kImpactForSale) > 0.0f; 
 
 void cl_Building::SetForSale(bool forSale) {
   if (forSale == GetForSale()) return;
-  if (forSale) {
-    GetImpactHolder().AddImpact(cl_GImpact(kImpactForSale, 1.0f, -1.0f));
-  } else {
+  if (!forSale) {
     GetImpactHolder().RemoveImpact(kImpactForSale, 0);
+    m_SaleCountdown = -1;
+    return;
   }
+  auto* world = yarvo::DynamicCast<cl_OrvelWorld>(GetWorld());
+  if (world && world->GetStaticWorld()) return;
+  GetImpactHolder().AddImpact(cl_GImpact(kImpactForSale, 1.0f, -1.0f));
+  cl_Dynasty* dynasty = GetDynasty();
+  cl_Settlement* town = GetSettlement();
+  if (!dynasty || !town || dynasty->IsShadowDynasty() || !m_pWorld) return;
+  // Where many buildings of the kind stand, a buyer is longer in coming.
+  int const alike = town->GetBuildingsCount(GetClass(), GetType(), -1, -1, FILTER_IGNORE, false);
+  m_SaleCountdown = m_pWorld->WorldRand(kSaleCountdownMin, kSaleCountdownMax, __FILE__, __LINE__);
+  if (alike > kSaleCrowdedAbove) m_SaleCountdown += kSalePeriodsPerBuilding * alike;
 }
 
 cl_Inventory const* cl_Building::GetInventory(en_InventoryType type) const {
@@ -448,15 +461,15 @@ bool cl_Building::CanBeOwnedBy(cl_Sim* sim, int cls, int type, int level) {
       }
     }
   }
+  if (type == EN_BUILDINGTYPE_RESIDENCE) {
+    cl_Dynasty const* dynasty = sim->GetDynasty();
+    return dynasty && static_cast<int>(dynasty->GetNobilityTitle()) >=
+                         static_cast<int>(GetNeededTitle(static_cast<en_BuildingType>(type), level));
+  }
   if (type == EN_BUILDINGTYPE_BUILDABLERESOURCE) return true;
-  // The title a residence's level asks comes with the buildings' own tables; so far any
-  // dynasty's sim may own one.
-  if (type == EN_BUILDINGTYPE_RESIDENCE) return sim->GetDynasty() != nullptr;
   cl_CharacterSystem const* character = sim->GetCharacterSystem();
   int const simLevel = character ? character->GetLevel() : 1;
-  if (level == 2) return simLevel >= 3;
-  if (level >= 3) return simLevel >= 5;
-  return true;
+  return (simLevel >= 3 || level < 2) && (simLevel >= 5 || level < 3);
 }
 
 bool cl_Building::SetOwnerSim(cl_Sim* sim) {
@@ -489,13 +502,38 @@ bool cl_Building::CanBeFullyControlled() {
 
 void cl_Building::Sell(en_BuyMode mode, cl_Sim* buyer) {
   cl_Dynasty* dynasty = GetDynasty();
-  if (dynasty && mode != BM_NOPAY) {
-    t_BuildingInfo const* info = GetInfo();
-    if (info && info->price > 0) dynasty->CreditMoney(static_cast<float>(info->price), "BuildingSold");
+  int value = 0;
+  if (dynasty && (mode == BM_NORMAL || mode == BM_STARTUP)) {
+    value = GetBuildingPriceAdds(GetDynastyId() < 1) + m_ValueBase;
   }
-  if (dynasty) dynasty->RemoveBuilding(*this);
-  SetOwnerSim(nullptr);
+  if (dynasty) {
+    if (value != 0) {
+      dynasty->CreditMoney(static_cast<float>(value), "BuildingSold");
+      cl_OrvelWorld::ShowHudNewsMessage(dynasty, this, "", "building", -1.0f,
+                                        "@L_GENERAL_MEASURES_071_BUYBUILDING_FORMER_OWNER_HEAD_+0",
+                                        "@L_GENERAL_MEASURES_071_BUYBUILDING_FORMER_OWNER_BODY_+0",
+                                        services::cl_Variant(buyer ? buyer->GetID() : -1),
+                                        services::cl_Variant(GetID()), services::cl_Variant(value),
+                                        services::cl_Variant(), services::cl_Variant());
+    }
+    dynasty->GetAI()->NotifyBuildingSold(this);
+    dynasty->RemoveBuilding(*this);
+    RemoveFlags();
+    if (cl_Sim* owner = GetOwnerSim()) {
+      owner->StopAllMeasures();
+      owner->ExitCurrentBuilding();
+    }
+    SetOwnerSim(nullptr);
+    SetDynasty(nullptr);
+    m_AISettings = kDefaultAISettings;
+  }
+  ReleaseAttachedMovingSims(buyer ? buyer->GetDynastyId() : -1);
   if (!buyer) SetForSale(true);
+  if (yarvo::DynamicCast<cl_OrvelWorld>(GetWorld()) && cl_OrvelWorld::GetHud()) {
+    cl_HUDGameEvent event(cl_HUDGameEvent::EN_TYPE_BUILDING_CHANGED);
+    event.m_ObjectID = GetID();
+    event.SendToHud();
+  }
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -1,18 +1,28 @@
-// A building changing hands to a dynasty member: the world's construction hands every new
-// building to its builder this way (at the start, without payment).
+// A building changing hands to a dynasty member: bought at its price, handed over for nothing,
+// or given to its builder at the start.
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingInfo.h"
+#include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/HUDEvents.h"
 #include "orvelgameobjects/ObjectStates.h"
+#include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
 #include "shellkit/LuaScript.h"
-#include "services/Log.h"
+#include "BuildingShared.h"
 
 namespace yarvo::orvelgameobjects {
 
 namespace {
-constexpr t_AISettings kDefaultAISettings = {0, 1, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 2, 1, 2};
+
+// The office whose holder earns a tenth of every purchase in the town.
+constexpr int kPurchaseOfficeType = 9;
+constexpr float kPurchaseOfficeShare = 0.1f;
+constexpr int kReligionCatholic = 0;
+constexpr int kReligionEvangelic = 1;
+
 }  // namespace
 
 bool cl_Building::Buy(cl_Sim* buyer, en_BuyMode mode) {
@@ -20,11 +30,17 @@ bool cl_Building::Buy(cl_Sim* buyer, en_BuyMode mode) {
   if (!dynasty) return false;
   CreateWorkingtimeEvents();
   if (mode == BM_NORMAL) {
-    // Buying at the price belongs to the building economy, which this build lacks: nothing is
-    // handed over for free instead.
-    services::cl_LogSystem::GetInstance()->LogError("cl_Building::Buy: %s cannot be bought at its price in this build",
-                                                    GetName() ? GetName() : "");
-    return false;
+    int const price = BuildingGetBuyPrice();
+    if (price > 0 && !dynasty->SpendMoney(static_cast<float>(price), "BuildingBought", false)) return false;
+    // The holder earns also from a purchase at no price.
+    cl_Settlement* town = GetSettlement();
+    cl_OfficeTree* tree = town ? town->GetOfficeTree() : nullptr;
+    cl_Office* office = tree ? tree->GetOfficeByOfficeType(kPurchaseOfficeType) : nullptr;
+    int const holderID = office ? office->GetHolderID() : -1;
+    cl_Sim* holder = holderID > 0 && m_pWorld
+                         ? yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_pWorld->GetSimByID(holderID, true)))
+                         : nullptr;
+    if (holder) holder->CreditMoney(kPurchaseOfficeShare * static_cast<float>(price), "OfficeIncome");
   }
   if (GetDynastyId() != dynasty->GetID()) Sell(mode, buyer);
   if (GetDynastyId() != dynasty->GetID()) {
@@ -34,6 +50,7 @@ bool cl_Building::Buy(cl_Sim* buyer, en_BuyMode mode) {
     if (!GetState(STATE_BUILDING)) Setup();
     m_AISettings = kDefaultAISettings;
     if (dynasty->IsComputer()) {
+      dynasty->GetAI()->NotifyBuildingBought(this);
       m_AISettings[0] = 1;
     } else if (GetType() == EN_BUILDINGTYPE_ROBBER || GetType() == EN_BUILDINGTYPE_THIEF) {
       m_AISettings[1] = 0;
@@ -44,6 +61,13 @@ bool cl_Building::Buy(cl_Sim* buyer, en_BuyMode mode) {
   m_OpenCount = -1;
   if (m_iOwnerSimID != buyer->GetID()) SetOwnerSim(buyer);
   if (buyer->GetHomeId() == -1 && GetClass() == EN_BUILDINGCLASS_LIVINGROOM) buyer->SetHome(this);
+  cl_CharacterSystem const* character = buyer->GetCharacterSystem();
+  int const religion = character ? character->GetReligion() : 0;
+  if (GetType() == EN_BUILDINGTYPE_CHURCH_CATH && religion != kReligionCatholic) {
+    buyer->ChangeReligionTo(static_cast<en_Religion>(kReligionCatholic), this);
+  } else if (GetType() == EN_BUILDINGTYPE_CHURCH_EV && religion != kReligionEvangelic) {
+    buyer->ChangeReligionTo(static_cast<en_Religion>(kReligionEvangelic), this);
+  }
   t_BuildingInfo const* info = GetInfo();
   if (info && !info->script.IsEmpty()) {
     RunScriptScheduled(info->script, "Run", nullptr, nullptr, shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME);

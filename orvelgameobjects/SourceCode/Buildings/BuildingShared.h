@@ -1,7 +1,12 @@
 // What the building's source files share.
 #pragma once
 
+#include "orvelgameobjects/Building.h"
+
 namespace yarvo::orvelgameobjects {
+
+// The computer-player settings of a new building and of one that changes hands.
+inline constexpr t_AISettings kDefaultAISettings = {0, 1, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 2, 1, 2};
 
 // The building's child nodes: its people and carts (links), its rooms (children).
 inline constexpr char kPeopleNode[] = "Peoples";

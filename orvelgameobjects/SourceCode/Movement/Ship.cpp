@@ -6,15 +6,21 @@
 
 namespace yarvo::orvelgameobjects {
 
-YARVO_IMPLEMENT_CLASS(cl_Ship, cl_OrvelObject, 0)
+YARVO_IMPLEMENT_CLASS(cl_Ship, cl_Cart, 0)
 
-cl_Ship::cl_Ship() = default;
+cl_Ship::cl_Ship() { SetCartType(EN_CT_MERCHANTMAN_SMALL); }
 cl_Ship::~cl_Ship() = default;
 
 bool cl_Ship::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
-  bool const result = cl_OrvelObject::Init(world, properties);
+  bool const result = cl_Cart::Init(world, properties);
   if (result && !GetInventory(INVENTORY_STD)) AddInventory(new cl_Inventory(), INVENTORY_STD);
   return result;
+}
+
+bool cl_Ship::InitByType(int type) {
+  if (!GetInventory(INVENTORY_STD) || !IsShip(type)) return false;
+  SetCartType(type);
+  return true;
 }
 
 cl_OrvelObject* cl_Ship::WhoMustPayForMe() { return GetDynasty(); }
@@ -24,7 +30,7 @@ bool cl_Ship::ProcessCommand(playcore::cl_SimCommand& command) {
     ApplyShipUpgrade(*this, *upgrade);
     return true;
   }
-  return cl_OrvelObject::ProcessCommand(command);
+  return cl_Cart::ProcessCommand(command);
 }
 
 }  // namespace yarvo::orvelgameobjects

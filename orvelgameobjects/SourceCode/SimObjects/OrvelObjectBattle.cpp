@@ -396,7 +396,8 @@ int cl_OrvelObject::BattleIsAttackable(cl_OrvelObject* target) {
     } else if (targetIsShip) {
       return Refuse(kNoWaterUnits);
     }
-    auto* cart = As<cl_Cart>(target);
+    // A ship is a cart too, but only a land cart is checked for its operator.
+    auto* cart = targetIsShip ? nullptr : As<cl_Cart>(target);
     if (cart && !cart->GetOperator()) return Refuse(kNoOperator);
   }
 

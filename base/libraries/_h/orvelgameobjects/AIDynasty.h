@@ -9,6 +9,7 @@ class cl_SerializeStream;
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Building;
 class cl_Dynasty;
 
 class cl_AIDynasty {
@@ -18,6 +19,10 @@ class cl_AIDynasty {
   cl_Dynasty* GetDynasty() const { return m_pDynasty; }
   // The hourly running of the dynasty by the computer player.
   void PingHour() {}
+  // A bought building gets a budget of 1000 that the dynasty does not pay.
+  void NotifyBuildingBought(cl_Building* building);
+  // A sold building's money goes back to the dynasty, and it has no budget.
+  void NotifyBuildingSold(cl_Building* building);
   bool Save(kernel::cl_SerializeStream& /*stream*/) { return true; }
   bool Load(kernel::cl_SerializeStream& /*stream*/) { return true; }
 

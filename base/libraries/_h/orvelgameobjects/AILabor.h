@@ -3,6 +3,9 @@
 // interface the dynasties call; the computer players complete it in place.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "playcore/SimObject.h"
 
 namespace yarvo::orvelgameobjects {
@@ -10,6 +13,7 @@ namespace yarvo::orvelgameobjects {
 class cl_Building;
 class cl_Dynasty;
 class cl_Sim;
+class cl_Recipe;
 
 class cl_AILabor : public playcore::cl_SimObject {
   YARVO_DECLARE_INTERFACE()
@@ -31,6 +35,14 @@ class cl_AILabor : public playcore::cl_SimObject {
   virtual bool SearchProduction(cl_Building* /*building*/, cl_Sim* /*worker*/, int& /*item*/, int& /*destination*/) {
     return false;
   }
+
+  // ---- what the building economy asks ----
+  // The factor on a building's sales prices from its settings (bytes 0 and 4 set: byte 6 picks
+  // 0.5, 0.75, 1.0, 1.25 or 1.5, else 0.0); 1.0 otherwise.
+  static float GetSellFactor(std::array<uint8_t, 15> const& settings);
+  // The items the building would buy (`checkAvailable`: only what can be had); the planner that
+  // buys them overrides it.
+  virtual void CheckBuyList(cl_Building* /*building*/, cl_Recipe& /*list*/, bool /*checkAvailable*/) {}
 };
 
 }  // namespace yarvo::orvelgameobjects

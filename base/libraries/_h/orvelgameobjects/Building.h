@@ -32,6 +32,7 @@ namespace yarvo::orvelgameobjects {
 
 struct t_BuildingInfo;
 class cl_Cart;
+class cl_CreditHolder;
 class cl_Cutscene;
 class cl_OrvelTime;
 class cl_Room;
@@ -77,6 +78,13 @@ enum en_BuyMode : int32_t {
   BM_NORMAL = 0,
   BM_NOPAY = 1,
   BM_STARTUP = 2,
+};
+
+// The vehicles a building counts: land carts, ships, or all.
+enum en_VehicleType : int32_t {
+  VT_CART = 1,
+  VT_SHIP = 2,
+  VT_ALL = 255,
 };
 
 class cl_Building : public cl_OrvelObject {
@@ -151,18 +159,9 @@ class cl_Building : public cl_OrvelObject {
   kernel::cl_CoreNode* GetRoomsNode() const;
 
   // ---- later parts: members that store or do nothing until their parts land ----
-  // Buys a cart of the size for the building; with `pay` false without payment. True when a
-  // cart was made.
-  virtual bool BuyCart(int /*cartType*/, bool /*pay*/) { return false; }
-  // Sells the building's cart; false when it is none of the building's.
-  virtual bool SellCart(cl_Cart* /*cart*/, bool /*pay*/) { return false; }
-  // A bank's credit offers for the sim, and the sim taking one of them.
-  virtual bool CreditGenerateOffer(int /*simID*/) { return false; }
-  virtual bool CreditTake(int /*simID*/, int /*creditNumber*/) { return false; }
   // Whether the sim may stay inside.
   virtual bool CanStay(cl_Sim* /*sim*/) { return true; }
   virtual void RespawnFunctionNPCs() {}
-  int GetBuildingPriceAdds(bool /*withUpgrades*/) const { return 0; }
   // Whether a production step ran in the current five-minute period; the smoke shows it.
   void SetProduced(bool produced) { m_bProduced = produced; }
   bool HasProduced() const { return m_bProduced; }
@@ -264,20 +263,10 @@ class cl_Building : public cl_OrvelObject {
   bool CanBeFullyControlled();
   // Sends the visitors out.
   void EvacuateBuilding(bool /*all*/) {}
-  // Normal and start-up sales pay the dynasty the building's price ("BuildingSold"); then the
-  // dynasty loses the building and its owner, and without a buyer it is put up for sale.
-  void Sell(en_BuyMode mode, cl_Sim* buyer);
-  // A building pays and earns through its dynasty.
-  cl_OrvelObject* WhoMustPayForMe() override;
-  // The wages the building owes for the current hour.
-  virtual float CalcWages() { return 0.0f; }
   // Relative hit points x the record's price (1500 without a record), cut toward zero.
   int GetBuildingBasePrice() const;
   // A building given a budget (not -1.0) by its computer player keeps that money as its own.
   bool HasBudget() const { return m_fBudget != -1.0f; }
-  void SetBudget(float budget) { m_fBudget = budget; }
-  // The budget when the building has one, else its dynasty's money.
-  float GetMoney() override;
   // The node "Peoples", whose links are the people and carts stationed at the building; null
   // when none.
   kernel::cl_CoreNode* GetPeopleNode() const;
@@ -482,6 +471,73 @@ class cl_Building : public cl_OrvelObject {
   // The buyer's dynasty takes the building: at its price in BM_NORMAL, for nothing otherwise;
   // the buyer becomes the owner sim. False without a dynasty buyer or when the dynasty cannot pay.
   bool Buy(cl_Sim* buyer, en_BuyMode mode);
+  // The building leaves its dynasty; normal and start-up sales pay the former owner the
+  // building's value ("BuildingSold", with news). Without a buyer it is put up for sale.
+  void Sell(en_BuyMode mode, cl_Sim* buyer);
+
+  // ---- economy (BuildingEconomy.cpp): prices, budget, money, wages, credits ----
+  // Relative hit points x price plus the upgrades and stock (carts not counted).
+  int BuildingGetBuyPrice() const;
+  // (1 - relative hit points) x price x 0.25, cut toward zero.
+  int GetRepairPrice() const;
+  // The value base plus the additions (carts counted for an owned building).
+  int GetBuildingValue() const;
+  // The upgrades' value and the stock, and unless `withoutCarts` the carts with their loads.
+  int GetBuildingPriceAdds(bool withoutCarts) const;
+  // What the computer players reckon a building of the type and level costs.
+  static int GetAIPrice(int type, int level);
+  // Taking goods: a stand asks its market; others are free for the own dynasty, sell their
+  // sales shelf at the owner's price to dynasties not at war, refuse otherwise (-1).
+  int GetAccessPriceTake(int item, int count, cl_OrvelObject* taker, en_InventoryType type) const override;
+  // Giving goods: a stand is paid by its market; only the own dynasty may put goods in (0).
+  int GetAccessPriceGive(int item, int count, cl_OrvelObject* giver, en_InventoryType type) const override;
+  bool IsMarket() override { return GetClass() == EN_BUILDINGCLASS_MARKET; }
+  // Sets (pay: the dynasty pays or gets the difference) or, with -1.0, removes the budget,
+  // whose money goes back to the dynasty. False without dynasty, below -1.0, or when the
+  // dynasty cannot pay.
+  bool SetBudget(float budget, bool pay);
+  float GetBudgetMoney() const { return m_fBudgetMoney; }
+  // The budget's money; without a budget the dynasty's, and an unowned stand or public
+  // building has all the money it needs.
+  float GetMoney() override;
+  // Books on the budget (a forced overdraft is settled from the dynasty at once), else on the
+  // dynasty; an unowned stand takes any booking without keeping it.
+  bool ChangeMoney(float amount, char const* category, bool force) override;
+  // The building with a budget pays for itself, else its dynasty.
+  cl_OrvelObject* WhoMustPayForMe() override;
+  // The daily wages of the hired workers of the building's dynasty.
+  float GetWagesTotal();
+  // The wages due for the current hour: nothing outside a workshop's hours (not a warehouse);
+  // each ship's crew, each worker at work for an hour of its profession's day.
+  virtual float CalcWages();
+  // What running the building costs a day, as the computer players reckon it.
+  float GetFixedCosts();
+  // A bank's (type 26) credit holder, its child "CreditHolder", made on first use; null for
+  // other buildings.
+  cl_CreditHolder* GetCreditHolder();
+  // A bank's credit offers for the sim, and the sim taking one of them.
+  virtual bool CreditGenerateOffer(int simID);
+  virtual bool CreditTake(int simID, int creditNumber);
+
+  // ---- carts and ships (BuildingCarts.cpp) ----
+  // Buys a cart or ship of the type (0 to 8); with `pay` the building pays its price. Null for
+  // a type outside the table, for a building that may not have one, when the payment fails or
+  // the cart cannot be made.
+  virtual cl_Cart* BuyCart(int cartType, bool pay);
+  // Sells (`sell`: the dynasty gets its price) or only removes the building's cart; false for
+  // a cart of another home.
+  virtual bool SellCart(cl_Cart* cart, bool sell);
+  // The carts of the people node: 1 land carts, 2 ships, 255 all.
+  int GetCartCount(int vehicleType) const;
+  // The index-th cart of the people node, counting carts only; null out of range.
+  cl_Cart* GetCart(int index) const;
+  // The cart types the building may buy now; the limit of such vehicles (-1: none).
+  int GetAvaiableCartTypes(int vehicleType, std::vector<int>& out) const;
+
+  // ---- least form the economy calls until occupants complete it (BuildingEconomyStandIns.cpp) ----
+  // Lets go of the people node's links when the building is sold: carts die, workers are
+  // fired, residents look for a new home; sims of `keepDynasty` stay.
+  void ReleaseAttachedMovingSims(int keepDynasty);
 
  protected:
   // A room of the type (0: the main room) named `name`; not yet under the rooms node.

@@ -1,28 +1,65 @@
-// A cart: a vehicle of a dynasty that carries goods between buildings and markets. Holds only what
-// the dynasties and markets ask of it so far (its type, sell price and money); it grows in place
-// with the vehicles.
+// A cart: a vehicle of a dynasty that carries goods between buildings and markets; ships derive
+// from it. Holds what the dynasties, markets and buildings ask of it so far (its type, prices,
+// set-up by type, driver and money); it grows in place with the vehicles.
 #pragma once
 
 #include "orvelgameobjects/OrvelObject.h"
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Dynasty;
 class cl_Sim;
+
+// The cart types: 0 to 3 land carts, 4 to 8 ships.
+enum en_CartType : int32_t {
+  EN_CT_SMALL = 0,
+  EN_CT_MIDDLE = 1,
+  EN_CT_OX = 2,
+  EN_CT_HORSE = 3,
+  EN_CT_FISHERBOOT = 4,
+  EN_CT_MERCHANTMAN_SMALL = 5,
+  EN_CT_MERCHANTMAN_BIG = 6,
+  EN_CT_WARSHIP = 7,
+  EN_CT_CORSAIR = 8,
+};
 
 class cl_Cart : public cl_OrvelObject {
   YARVO_DECLARE_CLASS()
 
  public:
+  static constexpr int kLastCartType = EN_CT_CORSAIR;
+
   cl_Cart();
   ~cl_Cart() override;
   char const* NameOfClass() const override { return "cl_Cart"; }
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
 
   int GetCartType() const { return m_iCartType; }
+  int GetType() const { return m_iCartType; }
   void SetCartType(int type) { m_iCartType = type; }
-  // What the cart fetches when sold: (type + 1) x 250 x relative hit points x 0.75, cut toward
-  // zero.
+  // Types 4 to 8 are ships.
+  static bool IsShip(int type) { return type >= EN_CT_FISHERBOOT && type <= EN_CT_CORSAIR; }
+  bool IsShip() const { return IsShip(m_iCartType); }
+
+  // ---- prices ----
+  // (type + 1) x 250.
+  static int GetPriceBuy(int type) { return (type + 1) * 250; }
+  // (type + 1) x 250 x relative hit points x 0.75, cut toward zero.
+  static int GetSellPrice(int type, float relativeHP);
   int GetPriceSell() const;
+  // The scripted price of "Library/GamePlayFormulas.lua" "CalcCartBuyPrice", cut toward zero;
+  // 0 without a result. The script runs for `runner` (the object that asks).
+  static int GetBuyPrice(int type, cl_OrvelObject& runner);
+
+  // ---- set-up ----
+  // Sets up the cart for the type: its goods inventory's slots and capacity. An unknown type
+  // gives a hand cart. False without the goods inventory.
+  virtual bool InitByType(int type);
+  // A new character of the dynasty drives the cart (its "AIDriver"); false when none is made.
+  bool CreateDriver(cl_Dynasty* dynasty);
+  // The escort leaves; true.
+  bool RemoveEscort() { return true; }
+
   // A cart pays and earns through its dynasty.
   cl_OrvelObject* WhoMustPayForMe() override;
   // The character who drives it: the first link of its child node "Sims", null without one.

@@ -19,9 +19,12 @@
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Building;
 class cl_Cutscene;
 class cl_Office;
 class cl_OrvelTextObject;
+
+enum en_Religion : int32_t;
 
 // 0 an ordinary person, 1 a member of a dynasty.
 using en_SimType = int32_t;
@@ -450,6 +453,10 @@ class cl_Sim : public cl_MovingSimObject {
   bool IsCartDriver() const { return m_CartDriver; }
   std::set<t_DatebookEntry> const& GetDatebook() const { return m_Datebook; }
   cl_SimCourting* GetCourting() const { return m_Courting; }
+
+  // ---- carts ----
+  // The sim drives a cart.
+  void SetCartDriver(bool driver) { m_CartDriver = driver; }
 
  private:
   // Reads and sets the production fields for the life tests.

@@ -1,0 +1,36 @@
+// Least form of the release of a building's people, as the building economy calls it; the
+// occupants complete it in place.
+#include <vector>
+
+#include "kernel/CoreNode.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Cart.h"
+#include "orvelgameobjects/Sim.h"
+
+namespace yarvo::orvelgameobjects {
+
+void cl_Building::ReleaseAttachedMovingSims(int keepDynasty) {
+  kernel::cl_CoreNode* people = GetPeopleNode();
+  if (!people) return;
+  // Leaving changes the links: collect first, in link order.
+  std::vector<cl_SmartPointer<cl_OrvelObject>> linked;
+  for (int i = 0; i < people->GetLinkCnt(); ++i) {
+    linked.push_back(yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(people->GetLinkAt(i))));
+  }
+  for (cl_SmartPointer<cl_OrvelObject> const& object : linked) {
+    if (!object) continue;
+    if (auto* sim = yarvo::DynamicCast<cl_Sim>(object.Get())) {
+      if (keepDynasty >= 1 && sim->GetDynastyId() == keepDynasty) continue;
+      if (!sim->IsDynastySim() && sim->GetWorkingPlaceId_Base() == GetID()) sim->Fire(false);
+      // A new home is the family's to find; until then the sim has none.
+      if (sim->IsDynastySim() || sim->GetHomeId() == GetID()) sim->SetHome(nullptr);
+    }
+    people->RemoveLink(*object);
+    if (auto* cart = yarvo::DynamicCast<cl_Cart>(object.Get())) {
+      cart->InternalDie();
+      cart->InternalRemove();
+    }
+  }
+}
+
+}  // namespace yarvo::orvelgameobjects
