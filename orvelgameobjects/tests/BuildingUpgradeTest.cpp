@@ -122,12 +122,13 @@ INSERT INTO BuildingUpgrades VALUES (20, 'Bell', 6, 32, 1, 1, 0, 0, 0, 500);
 )";
   }
 
-  // A building of the prototype owned by a new dynasty holding `money`.
+  // A building of the prototype owned by a new player's dynasty holding `money` (a computer
+  // dynasty would give the building a budget of its own to pay from).
   cl_Building* Owned(int proto, float money) {
     cl_Building* building = Build(proto);
     EXPECT_NE(building, nullptr);
     if (!building) return nullptr;
-    cl_Dynasty* dynasty = NewDynasty();
+    cl_Dynasty* dynasty = cl_Dynasty::Create(m_spWorld, -1, true, false);
     cl_Sim* owner = NewSim();
     EXPECT_TRUE(dynasty->AddMember(*owner));
     EXPECT_TRUE(building->Buy(owner, BM_NOPAY));
@@ -150,10 +151,13 @@ INSERT INTO BuildingUpgrades VALUES (20, 'Bell', 6, 32, 1, 1, 0, 0, 0, 500);
   static std::vector<int> Owned(cl_Building const& building) {
     return {building.GetUpgrades().begin(), building.GetUpgrades().end()};
   }
+  // The sources of the impact's entries on the object, leaving out the speed a sim's dexterity
+  // gives it (its own impact 283 of a source of its own).
   static std::vector<int32_t> SourcesOf(cl_OrvelObject& object, uint32_t impact) {
+    constexpr int32_t kDexteritySource = 0x40000002;
     std::vector<int32_t> sources;
     for (cl_GImpact const& entry : object.GetImpactHolder().GetImpactVector()) {
-      if (entry.GetID() == impact) {
+      if (entry.GetID() == impact && entry.GetSource() != kDexteritySource) {
         EXPECT_EQ(entry.GetTimeType(), 3);
         sources.push_back(entry.GetSource());
       }

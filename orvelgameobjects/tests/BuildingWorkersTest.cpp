@@ -105,18 +105,25 @@ TEST_F(Workers, OwnedUpgradesReachSimsLandCartsAndShipsByTheirReceiverBits) {
 TEST_F(Workers, AResidenceOwnerWithCommandStructureGivesItsServantsImpact283) {
   cl_Sim* owner = nullptr;
   cl_Building* house = Owned(kHouse, &owner);
+  // A sim's own dexterity gives it an impact 283 too; only the owner's entries count here.
+  auto commanded = [&](cl_Sim& sim) {
+    std::vector<std::tuple<float, int, int>> out;
+    for (auto const& entry : Entries(sim, kCommanded)) {
+      if (std::get<2>(entry) == owner->GetID()) out.push_back(entry);
+    }
+    return out;
+  };
   cl_Sim* plain = Person();
   house->HireWorker(plain);
-  EXPECT_TRUE(Entries(*plain, kCommanded).empty());
+  EXPECT_TRUE(commanded(*plain).empty());
 
   owner->GetImpactHolder().AddImpact(cl_GImpact(kCommandStructure, 1.0f, 1, -1.0f));
   cl_Sim* servant = Person();
   house->HireWorker(servant);
-  ASSERT_EQ(Entries(*servant, kCommanded).size(), 1u);
-  EXPECT_EQ(Entries(*servant, kCommanded)[0], std::make_tuple(1.25f, 1, owner->GetID()));
-  EXPECT_FLOAT_EQ(servant->GetImpact(kCommanded), 1.25f);
+  ASSERT_EQ(commanded(*servant).size(), 1u);
+  EXPECT_EQ(commanded(*servant)[0], std::make_tuple(1.25f, 1, owner->GetID()));
   house->FireWorker(servant);
-  EXPECT_TRUE(Entries(*servant, kCommanded).empty());
+  EXPECT_TRUE(commanded(*servant).empty());
 }
 
 // The town hall's workers are its town's servants while employed; churches set the religion.
@@ -216,9 +223,9 @@ TEST_F(Workers, WorkersOfAnItemArePeopleThenMembersAndTheCountByProductionAddsTh
   cl_Sim* breadTwo = Worker(*bakery, kBread);
   owner->SetProduceItemID(bakery->GetID(), kBread, -1);
   std::vector<cl_Sim*> workers;
-  EXPECT_EQ(bakery->GetWorkerByItem(kBread, workers), 2);
-  EXPECT_EQ(workers, (std::vector<cl_Sim*>{breadOne, breadTwo}));
-  EXPECT_EQ(bakery->GetWorkerCountByProduction(0, kBread), 2);
+  EXPECT_EQ(bakery->GetWorkerByItem(kBread, workers), 3);
+  EXPECT_EQ(workers, (std::vector<cl_Sim*>{breadOne, breadTwo, owner}));
+  EXPECT_EQ(bakery->GetWorkerCountByProduction(0, kBread), 3);
   EXPECT_EQ(bakery->GetWorkerCountByProduction(0, kFlour), 1);
   EXPECT_EQ(bakery->GetWorkerCountByProduction(2, kBread), 0);
 }

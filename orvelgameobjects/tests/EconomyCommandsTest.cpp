@@ -140,9 +140,10 @@ TEST_F(EconomyCommands, AWorkerTakesOverTheProductionItIsTold) {
   EXPECT_EQ(worker->GetCurrentWorkingPlaceId(), bakery->GetID());
   EXPECT_EQ(worker->GetProduceTargetID(), -1);
   // The same item at another working place: the sim moves there.
-  cl_SmartPointer<cl_SimProductionCommand> again = new cl_SimProductionCommand(kBread, 999);
+  cl_Building* other = NewBuilding(kBakery);
+  cl_SmartPointer<cl_SimProductionCommand> again = new cl_SimProductionCommand(kBread, other->GetID());
   EXPECT_TRUE(worker->ProcessCommand(*again));
-  EXPECT_EQ(worker->GetCurrentWorkingPlaceId(), 999);
+  EXPECT_EQ(worker->GetCurrentWorkingPlaceId(), other->GetID());
   // A sim outside any world produces nothing.
   cl_SmartPointer<cl_Sim> outside = new cl_Sim();
   EXPECT_TRUE(outside->ProcessCommand(*command));

@@ -671,7 +671,7 @@ TEST_F(SimWork, ASimInsideIsOutsideAgainAfterAnEvacuation) {
   EXPECT_TRUE(driver->EnterVehicle(cart));
   EXPECT_EQ(driver->GetVehicle(), cart);
   EXPECT_EQ(driver->GetAssignedArea(), cart);
-  EXPECT_TRUE(driver->GetBehavior().IsEmpty()) << "no behaviour while riding";
+  EXPECT_STREQ(driver->GetBehavior(), "") << "no behaviour while riding";
   EXPECT_TRUE(driver->ExitCurrentVehicle());
   EXPECT_EQ(driver->GetAssignedArea(), m_pTerrain);
 }
