@@ -183,6 +183,37 @@ TEST_F(InventoryTest, ANewInventory) {
   EXPECT_STREQ(cl_Inventory::CapacityType2String(7), "unknown");
 }
 
+// The slot's one rule for counts in place; a count below zero (a loaded or hand-set record) is
+// never a weight, so no change divides by zero.
+TEST(InvItem, AddMixesQualitiesByCountAndNeverDividesByZero) {
+  struct {
+    char const* what;
+    int32_t count;
+    float quality;
+    int32_t change;
+    float with;
+    int32_t expectedCount;
+    float expectedQuality;
+  } const cases[] = {
+      {"an empty slot takes the quality", 0, 0.2f, 3, 0.9f, 3, 0.9f},
+      {"an empty slot takes it on a removal too", 0, 0.2f, -2, 0.0f, -2, 0.0f},
+      {"two and two mix by count", 2, 0.5f, 2, 1.0f, 4, 0.75f},
+      {"a removal keeps the quality", 4, 0.75f, -3, 0.0f, 1, 0.75f},
+      {"a quality of no more than 0.0001 keeps it", 2, 0.5f, 2, 0.0001f, 4, 0.5f},
+      {"below zero back to zero keeps it", -3, 0.5f, 3, 1.0f, 0, 0.5f},
+      {"below zero to above takes the new quality", -3, 0.5f, 5, 1.0f, 2, 1.0f},
+      {"below zero and still below keeps it", -5, 0.5f, 3, 1.0f, -2, 0.5f},
+  };
+  for (auto const& c : cases) {
+    cl_InvItem slot;
+    slot.m_Count = c.count;
+    slot.m_Quality = c.quality;
+    slot.Add(c.change, c.with);
+    EXPECT_EQ(slot.m_Count, c.expectedCount) << c.what;
+    EXPECT_FLOAT_EQ(slot.m_Quality, c.expectedQuality) << c.what;
+  }
+}
+
 // Where goods go and from where they come, under the count rule of 6 a slot.
 TEST_F(InventoryTest, SlotsFillTopUpEmptyAndAreReusedByTheirRules) {
   struct st_Case {

@@ -30,8 +30,14 @@ void cl_InvItem::Add(int32_t change, float quality) {
     return;
   }
   if (change > 0 && quality > 0.0001f) {
-    m_Quality = (static_cast<float>(m_Count) * m_Quality + static_cast<float>(change) * quality) /
-                static_cast<float>(m_Count + change);
+    if (m_Count > 0) {
+      m_Quality = (static_cast<float>(m_Count) * m_Quality + static_cast<float>(change) * quality) /
+                  static_cast<float>(static_cast<int64_t>(m_Count) + change);
+    } else if (static_cast<int64_t>(m_Count) + change > 0) {
+      // A count below zero holds no pieces of its own to weigh: what the slot then holds all
+      // came with this change (and weighing by a negative count could divide by zero).
+      m_Quality = quality;
+    }
   }
   m_Count += change;
 }

@@ -225,7 +225,8 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
     game->AttachModule(kStatisticsModule, kStatisticsClass);
     if (playcore::cl_GameModule* statistics = game->GetModuleByName(kStatisticsModule)) statistics->Enable(0);
   }
-  if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance()) scripts->Reset();
+  // The script manager is reset when the world links (LinkObjects), once every object of the
+  // stream has loaded: a load that fails leaves the running scripts as they were.
   // How many animals to show is this peer's presentation.
   m_uShowAnimalLevel = static_cast<uint32_t>(game ? game->GetSettingInt("GFX", "ShowAnimals", 256) : 256);
   // So is whether decorations build their models.
@@ -445,6 +446,14 @@ bool cl_OrvelWorld::LoadAfterFramework(kernel::cl_SerializeStream& stream, unsig
 }
 
 bool cl_OrvelWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
+  // Every object of the stream has loaded by now, so the stream knows whether the load fails.
+  // Only a load that does not takes the script manager over: a failed one neither stops the
+  // running scripts nor leaves its chunk table behind, to be saved and run with the next game.
+  kernel::cl_String streamError;
+  bool const whole = stream.GetLastError(streamError) == kernel::EN_STREAMERR_POSITION;
+  if (whole) {
+    if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance()) scripts->Reset();
+  }
   // The links come back in the order Load read them: the path-time estimate's and the action's
   // before the framework's part, the others after it.
   if (!m_bLoadedFrameworkOnly && m_LoadVersion >= 7 && !m_spPathtimeCalculator->LinkObjects(stream)) return false;
@@ -465,7 +474,7 @@ bool cl_OrvelWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
       m_DeadMen[id] = yarvo::DynamicCast<playcore::cl_SimObject>(stream.LinkSerializeable());
     }
     m_LoadedDeadMen.clear();
-    if (m_bLoadedScripts && !shellkit::cl_LuaScriptMgr::GetInstance()->LinkObjects(stream)) return false;
+    if (m_bLoadedScripts && whole && !shellkit::cl_LuaScriptMgr::GetInstance()->LinkObjects(stream)) return false;
   }
   return true;
 }

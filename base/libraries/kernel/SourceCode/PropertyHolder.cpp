@@ -63,7 +63,11 @@ struct st_RunningCallback {
   cl_PropertyHolder const* m_pHolder;
   cl_PropertyID const* m_pID;
 };
-thread_local std::vector<st_RunningCallback> t_Running;
+// A plain array, which no thread-exit destructor frees: callbacks still run when singletons
+// are destroyed at process exit, after the main thread's thread-local objects are gone.
+constexpr int kMaxRunningCallbacks = 256;
+thread_local st_RunningCallback t_Running[kMaxRunningCallbacks];
+thread_local int t_RunningCount = 0;
 
 }  // namespace
 
@@ -74,11 +78,13 @@ bool cl_PropertyHolder::ExecPropertyCallback(cl_Property const* property) {
   cl_PropertyID const* id = property->GetPropertyID();
   auto it = callbacks->find(id);
   if (it == callbacks->end() || !it->second) return true;
-  for (st_RunningCallback const& running : t_Running)
-    if (running.m_pHolder == this && running.m_pID == id) return true;
-  t_Running.push_back({this, id});
+  for (int k = 0; k < t_RunningCount; ++k)
+    if (t_Running[k].m_pHolder == this && t_Running[k].m_pID == id) return true;
+  // Callbacks nested this deep are a loop through ever other holders: the change is stored only.
+  if (t_RunningCount >= kMaxRunningCallbacks) return true;
+  t_Running[t_RunningCount++] = {this, id};
   (static_cast<cl_RootRef*>(this)->*(it->second))(*property);
-  t_Running.pop_back();
+  --t_RunningCount;
   return true;
 }
 
