@@ -205,7 +205,8 @@ TEST_F(Workers, TheOwnerHeadsTheWorkersOnlyWithTheRightClass) {
     EXPECT_EQ(workers, expected);
     EXPECT_EQ(bakery->CanWorkHere(owner, false), c.ownerWorks);
 
-    cl_Sim* cousin = Person(1, kBakerClass);
+    // Of another class, so that joining does not make the cousin the bakery's owner.
+    cl_Sim* cousin = Person(1, 2);
     ASSERT_TRUE(owner->GetDynasty()->AddMember(*cousin));
     EXPECT_EQ(bakery->CanWorkHere(cousin, false), c.totalControl);
     // Inside only: the sim must stand in the building.

@@ -450,7 +450,7 @@ bool cl_Building::CanBeOwnedBy(cl_Sim* sim, int cls, int type, int level) {
   if (cls == EN_BUILDINGCLASS_RESOURCE && type != EN_BUILDINGTYPE_BUILDABLERESOURCE) return false;
   t_BuildingTypeInfo const* record = cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(type));
   if (!record || !sim) return false;
-  if (record->charclassid != 0 && record->charclassid != sim->GetCharacterClass()) return false;
+  if (record->charclassid != 0 && record->charclassid != static_cast<int>(sim->GetClass())) return false;
   if (type == kTypeChurchEvangelic || type == kTypeChurchCatholic) {
     int const other = type == kTypeChurchEvangelic ? kTypeChurchCatholic : kTypeChurchEvangelic;
     if (cl_Dynasty* dynasty = sim->GetDynasty()) {

@@ -20,7 +20,6 @@
 #include "playcore/Measure.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathTerrainTypePreferencePattern.h"
-#include "WorkerQueries.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -98,7 +97,7 @@ bool cl_Building::StopProduction(int item) { return m_Productions.erase(item) > 
 
 bool cl_Building::NotifyProductionStep(int item, std::vector<cl_Sim*> const& workers) {
   float work = 0.0f;
-  for (cl_Sim* worker : workers) work += workers::ProductivityOf(*worker) * m_fProductivity * kWorkPerStep;
+  for (cl_Sim* worker : workers) work += worker->GetProductivity() * m_fProductivity * kWorkPerStep;
   t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(item);
   if (!info) return false;
   // Gathering is done out in the world, not in the workshop.
@@ -185,7 +184,7 @@ bool cl_Building::ProductionBuildtime2Gametime(int item, float buildtime, cl_Orv
   for (cl_Sim* worker : workers) {
     if (worker->GetProduceItemID() != item) continue;
     if (worker->IsDynastySim() && !worker->IsProducing()) continue;
-    float const step = workers::ProductivityOf(*worker) * m_fProductivity * kWorkPerStep;
+    float const step = worker->GetProductivity() * m_fProductivity * kWorkPerStep;
     total += step;
     if (worker->IsDynastySim()) member += step;
     ++count;

@@ -16,7 +16,6 @@
 #include "orvelgameobjects/TreeData.h"
 #include "services/Database.h"
 #include "services/Log.h"
-#include "WorkerQueries.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -128,7 +127,7 @@ bool cl_Building::CanWorkHere(cl_Sim* sim, bool mustBeInside) {
   if (sim->GetStateImpact("no_control") != 0) return false;
   if (sim->IsDynastySim()) {
     if (cl_OrvelWorld::s_bPlayerHasTotalControl) return true;
-    return sim->GetID() == m_iOwnerSimID && cl_OrvelWorld::Profession2Class(GetProfession()) == workers::ClassOf(*sim);
+    return sim->GetID() == m_iOwnerSimID && cl_OrvelWorld::Profession2Class(GetProfession()) == static_cast<int>(sim->GetClass());
   }
   if (sim->GetWorkingPlaceId() != GetID()) return false;
   return sim->CanBeControlled(GetDynasty());
@@ -143,7 +142,7 @@ bool cl_Building::FindWorker(int count, std::vector<cl_OrvelObject*>& out) {
 void cl_Building::GetAllWorkers(std::vector<cl_Sim*>& workers) {
   workers.clear();
   cl_Sim* owner = GetOwnerSim();
-  if (owner && (workers::ClassOf(*owner) == cl_OrvelWorld::Profession2Class(GetProfession()) ||
+  if (owner && (static_cast<int>(owner->GetClass()) == cl_OrvelWorld::Profession2Class(GetProfession()) ||
                 cl_OrvelWorld::s_bPlayerHasTotalControl)) {
     workers.push_back(owner);
   }
@@ -178,10 +177,10 @@ int cl_Building::GetWorkerCountByProduction(int type, int id) {
   kernel::cl_CoreNode* people = GetPeopleNode();
   for (int i = 0; people && i < people->GetLinkCnt(); ++i) {
     auto* sim = yarvo::DynamicCast<cl_Sim>(people->GetLinkAt(i));
-    if (sim && sim->GetWorkingPlaceId() == GetID() && workers::Produces(*sim, type, id)) ++count;
+    if (sim && sim->GetWorkingPlaceId() == GetID() && sim->IsProducing(type, id)) ++count;
   }
   cl_Sim* owner = GetOwnerSim();
-  if (owner && owner->GetCurrentWorkingPlaceId() == GetID() && workers::Produces(*owner, type, id)) ++count;
+  if (owner && owner->GetCurrentWorkingPlaceId() == GetID() && owner->IsProducing(type, id)) ++count;
   return count;
 }
 
@@ -216,7 +215,7 @@ bool cl_Building::RallyWorkers() {
     if (sim && !sim->GetState(STATE_CHILD)) called.push_back(sim);
   }
   for (cl_Sim* sim : called) {
-    if (sim->CanBeControlled(sim->GetDynasty())) workers::CallTo(*sim, this);
+    if (sim->CanBeControlled(sim->GetDynasty())) sim->EvacuateBuilding(this, nullptr);
   }
   return true;
 }

@@ -120,9 +120,8 @@ class cl_Sim : public cl_MovingSimObject {
                      en_CharacterClassType characterClass = en_CharacterClassType(6));
   // The character system's class; 0 without one.
   en_CharacterClassType GetClass() const;
-  // The character class type, 0 for none.
-  int GetCharacterClass() const { return m_iCharacterClass; }
-  void SetCharacterClass(int cls) { m_iCharacterClass = cls; }
+  // Sets the character system's class (made when missing).
+  void SetCharacterClass(int cls) { MakeCharacterSystem()->SetClass(cls); }
   // The sim leaves its employer and its building: false for a dynasty sim and while a state
   // sets "no_fire". With `withFavorLoss` its favour towards the dynasty drops by 25.
   virtual bool Fire(bool withFavorLoss);
@@ -480,7 +479,6 @@ class cl_Sim : public cl_MovingSimObject {
 
   // ---- what dynasties ask (members, family, employees, titles) ----
   bool m_bPartyMember = false;
-  int32_t m_iCharacterClass = 0;
 
   // ---- the sim's data (the record's fields in record order where they are the sim's own) ----
   static int ms_SimCount;
