@@ -58,7 +58,7 @@ INSERT INTO Impacts VALUES (36, 'XPGain', 1, 1, 100.0, 0);
 INSERT INTO Impacts VALUES (283, 'MoveSpeed', 2, 1, 1.0, 0);
 INSERT INTO Impacts VALUES (311, 'MaxHPFactor', 2, 1, 1.0, 0);
 INSERT INTO Impacts VALUES (365, 'InMourning', 1, 2, 0.0, 0);
-INSERT INTO Professions VALUES (90, 'guard', 4, 24, 0, 5, 4, 2, 6, 1, 1, 1, 1, 1, 1);
+INSERT INTO Professions VALUES (90, 'guard', 4, 24, 0, 5, 4, 2, 6, 1, 1, 1, 1, 1, 1, 2);
 CREATE TABLE Offices (id INTEGER PRIMARY KEY, officetype INTEGER, title TEXT, script TEXT, level INTEGER,
                       income INTEGER, voters TEXT, settlementlevel INTEGER);
 INSERT INTO Offices VALUES (1, 1, 'Constable', '', 0, 50, '', )" + town + R"();

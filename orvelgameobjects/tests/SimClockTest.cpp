@@ -143,6 +143,24 @@ TEST_F(SimClockTest, TheHourClearsFinishedEventsFromTheSimsMemory) {
   EXPECT_EQ(left, expected);
 }
 
+TEST_F(SimClockTest, TheHourDropsDatebookEntriesThatLieBeforeNow) {
+  cl_Sim* sim = Person(30, 1);
+  cl_OrvelTime const now = m_spWorld->GetTime();
+  cl_OrvelTime before = now, after = now;
+  before.AddMinutes(-1);
+  after.AddMinutes(60);
+  kernel::cl_UnicodeString const text("Mass"), note("note");
+  sim->AddDatebookEntry(before, text, note, nullptr);
+  cl_OrvelTime at = now;
+  sim->AddDatebookEntry(at, text, note, nullptr);
+  sim->AddDatebookEntry(after, text, note, nullptr);
+  ASSERT_EQ(sim->GetDatebook().size(), 3u);
+  sim->PingHour();
+  std::vector<int32_t> left;
+  for (t_DatebookEntry const& entry : sim->GetDatebook()) left.push_back(entry.m_Time.GetTotal());
+  EXPECT_EQ(left, (std::vector<int32_t>{now.GetTotal(), after.GetTotal()})) << "an entry due now stays";
+}
+
 TEST_F(SimClockTest, ACourtshipWithoutActionLosesAStepEverySixHours) {
   cl_Sim* courter = nullptr;
   cl_Sim* courted = nullptr;
