@@ -26,6 +26,18 @@ bool Carries(playcore::cl_Measure* measure, char const* name) {
 bool SameName(kernel::cl_String const& a, char const* b) {
   return std::string_view(a.GetBuffer() ? a.GetBuffer() : "") == std::string_view(b ? b : "");
 }
+
+// The value or alias of that name (values and aliases are kept apart), appended when missing.
+t_BehaviorData& FindOrAddBehaviorData(std::vector<t_BehaviorData>& all, char const* name, bool isObject) {
+  for (t_BehaviorData& data : all) {
+    if (data.m_IsObject == isObject && SameName(data.m_Name, name)) return data;
+  }
+  all.push_back(t_BehaviorData());
+  all.back().m_Name = name;
+  all.back().m_IsObject = isObject;
+  return all.back();
+}
+
 }  // namespace
 
 void cl_Sim::SetBehavior(char const* name) {
@@ -78,39 +90,14 @@ bool cl_Sim::IsStandardBehavior(bool cached) {
 
 void cl_Sim::SetBehaviorData(char const* name, float value) {
   if (!name) return;
-  t_BehaviorData* found = nullptr;
-  for (t_BehaviorData& data : m_BehaviorData) {
-    if (!data.m_IsObject && SameName(data.m_Name, name)) {
-      found = &data;
-      break;
-    }
-  }
-  if (!found) {
-    m_BehaviorData.push_back(t_BehaviorData());
-    found = &m_BehaviorData.back();
-    found->m_Name = name;
-  }
-  found->m_Value = value;
+  FindOrAddBehaviorData(m_BehaviorData, name, false).m_Value = value;
   playcore::cl_Measure* running = GetCurrentMeasure();
   if (Carries(running, kStandardMark)) running->SetDataFloat(name, value);
 }
 
 void cl_Sim::SetBehaviorData(char const* name, kernel::cl_CoreNode* object) {
   if (!name || !object) return;
-  t_BehaviorData* found = nullptr;
-  for (t_BehaviorData& data : m_BehaviorData) {
-    if (data.m_IsObject && SameName(data.m_Name, name)) {
-      found = &data;
-      break;
-    }
-  }
-  if (!found) {
-    m_BehaviorData.push_back(t_BehaviorData());
-    found = &m_BehaviorData.back();
-    found->m_Name = name;
-    found->m_IsObject = true;
-  }
-  found->m_Object = object;
+  FindOrAddBehaviorData(m_BehaviorData, name, true).m_Object = object;
   playcore::cl_Measure* running = GetCurrentMeasure();
   if (Carries(running, kStandardMark)) running->AddAlias(name, object);
 }
