@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BuildingFixture.h"
+#include "WorldSavegame.h"
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Credit.h"
@@ -622,6 +623,18 @@ TEST_F(BuildingEconomyTest, OnlyABankHoldsCreditsAndASimTakesOne) {
   EXPECT_EQ(holder->GetCreditOffers(*sim, 1), nullptr) << "a taken credit leaves the bank";
   // Title 2 allows one credit: no more offers.
   EXPECT_FALSE(bank->CreditGenerateOffer(sim->GetID()));
+
+  // The bank's holder and the offers that stand come back from a savegame, byte for byte.
+  dynasty->Ping5Minutes();
+  unsigned const plain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
+  std::vector<unsigned char> const saved = worldsave::SaveWorld(*m_spWorld, plain);
+  bool loaded = false;
+  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(saved, &loaded);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(worldsave::SaveWorld(*again, plain), saved);
+  auto* bankCopy = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(again->GetObjectByID(bank->GetID())));
+  ASSERT_NE(bankCopy, nullptr);
+  ASSERT_NE(bankCopy->FindChild("CreditHolder"), nullptr);
 }
 
 TEST_F(BuildingEconomyTest, APiratesNestWithoutShipPutsTheDataPacksCorsairPriceAside) {
