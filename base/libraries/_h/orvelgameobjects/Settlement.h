@@ -153,12 +153,15 @@ class cl_Settlement : public cl_OrvelObject {
   // ---- calendar of town events ----
   cl_SettlementSchedule* GetSchedule() const { return m_spSchedule; }
 
-  // ---- servants and worker candidates (SettlementWorkers.cpp; least forms) ----
+  // ---- servants (SettlementServants.cpp; least forms) ----
   // The town hall's new worker becomes a servant record (kind and profession 0); true.
   bool AddServant(cl_Sim* sim);
   // Drops the sim's record (the last record takes its place) and its commanding dynasty; false
   // without record.
   bool RemoveServant(cl_Sim* sim);
+  // ---- citizens (SettlementCitizens.cpp; least forms) ----
+  // Living citizens (links of the child "CitizenNode").
+  int GetRealCitizenCount();
   // Citizens (links of the child "CitizenNode") free to be hired: those of the profession first,
   // then those without one, then the rest. With `out` they are appended (the first group that
   // has any; `count` above 0 ends the search once the list holds that many), and the answer is

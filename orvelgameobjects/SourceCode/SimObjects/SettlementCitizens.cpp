@@ -1,5 +1,4 @@
-// A town's servants and the citizens it offers employers: the records the town hall keeps and
-// the candidates a workshop's hire tree shows.
+// A town's citizens: the people of its worker houses, counted every hour and offered to employers.
 #include <vector>
 
 #include "orvelgameobjects/ObjectStates.h"
@@ -22,22 +21,14 @@ bool IsFreeCitizen(cl_Sim const& sim) {
 
 }  // namespace
 
-bool cl_Settlement::AddServant(cl_Sim* sim) {
-  if (!sim) return true;
-  m_Servants.push_back(st_Servant{sim->GetID(), 0, 0});
-  return true;
-}
-
-bool cl_Settlement::RemoveServant(cl_Sim* sim) {
-  if (!sim) return false;
-  for (size_t i = 0; i < m_Servants.size(); ++i) {
-    if (m_Servants[i].simID != sim->GetID()) continue;
-    sim->SetServantDynasty(nullptr);
-    m_Servants[i] = m_Servants.back();
-    m_Servants.pop_back();
-    return true;
+int cl_Settlement::GetRealCitizenCount() {
+  kernel::cl_CoreNode* citizens = FindChild(kCitizenNode);
+  int count = 0;
+  for (int i = 0; citizens && i < citizens->GetLinkCnt(); ++i) {
+    auto* sim = yarvo::DynamicCast<cl_Sim>(citizens->GetLinkAt(i));
+    if (sim && !sim->GetState(STATE_DEAD)) ++count;
   }
-  return false;
+  return count;
 }
 
 cl_Sim* cl_Settlement::FindWorker(cl_OrvelObject* /*employer*/, int profession, int count,
