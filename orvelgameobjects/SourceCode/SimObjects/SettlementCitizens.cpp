@@ -21,6 +21,27 @@ bool IsFreeCitizen(cl_Sim const& sim) {
 
 }  // namespace
 
+kernel::cl_CoreNode* cl_Settlement::GetCitizenNode() {
+  if (kernel::cl_CoreNode* node = FindChild(kCitizenNode)) return node;
+  cl_SmartPointer<kernel::cl_CoreNode> node = new kernel::cl_CoreNode();
+  node->SetName(kCitizenNode);
+  AddChild(*node);
+  return node;
+}
+
+void cl_Settlement::AddCitizen(cl_Sim* sim) {
+  // A trading post's people are foreign merchants, never citizens.
+  if (!sim || IsKontor()) return;
+  kernel::cl_CoreNode* citizens = GetCitizenNode();
+  if (!citizens->IsLink(*sim)) citizens->AddLink(*sim);
+}
+
+bool cl_Settlement::RemoveCitizen(cl_Sim* sim) {
+  kernel::cl_CoreNode* citizens = sim ? FindChild(kCitizenNode) : nullptr;
+  if (!citizens || !citizens->IsLink(*sim)) return false;
+  return citizens->RemoveLink(*sim);
+}
+
 int cl_Settlement::GetRealCitizenCount() {
   kernel::cl_CoreNode* citizens = FindChild(kCitizenNode);
   int count = 0;

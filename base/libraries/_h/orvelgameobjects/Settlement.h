@@ -160,6 +160,12 @@ class cl_Settlement : public cl_OrvelObject {
   // without record.
   bool RemoveServant(cl_Sim* sim);
   // ---- citizens (SettlementCitizens.cpp; least forms) ----
+  // The child "CitizenNode", made on first use; its links are the citizens.
+  kernel::cl_CoreNode* GetCitizenNode();
+  // Links the sim as a citizen (not in a trading post, not null).
+  void AddCitizen(cl_Sim* sim);
+  // Unlinks the sim; true when it was a citizen.
+  bool RemoveCitizen(cl_Sim* sim);
   // Living citizens (links of the child "CitizenNode").
   int GetRealCitizenCount();
   // Citizens (links of the child "CitizenNode") free to be hired: those of the profession first,
