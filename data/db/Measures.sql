@@ -40,6 +40,16 @@ INSERT INTO Measures VALUES (14, 'Run', 'ms_Run.lua', NULL, 1, 0, 10, 'Hud/Measu
 INSERT INTO Measures VALUES (15, 'Flee', 'ms_Flee.lua', NULL, 1, 0, 85, 'Hud/Measures/Flee.tga', NULL, NULL, 2, 0, 0);
 INSERT INTO Measures VALUES (16, 'CallForHelp', 'ms_CallForHelp.lua', NULL, 2, 0, 84, 'Hud/Measures/CallForHelp.tga', NULL, NULL, 6, 0, 0);
 INSERT INTO Measures VALUES (17, 'Treat', 'ms_Treat.lua', NULL, 2, 0, 70, 'Hud/Measures/Treat.tga', NULL, NULL, 8, 3, 1);
+-- The eight courting actions a courter performs on its court lover, in the order of their
+-- action IDs 0..7; the courtship weighs each one and the script adds its bonus.
+INSERT INTO Measures VALUES (950, 'Flirt', 'ms_Flirt.lua', NULL, 2, 0, 25, 'Hud/Measures/Flirt.tga', NULL, NULL, 30, 2, 0);
+INSERT INTO Measures VALUES (951, 'MakeACompliment', 'ms_MakeACompliment.lua', NULL, 2, 0, 25, 'Hud/Measures/MakeACompliment.tga', NULL, NULL, 31, 2, 0);
+INSERT INTO Measures VALUES (952, 'InviteToDance', 'ms_InviteToDance.lua', NULL, 2, 0, 30, 'Hud/Measures/InviteToDance.tga', NULL, NULL, 32, 3, 0);
+INSERT INTO Measures VALUES (953, 'MakeAPresent', 'ms_MakeAPresent.lua', NULL, 2, 0, 30, 'Hud/Measures/MakeAPresent.tga', 'ItemSheet', 'present', 33, 3, 0);
+INSERT INTO Measures VALUES (954, 'HugCharacter', 'ms_HugCharacter.lua', NULL, 2, 0, 35, 'Hud/Measures/HugCharacter.tga', NULL, NULL, 34, 3, 0);
+INSERT INTO Measures VALUES (955, 'BewitchCharacter', 'ms_BewitchCharacter.lua', NULL, 2, 0, 35, 'Hud/Measures/BewitchCharacter.tga', NULL, NULL, 35, 4, 0);
+INSERT INTO Measures VALUES (956, 'KissCharacter', 'ms_KissCharacter.lua', NULL, 2, 0, 40, 'Hud/Measures/KissCharacter.tga', NULL, NULL, 36, 4, 0);
+INSERT INTO Measures VALUES (957, 'TakeABath', 'ms_TakeABath.lua', NULL, 2, 0, 40, 'Hud/Measures/TakeABath.tga', NULL, NULL, 37, 5, 0);
 
 -- Measure-object types, numbered densely from 0: an object's type is its row here. The
 -- highest number is no kind of object: offers registered for it reach every type but 0.

@@ -34,14 +34,18 @@ bool cl_Sim::SetLiaisonSim(cl_Sim* partner) {
   cl_OrvelWorld::t_Argument const none{};
   if (m_LiaisonSimID != -1) {
     if (partner) return false;
-    // A partner nobody finds any more leaves the liaison as it is.
+    // A partner nobody finds any more leaves no liaison behind (nor news of its end).
     cl_Sim* old = GetLiaisonSim();
-    if (!old) return false;
+    if (!old) {
+      m_LiaisonSimID = -1;
+      return false;
+    }
     old->StopFollowing(this);
     cl_OrvelWorld::ShowHudNewsMessage(this, nullptr, nullptr, "intrigue", -1.0f, nullptr, "@LLIAISON_OVER",
                                       cl_OrvelWorld::t_Argument(old->GetID()), none, none, none, none);
     m_LiaisonSimID = -1;
-    old->m_LiaisonSimID = 0;
+    // Both are free again: -1 is "no partner" wherever a liaison is asked for.
+    old->m_LiaisonSimID = -1;
     return false;
   }
   if (!partner) return false;

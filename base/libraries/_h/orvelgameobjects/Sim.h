@@ -219,16 +219,15 @@ class cl_Sim : public cl_MovingSimObject {
   }
 
   // ---- what the character asks (spouse, liaison, children, working place) ----
-  // Least forms that marriage, liaisons and work complete. IDs are -1 for none (a liaison
-  // cleared directly stores 0).
+  // Least forms that marriage, liaisons and work complete. IDs are -1 for none.
   int GetSpouseId() const { return m_SpouseID; }
   // Null stores -1.
   void SetSpouse(cl_Sim* spouse) { m_SpouseID = spouse ? spouse->GetID() : -1; }
   cl_Sim* GetSpouse();
   int GetLiaisonSimID() const { return m_LiaisonSimID; }
-  // Stores the partner's ID, 0 for null; true.
+  // Stores the partner's ID, -1 for null (no partner); true.
   bool SetLiaisonSimDirect(cl_Sim* partner) {
-    m_LiaisonSimID = partner ? partner->GetID() : 0;
+    m_LiaisonSimID = partner ? partner->GetID() : -1;
     return true;
   }
   cl_Sim* GetLiaisonSim();
@@ -411,6 +410,18 @@ class cl_Sim : public cl_MovingSimObject {
   cl_SimCourting* GetCourtingObject() const { return m_Courting; }
   // Stops following `leader` (null: whomever the sim follows); false when it follows nobody.
   bool StopFollowing(cl_Sim* leader);
+  // Grown up and courting nobody; a married sim also needs a home with upgrade 514 and no liaison.
+  bool CanCourt();
+  // The courtship's action (false without one); the decay countdown starts again.
+  bool DoCourtingAction(int action, int& change, int bonus);
+  // False without a courtship.
+  bool GetFavourableCourtingAction(int (&values)[cl_SimCourting::kActionCount]);
+  // -1 without a courtship.
+  int GetCourtProgress() const;
+  // False without a courtship; a courtship that refuses the progress (or the pending change)
+  // ends, its lover released.
+  bool SetCourtProgress(int progress);
+  bool CalcCourtingProgress();
 
   // ---- family: widowhood, home, liaison ----
   // Records the other as a dead spouse, once.
@@ -460,6 +471,8 @@ class cl_Sim : public cl_MovingSimObject {
  private:
   // Reads and sets the production fields for the life tests.
   friend struct st_SimLifeTestAccess;
+  // Puts a sim into the courting states that no operation reaches directly.
+  friend struct st_SimCourtingTestAccess;
   // The effect icons over the sim, made when missing, with a person's spacing and scale.
   void MakeImpactEffects();
 
