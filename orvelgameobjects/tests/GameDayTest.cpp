@@ -7,6 +7,7 @@
 // sync log and end in byte-identical saves; a changed order changes the save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,7 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/DynastyCommand.h"
 #include "orvelgameobjects/Inventory.h"
+#include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/Settlement.h"
@@ -478,6 +480,50 @@ TEST_F(GameDay, TwoWorldsFedTheSameTradeEndTheDayInTheSameSave) {
   st_Day const other = RunDay(62, changed);
   EXPECT_FALSE(other.save == first.save);
   EXPECT_EQ(other.bakeryWheat, first.bakeryWheat - 1);
+}
+
+// The goods the trade runs on: bread is baked of flour, which is ground of wheat, both at the
+// bakery (a product whose material is itself made); herbs are gathered (type 8) where the
+// buildable resource stands, the reliquary is of type 9; the workshops' types name the people
+// who work there and what they make first; nobody works faster than their level lets them.
+TEST_F(GameDay, TheDataPackHasTheGoodsAndWorkshopsOfTheTrade) {
+  struct st_Good {
+    int item, type, material, amount, producer;  // material 0: none
+  } const goods[] = {
+      {kBread, ITEM_TYPE_NEED, kFlour, 1, kBakery},
+      {kFlour, ITEM_TYPE_INTERSTAGEPRODUCT, kWheat, 2, kBakery},
+      {kWheat, ITEM_TYPE_RESOURCE, 0, 0, 5},  // at the farm
+      {17, ITEM_TYPE_GATHERING, 0, 0, 0},
+      {71, 9, 19, 1, 0},
+  };
+  for (st_Good const& good : goods) {
+    t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(good.item);
+    ASSERT_NE(info, nullptr) << good.item;
+    EXPECT_EQ(info->type, good.type) << good.item;
+    if (good.material) {
+      EXPECT_EQ(info->components.Amount(good.material), good.amount) << good.item;
+    }
+    if (good.producer) {
+      EXPECT_NE(std::count(std::begin(info->producerIds), std::end(info->producerIds), good.producer), 0) << good.item;
+    }
+  }
+  struct st_Type {
+    en_BuildingType type;
+    int profession, product;
+  } const types[] = {
+      {EN_BUILDINGTYPE_BAKERY, kBaker, kBread},
+      {EN_BUILDINGTYPE_SMITHY, kBlacksmith, kSword},
+      {EN_BUILDINGTYPE_MINE, kMiner, kIronOre},
+      {EN_BUILDINGTYPE_BUILDABLERESOURCE, 0, 17},  // the herb patch
+  };
+  for (st_Type const& type : types) {
+    t_BuildingTypeInfo const* info = cl_OrvelWorld::GetBuildingTypeInfo(type.type);
+    ASSERT_NE(info, nullptr) << type.type;
+    EXPECT_EQ(info->professionid, type.profession) << type.type;
+    EXPECT_EQ(info->standardproduct, type.product) << type.type;
+  }
+  // Workers work at their own pace: nobody starts with a productivity factor (impact 4).
+  EXPECT_EQ(i_GLImpactHolder::GetDefaultValueFromLookup(4), 0.0f);
 }
 
 // What the day runs on: the behaviours (type 13) every sim and a party member run when idle, the
