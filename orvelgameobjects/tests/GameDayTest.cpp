@@ -171,11 +171,11 @@ struct st_Day {
   std::vector<int> ai;  // AI setting bytes 3 and 14 of each workshop
   int mineHours = 0;    // what the mine's "PingHour" counted
   int members = 0;      // members of the first dynasty at the end
-  // Goods at the end: wheat and flour at the bakery, bread and ore at the markets.
-  int bakeryWheat = 0, bakeryFlour = 0, breadSold = 0, oreSold = 0;
+  // Goods: the bakery's flour as the day starts (its first stock); at the end wheat and flour
+  // at the bakery, bread and ore at the markets.
+  int flourAtStart = 0, bakeryWheat = 0, bakeryFlour = 0, breadSold = 0, oreSold = 0;
   int minesOfFirstDynasty = 0;  // the mine for sale, bought by the first dynasty
   int minePurchases = 0;        // what the bought mine's "Run" counted
-  float firstDynastyMoney = 0.0f;
 };
 
 // The world's savegame without compression, so that a difference shows where it lies.
@@ -326,6 +326,7 @@ class GameDay : public GameLockstepTest {
         if (!sim(buildings[static_cast<size_t>(3 + shop)], kWorkshops[shop].profession)) return day;
     if (!sim(buildings[6], kWatchman)) return day;
 
+    day.flourAtStart = buildings[0]->GetInventory(INVENTORY_STD)->GetItemCnt(kFlour);
     StartSyncLog();
     auto send = [&controller](yarvo::playcore::cl_SimCommand* command, int target) {
       cl_SmartPointer<yarvo::playcore::cl_SimCommand> held = command;
@@ -426,7 +427,6 @@ class GameDay : public GameLockstepTest {
     day.oreSold = markets[1]->GetItemCount(kIronOre);
     day.minesOfFirstDynasty = buildings[7]->GetDynastyId() == dynasties[0]->GetID() ? 1 : 0;
     buildings[7]->GetValueInt("TimesBought", day.minePurchases);
-    day.firstDynastyMoney = dynasties[0]->GetMoney();
     day.save = Uncompressed(world);
     controller->Exit();
     yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
@@ -456,13 +456,15 @@ TEST_F(GameDay, TwoWorldsFedTheSameOrdersEndTheDayInTheSameSave) {
   EXPECT_FALSE(RunDay(61, changed).save == first.save);
 }
 
-// A day of production and trade: the same saves in two worlds, the goods where the orders sent
-// them, and a trade changed late in the table changes the save.
+// A day of production and trade: the same sync log and save in two worlds, the goods where the
+// orders sent them, and a trade changed in the morning changes the save.
 TEST_F(GameDay, TwoWorldsFedTheSameTradeEndTheDayInTheSameSave) {
   std::vector<st_Order> const orders = TradeOrders();
   st_Day const first = RunDay(62, orders);
   ASSERT_FALSE(first.save.empty());
-  // Flour was ground and baked, bread reached the market; the mine's ore too.
+  // Flour was ground (more is left than the first stock, though bread was baked of it), bread
+  // reached the market; the mine's ore too.
+  EXPECT_GT(first.bakeryFlour, first.flourAtStart);
   EXPECT_GT(first.breadSold, 0);
   EXPECT_GT(first.oreSold, 0);
   EXPECT_EQ(first.minesOfFirstDynasty, 1);
