@@ -524,8 +524,8 @@ TEST_F(GameDay, TheDataPackHasTheGoodsAndWorkshopsOfTheTrade) {
     EXPECT_EQ(info->professionid, type.profession) << type.type;
     EXPECT_EQ(info->standardproduct, type.product) << type.type;
   }
-  // Workers work at their own pace: nobody starts with a productivity factor (impact 4).
-  EXPECT_EQ(i_GLImpactHolder::GetDefaultValueFromLookup(4), 0.0f);
+  // Workers work at their own pace: the productivity factor (impact 4) starts at 1.0.
+  EXPECT_EQ(i_GLImpactHolder::GetDefaultValueFromLookup(4), 1.0f);
 }
 
 // What the day runs on: the behaviours (type 13) every sim and a party member run when idle, the
