@@ -1,10 +1,11 @@
 // A game day of the sample world on the lockstep road. Two worlds of one seed are built from the
-// data pack (its database, prototypes, professions, measures and scripts): two towns, three
-// dynasties with a residence and a workshop each, workers of the workshops' professions and a
-// watchman of the 24-hour profession at the town hall. Both are fed the same orders from one
-// table (orders to buildings, build orders, production orders, a hire, a new member), the
-// commands through the real local relay, and run one game day on the clock. They write the same
-// sync log and end in byte-identical saves; a changed order changes the save.
+// data pack (its database, prototypes, professions, measures and scripts): two towns with their
+// markets, three dynasties with a residence and a workshop each, workers of the workshops'
+// professions, a watchman of the 24-hour profession at the town hall and a mine for sale. Both
+// are fed the same orders from one table (orders to buildings, build orders, production orders,
+// trades with the markets, hires, a new member, a purchase), the commands through the real local
+// relay, and run one game day on the clock with the scheduled scripts resumed every frame. They
+// write the same sync log and end in byte-identical saves; a changed order changes the save.
 #include <gtest/gtest.h>
 
 #include <algorithm>
