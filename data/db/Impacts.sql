@@ -13,7 +13,9 @@ CREATE TABLE Impacts (
 INSERT INTO Impacts VALUES (1, 'Health', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (2, 'ProductionFactor', 2, 1, 1.0, 0);
 INSERT INTO Impacts VALUES (3, 'Peaceful', 4, 1, 0.0, 0);
-INSERT INTO Impacts VALUES (4, 'MaxSpeed', 5, 1, 100.0, 0);
+-- A factor of the bearer's productivity (a building's upgrades give it to the building and its
+-- workers): 1.0 without entries, and back to 1.0 when they leave.
+INSERT INTO Impacts VALUES (4, 'WorkSpeed', 2, 1, 1.0, 0);
 INSERT INTO Impacts VALUES (5, 'MinMorale', 6, 1, 0.0, 0);
 -- A building's upgrade impacts that name a thing (an item made, a number kept) are only
 -- reported: a value of 0 or below takes the thing back.

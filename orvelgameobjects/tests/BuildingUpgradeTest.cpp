@@ -641,5 +641,29 @@ TEST_F(SampleUpgrades, ABakeryOfTheFirstLevelGetsItsStandardsAndIsOfferedWhatIts
   EXPECT_EQ(bakery->CreateLevelUpTree()->GetPlaneCnt(), 3);
 }
 
+// The data pack's productivity factor: the stone oven speeds the bakery and the worker it
+// employs, and the worker is back to its own pace once fired.
+TEST_F(SampleUpgrades, TheStoneOvenSpeedsTheBakeryAndItsWorkerUntilTheWorkerLeaves) {
+  constexpr int kBakery1 = 9, kBakehouse = 43, kStoneOven = 44;
+  cl_Building* bakery = Build(kBakery1);
+  cl_Dynasty* dynasty = NewDynasty();
+  cl_Sim* owner = NewSim();
+  cl_Sim* worker = NewSim();
+  ASSERT_TRUE(bakery && dynasty && owner && worker);
+  ASSERT_TRUE(dynasty->AddMember(*owner));
+  ASSERT_TRUE(bakery->Buy(owner, BM_NOPAY));
+  worker->SetWorkingPlace(bakery);
+  ASSERT_EQ(worker->GetWorkingPlaceId(), bakery->GetID());
+  float const pace = worker->GetProductivity();
+  EXPECT_FLOAT_EQ(pace, 0.64f + 0.06f * static_cast<float>(worker->GetLevel()));
+
+  ASSERT_TRUE(bakery->BuildUpgrade(kBakehouse, false));
+  ASSERT_TRUE(bakery->BuildUpgrade(kStoneOven, false));
+  EXPECT_FLOAT_EQ(bakery->GetProductivity(), 1.25f);
+  EXPECT_FLOAT_EQ(worker->GetProductivity(), 1.25f * pace);
+  bakery->FireWorker(worker);
+  EXPECT_FLOAT_EQ(worker->GetProductivity(), pace);
+}
+
 }  // namespace
 }  // namespace buildingtest

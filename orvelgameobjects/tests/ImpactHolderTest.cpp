@@ -165,6 +165,24 @@ TEST_F(ImpactHolderTest, MoreImpactTypesThanTheLookupHoldsAreLoggedAndCut) {
   EXPECT_EQ(i_GLImpactHolder::GetDefaultValueFromLookup(5000), 0.0f);
 }
 
+// A second database in the same process (the next world of a test run or a benchmark) brings
+// its own defaults with the world's tables: none of the first stays behind.
+TEST_F(ImpactHolderTest, TheDefaultsAreReadAgainWithTheNextDatabasesTables) {
+  EXPECT_EQ(i_GLImpactHolder::GetDefaultValueFromLookup(4), 2.0f);
+  DropDatabase();
+  MakeDatabase(R"(
+CREATE TABLE Impacts (id INTEGER PRIMARY KEY, name TEXT, modtype INTEGER, timetype INTEGER,
+  defaultvalue REAL, effecttype INTEGER);
+INSERT INTO Impacts VALUES (4, 'Factor', 2, 1, 0.0, 0);
+)");
+  cl_OrvelWorld::FillProductInfo();
+  EXPECT_EQ(i_GLImpactHolder::GetDefaultValueFromLookup(4), 0.0f);
+  EXPECT_EQ(i_GLImpactHolder::GetDefaultValueFromLookup(2), 0.0f) << "a row the new table lacks";
+  auto* fresh = Make();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->GetImpact(4), 0.0f);
+}
+
 // Save, load into a fresh world, save: the same bytes, and the loaded holder answers alike.
 TEST_F(ImpactHolderTest, TheRecordRoundTripsThroughAWorld) {
   auto* carrier = Make();

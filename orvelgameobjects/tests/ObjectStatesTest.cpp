@@ -240,7 +240,7 @@ TEST(SampleWorld, NamesEveryStateAndItsImpacts) {
   }
   ASSERT_NE(cl_OrvelObject::GetStateInfo(STATE_SICK), nullptr);
   EXPECT_FALSE(cl_OrvelObject::GetStateInfo(STATE_SICK)->script.IsEmpty());
-  EXPECT_EQ(i_GLImpactHolder::GetDefaultValueFromLookup(4), 100.0f);  // "MaxSpeed"
+  EXPECT_EQ(i_GLImpactHolder::GetDefaultValueFromLookup(2), 1.0f);  // "ProductionFactor"
   EXPECT_EQ(cl_GImpact(7, 1.0f, 30.0f).GetTimeType(), cl_GImpact::EN_TIME_TIMED);  // "Blessed"
   i_GLImpactHolder::ResetDefaultLookup();
   yarvo::services::cl_Database::DestroyInstance();

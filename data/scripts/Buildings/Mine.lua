@@ -19,6 +19,16 @@ function PingHour()
   SetProperty("", "HoursSeen", hours + 1)
 end
 
+-- Run once when a dynasty buys the mine (scheduled, so it may wait for frames): it counts its
+-- purchases in its property "TimesBought".
+function Run()
+  local bought = 0
+  if HasProperty("", "TimesBought") then
+    bought = GetProperty("", "TimesBought")
+  end
+  SetProperty("", "TimesBought", bought + 1)
+end
+
 -- A new mine needs nothing beyond the standard equipment, and a level-up nothing of its own.
 function Setup()
 end

@@ -7,6 +7,7 @@
 #include "kernel/Core.h"
 #include "kernel/FileName.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/GLImpactHolder.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
@@ -100,8 +101,11 @@ char const* NameOrMissing(t_ItemInfo const* item) {
 
 void cl_OrvelWorld::FillProductInfo(cl_OrvelWorld* session) {
   m_ItemDataInitialized = true;
-  // The upgrade lookup holds levels read from "Buildings": it is read again with the tables.
+  // The upgrade lookup holds levels read from "Buildings" and the impact defaults come from
+  // "Impacts": both are read again with the tables, so that nothing of an earlier database
+  // (another world of the same process) scales this world's values.
   cl_Building::ResetUpgradeLookup();
+  i_GLImpactHolder::ResetDefaultLookup();
   if (!LoadBuildingTables(session)) return;
   if (!LoadItemTable()) return;
   // Without upgrades the prices stay uncomputed.
