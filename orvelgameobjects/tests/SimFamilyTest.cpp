@@ -152,8 +152,10 @@ TEST_F(SimFamilyTest, MarriageIsRefusedWithoutPartnerOrDynastyAndToTheMarried) {
 }
 
 TEST_F(SimFamilyTest, DivorceRestoresTheLastDynastysNameOrTheMaidenName) {
-  for (bool const hadDynasty : {true, false}) {
-    SCOPED_TRACE(hadDynasty ? "from a dynasty" : "from no dynasty");
+  enum { kNone, kLiving, kDead };
+  for (int const origin : {kLiving, kNone, kDead}) {
+    SCOPED_TRACE(origin == kLiving ? "from a dynasty" : origin == kNone ? "from no dynasty" : "from a dead dynasty");
+    bool const hadDynasty = origin != kNone;
     cl_Dynasty* dynasty = NewDynasty();
     cl_Sim* groom = Named("Weber", 1);
     ASSERT_TRUE(dynasty->AddMember(*groom));
@@ -173,6 +175,7 @@ TEST_F(SimFamilyTest, DivorceRestoresTheLastDynastysNameOrTheMaidenName) {
     // The bride is the family's root: the groom takes her place.
     dynasty->SetFamilyRoot(bride);
 
+    if (origin == kDead) former->SetDead();
     ASSERT_TRUE(groom->GetDivorced());
     EXPECT_FALSE(groom->IsMarried());
     EXPECT_EQ(groom->GetSpouseId(), -1);
@@ -181,7 +184,7 @@ TEST_F(SimFamilyTest, DivorceRestoresTheLastDynastysNameOrTheMaidenName) {
     EXPECT_EQ(bride->GetCharacterSystem()->GetSpouseFavor(), 0);
     EXPECT_FALSE(InFamily(*dynasty, *bride));
     EXPECT_EQ(dynasty->GetFamilyRootID(), groom->GetID());
-    if (former) {
+    if (origin == kLiving) {
       EXPECT_EQ(Utf8(bride->GetLastName()), "Falkenstein");
       EXPECT_EQ(bride->GetDynasty(), former);
       EXPECT_EQ(former->GetMember(0), bride);

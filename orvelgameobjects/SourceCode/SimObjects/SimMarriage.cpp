@@ -71,7 +71,9 @@ bool cl_Sim::GetDivorced() {
     bool const wasRoot = dynasty->GetFamilyRootID() == spouse->GetID();
     dynasty->RemoveFromFamily(spouse);
     if (wasRoot) dynasty->SetFamilyRoot(this);
-    if (cl_Dynasty* last = spouse->GetLastDynasty()) {
+    // A dynasty that has died takes nobody back: its members would be nobody's to lead.
+    cl_Dynasty* last = spouse->GetLastDynasty();
+    if (last && !last->IsDead()) {
       last->AddMember(*spouse);
       spouse->SetLastName(last->GetObjectName());
     } else if (spouse->m_MaidenName.GetLength() > 0) {

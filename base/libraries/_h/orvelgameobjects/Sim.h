@@ -447,8 +447,9 @@ class cl_Sim : public cl_MovingSimObject {
   // and children; marrying down into a title above 2 raises this dynasty to title 3. False when
   // either is married or this sim has no character or dynasty.
   bool Marry(cl_Sim* partner);
-  // The spouse leaves this sim's dynasty for its last dynasty (or its maiden name), loses home
-  // and children; parents keep the child of their own blood. False unless married.
+  // The spouse leaves this sim's dynasty for its last dynasty while that lives (else it takes
+  // back its maiden name), loses home and children; parents keep the child of their own blood.
+  // False unless married.
   bool GetDivorced();
   // A spouse the world knows as a living sim.
   bool IsMarried();
