@@ -103,6 +103,8 @@ void ReadNameList(char const* language, char const* kind, std::vector<kernel::cl
 cl_Sim::cl_Sim() {
   ++ms_SimCount;
   SetTypeFlag(1);
+  // The measure rows of an ordinary person; a dynasty sim's are of kind 6.
+  m_iMeasureObjectDBID = 1;
   m_CharacterSystem = new cl_CharacterSystem();
 }
 

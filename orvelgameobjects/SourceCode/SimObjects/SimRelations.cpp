@@ -16,6 +16,8 @@ cl_Sim* SimByID(cl_Sim const& self, int id) {
 
 cl_Sim* cl_Sim::GetSpouse() { return SimByID(*this, m_SpouseID); }
 cl_Sim* cl_Sim::GetLiaisonSim() { return SimByID(*this, m_LiaisonSimID); }
+cl_Sim* cl_Sim::FamilyGetFather() { return SimByID(*this, m_FatherID); }
+cl_Sim* cl_Sim::FamilyGetMother() { return SimByID(*this, m_MotherID); }
 
 cl_Sim* cl_Sim::FamilyGetChild(int index) {
   if (index < 0 || index >= FamilyGetChildCount()) return nullptr;

@@ -25,6 +25,7 @@ class cl_Office;
 class cl_OrvelTextObject;
 
 enum en_Religion : int32_t;
+enum en_NobilityTitle : int32_t;
 
 // 0 an ordinary person, 1 a member of a dynasty.
 using en_SimType = int32_t;
@@ -95,11 +96,14 @@ class cl_Sim : public cl_MovingSimObject {
   // A dynasty sim owns itself; a worker answers with its building's owner (-1 / null without).
   int GetOwnerSimID() override;
   cl_Sim* GetOwnerSim() override;
-  // A member under the player's direct control.
-  void SetPartyMember(bool member) { m_bPartyMember = member; }
+  // A member under the player's direct control. A change sets the behaviour again, stops every
+  // measure and halts the sim where it stands.
+  void SetPartyMember(bool member);
   bool IsPartyMember() const { return m_bPartyMember; }
-  // A sim of a dynasty's family.
-  void MakeDynastySim(bool dynastySim) { m_SimType = dynastySim ? 1 : 0; }
+  // A sim of a dynasty's family: sim type 1, measure rows of kind 6, its body kept four days,
+  // experience as a dynasty character; off makes it an ordinary person again (type 0, kind 1).
+  // Hit points and behaviour are set up again either way.
+  void MakeDynastySim(bool dynastySim);
   bool IsDynastySim() const { return m_SimType == 1; }
   // The family name is the game object's name.
   kernel::cl_UnicodeString const& GetLastName() const { return GetObjectName(); }
@@ -205,13 +209,24 @@ class cl_Sim : public cl_MovingSimObject {
   // Equipment slot s takes the items whose "slot" value is s + 1.
   static bool EquipmentFilter(int slot, t_ItemInfo const* item);
 
-  // ---- family (the IDs names and the record need; the family's rules complete it) ----
+  // ---- family: parents and children (SimFamily.cpp) ----
+  // Null stores -1; the parent's own child list stays as it is.
   void FamilySetFather(cl_Sim* father) { m_FatherID = father ? father->GetID() : -1; }
   void FamilySetMother(cl_Sim* mother) { m_MotherID = mother ? mother->GetID() : -1; }
   int FamilyGetFatherId() const { return m_FatherID; }
   int FamilyGetMotherId() const { return m_MotherID; }
-  // Appends the child's ID.
-  void FamilyAddChild(cl_Sim& child) { m_Children.push_back(child.GetID()); }
+  // Null without a world or when the parent is gone.
+  cl_Sim* FamilyGetFather();
+  cl_Sim* FamilyGetMother();
+  // Each given parent is stored (-1 for a missing one) and takes this sim among its children.
+  void SetParents(cl_Sim* father, cl_Sim* mother);
+  // Appends the child's ID (twice when added twice); the character lays its abilities on the
+  // child, and the child joins this sim's dynasty's family.
+  void FamilyAddChild(cl_Sim& child);
+  // Removes the first occurrence of the child's ID.
+  void FamilyRemoveChild(cl_Sim& child);
+  void FamilyRemoveChildren() { m_Children.clear(); }
+  bool FamilyHasChild(cl_Sim& child) const;
   int FamilyGetChildCount() const { return static_cast<int>(m_Children.size()); }
   // 0 for an index out of range.
   int FamilyGetChildId(int index) const {
@@ -424,17 +439,65 @@ class cl_Sim : public cl_MovingSimObject {
   bool CalcCourtingProgress();
 
   // ---- family: widowhood, home, liaison ----
-  // Records the other as a dead spouse, once.
+  // Records the other as a dead spouse, once; nothing for null.
   void SetDeadSpouse(cl_Sim* other);
   int GetDeadSpouseCnt() const { return static_cast<int>(m_DeadSpouses.size()); }
   // 0 for an index out of range.
   int GetDeadSpouseID(int index) const {
     return index >= 0 && index < GetDeadSpouseCnt() ? m_DeadSpouses[static_cast<size_t>(index)] : 0;
   }
-  // The base's home; a sim without religion that joins a settlement draws one. True.
+  // The base's home; a change of town moves the sim's citizenship, and a sim without religion
+  // that joins a town draws one. True.
   bool SetHome(cl_Building* building);
   // Begins a liaison with the partner (true), or ends the current one with null (false).
   bool SetLiaisonSim(cl_Sim* partner);
+
+  // ---- family: marriage (SimMarriage.cpp) ----
+  // This sim's dynasty takes the partner in: both stop courting, the partner leaves its work
+  // and its own dynasty, takes this sim's family name (keeping its maiden name), home, parents
+  // and children; marrying down into a title above 2 raises this dynasty to title 3. False when
+  // either is married or this sim has no character or dynasty.
+  bool Marry(cl_Sim* partner);
+  // The spouse leaves this sim's dynasty for its last dynasty while that lives (else it takes
+  // back its maiden name), loses home and children; parents keep the child of their own blood.
+  // False unless married.
+  bool GetDivorced();
+  // A spouse the world knows as a living sim.
+  bool IsMarried();
+
+  // ---- family: newborns, dynasty, home, title, wealth (SimFamily.cpp) ----
+  // A newborn takes age 0, a first name, the mean of its parents' skills, the class and religion
+  // of the parent of its gender and 500 experience. False without character or world; true with
+  // nothing more done when a parent is missing.
+  bool DoNewBornStuff();
+  // The base's dynasty; a living sim wears the dynasty's colour (a drawn one without) and a
+  // holder lets its office tree know.
+  void SetDynasty(cl_Dynasty* dynasty) override;
+  void RememberLastDynasty(int id) { m_LastDynastyID = id; }
+  // Null without a world or when that dynasty is gone.
+  cl_Dynasty* GetLastDynasty();
+  // A dynasty sim's SetHome; false for any other.
+  bool ChangeResidence(cl_Building* building);
+  // A building of the dynasty for a dynasty sim (a residence first; null without dynasty), else a
+  // worker house of its town or of the nearest town; null when there is none.
+  cl_Building* FindNewHome();
+  // The dynasty's title for a dynasty sim with a dynasty; 1 for everybody else.
+  en_NobilityTitle GetNobilityTitle();
+  // "@L_CHARACTERS_3_TITLES_NAME_+i": i = gender + 2 x title - 2 for the given title (not -1),
+  // else for the sim's own title; a sim of title 1 gets its gender, and -1 is used without a
+  // character or for a dynasty sim without dynasty.
+  void GetNobilityTitleLabel(kernel::cl_String& label, int title);
+  // Title 20 makes the character a doctor; any other goes to the dynasty. False in every case.
+  bool SetNobilityTitle(en_NobilityTitle title, bool immediate);
+  // The character's rank; 0 without one.
+  int GetRank();
+  void SetRank(int rank);
+  // Goods and equipment by value; with a dynasty also its money and the value of the buildings
+  // this sim owns.
+  int GetSimWealth();
+  // A walk's callback over a building's sims: appends this sim to the std::vector<cl_Sim*> that
+  // `list` points to.
+  void AddToSimList(cl_Building* building, void* list);
 
   // ---- character notifications ----
   // A skill (0: all) changed its value: constitution sets up inventory, hit points and the day
