@@ -48,8 +48,8 @@ struct st_ClassTrends {
 };
 // Classes 1..5.
 constexpr st_ClassTrends kClassTrends[5] = {
-    {"Patron", {{4, 2}, {2, 4}, {2, 3}}},  {"Artisan", {{5, 1}, {2, 5}, {3, 3}}},
-    {"Scholar", {{2, 3}, {5, 4}, {4, 1}}}, {"Fighter", {{5, 3}, {2, 3}, {2, 4}}},
+    {"Patron", {{4, 2}, {2, 4}, {2, 3}}},    {"Artisan", {{5, 1}, {2, 5}, {3, 3}}},
+    {"Scholar", {{2, 3}, {5, 4}, {4, 1}}},   {"Fighter", {{5, 3}, {2, 3}, {2, 4}}},
     {"Tradesman", {{3, 3}, {3, 5}, {0, 1}}},
 };
 st_ClassTrends const* TrendsOfClass(int characterClass) {
@@ -71,12 +71,6 @@ constexpr float kMarriedCourterExtra = 2.0f;
 constexpr int kFixedBytes = 12 * 4 + 3 * 4 + 1 + 3 * 4;
 
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
-
-// The title a sim courts with: its dynasty's for a dynasty sim, else the plain title.
-int TitleOf(cl_Sim& sim) {
-  cl_Dynasty* dynasty = sim.IsDynastySim() ? sim.GetDynasty() : nullptr;
-  return dynasty ? static_cast<int>(dynasty->GetNobilityTitle()) : kPlainTitle;
-}
 
 // The level of the sim's office, 0 without one.
 int OfficeLevelOf(cl_Sim const& sim) {
@@ -110,17 +104,20 @@ bool cl_SimCourting::Init(cl_Sim* courted, cl_Sim* courter) {
 void cl_SimCourting::TakeDifficulty() {
   float difficulty = kDefaultDifficulty;
   cl_Sim* courted = GetCourtedSim();
-  if (courted && courted->GetProperty("CourtDiff")) difficulty = courted->GetValueFloat("CourtDiff");
+  if (courted && courted->GetProperty("CourtDiff"))
+    difficulty = courted->GetValueFloat("CourtDiff");
   m_DifficultyMod = -static_cast<int>(difficulty + 0.5f);
 }
 
 float cl_SimCourting::CalculateCourtingDifficulty(cl_Sim& courter, cl_Sim& courted) {
   cl_CharacterSystem* character = courted.GetCharacterSystem();
   if (!character) return 0.0f;
-  int const courtedTitle = TitleOf(courted);
+  int const courtedTitle = static_cast<int>(courted.GetNobilityTitle());
   float title = 0.0f;
   if (courtedTitle != kPlainTitle) {
-    title = std::min(static_cast<float>(courtedTitle - TitleOf(courter) + 6) * 0.83f, kMaxTerm);
+    title = std::min(
+        static_cast<float>(courtedTitle - static_cast<int>(courter.GetNobilityTitle()) + 6) * 0.83f,
+        kMaxTerm);
   }
   int const level = OfficeLevelOf(courted);
   int office = 0;
@@ -132,7 +129,8 @@ float cl_SimCourting::CalculateCourtingDifficulty(cl_Sim& courter, cl_Sim& court
   float const rank = std::min(static_cast<float>(character->GetRank() - 1) * 2.5f, kMaxTerm);
   float skills = 0.0f;
   for (int row = 0; row < cl_CharacterSystem::GetNumSkills(); ++row) {
-    skills += static_cast<float>(character->GetSkillValue(cl_CharacterSystem::GetSkillID(row))) * 0.01f;
+    skills +=
+        static_cast<float>(character->GetSkillValue(cl_CharacterSystem::GetSkillID(row))) * 0.01f;
   }
   skills = std::min(skills, kMaxTerm);
   float difficulty = (2.0f * skills + rank + title + static_cast<float>(office)) * 0.14285715f;
@@ -162,11 +160,14 @@ float cl_SimCourting::GetCurrentValue(int index) const {
   return index >= 0 && index < kValueCount ? m_CurrentValues[index] : 0.0f;
 }
 
-int cl_SimCourting::GetLastActionAt(int index) const { return index >= 0 && index < 3 ? m_LastActions[index] : -1; }
+int cl_SimCourting::GetLastActionAt(int index) const {
+  return index >= 0 && index < 3 ? m_LastActions[index] : -1;
+}
 
 void cl_SimCourting::CalcCurrentValues() {
   for (int i = 0; i < kValueCount; ++i) {
-    m_CurrentValues[i] = static_cast<float>(m_Progress) * m_TrendSlopes[i] + static_cast<float>(m_Trends[i].m_Start);
+    m_CurrentValues[i] =
+        static_cast<float>(m_Progress) * m_TrendSlopes[i] + static_cast<float>(m_Trends[i].m_Start);
   }
   // A report for whoever tunes the courting.
   int values[kActionCount];
@@ -205,10 +206,12 @@ float cl_SimCourting::CalcVariationBonus(int action) const {
 int cl_SimCourting::RawValue(int action) const {
   st_CourtingAction const& row = kActions[action];
   int const term =
-      static_cast<int>((m_CurrentValues[row.m_Value] - static_cast<float>(row.m_Offset)) * static_cast<float>(row.m_Factor) +
+      static_cast<int>((m_CurrentValues[row.m_Value] - static_cast<float>(row.m_Offset)) *
+                           static_cast<float>(row.m_Factor) +
                        0.5f);
   // A loaded courtship whose courter has no character any more courts with the lowest skill.
-  int const skill = m_pCourterCharacterSystem ? m_pCourterCharacterSystem->GetSkillValue(row.m_Skill) : 1;
+  int const skill =
+      m_pCourterCharacterSystem ? m_pCourterCharacterSystem->GetSkillValue(row.m_Skill) : 1;
   return skill + term;
 }
 
@@ -222,7 +225,8 @@ int cl_SimCourting::FavourableActionHelper(int raw, int action) const {
 }
 
 void cl_SimCourting::GetFavourableAction(int (&values)[kActionCount]) {
-  for (int action = 0; action < kActionCount; ++action) values[action] = FavourableActionHelper(RawValue(action), action);
+  for (int action = 0; action < kActionCount; ++action)
+    values[action] = FavourableActionHelper(RawValue(action), action);
   values[kActionPresent] = -1;
 }
 
@@ -233,7 +237,8 @@ bool cl_SimCourting::DoAction(int action, int& change, int bonus) {
   change += bonus;
   cl_Sim* courted = GetCourtedSim();
   cl_OrvelWorld* world = courted ? courted->GetOrvelWorld() : nullptr;
-  if (change > kMaxChange && world) change = kDrawnChangeBase + world->WorldRand(kDrawnChangeRange, kSyncFile, __LINE__);
+  if (change > kMaxChange && world)
+    change = kDrawnChangeBase + world->WorldRand(kDrawnChangeRange, kSyncFile, __LINE__);
   change += m_DifficultyMod;
   int pending = change;
   // Deliberately not rounded to single precision.
@@ -261,10 +266,10 @@ void cl_SimCourting::Tell(char const* head, char const* body) const {
   cl_Sim* courted = GetCourtedSim();
   cl_Sim* courter = GetCourter();
   if (!courted || !courter) return;
-  cl_OrvelWorld::ShowHudNewsMessage(courter, courted, nullptr, "default", -1.0f, head, body,
-                                    cl_OrvelWorld::t_Argument(courted->GetID()),
-                                    cl_OrvelWorld::t_Argument(courter->GetID()), cl_OrvelWorld::t_Argument(0),
-                                    cl_OrvelWorld::t_Argument(0), cl_OrvelWorld::t_Argument(0));
+  cl_OrvelWorld::ShowHudNewsMessage(
+      courter, courted, nullptr, "default", -1.0f, head, body,
+      cl_OrvelWorld::t_Argument(courted->GetID()), cl_OrvelWorld::t_Argument(courter->GetID()),
+      cl_OrvelWorld::t_Argument(0), cl_OrvelWorld::t_Argument(0), cl_OrvelWorld::t_Argument(0));
 }
 
 bool cl_SimCourting::SetProgress(int progress, bool notify) {
@@ -305,7 +310,8 @@ bool cl_SimCourting::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::Save(stream)) return false;
   stream.WriteLinkID(GetCourtedSim());
   stream.WriteLinkID(GetCourter());
-  stream << m_LastActions[0] << m_LastActions[1] << m_LastActions[2] << m_Progress << m_PendingProgress << m_LastAction;
+  stream << m_LastActions[0] << m_LastActions[1] << m_LastActions[2] << m_Progress
+         << m_PendingProgress << m_LastAction;
   for (st_Trend const& trend : m_Trends) stream << trend.m_Start << trend.m_End;
   for (float slope : m_TrendSlopes) stream << slope;
   stream << m_ProgressFull;

@@ -21,11 +21,6 @@ constexpr int kMaxOfficeLevelGap = 2;
 constexpr int kUpgradeCourtingWhileMarried = 514;
 cl_OrvelWorld::t_Argument const kNone{};
 
-// A spouse that lives.
-bool HasLivingSpouse(cl_Sim& sim) {
-  cl_Sim* spouse = sim.GetSpouseId() != -1 ? sim.GetSpouse() : nullptr;
-  return spouse && !spouse->GetState(STATE_DEAD);
-}
 }  // namespace
 
 // ---- the courter's side ----
@@ -45,18 +40,24 @@ bool cl_Sim::CanBeCourted(cl_Sim* courter) {
   cl_CharacterSystem* theirs = courter->GetCharacterSystem();
   if (!own || !theirs || own->GetAge() < kCourtingAge || theirs->GetAge() < kCourtingAge)
     return refuse("@L_FILTER_TOO_YOUNG_+0@Tzu jung");
-  if (GetSettlementId() != courter->GetSettlementId()) return refuse("@L_FILTER_WRONG_CITY_+0@Tfalsche Stadt");
-  if (IsMale() == courter->IsMale()) return refuse("@L_FILTER_WRONG_GENDER_+0@Tfalsches Geschlecht");
+  if (GetSettlementId() != courter->GetSettlementId())
+    return refuse("@L_FILTER_WRONG_CITY_+0@Tfalsche Stadt");
+  if (IsMale() == courter->IsMale())
+    return refuse("@L_FILTER_WRONG_GENDER_+0@Tfalsches Geschlecht");
   if (GetImpact(kImpactMourning) > 0.0f || courter->GetImpact(kImpactMourning) > 0.0f)
     return refuse("_ONSCREENHELP_9_ACTION_IMPACT_InMourning_TOOLTIP_+0");
-  if (HasLivingSpouse(*this)) return refuse("@L_FILTER_MARRIED_+0@Tverheiratet");
+  if (IsMarried()) return refuse("@L_FILTER_MARRIED_+0@Tverheiratet");
   if (m_CourtLoverID != -1) return refuse("@L_FILTER_IS_COURTED_+0@Twird bereits umworben");
-  if (courter->GetLiaisonSimID() == GetID()) return refuse("@L_FILTER_HAS_LIASON_+0@That eine Liebschaft");
-  if (GetDynastyId() == courter->GetDynastyId()) return refuse("@L_FILTER_SAME_DYNASTY_+0@Tgleiche Dynasty");
+  if (courter->GetLiaisonSimID() == GetID())
+    return refuse("@L_FILTER_HAS_LIASON_+0@That eine Liebschaft");
+  if (GetDynastyId() == courter->GetDynastyId())
+    return refuse("@L_FILTER_SAME_DYNASTY_+0@Tgleiche Dynasty");
   if (GetWorkingPlaceId_Base() != -1 || courter->GetWorkingPlaceId_Base() != -1)
     return refuse("@L_FILTER_NO_WORKER_+0@Tkeine Arbeiter");
-  if (GetProperty("BUILDING_NPC")) return refuse("@L_FILTER_BUILDING_NPC_+0@Tkann nicht umworben werden");
-  if (m_Cutscene.Get() != courter->m_Cutscene.Get()) return refuse("@L_FILTER_CUTSCENE_+0@TZurzeit beschäftig");
+  if (GetProperty("BUILDING_NPC"))
+    return refuse("@L_FILTER_BUILDING_NPC_+0@Tkann nicht umworben werden");
+  if (m_Cutscene.Get() != courter->m_Cutscene.Get())
+    return refuse("@L_FILTER_CUTSCENE_+0@TZurzeit beschäftig");
   cl_Dynasty* dynasty = GetDynasty();
   if (IsPartyMember() && dynasty && dynasty->GetMemberCount() == 1)
     return refuse("@L_FILTER_LAST_PARTY_MEMBER_+0@TLetztes Mitglied einer Dynasty");
@@ -97,12 +98,14 @@ bool cl_Sim::ReleaseCurrentCourtLover(bool quiet, bool byMe) {
       body = "_COURTSHIP_FAILED_DEATH_+0";
       argument = cl_OrvelWorld::t_Argument(GetID());
     } else {
-      if (cl_CharacterSystem* character = lover->GetCharacterSystem()) character->ModifyFavor(*this, -kReleaseFavorLoss);
+      if (cl_CharacterSystem* character = lover->GetCharacterSystem())
+        character->ModifyFavor(*this, -kReleaseFavorLoss);
       body = byMe ? "@LCOURT_LOVER_FINISHED_BYME_BODY" : "@LCOURT_LOVER_FINISHED_BYSIM_BODY";
       argument = cl_OrvelWorld::t_Argument(lover->GetID());
     }
-    cl_OrvelWorld::ShowHudNewsMessage(this, lover, "", "intrigue", -1.0f, "@LCOURT_LOVER_FINISHED_HEAD", body,
-                                      argument, kNone, kNone, kNone, kNone);
+    cl_OrvelWorld::ShowHudNewsMessage(this, lover, "", "intrigue", -1.0f,
+                                      "@LCOURT_LOVER_FINISHED_HEAD", body, argument, kNone, kNone,
+                                      kNone, kNone);
   }
   m_CourtLoverID = -1;
   m_Courting = nullptr;
@@ -124,8 +127,9 @@ bool cl_Sim::StopFollowing(cl_Sim* leader) {
 }
 
 bool cl_Sim::CanCourt() {
-  if (!m_CharacterSystem || m_CharacterSystem->GetAge() < kCourtingAge || m_CourtLoverID >= 0) return false;
-  if (!HasLivingSpouse(*this)) return true;
+  if (!m_CharacterSystem || m_CharacterSystem->GetAge() < kCourtingAge || m_CourtLoverID >= 0)
+    return false;
+  if (!IsMarried()) return true;
   cl_Building* home = GetHome();
   return home && home->HasUpgrade(kUpgradeCourtingWhileMarried) && m_LiaisonSimID < 0;
 }
