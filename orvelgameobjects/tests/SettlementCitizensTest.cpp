@@ -176,6 +176,29 @@ TEST_F(SettlementCitizens, WithoutAListTheNearestHomeWinsAndAHomelessOneOnlyWhen
   }
 }
 
+// The crowded place is the citizen's spot with the most unemployed people within 1000 (at
+// least one); workers do not count, and without a sim to walk there is none.
+TEST_F(SettlementCitizens, TheCrowdedPlaceIsWhereMostUnemployedStand) {
+  cl_Settlement* town = NewSettlement({0, 0, 0});
+  auto standing = [&](cl_Sim* sim, cl_Vector3 const& at) {
+    sim->SetMoveArea(m_pTerrain, true);
+    sim->SetPosition(at);
+    return sim;
+  };
+  standing(Worker(*town), {-2100, 0, 0});
+  standing(Worker(*town), {-2150, 0, 0});
+  standing(Citizen(*town, nullptr, 30), {-2000, 0, 0});
+  cl_Sim* first = standing(Citizen(*town, nullptr, 30), {1000, 0, 0});
+  standing(Citizen(*town, nullptr, 30), {1300, 0, 200});
+  cl_Sim* walker = standing(cl_Sim::Create(m_spWorld, nullptr, -1, 1, 0, 0), {0, 0, -3000});
+
+  cl_Vector3 place(7, 7, 7);
+  EXPECT_EQ(town->FindCrowdedPlace(nullptr, place), 0);
+  EXPECT_EQ(place, cl_Vector3(7, 7, 7));
+  EXPECT_EQ(town->FindCrowdedPlace(walker, place), 2);
+  EXPECT_EQ(place, first->GetPosition());
+}
+
 // Removing citizens lets unemployed ones die; the living count leaves out the dead.
 TEST_F(SettlementCitizens, ANegativeChangeLetsUnemployedCitizensDie) {
   cl_Settlement* town = NewSettlement({0, 0, 0});
