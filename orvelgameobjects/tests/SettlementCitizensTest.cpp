@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordStream.h"
 #include "TownFixture.h"
 #include "orvelgameobjects/GLImpactHolder.h"
 
@@ -284,6 +285,49 @@ TEST_F(SettlementCitizens, TheSmallestHouseIsRaisedUpToTheTownsHighestLevel) {
   EXPECT_FALSE(kept->GetState(cl_OrvelObject::FindState("levelingup")));
   ASSERT_EQ(HousesOf(*capped).size(), 3u);
   EXPECT_EQ(HousesOf(*capped).back()->GetProto(), kHousing);
+}
+
+// Two worlds of one seed whose towns live the same hours (counts, new citizens, deaths, worker
+// searches) end in the same savegame; another seed draws other houses and genders.
+TEST_F(SettlementCitizens, TwoWorldsOfOneSeedLiveTheSameHours) {
+  auto live = [](unsigned seed) {
+    cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
+    world->SetRenderable(false);
+    EXPECT_TRUE(world->Init());
+    world->SetRandomSeed(seed);
+    kernel::cl_PropertyHolder named;
+    named.SetValueString("Name", "Terrain");
+    EXPECT_NE(world->CreateNewObject("cl_Terrain", &named), nullptr);
+    auto* town = yarvo::DynamicCast<cl_Settlement>(static_cast<cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
+    EXPECT_NE(town, nullptr);
+    if (!town) return recordtest::t_Bytes{};
+    town->SetCityLevel(EN_CITYLEVEL_TOWN);
+    for (int i = 0; i < 3; ++i) cl_Building::Create({600.0f * i, 0, 0}, {0, 0, 0}, world, town, kBarracks);
+    for (int hour = 0; hour < 6; ++hour) {
+      town->CheckCitizen(-1);
+      town->ChangeCitizen(-1);
+      std::vector<cl_OrvelObject*> out;
+      town->FindWorker(town, kSmith, 3, &out);
+      town->CreateNewCitizen(1, true);
+    }
+    recordtest::t_Bytes const bytes = recordtest::Savegame(*world);
+    world->Exit();
+    return bytes;
+  };
+  recordtest::t_Bytes const first = live(5);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(live(5), first);
+  EXPECT_NE(live(6), first);
+
+  // The citizens come back with a loaded world.
+  services::cl_MemStream source(first.data(), static_cast<int>(first.size()), false);
+  cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->GetSettlementCount(), 1);
+  cl_Settlement* town = loaded->GetSettlement(0);
+  EXPECT_GT(town->GetCitizenCount(), 20);
+  EXPECT_EQ(static_cast<int>(Citizens(*town).size()), town->GetCitizenCount());
+  loaded->Exit();
 }
 
 }  // namespace
