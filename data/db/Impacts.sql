@@ -37,6 +37,8 @@ INSERT INTO Impacts VALUES (365, 'InMourning', 1, 2, 0.0, 0);
 -- a sim's maximum hit points.
 INSERT INTO Impacts VALUES (283, 'MoveSpeed', 2, 1, 1.0, 0);
 INSERT INTO Impacts VALUES (311, 'MaxHPFactor', 2, 1, 1.0, 0);
+-- A citizen under this impact is not offered to employers.
+INSERT INTO Impacts VALUES (310, 'NotForHire', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (350, 'RotationSpeed', 2, 1, 1.0, 0);
 -- Above 0 the building is struck by disease: whoever walks in or out runs
 -- "library/diseasedbuilding.lua" (the movement controller's map passage).

@@ -71,6 +71,8 @@ constexpr st_WorldPart kWorldParts[] = {
     {"i_Scene3D", true},
     {"cl_LightManager", true},
     {"cl_Weather", true},
+    // The map's outdoor locators: where buildings that stand in the open are put.
+    {"cl_Position", false},
 };
 
 void RegisterWorldParts() {

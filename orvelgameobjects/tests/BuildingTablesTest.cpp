@@ -485,8 +485,10 @@ TEST_F(SampleBuildingsTest, EveryModelHasItsLocators) {
   // Only the well, which stands in the open, lacks edges.
   EXPECT_EQ(LoadAndCollectLocatorLines(), (std::vector<std::string>{"@Locator #W buildings/Well: no edge locators"}));
   EXPECT_EQ(cl_OrvelWorld::GetBuildingInfo(0), nullptr);
-  EXPECT_EQ(cl_OrvelWorld::GetBuildingMaxProto(), 25);
-  for (int id = 1; id <= 25; ++id) {
+  EXPECT_EQ(cl_OrvelWorld::GetBuildingMaxProto(), 1101);
+  std::vector<int> ids = {1100, 1101};  // the worker houses' levels 2 and 3
+  for (int id = 1; id <= 25; ++id) ids.push_back(id);
+  for (int id : ids) {
     ASSERT_NE(cl_OrvelWorld::GetBuildingInfo(id), nullptr) << id;
     t_BuildingInfo const& info = *cl_OrvelWorld::GetBuildingInfo(id);
     EXPECT_NE(cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(info.type)), nullptr) << id;
@@ -569,6 +571,7 @@ TEST_F(SampleBuildingsTest, MapTypeZeroAndTestBuildingsHaveTheirModels) {
   m_spGame->SetSettingInt("GAME", "UseTestBuildings", 1);
   EXPECT_TRUE(LoadAndCollectLocatorLines().empty());
   for (int id = 1; id <= cl_OrvelWorld::GetBuildingMaxProto(); ++id) {
+    if (!cl_OrvelWorld::GetBuildingInfo(id)) continue;  // the rows are not numbered without gaps
     t_BuildingInfo const& info = *cl_OrvelWorld::GetBuildingInfo(id);
     if (info.model == 0) continue;
     EXPECT_STREQ(info.modelPath.GetBuffer(), "buildings/Test_Building") << id;

@@ -294,9 +294,13 @@ TEST_F(ConstructionLockstep,
               playcore::COMMAND_CONSUMED);
     for (int turn = 0; turn < 20; ++turn) hub.Turn(0.1f);
   };
+  // The dynasties' buildings: the worker houses the town builds for itself are left aside.
   auto buildings = [&](int peer) {
-    std::vector<cl_OrvelObject*> found;
-    worldOf(peer)->GetOrvelObjects(static_cast<int>(cl_Building::m_cs), &found);
+    std::vector<cl_OrvelObject*> all, found;
+    worldOf(peer)->GetOrvelObjects(static_cast<int>(cl_Building::m_cs), &all);
+    for (cl_OrvelObject* object : all) {
+      if (object->GetDynastyId() > 0) found.push_back(object);
+    }
     return found;
   };
   order(1);

@@ -10,11 +10,13 @@
 #include "orvelgameobjects/AreaBuildings.h"
 #include "orvelgameobjects/AreaCityWalls.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingPlacement.h"
 #include "orvelgameobjects/Decoration.h"
 #include "orvelgameobjects/Settlement.h"
 #include "services/Database.h"
 #include "services/FileSystem.h"
 #include "services/MemStream.h"
+#include "playcore/Position.h"
 
 namespace areatest {
 namespace {
@@ -121,6 +123,31 @@ TEST_F(SampleWorldFile, AHouseOfTheDataPackStandsOnTheLoadedPlots) {
   int taken = 0;
   for (st_SideBlock const& block : plots->GetSideBlocks()) taken += block.occupant.Get() == house ? 1 : 0;
   EXPECT_GT(taken, 0);
+}
+
+// The sample map's outdoor locators come with the world file, and a worker house of the data
+// pack finds its place on a town's plots.
+TEST_F(SampleWorldFile, TheMapsLocatorsLoadAndAHutFindsAPlot) {
+  LoadSample();
+  std::vector<playcore::cl_Position*> found;
+  m_spWorld->GetOutdoorLocator("Resource", &found);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0]->GetPosition(), cl_Vector3(1500, 0, -2500));
+  m_spWorld->GetOutdoorLocator("MINE", &found);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->GetPosition(), cl_Vector3(-2500, 0, 3000));
+
+  std::vector<cl_Settlement*> const towns = Towns();
+  ASSERT_EQ(towns.size(), 2u);
+  auto* plots = yarvo::DynamicCast<cl_AreaBuildings>(towns[0]->GetAreaBuildings(0));
+  ASSERT_NE(plots, nullptr);
+  plots->Update();
+  int const hut = cl_OrvelWorld::FindBuildingProto(en_BuildingClass(0), EN_BUILDINGTYPE_WORKER_HOUSING, 1, -1);
+  ASSERT_EQ(hut, 1);
+  t_BuildBuilding order;
+  ASSERT_TRUE(towns[0]->FindBuildingPosition(nullptr, hut, nullptr, order));
+  EXPECT_EQ(order.area, plots);
+  EXPECT_TRUE(plots->PointInArea(order.position));
 }
 
 }  // namespace

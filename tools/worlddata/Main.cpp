@@ -6,6 +6,8 @@
 //   settlement <x> <z>         a town on the terrain, standing at (x, 0, z)
 //   plots <x> <z> <x> <z> ...  a building-plot area of the last town, its corners in order
 //   wall <x> <z> <x> <z> ...   a closed city wall of the last town, its corners in order
+//   locator <name> <x> <z>     an outdoor locator of the map: where buildings of the kind
+//                              (a building type's name, or "Resource") are put in the open
 // Heights are the terrain's, taken by whoever uses the points. The wall is saved without pieces:
 // a loaded wall builds them at its first update from the piece catalogue of the data pack.
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
+#include "playcore/Position.h"
 #include "services/FileSystem.h"
 #include "services/MemStream.h"
 
@@ -48,6 +51,7 @@ class cl_AreaDraft : public T {
 struct st_Line {
   int number = 0;
   std::string keyword;
+  std::string name;  // a locator's
   std::vector<float> numbers;
 };
 
@@ -70,6 +74,7 @@ bool ParseWorld(fs::path const& path, std::string const& text, std::vector<st_Li
     st_Line line;
     line.number = number;
     if (!(words >> line.keyword)) continue;
+    if (line.keyword == "locator" && !(words >> line.name)) line.name.clear();
     std::string word;
     while (words >> word) {
       std::size_t used = 0;
@@ -88,8 +93,11 @@ bool ParseWorld(fs::path const& path, std::string const& text, std::vector<st_Li
     bool const town = line.keyword == "settlement" && line.numbers.size() == 2;
     bool const area = (line.keyword == "plots" || line.keyword == "wall") && line.numbers.size() >= 6 &&
                       line.numbers.size() % 2 == 0;
-    if (!town && !area) {
-      std::fprintf(stderr, "worlddata: %s:%d: expected 'settlement x z', 'plots x z ...' or 'wall x z ...'\n",
+    bool const locator = line.keyword == "locator" && !line.name.empty() && line.numbers.size() == 2;
+    if (!town && !area && !locator) {
+      std::fprintf(stderr,
+                   "worlddata: %s:%d: expected 'settlement x z', 'plots x z ...', 'wall x z ...' or "
+                   "'locator name x z'\n",
                    path.c_str(), number);
       return false;
     }
@@ -132,6 +140,20 @@ std::vector<unsigned char> MakeWorld(fs::path const& path, std::vector<st_Line> 
   bool ok = terrain != nullptr;
   for (st_Line const& line : lines) {
     if (!ok) break;
+    if (line.keyword == "locator") {
+      // The map's outdoor locators are positions under the terrain's node "OutdoorLocators".
+      kernel::cl_CoreNode* locators = terrain->FindChild("OutdoorLocators");
+      if (!locators) {
+        cl_SmartPointer<kernel::cl_CoreNode> node = new kernel::cl_CoreNode("OutdoorLocators");
+        terrain->AddChild(*node);
+        locators = node;
+      }
+      cl_SmartPointer<playcore::cl_Position> position = new playcore::cl_Position(line.name.c_str());
+      position->SetPosition(cl_Vector3(line.numbers[0], 0.0f, line.numbers[1]));
+      position->SetMoveAreaID(terrain->GetID());
+      locators->AddChild(*position);
+      continue;
+    }
     if (line.keyword == "settlement") {
       town = DynamicCast<cl_Settlement>(static_cast<cl_Root*>(world->CreateNewObject("cl_Settlement", nullptr)));
       ok = town != nullptr;

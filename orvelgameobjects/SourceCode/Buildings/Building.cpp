@@ -366,6 +366,20 @@ int cl_Building::GetBuildingBasePrice() const {
 
 kernel::cl_CoreNode* cl_Building::GetPeopleNode() const { return m_pPeopleNode ? m_pPeopleNode : FindChild(kPeopleNode); }
 
+int cl_Building::GetMaxPopulation() const {
+  t_BuildingInfo const* info = GetInfo();
+  if (!info) return 1;
+  if (GetClass() == EN_BUILDINGCLASS_WORKSHOP) return GetMaxWorkers();
+  uint64_t const levelingUp = cl_OrvelObject::FindState("levelingup");
+  int target = 0;
+  if (cl_OrvelObject::GetStateInfo(levelingUp) && GetState(levelingUp) && GetValueInt("LevelUpProto", target) &&
+      target != GetProto()) {
+    t_BuildingInfo const* next = cl_OrvelWorld::GetBuildingInfo(target);
+    return next ? next->basepopulation : 1;
+  }
+  return info->basepopulation;
+}
+
 int cl_Building::GetCharacterClassType() const {
   if (GetClass() != EN_BUILDINGCLASS_WORKSHOP) return 0;
   t_BuildingTypeInfo const* type = cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(GetType()));

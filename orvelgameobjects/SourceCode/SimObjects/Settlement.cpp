@@ -91,7 +91,8 @@ void cl_Settlement::Ping5Minutes() {
 
 void cl_Settlement::PingHour() {
   if (m_bKontor) return;
-  // The citizens and their housing are checked here once the town keeps them.
+  CheckCitizen(-1);
+  CheckHabitationSize();
   if (m_iCrimeRate > 0) --m_iCrimeRate;
   UpdateCityLevel();
   // The office servants are checked here once the town hires them.

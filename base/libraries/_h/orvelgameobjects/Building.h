@@ -270,6 +270,9 @@ class cl_Building : public cl_OrvelObject {
   // The node "Peoples", whose links are the people and carts stationed at the building; null
   // when none.
   kernel::cl_CoreNode* GetPeopleNode() const;
+  // How many people the building takes: 1 without a record, a workshop's maximum of workers,
+  // else the record's base population (while levelling up, that of the target prototype).
+  int GetMaxPopulation() const;
   // For a workshop, the character class of the profession of its type; 0 otherwise.
   int GetCharacterClassType() const;
 

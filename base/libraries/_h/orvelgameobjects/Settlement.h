@@ -16,6 +16,8 @@ namespace yarvo::orvelgameobjects {
 
 class cl_Building;
 class cl_Court;
+class cl_Dynasty;
+struct t_BuildBuilding;
 class cl_Market;
 
 // The town level, from a trading post to an imperial capital; the scripts decide it.
@@ -159,20 +161,58 @@ class cl_Settlement : public cl_OrvelObject {
   // Drops the sim's record (the last record takes its place) and its commanding dynasty; false
   // without record.
   bool RemoveServant(cl_Sim* sim);
-  // ---- citizens (SettlementCitizens.cpp; least forms) ----
+  // ---- citizens and housing (SettlementCitizens.cpp) ----
+  // Citizens are links of the child "CitizenNode"; worker houses are the town's buildings of
+  // type 1. A trading post has no citizens and makes neither people nor houses.
   // The child "CitizenNode", made on first use; its links are the citizens.
   kernel::cl_CoreNode* GetCitizenNode();
-  // Links the sim as a citizen (not in a trading post, not null).
+  // Links the sim as a citizen (not in a trading post, not null), then looks at the housing.
   void AddCitizen(cl_Sim* sim);
   // Unlinks the sim; true when it was a citizen.
   bool RemoveCitizen(cl_Sim* sim);
-  // Living citizens (links of the child "CitizenNode").
+  // Links of the citizen node, living or not.
+  int GetCitizenCount();
+  // Citizens that are not dead.
   int GetRealCitizenCount();
-  // Citizens (links of the child "CitizenNode") free to be hired: those of the profession first,
-  // then those without one, then the rest. With `out` they are appended (the first group that
-  // has any; `count` above 0 ends the search once the list holds that many), and the answer is
-  // the list's first; without, the first of the first group. Null when nobody qualifies.
+  // Unemployed citizens of the profession (0: of any).
+  int GetWorklessCount(int profession);
+  // Free to be hired by nobody in particular.
+  static bool IsWorkless(cl_Sim* sim);
+  // The hourly count: new adults while fewer than four (and fewer than the town's level asks)
+  // are unemployed or fewer than `minWorkers` work, new children while too few live here; then
+  // the housing check.
+  void CheckCitizen(int minWorkers);
+  // New citizens (children with `child`) in worker houses with room, drawn at random; the
+  // number of sims made.
+  int CreateNewCitizen(int count, bool child);
+  // Above 0 makes that many adults; below 0 lets as many unemployed citizens die.
+  void ChangeCitizen(int delta);
+  // The best unemployed candidate for the employer: of the profession first, then without one,
+  // then the rest; within a group the one living nearest the employer. With `out` the group's
+  // candidates are appended instead (`count` above 0 ends the search once the list holds that
+  // many) and the answer is the list's first. Null when nobody qualifies.
   cl_Sim* FindWorker(cl_OrvelObject* employer, int profession, int count, std::vector<cl_OrvelObject*>* out);
+  // The citizen's position near which most unemployed people stand, walkable for the sim;
+  // how many stand there (0: the position is untouched).
+  int FindCrowdedPlace(cl_Sim* sim, services::cl_Vector3& position);
+  // Sums the worker houses' people and free places (apart for houses being upgraded); the
+  // smallest house that can be raised, or null.
+  cl_Building* GetHabitationInfo(int& people, int& free, int& freeUpgrading);
+  // When housing runs short, raises a worker house or builds a new one.
+  void CheckHabitationSize();
+  // Set by a worker search that found fewer than four candidates; kept in the savegame only.
+  bool IsWorkerShortage() const { return m_bWorkerShortage; }
+
+  // ---- building positions (SettlementPlaces.cpp) ----
+  // Fills the build order for a new building of the prototype: a plot of the town's building
+  // areas in area order (build mode bit 0), else a place in the open (bit 1). `near` is the
+  // reference object (null: the town). True when a place was found.
+  bool FindBuildingPosition(cl_Dynasty* dynasty, int proto, kernel::cl_CoreNode* near, t_BuildBuilding& order);
+  // A place in the open at the outdoor locators for the building's type ("Resource" within
+  // 3000 of the centre for resources), else for most types around `near`; random offsets from
+  // the world's generator. The outputs hold the last spot tried after a failed search.
+  bool GetBuildingPositionOutside(cl_Dynasty* dynasty, int proto, kernel::cl_CoreNode* near,
+                                 services::cl_Vector3& position, services::cl_Vector3& rotation);
 
  private:
   // ---- buildings, building areas, treasury, crime rate, fixed prices, pings, savegame ----
@@ -197,6 +237,7 @@ class cl_Settlement : public cl_OrvelObject {
   float m_fMoney = 0.0f;
   std::map<int32_t, st_FixedPrice> m_FixedPrices;  // by item ID; in the savegame from version 10
   kernel::cl_CoreNode* m_pBuildAreas = nullptr;    // not counted: a child of this node
+  kernel::cl_CoreNode* m_pCitizenNode = nullptr;   // not counted: a child of this node
   // Load read the links of the court and office tree, and of the schedule; LinkObjects binds them.
   bool m_bPoliticsLinksRead = false;
   bool m_bScheduleLinkRead = false;
