@@ -25,6 +25,7 @@ class cl_Office;
 class cl_OrvelTextObject;
 
 enum en_Religion : int32_t;
+enum en_NobilityTitle : int32_t;
 
 // 0 an ordinary person, 1 a member of a dynasty.
 using en_SimType = int32_t;
@@ -435,6 +436,12 @@ class cl_Sim : public cl_MovingSimObject {
   cl_CharacterModel* GetCharModel() override;
   bool SetInvisible(bool invisible) override;
   bool IsInvisible() const { return m_Invisible; }
+
+  // ---- nobility title (least forms; the family's rules complete them) ----
+  // The dynasty's title for a dynasty sim with a dynasty; 1 for any other sim.
+  en_NobilityTitle GetNobilityTitle();
+  // Title 20 marks the character a doctor; any other goes to the sim's dynasty. False always.
+  bool SetNobilityTitle(en_NobilityTitle title, bool immediate);
 
   // ---- savegame ----
   bool CollectObjects(kernel::cl_SerializeStream& stream) override;
