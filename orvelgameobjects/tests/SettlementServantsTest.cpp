@@ -10,6 +10,7 @@
 #include "WorkshopFixture.h"
 #include "WorldSavegame.h"
 #include "kernel/String.h"
+#include "orvelgameobjects/AISquad.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OfficeTree.h"
@@ -215,6 +216,24 @@ TEST_F(SettlementServantsTest, OfficeServantsFollowTheirEntryAndItsHolder) {
   m_pTree->ClearOfficeServants();
   Check();
   EXPECT_EQ(Count(kBodyguardGroup, "Bodyguard"), 0);
+}
+
+// A servant's squad is offered to a sim it still needs: one of the profession of a free place.
+TEST_F(SettlementServantsTest, ASquadOfAServantIsFoundForTheSimItNeeds) {
+  cl_Building* hall = TownHall();
+  cl_Sim* servant = Person();
+  hall->HireWorker(servant);
+  cl_Sim* baker = Person();
+  baker->SetProfession(1, en_CharacterClassType(kBakerClass));
+  cl_Sim* tailor = Person();
+  tailor->SetProfession(2, en_CharacterClassType(2));
+  EXPECT_EQ(m_pTown->GetSquad(baker), nullptr) << "no servant has a squad";
+  cl_SmartPointer<cl_AISquad> squad = new cl_AISquad();
+  ASSERT_TRUE(squad->AddRandomMember(1, 1));
+  servant->SquadSet(squad);
+  EXPECT_EQ(m_pTown->GetSquad(baker), squad.Get());
+  EXPECT_EQ(m_pTown->GetSquad(tailor), nullptr);
+  servant->SquadSet(nullptr);
 }
 
 TEST_F(SettlementServantsTest, EntriesOfOneNameTakeTheLargerCount) {
