@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -162,6 +163,38 @@ void cl_OfficeTree::RemoveApplicant(int simID) {
       if (cl_Office* office = officeLevel->GetOffice(index)) office->RemoveApplicant(simID);
     }
   }
+}
+
+void cl_OfficeTree::ProcessOfficeHolderChanges(cl_Office* office, cl_Sim* newHolder) {
+  if (!office || !m_pSettlement) return;
+  for (st_Entry const& entry : m_OfficeServants) {
+    if (entry.officeID == office->GetID())
+      m_pSettlement->SetOfficeServantCommander(entry.group, entry.name.GetBuffer(), newHolder);
+  }
+}
+
+bool cl_OfficeTree::SetOfficeServants(int officeID, char const* name, unsigned count, unsigned group) {
+  char const* const kind = name ? name : "";
+  for (st_Entry& entry : m_OfficeServants) {
+    char const* const own = entry.name.GetBuffer();
+    if (std::strcmp(own ? own : "", kind) != 0) continue;
+    entry.count = std::max(entry.count, static_cast<uint32_t>(count));
+    entry.officeID = officeID;
+    return true;
+  }
+  m_OfficeServants.push_back(st_Entry{officeID, kernel::cl_String(kind), count, group});
+  return true;
+}
+
+bool cl_OfficeTree::GetOfficeServantInfo(unsigned index, unsigned& count, char const*& name, unsigned& group,
+                                         int& officeID) const {
+  if (index >= m_OfficeServants.size()) return false;
+  st_Entry const& entry = m_OfficeServants[index];
+  count = entry.count;
+  name = entry.name.GetBuffer();
+  group = entry.group;
+  officeID = entry.officeID;
+  return true;
 }
 
 int cl_OfficeTree::GetMinOfficePrivilege(en_OfficePrivilege privilege) {

@@ -82,7 +82,7 @@ void cl_Settlement::Ping5Minutes() {
   if (!m_bKontor) {
     if (m_spOfficeTree) m_spOfficeTree->Ping5Minutes();
     if (m_spCourt) m_spCourt->ProcessCases();
-    // The penalties are checked here once the town keeps them.
+    PenaltyCheck();
     CountDownFixedPrices(5);
   }
   // A trading post's calendar is served too.
@@ -95,7 +95,7 @@ void cl_Settlement::PingHour() {
   CheckHabitationSize();
   if (m_iCrimeRate > 0) --m_iCrimeRate;
   UpdateCityLevel();
-  // The office servants are checked here once the town hires them.
+  CheckOfficeServants();
   RunCityHourScript();
 }
 

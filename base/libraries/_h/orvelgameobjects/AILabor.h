@@ -1,17 +1,24 @@
 // The computer players' labour planner: what their buildings buy, sell and produce. The world's
 // computer player makes it by class name and keeps it as its child "AILabor". So far the
-// interface the dynasties call; the computer players complete it in place.
+// interface the dynasties and towns call; the computer players complete it in place.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "kernel/String.h"
 #include "playcore/SimObject.h"
+
+namespace yarvo::playcore {
+class cl_Measure;
+}
 
 namespace yarvo::orvelgameobjects {
 
 class cl_Building;
 class cl_Dynasty;
+class cl_OrvelObject;
+class cl_Settlement;
 class cl_Sim;
 class cl_Recipe;
 
@@ -43,6 +50,16 @@ class cl_AILabor : public playcore::cl_SimObject {
   // The items the building would buy (`checkAvailable`: only what can be had); the planner that
   // buys them overrides it.
   virtual void CheckBuyList(cl_Building* /*building*/, cl_Recipe& /*list*/, bool /*checkAvailable*/) {}
+
+  // ---- what the towns ask (least form; the planner completes it) ----
+  // The town's first candidate for the employer and profession is hired: null with `reason`
+  // "NoWorker" when there is none; else the candidate, with `reason` the hiring's refusal
+  // (empty when hired).
+  virtual cl_Sim* HireWorker(cl_OrvelObject* employer, cl_Settlement* settlement, int profession, bool payHandsel,
+                             playcore::cl_Measure* measure, kernel::cl_String& reason);
+  // The same without a labour planner: the towns hire their servants so while a world has none.
+  static cl_Sim* HireFromTown(cl_OrvelObject* employer, cl_Settlement* settlement, int profession, bool payHandsel,
+                              playcore::cl_Measure* measure, kernel::cl_String& reason);
 };
 
 }  // namespace yarvo::orvelgameobjects

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/CoreNode.h"
+#include "kernel/String.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "playcore/SimObject.h"
 
@@ -133,9 +134,26 @@ class cl_OfficeTree : public playcore::cl_SimObject {
   cl_Office* GetOfficeByOfficeType(int type);
   // Takes the sim out of the applicants of every office; nothing for ID 0.
   void RemoveApplicant(int simID);
-  // The office changed its holder (null: it was lost). The servants an office commands follow
-  // its holder; the tree keeps none yet.
-  void ProcessOfficeHolderChanges(cl_Office* /*office*/, cl_Sim* /*newHolder*/) {}
+  // The office changed its holder (null: it was lost): the servants the office commands follow
+  // the new holder's dynasty.
+  void ProcessOfficeHolderChanges(cl_Office* office, cl_Sim* newHolder);
+
+  // ---- office servants (least forms; the politics complete the tree) ----
+  // One kind of servant an office commands: how many, under which behaviour name and group
+  // (the profession the town hires them under).
+  struct st_Entry {
+    int32_t officeID = 0;
+    kernel::cl_String name;
+    uint32_t count = 0;
+    uint32_t group = 0;
+  };
+  // A kind named already takes the larger count and the office; a new one is appended; true.
+  bool SetOfficeServants(int officeID, char const* name, unsigned count, unsigned group);
+  unsigned GetOfficeServantTypeCount() const { return static_cast<unsigned>(m_OfficeServants.size()); }
+  // False outside the entries.
+  bool GetOfficeServantInfo(unsigned index, unsigned& count, char const*& name, unsigned& group,
+                            int& officeID) const;
+  void ClearOfficeServants() { m_OfficeServants.clear(); }
   // The lowest rank of the privilege: 1 for kind 1, 100 for kind 2, 0 for any other.
   static int GetMinOfficePrivilege(en_OfficePrivilege privilege);
   // The rank an office of the level gives: the top level - level + 1 (kind 1) or + 2 (kind 2),
@@ -147,6 +165,7 @@ class cl_OfficeTree : public playcore::cl_SimObject {
  private:
   uint32_t m_uMaxOfficeLevel = 0;
   cl_Settlement* m_pSettlement = nullptr;  // not counted: the settlement holds the tree
+  std::vector<st_Entry> m_OfficeServants;
 };
 
 }  // namespace yarvo::orvelgameobjects

@@ -45,6 +45,7 @@ namespace yarvo::orvelgameobjects {
 
 class cl_Action;
 class cl_AILabor;
+enum en_PenaltyType : int32_t;
 class cl_AreaBuildings;
 class cl_BattleCtrl;
 class cl_Building;
@@ -582,6 +583,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   static char const* en_ItemCategory2Label(en_ItemCategory category);
   static char const* en_Need2Label(en_Need need);
   static char const* en_Rank2Label(en_Rank rank);
+  // The label of a penalty's kind ("@LPENALTY_PRISON" ...); "@L???" for -1, 6 and beyond.
+  static char const* en_Penalty2Label(en_PenaltyType type);
 
   // The item's price, computing it (and its ingredients') first when it is not yet computed.
   static float _CalcPrice(t_ItemInfo* info, float factor);

@@ -8,17 +8,22 @@
 #include <vector>
 
 #include "kernel/SmartPointer.h"
+#include "kernel/WeakPointer.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/SettlementSchedule.h"
 
 namespace yarvo::orvelgameobjects {
 
+class cl_AISquad;
 class cl_Building;
 class cl_Court;
 class cl_Dynasty;
 struct t_BuildBuilding;
 class cl_Market;
+class cl_Penalty;
+class cl_Sim;
+enum en_PenaltyType : int32_t;
 
 // The town level, from a trading post to an imperial capital; the scripts decide it.
 enum en_CityLevel : int32_t {
@@ -155,12 +160,48 @@ class cl_Settlement : public cl_OrvelObject {
   // ---- calendar of town events ----
   cl_SettlementSchedule* GetSchedule() const { return m_spSchedule; }
 
-  // ---- servants (SettlementServants.cpp; least forms) ----
-  // The town hall's new worker becomes a servant record (kind and profession 0); true.
+  // ---- servants (SettlementServants.cpp) ----
+  int GetServantCount() const { return static_cast<int>(m_Servants.size()); }
+  // Null outside the records.
+  st_Servant const* GetServantInfo(int index) const;
+  // The town's first town hall that stands, found again once it is gone; it may employ 200.
+  cl_Building* GetGuardBuilding();
+  // Hires a citizen through the town hall as a servant of the behaviour and profession; the
+  // hired sim takes up the behaviour. Null when nobody was hired. `officeID` is not used.
+  cl_Sim* HireServant(char const* behaviour, unsigned profession, int officeID);
+  // The town hall's new worker becomes a servant record of the behaviour and profession being
+  // hired (0 and 0 without a hiring), gains experience as a servant and is armed from the
+  // town's market; true.
   bool AddServant(cl_Sim* sim);
-  // Drops the sim's record (the last record takes its place) and its commanding dynasty; false
-  // without record.
+  // Drops the sim's record (the last record takes its place), its commanding dynasty and its
+  // equipment; false without record.
   bool RemoveServant(cl_Sim* sim);
+  // The servants of the profession and behaviour now obey the commander's dynasty (none without
+  // commander); an idle one stops its measure to take up its new orders.
+  void SetOfficeServantCommander(unsigned profession, char const* behaviour, cl_Sim* commander);
+  // The squad of the first servant whose squad still needs the sim; null when none.
+  cl_AISquad* GetSquad(cl_Sim* sim);
+
+  // ---- penalties (SettlementPenalties.cpp) ----
+  // The child "PenaltyNode" holding the penalties in the order they were filed; made on request.
+  kernel::cl_CoreNode* PenaltyGetNode(bool create);
+  // Files a new penalty of the kind (prison and pillory: `value` hours; a fine: `value` Taler);
+  // false for a kind outside 0 .. 5.
+  bool PenaltyAdd(cl_Sim* sim, en_PenaltyType type, int value);
+  // Merges the penalty into the sim's penalty of its kind where the kind allows, else files and
+  // starts it; false for null.
+  bool PenaltyAdd(cl_Penalty* penalty);
+  // The sim's first penalty of the kind (-1: any), with `wantedOnly` only one the guards seek.
+  cl_Penalty* PenaltyGet(cl_Sim* sim, en_PenaltyType type, bool wantedOnly);
+  // Whether one of the sim's penalties is waiting (an unpaid fine too).
+  bool IsWanted(cl_Sim* sim);
+  // The sim's penalties being served are broken out of: wanted again.
+  void PenaltyBreakout(cl_Sim* sim);
+  // The first wanted penalty whose offender the scanner reaches; null when none.
+  cl_Penalty* GuardScan(cl_OrvelObject* scanner);
+  // The five-minute look: follow-up penalties are filed, finished and void ones dropped.
+  void PenaltyCheck();
+
   // ---- citizens and housing (SettlementCitizens.cpp) ----
   // Citizens are links of the child "CitizenNode"; worker houses are the town's buildings of
   // type 1. A trading post has no citizens and makes neither people nor houses.
@@ -249,6 +290,18 @@ class cl_Settlement : public cl_OrvelObject {
   void RunCityHourScript();
   cl_SmartPointer<cl_OfficeTree> m_spOfficeTree;
   en_CityLevel m_eCityLevel = EN_CITYLEVEL_KONTOR;
+
+  // ---- servants (SettlementServants.cpp) ----
+  friend struct st_ServantTestAccess;
+  // The hourly check: the town guard sized by citizens and crime, the offices' servants; the
+  // missing are hired, the unwanted dismissed. Nothing without an office tree.
+  void CheckOfficeServants();
+  cl_WeakPointer<cl_Building> m_GuardBuilding;
+  uint32_t m_uPendingServantHash = 0;
+  uint32_t m_uPendingServantProfession = 0;
+
+  // ---- penalties (SettlementPenalties.cpp) ----
+  kernel::cl_CoreNode* m_pPenaltyNode = nullptr;  // not counted: a child of this node
 
   // ---- calendar of town events ----
   // Every settlement has its calendar from construction on.
