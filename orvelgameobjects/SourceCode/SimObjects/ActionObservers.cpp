@@ -111,23 +111,24 @@ bool cl_Action::DoObserverStuff(cl_ActionData& action) {
     event = entry ? entry->m_spEvent.Get() : nullptr;
   }
 
+  // Objects leave the world only at the end of a frame: the found ones outlive the scripts below.
   std::vector<playcore::cl_SimObject*> found;
   FindObservers(found, *definition, actor, place, victim);
   std::vector<cl_MovingSimObject*> taken;
-  std::vector<cl_SmartPointer<playcore::cl_SimObject>> held(found.begin(), found.end());
   for (playcore::cl_SimObject* object : found) {
-    auto* runner = yarvo::DynamicCast<cl_MovingSimObject>(object);
-    if (!runner || runner->GetID() == action.m_ActorID || runner->GetID() == action.m_VictimObjectID) continue;
+    int const id = object->GetID();
     // Whoever reacted to a one-time deed, or asked not to be asked again, is left alone.
-    if (action.m_Observers.count(runner->GetID())) continue;
+    if (id == action.m_ActorID || id == action.m_VictimObjectID || action.m_Observers.count(id)) continue;
+    auto* runner = yarvo::DynamicCast<cl_MovingSimObject>(object);
+    if (!runner) continue;
     if (definition->m_OneTimeEvent) {
-      action.m_Observers.insert(runner->GetID());
+      action.m_Observers.insert(id);
     } else if (IsObserverMeasureOf(runner->GetCurrentMeasure(), action.m_ID)) {
       continue;
     }
     taken.push_back(runner);
   }
-  if (!definition->ReachesObservers()) return true;
+  if (taken.empty() || !definition->ReachesObservers()) return true;
 
   for (cl_MovingSimObject* observer : taken) {
     if (auto* sim = yarvo::DynamicCast<cl_Sim>(observer)) {
