@@ -77,3 +77,6 @@ INSERT INTO Impacts VALUES (586, 'rhetoric', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (587, 'empathy', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (588, 'bargaining', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (589, 'secret_knowledge', 1, 1, 0.0, 0);
+-- How long a character's deeds are remembered, in percent of the deed's own time (100 unless
+-- something makes a deed easier to forget or to hide).
+INSERT INTO Impacts VALUES (45, 'MemoryLifetime', 1, 1, 100.0, 0);

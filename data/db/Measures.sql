@@ -109,3 +109,6 @@ INSERT INTO Measures VALUES (291, 'RallyWorkers', 'ms_RallyWorkers.lua', NULL, 1
 INSERT INTO Measures VALUES (740, 'RepairBuilding', 'ms_RepairBuilding.lua', NULL, 14, 0, 50, NULL, NULL, NULL, 42, 0, 0);
 -- Buying a nobility title: "basexp" is the experience the applicant gains per rank.
 INSERT INTO Measures VALUES (2821, 'BuyNobilityTitle', 'ms_BuyNobilityTitle.lua', NULL, 0, 0, 0, 'Hud/Measures/BuyNobilityTitle.tga', NULL, NULL, 30, 50, 0);
+-- Bystanders of deeds (started by the action registry as behaviours): a witness watching a crime
+-- gives way only to measures above interrupt value 5.
+INSERT INTO Measures VALUES (1050, 'WatchCrime', 'ms_WatchCrime.lua', NULL, 13, 0, 5, NULL, NULL, NULL, 100, 0, 0);

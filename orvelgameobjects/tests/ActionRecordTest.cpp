@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DynastyFixture.h"
+#include "ObjectWorldFixture.h"
 #include "RecordStream.h"
 #include "WorldSavegame.h"
 #include "orvelgameobjects/Action.h"
@@ -21,7 +22,7 @@ constexpr unsigned kPlain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZ
 class ActionRecord : public DynastyFixture {
  protected:
   std::string MoreSql() const override {
-    return "INSERT INTO State VALUES (7, 'fighting', NULL);\n";
+    return "INSERT INTO State VALUES (7, 'fighting', NULL);\n" + objtest::ReadData("db/Action.sql");
   }
 };
 
@@ -82,7 +83,7 @@ TEST_F(ActionRecord, RunningActionsAndTheBattlesDeedRoundTripWithTheWorld) {
   // The next deed takes the identifier after the last one loaded.
   EXPECT_EQ(read->GetNextActionID(), 3);
   cl_OrvelObject* copy = world->GetOrvelObjectByID(victim->GetID());
-  EXPECT_EQ(read->CommitAction(copy, copy, nullptr, nullptr, "answer")->m_ID, 3);
+  EXPECT_EQ(read->CommitAction(copy, copy, nullptr, nullptr, "murder")->m_ID, 3);
   world->Exit();
 }
 

@@ -95,6 +95,7 @@ INSERT INTO State VALUES (7, 'fighting', NULL);
 INSERT INTO Impacts VALUES (3, 'Peaceful', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (314, 'CivilianGuard', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (380, 'ShipCannonCntBase', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (45, 'MemoryLifetime', 1, 1, 100.0, 0);
 INSERT INTO BuildingTypes VALUES (25, 'fort', 0, 0, 0);
 INSERT INTO BuildingTypes VALUES (36, 'harbour', 0, 0, 0);
 INSERT INTO Buildings VALUES (13, 'Fort', 3, 25, 1, 0, 1, 1, 4000);
@@ -105,7 +106,8 @@ INSERT INTO Professions VALUES (21, 'thief', 4);
 CREATE TABLE songspecialevents (id INTEGER PRIMARY KEY, var1 TEXT);
 INSERT INTO songspecialevents VALUES (20, 'battle_land');
 INSERT INTO songspecialevents VALUES (29, 'battle_sea');
-)" + objtest::ReadData("db/Weapons.sql");
+)" + objtest::ReadData("db/Weapons.sql") + objtest::ReadData("db/Action.sql") +
+           objtest::ReadData("db/MemoryEvent.sql") + objtest::ReadData("db/MemoryInfoQuality.sql");
   }
   void SetUp() override {
     playcore::lookup::ClearGameLookups();
@@ -865,9 +867,13 @@ TEST_F(OrvelObjectBattle, JoiningABattleEndsTheFightTask) {
 }
 
 TEST_F(OrvelObjectBattle, WhoMayCryForTheGuards) {
+  // A started game: its memory keeps the deed's event, whose evidence flag decides.
+  ASSERT_TRUE(m_spWorld->GameStart());
   cl_Dynasty* a = NewDynasty();
   cl_Dynasty* b = NewDynasty();
   cl_Sim* attacker = SimOf(a);
+  // The deed is remembered as the dynasty's: its event carries the evidence flag.
+  attacker->MakeDynastySim(true);
   cl_Sim* victim = SimOf(b);
   int const battle = attacker->BattleJoin(victim, false, false);
   ASSERT_GT(battle, 0);

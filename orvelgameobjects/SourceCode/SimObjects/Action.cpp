@@ -1,12 +1,32 @@
 #include "orvelgameobjects/Action.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <string_view>
 
 #include "RecordBounds.h"
+#include "kernel/Core.h"
+#include "kernel/Property.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Cart.h"
+#include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimMemory.h"
+#include "orvelgameobjects/SimMemoryEvent.h"
 #include "os/ByteOrder.h"
+#include "playcore/Game.h"
+#include "playcore/Measure.h"
+#include "playcore/SpacialObjectIndex.h"
+#include "playcore/TextSystem.h"
+#include "services/Database.h"
+#include "services/Log.h"
+#include "services/PerfLog.h"
+#include "services/Table.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -142,28 +162,87 @@ bool cl_ActionData::LinkObjects(kernel::cl_SerializeStream& stream) {
 
 // ---- the registry
 
+namespace {
+
+playcore::i_Game* Game() {
+  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+  return core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
+}
+
+// The skills a spy and the spied-on actor measure against each other.
+constexpr int kShadowArts = 6;
+constexpr int kEmpathy = 8;
+// The impact that scales how long the deed of an actor is remembered (percent).
+constexpr uint32_t kMemoryLifetimeImpact = 45;
+// The properties of an actor that name its spies: the prefix, then the spy's identifier.
+constexpr char kSpiedBy[] = "SpiedBy";
+constexpr char kSpiedByCount[] = "SpiedByCount";
+// The source and first-hand info type of what a memory learns from the deed itself.
+constexpr int kNoSource = -1;
+constexpr int kFirstHand = 0;
+
+char const* Text(services::cl_Record const& record, char const* column) {
+  char const* text = record.GetString(column);
+  return text ? text : "";
+}
+
+// Spy identifiers named by the actor's "SpiedBy<id>" properties, ascending and each once.
+std::set<int32_t> SpiesOf(cl_Sim& actor) {
+  std::set<int32_t> spies;
+  std::string_view const prefix(kSpiedBy);
+  for (auto it = actor.PropertyMapConstBegin(); it != actor.PropertyMapConstEnd(); ++it) {
+    char const* name = it->second ? it->second->GetName() : nullptr;
+    if (!name) continue;
+    std::string_view const text(name);
+    if (text.size() <= prefix.size() || text.substr(0, prefix.size()) != prefix) continue;
+    int32_t id = 0;
+    auto const digits = text.substr(prefix.size());
+    auto const [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (error == std::errc() && end == digits.data() + digits.size()) spies.insert(id);
+  }
+  return spies;
+}
+
+}  // namespace
+
 bool cl_Action::Init(cl_OrvelWorld* world) {
   if (m_bInitialised) return false;
   m_pWorld = world;
+  m_Actions.clear();
+  services::cl_Database* database = services::cl_Database::GetInstance();
+  services::cl_Table* table = database ? database->GetTable("Action") : nullptr;
+  int const last = table ? table->GetMaxRecordID() : -1;
+  for (int row = 0; row <= last; ++row) {
+    services::cl_Record* record = table->GetRecord(row);
+    if (!record || !record->HasString("name")) continue;
+    st_Action definition;
+    definition.m_MemoryEvent = record->GetInt("memoryevent", -1);
+    definition.m_EventReceivers = record->GetInt("event_receivers", 0);
+    definition.m_FavorModReceivers = record->GetInt("favormod_receivers", 0);
+    definition.m_ObserverSkill = record->GetInt("observerskill", 0);
+    definition.m_ObserverSkillMod = record->GetInt("observerskillmod", -1);
+    definition.m_ObserverRange = record->GetInt("observerrange", -1);
+    definition.m_ObserverScript = Text(*record, "observerscript");
+    definition.m_Name = Text(*record, "name");
+    definition.m_OneTimeEvent = record->GetInt("one_time_event", 1) != 0;
+    m_Actions[definition.m_Name] = definition;
+  }
+  playcore::i_Game* game = Game();
+  m_bShowActions = game && game->GetSettingInt("GUI", "ShowActions", 0) > 0;
   m_bInitialised = true;
   return true;
 }
 
-cl_ActionData* cl_Action::CommitAction(cl_OrvelObject* actor, kernel::cl_CoreNode* place, cl_OrvelObject* victim,
-                                       kernel::cl_CoreNode* location, char const* name) {
-  if (!actor || !name) return nullptr;
-  if (cl_ActionData* running = FindAction(actor, name)) return running;
-  cl_SmartPointer<cl_ActionData> action = new cl_ActionData();
-  action->m_ID = m_NextActionID++;
-  action->m_Name = name;
-  action->m_ActorID = actor->GetID();
-  action->m_VictimID = victim ? victim->GetID() : -1;
-  auto const* object = yarvo::DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(location));
-  action->m_VictimObjectID = object ? object->GetID() : action->m_VictimID;
-  action->m_Reserved = 0;
-  action->m_wpPlace = place;
-  m_RunningActions.push_back(action);
-  return action;
+bool cl_Action::CleanUp() {
+  if (!m_bInitialised) return false;
+  m_RunningActions.clear();
+  m_bInitialised = false;
+  return true;
+}
+
+st_Action const* cl_Action::FindAction(kernel::cl_String const& name) const {
+  auto const found = m_Actions.find(name);
+  return found == m_Actions.end() ? nullptr : &found->second;
 }
 
 cl_ActionData* cl_Action::FindAction(cl_OrvelObject* actor, char const* name) const {
@@ -172,6 +251,115 @@ cl_ActionData* cl_Action::FindAction(cl_OrvelObject* actor, char const* name) co
     if (action->m_ActorID == actor->GetID() && action->m_Name == name) return action;
   }
   return nullptr;
+}
+
+cl_ActionData* cl_Action::CommitAction(cl_OrvelObject* actor, kernel::cl_CoreNode* place, cl_OrvelObject* victim,
+                                       playcore::cl_SimObject* location, char const* name) {
+  if (!actor || !name) return nullptr;
+  if (cl_ActionData* running = FindAction(actor, name)) return running;
+
+  // The owner suffers what is done to a building or cart; the object itself stays the one acted on.
+  cl_OrvelObject* victimObject = victim;
+  if (victim && (yarvo::DynamicCast<cl_Building>(victim) || yarvo::DynamicCast<cl_Cart>(victim))) {
+    if (cl_Sim* owner = victim->GetOwnerSim()) victim = owner;
+  }
+  // A worker's deed is laid at the door of whoever owns its workplace.
+  cl_Sim* actorSim = yarvo::DynamicCast<cl_Sim>(actor);
+  if (actorSim && !actorSim->IsDynastySim()) {
+    cl_OrvelObject* workplace = actorSim->GetWorkingPlace();
+    actorSim = workplace ? workplace->GetOwnerSim() : nullptr;
+  }
+
+  st_Action const* definition = FindAction(kernel::cl_String(name));
+  if (!definition) return nullptr;
+
+  cl_SmartPointer<cl_SimMemoryEvent> event;
+  if (actorSim && actorSim->GetDynasty()) {
+    event = CreateMemoryEvent(definition->m_MemoryEvent, actorSim, victim, location);
+    if (event) {
+      event->m_CrimeSceneID = victimObject ? victimObject->GetID() : -1;
+      if (cl_SimMemory* memory = m_pWorld ? m_pWorld->GetMemory() : nullptr) {
+        memory->AddMemoryEvent(event, kNoSource, kFirstHand);
+      }
+      if (cl_SimMemory* memory = actorSim->GetMemory()) {
+        memory->AddMemoryEvent(event, kNoSource, kFirstHand);
+        // Spies in ascending identifier order: each check draws from the world's generator.
+        cl_CharacterSystem* actorCharacter = actorSim->GetCharacterSystem();
+        for (int32_t spyID : SpiesOf(*actorSim)) {
+          auto* spy = m_pWorld ? yarvo::DynamicCast<cl_Sim>(m_pWorld->GetOrvelObjectByID(spyID)) : nullptr;
+          cl_CharacterSystem* spyCharacter = spy ? spy->GetCharacterSystem() : nullptr;
+          if (!spyCharacter || !actorCharacter) continue;
+          int const difficulty = std::max(1, spyCharacter->GetSkillValue(kEmpathy));
+          if (!actorCharacter->CheckSkill(kShadowArts, difficulty)) continue;
+          cl_SimMemory* spyMemory = spy->GetMemory();
+          if (spyMemory && spyMemory->AddMemoryEvent(event, kNoSource, kFirstHand)) {
+            int count = 0;
+            spy->GetValueInt(kSpiedByCount, count);
+            spy->SetValueInt(kSpiedByCount, count + 1);
+          }
+        }
+      }
+      if (cl_CharacterSystem* character = actorSim->GetCharacterSystem()) {
+        character->SetAlignment(character->GetAlignment() + event->m_AlignmentModifier);
+      }
+    }
+  }
+
+  if (definition->m_FavorModReceivers == 1 || definition->m_FavorModReceivers == 2) {
+    auto* victimSim = yarvo::DynamicCast<cl_Sim>(victim);
+    cl_CharacterSystem* character = victimSim ? victimSim->GetCharacterSystem() : nullptr;
+    if (character && actorSim && event) character->ModifyFavor(*actorSim, event->m_FavorModifier);
+  }
+  if (!definition->ReachesObservers() && !definition->IsTracked()) return nullptr;
+
+  cl_SmartPointer<cl_ActionData> action = new cl_ActionData();
+  action->m_ID = m_NextActionID++;
+  action->m_Name = name;
+  action->m_ActorID = actor->GetID();
+  action->m_wpPlace = place;
+  playcore::cl_Measure* measure = actor->GetCurrentMeasure();
+  action->m_MeasureID = measure ? measure->GetMeasureUniqueId() : -1;
+  action->m_MemoryEventID = event ? event->m_ID : -1;
+  action->m_VictimID = victim ? victim->GetID() : -1;
+  action->m_VictimObjectID = victimObject ? victimObject->GetID() : -1;
+  action->m_Reserved = 0;
+  action->m_TimeLeft = cl_ActionData::kLifetime;
+  if (!DoObserverStuff(*action)) return nullptr;
+  m_RunningActions.push_back(action);
+  return action;
+}
+
+cl_SmartPointer<cl_SimMemoryEvent> cl_Action::CreateMemoryEvent(int type, cl_Sim* actor, cl_OrvelObject* victim,
+                                                                playcore::cl_SimObject* location) {
+  if (type == 0) return nullptr;
+  cl_SmartPointer<cl_SimMemoryEvent> event = new cl_SimMemoryEvent();
+  int const time = m_pWorld ? m_pWorld->GetTime().GetTotal() : 0;
+  if (!event->Init(type, actor ? actor->GetID() : -1, victim ? victim->GetID() : -1,
+                   victim ? victim->GetDynastyId() : -1, time)) {
+    return nullptr;
+  }
+  if (location) {
+    event->m_LocationName = kernel::cl_UnicodeString(location->GetName() ? location->GetName() : "");
+    event->m_LocationID = location->GetID();
+  } else if (!actor || !CreateLocationDescription(actor, event->m_LocationName)) {
+    event->m_LocationName = kernel::cl_UnicodeString("@Lunknown");
+  }
+  float const scale = actor ? std::max(0.0f, actor->GetImpact(kMemoryLifetimeImpact) * 0.01f) : 1.0f;
+  event->m_Lifetime *= scale;
+  return event;
+}
+
+bool cl_Action::CreateLocationDescription(cl_Sim* sim, kernel::cl_UnicodeString& text) {
+  cl_OrvelWorld* world = sim ? sim->GetOrvelWorld() : nullptr;
+  playcore::cl_SpacialObjectIndex* index = world ? world->GetSpacialObjIndex() : nullptr;
+  if (!index) return false;
+  std::vector<playcore::cl_SimObject*> found;
+  auto* building = yarvo::DynamicCast<cl_Building>(index->FindNearest(found, sim->GetPosition(), 5000, 1, 2, nullptr));
+  cl_Settlement* town = building ? building->GetSettlement() : nullptr;
+  if (!town) return false;
+  return playcore::cl_TextSystem::GetInstance()->MakeText(text, "@LNear %1GG in %2l", nullptr,
+                                                          services::cl_Variant(building->GetID()),
+                                                          services::cl_Variant(town->GetName() ? town->GetName() : ""));
 }
 
 void cl_Action::StopAction(cl_ActionData* action, en_ActionStopMode mode) {
@@ -183,6 +371,13 @@ void cl_Action::StopAction(cl_ActionData* action, en_ActionStopMode mode) {
   if (mode == EN_ACTION_STOP_UNLOCK) action->m_Lock = 0;
 }
 
+void cl_Action::StopAction(cl_OrvelObject* actor, char const* name, en_ActionStopMode mode) {
+  if (!actor || !name) return;
+  for (cl_ActionData* action : m_RunningActions) {
+    if (action->m_ActorID == actor->GetID() && action->m_Name == name) StopAction(action, mode);
+  }
+}
+
 void cl_Action::StopAllActions(cl_OrvelObject* actor, en_ActionStopMode mode) {
   if (!actor) return;
   for (cl_ActionData* action : m_RunningActions) {
@@ -190,13 +385,79 @@ void cl_Action::StopAllActions(cl_OrvelObject* actor, en_ActionStopMode mode) {
   }
 }
 
+void cl_Action::ChangeLock(cl_ActionData* action, int delta) {
+  if (!action) return;
+  action->m_Lock += delta;
+  if (!m_bShowActions || !m_pWorld) return;
+  auto* actor = yarvo::DynamicCast<playcore::cl_SimObject>(m_pWorld->GetOrvelObjectByID(action->m_ActorID));
+  if (!actor) return;
+  cl_OrvelWorld::RemoveOverheadSymbolsByObject(actor);
+  if (action->m_Stopped && action->m_Lock < 1) return;
+  char label[32];
+  std::snprintf(label, sizeof label, action->m_Stopped ? "S%d" : "N%d", action->m_Lock);
+  cl_OrvelWorld::t_Arguments none;
+  cl_OrvelWorld::ShowOverheadSymbol(nullptr, actor, 0, label, false, false, true, none);
+}
+
+namespace {
+
+cl_SimMemoryEvent* EventOf(cl_OrvelWorld* world, cl_ActionData const* action) {
+  cl_SimMemory* memory = world && action ? world->GetMemory() : nullptr;
+  if (!memory || action->m_MemoryEventID == -1) return nullptr;
+  st_MemoryEntry* entry = memory->GetEventById(action->m_MemoryEventID, 0);
+  return entry ? entry->m_spEvent.Get() : nullptr;
+}
+
+}  // namespace
+
 bool cl_Action::SetEvidence(cl_ActionData* action, bool evidence) {
-  if (!action) return false;
-  action->m_Evidence = evidence;
+  cl_SimMemoryEvent* event = EventOf(m_pWorld, action);
+  if (!event) return false;
+  event->m_IsEvidence = evidence;
   return true;
 }
 
-bool cl_Action::IsEvidence(cl_ActionData const* action) const { return action && action->m_Evidence; }
+bool cl_Action::SetEvidence(cl_OrvelObject* actor, char const* name, bool evidence) {
+  return SetEvidence(FindAction(actor, name), evidence);
+}
+
+bool cl_Action::IsEvidence(cl_ActionData const* action) const {
+  cl_SimMemoryEvent const* event = EventOf(m_pWorld, action);
+  return event && event->m_IsEvidence;
+}
+
+void cl_Action::PingMinute() {
+  PERFORMACELOGGER("PM_Action");
+  services::cl_LogSystem* log = services::cl_LogSystem::GetInstance();
+  // Removal moves the following entries up; they are processed next.
+  std::size_t i = 0;
+  while (i < m_RunningActions.size()) {
+    cl_SmartPointer<cl_ActionData> action = m_RunningActions[i];
+    bool remove = false;
+    if (--action->m_TimeLeft < 0) {
+      if (action->m_Stopped) {
+        log->LogError("@Action TimeOut for stopped action %s", action->m_Name.GetBuffer());
+        remove = true;
+      } else {
+        // A deed that ran out is stopped this minute and goes the next, unless it is locked.
+        log->LogError("@Action TimeOut for normal action %s - stopping it.", action->m_Name.GetBuffer());
+        action->m_Stopped = true;
+        action->m_TimeLeft = cl_ActionData::kStoppedLifetime;
+        ++i;
+        continue;
+      }
+    } else if (action->m_Stopped && (action->m_Lock < 1 || action->m_TimeLeft == 0)) {
+      remove = true;
+    } else {
+      remove = !DoObserverStuff(*action);
+    }
+    if (remove) {
+      m_RunningActions.erase(m_RunningActions.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
 
 // The world is the root of every save that holds the registry: only the running actions are
 // collected here.
@@ -214,6 +475,8 @@ bool cl_Action::Save(kernel::cl_SerializeStream& stream) {
   return true;
 }
 
+// Worlds written before version 29 kept older registry layouts (definition tables, dropped
+// record lists); the world refuses those savegames whole, so only this layout reaches here.
 bool cl_Action::Load(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_CoreNode::Load(stream)) return false;
   if (!record::ReadLink(stream) || !record::Holds(stream, 1, 4)) return false;

@@ -155,6 +155,29 @@ cl_Office* cl_OfficeTree::GetOfficeByOfficeType(int type) {
   return nullptr;
 }
 
+cl_Office* cl_OfficeTree::GetOfficeByPrivilege(char const* name) {
+  if (!name) return nullptr;
+  for (unsigned level = 0; level <= m_uMaxOfficeLevel; ++level) {
+    cl_OfficeLevel* officeLevel = GetOfficeLevel(level);
+    for (unsigned index = 0; officeLevel && index < officeLevel->GetOfficeCnt(); ++index) {
+      cl_Office* office = officeLevel->GetOffice(index);
+      for (int i = 0; office && i < office->GetNumPrivileges(); ++i) {
+        if (office->GetPrivilegeName(i) == name) return office;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void cl_Office::AddPrivilege(char const* name) {
+  if (name) m_Privileges.emplace_back(name);
+}
+
+kernel::cl_String cl_Office::GetPrivilegeName(int index) const {
+  if (index < 0 || index >= GetNumPrivileges()) return kernel::cl_String();
+  return m_Privileges[static_cast<std::size_t>(index)];
+}
+
 void cl_OfficeTree::RemoveApplicant(int simID) {
   if (simID == 0) return;
   for (unsigned level = 0; level <= m_uMaxOfficeLevel; ++level) {

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "kernel/ClassRegistrar.h"
+#include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/LightManager.h"
 #include "orvelgameobjects/MovePatternIDs.h"
@@ -165,6 +166,8 @@ void cl_OrvelWorld::TimeCheck(int tick) {
   int const k = tick & (kTicksPerMinute - 1);
   // The schedule's entries of the minutes before this one, ahead of the objects' pings.
   if (k == 0 && m_spSchedule) m_spSchedule->PingMinute();
+  // Then the running actions' minute: their bystanders react before the objects' pings.
+  if (k == 0) GetActionClass()->PingMinute();
   {
     PERFORMACELOGGER("PH_PingMinute");
     WalkRegistry(

@@ -81,6 +81,12 @@ class cl_Office : public cl_OrvelObject {
   cl_OfficeTree* GetTree() const { return m_pTree; }
   void SetTree(cl_OfficeTree* tree) { m_pTree = tree; }
 
+  // ---- privileges: measure names the office grants (an office script adds them) ----
+  void AddPrivilege(char const* name);
+  int GetNumPrivileges() const { return static_cast<int>(m_Privileges.size()); }
+  // Empty outside the list.
+  kernel::cl_String GetPrivilegeName(int index) const;
+
   // The sims applying for the office, at most kMaxApplicants; a holder defends the office as
   // the first entry once someone applies.
   static constexpr int kMaxApplicants = 4;
@@ -103,6 +109,7 @@ class cl_Office : public cl_OrvelObject {
   int32_t m_iHolderID = 0;
   cl_OfficeTree* m_pTree = nullptr;  // not counted: the tree holds the office through its level
   std::vector<int32_t> m_Applicants;
+  std::vector<kernel::cl_String> m_Privileges;  // not saved: the office script grants them again
   mutable kernel::cl_String m_Script;  // GetScript's answer, read from the row each time
 };
 
@@ -132,6 +139,9 @@ class cl_OfficeTree : public playcore::cl_SimObject {
   // The first office, level by level from 0 up and in order within a level, whose row of
   // "Offices" has the "officetype"; null when none.
   cl_Office* GetOfficeByOfficeType(int type);
+  // The first office, level by level from 0 up and in order within a level, that grants the
+  // privilege; null when none.
+  cl_Office* GetOfficeByPrivilege(char const* name);
   // Takes the sim out of the applicants of every office; nothing for ID 0.
   void RemoveApplicant(int simID);
   // The office changed its holder (null: it was lost): the servants the office commands follow

@@ -1,0 +1,4 @@
+-- A witness stares at a deed for a while ("Actor" and "Victim" name who did what to whom).
+function Run()
+  Sleep(2.0)
+end
