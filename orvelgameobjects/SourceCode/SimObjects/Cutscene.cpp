@@ -27,7 +27,7 @@ bool cl_Cutscene::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder c
     std::snprintf(script, sizeof script, "%s\\%s.lua", folder.GetBuffer() ? folder.GetBuffer() : "",
                   file.GetBuffer() ? file.GetBuffer() : "");
     m_Folder = folder;
-    m_Name = file;
+    SetName(file.GetBuffer() ? file.GetBuffer() : "");
     m_ScriptFile = script;
   }
   return true;

@@ -33,7 +33,7 @@ cl_Cutscene* cl_CutsceneMgr::GetCutscene(kernel::cl_String const& name, kernel::
   char const* wanted = name.GetBuffer() ? name.GetBuffer() : "";
   for (int i = 0; i < GetChildCnt(); ++i) {
     auto* cutscene = yarvo::DynamicCast<cl_Cutscene>(GetChildAt(i));
-    if (!cutscene || !kernel::EqualsNoCase(cutscene->GetName().GetBuffer() ? cutscene->GetName().GetBuffer() : "", wanted)) {
+    if (!cutscene || !kernel::EqualsNoCase(cutscene->GetName() ? cutscene->GetName() : "", wanted)) {
       continue;
     }
     if (cutscene->GetAlias(aliasName.GetBuffer() ? aliasName.GetBuffer() : "") == object) return cutscene;

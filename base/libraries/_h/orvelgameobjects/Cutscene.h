@@ -21,10 +21,9 @@ class cl_Cutscene : public cl_OrvelObject {
   char const* NameOfClass() const override { return "cl_Cutscene"; }
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
 
-  // "Dir" and "File", when both are given, make the folder, the name and the script file
-  // ("Dir\File.lua"). True.
+  // "Dir" and "File", when both are given, make the folder, the script file ("Dir\File.lua") and
+  // the cutscene's name, which is its node's name (GetName). True.
   bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
-  kernel::cl_String const& GetName() const { return m_Name; }
   kernel::cl_String const& GetScriptFile() const { return m_ScriptFile; }
 
   // Named objects of the cutscene, in its alias holder.
@@ -44,7 +43,6 @@ class cl_Cutscene : public cl_OrvelObject {
  private:
   kernel::cl_String m_ScriptFile;
   kernel::cl_String m_Folder;
-  kernel::cl_String m_Name;
   std::vector<int32_t> m_Participants;
 };
 
