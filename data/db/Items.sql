@@ -63,5 +63,11 @@ INSERT INTO Items VALUES (23, 'Cow',         6, 0, 0, 0, 1, 0.0, 50.0, 20.0,  0,
 INSERT INTO Items VALUES (24, 'Letter',      7, 0, 0, 0, 0, 0.0,  0.0,  0.1,  0,   0,  0, 1.0, 1, 0, 0, 0, 0, 0, 0);
 -- A reliquary is made to order from an amulet and iron.
 INSERT INTO Items VALUES (71, 'Reliquary',   9, 0, 0, 0, 1, 5.0,  0.0,  1.0,  0,   0,  0, 1.0, 0,19, 1,10, 1, 0, 0);
--- Salt: every town's market keeps a demand of at least five a day.
-INSERT INTO Items VALUES (61, 'Salt',        1, 2, 0, 0, 4, 1.0,  3.0,  1.0,  0,  20, 80, 1.0, 0, 0, 0, 0, 0, 0, 0);
+-- The fighters' weapon: a hired fighter gets one, and every town's market keeps a demand of at
+-- least five a day.
+INSERT INTO Items VALUES (61, 'Halberd',     3, 3, 2, 3, 1, 4.0, 30.0,  3.0,  1,   2, 10, 1.0, 0, 0, 0, 0, 0, 0, 0);
+-- Worn goods outside the trade: a ranged weapon and two pieces of armour ("datavalue" is what an
+-- armour piece adds to the wearer's armour).
+INSERT INTO Items VALUES (1000, 'Longbow',   3, 0, 2, 3, 1, 4.0, 40.0,  2.0,  1,   0,  0, 1.0, 0, 0, 0, 0, 0, 0, 0);
+INSERT INTO Items VALUES (1001, 'Gambeson',  3, 0, 3, 2, 1, 3.0, 20.0,  2.0,  2,   0,  0, 1.0, 4, 0, 0, 0, 0, 0, 0);
+INSERT INTO Items VALUES (1002, 'Helmet',    3, 0, 3, 3, 1, 3.0, 25.0,  2.0,  3,   0,  0, 1.0, 2, 0, 0, 0, 0, 0, 0);

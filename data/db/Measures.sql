@@ -65,6 +65,8 @@ INSERT INTO MeasureObjects VALUES (2, 'AnyObject');
 -- "targets" (99: every type but 0; 4: places and other objects that run no measures), with the
 -- filters of the "Filter" table the actor and the target must pass (0: none).
 -- "useinstantmeasure" 0 normal use only, 1 instant use only, else both.
+-- "status" and "professionid" name who may run the measure on its own: "IDLE" with 2 are the
+-- measures an idle sim of any trade may take up.
 CREATE TABLE MeasureToObjects (
   id INTEGER PRIMARY KEY,
   object INTEGER,
@@ -76,18 +78,20 @@ CREATE TABLE MeasureToObjects (
   targetflag TEXT,
   useinstantmeasure INTEGER,
   selectionmode INTEGER,
-  targets LIST
+  targets LIST,
+  status TEXT,
+  professionid INTEGER
 );
-INSERT INTO MeasureToObjects VALUES (0, 1, 0, 0, 0, 0, NULL, NULL, 0, 0, '[]');
-INSERT INTO MeasureToObjects VALUES (1, 1, 1, 1, 0, 0, 'Cursor/MoveTo.tga', NULL, 0, 1, '[4]');
-INSERT INTO MeasureToObjects VALUES (2, 1, 2, 1, 2, 0, 'Cursor/Talk.tga', 'Sim', 0, 1, '[1]');
-INSERT INTO MeasureToObjects VALUES (3, 1, 3, 0, 0, 0, 'Cursor/Trade.tga', 'Building', 0, 1, '[2]');
-INSERT INTO MeasureToObjects VALUES (4, 2, 4, 0, 0, 1, NULL, NULL, 2, 0, '[99]');
-INSERT INTO MeasureToObjects VALUES (5, 2, 6, 0, 0, 0, NULL, NULL, 1, 0, '[1]');
-INSERT INTO MeasureToObjects VALUES (6, 1, 7, 0, 0, 0, NULL, NULL, 0, 1, '[]');
-INSERT INTO MeasureToObjects VALUES (7, 1, 8, 0, 1, 0, 'Cursor/Watch.tga', 'Sim', 0, 1, '[1]');
-INSERT INTO MeasureToObjects VALUES (8, 1, 10, 1, 1, 2, 'Cursor/Attack.tga', 'Sim', 2, 1, '[99]');
-INSERT INTO MeasureToObjects VALUES (9, 0, 12, 0, 0, 0, NULL, NULL, 0, 0, '[]');
+INSERT INTO MeasureToObjects VALUES (0, 1, 0, 0, 0, 0, NULL, NULL, 0, 0, '[]', 'IDLE', 2);
+INSERT INTO MeasureToObjects VALUES (1, 1, 1, 1, 0, 0, 'Cursor/MoveTo.tga', NULL, 0, 1, '[4]', NULL, NULL);
+INSERT INTO MeasureToObjects VALUES (2, 1, 2, 1, 2, 0, 'Cursor/Talk.tga', 'Sim', 0, 1, '[1]', NULL, NULL);
+INSERT INTO MeasureToObjects VALUES (3, 1, 3, 0, 0, 0, 'Cursor/Trade.tga', 'Building', 0, 1, '[2]', NULL, NULL);
+INSERT INTO MeasureToObjects VALUES (4, 2, 4, 0, 0, 1, NULL, NULL, 2, 0, '[99]', NULL, NULL);
+INSERT INTO MeasureToObjects VALUES (5, 2, 6, 0, 0, 0, NULL, NULL, 1, 0, '[1]', NULL, NULL);
+INSERT INTO MeasureToObjects VALUES (6, 1, 7, 0, 0, 0, NULL, NULL, 0, 1, '[]', 'IDLE', 2);
+INSERT INTO MeasureToObjects VALUES (7, 1, 8, 0, 1, 0, 'Cursor/Watch.tga', 'Sim', 0, 1, '[1]', 'IDLE', 61);
+INSERT INTO MeasureToObjects VALUES (8, 1, 10, 1, 1, 2, 'Cursor/Attack.tga', 'Sim', 2, 1, '[99]', NULL, NULL);
+INSERT INTO MeasureToObjects VALUES (9, 0, 12, 0, 0, 0, NULL, NULL, 0, 0, '[]', NULL, NULL);
 
 -- Names of the measure types ("type" of Measures).
 CREATE TABLE MeasureType (

@@ -262,6 +262,9 @@ TEST_F(WorkersRally, RallyLogsTheCallAndStartsMeasure291ForThePeopleButNotTheChi
   cl_Sim* adult = Worker(*bakery);
   cl_Sim* child = Worker(*bakery);
   child->SetState(STATE_CHILD, true);
+  // Total control is the local player's: the bakery's dynasty is played here.
+  bakery->GetDynasty()->SetPlayer(true);
+  m_spWorld->SetLocalPlayerDynastyId(bakery->GetDynastyId());
   cl_OrvelWorld::s_bPlayerHasTotalControl = true;
   services::cl_LogCapture log;
   EXPECT_TRUE(bakery->RallyWorkers());

@@ -144,9 +144,9 @@ TEST_F(EconomyCommands, AWorkerTakesOverTheProductionItIsTold) {
   cl_SmartPointer<cl_SimProductionCommand> again = new cl_SimProductionCommand(kBread, other->GetID());
   EXPECT_TRUE(worker->ProcessCommand(*again));
   EXPECT_EQ(worker->GetCurrentWorkingPlaceId(), other->GetID());
-  // A sim outside any world produces nothing.
+  // A sim outside any world produces nothing: the command goes on as for every game object.
   cl_SmartPointer<cl_Sim> outside = new cl_Sim();
-  EXPECT_TRUE(outside->ProcessCommand(*command));
+  EXPECT_EQ(outside->ProcessCommand(*command), outside->cl_MovingSimObject::ProcessCommand(*command));
   EXPECT_EQ(outside->GetProduceItemID(), 0);
 }
 

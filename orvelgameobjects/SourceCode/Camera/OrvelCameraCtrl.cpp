@@ -12,6 +12,8 @@ void cl_OrvelCameraCtrl::EnterBuilding(cl_OrvelObject*, playcore::cl_SimObject* 
 
 void cl_OrvelCameraCtrl::EnterTerrain() { m_Room = nullptr; }
 
+bool cl_OrvelCameraCtrl::EnterCutscene(cl_Cutscene* /*cutscene*/) { return false; }
+
 int cl_OrvelCameraCtrl::GetCurrentAreaID() {
   if (playcore::cl_SimObject* room = m_Room.Get()) return room->GetID();
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();

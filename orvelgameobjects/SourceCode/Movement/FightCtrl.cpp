@@ -1,11 +1,51 @@
 #include "orvelgameobjects/FightCtrl.h"
 
+#include "kernel/ClassRegistrar.h"
+#include "orvelgameobjects/FightBehavior.h"
+#include "orvelgameobjects/OrvelObject.h"
 #include "services/Database.h"
 #include "services/Table.h"
 
 namespace yarvo::orvelgameobjects {
 
 YARVO_IMPLEMENT_CLASS(cl_FightCtrl, playcore::i_StateMachine, 3)
+
+cl_FightCtrl::cl_FightCtrl() = default;
+
+cl_FightCtrl::~cl_FightCtrl() {
+  if (m_bInitialised) CleanUp();
+}
+
+i_FightBehavior* cl_FightCtrl::GetFightingBehavior() const { return m_spBehavior; }
+
+bool cl_FightCtrl::Init(char const* behaviorClass, cl_OrvelObject* object) {
+  if (m_bInitialised || !behaviorClass || !*behaviorClass || !object || !object->GetOrvelWorld()) return false;
+  cl_Root* made = cl_ClassRegistrar::CreateObject(behaviorClass);
+  auto* behavior = yarvo::DynamicCast<i_FightBehavior>(made);
+  if (!behavior) {
+    delete made;
+    return false;
+  }
+  m_spBehavior = behavior;
+  m_pFightingObject = object;
+  if (!m_spBehavior->Init(this) || !i_StateMachine::Init(object)) {
+    m_spBehavior = nullptr;
+    m_pFightingObject = nullptr;
+    return false;
+  }
+  SetState(0);
+  m_Reserved = 0;
+  m_bInitialised = true;
+  return true;
+}
+
+bool cl_FightCtrl::CleanUp() {
+  if (!m_bInitialised) return false;
+  m_spBehavior = nullptr;
+  m_pFightingObject = nullptr;
+  m_bInitialised = false;
+  return true;
+}
 
 en_FightResult cl_FightCtrl::ProcessUpdate(float /*elapsed*/) { return EN_FIGHT_NONE; }
 

@@ -10,6 +10,7 @@
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/SimGameCommands.h"
 #include "playcore/SimCommand.h"
 #include "playcore/SimulationController.h"
 #include "orvelgameobjects/TradeCommands.h"
@@ -48,8 +49,11 @@ bool MayIssue(cl_OrvelWorld& world, int playing, playcore::cl_SimCommand const& 
            HoldsInventory(world, trade->GetDestID(), trade->GetDestInventoryType());
   }
   bool const ownTarget = playing > 0 && OwnerOf(world, target) == playing;
+  // A sim is trained, made to forget, given abilities or renamed only by the player whose
+  // dynasty it belongs to: a sim of nobody is nobody's to change.
   if (dynamic_cast<cl_SimProductionCommand const*>(&command) ||
-      dynamic_cast<cl_SimInventoryRemoveItemCommand const*>(&command)) {
+      dynamic_cast<cl_SimInventoryRemoveItemCommand const*>(&command) ||
+      dynamic_cast<cl_SimGameCommand const*>(&command) || dynamic_cast<cl_SimChangeNameCommand const*>(&command)) {
     return ownTarget;
   }
   if (auto const* order = dynamic_cast<cl_BuildingCommand const*>(&command)) {

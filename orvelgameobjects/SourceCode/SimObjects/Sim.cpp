@@ -119,14 +119,6 @@ cl_CharacterSystem* cl_Sim::MakeCharacterSystem() {
   return m_CharacterSystem;
 }
 
-bool cl_Sim::ProcessCommand(playcore::cl_SimCommand& command) {
-  if (auto* production = yarvo::DynamicCast<cl_SimProductionCommand>(&command)) {
-    if (m_pWorld) SetProduceItemID(production->GetWorkplaceID(), production->GetItemID(), -1);
-    return true;
-  }
-  return cl_MovingSimObject::ProcessCommand(command);
-}
-
 // ---- creation ----
 
 cl_Sim* cl_Sim::Create(cl_OrvelWorld* world, kernel::cl_CoreNode* place, int templateID, en_Gender gender,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 
 // The state machine's router header uses the world whole.
@@ -13,6 +14,9 @@
 #include "playcore/StateMachine.h"
 
 namespace yarvo::orvelgameobjects {
+
+class cl_OrvelObject;
+class i_FightBehavior;
 
 enum en_FightResult : int32_t {
   EN_FIGHT_GOES_ON = 1,
@@ -68,7 +72,32 @@ class cl_FightCtrl : public playcore::i_StateMachine {
   static bool GetWeaponData(int weaponID, st_WeaponValues& out);
   st_WeaponValues const* GetSelectedWeapon() const { return &m_SelectedWeapon; }
 
+  // ---- binding to a fighter ----
+  cl_FightCtrl();
+  ~cl_FightCtrl() override;
+  // Makes the behaviour of the class (cl_SimFightBehavior for a character ...) and binds the
+  // controller and the behaviour to the object; state 0. False when already bound, without a
+  // class name, object or world, for a class that is no fight behaviour, or when the behaviour
+  // or the state machine refuses the object.
+  bool Init(char const* behaviorClass, cl_OrvelObject* object);
+  // The state machine's own binding, without a behaviour.
+  using playcore::i_StateMachine::Init;
+  // Lets the behaviour go and unbinds; false when not bound.
+  bool CleanUp();
+  bool IsInitialised() const { return m_bInitialised; }
+  cl_OrvelObject* GetFightingObject() const { return m_pFightingObject; }
+  i_FightBehavior* GetFightingBehavior() const;
+  // Whether the fighter flees instead of approaching its target.
+  bool GetFleeFromFights() const { return m_bFleeFromFights; }
+  void SetFleeFromFights(bool flee) { m_bFleeFromFights = flee; }
+
  protected:
+  bool m_bInitialised = false;
+  cl_OrvelObject* m_pFightingObject = nullptr;  // not counted: the object owns the controller
+  cl_SmartPointer<i_FightBehavior> m_spBehavior;
+  int32_t m_Reserved = 6;
+  bool m_bFleeFromFights = false;
+
   en_FightResult m_eResult = EN_FIGHT_NONE;
   st_WeaponValues m_SelectedWeapon;
 };

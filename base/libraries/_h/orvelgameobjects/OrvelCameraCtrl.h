@@ -13,6 +13,7 @@ class cl_SimObject;
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Cutscene;
 class cl_OrvelObject;
 
 class cl_OrvelCameraCtrl : public playcore::cl_CameraCtrl {
@@ -34,6 +35,9 @@ class cl_OrvelCameraCtrl : public playcore::cl_CameraCtrl {
   virtual int GetCurrentAreaID();
   // The cutscene being shown; null when none is.
   virtual kernel::cl_CoreNode* GetCutscene() { return nullptr; }
+  // Shows the cutscene through its cutscene camera; false while the cutscene has none (cutscene
+  // cameras come with the camera modes).
+  virtual bool EnterCutscene(cl_Cutscene* cutscene);
   // Outdoors: the camera looks at `position`; a zoom or rotation of -1.0 keeps the current one.
   virtual void SetTerrainCamera(services::cl_Vector3 const& position, float zoom, float rotation);
 

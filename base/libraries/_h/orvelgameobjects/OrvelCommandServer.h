@@ -21,8 +21,8 @@ class cl_OrvelCommandServer : public playcore::cl_CommandServer {
   // command: its target, and the sim and dynasty a game command names, must belong to that
   // dynasty or to nobody. The economy's commands ask more: a dynasty or trade command must target
   // the player's own dynasty, and a trade name existing objects holding the named inventories and
-  // a count of 0 or more; production, removal and upgrade commands must target the player's own
-  // objects, and an upgrade's price and value be finite and not negative; a credit taken at a
+  // a count of 0 or more; production, removal and upgrade commands and a sim's game and rename
+  // commands must target the player's own objects, and an upgrade's price and value be finite and not negative; a credit taken at a
   // building (code 6) names a sim of the player's own dynasty.
   static bool MayPlayerActFor(cl_OrvelWorld& world, int playerID, playcore::cl_SimCommand const& command);
 

@@ -13,6 +13,7 @@
 #include "kernel/SerializeStream.h"
 #include "kernel/SmartPointer.h"
 #include "orvelgameobjects/BuildingInfo.h"
+#include "orvelgameobjects/CutsceneMgr.h"
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/OrvelTime.h"
@@ -202,6 +203,11 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // with their campaign.
   cl_QuestSystem* GetQuestSystem() const { return m_spQuestSystem; }
   void SetQuestSystem(cl_QuestSystem* quests) { m_spQuestSystem = quests; }
+
+  // ---- cutscenes ----
+  // The world's cutscene manager, made on first use and bound to this world. Not in the
+  // savegame yet: its record comes with the cutscenes' own.
+  cl_CutsceneMgr* GetCutsceneMgr();
   // The travel-time estimate, bound to this world from its making; never null.
   cl_PathtimeCalculator* GetPathtimeCalculator() const { return m_spPathtimeCalculator; }
   kernel::cl_CoreNode* GetPresetManager() const { return m_spPresetManager; }
@@ -280,6 +286,7 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   en_Difficulty m_eDifficulty = en_Difficulty(2);
   cl_SmartPointer<cl_SimMemory> m_spMemory;
   cl_SmartPointer<cl_QuestSystem> m_spQuestSystem;
+  cl_SmartPointer<cl_CutsceneMgr> m_spCutsceneMgr;  // cutscenes
   cl_SmartPointer<cl_PathtimeCalculator> m_spPathtimeCalculator = new cl_PathtimeCalculator();
   bool m_bSinglePlayer = true;
   std::map<int, cl_SmartPointer<playcore::cl_SimObject>> m_DeadMen;

@@ -21,6 +21,7 @@ namespace yarvo::orvelgameobjects {
 
 class cl_Building;
 class cl_Cutscene;
+class cl_FightCtrl;
 class cl_Office;
 class cl_OrvelTextObject;
 
@@ -139,9 +140,6 @@ class cl_Sim : public cl_MovingSimObject {
   void SetProduceItemID(int workingPlaceID, int item, int targetID);
   int GetProduceItemID() const { return m_ProduceItemID; }
   int GetProduceTargetID() const { return m_ProduceTargetID; }
-  // A production command makes a sim in a world take over the production it names; any other
-  // command as for every game object.
-  bool ProcessCommand(playcore::cl_SimCommand& command) override;
 
   // ---- what the world's view asks (character model) ----
   // Null while the sim has no model.
@@ -526,6 +524,46 @@ class cl_Sim : public cl_MovingSimObject {
   bool IsCartDriver() const { return m_CartDriver; }
   std::set<t_DatebookEntry> const& GetDatebook() const { return m_Datebook; }
   cl_SimCourting* GetCourting() const { return m_Courting; }
+
+  // ---- commands, control and equipment ----
+  // A production command makes a sim in a world take over the production it names; a game
+  // command raises or lowers a skill, forgets a memory or buys an ability (false without a
+  // character), then as for every game object; a cancel leaves the production (workplace 0,
+  // item -1, target -1) before the game object cancels the measure; a rename sets the first
+  // name and answers true; any other command as for every game object.
+  bool ProcessCommand(playcore::cl_SimCommand& command) override;
+  // Whether the measure is offered to idle sims of the profession 2 ("MeasureToObjects"); the
+  // same for every sim.
+  using playcore::cl_MeasureSimObject::IsValidMeasure;
+  bool IsValidMeasure(playcore::cl_Measure& measure) override;
+  // The longest wait of the sim's own, its dynasty's (a dynasty sim; also the building it is
+  // in) or its workplace's (any other sim); `rest` gets the winner's total.
+  int GetMeasureRepeat(int measureID, int& rest, playcore::cl_SimObject* target, bool showMessage) override;
+  // Whether the player of the dynasty may steer the sim (the local user interface asks; the
+  // answer steers nothing of the simulation).
+  bool CanBeControlled(cl_Dynasty const* dynasty) override;
+  bool CanBeControlledInCutscene(cl_Dynasty* dynasty) override;
+  // The cutscene the sim takes part in (held weakly); setting it sets or clears "cutscene".
+  void SetCutscene(cl_Cutscene* cutscene);
+  cl_Cutscene* GetCutscene() const;
+  // The local player's selected sim in a cutscene takes the camera into it.
+  void PlayerEnterCutscene();
+  // Whether a running cutscene of the name (ASCII case ignored) names this sim by the alias.
+  bool HasCutsceneRole(char const* cutsceneName, char const* alias);
+  // A character's fight controller; a sim of no dynasty that is neither a fighter (class 4) nor
+  // a "Berserker" flees from fights. Null (logged) when the controller cannot be bound.
+  cl_FightCtrl* CreateFightCtrl() override;
+  // The sum of the "datavalue" of the worn armour (datatype 3).
+  float GetArmorValue() override;
+  // The first worn weapon (datatype 2) of the kind: ranged ("weapontype" 2) with `ranged`, melee
+  // (1) without; 0 for none.
+  void GetWeapon(bool ranged, int& itemID);
+  // The model's hand object (null: none) to draw in the right or left hand; nothing without a
+  // model. "empty" without a model.
+  void SetHandObject(bool right, char const* model);
+  kernel::cl_String GetHandObject(bool right);
+  // Sims stand where they are.
+  void AlignToNearest() {}
 
   // ---- carts ----
   // The sim drives a cart.

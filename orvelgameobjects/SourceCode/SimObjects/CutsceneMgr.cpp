@@ -1,0 +1,56 @@
+#include "orvelgameobjects/CutsceneMgr.h"
+
+#include "kernel/Ascii.h"
+#include "kernel/PropertyHolder.h"
+#include "orvelgameobjects/Cutscene.h"
+#include "orvelgameobjects/OrvelWorld.h"
+
+namespace yarvo::orvelgameobjects {
+
+YARVO_IMPLEMENT_CLASS(cl_CutsceneMgr, kernel::cl_CoreNode, 2)
+
+cl_Cutscene* cl_CutsceneMgr::CreateCutscene(kernel::cl_String const& name) {
+  if (!m_pWorld) return nullptr;
+  cl_SmartPointer<kernel::cl_PropTempHolder> properties = new kernel::cl_PropTempHolder();
+  properties->SetValueString("Dir", "Cutscenes");
+  properties->SetValueString("File", name.GetBuffer() ? name.GetBuffer() : "");
+  auto* cutscene = yarvo::DynamicCast<cl_Cutscene>(static_cast<cl_Root*>(m_pWorld->CreateNewObject("cl_Cutscene", properties)));
+  if (!cutscene) return nullptr;
+  if (playcore::cl_AliasDataHolder* holder = cutscene->GetAliasDataHolder()) holder->AddAlias("owner", cutscene, true);
+  AddChild(*cutscene);
+  return cutscene;
+}
+
+void cl_CutsceneMgr::DestroyCutscene(cl_Cutscene* cutscene) {
+  if (!cutscene) return;
+  cl_SmartPointer<cl_Cutscene> held = cutscene;
+  RemoveChild(*cutscene);
+  if (m_pWorld) m_pWorld->DetachObject(*cutscene);
+}
+
+cl_Cutscene* cl_CutsceneMgr::GetCutscene(kernel::cl_String const& name, kernel::cl_String const& aliasName,
+                                         kernel::cl_Serializeable* object) {
+  char const* wanted = name.GetBuffer() ? name.GetBuffer() : "";
+  for (int i = 0; i < GetChildCnt(); ++i) {
+    auto* cutscene = yarvo::DynamicCast<cl_Cutscene>(GetChildAt(i));
+    if (!cutscene || !kernel::EqualsNoCase(cutscene->GetName() ? cutscene->GetName() : "", wanted)) {
+      continue;
+    }
+    if (cutscene->GetAlias(aliasName.GetBuffer() ? aliasName.GetBuffer() : "") == object) return cutscene;
+  }
+  return nullptr;
+}
+
+}  // namespace yarvo::orvelgameobjects
+
+namespace yarvo::orvelgameobjects {
+
+cl_CutsceneMgr* cl_OrvelWorld::GetCutsceneMgr() {
+  if (!m_spCutsceneMgr) {
+    m_spCutsceneMgr = new cl_CutsceneMgr();
+    m_spCutsceneMgr->SetWorld(this);
+  }
+  return m_spCutsceneMgr;
+}
+
+}  // namespace yarvo::orvelgameobjects
