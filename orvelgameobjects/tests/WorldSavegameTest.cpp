@@ -108,8 +108,10 @@ YARVO_IMPLEMENT_CLASS(cl_SavedBattleCtrl, cl_BattleCtrl, 0)
 
 class WorldSavegameTest : public OrvelWorldFixture {
  protected:
+  // The build's own battle control, which a test may swap for a double.
+  yarvo::fn_CreateInstance const m_MakeBattleCtrl = cl_BattleCtrl::m_cs.m_CreateFunc;
   void TearDown() override {
-    cl_BattleCtrl::m_cs.m_CreateFunc = nullptr;
+    cl_BattleCtrl::m_cs.m_CreateFunc = m_MakeBattleCtrl;
     playcore::cl_SimWorld::SetEditor(false);
     m_spGame->SetValueInt("Editor", 0);
     playcore::cl_DualMap::GetInstance()->SetMapType(1);
