@@ -11,11 +11,15 @@
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/TreeData.h"
+#include "playcore/PlaycoreLib.h"
 
 namespace yarvo::orvelgameobjects {
 
 bool InitLib(kernel::cl_Core& core) {
   kernel::cl_Core::SetInstance(core);
+  // The framework's commands hold the first wire indexes and the game's follow them; a game
+  // library started before the framework would give its commands the framework's indexes.
+  playcore::InitLib(core);
   RegisterGameCommands();
   InitTreeProperties();
   return true;

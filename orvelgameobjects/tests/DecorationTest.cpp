@@ -10,6 +10,7 @@
 
 #include "ObjectWorldFixture.h"
 #include "RecordStream.h"
+#include "StandInGameNode.h"
 #include "OrvelWorldFixture.h"
 #include "WorldSavegame.h"
 #include "World3DFixture.h"
@@ -52,12 +53,13 @@ class cl_ProgramNode {
   explicit cl_ProgramNode(int editor) {
     m_spGame = new yarvo::kernel::cl_CoreNode("Game");
     m_spGame->SetValueInt("Editor", editor);
-    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*m_spGame, "\\Application\\Game");
+    m_Node.Register(*m_spGame);
   }
-  ~cl_ProgramNode() { yarvo::kernel::cl_Core::GetInstance()->UnregisterNode(*m_spGame); }
+  ~cl_ProgramNode() { m_Node.Unregister(); }
 
  private:
   cl_SmartPointer<yarvo::kernel::cl_CoreNode> m_spGame;
+  gametest_support::cl_StandInGameNode m_Node;
 };
 
 // The world with the stand-in renderer's outdoor scene (a flat 4 x 4 height grid, quads of 100)

@@ -71,6 +71,17 @@ TEST_F(GameCommands, TheThirteenClassesFollowTheFrameworksFiveInTheirOrder) {
   EXPECT_EQ(cl_CommandDispatcher::GetNetClassRTTITypeID(19), 0);
 }
 
+// A program that starts the game library before the framework's gets the same indexes.
+TEST_F(GameCommands, TheGameLibraryStartedFirstStillFollowsTheFrameworksFive) {
+  ExitLib();
+  playcore::ExitLib();
+  ASSERT_TRUE(InitLib(*kernel::cl_Core::GetInstance()));
+  ASSERT_TRUE(playcore::InitLib(*kernel::cl_Core::GetInstance()));
+  EXPECT_EQ(IndexOf("cl_SimCommand"), 1);
+  EXPECT_EQ(IndexOf("cl_SimMoveCommand"), 5);
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(IndexOf(kOrder[i]), 6 + i) << kOrder[i];
+}
+
 TEST_F(GameCommands, OneClassMoreBeforeThemShiftsEveryIndexAndPeersMisreadEachOther) {
   cl_RemoteKeyCommand key;
   key.SetTarget(5);

@@ -80,9 +80,12 @@ class ObjectPingsTest : public ObjectWorldFixture {
     yarvo::playcore::lookup::measure::Clear();
   }
   void TearDown() override {
+    cl_BattleCtrl::m_cs.m_CreateFunc = m_MakeBattleCtrl;
     yarvo::playcore::lookup::measure::Clear();
     ObjectWorldFixture::TearDown();
   }
+  // The build's own battle control, which a test may swap for a double or take away.
+  yarvo::fn_CreateInstance const m_MakeBattleCtrl = cl_BattleCtrl::m_cs.m_CreateFunc;
   template <class T>
   T* Enter(cl_SmartPointer<T> object) {
     object->Init(m_spWorld, nullptr);

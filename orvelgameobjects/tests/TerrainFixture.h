@@ -15,6 +15,7 @@
 #include "WeatherDouble.h"
 #include "drawcore/Renderer3D.h"
 #include "drawcore/World3D.h"
+#include "orvelgameobjects/MovePatternIDs.h"
 #include "orvelgameobjects/Terrain.h"
 #include "renderer/Testing.h"
 
@@ -97,6 +98,10 @@ class TerrainFixture : public worldtest::OrvelWorldFixture {
     cl_Terrain::ms_ShowSeasons = true;
     cl_Terrain::ms_ShowShadows = false;
     cl_Terrain::ms_ShowDecorators = true;
+    // The terrain's patterns name the movers' patterns for the whole program; the next test's
+    // world starts from none, as a program does.
+    for (int pattern = 0; pattern < EN_MOVEPATTERN_COUNT; ++pattern) SetMovePatternID(en_MovePattern(pattern), 0);
+    for (int which = 0; which < EN_MOVESWITCH_COUNT; ++which) SetMoveSwitch(en_MoveSwitch(which), false);
     OrvelWorldFixture::TearDown();
   }
 

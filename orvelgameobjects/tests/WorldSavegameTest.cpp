@@ -108,8 +108,10 @@ YARVO_IMPLEMENT_CLASS(cl_SavedBattleCtrl, cl_BattleCtrl, 0)
 
 class WorldSavegameTest : public OrvelWorldFixture {
  protected:
+  // The build's own battle control, which a test may swap for a double.
+  yarvo::fn_CreateInstance const m_MakeBattleCtrl = cl_BattleCtrl::m_cs.m_CreateFunc;
   void TearDown() override {
-    cl_BattleCtrl::m_cs.m_CreateFunc = nullptr;
+    cl_BattleCtrl::m_cs.m_CreateFunc = m_MakeBattleCtrl;
     playcore::cl_SimWorld::SetEditor(false);
     m_spGame->SetValueInt("Editor", 0);
     playcore::cl_DualMap::GetInstance()->SetMapType(1);
@@ -532,7 +534,7 @@ TEST_F(WorldSavegameTest, ASavegameMakesOnlyWorldClasses) {
 // Only a load that succeeds takes the script manager over: it drops the chunks the game had and
 // takes the savegame's. A load that fails, here for a class no savegame may make, leaves the
 // manager as it was: its chunk stays, the savegame's is not kept (nor run).
-TEST_F(WorldSavegameTest, OnlyAWholeLoadResetsTheScriptsAndTakesTheSavedChunks) {
+TEST_F(WorldSavegameTest, OnlyAWholeLoadResetsTheScriptsAndTakesTheSavedChunksAndNumbering) {
   using shellkit::cl_LuaScriptMgr;
   auto addChunk = [](char const* file, char const* source) {
     shellkit::cl_ScriptVersion* chunk = cl_LuaScriptMgr::GetInstance()->GetScriptVersion(file, true);
@@ -540,24 +542,29 @@ TEST_F(WorldSavegameTest, OnlyAWholeLoadResetsTheScriptsAndTakesTheSavedChunks) 
     chunk->m_Source = source;
   };
   addChunk("Saved.lua", "g_Saved = 1");
+  cl_LuaScriptMgr::GetInstance()->SetNextOrderID(40);
   t_Bytes const whole = worldsave::SaveWorld(*m_spWorld, kPlain);
   cl_SmartPointer<kernel::cl_CoreNode> stranger = new cl_StrangeNode();
   m_spWorld->AddChild(*stranger);
   t_Bytes const refused = worldsave::SaveWorld(*m_spWorld, kPlain);
 
+  // The running game numbers its scripts on from 7; the failed load leaves it so.
   cl_LuaScriptMgr::DestroyInstance();
   addChunk("Mine.lua", "");
+  cl_LuaScriptMgr::GetInstance()->SetNextOrderID(7);
   {
     services::cl_LogCapture log;
     EXPECT_FALSE(Load(refused));
   }
   EXPECT_NE(cl_LuaScriptMgr::GetInstance()->GetScriptVersion("Mine.lua"), nullptr);
   EXPECT_EQ(cl_LuaScriptMgr::GetInstance()->GetScriptVersion("Saved.lua"), nullptr);
+  EXPECT_EQ(cl_LuaScriptMgr::GetInstance()->GetNextOrderID(), 7u);
 
   cl_SmartPointer<cl_OrvelWorld> loaded = Load(whole);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(cl_LuaScriptMgr::GetInstance()->GetScriptVersion("Mine.lua"), nullptr);
   EXPECT_NE(cl_LuaScriptMgr::GetInstance()->GetScriptVersion("Saved.lua"), nullptr);
+  EXPECT_EQ(cl_LuaScriptMgr::GetInstance()->GetNextOrderID(), 40u);
   loaded->Exit();
 }
 

@@ -343,6 +343,10 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // not even in this process's own chunks (cl_LuaScript::PostLoadObjects).
   bool m_TableRefused = false;
   std::vector<kernel::cl_String> m_LoadedKeys;  // chunk table keys read by Load, bound by LinkObjects
+  // The next order ID Load read, taken by LinkObjects: a load that fails before it leaves the
+  // running game's numbering alone.
+  uint32_t m_LoadedNextOrderID = 0;
+  bool m_HasLoadedNextOrderID = false;
   // The globals record Load read, merged by LinkObjects once the chunks ran again.
   std::vector<unsigned char> m_LoadedGlobals;
   bool m_HasLoadedGlobals = false;

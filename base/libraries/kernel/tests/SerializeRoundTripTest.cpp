@@ -223,9 +223,10 @@ TEST(SerializeAfterRegistryCleanUp, MembersAreSavedAgain) {
   std::vector<uint8_t> const before = saveGraph();
   ASSERT_FALSE(cl_TestNode::m_cs.m_AutoSerialize.empty());
 
+  // Filled again in the order the program registered them, which decides among subclasses.
   std::vector<yarvo::st_ObjectCreateStruct*> registered;
-  for (int i = 0; i < yarvo::cl_ClassRegistrar::GetClassCount(); ++i)
-    registered.push_back(yarvo::cl_ClassRegistrar::GetCreateStruct(i));
+  for (unsigned id = 0; yarvo::st_ObjectCreateStruct* cs = yarvo::cl_ClassRegistrar::GetCreateStructByID(id); ++id)
+    registered.push_back(cs);
   yarvo::cl_ClassRegistrar::CleanUp();
   EXPECT_TRUE(cl_TestNode::m_cs.m_AutoSerialize.empty());
   for (yarvo::st_ObjectCreateStruct* cs : registered) cs->Register();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PathFinderFixture.h"
+#include "StandInGameNode.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/VectorProperty.h"
 #include "playcore/Illustrator.h"
@@ -35,7 +36,7 @@ class MeshView : public FinderWorld {
               R"({"bounds": {"min": [-0.5, 0, -0.5], "max": [0.5, 1, 0.5]}})");
     auto* core = yarvo::kernel::cl_Core::GetInstance();
     ASSERT_TRUE(core->RegisterNode(*m_Terrain.m_spWorld3D, "\\World3D"));
-    ASSERT_TRUE(core->RegisterNode(*m_spGame, "\\Application\\Game"));
+    ASSERT_TRUE(m_GameNode.Register(*m_spGame));
     ASSERT_TRUE(core->RegisterNode(*m_spIllustrator, "\\Application\\Game\\Illustrator"));
     ASSERT_TRUE(m_spIllustrator->Init(nullptr));
     auto rows = OpenRows(32, 16);
@@ -49,7 +50,7 @@ class MeshView : public FinderWorld {
     cl_Illustrator::EnableIllustrator();
     auto* core = yarvo::kernel::cl_Core::GetInstance();
     core->UnregisterNode(*m_spIllustrator);
-    core->UnregisterNode(*m_spGame);
+    m_GameNode.Unregister();
     core->UnregisterNode(*m_Terrain.m_spWorld3D);
     FinderWorld::TearDown();
   }
@@ -65,6 +66,7 @@ class MeshView : public FinderWorld {
   }
 
   cl_SmartPointer<cl_CoreNode> m_spGame = new cl_CoreNode("Game");
+  gametest_support::cl_StandInGameNode m_GameNode;
   cl_SmartPointer<cl_Illustrator> m_spIllustrator = new cl_Illustrator();
   cl_PathSegmentCaretaker* m_pMesh = nullptr;
 };

@@ -239,6 +239,8 @@ void cl_FModSoundEngine::Close() {
   audio::Close();
   for (i_SoundChannel* channel : m_Channels) delete channel;
   m_Channels.clear();
+  // The purge schedule served the cache that is gone; an engine opened again starts its own.
+  ms_LastPurge = -1.0;
   m_Initialised = false;
 }
 

@@ -551,6 +551,7 @@ bool cl_LuaScriptMgr::Load(cl_SerializeStream& stream) {
   m_LoadedKeys.clear();
   m_LoadedGlobals.clear();
   m_HasLoadedGlobals = false;
+  m_HasLoadedNextOrderID = false;
   m_TableRefused = false;
   unsigned word = 0;
   stream >> word;
@@ -571,8 +572,9 @@ bool cl_LuaScriptMgr::Load(cl_SerializeStream& stream) {
     if (stream.BytesLeft() < 4) return false;
     uint32_t next = 0;
     stream >> next;
-    // The scripts of the savegame raise it further as they load.
-    m_NextOrderID = next;
+    // Taken once the whole savegame has loaded; its scripts raise it further as they attach.
+    m_LoadedNextOrderID = next;
+    m_HasLoadedNextOrderID = true;
   }
   if (tag == kTableWithGlobalsTag) {
     uint32_t size = 0;
@@ -600,6 +602,8 @@ bool cl_LuaScriptMgr::Load(cl_SerializeStream& stream) {
 bool cl_LuaScriptMgr::LinkObjects(cl_SerializeStream& stream) {
   std::vector<cl_String> keys = std::move(m_LoadedKeys);
   m_LoadedKeys.clear();
+  if (m_HasLoadedNextOrderID) m_NextOrderID = m_LoadedNextOrderID;
+  m_HasLoadedNextOrderID = false;
   for (cl_String const& key : keys) {
     auto* record = yarvo::DynamicCast<cl_ScriptVersion>(stream.LinkSerializeable());
     // A key that would leave the scripts folder is dropped with its record.
