@@ -21,7 +21,7 @@ class cl_CommandedSim : public cl_Sim {
     if (auto* order = yarvo::DynamicCast<cl_SimGameCommand>(&command)) {
       m_Seen.push_back("code " + std::to_string(order->m_Code) + " parameter " + std::to_string(order->m_Parameter));
     } else if (auto* rename = yarvo::DynamicCast<cl_SimChangeNameCommand>(&command)) {
-      m_Seen.push_back(std::string("rename ") + rename->GetName().ToUtf8().GetBuffer());
+      m_Seen.push_back(std::string("rename ") + rename->GetNewName().ToUtf8().GetBuffer());
     }
     return cl_Sim::ProcessCommand(command);
   }
@@ -54,7 +54,7 @@ TEST_F(GameLockstepTest, ASimsGameCommandAndRenameTravelThroughTheRelayAndRunInT
   order->m_Parameter = 12;
   cl_SmartPointer<cl_SimChangeNameCommand> rename = new cl_SimChangeNameCommand();
   rename->SetTarget(sim->GetID());
-  rename->SetName(u"Walburga");
+  rename->SetNewName(u"Walburga");
   for (cl_SimCommand* command : {static_cast<cl_SimCommand*>(order), static_cast<cl_SimCommand*>(rename)}) {
     EXPECT_EQ(controller->ProcessCommand(static_cast<cl_Command&>(*command)), COMMAND_CONSUMED) << command->NameOfClass();
   }

@@ -51,7 +51,7 @@ cl_SmartPointer<cl_SimGameCommand> GameCommand(int target, int code, int paramet
 cl_SmartPointer<cl_SimChangeNameCommand> Rename(int target, kernel::cl_UnicodeString const& name) {
   cl_SmartPointer<cl_SimChangeNameCommand> command = new cl_SimChangeNameCommand();
   command->SetTarget(target);
-  command->SetName(name);
+  command->SetNewName(name);
   return command;
 }
 
@@ -113,7 +113,7 @@ TEST_F(SimCommandRecords, ARenameCarriesANameOfAtMostItsBoundAndRefusesALongerOn
   t_Bytes const sent = NetBytes(*Rename(7, name));
   auto read = yarvo::DynamicCast<cl_SimChangeNameCommand>(NetRead(sent).Get());
   ASSERT_NE(read, nullptr);
-  EXPECT_TRUE(read->GetName() == name);
+  EXPECT_TRUE(read->GetNewName() == name);
 
   int const bound = cl_SimChangeNameCommand::kMaxNameUnits;
   EXPECT_NE(NetRead(RenameBytes(bound, bound)), nullptr) << "the bound itself travels";
@@ -152,7 +152,7 @@ TEST_F(SimCommandRecords, BothSavegameRecordsRoundTripByteForByte) {
   EXPECT_EQ(game->m_Parameter, -5);
   auto rename = LoadRoot<cl_SimChangeNameCommand>(SaveRoot(*commands[1]));
   ASSERT_NE(rename, nullptr);
-  EXPECT_TRUE(rename->GetName() == kernel::cl_UnicodeString(u"Wendelin"));
+  EXPECT_TRUE(rename->GetNewName() == kernel::cl_UnicodeString(u"Wendelin"));
 }
 
 // ---- the sim's side

@@ -52,7 +52,7 @@ bool cl_Sim::ProcessCommand(playcore::cl_SimCommand& command) {
   } else if (yarvo::DynamicCast<playcore::cl_SimCancelMeasureCommand>(&command)) {
     SetProduceItemID(0, -1, -1);
   } else if (auto* rename = yarvo::DynamicCast<cl_SimChangeNameCommand>(&command)) {
-    SetFirstName(rename->GetName());
+    SetFirstName(rename->GetNewName());
     return true;
   }
   return cl_MovingSimObject::ProcessCommand(command);

@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   game->m_Parameter = 12;
   cl_SmartPointer<cl_SimChangeNameCommand> rename = new cl_SimChangeNameCommand();
   rename->SetTarget(0x0203);
-  rename->SetName(u"Gunhild");
+  rename->SetNewName(u"Gunhild");
   // The network forms without the index byte, which the reader of one class does not read.
   put("net-game-command", 0, Sent(*game), 1);
   put("net-rename", 2, Sent(*rename), 1);

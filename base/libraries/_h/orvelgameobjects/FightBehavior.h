@@ -55,9 +55,6 @@ class cl_SimFightBehavior : public i_FightBehavior {
   bool Init(cl_FightCtrl* controller) override;
 
  private:
-  bool m_bUnarmed = true;
-  int32_t m_AttackTopAnim = -1;
-  int32_t m_ThrowAnim = -1;
   cl_Sim* m_pSim = nullptr;  // the fighter as a character, not counted
   cl_SmartPointer<cl_MovementCtrl> m_spMoveCtrl;
 };

@@ -67,8 +67,9 @@ class cl_SimChangeNameCommand : public playcore::cl_SimCommand, public i_GameCom
   bool NetSave(kernel::i_DataStream& stream) override;
   bool NetLoad(kernel::i_DataStream& stream) override;
 
-  kernel::cl_UnicodeString const& GetName() const { return m_Name; }
-  void SetName(kernel::cl_UnicodeString const& name) { m_Name = name; }
+  // The new first name (apart from the node name the command has as every node).
+  kernel::cl_UnicodeString const& GetNewName() const { return m_Name; }
+  void SetNewName(kernel::cl_UnicodeString const& name) { m_Name = name; }
 
  private:
   kernel::cl_UnicodeString m_Name;
