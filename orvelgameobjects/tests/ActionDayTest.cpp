@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "GameLockstepFixture.h"
+#include "DataPackDayFixture.h"
 #include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingCommands.h"
@@ -32,9 +32,9 @@ namespace actiondaytest {
 namespace {
 
 using namespace gamelockstep;
+using namespace datapackday;
 using namespace yarvo::orvelgameobjects;
 namespace fs = std::filesystem;
-using t_Bytes = std::vector<unsigned char>;
 using yarvo::services::cl_Vector3;
 
 // Rows of the data pack.
@@ -80,61 +80,8 @@ struct st_Day {
   int running = 0;
 };
 
-t_Bytes Uncompressed(cl_OrvelWorld& world) {
-  yarvo::kernel::cl_SerializeStream out;
-  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
-  out.AddSerializeable(world);
-  yarvo::services::cl_MemStream memory;
-  EXPECT_TRUE(out.Save(memory));
-  return {memory.GetData(), memory.GetData() + memory.GetSize()};
-}
-
-std::size_t FirstDifference(t_Bytes const& a, t_Bytes const& b) {
-  std::size_t at = 0;
-  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-  return at;
-}
-
-class ActionDay : public GameLockstepTest {
+class ActionDay : public DataPackDayTest {
  protected:
-  void SetUp() override {
-    GameLockstepTest::SetUp();
-    yarvo::services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, m_User.c_str(),
-                                                                    ORVELII_DATA_PACK_DIR));
-    fs::copy(fs::path(ORVELII_SOURCE_DATA_DIR) / "scripts", m_User / "scripts", fs::copy_options::recursive);
-    yarvo::services::cl_Database* database = yarvo::services::cl_Database::Create();
-    ASSERT_TRUE(database->Import("db/tables.dbt"));
-    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
-    i_GLImpactHolder::ResetDefaultLookup();
-    yarvo::playcore::lookup::measure::Clear();
-    cl_OrvelObject::InitState();
-    cl_OrvelWorld::FillProductInfo();
-  }
-  void TearDown() override {
-    GameLockstepTest::TearDown();
-    DropScripts();
-    yarvo::playcore::lookup::measure::Clear();
-    RemoveDatabase();
-  }
-
-  // Each world has its own script manager, as each peer's process has.
-  static void FreshScripts() {
-    DropScripts();
-    yarvo::shellkit::cl_LuaScriptMgr* scripts = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
-    scripts->RegisterBinding("playcore", &yarvo::playcore::RegisterPlaycoreBinding);
-    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*scripts, "\\ScriptMgr");
-  }
-  static void DropScripts() {
-    auto* core = yarvo::kernel::cl_Core::GetInstance();
-    if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
-    yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
-  }
-  template <class T>
-  static T* Make(cl_OrvelWorld& world, char const* className) {
-    return yarvo::DynamicCast<T>(static_cast<yarvo::cl_Root*>(world.CreateNewObject(className, nullptr)));
-  }
-
   st_Day RunDay(unsigned seed, std::vector<st_Deed> const& deeds) {
     st_Day day;
     FreshScripts();

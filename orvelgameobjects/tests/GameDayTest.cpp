@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "GameLockstepFixture.h"
+#include "DataPackDayFixture.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Dynasty.h"
@@ -39,9 +39,9 @@ namespace gamedaytest {
 namespace {
 
 using namespace gamelockstep;
+using namespace datapackday;
 using namespace yarvo::orvelgameobjects;
 namespace fs = std::filesystem;
-using t_Bytes = std::vector<unsigned char>;
 using yarvo::services::cl_Vector3;
 
 // Rows of the data pack.
@@ -179,73 +179,8 @@ struct st_Day {
   int minePurchases = 0;        // what the bought mine's "Run" counted
 };
 
-// The world's savegame without compression, so that a difference shows where it lies.
-t_Bytes Uncompressed(cl_OrvelWorld& world) {
-  yarvo::kernel::cl_SerializeStream out;
-  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
-  out.AddSerializeable(world);
-  yarvo::services::cl_MemStream memory;
-  EXPECT_TRUE(out.Save(memory));
-  return {memory.GetData(), memory.GetData() + memory.GetSize()};
-}
-
-// Where two byte strings part: the offset, with the bytes around it in hex.
-std::string FirstDifference(t_Bytes const& a, t_Bytes const& b) {
-  size_t at = 0;
-  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-  std::string text = std::to_string(at) + ":";
-  char hex[8];
-  for (size_t i = at >= 16 ? at - 16 : 0; i < at + 16 && i < a.size() && i < b.size(); ++i) {
-    std::snprintf(hex, sizeof hex, " %02x/%02x", a[i], b[i]);
-    text += hex;
-  }
-  return text;
-}
-
-class GameDay : public GameLockstepTest {
+class GameDay : public DataPackDayTest {
  protected:
-  void SetUp() override {
-    GameLockstepTest::SetUp();
-    // The data pack as the game reads it: the built database and models beneath the data root,
-    // the scripts as they stand in the repository, found first in the write root.
-    yarvo::services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, m_User.c_str(),
-                                                                    ORVELII_DATA_PACK_DIR));
-    fs::copy(fs::path(ORVELII_SOURCE_DATA_DIR) / "scripts", m_User / "scripts", fs::copy_options::recursive);
-    yarvo::services::cl_Database* database = yarvo::services::cl_Database::Create();
-    ASSERT_TRUE(database->Import("db/tables.dbt"));
-    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
-    i_GLImpactHolder::ResetDefaultLookup();
-    yarvo::playcore::lookup::measure::Clear();
-    cl_OrvelObject::InitState();
-    cl_OrvelWorld::FillProductInfo();
-  }
-  void TearDown() override {
-    GameLockstepTest::TearDown();
-    DropScripts();
-    yarvo::playcore::lookup::measure::Clear();
-    RemoveDatabase();
-  }
-
-  // A script manager of its own for each world, as each peer's process has: the running scripts,
-  // their order IDs and the scripts' globals are the world's.
-  static void FreshScripts() {
-    DropScripts();
-    yarvo::shellkit::cl_LuaScriptMgr* scripts = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
-    scripts->RegisterBinding("playcore", &yarvo::playcore::RegisterPlaycoreBinding);
-    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*scripts, "\\ScriptMgr");
-  }
-  static void DropScripts() {
-    auto* core = yarvo::kernel::cl_Core::GetInstance();
-    if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
-    yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
-  }
-
-  template <class T>
-  static T* Make(cl_OrvelWorld& world, char const* className, yarvo::kernel::cl_PropertyHolder* properties = nullptr) {
-    return yarvo::DynamicCast<T>(static_cast<yarvo::cl_Root*>(world.CreateNewObject(className, properties)));
-  }
-
   // The day on a fresh world of the seed with the orders; the world's save and what shows the
   // orders' effects.
   st_Day RunDay(unsigned seed, std::vector<st_Order> const& orders) {

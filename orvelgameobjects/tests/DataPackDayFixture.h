@@ -1,0 +1,93 @@
+// A game day built from the data pack on the lockstep road: the built database and models beneath
+// the data root, the repository's scripts found first in the write root, the impact, measure and
+// state tables read from that database, a script manager of its own for each world, and the
+// world's savegame without compression, so that two days can be compared byte for byte.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GameLockstepFixture.h"
+#include "kernel/SerializeStream.h"
+#include "orvelgameobjects/OrvelObject.h"
+#include "playcore/Lookup.h"
+#include "playcore/PlaycoreBinding.h"
+#include "services/Database.h"
+#include "services/FileSystem.h"
+#include "services/MemStream.h"
+#include "shellkit/LuaScriptMgr.h"
+
+namespace datapackday {
+
+using t_Bytes = std::vector<unsigned char>;
+
+// The world's savegame without compression, so that a difference shows where it lies.
+inline t_Bytes Uncompressed(yarvo::orvelgameobjects::cl_OrvelWorld& world) {
+  yarvo::kernel::cl_SerializeStream out;
+  out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+  out.AddSerializeable(world);
+  yarvo::services::cl_MemStream memory;
+  EXPECT_TRUE(out.Save(memory));
+  return {memory.GetData(), memory.GetData() + memory.GetSize()};
+}
+
+// Where two byte strings part: the offset, with the bytes around it in hex.
+inline std::string FirstDifference(t_Bytes const& a, t_Bytes const& b) {
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  std::string text = std::to_string(at) + ":";
+  char hex[8];
+  for (size_t i = at >= 16 ? at - 16 : 0; i < at + 16 && i < a.size() && i < b.size(); ++i) {
+    std::snprintf(hex, sizeof hex, " %02x/%02x", a[i], b[i]);
+    text += hex;
+  }
+  return text;
+}
+
+struct DataPackDayTest : gamelockstep::GameLockstepTest {
+  void SetUp() override {
+    GameLockstepTest::SetUp();
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, m_User.c_str(),
+                                                                    ORVELII_DATA_PACK_DIR));
+    std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts", m_User / "scripts",
+                          std::filesystem::copy_options::recursive);
+    yarvo::services::cl_Database* database = yarvo::services::cl_Database::Create();
+    ASSERT_TRUE(database->Import("db/tables.dbt"));
+    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
+    yarvo::orvelgameobjects::i_GLImpactHolder::ResetDefaultLookup();
+    yarvo::playcore::lookup::measure::Clear();
+    yarvo::orvelgameobjects::cl_OrvelObject::InitState();
+    yarvo::orvelgameobjects::cl_OrvelWorld::FillProductInfo();
+  }
+  void TearDown() override {
+    GameLockstepTest::TearDown();
+    DropScripts();
+    yarvo::playcore::lookup::measure::Clear();
+    RemoveDatabase();
+  }
+
+  // A script manager of its own for each world, as each peer's process has: the running scripts,
+  // their order IDs and the scripts' globals are the world's.
+  static void FreshScripts() {
+    DropScripts();
+    yarvo::shellkit::cl_LuaScriptMgr* scripts = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
+    scripts->RegisterBinding("playcore", &yarvo::playcore::RegisterPlaycoreBinding);
+    yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*scripts, "\\ScriptMgr");
+  }
+  static void DropScripts() {
+    auto* core = yarvo::kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
+    yarvo::shellkit::cl_LuaScriptMgr::DestroyInstance();
+  }
+
+  template <class T>
+  static T* Make(yarvo::orvelgameobjects::cl_OrvelWorld& world, char const* className,
+                 yarvo::kernel::cl_PropertyHolder* properties = nullptr) {
+    return yarvo::DynamicCast<T>(static_cast<yarvo::cl_Root*>(world.CreateNewObject(className, properties)));
+  }
+};
+
+}  // namespace datapackday
