@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AnchorRatio.h"
+#include "DataPackBench.h"
 #include "kernel/Core.h"
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/Building.h"
@@ -37,28 +38,6 @@ constexpr int kHutsEach = 700;  // the data pack's hut houses 4: room for everyb
 constexpr int kHut = 1;
 constexpr int kSearches = 100;
 constexpr int kBaker = 4;
-
-// The built data pack mounted as the data root, its database registered at "\Database".
-struct st_DataPack {
-  st_DataPack() {
-    user = std::filesystem::temp_directory_path() / ("orvelii-citizens-bench-" + std::to_string(getpid()));
-    ok = services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, user.c_str(), ORVELII_DATA_PACK_DIR);
-    services::cl_Database* database = ok ? services::cl_Database::Create() : nullptr;
-    ok = database && database->Import("db/tables.dbt");
-    if (ok) kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
-  }
-  ~st_DataPack() {
-    if (ok) kernel::cl_Core::GetInstance()->UnregisterNode("\\Database");
-    services::cl_Database::DestroyInstance();
-    services::cl_FileSystem::DestroyInstance();
-    std::filesystem::remove_all(user);
-  }
-  st_DataPack(st_DataPack const&) = delete;
-  st_DataPack& operator=(st_DataPack const&) = delete;
-
-  std::filesystem::path user;
-  bool ok = false;
-};
 
 // Two towns of worker houses, each with its citizens at home; null when the data pack does not
 // make them.
@@ -122,14 +101,8 @@ struct st_Towns {
 
 void BM_CitizensHour_2500Citizens(benchmark::State& state) {
   services::cl_LogCapture quiet;
-  st_DataPack pack;
-  if (!pack.ok) {
-    state.SkipWithError("the built data pack could not be mounted");
-    return;
-  }
-  cl_OrvelObject::InitState();
-  cl_OrvelWorld::FillProductInfo();
-  playcore::cl_TextSystem::GetInstance()->Init(new cl_OrvelTextParser());
+  st_DataPack pack("citizens", false);
+  if (!pack.Ready(state)) return;
   {
     st_Towns scene;
     if (scene.Build()) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "DataPackBench.h"
 #include "kernel/Core.h"
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/Building.h"
@@ -47,43 +48,6 @@ constexpr int kFramesPerDay = 24 * 60 * 10;
 services::cl_Vector3 const kTowns[] = {{0, 0, 0}, {6000, 0, 0}};
 constexpr int kResidence = 2;
 constexpr int kWorkshops[] = {9, 13, 7, 5, 15, 16, 17, 18, 9};
-
-// The built data pack as the data root, the repository's scripts in the write root (read first),
-// the database at "\Database" and a script manager with the framework's functions at
-// "\ScriptMgr". The destructor undoes it.
-struct st_DataPack {
-  st_DataPack() {
-    user = std::filesystem::temp_directory_path() / ("orvelii-gameday-bench-" + std::to_string(getpid()));
-    std::filesystem::remove_all(user);
-    std::filesystem::create_directories(user);
-    std::error_code failed;
-    std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts", user / "scripts",
-                          std::filesystem::copy_options::recursive, failed);
-    ok = !failed &&
-         services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, user.c_str(), ORVELII_DATA_PACK_DIR);
-    services::cl_Database* database = ok ? services::cl_Database::Create() : nullptr;
-    ok = database && database->Import("db/tables.dbt");
-    if (!ok) return;
-    kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
-    shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
-    scripts->RegisterBinding("playcore", &playcore::RegisterPlaycoreBinding);
-    kernel::cl_Core::GetInstance()->RegisterNode(*scripts, "\\ScriptMgr");
-  }
-  ~st_DataPack() {
-    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-    if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
-    shellkit::cl_LuaScriptMgr::DestroyInstance();
-    if (ok) core->UnregisterNode("\\Database");
-    services::cl_Database::DestroyInstance();
-    services::cl_FileSystem::DestroyInstance();
-    std::filesystem::remove_all(user);
-  }
-  st_DataPack(st_DataPack const&) = delete;
-  st_DataPack& operator=(st_DataPack const&) = delete;
-
-  std::filesystem::path user;
-  bool ok = false;
-};
 
 // The scaled sample world; empty `buildings` when the data pack does not make it.
 struct st_Town {
@@ -170,14 +134,8 @@ double PeakResidentMegabytes() {
 
 void BM_GameDay_5000Sims_1000Buildings(benchmark::State& state) {
   services::cl_LogCapture quiet;
-  st_DataPack pack;
-  if (!pack.ok) {
-    state.SkipWithError("the built data pack could not be mounted");
-    return;
-  }
-  cl_OrvelObject::InitState();
-  cl_OrvelWorld::FillProductInfo();
-  playcore::cl_TextSystem::GetInstance()->Init(new cl_OrvelTextParser());
+  st_DataPack pack("gameday", true);
+  if (!pack.Ready(state)) return;
   double minutesPerSecond = 0.0, setup = 0.0;
   for (auto _ : state) {
     state.PauseTiming();

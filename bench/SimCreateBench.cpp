@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AnchorRatio.h"
+#include "DataPackBench.h"
 #include "kernel/Core.h"
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/Building.h"
@@ -38,29 +39,6 @@ constexpr int kSims = 5000;
 constexpr int kHomes[] = {1, 2, 3, 4};
 constexpr int kWorkshops[] = {9, 13, 7};
 constexpr int kHouses = 40;
-
-// The built data pack mounted as the data root, its database registered at "\Database"; a write
-// root of the benchmark's own under the temporary directory. The destructor undoes it.
-struct st_DataPack {
-  st_DataPack() {
-    user = std::filesystem::temp_directory_path() / ("orvelii-simcreate-bench-" + std::to_string(getpid()));
-    ok = services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, user.c_str(), ORVELII_DATA_PACK_DIR);
-    services::cl_Database* database = ok ? services::cl_Database::Create() : nullptr;
-    ok = database && database->Import("db/tables.dbt");
-    if (ok) kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
-  }
-  ~st_DataPack() {
-    if (ok) kernel::cl_Core::GetInstance()->UnregisterNode("\\Database");
-    services::cl_Database::DestroyInstance();
-    services::cl_FileSystem::DestroyInstance();
-    std::filesystem::remove_all(user);
-  }
-  st_DataPack(st_DataPack const&) = delete;
-  st_DataPack& operator=(st_DataPack const&) = delete;
-
-  std::filesystem::path user;
-  bool ok = false;
-};
 
 // The terrain and the sample settlement in a fresh world; `homes` gets the town's houses. False
 // when the data pack does not make them.
@@ -113,14 +91,8 @@ double Round(Make make) {
 
 void BM_CreateSims_5000(benchmark::State& state) {
   services::cl_LogCapture quiet;
-  st_DataPack pack;
-  if (!pack.ok) {
-    state.SkipWithError("the built data pack could not be mounted");
-    return;
-  }
-  cl_OrvelObject::InitState();
-  cl_OrvelWorld::FillProductInfo();
-  playcore::cl_TextSystem::GetInstance()->Init(new cl_OrvelTextParser());
+  st_DataPack pack("simcreate", false);
+  if (!pack.Ready(state)) return;
   std::vector<cl_Building*> probe;
   cl_SmartPointer<cl_OrvelWorld> first = NewTown(probe);
   bool const town = first != nullptr;
