@@ -409,6 +409,9 @@ bool cl_Settlement::Load(kernel::cl_SerializeStream& stream) {
 
 bool cl_Settlement::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::LinkObjects(stream)) return false;
+  // A town is its own settlement: a town named in its record would only hold towns in a loop
+  // that is never freed.
+  SetSettlement(nullptr);
   // A link that names no object of the right class leaves the member empty.
   if (m_bPoliticsLinksRead) {
     m_spCourt = yarvo::DynamicCast<cl_Court>(stream.LinkSerializeable());
