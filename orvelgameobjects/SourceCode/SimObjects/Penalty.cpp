@@ -1,5 +1,8 @@
 #include "orvelgameobjects/Penalty.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "RecordBounds.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -16,6 +19,12 @@ YARVO_IMPLEMENT_CLASS(cl_PenaltyTitle, cl_Penalty, 0)
 YARVO_IMPLEMENT_CLASS(cl_PenaltyFugitive, cl_Penalty, 0)
 
 namespace {
+
+// Two sentences merged stay within what a record holds, however long or large each was.
+int SaturatedSum(int a, int b) {
+  int64_t const sum = static_cast<int64_t>(a) + b;
+  return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
 
 constexpr char const* kPunishment = "Punishment";
 
@@ -143,7 +152,7 @@ cl_PenaltyPrison::cl_PenaltyPrison(cl_Sim* offender, cl_Settlement* settlement, 
 bool cl_PenaltyPrison::Add(cl_Penalty* other) {
   auto* prison = yarvo::DynamicCast<cl_PenaltyPrison>(other);
   if (!prison || (GetState() != PS_WANTED && GetState() != PS_ACTIVE)) return false;
-  m_iTime += prison->m_iTime;
+  m_iTime = SaturatedSum(m_iTime, prison->m_iTime);
   return true;
 }
 
@@ -171,7 +180,7 @@ cl_PenaltyMoney::cl_PenaltyMoney(cl_Sim* offender, cl_Settlement* settlement, in
 bool cl_PenaltyMoney::Add(cl_Penalty* other) {
   auto* fine = yarvo::DynamicCast<cl_PenaltyMoney>(other);
   if (!fine || (GetState() != PS_WANTED && GetState() != PS_ACTIVE)) return false;
-  m_iMoney += fine->m_iMoney;
+  m_iMoney = SaturatedSum(m_iMoney, fine->m_iMoney);
   return true;
 }
 
