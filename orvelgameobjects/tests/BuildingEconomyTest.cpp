@@ -608,6 +608,8 @@ TEST_F(BuildingEconomyTest, OnlyABankHoldsCreditsAndASimTakesOne) {
   EXPECT_EQ(bank->FindChild("CreditHolder"), holder);
 
   EXPECT_FALSE(bank->CreditGenerateOffer(-5)) << "no such sim";
+  // The offers are cut from the capital the dynasty computed last.
+  dynasty->Ping5Minutes();
   ASSERT_TRUE(bank->CreditGenerateOffer(sim->GetID()));
   kernel::cl_CoreNode* offers = holder->FindChild(("CO_" + std::to_string(sim->GetID())).c_str());
   ASSERT_NE(offers, nullptr);

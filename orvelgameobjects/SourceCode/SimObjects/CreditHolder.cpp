@@ -1,11 +1,10 @@
 #include "orvelgameobjects/CreditHolder.h"
 
-#include <algorithm>
 #include <string>
 
-#include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"
 
 namespace yarvo::orvelgameobjects {
@@ -14,39 +13,17 @@ YARVO_IMPLEMENT_CLASS(cl_CreditHolder, kernel::cl_CoreNode, 1)
 
 namespace {
 
-constexpr int kOfferSlots = 3;
-constexpr int kCharisma = 3;
-constexpr int kRhetoric = 7;
-constexpr int kBargaining = 9;
+constexpr int kGeneratedOffers = 3;
+constexpr char const* kSyncFile = "SourceCode\\SimObjects\\CreditHolder";
 
-// The terms of the three offers: percent of the capital above the sim's persuasion, interest
-// per period, periods.
-struct st_OfferTerms {
-  int percent;
-  int interest;
-  int runtime;
-};
-constexpr st_OfferTerms kOfferTerms[kOfferSlots] = {{5, 3, 4}, {15, 6, 2}, {30, 12, 1}};
-
-int Skill(cl_CharacterSystem const* character, int skill) {
-  return character ? std::max(1, character->GetSkillValue(skill)) : 1;
+// An offer lapses some whole hours from now, drawn from the world's generator.
+cl_OrvelTime LapseTime(cl_OrvelWorld& world) {
+  cl_OrvelTime lapse = world.GetTime();
+  lapse.AddHours(world.WorldRand(1, 9, kSyncFile, __LINE__));
+  return lapse;
 }
 
-// The capital's share, cut to about two significant digits.
-int CalcCreditSum(int capital, int percent) {
-  int x = static_cast<int>(static_cast<long long>(capital) * percent / 100);
-  if (x < 1) return x;
-  int digits = 0;
-  for (int rest = x; rest >= 10; rest /= 10) ++digits;
-  // trunc(log10(x) + 0.7) - 2 without the logarithm: one more digit from 10^(n + 0.3) on.
-  int power = 1;
-  for (int i = 0; i < digits; ++i) power *= 10;
-  int const n = digits - 2 + (static_cast<double>(x) >= static_cast<double>(power) * 1.9952623149688795 ? 1 : 0);
-  if (n < 1) return x;
-  int cut = 1;
-  for (int i = 0; i < n; ++i) cut *= 10;
-  return x - x % cut;
-}
+bool MayTakeMore(cl_Dynasty const& dynasty) { return dynasty.CreditGetRunningCount() < dynasty.GetMaxCredits(); }
 
 }  // namespace
 
@@ -62,36 +39,83 @@ kernel::cl_CoreNode* cl_CreditHolder::_GetCreditOffers(cl_Sim& sim, bool create)
 
 bool cl_CreditHolder::GenerateOffers(cl_Sim& sim) {
   cl_Dynasty* dynasty = sim.GetDynasty();
-  if (!dynasty || dynasty->CreditGetRunningCount() >= dynasty->GetMaxCredits()) return false;
+  if (!dynasty || !MayTakeMore(*dynasty)) return false;
   kernel::cl_CoreNode* offers = _GetCreditOffers(sim, true);
-  if (!sim.GetOrvelWorld() || !offers) return false;
-  cl_CharacterSystem const* character = sim.GetCharacterSystem();
-  int const persuasion = (Skill(character, kCharisma) + Skill(character, kRhetoric)) >> 1;
-  int const bargaining = Skill(character, kBargaining);
-  for (int slot = 0; slot < kOfferSlots; ++slot) {
-    if (yarvo::DynamicCast<cl_Credit>(offers->GetChildAt(slot))) continue;
-    st_OfferTerms const& terms = kOfferTerms[slot];
-    int const sum = CalcCreditSum(dynasty->GetCapital(), persuasion + terms.percent);
-    float const rate = static_cast<float>(terms.interest);
-    int const interest =
-        std::max(1, static_cast<int>(rate - static_cast<float>(bargaining - 1) * 5.0f * rate * 0.01f + 0.5f));
-    offers->SetChildAt(new cl_Credit(sum, interest, terms.runtime), slot);
+  cl_OrvelWorld* world = sim.GetOrvelWorld();
+  if (!offers || !world) return false;
+  CheckOffer(world->GetTime(), *offers);
+  return _GenerateOffers(sim, *offers);
+}
+
+bool cl_CreditHolder::_GenerateOffers(cl_Sim& sim, kernel::cl_CoreNode& offers) {
+  cl_OrvelWorld* world = sim.GetOrvelWorld();
+  if (!world) return false;
+  // In index order: every peer draws the lapse times in the same sequence.
+  for (int index = 0; index < kGeneratedOffers; ++index) {
+    if (yarvo::DynamicCast<cl_Credit>(offers.GetChildAt(index))) continue;
+    cl_SmartPointer<cl_Credit> credit = new cl_Credit();
+    if (!credit->Init(static_cast<en_CreditType>(index), sim)) return false;
+    // A capital of nothing or less would make an offer that costs money when taken: none at all.
+    if (credit->GetSum() < 1) continue;
+    credit->SetEndTime(LapseTime(*world));
+    offers.SetChildAt(credit, index);
   }
   return true;
 }
 
-cl_Credit* cl_CreditHolder::GetCreditOffers(cl_Sim& sim, int index) {
+kernel::cl_CoreNode* cl_CreditHolder::GetCreditOffers(cl_Sim& sim) {
   cl_Dynasty* dynasty = sim.GetDynasty();
-  if (!dynasty || dynasty->CreditGetRunningCount() >= dynasty->GetMaxCredits()) return nullptr;
-  kernel::cl_CoreNode* offers = _GetCreditOffers(sim, false);
-  return offers ? yarvo::DynamicCast<cl_Credit>(offers->GetChildAt(index)) : nullptr;
+  if (!dynasty || !MayTakeMore(*dynasty)) return nullptr;
+  return _GetCreditOffers(sim, false);
+}
+
+cl_Credit* cl_CreditHolder::GetCreditOffers(cl_Sim& sim, int index) {
+  kernel::cl_CoreNode* offers = GetCreditOffers(sim);
+  return offers && index >= 0 ? yarvo::DynamicCast<cl_Credit>(offers->GetChildAt(index)) : nullptr;
+}
+
+bool cl_CreditHolder::SetCreditOffer(cl_Sim& sim, int index, int sum, int interest, int runtime) {
+  if (index < 0 || index > kMaxOfferIndex || sum < 0 || interest < 0 || runtime < 0) return false;
+  cl_OrvelWorld* world = sim.GetOrvelWorld();
+  if (!world || !sim.GetDynasty()) return false;
+  kernel::cl_CoreNode* offers = _GetCreditOffers(sim, true);
+  if (!offers) return false;
+  cl_SmartPointer<cl_Credit> credit = new cl_Credit();
+  credit->Init(sim, sum, interest, runtime);
+  credit->SetEndTime(LapseTime(*world));
+  offers->SetChildAt(credit, index);
+  return true;
 }
 
 bool cl_CreditHolder::Take(cl_Sim& sim, int index) {
   cl_Dynasty* dynasty = sim.GetDynasty();
-  kernel::cl_CoreNode* offers = _GetCreditOffers(sim, false);
-  auto* credit = offers && dynasty ? yarvo::DynamicCast<cl_Credit>(offers->GetChildAt(index)) : nullptr;
+  kernel::cl_CoreNode* offers = dynasty ? _GetCreditOffers(sim, false) : nullptr;
+  cl_Credit* credit = offers && index >= 0 ? yarvo::DynamicCast<cl_Credit>(offers->GetChildAt(index)) : nullptr;
+  // The dynasty's credits take the credit out of the offer node.
   return credit && dynasty->CreditStart(credit);
+}
+
+int cl_CreditHolder::CheckOffer(cl_OrvelTime const& now, kernel::cl_CoreNode& offers) {
+  int left = 0;
+  for (int index = 0; index < offers.GetChildCnt(); ++index) {
+    auto* credit = yarvo::DynamicCast<cl_Credit>(offers.GetChildAt(index));
+    if (!credit) continue;
+    if (credit->GetEndTime() < now) {
+      // Emptying the last slot trims the list: the loop's bound follows it.
+      offers.SetChildAt(nullptr, index);
+    } else {
+      ++left;
+    }
+  }
+  return left;
+}
+
+void cl_CreditHolder::PingHour(cl_OrvelWorld* world) {
+  if (!world) return;
+  for (int index = 0; index < GetChildCnt(); ++index) {
+    kernel::cl_CoreNode* offers = GetChildAt(index);
+    if (offers && CheckOffer(world->GetTime(), *offers) == 0) SetChildAt(nullptr, index);
+  }
 }
 
 }  // namespace yarvo::orvelgameobjects
