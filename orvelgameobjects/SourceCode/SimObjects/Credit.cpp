@@ -189,7 +189,9 @@ int cl_Credit::GetTotal() const {
   // single-precision hundredth: a product that is a multiple of 100 comes out one lower.
   double const scaled = static_cast<double>(int64_t{m_iInterest} * m_iSum) * static_cast<double>(-0.01f);
   int64_t const q = -static_cast<int64_t>(scaled);
-  return Held(int64_t{m_iSum} + (int64_t{m_iRuntime} - m_iInterestPayed) * q);
+  // Terms a record holds may leave 64 bits in the product; the result is held at the ends of int32.
+  __int128 const total = __int128{m_iSum} + __int128{int64_t{m_iRuntime} - m_iInterestPayed} * q;
+  return static_cast<int32_t>(std::clamp<__int128>(total, INT32_MIN, INT32_MAX));
 }
 
 // ---- record
