@@ -71,7 +71,8 @@ class CreditTest : public DynastyFixture {
   }
   static std::vector<cl_Credit*> Offers(kernel::cl_CoreNode* node) {
     std::vector<cl_Credit*> out;
-    for (int i = 0; node && i < node->GetChildCnt(); ++i) out.push_back(DynamicCast<cl_Credit>(node->GetChildAt(i)));
+    for (int i = 0; node && i < node->GetChildCnt(); ++i)
+      out.push_back(DynamicCast<cl_Credit>(node->GetChildAt(i)));
     return out;
   }
   // The hours of the next `count` draws of WorldRand(1, 9) from the seed; the world is seeded
@@ -101,16 +102,28 @@ TEST_F(CreditTest, TheSumIsTheCapitalsShareCutToTwoOrThreeSignificantDigits) {
   struct {
     int capital, percent, sum;
   } const cases[] = {
-      {199, 100, 199},          {200, 100, 200},         {205, 100, 200},
-      {1995, 100, 1990},        {1996, 100, 1900},       {19952, 100, 19900},
-      {19953, 100, 19000},      {199526, 100, 199000},   {199527, 100, 190000},
-      {41234, 8, 3200},         {41234, 18, 7400},       {41234, 33, 13600},
-      {0, 33, 0},               {-500, 1, -5},           {-41234, 33, -13607},
+      {199, 100, 199},
+      {200, 100, 200},
+      {205, 100, 200},
+      {1995, 100, 1990},
+      {1996, 100, 1900},
+      {19952, 100, 19900},
+      {19953, 100, 19000},
+      {199526, 100, 199000},
+      {199527, 100, 190000},
+      {41234, 8, 3200},
+      {41234, 18, 7400},
+      {41234, 33, 13600},
+      {0, 33, 0},
+      {-500, 1, -5},
+      {-41234, 33, -13607},
       // Beyond 32 bits in the product: 100 million at 33 %.
-      {100000000, 33, 33000000}, {2147483647, 100, 2100000000},
+      {100000000, 33, 33000000},
+      {2147483647, 100, 2100000000},
   };
   for (auto const& c : cases) {
-    EXPECT_EQ(cl_Credit::CalcCreditSum(c.capital, c.percent), c.sum) << c.capital << " at " << c.percent << " %";
+    EXPECT_EQ(cl_Credit::CalcCreditSum(c.capital, c.percent), c.sum)
+        << c.capital << " at " << c.percent << " %";
   }
 }
 
@@ -134,8 +147,10 @@ TEST_F(CreditTest, OffersFollowTheCapitalPersuasionAndBargaining) {
       cl_Credit const* offer = Bank().GetCreditOffers(*sim, type);
       ASSERT_NE(offer, nullptr) << type;
       EXPECT_EQ(offer->GetType(), type);
-      EXPECT_EQ(offer->GetSum(), c.sums[type]) << c.charisma << "/" << c.rhetoric << " type " << type;
-      EXPECT_EQ(offer->GetInterest(), c.interests[type]) << "bargaining " << c.bargaining << " type " << type;
+      EXPECT_EQ(offer->GetSum(), c.sums[type])
+          << c.charisma << "/" << c.rhetoric << " type " << type;
+      EXPECT_EQ(offer->GetInterest(), c.interests[type])
+          << "bargaining " << c.bargaining << " type " << type;
       EXPECT_EQ(offer->GetRuntime(), runtimes[type]);
       EXPECT_EQ(offer->GetSimID(), sim->GetID());
       EXPECT_FALSE(offer->IsExpired());
@@ -149,7 +164,8 @@ TEST_F(CreditTest, ACapitalOfNothingOrLessMakesNoOfferAndDrawsNothing) {
     cl_Sim* sim = Client(capital);
     std::vector<int> const hours = Draws(5, 1);
     EXPECT_TRUE(Bank().GenerateOffers(*sim));
-    for (int type = 0; type < 3; ++type) EXPECT_EQ(Bank().GetCreditOffers(*sim, type), nullptr) << capital;
+    for (int type = 0; type < 3; ++type)
+      EXPECT_EQ(Bank().GetCreditOffers(*sim, type), nullptr) << capital;
     EXPECT_EQ(m_spWorld->WorldRand(1, 9, "test", 0), hours[0]) << "no draw for an offer not made";
   }
 }
@@ -180,7 +196,8 @@ TEST_F(CreditTest, OffersLapseByTheWorldsDrawsInIndexOrderAndOnlyALapsedOneIsRen
     if (first[i]->GetEndTime() < first[lapsing]->GetEndTime()) lapsing = i;
   }
   cl_OrvelTime const end = first[lapsing]->GetEndTime();
-  bool const tie = std::count_if(first.begin(), first.end(), [&](cl_Credit* c) { return c->GetEndTime() == end; }) > 1;
+  bool const tie = std::count_if(first.begin(), first.end(),
+                                 [&](cl_Credit* c) { return c->GetEndTime() == end; }) > 1;
   m_spWorld->SetClock(end);
   ASSERT_TRUE(Bank().GenerateOffers(*sim));
   EXPECT_EQ(Offers(Bank().GetCreditOffers(*sim)), first);
@@ -209,12 +226,16 @@ TEST_F(CreditTest, TheTitlesLimitStopsOffersAndTakingButLeavesTheOldOffers) {
   struct {
     en_NobilityTitle title;
     int credits;
-  } const cases[] = {{NOBILITY_UNFREIER, 0}, {NOBILITY_GEMEINER, 1}, {NOBILITY_PATRIZIER, 2}, {NOBILITY_LANDGRAF, 3}};
+  } const cases[] = {{NOBILITY_UNFREIER, 0},
+                     {NOBILITY_GEMEINER, 1},
+                     {NOBILITY_PATRIZIER, 2},
+                     {NOBILITY_LANDGRAF, 3}};
   for (auto const& c : cases) {
     cl_Sim* sim = Client(41234, 3, 4, 1, c.title);
     cl_Dynasty* dynasty = sim->GetDynasty();
     // A script's offers stand whatever the limit: taking them meets it.
-    for (int index = 0; index < 3; ++index) ASSERT_TRUE(Bank().SetCreditOffer(*sim, index, 1000, 3, 4));
+    for (int index = 0; index < 3; ++index)
+      ASSERT_TRUE(Bank().SetCreditOffer(*sim, index, 1000, 3, 4));
     int taken = 0;
     for (int index = 0; index < 3; ++index) taken += Bank().Take(*sim, index) ? 1 : 0;
     EXPECT_EQ(taken, c.credits) << c.title;
@@ -234,7 +255,8 @@ TEST_F(CreditTest, ACreditPaysInterestOnceAPeriodAndItsSumWithTheLastPayment) {
   struct {
     bool shortTime;
     int period;
-  } const cases[] = {{false, cl_OrvelTime::kMinutesPerRound}, {true, cl_OrvelTime::kMinutesPerHour}};
+  } const cases[] = {{false, cl_OrvelTime::kMinutesPerRound},
+                     {true, cl_OrvelTime::kMinutesPerHour}};
   for (auto const& c : cases) {
     cl_Credit::s_bShortCreditTime = c.shortTime;
     m_spWorld->SetClock(cl_OrvelTime(3, 10, 0));
@@ -292,8 +314,11 @@ TEST_F(CreditTest, PayingBackEarlyValuesTheOutstandingPeriodsAHundredthInSingleP
   // The hundredth of a product that is no multiple of 100 is the truncated percentage.
   struct {
     int sum, interest, runtime, total;
-  } const cases[] = {{3298, 3, 4, 3298 + 4 * 98}, {10000, 3, 4, 11196}, {7400, 6, 2, 7400 + 2 * 443},
-                     {13600, 12, 1, 13600 + 1631}, {0, 3, 4, 0}};
+  } const cases[] = {{3298, 3, 4, 3298 + 4 * 98},
+                     {10000, 3, 4, 11196},
+                     {7400, 6, 2, 7400 + 2 * 443},
+                     {13600, 12, 1, 13600 + 1631},
+                     {0, 3, 4, 0}};
   for (auto const& c : cases) {
     cl_SmartPointer<cl_Credit> terms = new cl_Credit(c.sum, c.interest, c.runtime);
     EXPECT_EQ(terms->GetTotal(), c.total) << c.sum << " at " << c.interest;
@@ -319,12 +344,18 @@ TEST_F(CreditTest, ScriptOffersStandAtAnyIndexAndNegativeTermsAreRefused) {
     int index, sum, interest, runtime;
     bool ok;
   } const cases[] = {
-      {-1, 100, 3, 4, false}, {0, -1, 3, 4, false}, {0, 100, -1, 4, false}, {0, 100, 3, -1, false},
-      {cl_CreditHolder::kMaxOfferIndex + 1, 100, 3, 4, false},          {5, 500, 7, 3, true},
-      {5, 800, 2, 9, true},   {0, 0, 0, 0, true},
+      {-1, 100, 3, 4, false},
+      {0, -1, 3, 4, false},
+      {0, 100, -1, 4, false},
+      {0, 100, 3, -1, false},
+      {cl_CreditHolder::kMaxOfferIndex + 1, 100, 3, 4, false},
+      {5, 500, 7, 3, true},
+      {5, 800, 2, 9, true},
+      {0, 0, 0, 0, true},
   };
   for (auto const& c : cases) {
-    EXPECT_EQ(Bank().SetCreditOffer(*sim, c.index, c.sum, c.interest, c.runtime), c.ok) << c.index << " " << c.sum;
+    EXPECT_EQ(Bank().SetCreditOffer(*sim, c.index, c.sum, c.interest, c.runtime), c.ok)
+        << c.index << " " << c.sum;
   }
   std::vector<cl_Credit*> const offers = Offers(Bank().GetCreditOffers(*sim));
   ASSERT_EQ(offers.size(), 6u);
@@ -384,24 +415,58 @@ TEST_F(CreditTest, TheRecordWritesExpiredBeforeInProgressAndTheTimesAsThreeShort
   credit->Init(*sim, 10000, 3, 4);
   ASSERT_TRUE(sim->GetDynasty()->CreditStart(credit));
   RunUntil(*sim->GetDynasty(), cl_OrvelTime(8, 23, 15).GetTotal());
-  recordtest::t_Bytes const node = recordtest::Written([&](kernel::cl_SerializeStream& s) { credit->cl_CoreNode::Save(s); });
-  recordtest::t_Bytes const all = recordtest::Written([&](kernel::cl_SerializeStream& s) { credit->Save(s); });
+  recordtest::t_Bytes const node =
+      recordtest::Written([&](kernel::cl_SerializeStream& s) { credit->cl_CoreNode::Save(s); });
+  recordtest::t_Bytes const all =
+      recordtest::Written([&](kernel::cl_SerializeStream& s) { credit->Save(s); });
   ASSERT_GT(all.size(), node.size());
   recordtest::t_Bytes const own(all.begin() + static_cast<std::ptrdiff_t>(node.size()), all.end());
   int32_t const id = sim->GetID();
   recordtest::t_Bytes const expected = {
-      0x03, 0x00, 0x00, 0x00,  // type: a script's terms
-      0x04, 0x00, 0x00, 0x00,  // runtime
-      0x10, 0x27, 0x00, 0x00,  // sum 10,000
-      0x03, 0x00, 0x00, 0x00,  // interest
-      0x01, 0x00, 0x00, 0x00,  // interest paid
-      0x00,                    // expired
-      0x01,                    // in progress
-      static_cast<unsigned char>(id & 0xFF), static_cast<unsigned char>((id >> 8) & 0xFF),
-      static_cast<unsigned char>((id >> 16) & 0xFF), static_cast<unsigned char>((id >> 24) & 0xFF),  // sim ID
-      0x07, 0x00, 0x17, 0x00, 0x0F, 0x00,  // start: round 7, 23:15
-      0x0B, 0x00, 0x17, 0x00, 0x0F, 0x00,  // due: round 11, 23:15
-      0x09, 0x00, 0x17, 0x00, 0x0F, 0x00,  // next interest: round 9, 23:15
+      0x03,
+      0x00,
+      0x00,
+      0x00,  // type: a script's terms
+      0x04,
+      0x00,
+      0x00,
+      0x00,  // runtime
+      0x10,
+      0x27,
+      0x00,
+      0x00,  // sum 10,000
+      0x03,
+      0x00,
+      0x00,
+      0x00,  // interest
+      0x01,
+      0x00,
+      0x00,
+      0x00,  // interest paid
+      0x00,  // expired
+      0x01,  // in progress
+      static_cast<unsigned char>(id & 0xFF),
+      static_cast<unsigned char>((id >> 8) & 0xFF),
+      static_cast<unsigned char>((id >> 16) & 0xFF),
+      static_cast<unsigned char>((id >> 24) & 0xFF),  // sim ID
+      0x07,
+      0x00,
+      0x17,
+      0x00,
+      0x0F,
+      0x00,  // start: round 7, 23:15
+      0x0B,
+      0x00,
+      0x17,
+      0x00,
+      0x0F,
+      0x00,  // due: round 11, 23:15
+      0x09,
+      0x00,
+      0x17,
+      0x00,
+      0x0F,
+      0x00,  // next interest: round 9, 23:15
   };
   EXPECT_EQ(own, expected);
 
@@ -435,8 +500,10 @@ TEST_F(CreditTest, OffersAndRunningCreditsComeBackFromASavegameByteForByteAndRun
 
   auto* world = DynamicCast<cl_OrvelWorld>(again.Get());
   ASSERT_NE(world, nullptr);
-  auto* dynastyCopy = DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(world->GetObjectByID(dynasty.GetID())));
-  auto* bankCopy = DynamicCast<cl_Building>(static_cast<cl_Root*>(world->GetObjectByID(m_pBank->GetID())));
+  auto* dynastyCopy =
+      DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(world->GetObjectByID(dynasty.GetID())));
+  auto* bankCopy =
+      DynamicCast<cl_Building>(static_cast<cl_Root*>(world->GetObjectByID(m_pBank->GetID())));
   ASSERT_TRUE(dynastyCopy && bankCopy);
   EXPECT_EQ(dynastyCopy->CreditGet(0), nullptr);
   cl_Credit* running = dynastyCopy->CreditGet(1);
@@ -444,7 +511,8 @@ TEST_F(CreditTest, OffersAndRunningCreditsComeBackFromASavegameByteForByteAndRun
   EXPECT_TRUE(running->IsInProgress());
   EXPECT_EQ(running->GetNextInterestTime().GetTotal(), next);
   std::string const name = "CO_" + std::to_string(sim->GetID());
-  std::vector<cl_Credit*> const offers = Offers(bankCopy->GetCreditHolder()->FindChild(name.c_str()));
+  std::vector<cl_Credit*> const offers =
+      Offers(bankCopy->GetCreditHolder()->FindChild(name.c_str()));
   ASSERT_EQ(offers.size(), 6u);
   EXPECT_EQ(offers[0], nullptr);
   EXPECT_EQ(offers[1], nullptr);

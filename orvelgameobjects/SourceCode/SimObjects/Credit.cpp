@@ -34,7 +34,9 @@ constexpr st_OfferTerms kOfferTerms[] = {{5, 3, 4}, {15, 6, 2}, {30, 12, 1}};
 // Type, runtime, sum, interest, interest paid, two flags, sim ID, three times of three shorts.
 constexpr int kRecordBytes = 5 * 4 + 2 + 4 + 3 * 3 * 2;
 
-int32_t Held(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+int32_t Held(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 int Skill(cl_Sim& sim, int skill) {
   cl_CharacterSystem const* character = sim.GetCharacterSystem();
@@ -49,14 +51,17 @@ cl_OrvelTime Now(cl_Dynasty* dynasty) {
 // The time moved on by whole interest periods. A runtime that a script or record made too long
 // for a date ends at the last date the time holds.
 void AddPeriods(cl_OrvelTime& time, int periods) {
-  int64_t const period = cl_Credit::s_bShortCreditTime ? cl_OrvelTime::kMinutesPerHour : cl_OrvelTime::kMinutesPerRound;
-  int64_t const last = int64_t{INT16_MAX} * cl_OrvelTime::kMinutesPerRound + cl_OrvelTime::kMinutesPerRound - 1;
+  int64_t const period = cl_Credit::s_bShortCreditTime ? cl_OrvelTime::kMinutesPerHour
+                                                       : cl_OrvelTime::kMinutesPerRound;
+  int64_t const last =
+      int64_t{INT16_MAX} * cl_OrvelTime::kMinutesPerRound + cl_OrvelTime::kMinutesPerRound - 1;
   int64_t const total = std::clamp<int64_t>(int64_t{time.GetTotal()} + periods * period, 0, last);
   time = static_cast<int32_t>(total);
 }
 
 void SaveTime(kernel::cl_SerializeStream& stream, cl_OrvelTime const& time) {
-  stream << static_cast<short>(time.Round()) << static_cast<short>(time.Hour()) << static_cast<short>(time.Minute());
+  stream << static_cast<short>(time.Round()) << static_cast<short>(time.Hour())
+         << static_cast<short>(time.Minute());
 }
 
 void LoadTime(kernel::cl_SerializeStream& stream, cl_OrvelTime& time) {
@@ -70,7 +75,11 @@ void LoadTime(kernel::cl_SerializeStream& stream, cl_OrvelTime& time) {
 }  // namespace
 
 cl_Credit::cl_Credit(int sum, int interest, int runtime)
-    : m_eType(EN_CREDIT_SCRIPTED), m_iRuntime(runtime), m_iSum(sum), m_iInterest(interest), m_bExpired(false) {}
+    : m_eType(EN_CREDIT_SCRIPTED),
+      m_iRuntime(runtime),
+      m_iSum(sum),
+      m_iInterest(interest),
+      m_bExpired(false) {}
 
 cl_Credit::cl_Credit(cl_Credit const& other) : kernel::cl_CoreNode(other) { *this = other; }
 
@@ -121,7 +130,8 @@ bool cl_Credit::Init(en_CreditType type, cl_Sim& sim) {
   // Each point of bargaining above 1 takes 5 % of the rate off, to the nearest whole percent.
   int const bargaining = Skill(sim, kBargaining);
   float const rate = static_cast<float>(m_iInterest);
-  m_iInterest = std::max(1, static_cast<int>(rate - static_cast<float>(bargaining - 1) * 5.0f * rate * 0.01f + 0.5f));
+  m_iInterest = std::max(
+      1, static_cast<int>(rate - static_cast<float>(bargaining - 1) * 5.0f * rate * 0.01f + 0.5f));
   return true;
 }
 
@@ -134,9 +144,13 @@ void cl_Credit::Init(cl_Sim& sim, int sum, int interest, int runtime) {
   m_eType = EN_CREDIT_SCRIPTED;
 }
 
-void cl_Credit::SetStartTime(cl_OrvelTime const& time) { m_StartTime.Set(time.Round(), time.Hour(), time.Minute()); }
+void cl_Credit::SetStartTime(cl_OrvelTime const& time) {
+  m_StartTime.Set(time.Round(), time.Hour(), time.Minute());
+}
 
-void cl_Credit::SetEndTime(cl_OrvelTime const& time) { m_EndTime.Set(time.Round(), time.Hour(), time.Minute()); }
+void cl_Credit::SetEndTime(cl_OrvelTime const& time) {
+  m_EndTime.Set(time.Round(), time.Hour(), time.Minute());
+}
 
 // ---- running
 
@@ -187,7 +201,8 @@ bool cl_Credit::PayBack(cl_Dynasty* dynasty) {
 int cl_Credit::GetTotal() const {
   // An outstanding period is valued a hundredth of the product, in double precision from the
   // single-precision hundredth: a product that is a multiple of 100 comes out one lower.
-  double const scaled = static_cast<double>(int64_t{m_iInterest} * m_iSum) * static_cast<double>(-0.01f);
+  double const scaled =
+      static_cast<double>(int64_t{m_iInterest} * m_iSum) * static_cast<double>(-0.01f);
   int64_t const q = -static_cast<int64_t>(scaled);
   // Terms a record holds may leave 64 bits in the product; the result is held at the ends of int32.
   __int128 const total = __int128{m_iSum} + __int128{int64_t{m_iRuntime} - m_iInterestPayed} * q;
@@ -199,8 +214,8 @@ int cl_Credit::GetTotal() const {
 bool cl_Credit::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::Save(stream)) return false;
   // Expired comes before in progress here.
-  stream << static_cast<int32_t>(m_eType) << m_iRuntime << m_iSum << m_iInterest << m_iInterestPayed << m_bExpired
-         << m_bInProgress << m_iSimID;
+  stream << static_cast<int32_t>(m_eType) << m_iRuntime << m_iSum << m_iInterest << m_iInterestPayed
+         << m_bExpired << m_bInProgress << m_iSimID;
   SaveTime(stream, m_StartTime);
   SaveTime(stream, m_EndTime);
   SaveTime(stream, m_NextInterestTime);
@@ -211,8 +226,8 @@ bool cl_Credit::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::Load(stream)) return false;
   if (stream.BytesLeft() < kRecordBytes) return false;
   int32_t type = 0;
-  stream >> type >> m_iRuntime >> m_iSum >> m_iInterest >> m_iInterestPayed >> m_bExpired >> m_bInProgress >>
-      m_iSimID;
+  stream >> type >> m_iRuntime >> m_iSum >> m_iInterest >> m_iInterestPayed >> m_bExpired >>
+      m_bInProgress >> m_iSimID;
   m_eType = static_cast<en_CreditType>(type);
   LoadTime(stream, m_StartTime);
   LoadTime(stream, m_EndTime);

@@ -23,7 +23,9 @@ cl_OrvelTime LapseTime(cl_OrvelWorld& world) {
   return lapse;
 }
 
-bool MayTakeMore(cl_Dynasty const& dynasty) { return dynasty.CreditGetRunningCount() < dynasty.GetMaxCredits(); }
+bool MayTakeMore(cl_Dynasty const& dynasty) {
+  return dynasty.CreditGetRunningCount() < dynasty.GetMaxCredits();
+}
 
 }  // namespace
 
@@ -90,7 +92,8 @@ bool cl_CreditHolder::SetCreditOffer(cl_Sim& sim, int index, int sum, int intere
 bool cl_CreditHolder::Take(cl_Sim& sim, int index) {
   cl_Dynasty* dynasty = sim.GetDynasty();
   kernel::cl_CoreNode* offers = dynasty ? _GetCreditOffers(sim, false) : nullptr;
-  cl_Credit* credit = offers && index >= 0 ? yarvo::DynamicCast<cl_Credit>(offers->GetChildAt(index)) : nullptr;
+  cl_Credit* credit =
+      offers && index >= 0 ? yarvo::DynamicCast<cl_Credit>(offers->GetChildAt(index)) : nullptr;
   // The dynasty's credits take the credit out of the offer node.
   return credit && dynasty->CreditStart(credit);
 }

@@ -47,14 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   gamefuzz::StartLibraries();
   yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
   int const firstID = core.GetNextUniqueID();
-  gamefuzz::LoadEachAndSave<yarvo::kernel::cl_CoreNode>(data, size, {},
-                                                        {{&cl_CreditHolder::m_cs, false},
-                                                         {&cl_Credit::m_cs, false},
-                                                         {&yarvo::kernel::cl_CoreNode::m_cs, false},
-                                                         {&yarvo::kernel::cl_PropertyMap::m_cs, false},
-                                                         {&yarvo::kernel::cl_PropertyID::m_cs, false},
-                                                         {&yarvo::kernel::cl_Property::m_cs, true}},
-                                                        Exercise);
+  gamefuzz::LoadEachAndSave<yarvo::kernel::cl_CoreNode>(
+      data, size, {},
+      {{&cl_CreditHolder::m_cs, false},
+       {&cl_Credit::m_cs, false},
+       {&yarvo::kernel::cl_CoreNode::m_cs, false},
+       {&yarvo::kernel::cl_PropertyMap::m_cs, false},
+       {&yarvo::kernel::cl_PropertyID::m_cs, false},
+       {&yarvo::kernel::cl_Property::m_cs, true}},
+      Exercise);
   yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
   return 0;
 }
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
   gamefuzz::StartLibraries();
   auto put = [&](std::string const& name, yarvo::kernel::cl_CoreNode& root) {
     yarvo::kernel::cl_SerializeStream out;
-    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
+    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_SAVEGAME &
+                          ~yarvo::kernel::EN_SERIALIZE_COMPRESS);
     out.AddSerializeable(root);
     yarvo::services::cl_MemStream memory;
     if (!out.Save(memory)) std::abort();
@@ -77,7 +79,8 @@ int main(int argc, char** argv) {
   };
   yarvo::cl_SmartPointer<cl_CreditHolder> holder = new cl_CreditHolder();
   holder->SetName("CreditHolder");
-  yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode> offers = new yarvo::kernel::cl_CoreNode("CO_1234");
+  yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode> offers =
+      new yarvo::kernel::cl_CoreNode("CO_1234");
   holder->AddChild(*offers);
   yarvo::cl_SmartPointer<cl_Credit> small = new cl_Credit(3200, 3, 4);
   small->SetEndTime(cl_OrvelTime(3, 14, 0));
