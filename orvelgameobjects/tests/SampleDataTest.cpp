@@ -231,6 +231,23 @@ TEST_F(SampleData, EveryReferenceBetweenTablesResolves) {
       EXPECT_TRUE(animal >= 0 && animal < kAnimalProtos) << "resource " << id;
     }
   }
+  // Every good the towns trade that is made in the land has a maker: a workshop's upgrade, a
+  // building type's standard product, or a resource it grows on.
+  std::set<int> made;
+  for (cl_Record* row : Records("BuildingTypes")) made.insert(row->GetInt("standardproduct"));
+  for (cl_Record* row : Records("OrvelResource")) {
+    auto const* entries = row->GetList("entries");
+    for (size_t at = 0; entries && at < entries->size(); at += 9) made.insert((*entries)[at].GetInt());
+  }
+  for (auto const& [id, item] : cl_OrvelWorld::GetItenInfoList()) {
+    bool const ofTheLand = item.type == ITEM_TYPE_RESOURCE || item.type == ITEM_TYPE_INTERSTAGEPRODUCT ||
+                           item.type == ITEM_TYPE_NEED || item.type == ITEM_TYPE_GATHERING;
+    if (!ofTheLand || item.notTraded) continue;
+    bool const producer = std::any_of(std::begin(item.producerIds), std::end(item.producerIds),
+                                      [](int16_t building) { return building != 0; });
+    EXPECT_TRUE(producer || made.count(id)) << item.name.GetBuffer() << " is made nowhere";
+  }
+
   // The models of the countryside's decorations and of the fence's elements are in the data.
   std::filesystem::path const data = ORVELII_SOURCE_DATA_DIR;
   for (int model : {30, 31, 32, 33, 1450, 1451, 1452, 1453}) {
