@@ -11,6 +11,6 @@ CREATE TABLE SoundSources (
   interval_min INTEGER
 );
 -- The sample world: waves looped at the lake, and the church bell of the second town every half
--- hour, by day.
+-- hour.
 INSERT INTO SoundSources VALUES (1450, 'ambient/Lake_Waves.ogg', 1, 1, 0);
-INSERT INTO SoundSources VALUES (1451, 'ambient/Bell_Church.ogg', 1, 2, 30);
+INSERT INTO SoundSources VALUES (1451, 'ambient/Bell_Church.ogg', 1, 1, 30);

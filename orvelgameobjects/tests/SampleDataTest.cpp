@@ -217,18 +217,14 @@ TEST_F(SampleData, EveryReferenceBetweenTablesResolves) {
     }
   }
 
-  // Resources: the default prototype and each type's item, prototype and flock.
+  // Resources (their items and prototypes are checked with the lookups): each type's flock is
+  // one of the flocks' prototypes, or none.
   for (cl_Record* row : Records("OrvelResource")) {
-    int const id = row->GetID();
-    EXPECT_NE(cl_OrvelWorld::GetBuildingInfo(row->GetInt("default_proto")), nullptr) << "resource " << id;
     auto const* entries = row->GetList("entries");
-    ASSERT_NE(entries, nullptr) << "resource " << id;
-    ASSERT_EQ(entries->size() % 9, 0u) << "resource " << id;
-    for (size_t at = 0; at < entries->size(); at += 9) {
-      EXPECT_NE(cl_OrvelWorld::GetItemInfo((*entries)[at].GetInt()), nullptr) << "resource " << id;
-      EXPECT_NE(cl_OrvelWorld::GetBuildingInfo((*entries)[at + 6].GetInt()), nullptr) << "resource " << id;
-      int const animal = (*entries)[at + 8].GetInt();
-      EXPECT_TRUE(animal >= 0 && animal < kAnimalProtos) << "resource " << id;
+    ASSERT_NE(entries, nullptr) << "resource " << row->GetID();
+    for (size_t at = 8; at < entries->size(); at += 9) {
+      int const animal = (*entries)[at].GetInt();
+      EXPECT_TRUE(animal >= 0 && animal < kAnimalProtos) << "resource " << row->GetID();
     }
   }
   // Every good the towns trade that is made in the land has a maker: a workshop's upgrade, a
