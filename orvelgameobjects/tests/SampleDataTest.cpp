@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -115,13 +114,15 @@ TEST_F(SampleData, ThePrototypesOfTheSampleWorld) {
   EXPECT_EQ(cl_OrvelWorld::GetBuildingInfo(10)->levelUps, (std::vector<int>{11, 12}));
   // The fishing hut has its water side; the town's kontor too.
   for (int id : {1451, 25}) {
-    for (bool present : cl_OrvelWorld::GetBuildingInfo(id)->hasWaterEdge) EXPECT_TRUE(present) << id;
+    for (bool present : cl_OrvelWorld::GetBuildingInfo(id)->hasWaterEdge)
+      EXPECT_TRUE(present) << id;
   }
   // The mine's script decides its place.
   FreshScripts();
   char const* script = cl_OrvelWorld::GetBuildingInfo(17)->script.GetBuffer();
   ASSERT_NE(script, nullptr);
-  EXPECT_TRUE(yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->FunctionExists(script, "CheckPosition"));
+  EXPECT_TRUE(
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->FunctionExists(script, "CheckPosition"));
 }
 
 // The goods: what the sample's trade needs of them, counted over the whole table.
@@ -140,7 +141,8 @@ TEST_F(SampleData, TheGoodsOfTheSampleWorld) {
       ++count["intermediate"];
       count["intermediate of buildcount 2"] += item.buildcount == 2;
     }
-    if ((item.type == ITEM_TYPE_NEED || item.type == ITEM_TYPE_SUPPLY) && item.datatype != NEED_UNDEFINED) {
+    if ((item.type == ITEM_TYPE_NEED || item.type == ITEM_TYPE_SUPPLY) &&
+        item.datatype != NEED_UNDEFINED) {
       ++count["need goods"];
       needs.insert(item.datatype);
       ranks.insert(item.substlevel);
@@ -158,9 +160,15 @@ TEST_F(SampleData, TheGoodsOfTheSampleWorld) {
     char const* what;
     int least;
   } const expected[] = {
-      {"raw", 5},          {"raw of fixed price", 2},          {"raw priced by its work", 1},
-      {"intermediate", 5}, {"intermediate of buildcount 2", 1}, {"need goods", 12},
-      {"luxury", 2},       {"not traded", 1},                  {"heavy", 1},
+      {"raw", 5},
+      {"raw of fixed price", 2},
+      {"raw priced by its work", 1},
+      {"intermediate", 5},
+      {"intermediate of buildcount 2", 1},
+      {"need goods", 12},
+      {"luxury", 2},
+      {"not traded", 1},
+      {"heavy", 1},
   };
   for (st_AtLeast const& e : expected) EXPECT_GE(count[e.what], e.least) << e.what;
   EXPECT_GE(deepest, 3);
@@ -184,13 +192,15 @@ TEST_F(SampleData, EveryReferenceBetweenTablesResolves) {
       EXPECT_NE(cl_OrvelWorld::GetItemInfo(ingredient), nullptr) << id << " needs " << ingredient;
       EXPECT_GT(amount, 0) << id << " needs " << ingredient;
     }
-    EXPECT_TRUE(item.components.ItemsCount() == 0 || item.buildcount > 0) << id << " is made of something, by none";
+    EXPECT_TRUE(item.components.ItemsCount() == 0 || item.buildcount > 0)
+        << id << " is made of something, by none";
   }
 
   for (int id = 1; id <= cl_OrvelWorld::GetBuildingMaxProto(); ++id) {
     t_BuildingInfo const* info = cl_OrvelWorld::GetBuildingInfo(id);
     if (!info) continue;
-    t_BuildingTypeInfo const* type = cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(info->type));
+    t_BuildingTypeInfo const* type =
+        cl_OrvelWorld::GetBuildingTypeInfo(en_BuildingType(info->type));
     EXPECT_NE(type, nullptr) << "prototype " << id;
     EXPECT_TRUE(info->model == 0 || HasRow("Models", info->model)) << "prototype " << id;
     // A line has no gaps: every level above 1 follows a prototype of the level below.
@@ -210,7 +220,8 @@ TEST_F(SampleData, EveryReferenceBetweenTablesResolves) {
     EXPECT_TRUE(product == 0 || cl_OrvelWorld::GetItemInfo(product)) << "type " << row->GetID();
   }
   for (cl_Record* row : Records("BuildingUpgrades")) {
-    EXPECT_NE(cl_OrvelWorld::GetBuildingInfo(row->GetInt("buildingid")), nullptr) << "upgrade " << row->GetID();
+    EXPECT_NE(cl_OrvelWorld::GetBuildingInfo(row->GetInt("buildingid")), nullptr)
+        << "upgrade " << row->GetID();
     if (row->GetInt("impact") == 6) {
       EXPECT_NE(cl_OrvelWorld::GetItemInfo(static_cast<int>(row->GetFloat("impactvalue"))), nullptr)
           << "upgrade " << row->GetID();
@@ -233,10 +244,12 @@ TEST_F(SampleData, EveryReferenceBetweenTablesResolves) {
   for (cl_Record* row : Records("BuildingTypes")) made.insert(row->GetInt("standardproduct"));
   for (cl_Record* row : Records("OrvelResource")) {
     auto const* entries = row->GetList("entries");
-    for (size_t at = 0; entries && at < entries->size(); at += 9) made.insert((*entries)[at].GetInt());
+    for (size_t at = 0; entries && at < entries->size(); at += 9)
+      made.insert((*entries)[at].GetInt());
   }
   for (auto const& [id, item] : cl_OrvelWorld::GetItenInfoList()) {
-    bool const ofTheLand = item.type == ITEM_TYPE_RESOURCE || item.type == ITEM_TYPE_INTERSTAGEPRODUCT ||
+    bool const ofTheLand = item.type == ITEM_TYPE_RESOURCE ||
+                           item.type == ITEM_TYPE_INTERSTAGEPRODUCT ||
                            item.type == ITEM_TYPE_NEED || item.type == ITEM_TYPE_GATHERING;
     if (!ofTheLand || item.notTraded) continue;
     bool const producer = std::any_of(std::begin(item.producerIds), std::end(item.producerIds),
@@ -265,9 +278,9 @@ TEST_F(SampleData, TheCountrysidesResourcesFenceAndSounds) {
     int flocks;
     bool changeable;
   } const resources[] = {
-      {1, {17}, 0, false},            // herbs
-      {1450, {14}, 0, false},         // timber
-      {1451, {5, 1453}, 1, true},     // wool with a flock of sheep, or honey
+      {1, {17}, 0, false},         // herbs
+      {1450, {14}, 0, false},      // timber
+      {1451, {5, 1453}, 1, true},  // wool with a flock of sheep, or honey
   };
   auto controller = StartGame(MakeGame());
   cl_OrvelWorld& world = WorldOf(*controller);
@@ -277,7 +290,8 @@ TEST_F(SampleData, TheCountrysidesResourcesFenceAndSounds) {
     cl_OrvelResource* resource = Make<cl_OrvelResource>(world, "cl_OrvelResource", &properties);
     ASSERT_NE(resource, nullptr) << r.proto;
     ASSERT_EQ(resource->GetTypeCount(), static_cast<int>(r.items.size())) << r.proto;
-    for (size_t i = 0; i < r.items.size(); ++i) EXPECT_EQ(resource->GetTypeItem(int(i)), r.items[i]) << r.proto;
+    for (size_t i = 0; i < r.items.size(); ++i)
+      EXPECT_EQ(resource->GetTypeItem(int(i)), r.items[i]) << r.proto;
     // One type is chosen at once; of two, none until the owner chooses.
     EXPECT_EQ(resource->GetItemID(), r.items.size() == 1 ? r.items[0] : -1) << r.proto;
     EXPECT_EQ(resource->CanBeChanged(), r.changeable) << r.proto;
@@ -298,7 +312,8 @@ TEST_F(SampleData, TheCountrysidesResourcesFenceAndSounds) {
   for (st_Sound const& s : sounds) {
     char const* file = Db().GetRecordString("SoundSources", s.id, "filename");
     ASSERT_NE(file, nullptr) << s.id;
-    EXPECT_NE(std::string(file).find(".ogg"), std::string::npos) << file;  // a sample, not a variation
+    EXPECT_NE(std::string(file).find(".ogg"), std::string::npos)
+        << file;  // a sample, not a variation
     EXPECT_EQ(Db().GetRecordInt("SoundSources", s.id, "interval_min", -1), s.interval) << s.id;
     EXPECT_EQ(Db().GetRecordInt("SoundSources", s.id, "season_dependance"), 1) << s.id;
   }
