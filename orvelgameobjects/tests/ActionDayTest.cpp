@@ -24,6 +24,7 @@
 #include "playcore/Lookup.h"
 #include "playcore/PlaycoreBinding.h"
 #include "services/Database.h"
+#include "services/Log.h"
 #include "services/MemStream.h"
 #include "services/SyncLogger.h"
 #include "shellkit/LuaScriptMgr.h"
@@ -42,6 +43,7 @@ constexpr int kResidence = 2;
 constexpr int kBakery = 9;
 constexpr int kTownhall = 22;
 constexpr int kBaker = 4;
+constexpr int kRest = 7;  // a measure offered to every sim, without a target
 
 constexpr int kTurnsPerHour = 600;  // frames of 0.1 s; a game minute lasts a second
 constexpr int kHours = 24;
@@ -78,6 +80,7 @@ struct st_Day {
   int worldEvents = 0;
   int fled = 0;
   int running = 0;
+  int headsMayRest = 0;  // heads (dynasty sims) offered "Rest" at midnight
 };
 
 class ActionDay : public DataPackDayTest {
@@ -189,6 +192,10 @@ class ActionDay : public DataPackDayTest {
     day.worldEvents = static_cast<int>(world.GetMemory()->GetMemoryEventContainer().size());
     day.fled = actions->GetValueInt("Flee");
     day.running = static_cast<int>(actions->GetRunningActions().size());
+    for (int head = 0; head < 2; ++head) {
+      cl_Sim* sim = sims[static_cast<std::size_t>(head)];
+      day.headsMayRest += sim->IsValidMeasure(kRest, dynasties[static_cast<std::size_t>(head)], nullptr, 100) ? 1 : 0;
+    }
     day.save = Uncompressed(world);
     controller->Exit();
     yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
@@ -198,8 +205,13 @@ class ActionDay : public DataPackDayTest {
 
 TEST_F(ActionDay, TwoWorldsFedTheSameDeedsEndTheDayInTheSameSave) {
   std::vector<st_Deed> const deeds = DayDeeds();
+  yarvo::services::cl_LogCapture log;
   st_Day const first = RunDay(63, deeds);
   ASSERT_FALSE(first.save.empty());
+  // The heads are dynasty sims, a measure-object type of their own: they find their offers and
+  // are offered what every sim is offered.
+  EXPECT_FALSE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "Not a valid MeasureObject"));
+  EXPECT_EQ(first.headsMayRest, 2);
   // The deeds took effect: the dynasties' crimes and fights are remembered, two bystanders in all
   // ran from the fights, and the deeds still running at midnight are those of the evening.
   EXPECT_GE(first.worldEvents, 5);
