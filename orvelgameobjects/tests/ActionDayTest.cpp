@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "orvelgameobjects/SimMemory.h"
 #include "kernel/SerializeStream.h"
 #include "playcore/Lookup.h"
+#include "playcore/Measure.h"
 #include "playcore/PlaycoreBinding.h"
 #include "services/Database.h"
 #include "services/Log.h"
@@ -44,6 +46,7 @@ constexpr int kBakery = 9;
 constexpr int kTownhall = 22;
 constexpr int kBaker = 4;
 constexpr int kRest = 7;  // a measure offered to every sim, without a target
+constexpr int kFlee = 15;
 
 constexpr int kTurnsPerHour = 600;  // frames of 0.1 s; a game minute lasts a second
 constexpr int kHours = 24;
@@ -81,6 +84,7 @@ struct st_Day {
   int fled = 0;
   int running = 0;
   int headsMayRest = 0;  // heads (dynasty sims) offered "Rest" at midnight
+  int seenFleeing = 0;   // sims seen running the "Flee" measure at some turn
 };
 
 class ActionDay : public DataPackDayTest {
@@ -174,6 +178,7 @@ class ActionDay : public DataPackDayTest {
         }
       }
     };
+    std::set<std::size_t> fleeing;
     for (int turn = 0; turn < kHours * kTurnsPerHour; ++turn) {
       if (turn % 10 == 0) {
         int const minute = turn / 10;
@@ -181,7 +186,12 @@ class ActionDay : public DataPackDayTest {
           if (deed.hour * 60 + deed.minute == minute) give(deed);
       }
       game.Turn(*controller, 0.1f);
+      for (std::size_t i = 0; i < sims.size(); ++i) {
+        yarvo::playcore::cl_Measure* running = sims[i]->GetCurrentMeasure();
+        if (running && running->GetEntryId() == kFlee) fleeing.insert(i);
+      }
     }
+    day.seenFleeing = static_cast<int>(fleeing.size());
     EXPECT_NEAR(world.GetTime().GetTotal(), kHours * 60, 1);
 
     yarvo::services::cl_SyncLogger* sync = yarvo::services::cl_SyncLogger::GetInstance();
@@ -216,6 +226,7 @@ TEST_F(ActionDay, TwoWorldsFedTheSameDeedsEndTheDayInTheSameSave) {
   // ran from the fights, and the deeds still running at midnight are those of the evening.
   EXPECT_GE(first.worldEvents, 5);
   EXPECT_EQ(first.fled, 2);
+  EXPECT_EQ(first.seenFleeing, 2) << "the bystanders' measure itself ran";
   EXPECT_GE(first.running, 1);
 
   st_Day const second = RunDay(63, deeds);
