@@ -221,6 +221,8 @@ TEST_F(ActionDay, TwoWorldsFedTheSameDeedsEndTheDayInTheSameSave) {
   // The heads are dynasty sims, a measure-object type of their own: they find their offers and
   // are offered what every sim is offered.
   EXPECT_FALSE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "Not a valid MeasureObject"));
+  // Behaviours end by being interrupted, which their scripts expect.
+  EXPECT_FALSE(log.Contains(yarvo::services::EN_LOG_LEVEL_WARNING, "exception without a handler"));
   EXPECT_EQ(first.headsMayRest, 2);
   // The deeds took effect: the dynasties' crimes and fights are remembered, two bystanders in all
   // ran from the fights, and the deeds still running at midnight are those of the evening.
