@@ -51,19 +51,32 @@ INSERT INTO Measures VALUES (955, 'BewitchCharacter', 'ms_BewitchCharacter.lua',
 INSERT INTO Measures VALUES (956, 'KissCharacter', 'ms_KissCharacter.lua', NULL, 2, 0, 40, 'Hud/Measures/KissCharacter.tga', NULL, NULL, 36, 4, 0);
 INSERT INTO Measures VALUES (957, 'TakeABath', 'ms_TakeABath.lua', NULL, 2, 0, 40, 'Hud/Measures/TakeABath.tga', NULL, NULL, 37, 5, 0);
 
--- Measure-object types, numbered densely from 0: an object's type is its row here. The
--- highest number is no kind of object: offers registered for it reach every type but 0.
+-- Measure-object types, numbered densely from 0: an object's type is its row here, and the
+-- lookup counts rows up to the first gap, so an object whose type has no row gets no offers.
+-- The highest number is no kind of object: offers registered for it reach every type but 0.
+-- 4 is the type under which targets that run no measures (places) are looked up; the rows
+-- marked 'Reserved' keep the numbering dense for kinds no object takes yet.
 CREATE TABLE MeasureObjects (
   id INTEGER PRIMARY KEY,
   name TEXT
 );
 INSERT INTO MeasureObjects VALUES (0, 'Dynasty');
 INSERT INTO MeasureObjects VALUES (1, 'Sim');
-INSERT INTO MeasureObjects VALUES (2, 'AnyObject');
+INSERT INTO MeasureObjects VALUES (2, 'Building');
+INSERT INTO MeasureObjects VALUES (3, 'Reserved');
+INSERT INTO MeasureObjects VALUES (4, 'Position');
+INSERT INTO MeasureObjects VALUES (5, 'Reserved');
+INSERT INTO MeasureObjects VALUES (6, 'DynastySim');
+INSERT INTO MeasureObjects VALUES (7, 'Reserved');
+INSERT INTO MeasureObjects VALUES (8, 'Resource');
+INSERT INTO MeasureObjects VALUES (9, 'Office');
+INSERT INTO MeasureObjects VALUES (10, 'AISquad');
+INSERT INTO MeasureObjects VALUES (11, 'AnyObject');
 
 -- Offers: the measure "measureid" for objects of type "object", on the target types listed in
--- "targets" (99: every type but 0; 4: places and other objects that run no measures), with the
--- filters of the "Filter" table the actor and the target must pass (0: none).
+-- "targets" (99: every type but 0; 4: places and other objects that run no measures; a sim as
+-- target is listed with 6, the dynasty sims), with the filters of the "Filter" table the actor
+-- and the target must pass (0: none).
 -- "useinstantmeasure" 0 normal use only, 1 instant use only, else both.
 -- "status" and "professionid" name who may run the measure on its own: "IDLE" with 2 are the
 -- measures an idle sim of any trade may take up.
@@ -84,14 +97,24 @@ CREATE TABLE MeasureToObjects (
 );
 INSERT INTO MeasureToObjects VALUES (0, 1, 0, 0, 0, 0, NULL, NULL, 0, 0, '[]', 'IDLE', 2);
 INSERT INTO MeasureToObjects VALUES (1, 1, 1, 1, 0, 0, 'Cursor/MoveTo.tga', NULL, 0, 1, '[4]', NULL, NULL);
-INSERT INTO MeasureToObjects VALUES (2, 1, 2, 1, 2, 0, 'Cursor/Talk.tga', 'Sim', 0, 1, '[1]', NULL, NULL);
+INSERT INTO MeasureToObjects VALUES (2, 1, 2, 1, 2, 0, 'Cursor/Talk.tga', 'Sim', 0, 1, '[1, 6]', NULL, NULL);
 INSERT INTO MeasureToObjects VALUES (3, 1, 3, 0, 0, 0, 'Cursor/Trade.tga', 'Building', 0, 1, '[2]', NULL, NULL);
-INSERT INTO MeasureToObjects VALUES (4, 2, 4, 0, 0, 1, NULL, NULL, 2, 0, '[99]', NULL, NULL);
-INSERT INTO MeasureToObjects VALUES (5, 2, 6, 0, 0, 0, NULL, NULL, 1, 0, '[1]', NULL, NULL);
+INSERT INTO MeasureToObjects VALUES (4, 11, 4, 0, 0, 1, NULL, NULL, 2, 0, '[99]', NULL, NULL);
+INSERT INTO MeasureToObjects VALUES (5, 11, 6, 0, 0, 0, NULL, NULL, 1, 0, '[1, 6]', NULL, NULL);
 INSERT INTO MeasureToObjects VALUES (6, 1, 7, 0, 0, 0, NULL, NULL, 0, 1, '[]', 'IDLE', 2);
-INSERT INTO MeasureToObjects VALUES (7, 1, 8, 0, 1, 0, 'Cursor/Watch.tga', 'Sim', 0, 1, '[1]', 'IDLE', 61);
+INSERT INTO MeasureToObjects VALUES (7, 1, 8, 0, 1, 0, 'Cursor/Watch.tga', 'Sim', 0, 1, '[1, 6]', 'IDLE', 61);
 INSERT INTO MeasureToObjects VALUES (8, 1, 10, 1, 1, 2, 'Cursor/Attack.tga', 'Sim', 2, 1, '[99]', NULL, NULL);
 INSERT INTO MeasureToObjects VALUES (9, 0, 12, 0, 0, 0, NULL, NULL, 0, 0, '[]', NULL, NULL);
+-- A dynasty sim is a sim with a type of its own: it takes every offer an ordinary sim takes.
+-- "status" and "professionid" stay empty here: a measure idle sims take up has exactly one
+-- row that says so.
+INSERT INTO MeasureToObjects VALUES (1300, 6, 0, 0, 0, 0, NULL, NULL, 0, 0, '[]', NULL, NULL);
+INSERT INTO MeasureToObjects VALUES (1301, 6, 1, 1, 0, 0, 'Cursor/MoveTo.tga', NULL, 0, 1, '[4]', NULL, NULL);
+INSERT INTO MeasureToObjects VALUES (1302, 6, 2, 1, 2, 0, 'Cursor/Talk.tga', 'Sim', 0, 1, '[1, 6]', NULL, NULL);
+INSERT INTO MeasureToObjects VALUES (1303, 6, 3, 0, 0, 0, 'Cursor/Trade.tga', 'Building', 0, 1, '[2]', NULL, NULL);
+INSERT INTO MeasureToObjects VALUES (1304, 6, 7, 0, 0, 0, NULL, NULL, 0, 1, '[]', NULL, NULL);
+INSERT INTO MeasureToObjects VALUES (1305, 6, 8, 0, 1, 0, 'Cursor/Watch.tga', 'Sim', 0, 1, '[1, 6]', NULL, NULL);
+INSERT INTO MeasureToObjects VALUES (1306, 6, 10, 1, 1, 2, 'Cursor/Attack.tga', 'Sim', 2, 1, '[99]', NULL, NULL);
 
 -- Names of the measure types ("type" of Measures).
 CREATE TABLE MeasureType (

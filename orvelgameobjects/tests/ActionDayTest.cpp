@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@
 #include "orvelgameobjects/SimMemory.h"
 #include "kernel/SerializeStream.h"
 #include "playcore/Lookup.h"
+#include "playcore/Measure.h"
 #include "playcore/PlaycoreBinding.h"
 #include "services/Database.h"
+#include "services/Log.h"
 #include "services/MemStream.h"
 #include "services/SyncLogger.h"
 #include "shellkit/LuaScriptMgr.h"
@@ -42,6 +45,8 @@ constexpr int kResidence = 2;
 constexpr int kBakery = 9;
 constexpr int kTownhall = 22;
 constexpr int kBaker = 4;
+constexpr int kRest = 7;  // a measure offered to every sim, without a target
+constexpr int kFlee = 15;
 
 constexpr int kTurnsPerHour = 600;  // frames of 0.1 s; a game minute lasts a second
 constexpr int kHours = 24;
@@ -78,6 +83,8 @@ struct st_Day {
   int worldEvents = 0;
   int fled = 0;
   int running = 0;
+  int headsMayRest = 0;  // heads (dynasty sims) offered "Rest" at midnight
+  int seenFleeing = 0;   // sims seen running the "Flee" measure at some turn
 };
 
 class ActionDay : public DataPackDayTest {
@@ -171,6 +178,7 @@ class ActionDay : public DataPackDayTest {
         }
       }
     };
+    std::set<std::size_t> fleeing;
     for (int turn = 0; turn < kHours * kTurnsPerHour; ++turn) {
       if (turn % 10 == 0) {
         int const minute = turn / 10;
@@ -178,7 +186,12 @@ class ActionDay : public DataPackDayTest {
           if (deed.hour * 60 + deed.minute == minute) give(deed);
       }
       game.Turn(*controller, 0.1f);
+      for (std::size_t i = 0; i < sims.size(); ++i) {
+        yarvo::playcore::cl_Measure* running = sims[i]->GetCurrentMeasure();
+        if (running && running->GetEntryId() == kFlee) fleeing.insert(i);
+      }
     }
+    day.seenFleeing = static_cast<int>(fleeing.size());
     EXPECT_NEAR(world.GetTime().GetTotal(), kHours * 60, 1);
 
     yarvo::services::cl_SyncLogger* sync = yarvo::services::cl_SyncLogger::GetInstance();
@@ -189,6 +202,10 @@ class ActionDay : public DataPackDayTest {
     day.worldEvents = static_cast<int>(world.GetMemory()->GetMemoryEventContainer().size());
     day.fled = actions->GetValueInt("Flee");
     day.running = static_cast<int>(actions->GetRunningActions().size());
+    for (int head = 0; head < 2; ++head) {
+      cl_Sim* sim = sims[static_cast<std::size_t>(head)];
+      day.headsMayRest += sim->IsValidMeasure(kRest, dynasties[static_cast<std::size_t>(head)], nullptr, 100) ? 1 : 0;
+    }
     day.save = Uncompressed(world);
     controller->Exit();
     yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
@@ -198,12 +215,20 @@ class ActionDay : public DataPackDayTest {
 
 TEST_F(ActionDay, TwoWorldsFedTheSameDeedsEndTheDayInTheSameSave) {
   std::vector<st_Deed> const deeds = DayDeeds();
+  yarvo::services::cl_LogCapture log;
   st_Day const first = RunDay(63, deeds);
   ASSERT_FALSE(first.save.empty());
+  // The heads are dynasty sims, a measure-object type of their own: they find their offers and
+  // are offered what every sim is offered.
+  EXPECT_FALSE(log.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "Not a valid MeasureObject"));
+  // Behaviours end by being interrupted, which their scripts expect.
+  EXPECT_FALSE(log.Contains(yarvo::services::EN_LOG_LEVEL_WARNING, "exception without a handler"));
+  EXPECT_EQ(first.headsMayRest, 2);
   // The deeds took effect: the dynasties' crimes and fights are remembered, two bystanders in all
   // ran from the fights, and the deeds still running at midnight are those of the evening.
   EXPECT_GE(first.worldEvents, 5);
   EXPECT_EQ(first.fled, 2);
+  EXPECT_EQ(first.seenFleeing, 2) << "the bystanders' measure itself ran";
   EXPECT_GE(first.running, 1);
 
   st_Day const second = RunDay(63, deeds);

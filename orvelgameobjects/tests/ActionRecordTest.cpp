@@ -1,6 +1,6 @@
 // The world's running actions in savegames: the registry and its actions round-trip with the
-// world and the battles that name them, older action records load, damaged ones fail whole, and
-// action identifiers count per world.
+// world and the battles that name them, older action records load (alone and in a stream of an
+// older world), damaged ones fail whole, and action identifiers count per world.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "DynastyFixture.h"
 #include "ObjectWorldFixture.h"
+#include "OldVersionStream.h"
 #include "RecordStream.h"
 #include "WorldSavegame.h"
 #include "orvelgameobjects/Action.h"
@@ -87,28 +88,45 @@ TEST_F(ActionRecord, RunningActionsAndTheBattlesDeedRoundTripWithTheWorld) {
   world->Exit();
 }
 
-// Hand-written records of the layouts before the current one.
+// Hand-written records of the layouts before the current one. Worlds before version 24 did not
+// save the object acted upon; records from version 3 on end with the place's link.
+void WriteOldRecord(kernel::cl_SerializeStream& stream, int version, bool victimObject = true) {
+  if (version > 0) {
+    stream << int32_t{version};
+    cl_SmartPointer<kernel::cl_CoreNode> node = new kernel::cl_CoreNode();
+    node->Save(stream);
+  }
+  stream << int32_t{77} << int32_t{5} << int32_t{9} << int32_t{12} << int32_t{4} << int32_t{0};  // actor .. reserved
+  stream << true << kernel::cl_String("theft");
+  if (version >= 1) stream << int32_t{2} << (version == 1);  // lock, stopped
+  if (version >= 2) stream << int32_t{500};                   // time left
+  stream << int32_t{2} << int32_t{3} << int32_t{8};            // observers
+  stream._LocalMapSaveSize(1);
+  stream << kernel::cl_String("Gold");
+  unsigned char const value[4] = {0x28, 0, 0, 0};  // 40, four raw bytes
+  stream.WriteBuffer(const_cast<unsigned char*>(value), 4);
+  if (victimObject) stream << int32_t{13};  // the object acted upon
+  if (version >= 3) stream.WriteLinkID(nullptr);  // no place
+}
+
 recordtest::t_Bytes OldRecord(int version) {
   return recordtest::Written([version](kernel::cl_SerializeStream& stream) {
     // A record read alone is read without member tables: it is written so.
     stream.SetSerializeFlags(0);
-    if (version > 0) {
-      stream << int32_t{version};
-      cl_SmartPointer<kernel::cl_CoreNode> node = new kernel::cl_CoreNode();
-      node->Save(stream);
-    }
-    stream << int32_t{77} << int32_t{5} << int32_t{9} << int32_t{12} << int32_t{4} << int32_t{0};  // actor .. reserved
-    stream << true << kernel::cl_String("theft");
-    if (version >= 1) stream << int32_t{2} << (version == 1);  // lock, stopped
-    if (version >= 2) stream << int32_t{500};                   // time left
-    stream << int32_t{2} << int32_t{3} << int32_t{8};            // observers
-    stream._LocalMapSaveSize(1);
-    stream << kernel::cl_String("Gold");
-    unsigned char const value[4] = {0x28, 0, 0, 0};  // 40, four raw bytes
-    stream.WriteBuffer(const_cast<unsigned char*>(value), 4);
-    stream << int32_t{13};  // the object acted upon
+    WriteOldRecord(stream, version);
   });
 }
+
+// An action whose record the test writes in an older layout; the stream names it cl_ActionData.
+class cl_HandWrittenAction : public cl_ActionData {
+ public:
+  bool Save(kernel::cl_SerializeStream& stream) override {
+    WriteOldRecord(stream, m_RecordVersion, m_VictimObject);
+    return true;
+  }
+  int m_RecordVersion = kRecordVersion;
+  bool m_VictimObject = true;
+};
 
 TEST_F(ActionRecord, OlderRecordsLoad) {
   struct st_Case {
@@ -130,6 +148,39 @@ TEST_F(ActionRecord, OlderRecordsLoad) {
       return ok;
     }));
     EXPECT_EQ(used, bytes.size());
+    EXPECT_EQ(Fields(*action), c.fields);
+  }
+}
+
+// Inside a savegame the world's class version in the stream decides whether the object acted
+// upon was saved: only from version 24 on. The stream holds no world of its own (oldstream).
+TEST_F(ActionRecord, RecordsOfAWorldBeforeVersion24HoldNoObjectActedUpon) {
+  struct st_Case {
+    unsigned world;
+    int record;
+    char const* fields;
+  } const cases[] = {
+      {23, 3, "9 theft actor 77 measure 5 victim 12/0 event 4 reserved 0 lock 2 left 500 flag observers 3 8 Gold=40"},
+      {23, 0, "9 theft actor 77 measure 5 victim 12/0 event 4 reserved 0 lock 0 left 360 flag observers 3 8 Gold=40"},
+      {24, 3, "9 theft actor 77 measure 5 victim 12/13 event 4 reserved 0 lock 2 left 500 flag observers 3 8 Gold=40"},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE("world " + std::to_string(c.world) + ", record " + std::to_string(c.record));
+    cl_SmartPointer<cl_HandWrittenAction> written = new cl_HandWrittenAction();
+    written->m_RecordVersion = c.record;
+    written->m_VictimObject = c.world >= 24;
+    std::vector<unsigned char> const bytes = oldstream::InWorldOfVersion(c.world, {written.Get()});
+    services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
+    kernel::cl_SerializeStream in;
+    EXPECT_TRUE(in.Load(source));
+    EXPECT_EQ(in.GetClassVersion(cl_OrvelWorld::m_cs), c.world);
+    // Read to its end and no further: no record ended elsewhere.
+    kernel::cl_String error;
+    EXPECT_EQ(in.GetLastError(error), kernel::EN_STREAMERR_POSITION);
+    EXPECT_EQ(error.GetBuffer() ? std::string(error.GetBuffer()) : std::string(), "");
+    cl_ActionData const* action = nullptr;
+    for (int i = 0; i < in.GetSerializeableCnt() && !action; ++i) action = DynamicCast<cl_ActionData>(in.GetSerializeable(i));
+    ASSERT_NE(action, nullptr);
     EXPECT_EQ(Fields(*action), c.fields);
   }
 }

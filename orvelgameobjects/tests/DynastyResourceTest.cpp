@@ -83,6 +83,7 @@ TEST_F(DynastyResourceTest, AResourceTakesItsTypesFromItsPrototype) {
   EXPECT_EQ(meadow->GetProto(), kFarmResource);
   EXPECT_NEAR(meadow->GetGrowRate(), 6.0f, 1e-5f);
   EXPECT_FALSE(meadow->CanBeChanged());
+  EXPECT_EQ(meadow->GetMeasureObjectDBID(), 8) << "the measures of resources apply";
   cl_OrvelResource* clearing = NewResource(kClearing, 0.0f);
   EXPECT_EQ(clearing->GetItemID(), -1) << "with two types none is chosen";
   EXPECT_EQ(clearing->GetProto(), kQuarry);

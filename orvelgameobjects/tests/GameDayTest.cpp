@@ -22,7 +22,9 @@
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/Market.h"
+#include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelObject.h"
+#include "orvelgameobjects/OrvelResource.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/TradeCommands.h"
@@ -487,6 +489,31 @@ TEST_F(GameDay, TheDataPackHasTheMeasuresProfessionsAndScriptsOfTheClock) {
   EXPECT_EQ(cl_OrvelWorld::ProfessionGetWorkingTime(kWatchman), 24);
   EXPECT_EQ(cl_OrvelWorld::ProfessionGetWorkingTime(kBaker), 9);
   EXPECT_TRUE(scripts->FunctionExists("Buildings/Mine.lua", "PingHour"));
+}
+
+// Each kind of object is of its own row of "MeasureObjects", below the last row, which stands for
+// any object: an object of a type without a row would get no offers at all.
+TEST_F(GameDay, EveryKindOfObjectHasItsRowOfTheMeasureObjects) {
+  yarvo::services::cl_Table const* objects = yarvo::services::cl_Database::GetInstance()->GetTable("MeasureObjects");
+  ASSERT_NE(objects, nullptr);
+  int const any = objects->GetMaxRecordID();
+  ASSERT_NE(objects->GetRecord(any), nullptr);
+  EXPECT_STREQ(objects->GetRecord(any)->GetString("name"), "AnyObject");
+  struct st_Kind {
+    cl_SmartPointer<yarvo::playcore::cl_MeasureSimObject> object;
+    char const* row;
+  } const kinds[] = {
+      {new cl_Sim(), "Sim"},
+      {new cl_OrvelResource(), "Resource"},
+      {new cl_Office(), "Office"},
+  };
+  for (st_Kind const& kind : kinds) {
+    int const type = kind.object->GetMeasureObjectDBID();
+    ASSERT_TRUE(type >= 0 && type < any) << kind.row;
+    EXPECT_STREQ(objects->GetRecord(type)->GetString("name"), kind.row);
+  }
+  // The family switches a sim that joins a dynasty to type 6 (MakeDynastySim).
+  EXPECT_STREQ(objects->GetRecord(6)->GetString("name"), "DynastySim");
 }
 
 }  // namespace

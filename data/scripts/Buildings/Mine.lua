@@ -9,24 +9,25 @@ function CheckPosition()
   end
 end
 
+-- Adds one to the mine's counting property `name` (absent counts as 0).
+local function CountUp(name)
+  local count = 0
+  if HasProperty("", name) then
+    count = GetProperty("", name)
+  end
+  SetProperty("", name, count + 1)
+end
+
 -- Run every game hour while the mine stands ready: it counts the hours it has seen in its
 -- property "HoursSeen".
 function PingHour()
-  local hours = 0
-  if HasProperty("", "HoursSeen") then
-    hours = GetProperty("", "HoursSeen")
-  end
-  SetProperty("", "HoursSeen", hours + 1)
+  CountUp("HoursSeen")
 end
 
 -- Run once when a dynasty buys the mine (scheduled, so it may wait for frames): it counts its
 -- purchases in its property "TimesBought".
 function Run()
-  local bought = 0
-  if HasProperty("", "TimesBought") then
-    bought = GetProperty("", "TimesBought")
-  end
-  SetProperty("", "TimesBought", bought + 1)
+  CountUp("TimesBought")
 end
 
 -- A new mine needs nothing beyond the standard equipment, and a level-up nothing of its own.

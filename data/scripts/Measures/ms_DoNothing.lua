@@ -4,3 +4,8 @@ function Run()
     Sleep(10.0)
   end
 end
+
+-- Whatever the party member is given to do takes this behaviour's place: being interrupted is its
+-- usual end.
+function OnInterrupt()
+end

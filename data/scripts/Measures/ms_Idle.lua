@@ -4,3 +4,7 @@
 function Run()
   Sleep(4.0)
 end
+
+-- Anything that comes takes the idle behaviour's place: being interrupted is its usual end.
+function OnInterrupt()
+end

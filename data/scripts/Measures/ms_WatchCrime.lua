@@ -2,3 +2,7 @@
 function Run()
   Sleep(2.0)
 end
+
+-- A witness gives way to whatever comes with a higher interrupt value: it simply stops staring.
+function OnInterrupt()
+end

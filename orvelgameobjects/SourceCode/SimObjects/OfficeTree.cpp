@@ -35,7 +35,9 @@ void cl_OfficeLevel::AddOffice(cl_Office& office) {
 
 // ---- office
 
-cl_Office::cl_Office() = default;
+// Offices have a measure-object type of their own ("MeasureObjects" row 9), which selects the
+// measures that apply to them.
+cl_Office::cl_Office() { m_iMeasureObjectDBID = 9; }
 cl_Office::~cl_Office() = default;
 
 bool cl_Office::SetHolder(cl_Sim* sim) {

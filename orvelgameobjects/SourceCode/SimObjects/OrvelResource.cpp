@@ -29,9 +29,14 @@ float EntryFloat(std::vector<services::cl_Entry> const& list, size_t index) {
   return index < list.size() ? list[index].GetFloat() : 0.0f;
 }
 
+// The resources' row of "MeasureObjects".
+constexpr int kResourceMeasureObject = 8;
+
 }  // namespace
 
-cl_OrvelResource::cl_OrvelResource() = default;
+// Resources have a measure-object type of their own, which selects the measures that apply to
+// them.
+cl_OrvelResource::cl_OrvelResource() { m_iMeasureObjectDBID = kResourceMeasureObject; }
 cl_OrvelResource::~cl_OrvelResource() = default;
 
 bool cl_OrvelResource::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {

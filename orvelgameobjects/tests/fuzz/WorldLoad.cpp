@@ -11,6 +11,7 @@
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "playcore/AIStrategy.h"
 #include "playcore/SimObject.h"
 #include "services/MemStream.h"
 
@@ -53,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
       world->Exit();
     }
   }
-  // Links between loaded nodes may close loops that counted references never free.
-  yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
+  // Links between loaded nodes may close loops that counted references never free. A dynasty's
+  // strategy is a node held by value: only its dynasty frees it.
+  yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID, [](yarvo::kernel::cl_CoreNode& node) {
+    return yarvo::DynamicCast<yarvo::playcore::cl_AIStrategy>(&node) != nullptr;
+  });
   return 0;
 }

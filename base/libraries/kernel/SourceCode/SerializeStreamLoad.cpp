@@ -291,8 +291,10 @@ bool cl_SerializeStream::Load() {
     complete = LoadLegacyObjects() && complete;
   }
 
-  LinkAndPostLoad();
+  // The roots are read before the post-load phase (they name objects the collection made, linked
+  // or not), so that a damaged root list too counts as a failed load that runs nothing.
   if (m_Version >= 1) ReadRoots();
+  LinkAndPostLoad();
 
   CloseWindow();
   ClearLoadTables();
@@ -771,6 +773,11 @@ void cl_SerializeStream::LinkAndPostLoad() {
     }
   }
   m_LinkLimit = -1;
+  // Post-load steps act on the running process (scripts attach to the script manager, objects
+  // register with their world): a load that has failed by now runs none of them, and its caller
+  // drops what it made. Every fault of a load records an error of a code other than 0, which
+  // has been reported already.
+  if (m_ReadFailed || m_LastError != EN_STREAMERR_POSITION) return;
   for (cl_SmartPointer<cl_Serializeable>& object : m_LoadOrder) {
     if (!object->PostLoadObjects(*this)) {
       ErrorHandler(EN_STREAMERR_PHASE, "%s::PostLoadObjects returns false", ClassNameOf(object));

@@ -68,6 +68,8 @@ void Replace(std::vector<uint8_t>& bytes, std::string const& from, std::string c
   }
 }
 
+// A load that has failed by the post-load phase runs no object's post-load step: those steps act
+// on the running process, and the caller drops what a failed load made.
 TEST_F(SerializeFaults, ObjectFaultsAreReportedAndTheRestLoads) {
   struct st_Case {
     char const* what;
@@ -76,6 +78,7 @@ TEST_F(SerializeFaults, ObjectFaultsAreReportedAndTheRestLoads) {
     en_StreamingError code;
     char const* text;
     bool faultyLoads;  // whether F is still there after the load
+    int postLoads = 0;  // post-load steps run
   };
   auto none = [](std::vector<uint8_t>&) {};
   std::vector<st_Case> const cases = {
@@ -84,7 +87,7 @@ TEST_F(SerializeFaults, ObjectFaultsAreReportedAndTheRestLoads) {
       {"LinkObjects fails", [](cl_TestFaulty& f) { f.m_FailLink = true; }, none, kLinkObjects,
        "cl_TestFaulty::LinkObjects returns false", true},
       {"PostLoadObjects fails", [](cl_TestFaulty& f) { f.m_FailPostLoad = true; }, none, kPhase,
-       "cl_TestFaulty::PostLoadObjects returns false", true},
+       "cl_TestFaulty::PostLoadObjects returns false", true, 3},
       {"class unknown to this build", [](cl_TestFaulty&) {},
        [](std::vector<uint8_t>& b) { Replace(b, "cl_TestFaulty", "cl_TestFaultz"); }, kClass,
        "Createstruct for object 'cl_TestFaultz' not found", false},
@@ -96,7 +99,9 @@ TEST_F(SerializeFaults, ObjectFaultsAreReportedAndTheRestLoads) {
     std::vector<uint8_t> bytes = SaveWithFaulty(c.setup);
     c.damage(bytes);
     cl_SerializeStream in;
+    cl_TestNode::ms_PostLoads = 0;
     EXPECT_FALSE(LoadBytes(in, bytes)) << c.what;
+    EXPECT_EQ(cl_TestNode::ms_PostLoads, c.postLoads) << c.what;
     en_StreamingError code;
     EXPECT_EQ(LastError(in, code), c.text) << c.what;
     EXPECT_EQ(code, c.code) << c.what;

@@ -35,6 +35,13 @@ cl_TestNode::cl_TestNode() { Live().insert(this); }
 
 cl_TestNode::~cl_TestNode() { Live().erase(this); }
 
+int cl_TestNode::ms_PostLoads = 0;
+
+bool cl_TestNode::PostLoadObjects(cl_SerializeStream& stream) {
+  ++ms_PostLoads;
+  return cl_Serializeable::PostLoadObjects(stream);
+}
+
 std::set<cl_TestNode*>& cl_TestNode::Live() {
   static std::set<cl_TestNode*> live;
   return live;
@@ -98,7 +105,10 @@ bool cl_TestFaulty::LinkObjects(cl_SerializeStream& stream) {
   return !m_FailLink;
 }
 
-bool cl_TestFaulty::PostLoadObjects(cl_SerializeStream&) { return !m_FailPostLoad; }
+bool cl_TestFaulty::PostLoadObjects(cl_SerializeStream& stream) {
+  cl_TestNode::PostLoadObjects(stream);
+  return !m_FailPostLoad;
+}
 
 bool cl_TestFaulty::CollectObjects(cl_SerializeStream& stream) {
   if (m_WriteInCollect) stream << 1;

@@ -37,6 +37,7 @@ class cl_TestNode : public cl_Serializeable {
  public:
   cl_TestNode();
   ~cl_TestNode() override;
+  bool PostLoadObjects(cl_SerializeStream& stream) override;
 
   int m_Value = 0;
   float m_Weight = 0.5f;
@@ -50,6 +51,8 @@ class cl_TestNode : public cl_Serializeable {
   static std::set<cl_TestNode*>& Live();
   // Clears the pointers of every living node, so that cycles let go.
   static void BreakAll();
+  // Post-load steps run on nodes since the count was last set.
+  static int ms_PostLoads;
 };
 
 // Items are written by hand as tagged count plus link IDs; m_Extra came with class version 2.

@@ -275,7 +275,7 @@ TEST(MeasureDataPack, OffersOfTheDataPack) {
   cl_Runner other(2);
   cl_Runner dynasty(0);
   sim.Init(nullptr, nullptr);
-  EXPECT_EQ(cl_MeasureSimObject::GetMeasureLookupSize(), 3);
+  EXPECT_EQ(cl_MeasureSimObject::GetMeasureLookupSize(), 12);  // "AnyObject", the last, is 11
   st_MeasureLookup const* item = cl_MeasureSimObject::GetMeasureDesc(6);
   ASSERT_NE(item, nullptr);
   EXPECT_STREQ(item->m_NameLabel.GetBuffer(), "@L_ITEM__NAME_+0");

@@ -135,6 +135,34 @@ TEST_F(ScriptWorld, ScriptThatCannotBeRestoredStopsInsteadOfRunning) {
   EXPECT_TRUE(m_Mgr->GetAllScripts().empty());
 }
 
+// A savegame that fails to load attaches none of its scripts to the running manager, however
+// whole their own records are: what a failed load made is dropped, never run.
+TEST_F(ScriptWorld, ADamagedSavegameAttachesNoneOfItsScripts) {
+  Write("Scripts/Measures/Walk.lua", kWalk);
+  struct {
+    char const* name;
+    unsigned flags;
+    std::size_t cut;  // bytes taken off the end
+    bool loads;
+  } const rows[] = {
+      {"whole", yarvo::kernel::EN_SERIALIZE_DEFAULT, 0, true},
+      {"the last root's link cut", yarvo::kernel::EN_SERIALIZE_DEFAULT, 2, false},
+      {"compressed, without its checksum", yarvo::kernel::EN_SERIALIZE_SAVEGAME, 4, false},
+  };
+  for (auto const& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fresh();
+    std::vector<unsigned char> bytes = SaveGame(*WalkingGame(*m_Mgr), row.flags);
+    bytes.resize(bytes.size() - row.cut);
+    Fresh();
+    m_Log.Clear();
+    cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
+    cl_SerializeStream in;
+    EXPECT_EQ(in.Load(source), row.loads);
+    EXPECT_EQ(m_Mgr->GetAllScripts().size(), row.loads ? 1u : 0u);
+  }
+}
+
 // A record without the header, of a function not yet started, as older savegames hold them.
 TEST_F(ScriptWorld, OlderHeaderlessCoroutineLayoutLoads) {
   Write("Scripts/Old.lua", "function Twice(v) return 0, v * 2 end\n");
@@ -245,7 +273,8 @@ TEST_F(ScriptWorld, SavegameWithAHostileChunkLoadsWithAnErrorLineAndRunsNothingE
     EXPECT_EQ(m_Mgr->GetScriptVersion("scripts/b/after.lua"), nullptr);
     EXPECT_EQ(Text(Call("return after_ran == nil and 'not run' or 'ran'")), "not run");
     ASSERT_EQ(game->m_Scripts.size(), 1u);
-    EXPECT_EQ(game->m_Scripts[0]->GetState(), i_Script::EN_SCRIPT_STOPPED);
+    // The failed load's script never reaches the manager.
+    EXPECT_TRUE(m_Mgr->GetAllScripts().empty());
     m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 3.0f);
     EXPECT_TRUE(m_Mgr->GetAllScripts().empty());
     EXPECT_EQ(Text(Call("return string.rep('ok', 2)")), "okok");
