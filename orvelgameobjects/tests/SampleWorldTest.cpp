@@ -16,13 +16,16 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingPlacement.h"
 #include "orvelgameobjects/Decoration.h"
+#include "orvelgameobjects/Fence.h"
 #include "orvelgameobjects/OrvelResource.h"
 #include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/SoundSource.h"
 #include "orvelgameobjects/Terrain.h"
 #include "playcore/Position.h"
 #include "services/Database.h"
 #include "services/FileSystem.h"
 #include "services/MemStream.h"
+#include "kernel/SerializeStream.h"
 
 namespace areatest {
 namespace {
@@ -91,7 +94,9 @@ class SampleWorldFile : public AreaFixture {
       kernel::cl_CoreNode* node = open.back();
       open.pop_back();
       if (auto* hit = yarvo::DynamicCast<T>(node)) found.push_back(hit);
-      for (int i = node->GetChildCnt() - 1; i >= 0; --i) open.push_back(node->GetChildAt(i));
+      for (int i = node->GetChildCnt() - 1; i >= 0; --i) {
+        if (kernel::cl_CoreNode* child = node->GetChildAt(i)) open.push_back(child);  // slots may be empty
+      }
     }
     return found;
   }
@@ -125,8 +130,8 @@ TEST_F(SampleWorldFile, EveryListedObjectIsThere) {
     bool walled;
   };
   std::vector<st_Town> const expected = {
-      {"Ashford", -2200, 0, {22, 21, 1, 1, 2, 5, 9, 7}, 1, true},
-      {"Brookby", 2200, 0, {22, 21, 1, 1, 2, 17, 13, 19}, 1, false},
+      {"Ashford", -2200, 0, {22, 21, 1, 1, 2, 5, 9, 7, 1451}, 1, true},
+      {"Brookby", 2200, 0, {22, 21, 1, 1, 2, 17, 13, 19, 1450}, 1, false},
       {"Eastport", -1100, -2900, {25}, -1, false},
   };
   std::vector<cl_Settlement*> const towns = Towns();
@@ -157,14 +162,51 @@ TEST_F(SampleWorldFile, EveryListedObjectIsThere) {
     EXPECT_EQ(protos, expected[t].protos);
   }
 
-  // Two resources standing for their prototypes' building, twelve decorations of four models.
-  std::vector<cl_OrvelResource*> const resources = AllOf<cl_OrvelResource>();
-  ASSERT_EQ(resources.size(), 2u);
-  for (cl_OrvelResource* resource : resources) EXPECT_EQ(resource->GetProto(), 24);
-  EXPECT_EQ(resources[0]->GetPosition(), cl_Vector3(-500, kGround, -1200));
+  // Three resources, each standing for its prototype's building (herbs, forest, pasture).
+  std::vector<int> grounds;
+  for (cl_OrvelResource* resource : AllOf<cl_OrvelResource>()) grounds.push_back(resource->GetProto());
+  EXPECT_EQ(grounds, (std::vector<int>{24, 1453, 1454}));
+
+  // Twelve decorations of four models, and a fence of four elements, its models in turn.
   std::map<int, int> models;
-  for (cl_SimDecorator* decoration : AllOf<cl_SimDecorator>()) ++models[decoration->GetValueInt("Model")];
+  std::vector<int> elements;
+  for (cl_SimDecorator* decoration : AllOf<cl_SimDecorator>()) {
+    bool const element = std::string(decoration->GetName(true)) == "FenceElement";
+    if (!element) ++models[decoration->GetValueInt("Model")];
+  }
   EXPECT_EQ(models, (std::map<int, int>{{30, 3}, {31, 3}, {32, 3}, {33, 3}}));
+  std::vector<cl_Fence*> const fences = AllOf<cl_Fence>();
+  ASSERT_EQ(fences.size(), 1u);
+  ASSERT_EQ(fences[0]->GetElementCount(), 4);
+  EXPECT_STREQ(fences[0]->GetElementModelName().GetBuffer(), "WoodFence00");
+  for (int i = 0; i < 4; ++i) {
+    auto* element = yarvo::DynamicCast<cl_SimDecorator>(fences[0]->GetElement(i));
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetParent(), fences[0]);
+    EXPECT_EQ(element->GetValueInt("Model"), 1450 + i);
+    // Centred on its share of the 1,100 units: 137.5 from the start, then 275 apart.
+    EXPECT_FLOAT_EQ(element->GetPosition().x, -3450.0f + 137.5f + 275.0f * static_cast<float>(i));
+  }
+
+  // Two sound sources beneath the terrain: looped at the lake, every 30 minutes in Brookby.
+  kernel::cl_CoreNode* sounds = m_spWorld->GetTerrain()->FindChild("SoundSources");
+  ASSERT_NE(sounds, nullptr);
+  ASSERT_EQ(sounds->GetChildCnt(), 2);
+  struct st_Sound {
+    char const* sample;
+    int interval;
+    float radius;
+  };
+  std::vector<st_Sound> const sources = {{"ambient/Lake_Waves.ogg", 0, 400.0f * 2.5f},
+                                         {"ambient/Bell_Church.ogg", 30, 150.0f * 2.5f}};
+  for (int i = 0; i < 2; ++i) {
+    auto* source = yarvo::DynamicCast<cl_SoundSource>(sounds->GetChildAt(i));
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->InitByDB());
+    EXPECT_STREQ(source->GetSampleName().GetBuffer(), sources[static_cast<size_t>(i)].sample);
+    EXPECT_EQ(source->GetInterval(), sources[static_cast<size_t>(i)].interval);
+    EXPECT_FLOAT_EQ(source->GetRadius(), sources[static_cast<size_t>(i)].radius);
+  }
 
   // Three outdoor locators.
   std::vector<playcore::cl_Position*> found;
@@ -246,6 +288,27 @@ TEST_F(SampleWorldFile, TheTerrainHasTheMapsShapes) {
   for (int j = 0; j < m_pGround->GetMaterialMapHeight(); ++j)
     for (int i = 0; i < m_pGround->GetMaterialMapWidth(); ++i) highest = std::max(highest, m_pGround->GetMaterialAt(i, j));
   EXPECT_LE(highest, 5);
+}
+
+// The world's records, the fence's and the sound sources' among them, save as they loaded: a
+// loaded world saved, loaded and saved again gives the same bytes.
+TEST_F(SampleWorldFile, ALoadedSampleSavesAsItLoads) {
+  auto save = [](cl_OrvelWorld& world) {
+    kernel::cl_SerializeStream out;
+    out.SetSerializeFlags(kernel::EN_SERIALIZE_SAVEGAME);
+    out.AddSerializeable(world);
+    services::cl_MemStream memory;
+    EXPECT_TRUE(out.Save(memory));
+    return std::vector<unsigned char>(memory.GetData(), memory.GetData() + memory.GetSize());
+  };
+  LoadSample();
+  std::vector<unsigned char> first = save(*m_spWorld);
+  services::cl_MemStream source(first.data(), static_cast<int>(first.size()), false);
+  cl_SmartPointer<cl_OrvelWorld> again = cl_OrvelWorld::LoadSavegame(source);
+  ASSERT_TRUE(again);
+  std::vector<unsigned char> const second = save(*again);
+  again->Exit();
+  EXPECT_EQ(first, second);
 }
 
 TEST_F(SampleWorldFile, TheFirstTownsPlotsAndWallAreBuiltFromTheDataPack) {

@@ -304,8 +304,9 @@ st_Map TileMap(st_Map const& map, int copies, float spacing, int extraHuts, int 
   for (int copy = 0; copy < copies; ++copy) {
     float const dx = static_cast<float>(copy % side) * spacing, dz = static_cast<float>(copy / side) * spacing;
     for (st_Settlement const& source : map.settlements) {
-      // A trading post (one building) stays single: the copies are the towns.
-      if (copy > 0 && source.buildings.size() <= 1) continue;
+      // A trading post (one building) stays single and as it is: the copies are the towns.
+      bool const post = source.buildings.size() <= 1;
+      if (post && copy > 0) continue;
       st_Settlement town = source;
       if (copy > 0) town.name += "_" + std::to_string(copy);
       auto shift = [&](st_Point& p) { p.x += dx, p.z += dz; };
@@ -315,7 +316,7 @@ st_Map TileMap(st_Map const& map, int copies, float spacing, int extraHuts, int 
       for (st_Point& p : town.wall) shift(p);
       for (st_Building& b : town.buildings) shift(b.at);
       // The extra worker houses in rows beside the town's middle, 250 units apart.
-      for (int h = 0; h < extraHuts; ++h) {
+      for (int h = 0; h < (post ? 0 : extraHuts); ++h) {
         st_Building hut;
         hut.proto = hutProto;
         hut.at = {town.at.x - 600.0f + static_cast<float>(h % 6) * 250.0f,

@@ -5,6 +5,7 @@
 #include "MapWorld.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "drawcore/VectorProperty.h"
 #include "kernel/Core.h"
@@ -13,8 +14,10 @@
 #include "orvelgameobjects/AreaBuildings.h"
 #include "orvelgameobjects/AreaCityWalls.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Fence.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/SoundSource.h"
 #include "playcore/Position.h"
 #include "services/Database.h"
 #include "services/MemStream.h"
@@ -64,7 +67,7 @@ class cl_Builder {
       m_Error = "the world cannot be set up";
       return bytes;
     }
-    bool const ok = Terrain(layers) && Locators() && Settlements() && Resources() && Decorations();
+    bool const ok = Terrain(layers) && Locators() && Settlements() && Resources() && Decorations() && Fences() && Sounds();
     if (ok) {
       SetProperties(*m_spWorld, m_Map.properties);
       kernel::cl_SerializeStream out;
@@ -193,6 +196,74 @@ class cl_Builder {
     }
     return true;
   }
+
+  // A fence as the fence lays itself: n elements, the nearest whole number of element lengths,
+  // each centred on its share of the line at the ground's height, turned along the line by the
+  // fence's offset and tilted with the ground; the models taken in turn.
+  bool Fences() {
+    for (st_Fence const& f : m_Map.fences) {
+      for (int model : f.models) {
+        if (!RowExists("Models", model)) return Fail("no model " + std::to_string(model) + " for a fence");
+      }
+      cl_SmartPointer<cl_Fence> fence = new cl_Fence();
+      fence->SetPoints(At(f.from), At(f.to));
+      fence->SetElementLength(f.length);
+      fence->SetElementModelName(ModelName(f.models.front()).c_str());
+      m_spWorld->AddChild(*fence);
+      float const dx = f.to.x - f.from.x, dz = f.to.z - f.from.z;
+      float const length = std::hypot(dx, dz);
+      int const count = static_cast<int>(length / f.length + 0.5f);
+      float const yaw = std::atan2(dx, dz) * kDegrees + cl_Fence::kRotationOffset;
+      for (int i = 0; i < count; ++i) {
+        float const t0 = static_cast<float>(i) / static_cast<float>(count);
+        float const t1 = static_cast<float>(i + 1) / static_cast<float>(count);
+        float const tm = (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
+        cl_Vector3 const a = At({f.from.x + dx * t0, f.from.z + dz * t0});
+        cl_Vector3 const b = At({f.from.x + dx * t1, f.from.z + dz * t1});
+        float const tilt = -std::atan2(b.y - a.y, length / static_cast<float>(count)) * kDegrees;
+        kernel::cl_PropertyHolder properties;
+        properties.SetValueInt("Model", f.models[static_cast<std::size_t>(i) % f.models.size()]);
+        drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", At({f.from.x + dx * tm, f.from.z + dz * tm}));
+        drawcore::cl_VectorProperty::SetValueVector(properties, "Rot", cl_Vector3(0.0f, yaw, tilt));
+        playcore::cl_SimObject* element = m_spWorld->CreateNewObject("cl_SimDecorator", &properties);
+        if (!element) return Fail("a fence element cannot be made");
+        element->SetName("FenceElement");
+        fence->AddElement(*element);
+      }
+    }
+    return true;
+  }
+
+  // The ambient sounds lie beneath the terrain's node "SoundSources", set up from their rows when
+  // the game first pings them.
+  bool Sounds() {
+    if (m_Map.sounds.empty()) return true;
+    cl_SmartPointer<kernel::cl_CoreNode> sounds = new kernel::cl_CoreNode("SoundSources");
+    m_pTerrain->AddChild(*sounds);
+    for (st_Sound const& s : m_Map.sounds) {
+      if (!RowExists("SoundSources", s.dbid)) return Fail("no sound source row " + std::to_string(s.dbid));
+      kernel::cl_PropertyHolder properties;
+      properties.SetValueInt("dbid", s.dbid);
+      properties.SetValueFloat("Radius", s.radius);
+      drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", At(s.at));
+      playcore::cl_SimObject* source = m_spWorld->CreateNewObject("cl_SoundSource", &properties);
+      if (!source) return Fail("the sound source " + std::to_string(s.dbid) + " cannot be made");
+      // The row's settings are the source's own properties, read when it is first set up.
+      source->SetValueInt("dbid", s.dbid);
+      source->SetValueFloat("Radius", s.radius);
+      drawcore::cl_VectorProperty::SetValueVector(*source, "Pos", At(s.at));
+      sounds->AddChild(*source);
+    }
+    return true;
+  }
+
+  static std::string ModelName(int model) {
+    services::cl_Database* database = services::cl_Database::GetInstance();
+    char const* name = database ? database->GetRecordString("Models", model, "name") : nullptr;
+    return name ? name : "";
+  }
+
+  static constexpr float kDegrees = 57.29578f;
 
   st_Map const& m_Map;
   cl_Ground const& m_Ground;
