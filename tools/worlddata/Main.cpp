@@ -114,16 +114,17 @@ int Make(fs::path const& source, fs::path const& pack, std::string const& name, 
   if (!session.Ready()) return 1;
   worlddata::cl_Ground const ground(map.terrain);
   worlddata::st_Layers const layers = worlddata::LayerNames(source.stem().string());
-  if (copies == 0) {
-    if (!Write(kHeightImage, ground.HeightImage()) || !Write(layers.materials.c_str(), ground.LayerImage(0)) ||
-        !Write(layers.types.c_str(), ground.LayerImage(1)) || !Write(layers.water.c_str(), ground.LayerImage(2)))
-      return 1;
-  }
+  // Nothing is written unless the whole world could be made.
   std::string error;
   std::vector<unsigned char> const bytes = worlddata::MakeWorld(map, ground, layers, error);
   if (bytes.empty()) {
     std::fprintf(stderr, "worlddata: %s: %s\n", source.c_str(), error.c_str());
     return 1;
+  }
+  if (copies == 0) {
+    if (!Write(kHeightImage, ground.HeightImage()) || !Write(layers.materials.c_str(), ground.LayerImage(0)) ||
+        !Write(layers.types.c_str(), ground.LayerImage(1)) || !Write(layers.water.c_str(), ground.LayerImage(2)))
+      return 1;
   }
   std::string const file = "Worlds/" + name + ".wld";
   return Write(file.c_str(), bytes) ? 0 : 1;
