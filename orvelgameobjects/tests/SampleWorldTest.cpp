@@ -274,8 +274,9 @@ TEST_F(SampleWorldFile, TheTerrainHasTheMapsShapes) {
   };
   std::vector<st_Cell> const cells = {
       {"meadow", 3500, 3500, 1, 1},           {"town ground", -2200, 500, 2, 1},
-      {"road, type 2", -400, 0, 2, 2},        {"road, type 3", 900, 0, 2, 3},
-      {"strip of type 17", 0, -3000, 1, 17},  {"the hill's wood", 0, 2700, 3, 1},
+      {"the road's core, type 2", -400, 0, 2, 2},   {"the road's border, type 3", -400, 60, 2, 3},
+      {"the road's core further on", 900, -10, 2, 2}, {"the road's other border", 900, -70, 2, 3},
+      {"strip of type 17", 0, -3000, 1, 17},        {"the hill's wood", 0, 2700, 3, 1},
       {"the lake's deep water", lakeX, lakeZ, 5, 5},
       {"the lake's shallows", lakeX, lakeZ + 450, 4, 4},
   };
