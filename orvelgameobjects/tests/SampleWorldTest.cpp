@@ -273,12 +273,12 @@ TEST_F(SampleWorldFile, TheTerrainHasTheMapsShapes) {
     int material, type;
   };
   std::vector<st_Cell> const cells = {
-      {"meadow", 3500, 3500, 1, 1},           {"town ground", -2200, 500, 2, 1},
+      {"open ground", 3500, 3500, 1, 9},      {"town ground", -2200, 500, 2, 1},
       {"the road's core, type 2", -400, 0, 2, 2},   {"the road's border, type 3", -400, 60, 2, 3},
       {"the road's core further on", 900, -10, 2, 2}, {"the road's other border", 900, -70, 2, 3},
-      {"strip of type 17", 0, -3000, 1, 17},        {"the hill's wood", 0, 2700, 3, 1},
-      {"the lake's deep water", lakeX, lakeZ, 5, 5},
-      {"the lake's shallows", lakeX, lakeZ + 450, 4, 4},
+      {"strip of type 17", 0, -3000, 1, 17},        {"the hill's wood", 0, 2700, 3, 9},
+      {"the lake's deep water", lakeX, lakeZ, 5, 7},
+      {"the lake's shallows", lakeX, lakeZ + 450, 4, 6},
   };
   for (st_Cell const& c : cells) {
     EXPECT_EQ(MaterialAt(c.x, c.z), c.material) << c.what;
@@ -310,6 +310,34 @@ TEST_F(SampleWorldFile, ALoadedSampleSavesAsItLoads) {
   std::vector<unsigned char> const second = save(*again);
   again->Exit();
   EXPECT_EQ(first, second);
+}
+
+// A worker house in the open, tested as a player's placement is on the terrain's types: the hill's
+// gentle side and the open ground take it, the steep side and the forbidden strip refuse it.
+TEST_F(SampleWorldFile, TheOpenGroundTakesABuildingWhereTheMapSays) {
+  LoadSampleOnItsGround();
+  struct st_Case {
+    char const* what;
+    float x, z;
+    bool valid;
+    char const* reason;
+  };
+  std::vector<st_Case> const cases = {
+      {"the hill's gentle side", -1200, 2700, true, ""},
+      {"open ground", 3500, 3500, true, ""},
+      {"the hill's steep side", 500, 2700, false, "@LBUILDING_TOO_STEEP@TZu steil zum Bauen"},
+      {"the forbidden strip", 0, -3000, false, "@LBUILDING_OVER_UNPASSABLE@TBaugrund ist nicht erreichbar"},
+  };
+  int const hut = 1;
+  for (st_Case const& c : cases) {
+    cl_Vector3 rotation(0, 0, 0);
+    kernel::cl_String reason;
+    bool align = false;
+    bool const valid = m_spWorld->IsBuildingPlaceValid(
+        nullptr, hut, cl_Vector3(c.x, m_pGround->GetHeightAt(c.x, c.z), c.z), rotation, reason, align);
+    EXPECT_EQ(valid, c.valid) << c.what;
+    EXPECT_STREQ(reason.GetBuffer() ? reason.GetBuffer() : "", c.reason) << c.what;
+  }
 }
 
 TEST_F(SampleWorldFile, TheFirstTownsPlotsAndWallAreBuiltFromTheDataPack) {
