@@ -132,7 +132,7 @@ TEST_F(SampleWorldFile, EveryListedObjectIsThere) {
   std::vector<st_Town> const expected = {
       {"Ashford", -2200, 0, {22, 21, 1, 1, 2, 5, 9, 7, 1451}, 1, true},
       {"Brookby", 2200, 0, {22, 21, 1, 1, 2, 17, 13, 19, 1450}, 1, false},
-      {"Eastport", -1100, -2900, {25}, -1, false},
+      {"Eastport", -800, -2900, {25}, -1, false},
   };
   std::vector<cl_Settlement*> const towns = Towns();
   ASSERT_EQ(towns.size(), expected.size());
@@ -261,9 +261,14 @@ TEST_F(SampleWorldFile, TheTerrainHasTheMapsShapes) {
     }
   }
   EXPECT_FLOAT_EQ(m_pGround->GetWaterHeight(lakeX, lakeZ), kWaterLevel);
-  EXPECT_TRUE(WaterAt(lakeX, lakeZ + 520));
-  EXPECT_FALSE(WaterAt(lakeX, lakeZ + 600));
-  EXPECT_GT(m_pGround->GetHeightAt(lakeX, lakeZ + 600), kWaterLevel);
+  // The shore rises at 11 degrees and leaves the water between 760 and 900 from the middle (the
+  // height image's steps); the fishing hut stands above it with its water side to the lake.
+  EXPECT_TRUE(WaterAt(lakeX, lakeZ + 700));
+  EXPECT_FALSE(WaterAt(lakeX, lakeZ + 920));
+  EXPECT_GT(m_pGround->GetHeightAt(lakeX, lakeZ + 920), kWaterLevel);
+  float const shore = Slope(lakeX, lakeZ + 500, lakeX, lakeZ + 900);
+  EXPECT_GT(shore, 5.0f);
+  EXPECT_LT(shore, 16.0f);
   EXPECT_FALSE(WaterAt(-2200, 0));
   EXPECT_FALSE(WaterAt(2200, 0));
 
