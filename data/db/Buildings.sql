@@ -55,6 +55,8 @@ INSERT INTO Buildings VALUES (23, 'Well',              3,24, 1, 0,  0,  0, 21,  
 -- Herbs are gathered where a patch is planted: a resource object, no model of its own.
 INSERT INTO Buildings VALUES (24, 'HerbPatch',         6,33, 1, 0,  0,  0,  0,   200,  100, 2,  4, 1, NULL);
 INSERT INTO Buildings VALUES (25, 'Kontor',            5,34, 1, 0,  2,  0, 22,     0, 2500, 4,  0, 0, NULL);
+-- Each town's bank: the credit holder of its sims.
+INSERT INTO Buildings VALUES (1200, 'Bank',          3,26, 1, 0,  1,  0, 11,     0, 2500, 0,  0, 0, NULL);
 -- The worker houses a town raises as it grows: the hut's levels 2 and 3, more people each.
 INSERT INTO Buildings VALUES (1100, 'Hut2',            1, 1, 2, 0,  6,  0, 10,   700,  400, 1, 10, 1, NULL);
 INSERT INTO Buildings VALUES (1101, 'Hut3',            1, 1, 3, 0,  8,  0, 10,  1000,  500, 1, 12, 1, NULL);
