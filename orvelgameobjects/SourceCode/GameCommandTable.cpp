@@ -73,6 +73,9 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_Weather", true},
     // The map's outdoor locators: where buildings that stand in the open are put.
     {"cl_Position", false},
+    // The penalties a town keeps, of every kind, and the levels of its office tree.
+    {"cl_Penalty", true},
+    {"cl_OfficeLevel", true},
 };
 
 void RegisterWorldParts() {
