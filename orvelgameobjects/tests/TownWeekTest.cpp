@@ -31,7 +31,7 @@ enum : int {
   kHut = 1,         // worker housing, level 1, four people
   kResidence = 2,   // "Residence1"
   kBakery = 9,      // "Bakery1"
-  kSmithy = 13,     // "Smithy1"
+  kSmithy = 13,     // "Smithy1": no places for workers in the data pack yet
   kTownhall = 22,
   kWheat = 1,
   kBaker = 4,
