@@ -40,6 +40,10 @@ INSERT INTO Measures VALUES (14, 'Run', 'ms_Run.lua', NULL, 1, 0, 10, 'Hud/Measu
 INSERT INTO Measures VALUES (15, 'Flee', 'ms_Flee.lua', NULL, 1, 0, 85, 'Hud/Measures/Flee.tga', NULL, NULL, 2, 0, 0);
 INSERT INTO Measures VALUES (16, 'CallForHelp', 'ms_CallForHelp.lua', NULL, 2, 0, 84, 'Hud/Measures/CallForHelp.tga', NULL, NULL, 6, 0, 0);
 INSERT INTO Measures VALUES (17, 'Treat', 'ms_Treat.lua', NULL, 2, 0, 70, 'Hud/Measures/Treat.tga', NULL, NULL, 8, 3, 1);
+-- The standard behaviours a town gives its own: the town guard's, and a citizen's child's. Both
+-- linger where they are, as an idle sim does, until work or an order takes their place.
+INSERT INTO Measures VALUES (1250, 'EliteGuard', 'ms_Idle.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);
+INSERT INTO Measures VALUES (1251, 'CitizenChild', 'ms_Idle.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);
 -- The eight courting actions a courter performs on its court lover, in the order of their
 -- action IDs 0..7; the courtship weighs each one and the script adds its bonus.
 INSERT INTO Measures VALUES (950, 'Flirt', 'ms_Flirt.lua', NULL, 2, 0, 25, 'Hud/Measures/Flirt.tga', NULL, NULL, 30, 2, 0);

@@ -75,6 +75,9 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_Position", false},
     // The map's fences (their elements are decorations).
     {"cl_Fence", false},
+    // The penalties a town keeps, of every kind, and the levels of its office tree.
+    {"cl_Penalty", true},
+    {"cl_OfficeLevel", true},
 };
 
 void RegisterWorldParts() {

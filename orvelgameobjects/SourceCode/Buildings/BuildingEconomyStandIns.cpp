@@ -1,5 +1,5 @@
-// Least form of the release of a building's people, as the building economy calls it; the
-// occupants complete it in place.
+// The release of a building's people when it is sold: workers are fired, residents move to a
+// new home, carts are broken up.
 #include <vector>
 
 #include "kernel/CoreNode.h"
@@ -22,8 +22,12 @@ void cl_Building::ReleaseAttachedMovingSims(int keepDynasty) {
     if (auto* sim = yarvo::DynamicCast<cl_Sim>(object.Get())) {
       if (keepDynasty >= 1 && sim->GetDynastyId() == keepDynasty) continue;
       if (!sim->IsDynastySim() && sim->GetWorkingPlaceId_Base() == GetID()) sim->Fire(false);
-      // A new home is the family's to find; until then the sim has none.
-      if (sim->IsDynastySim() || sim->GetHomeId() == GetID()) sim->SetHome(nullptr);
+      // A new home: the dynasty's or the town's. The building itself is no new home (a worker
+      // house of the town may draw itself): the sim then has none.
+      if (sim->IsDynastySim() || sim->GetHomeId() == GetID()) {
+        cl_Building* home = sim->FindNewHome();
+        sim->SetHome(home == this ? nullptr : home);
+      }
     }
     people->RemoveLink(*object);
     if (auto* cart = yarvo::DynamicCast<cl_Cart>(object.Get())) {

@@ -45,7 +45,7 @@ cl_Market* cl_Settlement::GetLocalMarket() { return yarvo::DynamicCast<cl_Market
 bool cl_Settlement::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
   if (m_bInitialized) return false;
   auto* orvelWorld = yarvo::DynamicCast<cl_OrvelWorld>(static_cast<cl_Root*>(world));
-  kernel::cl_CoreNode* terrain = orvelWorld ? orvelWorld->GetTerrain() : nullptr;
+  playcore::cl_SimObject* terrain = orvelWorld ? orvelWorld->GetTerrain() : nullptr;
   if (!terrain) return false;
   m_bInitialized = true;
   cl_OrvelObject::Init(world, properties);
@@ -56,6 +56,9 @@ bool cl_Settlement::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder
   buildings->SetName("Buildings");
   AddChild(*buildings);
   terrain->AddChild(*this);
+  // A town stands on the terrain, as a loaded one does: otherwise its first savegame would
+  // differ from the one it writes once loaded.
+  SetMoveArea(terrain, true);
   return true;
 }
 

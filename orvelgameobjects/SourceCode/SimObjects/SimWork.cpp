@@ -87,7 +87,12 @@ char const* cl_Sim::Hire(cl_OrvelObject* employer, en_ProfessionType profession,
   SetProfession(profession, en_CharacterClassType(6));
   UpdateProfessionStates(true);
   cl_OrvelWorld* world = GetOrvelWorld();
-  if (cl_OrvelWorld::Profession2Class(profession) == kFighterClass) {
+  // A town hall arms its servants itself as it takes them on (SetWorkingPlace above, through
+  // the town's AddServant), from the market's stock: a second weapon here would be one too many.
+  cl_Building* const employerBuilding = AsBuilding(employer);
+  bool const armedByTown = employerBuilding && employerBuilding->GetType() == EN_BUILDINGTYPE_TOWNHALL &&
+                           employerBuilding->GetSettlement();
+  if (cl_OrvelWorld::Profession2Class(profession) == kFighterClass && !armedByTown) {
     if (cl_Inventory* equipment = GetInventory(INVENTORY_EQUIPMENT))
       equipment->AddItems(kFighterWeapon, 1, 0.0f);
     // Once the game runs, the weapon comes out of the employer's market; at the set-up it is

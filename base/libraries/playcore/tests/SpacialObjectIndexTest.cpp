@@ -323,5 +323,54 @@ TEST(IndexSavegame, ALoadedWorldFindsWhatTheSavedOneFound) {
   world->Exit();
 }
 
+
+// An object that files itself as soon as it knows its world, as game objects do.
+class cl_SelfFilingSim : public cl_RecordingSim {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_SelfFilingSim"; }
+  void SetWorld(cl_SimWorld* world) override {
+    cl_RecordingSim::SetWorld(world);
+    if (world && world->GetSpacialObjIndex()) world->GetSpacialObjIndex()->UpdatePos(this);
+  }
+};
+YARVO_IMPLEMENT_CLASS(cl_SelfFilingSim, cl_RecordingSim, 0)
+
+// A loaded index holds exactly what the saved one held: an object that filed itself while the
+// world loaded, though the saved index did not hold it, leaves again, and the saved order stays.
+TEST(IndexSavegame, WhatFiledItselfWhileLoadingLeavesUnlessTheSavegameHeldIt) {
+  cl_SmartPointer<cl_SimWorld> world = new cl_SimWorld();
+  world->SetRenderable(false);
+  ASSERT_TRUE(world->Init());
+  std::vector<cl_SmartPointer<cl_SelfFilingSim>> sims;
+  for (char const* name : {"filed", "unfiled", "also filed"}) {
+    cl_SmartPointer<cl_SelfFilingSim> sim = new cl_SelfFilingSim();
+    sim->SetName(name);
+    sim->SetPosition({1000.0f + 100.0f * static_cast<float>(sims.size()), 0, 0});
+    world->AttachObject(*sim);
+    sims.push_back(sim);
+  }
+  world->GetSpacialObjIndex()->Remove(sims[1]);
+  auto names = [](cl_SimWorld& in) {
+    cl_SpacialObjectIndex const* index = in.GetSpacialObjIndex();
+    std::string text;
+    for (st_CellEntry const& entry : index->GetCell(index->GetCellIndexByPosition({1000, 0, 0}))->GetEntryVector()) {
+      text += std::string(entry.m_pObject->GetName()) + ", ";
+    }
+    return text;
+  };
+  ASSERT_EQ(names(*world), "filed, also filed, ");
+
+  cl_SmartPointer<cl_SimWorld> loaded = RoundTrip<cl_SimWorld>(*world);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(names(*loaded), "filed, also filed, ");
+  auto* unfiled = loaded->GetObjectByID(sims[1]->GetID());
+  ASSERT_NE(unfiled, nullptr);
+  EXPECT_EQ(unfiled->GetCellIndex(), -1);
+  loaded->Exit();
+  world->Exit();
+}
+
 }  // namespace
 }  // namespace simtest

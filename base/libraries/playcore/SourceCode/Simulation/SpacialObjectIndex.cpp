@@ -411,9 +411,20 @@ bool cl_SpacialObjectIndex::LinkObjects(kernel::cl_SerializeStream& stream) {
 }
 
 void cl_SpacialObjectIndex::FileLoaded() {
-  // Objects that filed themselves while they were linked go where the savegame had them.
-  for (cl_SimObject* object : m_LoadObjects) {
-    if (object && object->GetCellIndex() != -1) Unfile(object);
+  // The index holds what the savegame held, in its order. Objects file themselves while they
+  // are linked, before all their links are bound, some that the savegame did not hold among
+  // them (a game object whose move area is not bound yet looks like one outdoors). Every such
+  // filing is undone first.
+  for (int cell = 0; cell < GetCellCount(); ++cell) {
+    i_Cell& entries = m_pCells[cell];
+    while (entries.GetEntryCount() > 0) {
+      cl_SimObject* object = entries.GetLastEntry().m_pObject;
+      entries.RemoveEntry(entries.GetEntryCount() - 1);
+      if (object) {
+        object->SetCellIndex(-1);
+        object->SetCellEntryIndex(-1);
+      }
+    }
   }
   size_t next = 0;
   for (size_t i = 0; i < m_LoadCells.size(); ++i) {
