@@ -174,6 +174,8 @@ class MarketTest : public ObjectWorldFixture {
     if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
     yarvo::services::cl_SyncLogger::GetInstance()->SetActive(false);
     yarvo::services::cl_SyncLogger::SetGlobalActive(false);
+    // The terrain points at the world it was made in: it goes before the world does.
+    m_spTerrain = nullptr;
     ObjectWorldFixture::TearDown();
   }
 

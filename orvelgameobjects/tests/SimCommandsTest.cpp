@@ -87,7 +87,8 @@ TEST_F(SimCommandRecords, AGameCommandTravelsItsParameterThenItsCodeInOneSignedB
   PutLE32(expected, 12);  // parameter
   expected.push_back(4);  // code: buy an ability
   EXPECT_EQ(NetBytes(*GameCommand(0x0203, cl_SimGameCommand::EN_CODE_BUY_ABILITY, 12)), expected);
-  auto read = yarvo::DynamicCast<cl_SimGameCommand>(NetRead(expected).Get());
+  yarvo::cl_SmartPointer<cl_SimGameCommand> read =
+      yarvo::DynamicCast<cl_SimGameCommand>(NetRead(expected).Get());
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->GetTarget(), 0x0203);
   EXPECT_EQ(read->m_Parameter, 12);
@@ -97,7 +98,8 @@ TEST_F(SimCommandRecords, AGameCommandTravelsItsParameterThenItsCodeInOneSignedB
   t_Bytes negative = Head(cl_SimGameCommand::m_cs, 1);
   PutLE32(negative, 0xFFFFFFFFu);
   negative.push_back(0xFC);
-  auto back = yarvo::DynamicCast<cl_SimGameCommand>(NetRead(negative).Get());
+  yarvo::cl_SmartPointer<cl_SimGameCommand> back =
+      yarvo::DynamicCast<cl_SimGameCommand>(NetRead(negative).Get());
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->m_Code, -4);
   EXPECT_EQ(back->m_Parameter, -1);
@@ -111,7 +113,8 @@ TEST_F(SimCommandRecords, AGameCommandTravelsItsParameterThenItsCodeInOneSignedB
 TEST_F(SimCommandRecords, ARenameCarriesANameOfAtMostItsBoundAndRefusesALongerOne) {
   kernel::cl_UnicodeString const name(u"Gunhild");
   t_Bytes const sent = NetBytes(*Rename(7, name));
-  auto read = yarvo::DynamicCast<cl_SimChangeNameCommand>(NetRead(sent).Get());
+  yarvo::cl_SmartPointer<cl_SimChangeNameCommand> read =
+      yarvo::DynamicCast<cl_SimChangeNameCommand>(NetRead(sent).Get());
   ASSERT_NE(read, nullptr);
   EXPECT_TRUE(read->GetNewName() == name);
 
