@@ -20,9 +20,12 @@ INSERT INTO BuildingTypes VALUES ( 9, 'tailoring',          7, 2,  7);  -- Dress
 INSERT INTO BuildingTypes VALUES (12, 'mine',              13, 2,  8);  -- IronOre
 INSERT INTO BuildingTypes VALUES (14, 'market',            37, 0,  0);
 INSERT INTO BuildingTypes VALUES (16, 'alchemist_shop',     9, 3, 18);  -- Medicine
+INSERT INTO BuildingTypes VALUES (18, 'rangerhut',         16, 2, 14);  -- Timber
 INSERT INTO BuildingTypes VALUES (19, 'church_ev',         11, 3,  0);
 INSERT INTO BuildingTypes VALUES (20, 'church_cath',       11, 3,  0);
 INSERT INTO BuildingTypes VALUES (23, 'townhall',          10, 0,  0);
 INSERT INTO BuildingTypes VALUES (24, 'well',               0, 0,  0);
+INSERT INTO BuildingTypes VALUES (25, 'prison',            22, 0,  0);
 INSERT INTO BuildingTypes VALUES (33, 'buildableresource',  0, 0, 17);  -- Herbs
 INSERT INTO BuildingTypes VALUES (34, 'kontor',            37, 0,  0);
+INSERT INTO BuildingTypes VALUES (35, 'fishinghut',        29, 1, 1450);  -- Fish

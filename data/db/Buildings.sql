@@ -58,3 +58,12 @@ INSERT INTO Buildings VALUES (25, 'Kontor',            5,34, 1, 0,  2,  0, 22,  
 -- The worker houses a town raises as it grows: the hut's levels 2 and 3, more people each.
 INSERT INTO Buildings VALUES (1100, 'Hut2',            1, 1, 2, 0,  6,  0, 10,   700,  400, 1, 10, 1, NULL);
 INSERT INTO Buildings VALUES (1101, 'Hut3',            1, 1, 3, 0,  8,  0, 10,  1000,  500, 1, 12, 1, NULL);
+-- The sample world's further prototypes: the ranger's hut (timber, in the open or on plots), the
+-- fishing hut on the shore (the trading post's model, with its water side), the town's prison,
+-- and the grounds of the forest and the pasture resources (no model of their own, never built).
+--                            id  name                cl ty lv sub pop scn mdl price   hp mode time bld script
+INSERT INTO Buildings VALUES (1450, 'Rangerhut1',      2,18, 1, 0,  3,  0, 16,   900,  500, 3, 10, 1, NULL);
+INSERT INTO Buildings VALUES (1451, 'FishingHut1',     2,35, 1, 0,  2,  0, 22,  1000,  500, 4, 12, 1, NULL);
+INSERT INTO Buildings VALUES (1452, 'Prison',          3,25, 1, 0,  2,  0, 11,     0, 2500, 0,  0, 0, NULL);
+INSERT INTO Buildings VALUES (1453, 'ForestGround',    6,33, 1, 0,  0,  0,  0,     0,  100, 0,  0, 0, NULL);
+INSERT INTO Buildings VALUES (1454, 'PastureGround',   6,33, 1, 0,  0,  0,  0,     0,  100, 0,  0, 0, NULL);

@@ -71,3 +71,17 @@ INSERT INTO Items VALUES (61, 'Halberd',     3, 3, 2, 3, 1, 4.0, 30.0,  3.0,  1,
 INSERT INTO Items VALUES (1000, 'Longbow',   3, 0, 2, 3, 1, 4.0, 40.0,  2.0,  1,   0,  0, 1.0, 0, 0, 0, 0, 0, 0, 0);
 INSERT INTO Items VALUES (1001, 'Gambeson',  3, 0, 3, 2, 1, 3.0, 20.0,  2.0,  2,   0,  0, 1.0, 4, 0, 0, 0, 0, 0, 0);
 INSERT INTO Items VALUES (1002, 'Helmet',    3, 0, 3, 3, 1, 3.0, 25.0,  2.0,  3,   0,  0, 1.0, 2, 0, 0, 0, 0, 0, 0);
+-- The sample world's further goods. Fish comes from the fishing hut without ingredients; planks
+-- and dyed cloth are intermediate goods; honey is a raw good priced from its work alone (no fixed
+-- price), gathered on the pasture. Cake, pie and marzipan give food to the middle, rich and
+-- wealthy ranks. The robe and the marzipan are three recipe levels deep (robe <- dyed cloth <-
+-- cloth <- wool; marzipan <- cake <- flour <- wheat). The highest item ID is a need good.
+--                          id  name          ty ca dt sl bc  time  fixed weight slot min max  cost dv   p1 n1   p2 n2 p3 n3
+INSERT INTO Items VALUES (1450, 'Fish',        3, 2, 4, 2, 3, 2.0,  0.0,  0.5,  0,  10, 40, 1.0, 0,    0, 0,    0, 0, 0, 0);
+INSERT INTO Items VALUES (1451, 'Planks',      2, 7, 0, 0, 2, 1.0,  0.0,  1.5,  0,   5, 30, 1.0, 0,   14, 1,    0, 0, 0, 0);
+INSERT INTO Items VALUES (1452, 'DyedCloth',   2, 4, 0, 0, 1, 2.0,  0.0,  1.0,  0,   5, 20, 1.0, 0,    6, 1,   17, 1, 0, 0);
+INSERT INTO Items VALUES (1453, 'Honey',       1, 1, 0, 0, 2, 3.0,  0.0,  1.0,  0,  10, 30, 1.0, 0,    0, 0,    0, 0, 0, 0);
+INSERT INTO Items VALUES (1454, 'Cake',        3, 2, 4, 3, 2, 2.0,  0.0,  0.5,  0,   5, 30, 1.0, 0,    2, 2, 1453, 1, 0, 0);
+INSERT INTO Items VALUES (1455, 'Pie',         3, 2, 4, 4, 2, 2.5,  0.0,  0.5,  0,   4, 20, 1.0, 0,    2, 1, 1450, 1, 0, 0);
+INSERT INTO Items VALUES (1456, 'Robe',        3, 4, 7, 5, 1, 4.0,  0.0,  1.0,  3,   2, 10, 1.0, 0, 1452, 2,    0, 0, 0, 0);
+INSERT INTO Items VALUES (1457, 'Marzipan',    3, 2, 4, 5, 1, 3.0,  0.0,  0.5,  0,   2, 10, 1.0, 0, 1454, 1, 1453, 1, 0, 0);

@@ -65,3 +65,10 @@ INSERT INTO Models (id, path, name) VALUES (571, 'buildings/citywallsystem/', 'W
 INSERT INTO Models (id, path, name) VALUES (572, 'buildings/citywallsystem/', 'Gate3');
 INSERT INTO Models (id, path, name) VALUES (573, 'buildings/citywallsystem/', 'Edge1');
 INSERT INTO Models (id, path, name) VALUES (574, 'buildings/citywallsystem/', 'Edge2');
+-- A wooden fence's elements: a fence cycles through the numbered models so that neighbours
+-- differ. The fence's end handles (editor only) show the edge marker.
+INSERT INTO Models (id, path, name) VALUES (1450, 'objects/fences/', 'WoodFence00');
+INSERT INTO Models (id, path, name) VALUES (1451, 'objects/fences/', 'WoodFence01');
+INSERT INTO Models (id, path, name) VALUES (1452, 'objects/fences/', 'WoodFence02');
+INSERT INTO Models (id, path, name) VALUES (1453, 'objects/fences/', 'WoodFence03');
+INSERT INTO Models (id, path, name) VALUES (6381, 'Editor/', 'edgemarker');

@@ -56,3 +56,40 @@ INSERT INTO PathPrefPatterns VALUES (47, 10, 2, 250.0);
 INSERT INTO PathPrefPatterns VALUES (48, 10, 3, 250.0);
 INSERT INTO PathPrefPatterns VALUES (49, 10, 4, 250.0);
 INSERT INTO PathPrefPatterns VALUES (50, 10, 5, 1.0);
+-- The sample world's own terrain types (its type map is drawn apart from its materials): 9 open
+-- ground (a ground type above the roads, so buildings may stand on it), 6 shallow and 7 deep water
+-- (water types: the position search finds them, and over 1,001 a water-side building may stand).
+-- The terrain reads the rows 0 up to the table's row count: the rows' IDs follow on without a gap.
+-- Type 9, open ground: walked and driven over, built on.
+INSERT INTO PathPrefPatterns VALUES (51, 1, 9, 1.5);
+INSERT INTO PathPrefPatterns VALUES (52, 2, 9, 1.5);
+INSERT INTO PathPrefPatterns VALUES (53, 3, 9, 3.0);
+INSERT INTO PathPrefPatterns VALUES (54, 4, 9, 3.0);
+INSERT INTO PathPrefPatterns VALUES (55, 5, 9, 3.0);
+INSERT INTO PathPrefPatterns VALUES (56, 6, 9, 250.0);
+INSERT INTO PathPrefPatterns VALUES (57, 7, 9, 250.0);
+INSERT INTO PathPrefPatterns VALUES (58, 8, 9, 250.0);
+INSERT INTO PathPrefPatterns VALUES (59, 9, 9, 250.0);
+INSERT INTO PathPrefPatterns VALUES (60, 10, 9, 250.0);
+-- Type 6, shallow water: boats of the fisher only; a water-side building stands over it.
+INSERT INTO PathPrefPatterns VALUES (61, 1, 6, 2000.0);
+INSERT INTO PathPrefPatterns VALUES (62, 2, 6, 2000.0);
+INSERT INTO PathPrefPatterns VALUES (63, 3, 6, 2000.0);
+INSERT INTO PathPrefPatterns VALUES (64, 4, 6, 2000.0);
+INSERT INTO PathPrefPatterns VALUES (65, 5, 6, 2000.0);
+INSERT INTO PathPrefPatterns VALUES (66, 6, 6, 1.0);
+INSERT INTO PathPrefPatterns VALUES (67, 7, 6, 250.0);
+INSERT INTO PathPrefPatterns VALUES (68, 8, 6, 250.0);
+INSERT INTO PathPrefPatterns VALUES (69, 9, 6, 250.0);
+INSERT INTO PathPrefPatterns VALUES (70, 10, 6, 250.0);
+-- Type 7, deep water: every boat.
+INSERT INTO PathPrefPatterns VALUES (71, 1, 7, 2000.0);
+INSERT INTO PathPrefPatterns VALUES (72, 2, 7, 2000.0);
+INSERT INTO PathPrefPatterns VALUES (73, 3, 7, 2000.0);
+INSERT INTO PathPrefPatterns VALUES (74, 4, 7, 2000.0);
+INSERT INTO PathPrefPatterns VALUES (75, 5, 7, 2000.0);
+INSERT INTO PathPrefPatterns VALUES (76, 6, 7, 1.0);
+INSERT INTO PathPrefPatterns VALUES (77, 7, 7, 1.0);
+INSERT INTO PathPrefPatterns VALUES (78, 8, 7, 1.0);
+INSERT INTO PathPrefPatterns VALUES (79, 9, 7, 1.0);
+INSERT INTO PathPrefPatterns VALUES (80, 10, 7, 1.0);

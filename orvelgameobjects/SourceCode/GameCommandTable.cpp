@@ -73,6 +73,8 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_Weather", true},
     // The map's outdoor locators: where buildings that stand in the open are put.
     {"cl_Position", false},
+    // The map's fences (their elements are decorations).
+    {"cl_Fence", false},
 };
 
 void RegisterWorldParts() {

@@ -485,8 +485,10 @@ TEST_F(SampleBuildingsTest, EveryModelHasItsLocators) {
   // Only the well, which stands in the open, lacks edges.
   EXPECT_EQ(LoadAndCollectLocatorLines(), (std::vector<std::string>{"@Locator #W buildings/Well: no edge locators"}));
   EXPECT_EQ(cl_OrvelWorld::GetBuildingInfo(0), nullptr);
-  EXPECT_EQ(cl_OrvelWorld::GetBuildingMaxProto(), 1101);
-  std::vector<int> ids = {1100, 1101};  // the worker houses' levels 2 and 3
+  EXPECT_EQ(cl_OrvelWorld::GetBuildingMaxProto(), 1454);
+  // The worker houses' levels 2 and 3; the ranger's hut, the fishing hut, the prison and the
+  // grounds of two resources.
+  std::vector<int> ids = {1100, 1101, 1450, 1451, 1452, 1453, 1454};
   for (int id = 1; id <= 25; ++id) ids.push_back(id);
   for (int id : ids) {
     ASSERT_NE(cl_OrvelWorld::GetBuildingInfo(id), nullptr) << id;
@@ -512,7 +514,7 @@ TEST_F(SampleBuildingsTest, EveryModelHasItsLocators) {
 
   std::vector<int> artisans;
   m_spWorld->FindBuildingProtos(en_CharacterClassType(2), 1, -1, en_Religion(-1), artisans);
-  EXPECT_EQ(artisans, (std::vector<int>{13, 15, 16, 17}));
+  EXPECT_EQ(artisans, (std::vector<int>{13, 15, 16, 17, 1450}));
 }
 
 // The pack's extra locators: the bakery's flags 1 and 3 (so one flag), its lights and smoke, the

@@ -1,8 +1,12 @@
-// The data pack's sample world: its world file, built by our world tool, loads through the game's
-// savegame reader; each town brings its building plots, the first its city wall, and the plots
-// and the wall are built from the data pack's tables and the pieces' locator files.
+// The data pack's sample world: its world file and terrain images, built by our world tool from
+// the map's JSON source, load through the game's savegame reader. The towns, the trading post and
+// every placed object are there as the map lists them; the terrain the game makes from the images
+// has the map's flat towns, hill slopes, lake, road and ground layers; the plots and the wall are
+// built from the data pack's tables and the pieces' locator files.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,16 +16,23 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingPlacement.h"
 #include "orvelgameobjects/Decoration.h"
+#include "orvelgameobjects/Fence.h"
+#include "orvelgameobjects/OrvelResource.h"
 #include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/SoundSource.h"
+#include "orvelgameobjects/Terrain.h"
+#include "playcore/Position.h"
 #include "services/Database.h"
 #include "services/FileSystem.h"
 #include "services/MemStream.h"
-#include "playcore/Position.h"
+#include "kernel/SerializeStream.h"
 
 namespace areatest {
 namespace {
 
 constexpr int kResidence = 2;  // "Residence1" of the data pack, the house model with its four wall edges
+constexpr float kGround = 3 / 255.0f * 10000.0f;  // the map's ground: three steps of the height image
+constexpr float kWaterLevel = 80.0f;
 
 class SampleWorldFile : public AreaFixture {
  protected:
@@ -45,13 +56,24 @@ class SampleWorldFile : public AreaFixture {
   // fixture's world and stands on the fixture's flat scene.
   void LoadSample() {
     std::vector<unsigned char> bytes;
-    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->ReadFile("worlds/Sample.wld", bytes));
+    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->ReadFile("Worlds/Sample.wld", bytes));
     services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
     cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);
     ASSERT_TRUE(loaded);
     m_spWorld->Exit();
     m_spWorld = loaded;
     m_spWorld->SetTerrain3D(m_spScene);
+  }
+  // The sample world on the ground the game makes for it: its terrain's scene from the data
+  // pack's images.
+  void LoadSampleOnItsGround() {
+    LoadSample();
+    auto* terrain = yarvo::DynamicCast<cl_Terrain>(m_spWorld->GetTerrain());
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_TRUE(terrain->InitPhysicsData(0.0f));
+    m_pGround = m_spWorld->GetTerrain3D();
+    ASSERT_NE(m_pGround, nullptr);
+    ASSERT_NE(m_pGround, m_spScene->GetTerrain());
   }
 
   std::vector<cl_Settlement*> Towns() {
@@ -63,19 +85,269 @@ class SampleWorldFile : public AreaFixture {
     }
     return towns;
   }
+  // Every node of class T beneath the world, in tree order.
+  template <class T>
+  std::vector<T*> AllOf() {
+    std::vector<T*> found;
+    std::vector<kernel::cl_CoreNode*> open = {m_spWorld.Get()};
+    while (!open.empty()) {
+      kernel::cl_CoreNode* node = open.back();
+      open.pop_back();
+      if (auto* hit = yarvo::DynamicCast<T>(node)) found.push_back(hit);
+      for (int i = node->GetChildCnt() - 1; i >= 0; --i) {
+        if (kernel::cl_CoreNode* child = node->GetChildAt(i)) open.push_back(child);  // slots may be empty
+      }
+    }
+    return found;
+  }
+  // The slope in degrees between two ground points.
+  float Slope(float x0, float z0, float x1, float z1) {
+    float const rise = std::fabs(m_pGround->GetHeightAt(x1, z1) - m_pGround->GetHeightAt(x0, z0));
+    return std::atan2(rise, std::hypot(x1 - x0, z1 - z0)) * 57.29578f;
+  }
+  int MaterialAt(float x, float z) {
+    return m_pGround->GetMaterialAt(m_pGround->WorldToMaterialMapX(x), m_pGround->WorldToMaterialMapY(z));
+  }
+  int TypeAt(float x, float z) {
+    return m_pGround->GetTerrainType(m_pGround->WorldToMaterialMapX(x), m_pGround->WorldToMaterialMapY(z));
+  }
+  bool WaterAt(float x, float z) { return m_pGround->GetWaterHeight(x, z) > m_pGround->GetHeightAt(x, z); }
+
+  drawcore::i_Terrain3D* m_pGround = nullptr;
 };
 
-TEST_F(SampleWorldFile, EveryTownHasItsPlotsAndTheFirstItsWall) {
+// Every object the map lists, with the properties asked of it.
+TEST_F(SampleWorldFile, EveryListedObjectIsThere) {
   LoadSample();
   EXPECT_TRUE(m_spWorld->IsLoadedFromEditor());
+  EXPECT_EQ(m_spWorld->GetValueInt("PlayerCnt"), 1);
+
+  struct st_Town {
+    char const* name;
+    float x, z;
+    std::vector<int> protos;  // in the order of its "Buildings"
+    int plotAreas;  // -1: no node of plot areas
+    bool walled;
+  };
+  std::vector<st_Town> const expected = {
+      {"Ashford", -2200, 0, {22, 21, 1, 1, 2, 5, 9, 7, 1451}, 1, true},
+      {"Brookby", 2200, 0, {22, 21, 1, 1, 2, 17, 13, 19, 1450}, 1, false},
+      {"Eastport", -1100, -2900, {25}, -1, false},
+  };
   std::vector<cl_Settlement*> const towns = Towns();
-  ASSERT_EQ(towns.size(), 2u);
-  EXPECT_EQ(towns[0]->GetPosition(), cl_Vector3(0, 0, 0));
-  EXPECT_EQ(towns[1]->GetPosition(), cl_Vector3(6000, 0, 0));
+  ASSERT_EQ(towns.size(), expected.size());
+  for (std::size_t t = 0; t < expected.size(); ++t) {
+    SCOPED_TRACE(expected[t].name);
+    cl_Settlement* town = towns[t];
+    EXPECT_STREQ(town->GetName(), expected[t].name);
+    EXPECT_EQ(town->GetPosition(), cl_Vector3(expected[t].x, kGround, expected[t].z));
+    EXPECT_EQ(town->GetAreaBuildingsCount(), expected[t].plotAreas);
+    EXPECT_EQ(town->FindChild("CityWall") != nullptr, expected[t].walled);
+    std::vector<int> protos;
+    kernel::cl_CoreNode* buildings = town->GetBuildings();
+    ASSERT_NE(buildings, nullptr);
+    for (int i = 0; i < buildings->GetChildCnt(); ++i) {
+      auto* building = yarvo::DynamicCast<cl_Building>(buildings->GetChildAt(i));
+      ASSERT_NE(building, nullptr);
+      protos.push_back(building->GetProto());
+      EXPECT_EQ(building->GetSettlement(), town);
+      EXPECT_EQ(building->GetAssignedArea(), town);
+      // The town hall names the language of the town's names.
+      char const* language = building->GetValueString("NameLanguage");
+      EXPECT_EQ(language != nullptr, building->GetProto() == 22);
+      if (language) {
+        EXPECT_STREQ(language, "english");
+      }
+    }
+    EXPECT_EQ(protos, expected[t].protos);
+  }
+
+  // Three resources, each standing for its prototype's building (herbs, forest, pasture).
+  std::vector<int> grounds;
+  for (cl_OrvelResource* resource : AllOf<cl_OrvelResource>()) grounds.push_back(resource->GetProto());
+  EXPECT_EQ(grounds, (std::vector<int>{24, 1453, 1454}));
+
+  // Twelve decorations of four models, and a fence of four elements, its models in turn.
+  std::map<int, int> models;
+  std::vector<int> elements;
+  for (cl_SimDecorator* decoration : AllOf<cl_SimDecorator>()) {
+    bool const element = std::string(decoration->GetName(true)) == "FenceElement";
+    if (!element) ++models[decoration->GetValueInt("Model")];
+  }
+  EXPECT_EQ(models, (std::map<int, int>{{30, 3}, {31, 3}, {32, 3}, {33, 3}}));
+  std::vector<cl_Fence*> const fences = AllOf<cl_Fence>();
+  ASSERT_EQ(fences.size(), 1u);
+  ASSERT_EQ(fences[0]->GetElementCount(), 4);
+  EXPECT_STREQ(fences[0]->GetElementModelName().GetBuffer(), "WoodFence00");
+  for (int i = 0; i < 4; ++i) {
+    auto* element = yarvo::DynamicCast<cl_SimDecorator>(fences[0]->GetElement(i));
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetParent(), fences[0]);
+    EXPECT_EQ(element->GetValueInt("Model"), 1450 + i);
+    // Centred on its share of the 1,100 units: 137.5 from the start, then 275 apart.
+    EXPECT_FLOAT_EQ(element->GetPosition().x, -3450.0f + 137.5f + 275.0f * static_cast<float>(i));
+  }
+
+  // Two sound sources beneath the terrain: looped at the lake, every 30 minutes in Brookby.
+  kernel::cl_CoreNode* sounds = m_spWorld->GetTerrain()->FindChild("SoundSources");
+  ASSERT_NE(sounds, nullptr);
+  ASSERT_EQ(sounds->GetChildCnt(), 2);
+  struct st_Sound {
+    char const* sample;
+    int interval;
+    float radius;
+  };
+  std::vector<st_Sound> const sources = {{"ambient/Lake_Waves.ogg", 0, 400.0f * 2.5f},
+                                         {"ambient/Bell_Church.ogg", 30, 150.0f * 2.5f}};
+  for (int i = 0; i < 2; ++i) {
+    auto* source = yarvo::DynamicCast<cl_SoundSource>(sounds->GetChildAt(i));
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->InitByDB());
+    EXPECT_STREQ(source->GetSampleName().GetBuffer(), sources[static_cast<size_t>(i)].sample);
+    EXPECT_EQ(source->GetInterval(), sources[static_cast<size_t>(i)].interval);
+    EXPECT_FLOAT_EQ(source->GetRadius(), sources[static_cast<size_t>(i)].radius);
+  }
+
+  // Three outdoor locators.
+  std::vector<playcore::cl_Position*> found;
+  for (char const* name : {"FARM", "mine", "Resource"}) {
+    m_spWorld->GetOutdoorLocator(name, &found);
+    EXPECT_EQ(found.size(), 1u) << name;
+  }
+  m_spWorld->GetOutdoorLocator("mine", &found);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->GetPosition(), cl_Vector3(1600, kGround, 2600));
+}
+
+// The ground the game makes from the images: flat towns, a hill steep on one side and gentle on
+// the other, a lake with a shore and open water, the road's types, the strip, the materials.
+TEST_F(SampleWorldFile, TheTerrainHasTheMapsShapes) {
+  LoadSampleOnItsGround();
+  EXPECT_EQ(m_pGround->GetHeightMapWidth(), 257);
+  EXPECT_EQ(m_pGround->GetMaterialMapWidth(), 256);
+  EXPECT_FLOAT_EQ(m_pGround->GridToWorldX(256) - m_pGround->GridToWorldX(0), 8192.0f);
+
+  // The towns' grounds are flat.
+  for (cl_Settlement* town : Towns()) {
+    cl_Vector3 const at = town->GetPosition();
+    for (float dx : {-300.0f, 0.0f, 300.0f})
+      for (float dz : {-300.0f, 0.0f, 300.0f}) EXPECT_FLOAT_EQ(m_pGround->GetHeightAt(at.x + dx, at.z + dz), kGround);
+  }
+
+  struct st_Case {
+    char const* what;
+    float x0, z0, x1, z1;
+    float low, high;  // degrees
+  };
+  std::vector<st_Case> const slopes = {
+      {"the hill's east side, above 16 degrees", 250, 2700, 650, 2700, 16.0f, 40.0f},
+      {"the hill's west side, below 16 degrees", -1500, 2700, -700, 2700, 3.0f, 16.0f},
+      {"the town ground", -2600, -300, -1800, 300, 0.0f, 0.0f},
+  };
+  for (st_Case const& c : slopes) {
+    float const slope = Slope(c.x0, c.z0, c.x1, c.z1);
+    EXPECT_GE(slope, c.low) << c.what;
+    EXPECT_LE(slope, c.high) << c.what;
+  }
+
+  // The lake: open water of more than 600 units across at least 70 deep, dry land on the shore
+  // where the fishing hut goes, and no standing water in the towns.
+  float const lakeX = -2200, lakeZ = -2900;
+  for (float r : {0.0f, 150.0f, 300.0f}) {
+    for (auto [dx, dz] : {std::pair{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}}) {
+      float const x = lakeX + r * dx, z = lakeZ + r * dz;
+      EXPECT_TRUE(WaterAt(x, z)) << x << ", " << z;
+      EXPECT_GE(m_pGround->GetWaterHeight(x, z) - m_pGround->GetHeightAt(x, z), 70.0f);
+    }
+  }
+  EXPECT_FLOAT_EQ(m_pGround->GetWaterHeight(lakeX, lakeZ), kWaterLevel);
+  EXPECT_TRUE(WaterAt(lakeX, lakeZ + 520));
+  EXPECT_FALSE(WaterAt(lakeX, lakeZ + 600));
+  EXPECT_GT(m_pGround->GetHeightAt(lakeX, lakeZ + 600), kWaterLevel);
+  EXPECT_FALSE(WaterAt(-2200, 0));
+  EXPECT_FALSE(WaterAt(2200, 0));
+
+  struct st_Cell {
+    char const* what;
+    float x, z;
+    int material, type;
+  };
+  std::vector<st_Cell> const cells = {
+      {"open ground", 3500, 3500, 1, 9},      {"town ground", -2200, 500, 2, 1},
+      {"the road's core, type 2", -400, 0, 2, 2},   {"the road's border, type 3", -400, 60, 2, 3},
+      {"the road's core further on", 900, -10, 2, 2}, {"the road's other border", 900, -70, 2, 3},
+      {"strip of type 17", 0, -3000, 1, 17},        {"the hill's wood", 0, 2700, 3, 9},
+      {"the lake's deep water", lakeX, lakeZ, 5, 7},
+      {"the lake's shallows", lakeX, lakeZ + 450, 4, 6},
+  };
+  for (st_Cell const& c : cells) {
+    EXPECT_EQ(MaterialAt(c.x, c.z), c.material) << c.what;
+    EXPECT_EQ(TypeAt(c.x, c.z), c.type) << c.what;
+  }
+  // Materials of 5 or less everywhere outside the towns.
+  int highest = 0;
+  for (int j = 0; j < m_pGround->GetMaterialMapHeight(); ++j)
+    for (int i = 0; i < m_pGround->GetMaterialMapWidth(); ++i) highest = std::max(highest, m_pGround->GetMaterialAt(i, j));
+  EXPECT_LE(highest, 5);
+}
+
+// The world's records, the fence's and the sound sources' among them, save as they loaded: a
+// loaded world saved, loaded and saved again gives the same bytes.
+TEST_F(SampleWorldFile, ALoadedSampleSavesAsItLoads) {
+  auto save = [](cl_OrvelWorld& world) {
+    kernel::cl_SerializeStream out;
+    out.SetSerializeFlags(kernel::EN_SERIALIZE_SAVEGAME);
+    out.AddSerializeable(world);
+    services::cl_MemStream memory;
+    EXPECT_TRUE(out.Save(memory));
+    return std::vector<unsigned char>(memory.GetData(), memory.GetData() + memory.GetSize());
+  };
+  LoadSample();
+  std::vector<unsigned char> first = save(*m_spWorld);
+  services::cl_MemStream source(first.data(), static_cast<int>(first.size()), false);
+  cl_SmartPointer<cl_OrvelWorld> again = cl_OrvelWorld::LoadSavegame(source);
+  ASSERT_TRUE(again);
+  std::vector<unsigned char> const second = save(*again);
+  again->Exit();
+  EXPECT_EQ(first, second);
+}
+
+// A worker house in the open, tested as a player's placement is on the terrain's types: the hill's
+// gentle side and the open ground take it, the steep side and the forbidden strip refuse it.
+TEST_F(SampleWorldFile, TheOpenGroundTakesABuildingWhereTheMapSays) {
+  LoadSampleOnItsGround();
+  struct st_Case {
+    char const* what;
+    float x, z;
+    bool valid;
+    char const* reason;
+  };
+  std::vector<st_Case> const cases = {
+      {"the hill's gentle side", -1200, 2700, true, ""},
+      {"open ground", 3500, 3500, true, ""},
+      {"the hill's steep side", 500, 2700, false, "@LBUILDING_TOO_STEEP@TZu steil zum Bauen"},
+      {"the forbidden strip", 0, -3000, false, "@LBUILDING_OVER_UNPASSABLE@TBaugrund ist nicht erreichbar"},
+  };
+  int const hut = 1;
+  for (st_Case const& c : cases) {
+    cl_Vector3 rotation(0, 0, 0);
+    kernel::cl_String reason;
+    bool align = false;
+    bool const valid = m_spWorld->IsBuildingPlaceValid(
+        nullptr, hut, cl_Vector3(c.x, m_pGround->GetHeightAt(c.x, c.z), c.z), rotation, reason, align);
+    EXPECT_EQ(valid, c.valid) << c.what;
+    EXPECT_STREQ(reason.GetBuffer() ? reason.GetBuffer() : "", c.reason) << c.what;
+  }
+}
+
+TEST_F(SampleWorldFile, TheFirstTownsPlotsAndWallAreBuiltFromTheDataPack) {
+  LoadSample();
+  std::vector<cl_Settlement*> const towns = Towns();
+  ASSERT_GE(towns.size(), 2u);
 
   // The plots: a square of 10 blocks a side, and a rectangle of 8 by 6.
   std::vector<size_t> blocks;
-  for (cl_Settlement* town : towns) {
+  for (cl_Settlement* town : {towns[0], towns[1]}) {
     ASSERT_EQ(town->GetAreaBuildingsCount(), 1);
     auto* plots = yarvo::DynamicCast<cl_AreaBuildings>(town->GetAreaBuildings(0));
     ASSERT_NE(plots, nullptr);
@@ -87,7 +359,6 @@ TEST_F(SampleWorldFile, EveryTownHasItsPlotsAndTheFirstItsWall) {
   // The wall of 27 blocks a side is built at its first update from the data pack's pieces: on
   // each side six walls of 4 blocks (objects of the world) and one of 3 (a terrain decoration),
   // and an edge post at each corner.
-  EXPECT_EQ(towns[1]->FindChild("CityWall"), nullptr);
   auto* wall = yarvo::DynamicCast<cl_AreaCityWalls>(towns[0]->FindChild("CityWall"));
   ASSERT_NE(wall, nullptr);
   EXPECT_TRUE(wall->IsClosed());
@@ -110,11 +381,11 @@ TEST_F(SampleWorldFile, EveryTownHasItsPlotsAndTheFirstItsWall) {
 TEST_F(SampleWorldFile, AHouseOfTheDataPackStandsOnTheLoadedPlots) {
   LoadSample();
   std::vector<cl_Settlement*> const towns = Towns();
-  ASSERT_EQ(towns.size(), 2u);
+  ASSERT_GE(towns.size(), 2u);
   auto* plots = yarvo::DynamicCast<cl_AreaBuildings>(towns[1]->GetAreaBuildings(0));
   ASSERT_NE(plots, nullptr);
   plots->Update();
-  cl_Building* house = cl_Building::Create({6000, 0, -600}, {0, 0, 0}, m_spWorld, towns[1], kResidence);
+  cl_Building* house = cl_Building::Create({2200, 0, -600}, {0, 0, 0}, m_spWorld, towns[1], kResidence);
   ASSERT_NE(house, nullptr);
   house->SetupPathData();
   ASSERT_NE(house->GetLocator("walledge4"), nullptr);
@@ -125,20 +396,11 @@ TEST_F(SampleWorldFile, AHouseOfTheDataPackStandsOnTheLoadedPlots) {
   EXPECT_GT(taken, 0);
 }
 
-// The sample map's outdoor locators come with the world file, and a worker house of the data
-// pack finds its place on a town's plots.
-TEST_F(SampleWorldFile, TheMapsLocatorsLoadAndAHutFindsAPlot) {
+// A worker house of the data pack finds a place on a town's plots.
+TEST_F(SampleWorldFile, AHutFindsAPlot) {
   LoadSample();
-  std::vector<playcore::cl_Position*> found;
-  m_spWorld->GetOutdoorLocator("Resource", &found);
-  ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0]->GetPosition(), cl_Vector3(1500, 0, -2500));
-  m_spWorld->GetOutdoorLocator("MINE", &found);
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0]->GetPosition(), cl_Vector3(-2500, 0, 3000));
-
   std::vector<cl_Settlement*> const towns = Towns();
-  ASSERT_EQ(towns.size(), 2u);
+  ASSERT_FALSE(towns.empty());
   auto* plots = yarvo::DynamicCast<cl_AreaBuildings>(towns[0]->GetAreaBuildings(0));
   ASSERT_NE(plots, nullptr);
   plots->Update();

@@ -60,6 +60,9 @@ constexpr char const* kColorMap = "textures/landscape_summer.tga";
 constexpr float kHeightMapScale = 10000.0f;
 constexpr int kTerrainSize = 1024;
 constexpr float kQuadSize = 32.0f;
+// Optional: one byte per quad of ground material, terrain type and water, and the water level.
+constexpr char const* kGroundLayers[] = {"MaterialMap", "TypeMap", "WaterMap"};
+constexpr char const* kWaterLevel = "WaterLevel";
 
 // The move patterns by their row names in "PathPrefPatternNames".
 struct st_PatternName {
@@ -165,6 +168,13 @@ bool cl_Terrain::InitPhysicsData(float time) {
       holder->SetValueFloat("QuadSize", kQuadSize);
       holder->SetValueInt("Terrain", 1);
     }
+    // A map's ground layers and water level, drawn with its height image, come as the terrain's
+    // own properties and go with the description.
+    for (char const* layer : kGroundLayers) {
+      if (char const* file = GetValueString(layer)) description.SetValueString(layer, file);
+    }
+    float waterLevel = 0.0f;
+    if (GetValueFloat(kWaterLevel, waterLevel)) description.SetValueFloat(kWaterLevel, waterLevel);
     m_spScene = world3D->CreateScene(description, 0, 0);
   }
   if (!m_spScene) {

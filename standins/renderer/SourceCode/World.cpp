@@ -51,8 +51,8 @@ bool ReadRedChannel(char const* fileName, int& width, int& height, std::vector<u
 }  // namespace
 
 // A terrain from the description: heights from "HeightMap" (red x "HeightMapScale" / 255),
-// quads of "QuadSize", and the optional 8-bit layers "MaterialMap", "TypeMap" and "WaterMap"
-// with one pixel per quad.
+// quads of "QuadSize", the optional 8-bit layers "MaterialMap", "TypeMap" and "WaterMap"
+// with one pixel per quad, and the optional "WaterLevel".
 cl_SmartPointer<cl_StandInTerrain> MakeTerrain(kernel::cl_PropertyHolder const& description) {
   char const* heightMap = description.GetValueString("HeightMap");
   float scale = 1.0f, quadSize = 32.0f;
@@ -76,6 +76,8 @@ cl_SmartPointer<cl_StandInTerrain> MakeTerrain(kernel::cl_PropertyHolder const& 
     std::vector<unsigned char> values;
     if (!ReadRedChannel(file, w, h, values) || !terrain->SetLayer(layer, w, h, values)) return nullptr;
   }
+  float waterLevel = 0.0f;
+  if (description.GetValueFloat("WaterLevel", waterLevel)) terrain->SetWaterLevel(waterLevel, 0.0f, 0.0f);
   return terrain;
 }
 

@@ -28,10 +28,12 @@ void cl_SimObject::InitAutoSerialize() {
 cl_SimObject::cl_SimObject() { InitCallbacks(); }
 
 // The area references are dropped by their own destructors: reading them here could meet an
-// area that is itself being destroyed (it may own this object as a child).
+// area that is itself being destroyed (it may own this object as a child). Only an object filed
+// in the world's index asks the world: one that keeps its world past the world's end (a
+// decoration keeps it when told none) must not reach it.
 cl_SimObject::~cl_SimObject() {
   if (m_bRenderDataInit) m_bRenderDataInit = false;
-  if (m_pWorld) LeaveSpacialIndex();
+  if (m_pWorld && m_CellIndex != -1) LeaveSpacialIndex();
 }
 
 bool cl_SimObject::Init(cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {

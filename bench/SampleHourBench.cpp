@@ -1,0 +1,120 @@
+// One game hour of the data pack's sample world, tiled by the world tool to 25 copies of its
+// towns with eleven more worker houses each ("Worlds/SampleTiled.wld": 50 towns with a market
+// each, 1,000 town buildings, 5,000 citizens), beside one hour of the untiled sample (two towns,
+// 200 citizens) in the same run. Both worlds are read from the built data pack as the game reads a
+// world file, their buildings readied as a new game readies them, and 100 citizens a town made in
+// the towns' worker houses as the town benchmarks make them; then 600 frames of 0.1 s, headless,
+// as the simulation controller runs them. The counter is the median ratio of the tiled hour's
+// processor time over the untiled hour's: the sample holds 25 times the towns, so a ratio near 25
+// means the hour grows with the world and no faster.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "AnchorRatio.h"
+#include "DataPackBench.h"
+#include "kernel/Core.h"
+#include "kernel/CoreNode.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/CharacterSystem.h"
+#include "orvelgameobjects/OrvelGameObjectsLib.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Sim.h"
+#include "playcore/TextSystem.h"
+#include "services/FileSystem.h"
+#include "services/Log.h"
+#include "services/MemStream.h"
+
+using namespace yarvo;
+using namespace yarvo::orvelgameobjects;
+
+namespace {
+
+constexpr int kCitizensPerTown = 100;
+constexpr float kFrame = 0.1f;
+constexpr int kFramesPerHour = 60 * 10;
+
+// A sample world read from the data pack and set up; `sims` 0 when it could not be.
+struct st_Sample {
+  explicit st_Sample(char const* file) {
+    std::vector<unsigned char> bytes;
+    if (!services::cl_FileSystem::GetInstance()->ReadFile(file, bytes)) return;
+    services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
+    world = cl_OrvelWorld::LoadSavegame(source);
+    if (!world) return;
+    world->SetRandomSeed(29);
+    for (int t = 0; t < world->GetSettlementCount(); ++t) {
+      cl_Settlement* town = world->GetSettlement(t);
+      kernel::cl_CoreNode* buildings = town ? town->GetBuildings() : nullptr;
+      if (!buildings) continue;
+      std::vector<cl_Building*> huts;
+      for (int i = 0; i < buildings->GetChildCnt(); ++i) {
+        auto* building = DynamicCast<cl_Building>(buildings->GetChildAt(i));
+        if (!building) continue;
+        building->SetReady();
+        ++this->buildings;
+        if (building->GetType() == EN_BUILDINGTYPE_WORKER_HOUSING) huts.push_back(building);
+      }
+      if (huts.empty()) continue;  // the trading post
+      ++towns;
+      for (int s = 0; s < kCitizensPerTown; ++s) {
+        cl_Sim* sim = cl_Sim::Create(world, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
+        if (!sim) return;
+        sim->GetCharacterSystem()->SetAge(20 + s % 40);
+        kernel::cl_CoreNode* citizens = town->GetCitizenNode();
+        if (!citizens->IsLink(*sim)) citizens->AddLink(*sim);
+        ++sims;
+      }
+    }
+  }
+  ~st_Sample() {
+    if (world && world->IsInitialized()) world->Exit();
+  }
+
+  double Hour() {
+    return bench::CpuSecondsFor(
+        [&] {
+          for (int frame = 0; frame < kFramesPerHour; ++frame) {
+            world->ProcessUpdate(time, kFrame);
+            time += kFrame;
+          }
+        },
+        1);
+  }
+
+  cl_SmartPointer<cl_OrvelWorld> world;
+  int towns = 0;
+  int buildings = 0;
+  int sims = 0;
+  float time = 0.0f;
+};
+
+void BM_SampleHour_25TimesTheTowns(benchmark::State& state) {
+  services::cl_LogCapture quiet;
+  st_DataPack pack("samplehour", true);
+  if (!pack.Ready(state)) return;
+  // The game library lets a world file's classes into the stream.
+  InitLib(*kernel::cl_Core::GetInstance());
+  {
+    st_Sample tiled("Worlds/SampleTiled.wld");
+    st_Sample plain("Worlds/Sample.wld");
+    if (tiled.towns != 50 || tiled.sims != 50 * kCitizensPerTown || plain.towns != 2) {
+      state.SkipWithError("the sample worlds could not be read and set up from the data pack");
+    } else {
+      for (auto _ : state) tiled.Hour();
+      state.counters["towns"] = tiled.towns;
+      state.counters["buildings"] = tiled.buildings;
+      state.counters["sims"] = tiled.sims;
+      state.counters["vs_untiled_hour"] =
+          bench::MedianRatio([&] { return tiled.Hour(); }, [&] { return plain.Hour(); }, 3);
+    }
+  }
+  playcore::cl_TextSystem::GetInstance()->SetParser(nullptr);
+  cl_Sim::FreeStatics();
+  cl_CharacterSystem::ClearLookupTables();
+}
+BENCHMARK(BM_SampleHour_25TimesTheTowns)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

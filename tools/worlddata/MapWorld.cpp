@@ -1,0 +1,288 @@
+// Building a map's world. Objects stand at the drawn ground's height. The wall is saved without
+// pieces: a loaded wall builds them at its first update from the piece catalogue of the data pack.
+// Buildings are made as the editor places them: bound to their prototype and town, not yet ready
+// (the game's set-up readies them).
+#include "MapWorld.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "drawcore/VectorProperty.h"
+#include "kernel/Core.h"
+#include "kernel/PropertyHolder.h"
+#include "kernel/SerializeStream.h"
+#include "orvelgameobjects/AreaBuildings.h"
+#include "orvelgameobjects/AreaCityWalls.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Fence.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/SoundSource.h"
+#include "playcore/Position.h"
+#include "services/Database.h"
+#include "services/MemStream.h"
+
+namespace worlddata {
+
+namespace {
+
+using namespace yarvo;
+using namespace yarvo::orvelgameobjects;
+using services::cl_Vector3;
+
+// An area as the editor draws it: its corners given at once, before its first update.
+template <class T>
+class cl_AreaDraft : public T {
+ public:
+  void SetCorners(std::vector<cl_Vector3> const& corners, bool closed) {
+    this->m_Points = corners;
+    this->m_bClosed = closed;
+  }
+};
+
+void SetProperties(kernel::cl_PropertyHolder& holder, t_Properties const& values) {
+  for (auto const& [name, value] : values) {
+    if (auto const* i = std::get_if<int>(&value)) holder.SetValueInt(name.c_str(), *i);
+    if (auto const* f = std::get_if<float>(&value)) holder.SetValueFloat(name.c_str(), *f);
+    if (auto const* s = std::get_if<std::string>(&value)) holder.SetValueString(name.c_str(), s->c_str());
+  }
+}
+
+bool RowExists(char const* table, int row) {
+  services::cl_Database* database = services::cl_Database::GetInstance();
+  services::cl_Table const* found = database ? database->GetTable(table) : nullptr;
+  return found && found->GetRecord(row);
+}
+
+class cl_Builder {
+ public:
+  cl_Builder(st_Map const& map, cl_Ground const& ground, std::string& error)
+      : m_Map(map), m_Ground(ground), m_Error(error) {}
+
+  std::vector<unsigned char> Build(st_Layers const& layers) {
+    std::vector<unsigned char> bytes;
+    m_spWorld = new cl_OrvelWorld();
+    m_spWorld->SetRenderable(false);
+    if (!m_spWorld->Init()) {
+      m_Error = "the world cannot be set up";
+      return bytes;
+    }
+    bool const ok = Terrain(layers) && Locators() && Settlements() && Resources() && Decorations() && Fences() && Sounds();
+    if (ok) {
+      SetProperties(*m_spWorld, m_Map.properties);
+      kernel::cl_SerializeStream out;
+      out.SetSerializeFlags(kernel::EN_SERIALIZE_SAVEGAME);
+      out.AddSerializeable(*m_spWorld);
+      services::cl_MemStream memory;
+      if (out.Save(memory)) {
+        bytes.assign(memory.GetData(), memory.GetData() + memory.GetSize());
+      } else {
+        m_Error = "the world cannot be saved";
+      }
+    }
+    m_spWorld->Exit();
+    return bytes;
+  }
+
+ private:
+  bool Fail(std::string const& what) {
+    m_Error = what;
+    return false;
+  }
+  cl_Vector3 At(st_Point const& p) const { return {p.x, m_Ground.HeightAt(p.x, p.z), p.z}; }
+
+  bool Terrain(st_Layers const& layers) {
+    kernel::cl_PropertyHolder named;
+    named.SetValueString("Name", "Terrain");
+    m_pTerrain = m_spWorld->CreateNewObject("cl_Terrain", &named);
+    if (!m_pTerrain) return Fail("the terrain cannot be made");
+    m_pTerrain->SetValueString("MaterialMap", layers.materials.c_str());
+    m_pTerrain->SetValueString("TypeMap", layers.types.c_str());
+    m_pTerrain->SetValueString("WaterMap", layers.water.c_str());
+    if (m_Map.terrain.waterLevel >= 0.0f) m_pTerrain->SetValueFloat("WaterLevel", m_Map.terrain.waterLevel);
+    return true;
+  }
+
+  // The map's outdoor locators are positions under the terrain's node "OutdoorLocators".
+  bool Locators() {
+    if (m_Map.locators.empty()) return true;
+    cl_SmartPointer<kernel::cl_CoreNode> locators = new kernel::cl_CoreNode("OutdoorLocators");
+    m_pTerrain->AddChild(*locators);
+    for (st_Locator const& locator : m_Map.locators) {
+      cl_SmartPointer<playcore::cl_Position> position = new playcore::cl_Position(locator.name.c_str());
+      position->SetPosition(At(locator.at));
+      position->SetMoveAreaID(m_pTerrain->GetID());
+      locators->AddChild(*position);
+    }
+    return true;
+  }
+
+  template <class T>
+  void AddArea(kernel::cl_CoreNode& parent, char const* name, std::vector<st_Point> const& points) {
+    std::vector<cl_Vector3> corners;
+    for (st_Point const& p : points) corners.emplace_back(p.x, 0.0f, p.z);
+    cl_SmartPointer<cl_AreaDraft<T>> area = new cl_AreaDraft<T>();
+    area->Init(m_spWorld, nullptr);
+    area->SetID(m_spWorld->GetNextObjectID());
+    area->SetName(name);
+    area->SetCorners(corners, true);
+    parent.AddChild(*area);
+    m_spWorld->AttachObject(*area);
+  }
+
+  bool Settlements() {
+    for (st_Settlement const& source : m_Map.settlements) {
+      kernel::cl_PropertyHolder named;
+      named.SetValueString("Name", source.name.c_str());
+      auto* town = DynamicCast<cl_Settlement>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Settlement", &named)));
+      if (!town) return Fail("the settlement " + source.name + " cannot be made");
+      town->SetName(source.name.c_str());
+      town->SetMoveArea(m_pTerrain, true);
+      town->SetPosition(At(source.at));
+      SetProperties(*town, source.properties);
+      if (!source.plots.empty()) {
+        cl_SmartPointer<kernel::cl_CoreNode> plots = new kernel::cl_CoreNode("BuildAreas");
+        town->AddChild(*plots);
+        for (std::size_t i = 0; i < source.plots.size(); ++i) {
+          AddArea<cl_AreaBuildings>(*plots, ("Plots" + std::to_string(i)).c_str(), source.plots[i]);
+        }
+      }
+      if (!source.wall.empty()) AddArea<cl_AreaCityWalls>(*town, "CityWall", source.wall);
+      for (st_Building const& b : source.buildings) {
+        if (!Building(*town, b)) return false;
+      }
+    }
+    return true;
+  }
+
+  bool Building(cl_Settlement& town, st_Building const& b) {
+    if (!cl_OrvelWorld::GetBuildingInfo(b.proto))
+      return Fail("a building of " + std::string(town.GetName()) + ": no building prototype " + std::to_string(b.proto));
+    kernel::cl_PropertyHolder properties;
+    drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", At(b.at));
+    drawcore::cl_VectorProperty::SetValueVector(properties, "Rot", cl_Vector3(0.0f, b.yaw, 0.0f));
+    properties.SetValueInt("Proto", b.proto);
+    auto* building =
+        DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", &properties)));
+    if (!building) return Fail("the building prototype " + std::to_string(b.proto) + " cannot be made");
+    building->SetAssignedArea(&town);
+    if (kernel::cl_CoreNode* buildings = town.GetBuildings()) buildings->AddChild(*building);
+    building->SetSettlement(&town);
+    SetProperties(*building, b.properties);
+    return true;
+  }
+
+  bool Resources() {
+    for (st_Resource const& r : m_Map.resources) {
+      if (!RowExists("OrvelResource", r.proto)) return Fail("no resource prototype " + std::to_string(r.proto));
+      kernel::cl_PropertyHolder properties;
+      drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", At(r.at));
+      properties.SetValueInt("Proto", r.proto);
+      if (!m_spWorld->CreateNewObject("cl_OrvelResource", &properties))
+        return Fail("the resource " + std::to_string(r.proto) + " cannot be made");
+    }
+    return true;
+  }
+
+  bool Decorations() {
+    for (st_Decoration const& d : m_Map.decorations) {
+      if (!RowExists("Models", d.model)) return Fail("no model " + std::to_string(d.model) + " for a decoration");
+      kernel::cl_PropertyHolder properties;
+      properties.SetValueInt("Model", d.model);
+      drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", At(d.at));
+      drawcore::cl_VectorProperty::SetValueVector(properties, "Rot", cl_Vector3(0.0f, d.yaw, 0.0f));
+      if (!m_spWorld->CreateNewObject("cl_SimDecorator", &properties))
+        return Fail("the decoration of model " + std::to_string(d.model) + " cannot be made");
+    }
+    return true;
+  }
+
+  // A fence as the fence lays itself: n elements, the nearest whole number of element lengths,
+  // each centred on its share of the line at the ground's height, turned along the line by the
+  // fence's offset and tilted with the ground; the models taken in turn.
+  bool Fences() {
+    for (st_Fence const& f : m_Map.fences) {
+      for (int model : f.models) {
+        if (!RowExists("Models", model)) return Fail("no model " + std::to_string(model) + " for a fence");
+      }
+      cl_SmartPointer<cl_Fence> fence = new cl_Fence();
+      fence->SetPoints(At(f.from), At(f.to));
+      fence->SetElementLength(f.length);
+      fence->SetElementModelName(ModelName(f.models.front()).c_str());
+      m_spWorld->AddChild(*fence);
+      float const dx = f.to.x - f.from.x, dz = f.to.z - f.from.z;
+      float const length = std::hypot(dx, dz);
+      int const count = static_cast<int>(length / f.length + 0.5f);
+      float const yaw = std::atan2(dx, dz) * kDegrees + cl_Fence::kRotationOffset;
+      for (int i = 0; i < count; ++i) {
+        float const t0 = static_cast<float>(i) / static_cast<float>(count);
+        float const t1 = static_cast<float>(i + 1) / static_cast<float>(count);
+        float const tm = (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
+        cl_Vector3 const a = At({f.from.x + dx * t0, f.from.z + dz * t0});
+        cl_Vector3 const b = At({f.from.x + dx * t1, f.from.z + dz * t1});
+        float const tilt = -std::atan2(b.y - a.y, length / static_cast<float>(count)) * kDegrees;
+        kernel::cl_PropertyHolder properties;
+        properties.SetValueInt("Model", f.models[static_cast<std::size_t>(i) % f.models.size()]);
+        drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", At({f.from.x + dx * tm, f.from.z + dz * tm}));
+        drawcore::cl_VectorProperty::SetValueVector(properties, "Rot", cl_Vector3(0.0f, yaw, tilt));
+        playcore::cl_SimObject* element = m_spWorld->CreateNewObject("cl_SimDecorator", &properties);
+        if (!element) return Fail("a fence element cannot be made");
+        element->SetName("FenceElement");
+        fence->AddElement(*element);
+      }
+    }
+    return true;
+  }
+
+  // The ambient sounds lie beneath the terrain's node "SoundSources", set up from their rows when
+  // the game first pings them.
+  bool Sounds() {
+    if (m_Map.sounds.empty()) return true;
+    cl_SmartPointer<kernel::cl_CoreNode> sounds = new kernel::cl_CoreNode("SoundSources");
+    m_pTerrain->AddChild(*sounds);
+    for (st_Sound const& s : m_Map.sounds) {
+      if (!RowExists("SoundSources", s.dbid)) return Fail("no sound source row " + std::to_string(s.dbid));
+      kernel::cl_PropertyHolder properties;
+      properties.SetValueInt("dbid", s.dbid);
+      properties.SetValueFloat("Radius", s.radius);
+      drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", At(s.at));
+      playcore::cl_SimObject* source = m_spWorld->CreateNewObject("cl_SoundSource", &properties);
+      if (!source) return Fail("the sound source " + std::to_string(s.dbid) + " cannot be made");
+      // The row's settings are the source's own properties, read when it is first set up.
+      source->SetValueInt("dbid", s.dbid);
+      source->SetValueFloat("Radius", s.radius);
+      drawcore::cl_VectorProperty::SetValueVector(*source, "Pos", At(s.at));
+      sounds->AddChild(*source);
+    }
+    return true;
+  }
+
+  static std::string ModelName(int model) {
+    services::cl_Database* database = services::cl_Database::GetInstance();
+    char const* name = database ? database->GetRecordString("Models", model, "name") : nullptr;
+    return name ? name : "";
+  }
+
+  static constexpr float kDegrees = 57.29578f;
+
+  st_Map const& m_Map;
+  cl_Ground const& m_Ground;
+  std::string& m_Error;
+  cl_SmartPointer<cl_OrvelWorld> m_spWorld;
+  playcore::cl_SimObject* m_pTerrain = nullptr;  // the world holds it
+};
+
+}  // namespace
+
+st_Layers LayerNames(std::string const& mapName) {
+  return {"textures/" + mapName + "_Materials.tga", "textures/" + mapName + "_Types.tga",
+          "textures/" + mapName + "_Water.tga"};
+}
+
+std::vector<unsigned char> MakeWorld(st_Map const& map, cl_Ground const& ground, st_Layers const& layers,
+                                     std::string& error) {
+  cl_Builder builder(map, ground, error);
+  return builder.Build(layers);
+}
+
+}  // namespace worlddata

@@ -1,0 +1,61 @@
+// The world tool as the build runs it: a map builds its world file and terrain images into a data
+// pack holding the built database; a map naming a prototype the database lacks writes nothing.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WorldDataTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_Folder = fs::temp_directory_path() / ("orvelii-worlddata-" + std::to_string(getpid()));
+    fs::remove_all(m_Folder);
+    fs::create_directories(m_Folder / "pack" / "db");
+    fs::copy_file(fs::path(ORVELII_DATA_PACK_DIR) / "db" / "tables.dbt", m_Folder / "pack" / "db" / "tables.dbt");
+  }
+  void TearDown() override { fs::remove_all(m_Folder); }
+
+  int Build(std::string const& map) {
+    fs::path const source = m_Folder / "Small.json";
+    std::ofstream(source) << map;
+    std::string const command = std::string("'") + ORVELII_WORLDDATA + "' build '" + source.string() + "' '" +
+                                (m_Folder / "pack").string() + "' >/dev/null 2>&1";
+    int const status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool Made(char const* file) const { return fs::exists(m_Folder / "pack" / file); }
+
+  fs::path m_Folder;
+};
+
+std::string SmallMap(int proto) {
+  return R"({"terrain": {"points": 3, "spacing": 32, "heightScale": 10000, "ground": {"height": 0, "material": 1, "type": 1}},
+             "settlements": [{"name": "A", "at": [0, 0], "buildings": [{"proto": )" +
+         std::to_string(proto) + R"(, "at": [0, 0]}]}]})";
+}
+
+TEST_F(WorldDataTool, AMapBuildsItsWorldAndImages) {
+  ASSERT_EQ(Build(SmallMap(22)), 0);
+  for (char const* file : {"Worlds/Small.wld", "textures/High_Ab.tga", "textures/Small_Materials.tga",
+                           "textures/Small_Types.tga", "textures/Small_Water.tga"})
+    EXPECT_TRUE(Made(file)) << file;
+}
+
+TEST_F(WorldDataTool, AnUnknownPrototypeWritesNothing) {
+  EXPECT_EQ(Build(SmallMap(999999)), 1);
+  EXPECT_FALSE(Made("Worlds"));
+  EXPECT_FALSE(Made("textures"));
+  EXPECT_EQ(Build("{\"terrain\": 1}"), 1);
+  EXPECT_FALSE(Made("Worlds"));
+}
+
+}  // namespace
