@@ -116,3 +116,5 @@ INSERT INTO Measures VALUES (2821, 'BuyNobilityTitle', 'ms_BuyNobilityTitle.lua'
 -- Bystanders of deeds (started by the action registry as behaviours): a witness watching a crime
 -- gives way only to measures above interrupt value 5.
 INSERT INTO Measures VALUES (1050, 'WatchCrime', 'ms_WatchCrime.lua', NULL, 13, 0, 5, NULL, NULL, NULL, 100, 0, 0);
+-- The standard behaviour of the guards a town's offices command: they keep watch where they stand.
+INSERT INTO Measures VALUES (1350, 'EliteGuard', 'ms_EliteGuard.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);

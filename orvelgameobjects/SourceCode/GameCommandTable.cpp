@@ -75,6 +75,8 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_Position", false},
     // The map's fences (their elements are decorations).
     {"cl_Fence", false},
+    // The levels of a town's office tree, made when a new game is set up.
+    {"cl_OfficeLevel", false},
 };
 
 void RegisterWorldParts() {
