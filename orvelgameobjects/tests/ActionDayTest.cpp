@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "NoWorldPreparer.h"
 #include "DataPackDayFixture.h"
 #include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/Building.h"
@@ -97,7 +98,10 @@ class ActionDay : public DataPackDayTest {
     cl_OrvelWorld& world = WorldOf(*controller);
     EXPECT_TRUE(yarvo::kernel::cl_Core::GetInstance()->RegisterNode(world, "\\World"));
     // A new game: its memory keeps the deeds.
-    EXPECT_TRUE(world.GameStart());
+    {
+      worldprepare_testing::cl_NoWorldPreparer const noSetUp;
+      EXPECT_TRUE(world.GameStart());
+    }
     if (!world.GetMemory()) return day;
 
     yarvo::kernel::cl_PropertyHolder terrainProperties;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "NoWorldPreparer.h"
 #include "DynastyFixture.h"
 #include "ObjectWorldFixture.h"
 #include "WorldSavegame.h"
@@ -101,6 +102,7 @@ class Action : public DynastyFixture {
     manager->RegisterBinding("playcore", &playcore::RegisterPlaycoreBinding);
     kernel::cl_Core::GetInstance()->RegisterNode(*manager, "\\ScriptMgr");
     // A new game: the world's memory that every deed goes into.
+    worldprepare_testing::cl_NoWorldPreparer const noSetUp;
     ASSERT_TRUE(m_spWorld->GameStart());
     ASSERT_NE(m_spWorld->GetMemory(), nullptr);
   }

@@ -19,6 +19,9 @@
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/Room.h"
+#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/WorldPrepare.h"
 #include "services/SyncLogger.h"
 
@@ -85,6 +88,17 @@ class cl_PreparerDouble : public cl_WorldPrepare {
   bool Init(cl_OrvelWorld*) override { return true; }
   bool Prepare(cl_OrvelWorld*) override { return true; }
   bool RunScript(char const*, std::vector<services::cl_Variant> const&, char const*) override { return true; }
+  // The campaign's buyer, as the default campaign makes it: a new shadow dynasty whose one
+  // member takes the building for nothing.
+  bool CreateShadowDynasty(cl_Settlement* settlement, cl_Building* building) override {
+    auto* world = building ? yarvo::DynamicCast<cl_OrvelWorld>(building->GetWorld()) : nullptr;
+    cl_Dynasty* dynasty = world ? cl_Dynasty::Create(world, -1, false, true) : nullptr;
+    if (!dynasty) return false;
+    auto* owner = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(world->CreateNewObject("cl_Sim", nullptr)));
+    if (!owner || !dynasty->AddMember(*owner)) return false;
+    if (settlement) owner->SetSettlement(settlement);
+    return building->Buy(owner, BM_NOPAY);
+  }
 };
 YARVO_IMPLEMENT_CLASS(cl_PreparerDouble, cl_WorldPrepare, 0)
 cl_Root* MakePreparerDouble() { return new cl_PreparerDouble(); }

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "NoWorldPreparer.h"
 #include "DynastyFixture.h"
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/AILabor.h"
@@ -70,7 +71,10 @@ TEST_F(DynastyAITest, TheLabourPlannerChecksALivingDynastysProductionAtEachFiveM
 
   g_DriverCS.m_CreateFunc = &MakeDriverDouble;
   cl_AILabor::m_cs.m_CreateFunc = &MakeLaborDouble;
-  m_spWorld->GameStart();
+  {
+    worldprepare_testing::cl_NoWorldPreparer const noSetUp;
+    m_spWorld->GameStart();
+  }
   ASSERT_NE(m_spWorld->GetAILabor(), nullptr);
   EXPECT_EQ(m_spWorld->GetAILabor()->GetParent(), m_spWorld->GetAI());
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "NoWorldPreparer.h"
 #include "ItemTableFixture.h"
 #include "orvelgameobjects/Settlement.h"
 #include "services/Log.h"
@@ -197,7 +198,10 @@ TEST_F(ItemPricesTest, GameStartPricesWithTheStandardFactorAndStocksTheTradingPo
   Enter(post, 30);
   m_spGame->SetSettingInt("OPTIONS", "OpponentDifficulty", 4);
   cl_OrvelWorld::RecalcItemPrices(3.0f);
-  ASSERT_TRUE(m_spWorld->GameStart());
+  {
+    worldprepare_testing::cl_NoWorldPreparer const noSetUp;
+    ASSERT_TRUE(m_spWorld->GameStart());
+  }
   EXPECT_NEAR(Item(1).price, 70.0f, 1e-3f);
   EXPECT_EQ(m_spWorld->GetKontorGoodInfo(10)->item, 2);
   EXPECT_EQ(m_spWorld->GetKontorGoodInfo(10)->settlement, 30);

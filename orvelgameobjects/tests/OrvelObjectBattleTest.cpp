@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "NoWorldPreparer.h"
 #include "DynastyFixture.h"
 #include "ObjectWorldFixture.h"
 #include "SyncLogSwitch.h"
@@ -868,7 +869,10 @@ TEST_F(OrvelObjectBattle, JoiningABattleEndsTheFightTask) {
 
 TEST_F(OrvelObjectBattle, WhoMayCryForTheGuards) {
   // A started game: its memory keeps the deed's event, whose evidence flag decides.
-  ASSERT_TRUE(m_spWorld->GameStart());
+  {
+    worldprepare_testing::cl_NoWorldPreparer const noSetUp;
+    ASSERT_TRUE(m_spWorld->GameStart());
+  }
   cl_Dynasty* a = NewDynasty();
   cl_Dynasty* b = NewDynasty();
   cl_Sim* attacker = SimOf(a);

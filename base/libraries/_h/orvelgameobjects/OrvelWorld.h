@@ -204,6 +204,13 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   cl_QuestSystem* GetQuestSystem() const { return m_spQuestSystem; }
   void SetQuestSystem(cl_QuestSystem* quests) { m_spQuestSystem = quests; }
 
+  // ---- campaign (world creation) ----
+  // Binds the world to the campaign: a new quest system for the campaign's name and path.
+  void SetCampaign(char const* name, char const* path);
+  // Empty while no campaign is bound.
+  kernel::cl_String GetCampaignName() const;
+  kernel::cl_String GetCampaignPath() const;
+
   // ---- cutscenes ----
   // The world's cutscene manager, made on first use and bound to this world. Not in the
   // savegame yet: its record comes with the cutscenes' own.

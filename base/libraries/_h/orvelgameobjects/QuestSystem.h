@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kernel/Serializeable.h"
+#include "kernel/String.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -26,6 +27,19 @@ class cl_QuestSystem : public kernel::cl_Serializeable {
   // Triggers the running quest of that name for the actor and source, else tries to start it;
   // 0 while no quest can run (no quest exists yet).
   virtual en_Queststate TriggerQuest(char const* name, cl_Sim* actor, cl_OrvelObject* source);
+
+  // ---- the campaign (world creation) ----
+  // Binds the quests to the campaign of that name, whose files lie under `path`.
+  void Init(char const* campaignName, char const* campaignPath) {
+    m_CampaignName = campaignName ? campaignName : "";
+    m_CampaignPath = campaignPath ? campaignPath : "";
+  }
+  kernel::cl_String const& GetCampaignName() const { return m_CampaignName; }
+  kernel::cl_String const& GetCampaignPath() const { return m_CampaignPath; }
+
+ private:
+  kernel::cl_String m_CampaignName;
+  kernel::cl_String m_CampaignPath;
 };
 
 }  // namespace yarvo::orvelgameobjects

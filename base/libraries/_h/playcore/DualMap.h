@@ -18,6 +18,8 @@ class cl_DualMap : public kernel::cl_CoreNode {
   int GetMapType() const { return m_MapType; }
   void SetMapType(int type) { m_MapType = type; }
   bool IsSaveGame() const { return m_bSaveGame; }
+  // Set for a savegame (its stored map type counts), clear for a map of the "maps" table.
+  void SetSaveGame(bool saveGame) { m_bSaveGame = saveGame; }
   // The model table of the current map type.
   char const* GetModelTable() const { return m_MapType != 0 ? "Models" : "Models_Vienna"; }
 

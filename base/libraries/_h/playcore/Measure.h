@@ -228,6 +228,8 @@ class cl_Measure : public cl_SimObject {
   static int GetProcessUniqueID() { return ms_MeasureID; }
   // Tests start a fresh process's counters.
   static void ResetCountersForTest();
+  // A new game numbers its measures from 1 again (world creation).
+  static void ResetMeasureID() { ms_MeasureID = 1; }
 
   bool CollectObjects(kernel::cl_SerializeStream& stream) override;
   bool Save(kernel::cl_SerializeStream& stream) override;

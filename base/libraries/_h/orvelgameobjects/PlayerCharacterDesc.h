@@ -1,0 +1,33 @@
+// The character the player made in character creation, handed to the world set-up as a child
+// "PlayerDesc<i>" of the game node, which owns it; the set-up removes it once the character is
+// made. The lobby writes "Color", "PeerID" and "Team" on it as integer properties.
+#pragma once
+
+#include "kernel/CoreNode.h"
+#include "kernel/SmartPointer.h"
+#include "kernel/UnicodeString.h"
+#include "orvelgameobjects/CharacterModel.h"
+#include "services/MemStream.h"
+
+namespace yarvo::orvelgameobjects {
+
+class cl_PlayerCharacterDesc : public kernel::cl_CoreNode {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  cl_PlayerCharacterDesc() = default;
+  ~cl_PlayerCharacterDesc() override = default;
+  cl_PlayerCharacterDesc(cl_PlayerCharacterDesc const&) = delete;
+  cl_PlayerCharacterDesc& operator=(cl_PlayerCharacterDesc const&) = delete;
+  char const* NameOfClass() const override { return "cl_PlayerCharacterDesc"; }
+  char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
+
+  // The character system of the created character as character creation saved it; may be null.
+  cl_SmartPointer<services::cl_MemStream> m_spSkills;
+  // The look; its class is the character class type, its gender flag true for gender value 1.
+  cl_CharacterDesc m_Appearance;
+  kernel::cl_UnicodeString m_FirstName;
+  kernel::cl_UnicodeString m_LastName;
+};
+
+}  // namespace yarvo::orvelgameobjects

@@ -1,0 +1,33 @@
+-- The sample campaign: one player in the sample world, two towns and a trading post. What it
+-- does not say itself comes from the default campaign.
+Include("Campaign/DefaultCampaign.lua")
+
+function GetWorld()
+  return "Sample.wld"
+end
+
+function Prepare()
+  return ""
+end
+
+function CreatePlayerDynasty(Color, Spawnpoint, PlayerName, PeerID, DescName)
+  return DefaultCreatePlayerDynasty(Color, Spawnpoint, PlayerName, PeerID, DescName)
+end
+
+function CreateComputerDynasty(Color, Spawnpoint)
+  return DefaultCreateComputerDynasty(Color, Spawnpoint)
+end
+
+function CreateShadowDynasty(Mode, City, Result)
+  return DefaultCreateShadowDynasty(Mode, City, Result)
+end
+
+function Start()
+  return ""
+end
+
+function GameStart()
+end
+
+function InitCameraPosition()
+end

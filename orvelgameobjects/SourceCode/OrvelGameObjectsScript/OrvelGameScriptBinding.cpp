@@ -1,0 +1,147 @@
+#include <span>
+
+#include "kernel/Core.h"
+#include "lua.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/OfficeTree.h"
+#include "orvelgameobjects/OrvelGameObjectsScript.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/WorldPrepare.h"
+#include "playcore/AliasDataHolder.h"
+#include "playcore/ScriptHelpers.h"
+
+namespace yarvo::orvelgameobjects {
+
+namespace {
+
+using playcore::GetContextObject;
+using playcore::GetDataHolder;
+using playcore::GetParamAlias;
+using playcore::GetParamBool;
+using playcore::GetParamInt;
+using playcore::GetParamString;
+
+int PushBool(lua_State* state, bool value) {
+  lua_pushboolean(state, value ? 1 : 0);
+  return 1;
+}
+
+// The world of the context object (the world itself, or a game object's), else "\World".
+cl_OrvelWorld* ContextWorld() {
+  cl_RootRef* object = GetContextObject();
+  if (auto* world = yarvo::DynamicCast<cl_OrvelWorld>(object)) return world;
+  if (auto* game = yarvo::DynamicCast<cl_OrvelObject>(object)) {
+    if (auto* world = yarvo::DynamicCast<cl_OrvelWorld>(game->GetWorld())) return world;
+  }
+  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+  return core ? yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World")) : nullptr;
+}
+
+template <class T>
+T* AliasOf(lua_State* state, unsigned index, bool mandatory) {
+  return yarvo::DynamicCast<T>(GetParamAlias(state, index, nullptr, mandatory));
+}
+
+// Hands the object back under the name; false (the alias unchanged) without object or holder.
+bool HandBack(char const* name, kernel::cl_Serializeable* object) {
+  playcore::cl_AliasDataHolder* holder = GetDataHolder();
+  if (!object || !holder || !name) return false;
+  holder->AddAlias(name, object, false);
+  return true;
+}
+
+// DynastyCreate([int Color = -1], bool Player, [int PeerID = 0], string ResultAlias, [bool Shadow = false])
+int DynastyCreate(lua_State* state) {
+  int const color = GetParamInt(state, 1, -1, false);
+  bool const player = GetParamBool(state, 2, false, true);
+  int const peer = GetParamInt(state, 3, 0, false);
+  char const* name = GetParamString(state, 4, "default", true);
+  bool const shadow = GetParamBool(state, 5, false, false);
+  cl_OrvelWorld* world = ContextWorld();
+  cl_Dynasty* dynasty = world ? cl_Dynasty::Create(world, color, player, shadow) : nullptr;
+  if (!dynasty) return PushBool(state, false);
+  HandBack(name, dynasty);
+  dynasty->SetNetworkPeerID(static_cast<uint32_t>(peer));
+  return PushBool(state, true);
+}
+
+// PlayerCreate([alias Node Place], string ResultAlias)
+int PlayerCreate(lua_State* state) {
+  auto* place = AliasOf<kernel::cl_CoreNode>(state, 1, false);
+  char const* name = GetParamString(state, 2, "default", true);
+  if (!GetDataHolder()) return PushBool(state, false);
+  cl_Sim* sim = cl_WorldPrepare::CreatePlayerCharacter(ContextWorld(), place);
+  return PushBool(state, HandBack(name, sim));
+}
+
+// BossCreate([alias Node Home], int Gender, int Class, int Type, string ResultAlias)
+int BossCreate(lua_State* state) {
+  auto* home = AliasOf<kernel::cl_CoreNode>(state, 1, false);
+  int const gender = GetParamInt(state, 2, 0, true);
+  int const characterClass = GetParamInt(state, 3, 0, true);
+  int const type = GetParamInt(state, 4, 0, true);
+  char const* name = GetParamString(state, 5, "default", true);
+  cl_OrvelWorld* world = ContextWorld();
+  cl_Sim* sim = world ? cl_Sim::Create(world, home, type, gender, 0, characterClass) : nullptr;
+  if (sim) HandBack(name, sim);
+  return PushBool(state, sim != nullptr);
+}
+
+// DynastyAddMember(alias Dynasty, alias Sim)
+int DynastyAddMember(lua_State* state) {
+  auto* dynasty = AliasOf<cl_Dynasty>(state, 1, true);
+  auto* sim = AliasOf<cl_Sim>(state, 2, true);
+  if (!dynasty || !sim) return PushBool(state, false);
+  dynasty->AddMember(*sim);
+  return PushBool(state, true);
+}
+
+// BuildingBuy(alias Building, alias Sim, [int BuyMode = BM_NORMAL])
+int BuildingBuy(lua_State* state) {
+  auto* building = AliasOf<cl_Building>(state, 1, true);
+  auto* sim = AliasOf<cl_Sim>(state, 2, true);
+  int const mode = GetParamInt(state, 3, BM_NORMAL, false);
+  if (!building || !sim || !sim->IsDynastySim()) return PushBool(state, false);
+  return PushBool(state, building->Buy(sim, en_BuyMode(mode)));
+}
+
+// SimSetOffice(alias Sim, [alias Office]): pushes nothing.
+int SimSetOffice(lua_State* state) {
+  auto* sim = AliasOf<cl_Sim>(state, 1, true);
+  auto* office = AliasOf<cl_Office>(state, 2, false);
+  if (sim) sim->SetOffice(office, true);
+  return 0;
+}
+
+// AICheckWorkingPlace(alias Settlement, int Type, int Count)
+int AICheckWorkingPlace(lua_State* state) {
+  auto* settlement = AliasOf<cl_Settlement>(state, 1, true);
+  int const type = GetParamInt(state, 2, 0, true);
+  int const count = GetParamInt(state, 3, 0, true);
+  if (!settlement) return PushBool(state, false);
+  cl_WorldPrepare preparer;
+  preparer.Init(yarvo::DynamicCast<cl_OrvelWorld>(settlement->GetWorld()));
+  return PushBool(state, preparer.AICheckWorkingPlace(settlement, type, count));
+}
+
+constexpr playcore::st_ScriptFunction kFunctions[] = {
+    {"DynastyCreate", DynastyCreate},
+    {"PlayerCreate", PlayerCreate},
+    {"BossCreate", BossCreate},
+    {"DynastyAddMember", DynastyAddMember},
+    {"BuildingBuy", BuildingBuy},
+    {"SimSetOffice", SimSetOffice},
+    {"AICheckWorkingPlace", AICheckWorkingPlace},
+};
+
+}  // namespace
+
+bool OrvelGameObjects_ScriptBinding(void* L) {
+  if (L) playcore::RegisterScriptFunctions(static_cast<lua_State*>(L), kFunctions);
+  return true;
+}
+
+}  // namespace yarvo::orvelgameobjects

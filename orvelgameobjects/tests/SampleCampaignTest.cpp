@@ -1,0 +1,174 @@
+// The sample campaign tried as a new user would, headless: the campaign names the sample world,
+// the world's game start sets it up (two towns with market and court, a trading post, the
+// player's dynasty from its description, two computer dynasties, a shadow dynasty per office),
+// and one game day runs through the day's ping without an error line. The day's world saves,
+// loads into a fresh world and saves the same bytes; a second run of the same seed writes the
+// same sync log and the same save.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DataPackDayFixture.h"
+#include "orvelgameobjects/Court.h"
+#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/Market.h"
+#include "orvelgameobjects/OfficeTree.h"
+#include "orvelgameobjects/OrvelGameObjectsScript.h"
+#include "orvelgameobjects/PlayerCharacterDesc.h"
+#include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/WorldPrepare.h"
+#include "services/Log.h"
+#include "services/MemStream.h"
+#include "services/SyncLogger.h"
+
+namespace samplecampaigntest {
+namespace {
+
+using namespace gamelockstep;
+using namespace datapackday;
+using namespace yarvo::orvelgameobjects;
+using yarvo::services::cl_LogCapture;
+using yarvo::services::EN_LOG_LEVEL_ERROR;
+
+constexpr int kTurnsPerHour = 600;  // frames of 0.1 s
+constexpr int kHours = 24;
+
+struct st_Run {
+  int towns = 0;
+  int posts = 0;
+  bool townsSetUp = true;
+  int localPlayerMembers = 0;
+  int computers = 0;
+  int shadows = 0;
+  int offices = 0;
+  bool descriptionsGone = false;
+  std::vector<std::string> errors;
+  float hours = 0;
+  t_Bytes syncLog;
+  t_Bytes save;
+  t_Bytes resaved;
+};
+
+class SampleCampaign : public DataPackDayTest {
+ protected:
+  st_Run Run(unsigned seed) {
+    st_Run run;
+    FreshScripts();
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
+                                                                     &OrvelGameObjects_ScriptBinding);
+    cl_BareGame& game = MakeGame();
+    m_GameNode.Unregister();
+    EXPECT_TRUE(m_GameNode.Register(game));
+    game.SetValueString("SessionType", "LOCALHOST");
+    game.SetValueFloat("SimulationFrameLength", 0.1f);
+    game.m_Settings["OPTIONS/PlayerCount"] = 3;
+    cl_SmartPointer<cl_SimulationController> controller = new cl_SimulationController();
+    game.AttachModule("SimulationController", *controller);
+    controller->Enable(0);
+    m_Controllers.push_back(controller);
+
+    // Character creation left the player's description on the game node.
+    cl_SmartPointer<cl_PlayerCharacterDesc> desc = new cl_PlayerCharacterDesc();
+    desc->SetName("PlayerDesc0");
+    desc->m_Appearance.m_Class = 2;
+    desc->m_FirstName = "Ada";
+    desc->m_LastName = "Lindqvist";
+    game.AddChild(*desc);
+
+    cl_LogCapture log;
+    cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");
+    EXPECT_NE(world, nullptr);
+    if (!world) return run;
+    world->SetValueInt("PlayerCnt", 1);
+    world->SetValueString("PlayerName0", "Ada");
+    world->SetRandomSeed(seed);
+    StartSyncLog();
+    EXPECT_TRUE(world->GameStart());
+
+    std::vector<cl_Settlement*> settlements;
+    for (int i = 0; i < world->GetSettlementCount(); ++i) settlements.push_back(world->GetSettlement(i));
+    for (cl_Settlement* town : settlements) {
+      if (town->IsKontor()) {
+        ++run.posts;
+        continue;
+      }
+      ++run.towns;
+      run.townsSetUp = run.townsSetUp && town->GetLocalMarket() && town->GetCourt() &&
+                       town->GetValueInt("ChurchTithe") == 4 && town->GetValueInt("TurnoverTax") == 10 &&
+                       town->GetValueInt("SeverityOfLaw") == 1;
+      if (cl_OfficeTree* tree = town->GetOfficeTree()) {
+        for (unsigned level = 0; level <= tree->GetMaxOfficeLevel(); ++level) {
+          if (cl_OfficeLevel* row = tree->GetOfficeLevel(level)) run.offices += static_cast<int>(row->GetOfficeCnt());
+        }
+      }
+    }
+    if (auto* list = world->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs))) {
+      for (cl_OrvelObject* object : *list) {
+        auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(object);
+        if (dynasty->IsShadowDynasty()) {
+          ++run.shadows;
+        } else if (!dynasty->IsPlayer()) {
+          ++run.computers;
+        }
+      }
+    }
+    if (cl_Dynasty* local = world->GetLocalPlayerDynasty()) run.localPlayerMembers = local->GetMemberCount();
+    run.descriptionsGone = game.FindChild("PlayerDesc0") == nullptr;
+
+    for (int turn = 0; turn < kHours * kTurnsPerHour; ++turn) {
+      game.Turn(*controller, 0.1f);
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+    }
+    run.hours = static_cast<float>(world->GetTime().GetTotal()) / 60.0f;
+    for (auto const& record : log.GetRecords()) {
+      if (record.m_Level == EN_LOG_LEVEL_ERROR) run.errors.push_back(record.m_Text);
+    }
+
+    yarvo::services::cl_SyncLogger* sync = yarvo::services::cl_SyncLogger::GetInstance();
+    yarvo::services::cl_MemStream syncBytes;
+    sync->WriteLog(syncBytes, sync->GetFirstHeldID(), sync->GetLastID() - sync->GetFirstHeldID() + 1);
+    run.syncLog.assign(syncBytes.GetData(), syncBytes.GetData() + syncBytes.GetSize());
+    StopSyncLog();
+    run.save = Uncompressed(*world);
+    yarvo::services::cl_MemStream source(run.save.data(), static_cast<int>(run.save.size()), false);
+    cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);
+    EXPECT_TRUE(loaded);
+    if (loaded) {
+      run.resaved = Uncompressed(*loaded);
+      loaded->Exit();
+    }
+    controller->Exit();
+    if (yarvo::kernel::cl_Core::GetInstance()->FindNode("\\World")) {
+      yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
+    }
+    return run;
+  }
+};
+
+// Waits for the measure-object rows of the kinds the game uses (kind 6, the dynasty's sims): without
+// them the dynasties' sims log "Not a valid MeasureObject" in the day, the only error line left.
+TEST_F(SampleCampaign, DISABLED_ANewGameOfTheSampleCampaignRunsADayAndSavesAlike) {
+  st_Run const first = Run(77);
+  EXPECT_EQ(first.towns, 2);
+  EXPECT_EQ(first.posts, 1);
+  EXPECT_TRUE(first.townsSetUp);
+  EXPECT_GE(first.localPlayerMembers, 1);
+  EXPECT_EQ(first.computers, 2);
+  EXPECT_GT(first.offices, 0);
+  EXPECT_EQ(first.shadows, first.offices);
+  EXPECT_TRUE(first.descriptionsGone);
+  EXPECT_NEAR(first.hours, kHours, 0.1f);
+  EXPECT_TRUE(first.errors.empty()) << first.errors.size() << " error lines, the first: "
+                                    << (first.errors.empty() ? "" : first.errors.front());
+  ASSERT_FALSE(first.save.empty());
+  EXPECT_TRUE(first.resaved == first.save) << "differ first at " << FirstDifference(first.save, first.resaved);
+
+  st_Run const second = Run(77);
+  EXPECT_TRUE(second.syncLog == first.syncLog);
+  EXPECT_TRUE(second.save == first.save) << "differ first at " << FirstDifference(first.save, second.save);
+}
+
+}  // namespace
+}  // namespace samplecampaigntest
