@@ -369,6 +369,8 @@ bool cl_StatisticsCtrl::Load(kernel::cl_SerializeStream& stream) {
   stream >> version >> initialised;
   cl_OrvelTime lastSample;
   if (!lastSample.Load(stream)) return false;
+  // A round this late would be written back as the first value of the older time layout.
+  if (lastSample.Round() >= cl_OrvelTime::kOldLayoutYear) return false;
 
   if (stream.BytesLeft() < 4) return false;
   unsigned const counters = stream._LocalMapLoadSize();
