@@ -197,8 +197,7 @@ TEST_F(OrvelWorldTest, ExitDetachesStatisticsAndTellsTheHudBeforeTheObjectsGo) {
          << m_spWorld->GetDeadMen().size() << " objects " << m_spWorld->GetObjectCount();
     seen.push_back(line.str());
   };
-  cl_SmartPointer<huddouble::cl_HudDouble> statistics = new huddouble::cl_HudDouble();
-  m_spGame->AttachModule("StatisticsCtrl", *statistics);
+  ASSERT_NE(m_spGame->GetModuleByName("StatisticsCtrl"), nullptr);
   ASSERT_EQ(cl_OrvelWorld::GetHud(), hud.Get());
   cl_SmartPointer<playcore::cl_SimObject> dead = new playcore::cl_SimObject();
   dead->SetID(40);
@@ -214,6 +213,7 @@ TEST_F(OrvelWorldTest, ExitDetachesStatisticsAndTellsTheHudBeforeTheObjectsGo) {
 
 TEST_F(OrvelWorldTest, ExitWithoutHudOrStatistics) {
   EXPECT_EQ(cl_OrvelWorld::GetHud(), nullptr);
+  m_spGame->DetachModule("StatisticsCtrl");
   EXPECT_TRUE(m_spWorld->Exit());
 }
 

@@ -460,13 +460,13 @@ TEST_F(WorldSavegameTest, ADamagedOrNewerRecordFailsTheWholeLoad) {
          return true;
        },
        "at its trading posts"},
-      {"statistics without the module", 42,
+      {"statistics cut short", 42,
        [&](cl_HandWrittenWorld& w, cl_SerializeStream& s) {
          if (!upToDeadMen(w, s, 0)) return false;
          tail(s, 1, 0);
          return true;
        },
-       "no statistics module"},
+       "at its statistics"},
       {"a schedule count beyond the bytes", 42,
        [](cl_HandWrittenWorld&, cl_SerializeStream& s) {
          s << 42 << true << 1400 << 0 << 1u << 1000;

@@ -10,6 +10,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/StatisticsCtrl.h"
 #include "shellkit/LuaScript.h"
 #include "BuildingShared.h"
 
@@ -77,6 +78,7 @@ bool cl_Building::Buy(cl_Sim* buyer, en_BuyMode mode) {
     event.m_ObjectID = GetID();
     event.SendToHud();
   }
+  if (cl_StatisticsCtrl* statistics = cl_StatisticsCtrl::Find()) statistics->Add2ValueBuilding(dynasty->GetID());
   return true;
 }
 

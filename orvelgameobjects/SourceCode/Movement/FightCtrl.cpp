@@ -2,7 +2,9 @@
 
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/FightBehavior.h"
+#include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelObject.h"
+#include "orvelgameobjects/StatisticsCtrl.h"
 #include "services/Database.h"
 #include "services/Table.h"
 
@@ -41,6 +43,10 @@ bool cl_FightCtrl::Init(char const* behaviorClass, cl_OrvelObject* object) {
 
 bool cl_FightCtrl::CleanUp() {
   if (!m_bInitialised) return false;
+  // A fighter that died in the fight is a unit lost to its dynasty.
+  if (m_pFightingObject && m_pFightingObject->GetState(STATE_DEAD)) {
+    if (cl_StatisticsCtrl* statistics = cl_StatisticsCtrl::Find()) statistics->Add2ValueUnitLost(m_pFightingObject->GetDynastyId());
+  }
   m_spBehavior = nullptr;
   m_pFightingObject = nullptr;
   m_bInitialised = false;

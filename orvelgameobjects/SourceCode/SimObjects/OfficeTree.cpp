@@ -40,6 +40,13 @@ void cl_OfficeLevel::AddOffice(cl_Office& office) {
 cl_Office::cl_Office() { m_iMeasureObjectDBID = 9; }
 cl_Office::~cl_Office() = default;
 
+int cl_Office::GetChargeCost(int level, bool holderPresent) {
+  static constexpr int kFees[] = {250, 500, 1000, 2500, 5000, 7500, 10000};
+  if (level < 1 || level > 7) return -1;
+  int const fee = kFees[level - 1];
+  return holderPresent ? fee * 3 / 2 : fee;
+}
+
 bool cl_Office::SetHolder(cl_Sim* sim) {
   m_iHolderID = sim ? sim->GetID() : 0;
   return true;

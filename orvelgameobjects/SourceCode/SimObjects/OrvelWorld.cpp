@@ -193,6 +193,11 @@ bool cl_OrvelWorld::Init() {
   CreateNewObject("cl_SimObject", &properties);
   properties.SetValueString("Name", "Scenario");
   CreateByName(*this, "cl_Scenario", &properties);
+  // A new world carries the statistics module as a loaded one does, so that its savegames hold
+  // the same record; it samples from the load that brings the world into play, which enables it.
+  playcore::i_Game* game = Game();
+  if (game && !game->GetModuleByName("StatisticsCtrl") && cl_ClassRegistrar::FindCreateStruct("cl_StatisticsCtrl"))
+    game->AttachModule("StatisticsCtrl", "cl_StatisticsCtrl");
   return true;
 }
 

@@ -426,6 +426,9 @@ bool cl_OrvelWorld::LoadAfterFramework(kernel::cl_SerializeStream& stream, unsig
       return false;
     }
     if (flag != 0 && !statistics->Load(stream)) return Damaged("statistics");
+  } else if (playcore::cl_GameModule* statistics = StatisticsModule()) {
+    // Older worlds carry no statistics: the module's load empties it and reads nothing.
+    statistics->Load(stream);
   }
   if (version >= 40) {
     int32_t size = 0;

@@ -12,6 +12,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/StatisticsCtrl.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -43,6 +44,8 @@ void cl_Sim::SetParents(cl_Sim* father, cl_Sim* mother) {
   FamilySetMother(mother);
   if (father) father->FamilyAddChild(*this);
   if (mother) mother->FamilyAddChild(*this);
+  cl_StatisticsCtrl* statistics = cl_StatisticsCtrl::Find();
+  if (cl_Dynasty* dynasty = statistics ? GetDynasty() : nullptr) statistics->Add2ValueBirth(dynasty->GetID());
 }
 
 void cl_Sim::FamilyAddChild(cl_Sim& child) {

@@ -4,6 +4,7 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/StatisticsCtrl.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -54,6 +55,7 @@ bool cl_Sim::Marry(cl_Sim* partner) {
   }
   partner->m_FatherID = m_FatherID;
   partner->m_MotherID = m_MotherID;
+  if (cl_StatisticsCtrl* statistics = cl_StatisticsCtrl::Find()) statistics->Add2ValueMarriage(dynasty->GetID());
   return true;
 }
 

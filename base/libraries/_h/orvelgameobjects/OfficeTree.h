@@ -81,6 +81,11 @@ class cl_Office : public cl_OrvelObject {
   cl_OfficeTree* GetTree() const { return m_pTree; }
   void SetTree(cl_OfficeTree* tree) { m_pTree = tree; }
 
+  // ---- fees ----
+  // The fee for an office of the level (1 to 7), half as much again when it has a holder,
+  // truncated; -1 for any other level.
+  static int GetChargeCost(int level, bool holderPresent);
+
   // ---- privileges: measure names the office grants (an office script adds them) ----
   void AddPrivilege(char const* name);
   int GetNumPrivileges() const { return static_cast<int>(m_Privileges.size()); }
