@@ -1,5 +1,6 @@
 #include "orvelgameobjects/OrvelWorld.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -29,6 +30,7 @@
 #include "services/SyncLogger.h"
 #include "shellkit/LuaScript.h"
 #include "shellkit/LuaScriptMgr.h"
+#include "WorldStatistics.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -150,6 +152,18 @@ cl_OrvelWorld::~cl_OrvelWorld() {
   if (IsInitialized()) Exit();
 }
 
+namespace {
+// Compared, never followed: the world in play is told apart from the others by its address.
+std::atomic<cl_OrvelWorld const*> g_pStatisticsHolder{nullptr};
+}  // namespace
+
+void TakeStatistics(cl_OrvelWorld const* world) { g_pStatisticsHolder = world; }
+
+bool ReleaseStatistics(cl_OrvelWorld const* world) {
+  cl_OrvelWorld const* expected = world;
+  return g_pStatisticsHolder.compare_exchange_strong(expected, nullptr);
+}
+
 // ---- session values
 
 int cl_OrvelWorld::GetSessionInt(char const* section, char const* key, int def) {
@@ -198,6 +212,7 @@ bool cl_OrvelWorld::Init() {
   playcore::i_Game* game = Game();
   if (game && !game->GetModuleByName("StatisticsCtrl") && cl_ClassRegistrar::FindCreateStruct("cl_StatisticsCtrl"))
     game->AttachModule("StatisticsCtrl", "cl_StatisticsCtrl");
+  TakeStatistics(this);
   return true;
 }
 
@@ -275,7 +290,7 @@ bool cl_OrvelWorld::GameStart() {
 
 bool cl_OrvelWorld::Exit() {
   playcore::i_Game* game = Game();
-  if (game && game->GetModuleByName("StatisticsCtrl")) game->DetachModule("StatisticsCtrl");
+  if (ReleaseStatistics(this) && game && game->GetModuleByName("StatisticsCtrl")) game->DetachModule("StatisticsCtrl");
   if (shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance()) {
     scripts->StopRunningScripts(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME);
   }

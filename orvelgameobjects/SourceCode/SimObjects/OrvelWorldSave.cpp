@@ -24,6 +24,7 @@
 #include "services/Log.h"
 #include "shellkit/LuaScript.h"
 #include "shellkit/LuaScriptMgr.h"
+#include "WorldStatistics.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -225,6 +226,7 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
     game->AttachModule(kStatisticsModule, kStatisticsClass);
     if (playcore::cl_GameModule* statistics = game->GetModuleByName(kStatisticsModule)) statistics->Enable(0);
   }
+  TakeStatistics(this);
   // The script manager is reset when the world links (LinkObjects), once every object of the
   // stream has loaded: a load that fails leaves the running scripts as they were.
   // How many animals to show is this peer's presentation.
