@@ -147,9 +147,7 @@ class SampleCampaign : public DataPackDayTest {
   }
 };
 
-// Waits for the measure-object rows of the kinds the game uses (kind 6, the dynasty's sims): without
-// them the dynasties' sims log "Not a valid MeasureObject" in the day, the only error line left.
-TEST_F(SampleCampaign, DISABLED_ANewGameOfTheSampleCampaignRunsADayAndSavesAlike) {
+TEST_F(SampleCampaign, ANewGameOfTheSampleCampaignRunsADayAndSavesAlike) {
   st_Run const first = Run(77);
   EXPECT_EQ(first.towns, 2);
   EXPECT_EQ(first.posts, 1);
