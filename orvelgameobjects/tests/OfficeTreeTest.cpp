@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "OfficeFixture.h"
@@ -14,6 +15,7 @@
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/TreeData.h"
 #include "playcore/FilterManager.h"
+#include "services/MemStream.h"
 
 namespace officetest {
 namespace {
@@ -304,7 +306,16 @@ TEST_F(OfficeTreeTest, OfficeCommandsActOnTheTree) {
     command->m_uIndex = step.index;
     command->m_iSimID = step.sim->GetID();
     command->SetTarget(m_pTree->GetID());
-    EXPECT_TRUE(m_pTree->ProcessCommand(*command));
+    // Each travels with its four fields.
+    services::cl_MemStream out;
+    ASSERT_TRUE(command->NetSave(out));
+    services::cl_MemStream in(out.GetData(), out.GetSize(), false);
+    cl_SmartPointer<playcore::cl_SimCommand> copy = playcore::cl_SimCommand::NetLoadObject(in);
+    auto* read = DynamicCast<cl_OfficeCommand>(copy.Get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(std::make_tuple(read->m_iType, read->m_uLevel, read->m_uIndex, read->m_iSimID, read->GetTarget()),
+              std::make_tuple(step.type, step.level, step.index, step.sim->GetID(), m_pTree->GetID()));
+    EXPECT_TRUE(m_pTree->ProcessCommand(*read));
   }
   EXPECT_EQ(Applicants(m_pTree->GetOffice(0, 0)), std::vector<int>{sim->GetID()});
   EXPECT_EQ(m_pTree->GetOfficeLevel(2)->GetEvents().size(), 1u);
