@@ -147,6 +147,12 @@ bool cl_PollController::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHo
   return true;
 }
 
+cl_OfficeTree* cl_PollController::GetTree() const {
+  return m_pWorld && m_iTreeID != 0 ? yarvo::DynamicCast<cl_OfficeTree>(m_pWorld->GetObjectByID(m_iTreeID)) : nullptr;
+}
+
+void cl_PollController::SetTree(cl_OfficeTree* tree) { m_iTreeID = tree ? tree->GetID() : 0; }
+
 bool cl_PollController::AddVoter(int simID, unsigned weight) {
   if (GetVoterCnt() >= kMaxVoters) return false;
   m_Voters.push_back(st_Voter{simID, weight});
@@ -262,7 +268,7 @@ bool cl_PollController::ProcessCommand(playcore::cl_SimCommand& command) {
 
 bool cl_PollController::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_EventController::CollectObjects(stream)) return false;
-  if (m_pTree) m_pTree->CollectObjects(stream);
+  if (cl_OfficeTree* tree = GetTree()) tree->CollectObjects(stream);
   return true;
 }
 
@@ -276,7 +282,7 @@ bool cl_PollController::Save(kernel::cl_SerializeStream& stream) {
   stream._LocalMapSaveSize(static_cast<unsigned>(m_VoteMatrix.size()));
   for (float value : m_VoteMatrix) stream << value;
   stream << static_cast<int32_t>(m_uFixedVotes);
-  stream.WriteLinkID(m_pTree);
+  stream.WriteLinkID(GetTree());
   return true;
 }
 
@@ -322,7 +328,8 @@ bool cl_PollController::Load(kernel::cl_SerializeStream& stream) {
 
 bool cl_PollController::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_EventController::LinkObjects(stream)) return false;
-  m_pTree = yarvo::DynamicCast<cl_OfficeTree>(stream.LinkSerializeable());
+  cl_OfficeTree* tree = yarvo::DynamicCast<cl_OfficeTree>(stream.LinkSerializeable());
+  m_iTreeID = tree ? tree->GetID() : 0;
   return true;
 }
 

@@ -96,8 +96,10 @@ class cl_PollController : public cl_EventController {
   // The result index with the largest tally (ties: the lower index).
   virtual int GetWinner();
 
-  cl_OfficeTree* GetTree() const { return m_pTree; }
-  void SetTree(cl_OfficeTree* tree) { m_pTree = tree; }
+  // Looked up by its ID in the poll's world: a tree replaced while the poll runs is gone, not
+  // dangling.
+  cl_OfficeTree* GetTree() const;
+  void SetTree(cl_OfficeTree* tree);
   unsigned GetOfficeLevel() const { return m_uOfficeLevel; }
   void SetOfficeLevel(unsigned level) { m_uOfficeLevel = level; }
   unsigned GetOfficeID() const { return m_uOfficeID; }
@@ -121,7 +123,7 @@ class cl_PollController : public cl_EventController {
   void SetVoteValue(unsigned voter, unsigned result, float value);
 
  private:
-  cl_OfficeTree* m_pTree = nullptr;  // not counted: the tree owns its current poll
+  int32_t m_iTreeID = 0;  // the tree owns its current poll: no counted pointer back
   uint32_t m_uOfficeLevel = 0;
   uint32_t m_uOfficeID = 0;
   en_PollType m_ePollType = EN_POLL_ELECTION;
