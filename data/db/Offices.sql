@@ -49,3 +49,8 @@ INSERT INTO Offices VALUES ( 47, 8, 'Chancellor',   '',    3,  200,   '45 46',  
 INSERT INTO Offices VALUES ( 48, 9, 'Marshal',      '',    3,  200,   '45 46',  6);
 INSERT INTO Offices VALUES ( 49, 3, 'Mayor',        '',    4,  250,   '47 48',  6);
 INSERT INTO Offices VALUES ( 50,10, 'Elector',      '',    5,  300,   '49',     6);
+-- The sample towns' further offices (small town): the kinds 6 (the tax office), 9 (the office that
+-- sells the town's land) and 36, all at level 0 and voted by level 1.
+INSERT INTO Offices VALUES (1650, 6, 'TaxCollector', '',   0,   50,   '',       3);
+INSERT INTO Offices VALUES (1651, 9, 'LandReeve',    '',   0,   50,   '',       3);
+INSERT INTO Offices VALUES (1652, 36,'Steward',      '',   0,   50,   '',       3);

@@ -3,6 +3,7 @@
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/CourtCommand.h"
 #include "orvelgameobjects/DynastyCommand.h"
+#include "orvelgameobjects/EventCommand.h"
 #include "orvelgameobjects/OfficeCommand.h"
 #include "orvelgameobjects/OrvelCommandServer.h"
 #include "orvelgameobjects/RemoteKeyCommand.h"
@@ -31,6 +32,7 @@ st_ObjectCreateStruct const* const kNetCommandClasses[] = {
     &cl_SetImpactCommand::m_cs,               // 16
     &cl_ShipCommand::m_cs,                    // 17
     &cl_RemoteKeyCommand::m_cs,               // 18
+    &cl_EventCommand::m_cs,                   // 19
 };
 
 // Parts of a game world that are no simulated objects, so that a joiner takes the world: the

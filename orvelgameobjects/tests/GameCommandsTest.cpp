@@ -68,7 +68,9 @@ TEST_F(GameCommands, TheThirteenClassesFollowTheFrameworksFiveInTheirOrder) {
   // A second start of the library appends nothing.
   ASSERT_TRUE(InitLib(*kernel::cl_Core::GetInstance()));
   EXPECT_EQ(IndexOf("cl_RemoteKeyCommand"), 18);
-  EXPECT_EQ(cl_CommandDispatcher::GetNetClassRTTITypeID(19), 0);
+  // The polls' command comes after the thirteen.
+  EXPECT_EQ(IndexOf("cl_EventCommand"), 19);
+  EXPECT_EQ(cl_CommandDispatcher::GetNetClassRTTITypeID(20), 0);
 }
 
 // A program that starts the game library before the framework's gets the same indexes.
@@ -102,7 +104,7 @@ TEST_F(GameCommands, EachClassTravelsInTheBaseFormOfItsKind) {
                                          "cl_SimTradeCommand",
                                          "cl_SimInventoryRemoveItemCommand", "cl_DynastyCommand",
                                          "cl_SimProductionCommand", "cl_SetImpactCommand",
-                                         "cl_SimGameCommand", "cl_SimChangeNameCommand"};
+                                         "cl_SimGameCommand", "cl_SimChangeNameCommand", "cl_OfficeCommand"};
   for (char const* name : kOrder) {
     if (std::any_of(std::begin(kOwnRecords), std::end(kOwnRecords),
                     [name](char const* own) { return std::strcmp(name, own) == 0; })) {

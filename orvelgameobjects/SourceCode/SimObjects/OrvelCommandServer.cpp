@@ -6,10 +6,14 @@
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/DynastyCommand.h"
+#include "orvelgameobjects/EventCommand.h"
 #include "orvelgameobjects/GameCommand.h"
 #include "orvelgameobjects/Inventory.h"
+#include "orvelgameobjects/OfficeCommand.h"
+#include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/PollController.h"
 #include "orvelgameobjects/SimGameCommands.h"
 #include "playcore/SimCommand.h"
 #include "playcore/SimulationController.h"
@@ -49,6 +53,39 @@ bool MayIssue(cl_OrvelWorld& world, int playing, playcore::cl_SimCommand const& 
            HoldsInventory(world, trade->GetDestID(), trade->GetDestInventoryType());
   }
   bool const ownTarget = playing > 0 && OwnerOf(world, target) == playing;
+  auto const own = [&world, playing](int id) { return playing > 0 && id != 0 && OwnerOf(world, id) == playing; };
+  // Politics: the applying or requesting sim is the player's own, and only the holder's
+  // dynasty takes its holder out of office.
+  if (auto const* office = dynamic_cast<cl_OfficeCommand const*>(&command)) {
+    if (!own(office->m_iSimID)) return false;
+    if (office->m_iType != cl_OfficeCommand::EN_REMOVE) return true;
+    auto* tree = yarvo::DynamicCast<cl_OfficeTree>(world.GetObjectByID(target));
+    cl_Office* held = tree ? tree->GetOffice(office->m_uLevel, office->m_uIndex) : nullptr;
+    return held && own(held->GetHolderID());
+  }
+  // A bribe is paid by the player's own sim; a vote is fixed only for the player's own voter of
+  // the poll, named by its index in the poll's list.
+  if (auto const* event = dynamic_cast<cl_EventCommand const*>(&command)) {
+    auto* poll = yarvo::DynamicCast<cl_PollController>(world.GetObjectByID(target));
+    if (!poll) return false;
+    switch (event->GetType()) {
+      case cl_EventCommand::EN_BRIBE: {
+        int initiator = 0;
+        return event->GetValueInt("InitiatorID", initiator) && own(initiator);
+      }
+      case cl_EventCommand::EN_RECOMPUTE:
+      case cl_EventCommand::EN_RECOMPUTE_TOO:
+        return true;
+      case cl_EventCommand::EN_FIX_VOTE: {
+        int voter = -1;
+        if (!event->GetValueInt("VoterID", voter) || voter < 0 || voter >= poll->GetVoterCnt()) return false;
+        cl_PollController::st_Voter const* entry = poll->GetVoter(voter);
+        return entry && own(entry->simID);
+      }
+      default:
+        return false;
+    }
+  }
   // A sim is trained, made to forget, given abilities or renamed only by the player whose
   // dynasty it belongs to: a sim of nobody is nobody's to change.
   if (dynamic_cast<cl_SimProductionCommand const*>(&command) ||
