@@ -56,9 +56,7 @@ class cl_SoundSource : public cl_OrvelObject {
   float m_fVolume = 1.0f;
   float m_fRadius = 150.0f;
   int32_t m_iInterval = 0;
-  int32_t m_iCountdown = 0;
   int32_t m_iLastArea = -1;
-  bool m_bPlaying = false;
   bool m_bInitialised = false;
   int32_t m_iArea = 0;
   bool m_bVariation = false;
