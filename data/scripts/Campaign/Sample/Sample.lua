@@ -10,18 +10,6 @@ function Prepare()
   return ""
 end
 
-function CreatePlayerDynasty(Color, Spawnpoint, PlayerName, PeerID, DescName)
-  return DefaultCreatePlayerDynasty(Color, Spawnpoint, PlayerName, PeerID, DescName)
-end
-
-function CreateComputerDynasty(Color, Spawnpoint)
-  return DefaultCreateComputerDynasty(Color, Spawnpoint)
-end
-
-function CreateShadowDynasty(Mode, City, Result)
-  return DefaultCreateShadowDynasty(Mode, City, Result)
-end
-
 function Start()
   return ""
 end
