@@ -114,6 +114,11 @@ class cl_LuaScript : public i_Script {
   void SetError(bool error) { m_Error = error; }
   bool IsOwnState() const { return m_OwnThread; }
   void SetOwnState(bool own) { m_OwnThread = own; }
+  // Whether the script stands in its manager's run list. A script that stopped may stay in the
+  // list until the next frame finishes it, or leave it while its object still holds it; a
+  // savegame keeps which, so that a load lists exactly the scripts that were listed.
+  bool IsListed() const { return m_bListed; }
+  void SetListed(bool listed) { m_bListed = listed; }
   lua_State* GetLuaState() const { return m_pLuaState; }
   void SetLuaState(lua_State* state) { m_pLuaState = state; }
   int GetArgNum() const { return m_ArgNum; }
@@ -152,6 +157,8 @@ class cl_LuaScript : public i_Script {
   std::vector<unsigned char> m_LoadedCoroutine;
   cl_LuaScriptMgr* m_pManager = nullptr;
   bool m_HasVersionLink = false;  // the loaded record carries the version's link ID
+  bool m_bListed = false;
+  bool m_bLoadedListed = true;  // records before version 4 were listed on load
 };
 
 }  // namespace yarvo::shellkit

@@ -135,6 +135,34 @@ TEST_F(ScriptWorld, ScriptThatCannotBeRestoredStopsInsteadOfRunning) {
   EXPECT_TRUE(m_Mgr->GetAllScripts().empty());
 }
 
+// A stopped script stays in the run list until the next frame finishes it, or has left the list
+// while its object still holds it. A load lists exactly the scripts that were listed, so the
+// loaded game saves the bytes it was loaded from.
+TEST_F(ScriptWorld, ALoadListsExactlyTheScriptsThatWereListed) {
+  Write("Scripts/Measures/Walk.lua", kWalk);
+  cl_SmartPointer<cl_TestSavegame> game = new cl_TestSavegame();
+  for (int x : {1, 2, 3})
+    game->m_Scripts.push_back(
+        m_Mgr->StartScript("Measures/Walk.lua", "Run", nullptr, i_Script::EN_SCHEDULE_PHYSICSFRAME, "i", x));
+  m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+  game->m_Scripts[0]->Stop();
+  m_Mgr->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);  // finishes the first: it leaves the list
+  game->m_Scripts[1]->Stop();                               // listed until the next frame
+  ASSERT_FALSE(game->m_Scripts[0]->IsListed());
+  ASSERT_TRUE(game->m_Scripts[1]->IsListed());
+  std::vector<unsigned char> const bytes = SaveGame(*game, yarvo::kernel::EN_SERIALIZE_DEFAULT);
+
+  Fresh();
+  cl_SmartPointer<cl_TestSavegame> loaded = LoadGame(bytes);
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->m_Scripts.size(), 3u);
+  EXPECT_FALSE(loaded->m_Scripts[0]->IsListed());
+  EXPECT_TRUE(loaded->m_Scripts[1]->IsListed());
+  EXPECT_TRUE(loaded->m_Scripts[2]->IsListed());
+  EXPECT_EQ(m_Mgr->GetAllScripts().size(), 2u);
+  EXPECT_TRUE(SaveGame(*loaded, yarvo::kernel::EN_SERIALIZE_DEFAULT) == bytes);
+}
+
 // A savegame that fails to load attaches none of its scripts to the running manager, however
 // whole their own records are: what a failed load made is dropped, never run.
 TEST_F(ScriptWorld, ADamagedSavegameAttachesNoneOfItsScripts) {

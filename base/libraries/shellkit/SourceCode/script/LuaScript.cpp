@@ -17,7 +17,7 @@ using kernel::cl_String;
 using services::cl_LogSystem;
 
 YARVO_IMPLEMENT_INTERFACE(i_Script, kernel::cl_PropertyHolder, 0)
-YARVO_IMPLEMENT_CLASS(cl_LuaScript, i_Script, 3)
+YARVO_IMPLEMENT_CLASS(cl_LuaScript, i_Script, 4)
 
 namespace {
 
@@ -209,6 +209,7 @@ bool cl_LuaScript::Save(cl_SerializeStream& stream) {
   }
   stream << m_OrderID;
   stream.WriteLinkID(m_spVersion);
+  stream << m_bListed;
   return true;
 }
 
@@ -249,6 +250,11 @@ bool cl_LuaScript::Load(cl_SerializeStream& stream) {
   }
   m_HasVersionLink = version >= 2;
   if (m_HasVersionLink) stream.ReadLinkID();
+  m_bLoadedListed = true;
+  if (version >= 4) {
+    if (stream.BytesLeft() < 1) return false;
+    stream >> m_bLoadedListed;
+  }
   return true;
 }
 
@@ -299,7 +305,7 @@ bool cl_LuaScript::PostLoadObjects(cl_SerializeStream& stream) {
       m_State = EN_SCRIPT_STOPPED;
     }
   }
-  manager->AttachScript(*this);
+  if (m_bLoadedListed) manager->AttachScript(*this);
   m_pUserType = manager->GetLuaUserType(m_pThis.Get());
   m_LoadedCoroutine.clear();
   m_LoadedCoroutine.shrink_to_fit();

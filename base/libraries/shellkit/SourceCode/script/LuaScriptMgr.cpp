@@ -53,6 +53,8 @@ cl_LuaScriptMgr::cl_LuaScriptMgr() : kernel::cl_CoreNode("ScriptMgr"), m_MountPo
 
 cl_LuaScriptMgr::~cl_LuaScriptMgr() {
   if (m_Initialised) Exit();
+  for (auto& script : m_Scripts)
+    if (script) script->SetListed(false);
   m_Scripts.clear();
   if (ms_pInstance == this) ms_pInstance = nullptr;
 }

@@ -75,6 +75,7 @@ cl_LuaScript* cl_LuaScriptMgr::CreateScript(char const* file, char const* functi
     CreateScriptThreadState(*script);
   }
   m_Scripts.push_back(script);
+  script->SetListed(true);
   script->SetUserType(GetLuaUserType(object));
   return script;
 }
@@ -552,6 +553,7 @@ void cl_LuaScriptMgr::LetGo(cl_SmartPointer<cl_LuaScript>& entry) {
       break;
     }
   }
+  if (entry) entry->SetListed(false);
   entry = nullptr;
 }
 
@@ -564,6 +566,7 @@ void cl_LuaScriptMgr::AttachScript(cl_LuaScript& script) {
   if (script.GetScriptOrderID() == 0) {
     script.SetScriptOrderID(m_NextOrderID++);
     m_Scripts.push_back(&script);
+    script.SetListed(true);
     return;
   }
   uint32_t id = script.GetScriptOrderID();
@@ -578,6 +581,7 @@ void cl_LuaScriptMgr::AttachScript(cl_LuaScript& script) {
                                             static_cast<int>(listed), static_cast<int>(id));
   }
   m_Scripts.insert(it, &script);
+  script.SetListed(true);
 }
 
 void cl_LuaScriptMgr::UpdateMaxScriptOrderID(uint32_t id) {
