@@ -50,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
                                             });
   for (auto& world : worlds) world->Exit();
   worlds.clear();
-  yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
+  gamefuzz::BreakNodeLoops(core, firstID);
   return 0;
 }

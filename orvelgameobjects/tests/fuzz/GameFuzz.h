@@ -6,9 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "../../../base/libraries/kernel/tests/fuzz/NodeLoops.h"
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
+#include "playcore/AIStrategy.h"
 #include "playcore/PlaycoreLib.h"
 #include "services/MemStream.h"
 
@@ -67,6 +69,14 @@ void LoadEachAndSave(uint8_t const* data, std::size_t size, std::vector<ReadAs> 
   }
   yarvo::services::cl_MemStream memory;
   out.Save(memory);
+}
+
+// Breaks the loops that links between the nodes loaded since `firstID` may close, which counted
+// references never free. A dynasty's strategy is a node held by value: only its dynasty frees it.
+inline void BreakNodeLoops(yarvo::kernel::cl_Core& core, int firstID) {
+  yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID, [](yarvo::kernel::cl_CoreNode& node) {
+    return yarvo::DynamicCast<yarvo::playcore::cl_AIStrategy>(&node) != nullptr;
+  });
 }
 
 }  // namespace gamefuzz

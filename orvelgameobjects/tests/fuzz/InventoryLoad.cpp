@@ -63,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
                                            {&yarvo::kernel::cl_Property::m_cs, true}},
                                           Exercise);
   // Links between loaded nodes may close loops that counted references never free.
-  yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
+  gamefuzz::BreakNodeLoops(core, firstID);
   return 0;
 }

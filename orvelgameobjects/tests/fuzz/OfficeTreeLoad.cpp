@@ -76,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   std::vector<gamefuzz::ReadAs> const versions = {{cl_OfficeTree::m_cs, (choice >> 1) & 1u},
                                                   {cl_Office::m_cs, 1u + ((choice >> 2) & 3u)}};
   gamefuzz::LoadEachAndSave<cl_OfficeTree>(data + 1, size - 1, versions, cl_OrvelWorld::SavegameClasses(), Exercise);
-  yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
+  gamefuzz::BreakNodeLoops(core, firstID);
   return 0;
 }

@@ -39,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     auto* town = yarvo::DynamicCast<cl_Settlement>(core.GetNodeByID(id));
     if (cl_SettlementSchedule* schedule = town ? town->GetSchedule() : nullptr) schedule->SetSettlement(nullptr);
   }
-  yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
+  gamefuzz::BreakNodeLoops(core, firstID);
   return 0;
 }

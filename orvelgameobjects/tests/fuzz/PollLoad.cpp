@@ -74,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     gamefuzz::LoadEachAndSave<cl_PollController>(data + 1, size - 1, {}, cl_OrvelWorld::SavegameClasses(),
                                                  [choice](cl_PollController& poll) { Exercise(poll, choice); });
   }
-  yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
+  gamefuzz::BreakNodeLoops(core, firstID);
   return 0;
 }

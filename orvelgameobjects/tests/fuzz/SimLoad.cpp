@@ -56,6 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
                                      {&yarvo::kernel::cl_PropertyID::m_cs, false},
                                      {&yarvo::kernel::cl_Property::m_cs, true}},
                                     Exercise);
-  yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
+  gamefuzz::BreakNodeLoops(core, firstID);
   return 0;
 }

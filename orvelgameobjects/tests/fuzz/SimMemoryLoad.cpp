@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
                                           });
   for (auto& world : worlds) world->Exit();
   worlds.clear();
-  yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID);
+  gamefuzz::BreakNodeLoops(core, firstID);
   // The worlds are gone: the memories see none, and ask nothing of one.
   for (auto& memory : memories) {
     (void)memory->GetCrimeLocation(nullptr);

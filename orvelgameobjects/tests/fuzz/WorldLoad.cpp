@@ -11,7 +11,6 @@
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "playcore/AIStrategy.h"
 #include "playcore/SimObject.h"
 #include "services/MemStream.h"
 
@@ -54,10 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
       world->Exit();
     }
   }
-  // Links between loaded nodes may close loops that counted references never free. A dynasty's
-  // strategy is a node held by value: only its dynasty frees it.
-  yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID, [](yarvo::kernel::cl_CoreNode& node) {
-    return yarvo::DynamicCast<yarvo::playcore::cl_AIStrategy>(&node) != nullptr;
-  });
+  gamefuzz::BreakNodeLoops(core, firstID);
   return 0;
 }
