@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "GameFuzz.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/DynastyCommand.h"
@@ -19,7 +20,6 @@
 using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
 using yarvo::playcore::cl_SimCommand;
-using yarvo::services::cl_MemStream;
 
 namespace {
 
@@ -51,25 +51,14 @@ cl_SmartPointer<cl_SimCommand> Make(unsigned char choice) {
   }
 }
 
-std::vector<unsigned char> Sent(cl_SimCommand& command) {
-  cl_MemStream out;
-  // Whatever was read from one byte fits one byte again.
-  if (!command.NetSave(out)) std::abort();
-  return std::vector<unsigned char>(out.GetData(), out.GetData() + out.GetSize());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size < 1 || size > (1u << 16)) return 0;
   Start();
   cl_SmartPointer<cl_SimCommand> command = Make(data[0]);
-  cl_MemStream in(data + 1, static_cast<int>(size - 1), false);
-  if (!command->NetLoad(in)) return 0;
-  std::vector<unsigned char> const first = Sent(*command);
-  // The index byte, then the record: read back by class, it must say the same.
-  cl_MemStream again(first.data(), static_cast<int>(first.size()), false);
-  cl_SmartPointer<cl_SimCommand> copy = cl_SimCommand::NetLoadObject(again);
-  if (!copy || again.Tell() != again.GetSize() || Sent(*copy) != first) std::abort();
+  // Whatever was read from one byte fits one byte again; the index byte, then the record, read
+  // back by class, must say the same.
+  gamefuzz::NetRoundTrip(*command, data + 1, size - 1);
   return 0;
 }

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "playcore/AIStrategy.h"
 #include "playcore/PlaycoreLib.h"
+#include "playcore/SimCommand.h"
 #include "services/MemStream.h"
 
 namespace gamefuzz {
@@ -77,6 +80,26 @@ inline void BreakNodeLoops(yarvo::kernel::cl_Core& core, int firstID) {
   yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID, [](yarvo::kernel::cl_CoreNode& node) {
     return yarvo::DynamicCast<yarvo::playcore::cl_AIStrategy>(&node) != nullptr;
   });
+}
+
+// The bytes a command sends. Whatever was read travels again: a failure is a fault.
+inline std::vector<unsigned char> Sent(yarvo::playcore::cl_SimCommand& command) {
+  yarvo::services::cl_MemStream out;
+  if (!command.NetSave(out)) std::abort();
+  return {out.GetData(), out.GetData() + out.GetSize()};
+}
+
+// A command read from a peer's bytes sends bytes that read back whole, by the class they name,
+// as a command that sends the same bytes again.
+inline void NetRoundTrip(yarvo::playcore::cl_SimCommand& command, uint8_t const* data, std::size_t size) {
+  yarvo::services::cl_MemStream in(data, static_cast<int>(size), false);
+  if (!command.NetLoad(in)) return;
+  std::vector<unsigned char> const first = Sent(command);
+  yarvo::services::cl_MemStream again(first.data(), static_cast<int>(first.size()), false);
+  yarvo::cl_SmartPointer<yarvo::playcore::cl_SimCommand> copy = yarvo::playcore::cl_SimCommand::NetLoadObject(again);
+  if (!copy || std::strcmp(copy->NameOfClass(), command.NameOfClass()) != 0 || again.Tell() != again.GetSize() ||
+      Sent(*copy) != first)
+    std::abort();
 }
 
 }  // namespace gamefuzz

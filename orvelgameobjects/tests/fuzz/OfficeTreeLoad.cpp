@@ -48,12 +48,6 @@ void Exercise(cl_OfficeTree& tree) {
   tree.Ping5Minutes();
 }
 
-std::vector<unsigned char> Sent(cl_OfficeCommand& command) {
-  yarvo::services::cl_MemStream out;
-  if (!command.NetSave(out)) std::abort();
-  return std::vector<unsigned char>(out.GetData(), out.GetData() + out.GetSize());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
@@ -62,13 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   uint8_t const choice = data[0];
   if (choice & 1) {
     yarvo::cl_SmartPointer<cl_OfficeCommand> command = new cl_OfficeCommand();
-    yarvo::services::cl_MemStream in(data + 1, static_cast<int>(size - 1), false);
-    if (!command->NetLoad(in)) return 0;
-    std::vector<unsigned char> const first = Sent(*command);
-    yarvo::services::cl_MemStream again(first.data(), static_cast<int>(first.size()), false);
-    yarvo::cl_SmartPointer<yarvo::playcore::cl_SimCommand> copy = yarvo::playcore::cl_SimCommand::NetLoadObject(again);
-    auto* office = yarvo::DynamicCast<cl_OfficeCommand>(copy.Get());
-    if (!office || Sent(*office) != first) std::abort();
+    gamefuzz::NetRoundTrip(*command, data + 1, size - 1);
     return 0;
   }
   yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();

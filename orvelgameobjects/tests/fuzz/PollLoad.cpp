@@ -40,12 +40,6 @@ void Exercise(cl_PollController& poll, uint8_t choice) {
   if (poll.GetFinished()) poll.EndEvent();
 }
 
-std::vector<unsigned char> Sent(cl_EventCommand& command) {
-  yarvo::services::cl_MemStream out;
-  if (!command.NetSave(out)) std::abort();
-  return std::vector<unsigned char>(out.GetData(), out.GetData() + out.GetSize());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
@@ -55,13 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   int const form = choice & 3;
   if (form == 1) {
     yarvo::cl_SmartPointer<cl_EventCommand> command = new cl_EventCommand();
-    yarvo::services::cl_MemStream in(data + 1, static_cast<int>(size - 1), false);
-    if (!command->NetLoad(in)) return 0;
-    std::vector<unsigned char> const first = Sent(*command);
-    yarvo::services::cl_MemStream again(first.data(), static_cast<int>(first.size()), false);
-    yarvo::cl_SmartPointer<yarvo::playcore::cl_SimCommand> copy = yarvo::playcore::cl_SimCommand::NetLoadObject(again);
-    auto* event = yarvo::DynamicCast<cl_EventCommand>(copy.Get());
-    if (!event || Sent(*event) != first) std::abort();
+    gamefuzz::NetRoundTrip(*command, data + 1, size - 1);
     return 0;
   }
   yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();

@@ -39,12 +39,7 @@ std::vector<yarvo::kernel::cl_SerializeStream::st_AllowedClass> Allowed() {
           {&yarvo::kernel::cl_Property::m_cs, true}};
 }
 
-t_Bytes Sent(cl_SimCommand& command) {
-  cl_MemStream out;
-  // Whatever was read travels again: the code fits its byte, the name its bound.
-  if (!command.NetSave(out)) std::abort();
-  return {out.GetData(), out.GetData() + out.GetSize()};
-}
+using gamefuzz::Sent;
 
 void NetForm(bool rename, uint8_t const* data, std::size_t size) {
   cl_SmartPointer<cl_SimCommand> command;
@@ -53,12 +48,8 @@ void NetForm(bool rename, uint8_t const* data, std::size_t size) {
   } else {
     command = new cl_SimGameCommand();
   }
-  cl_MemStream in(data, static_cast<int>(size), false);
-  if (!command->NetLoad(in)) return;
-  t_Bytes const first = Sent(*command);
-  cl_MemStream again(first.data(), static_cast<int>(first.size()), false);
-  cl_SmartPointer<cl_SimCommand> copy = cl_SimCommand::NetLoadObject(again);
-  if (!copy || again.Tell() != again.GetSize() || Sent(*copy) != first) std::abort();
+  // Whatever was read travels again: the code fits its byte, the name its bound.
+  gamefuzz::NetRoundTrip(*command, data, size);
 }
 
 t_Bytes Saved(cl_SimCommand& command) {
