@@ -34,11 +34,15 @@ class SimClockFixture : public dynastytest::DynastyFixture {
     cl_Sim::FreeStatics();
     cl_SimMemory::CleanUpLookUps();
     cl_SimMemoryEvent::ResetMemoryEventID();
+    // The level and skill tables are filled once per process from the first database seen; this
+    // fixture brings its own "CharLevels", so an earlier test's tables must not stand.
+    cl_CharacterSystem::ClearLookupTables();
     DynastyFixture::SetUp();
   }
   void TearDown() override {
     cl_SimMemory::CleanUpLookUps();
     cl_Sim::FreeStatics();
+    cl_CharacterSystem::ClearLookupTables();
     DynastyFixture::TearDown();
   }
 
