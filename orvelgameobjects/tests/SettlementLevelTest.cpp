@@ -238,6 +238,10 @@ TEST_F(SettlementLevelTest, AGrowingTownMovesItsHoldersUpIntoANewTree) {
       EXPECT_EQ(old->GetOffice(c.held[i].first, c.held[i].second)->GetHolderID(), 0);
     }
     EXPECT_EQ(Changes(), std::to_string(c.from) + ">" + std::to_string(c.to) + ";");
+    // The old tree leaves the world at the end of the frame, so only one tree of the town runs and is saved.
+    m_spWorld->RemoveObjects();
+    EXPECT_EQ(TreesInWorld(), trees) << "the old tree is gone";
+    EXPECT_EQ(m_spTown->GetOfficeTree(), tree);
   }
 }
 

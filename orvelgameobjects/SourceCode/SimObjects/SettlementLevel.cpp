@@ -100,6 +100,9 @@ bool cl_Settlement::SetCityLevel(en_CityLevel level) {
       properties.SetValueInt("Settlement", GetID());
       tree = yarvo::DynamicCast<cl_OfficeTree>(m_pWorld->CreateNewObject("cl_OfficeTree", &properties));
     }
+    // The replaced tree leaves the world: kept there, it would go on running its polls and
+    // re-elections and be saved beside the new one.
+    if (m_pWorld && m_spOfficeTree && m_spOfficeTree != tree) m_pWorld->DetachObject(*m_spOfficeTree);
     m_spOfficeTree = tree;
     // The imperial capital's tree has the capital's levels: its holders keep theirs.
     unsigned const shift = level == EN_CITYLEVEL_IMPERIALCAPITAL ? 0 : 1;
