@@ -80,3 +80,10 @@ INSERT INTO Impacts VALUES (589, 'secret_knowledge', 1, 1, 0.0, 0);
 -- How long a character's deeds are remembered, in percent of the deed's own time (100 unless
 -- something makes a deed easier to forget or to hide).
 INSERT INTO Impacts VALUES (45, 'MemoryLifetime', 1, 1, 100.0, 0);
+-- A building's wages in percent of its workers' own (100 unless an upgrade or a measure changes
+-- them), whether it is up for sale (1.0 while it is), and how many fishing boats it may keep.
+INSERT INTO Impacts VALUES (39, 'WageLevel', 1, 1, 100.0, 0);
+INSERT INTO Impacts VALUES (296, 'ForSale', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (352, 'FishingBoats', 1, 1, 0.0, 0);
+-- A trader's bonus chance, in percent, of a better price when the other side bargains worse.
+INSERT INTO Impacts VALUES (46, 'Bargaining', 1, 1, 0.0, 0);

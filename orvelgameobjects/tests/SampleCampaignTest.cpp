@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DataPackDayFixture.h"
+#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Court.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Market.h"
@@ -46,6 +47,8 @@ struct st_Run {
   bool descriptionsGone = false;
   std::vector<std::string> errors;
   float hours = 0;
+  float wages = 0;           // what the towns' buildings pay their workers in an hour at the end
+  int workshopsForSale = 0;  // workshops without owner that can be bought
   t_Bytes syncLog;
   t_Bytes save;
   t_Bytes resaved;
@@ -139,6 +142,14 @@ class SampleCampaign : public DataPackDayTest {
       run.resaved = Uncompressed(*loaded);
       loaded->Exit();
     }
+    if (auto* list = world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs))) {
+      for (cl_OrvelObject* object : *list) {
+        auto* building = yarvo::DynamicCast<cl_Building>(object);
+        run.wages += building->GetWagesTotal();
+        if (building->GetClass() == EN_BUILDINGCLASS_WORKSHOP && !building->GetDynasty() && building->IsBuyable())
+          ++run.workshopsForSale;
+      }
+    }
     controller->Exit();
     if (yarvo::kernel::cl_Core::GetInstance()->FindNode("\\World")) {
       yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
@@ -158,6 +169,8 @@ TEST_F(SampleCampaign, ANewGameOfTheSampleCampaignRunsADayAndSavesAlike) {
   EXPECT_EQ(first.shadows, first.offices);
   EXPECT_TRUE(first.descriptionsGone);
   EXPECT_NEAR(first.hours, kHours, 0.1f);
+  EXPECT_GT(first.wages, 0.0f) << "workers are paid";
+  EXPECT_GT(first.workshopsForSale, 0) << "a new game offers its ownerless workshops for sale";
   EXPECT_TRUE(first.errors.empty()) << first.errors.size() << " error lines, the first: "
                                     << (first.errors.empty() ? "" : first.errors.front());
   ASSERT_FALSE(first.save.empty());
