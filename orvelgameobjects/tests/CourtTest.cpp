@@ -299,10 +299,13 @@ TEST_F(CourtTest, ATrialWithoutAVotingJudgeAcquits) {
   struct st_Case {
     char const* what;
     bool judge;
-  } const cases[] = {{"a town without judges", false}, {"every judge abstains", true}};
+    bool town;
+  } const cases[] = {
+      {"a town without judges", false, true}, {"every judge abstains", true, true}, {"a court of no town", true, false}};
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.what);
     cl_Sim* judge = c.judge ? Holder(1, 0) : nullptr;
+    m_pCourt->SetSettlement(c.town ? m_spTown.Get() : nullptr);
     cl_Sim* accused = Citizen();
     cl_Sim* accuser = Citizen();
     ASSERT_TRUE(m_pCourt->AddCase(accused, accuser, Evidence({Deed(accused, 300)})));
@@ -310,9 +313,10 @@ TEST_F(CourtTest, ATrialWithoutAVotingJudgeAcquits) {
     m_pCourt->ProcessCases();
     cl_CourtCaseController* trial = m_pCourt->GetCase(0)->GetController();
     ASSERT_NE(trial, nullptr);
-    EXPECT_EQ(trial->GetVoterCnt(), c.judge ? 1 : 0);
-    EXPECT_EQ(trial->GetParticipantCnt(), c.judge ? 3 : 2);
-    if (judge) {
+    bool const judged = c.judge && c.town;
+    EXPECT_EQ(trial->GetVoterCnt(), judged ? 1 : 0);
+    EXPECT_EQ(trial->GetParticipantCnt(), judged ? 3 : 2);
+    if (judged) {
       // A vote fixed on no column at all.
       cl_SmartPointer<cl_EventCommand> fix = new cl_EventCommand();
       fix->SetType(cl_EventCommand::EN_FIX_VOTE);
@@ -484,9 +488,10 @@ TEST_F(CourtTest, ACourtWithCasesAndARunningTrialRoundTripsByteForByte) {
   ASSERT_EQ(m_pCourt->GetCase(1), nullptr);
 
   std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld);
-  bool ok = false;
-  cl_SmartPointer<playcore::cl_SimWorld> world = worldsave::LoadWorld(first, &ok);
-  ASSERT_TRUE(ok);
+  // Through the savegame's own loader, which takes only the classes a savegame may hold.
+  services::cl_MemStream source(first.data(), static_cast<int>(first.size()), false);
+  cl_SmartPointer<cl_OrvelWorld> world = cl_OrvelWorld::LoadSavegame(source);
+  ASSERT_NE(world, nullptr);
   EXPECT_EQ(worldsave::SaveWorld(*world), first);
   auto* court = Find<cl_Court>(*world, m_pCourt->GetID());
   ASSERT_NE(court, nullptr);
