@@ -487,5 +487,18 @@ TEST_F(OfficeTreeTest, ATreeOfTheFirstVersionLoadsWithoutServants) {
   loaded->Exit();
 }
 
+TEST_F(OfficeTreeTest, AnOfficeWhoseTreeLeftTheWorldHasNoTree) {
+  cl_SmartPointer<cl_Office> office = m_pTree->GetOffice(1, 0);
+  ASSERT_NE(office, nullptr);
+  EXPECT_EQ(office->GetTree(), m_pTree);
+  m_spTown->SetOfficeTree(nullptr);
+  m_spWorld->DetachObject(*m_pTree);
+  m_spWorld->RemoveObjects();
+  m_pTree = nullptr;
+  EXPECT_EQ(office->GetTree(), nullptr);
+  std::vector<int> voters;
+  EXPECT_FALSE(office->GetVoters(voters));
+}
+
 }  // namespace
 }  // namespace officetest

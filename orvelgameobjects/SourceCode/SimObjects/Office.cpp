@@ -116,10 +116,17 @@ void cl_Office::RemoveApplicant(int simID) {
   if (m_Applicants.size() == 1 && m_Applicants.front() == m_iHolderID) m_Applicants.clear();
 }
 
+cl_OfficeTree* cl_Office::GetTree() const {
+  return m_pWorld && m_iTreeID != 0 ? yarvo::DynamicCast<cl_OfficeTree>(m_pWorld->GetObjectByID(m_iTreeID)) : nullptr;
+}
+
+void cl_Office::SetTree(cl_OfficeTree* tree) { m_iTreeID = tree ? tree->GetID() : 0; }
+
 bool cl_Office::GetVoters(std::vector<int>& out) {
-  if (!m_pTree) return false;
+  cl_OfficeTree* tree = GetTree();
+  if (!tree) return false;
   for (int32_t id : m_VoterOfficeIDs) {
-    cl_Office* voter = m_pTree->GetOfficeByID(static_cast<unsigned>(id));
+    cl_Office* voter = tree->GetOfficeByID(static_cast<unsigned>(id));
     if (voter && voter->GetHolderID() != 0) out.push_back(voter->GetHolderID());
   }
   return true;
@@ -150,7 +157,8 @@ int cl_Office::GetChargeCost(int level, bool holderPresent) {
 }
 
 cl_Building* cl_Office::GetOfficeBuilding() {
-  cl_Settlement* settlement = m_pTree ? m_pTree->GetSettlement() : nullptr;
+  cl_OfficeTree* tree = GetTree();
+  cl_Settlement* settlement = tree ? tree->GetSettlement() : nullptr;
   return settlement ? settlement->GetFirstBuildingOf(-1, kTownHallType, -1, -1, false) : nullptr;
 }
 
@@ -163,7 +171,7 @@ bool cl_Office::Save(kernel::cl_SerializeStream& stream) {
   stream << static_cast<int32_t>(m_uType) << static_cast<int32_t>(m_uLevel);
   if (version >= 2) stream << static_cast<int32_t>(m_uSettlementLevel);
   stream << static_cast<int32_t>(m_uIncome) << m_iHolderID << static_cast<int32_t>(m_uLevelIdx) << m_bBlocked;
-  stream.WriteLinkID(m_pTree);
+  stream.WriteLinkID(GetTree());
   SaveInts(stream, m_Applicants);
   if (version >= 4) SaveInts(stream, m_VoterOfficeIDs);
   return true;
@@ -202,7 +210,8 @@ bool cl_Office::Load(kernel::cl_SerializeStream& stream) {
 bool cl_Office::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!(m_uLoadVersion < 3 ? kernel::cl_CoreNode::LinkObjects(stream) : cl_OrvelObject::LinkObjects(stream)))
     return false;
-  m_pTree = yarvo::DynamicCast<cl_OfficeTree>(stream.LinkSerializeable());
+  cl_OfficeTree* tree = yarvo::DynamicCast<cl_OfficeTree>(stream.LinkSerializeable());
+  m_iTreeID = tree ? tree->GetID() : 0;
   return true;
 }
 

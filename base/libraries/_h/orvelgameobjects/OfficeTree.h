@@ -154,8 +154,10 @@ class cl_Office : public cl_OrvelObject {
   bool SetHolder(cl_Sim* sim);
   // The script file of the office's row of "Offices"; null when the row names none.
   kernel::cl_String const* GetScript() const;
-  cl_OfficeTree* GetTree() const { return m_pTree; }
-  void SetTree(cl_OfficeTree* tree) { m_pTree = tree; }
+  // Looked up by its ID in the office's world: a tree replaced while the office lives is gone,
+  // not dangling.
+  cl_OfficeTree* GetTree() const;
+  void SetTree(cl_OfficeTree* tree);
 
   // ---- privileges: measure names the office grants (an office script adds them) ----
   void AddPrivilege(char const* name);
@@ -188,7 +190,7 @@ class cl_Office : public cl_OrvelObject {
   uint32_t m_uIncome = 0;
   int32_t m_iHolderID = 0;
   bool m_bBlocked = false;
-  cl_OfficeTree* m_pTree = nullptr;  // not counted: the tree holds the office through its level
+  int32_t m_iTreeID = 0;  // the tree holds the office through its level: no counted pointer back
   std::vector<int32_t> m_Applicants;
   std::vector<int32_t> m_VoterOfficeIDs;
   std::vector<kernel::cl_String> m_Privileges;  // not saved: the office script grants them again
