@@ -82,6 +82,11 @@ bool cl_OrvelResource::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHol
   if (properties) building = *properties;
   building.SetValueInt("Proto", GetProto());
   if (!cl_Building::Init(world, &building)) return false;
+  // The stock, the world and the place came with the building: the selected type is applied
+  // again so that its slot, item lock and flock exist.
+  int const type = m_iType;
+  m_iType = kNoTypeYet;
+  SetType(type);
   if (!playcore::cl_SimWorld::IsEditor()) {
     if (cl_Inventory* stock = GetInventory(INVENTORY_STD)) stock->SetMaxSlotCnt(1);
   }
