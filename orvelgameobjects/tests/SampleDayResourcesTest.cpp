@@ -36,6 +36,7 @@ struct st_Resource {
 
 struct st_Run {
   std::vector<st_Resource> before, after, loaded;
+  float hours = 0.0f;
   t_Bytes save;
   t_Bytes resaved;
 };
@@ -89,6 +90,7 @@ class SampleDayResources : public DataPackDayTest {
       yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
     }
     run.after = Resources(*world);
+    run.hours = static_cast<float>(world->GetTime().GetTotal()) / 60.0f;
     run.save = Uncompressed(*world);
     yarvo::services::cl_MemStream source(run.save.data(), static_cast<int>(run.save.size()), false);
     cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);
@@ -108,6 +110,7 @@ class SampleDayResources : public DataPackDayTest {
 
 TEST_F(SampleDayResources, TwoWorldsOfOneSeedGrowTheSameStocksAndSaveAlike) {
   st_Run const first = Run(31);
+  EXPECT_NEAR(first.hours, kHours, 0.1f);
   ASSERT_EQ(first.after.size(), 3u);
   for (size_t i = 0; i < first.after.size(); ++i) {
     st_Resource const& r = first.after[i];
