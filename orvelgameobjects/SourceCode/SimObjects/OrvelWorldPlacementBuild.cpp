@@ -16,6 +16,7 @@
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/ObjectStates.h"
+#include "orvelgameobjects/OrvelResource.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/PresetManager.h"
 #include "orvelgameobjects/RoadPainter.h"
@@ -102,10 +103,13 @@ cl_Building* cl_OrvelWorld::BuildNewBuilding(int proto, cl_Settlement* settlemen
   playcore::cl_SpacialObjectIndex* index = GetSpacialObjIndex();
   cl_Building* building = nullptr;
   if (info->type == EN_BUILDINGTYPE_BUILDABLERESOURCE) {
-    // Buildable resources are made by the resources' own construction, which this build lacks.
-    services::cl_LogSystem::GetInstance()->LogError(
-        "cl_OrvelWorld::BuildNewBuilding: prototype %d is a buildable resource, which this build cannot make", proto);
-    return refund();
+    // A buildable resource stands where it was put: no height fix, nobody sent away, no plot,
+    // road or construction; only the presets around are renewed.
+    building = cl_OrvelResource::Create(position, rotation, this, settlement, proto);
+    if (!building) return refund();
+    if (builder) building->Buy(builder, BM_STARTUP);
+    RefreshPresets(building, position);
+    return building;
   }
   cl_Vector3 placed = position;
   if (terrain) {
@@ -156,15 +160,19 @@ cl_Building* cl_OrvelWorld::BuildNewBuilding(int proto, cl_Settlement* settlemen
   }
   building->SetState(STATE_BUILDING, true);
   if (builder) building->Buy(builder, BM_STARTUP);
-  if (auto* presets = yarvo::DynamicCast<cl_PresetManager>(GetPresetManager())) {
-    if (index) {
-      for (cl_Building* neighbour : PresetNeighbours(*index, position)) {
-        if (neighbour != building) presets->AddBestFittingPreset(neighbour->GetID(), this);
-      }
-    }
-    presets->AddBestFittingPreset(building->GetID(), this);
-  }
+  RefreshPresets(building, position);
   return building;
+}
+
+void cl_OrvelWorld::RefreshPresets(cl_Building* building, cl_Vector3 const& position) {
+  auto* presets = yarvo::DynamicCast<cl_PresetManager>(GetPresetManager());
+  if (!presets) return;
+  if (playcore::cl_SpacialObjectIndex* index = GetSpacialObjIndex()) {
+    for (cl_Building* neighbour : PresetNeighbours(*index, position)) {
+      if (neighbour != building) presets->AddBestFittingPreset(neighbour->GetID(), this);
+    }
+  }
+  presets->AddBestFittingPreset(building->GetID(), this);
 }
 
 float cl_OrvelWorld::RemoveNearObjects(t_BuildingInfo const& info, cl_Vector3 const& rotation,

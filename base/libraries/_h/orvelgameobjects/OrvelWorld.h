@@ -54,6 +54,7 @@ class cl_Dynasty;
 class cl_LightManager;
 class cl_MovingSimObject;
 class cl_OrvelObject;
+class cl_OrvelResource;
 class cl_OrvelTextObject;
 class cl_Settlement;
 class cl_Sim;
@@ -203,6 +204,11 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // with their campaign.
   cl_QuestSystem* GetQuestSystem() const { return m_spQuestSystem; }
   void SetQuestSystem(cl_QuestSystem* quests) { m_spQuestSystem = quests; }
+
+  // ---- resources ----
+  // A resource of the prototype where `where` stands (a position object or a game object);
+  // null for anything else or when it cannot be made.
+  cl_OrvelResource* CreateResource(kernel::cl_CoreNode* where, int proto);
 
   // ---- campaign (world creation) ----
   // Binds the world to the campaign: a new quest system for the campaign's name and path.
@@ -464,6 +470,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   void GetOutdoorLocator(char const* name, std::vector<playcore::cl_Position*>* out);
 
  private:
+  // The presets of the buildings near a new building, then its own.
+  void RefreshPresets(cl_Building* building, services::cl_Vector3 const& position);
   // Runs the prototype's "CheckPosition" for the place: 0 when there is no script or function,
   // or the run fails or errs; 1 for a text (in `answer`); 2 for any other result.
   int RunPositionScript(t_BuildingInfo const& info, cl_Dynasty* dynasty, services::cl_Vector3 const& position,
