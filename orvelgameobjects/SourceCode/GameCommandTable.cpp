@@ -80,6 +80,8 @@ constexpr st_WorldPart kWorldParts[] = {
     // The penalties a town keeps, of every kind, and the levels of its office tree.
     {"cl_Penalty", true},
     {"cl_OfficeLevel", true},
+    // The cases before a town's court.
+    {"cl_CourtCase", false},
 };
 
 void RegisterWorldParts() {

@@ -104,7 +104,8 @@ TEST_F(GameCommands, EachClassTravelsInTheBaseFormOfItsKind) {
                                          "cl_SimTradeCommand",
                                          "cl_SimInventoryRemoveItemCommand", "cl_DynastyCommand",
                                          "cl_SimProductionCommand", "cl_SetImpactCommand",
-                                         "cl_SimGameCommand", "cl_SimChangeNameCommand", "cl_OfficeCommand"};
+                                         "cl_SimGameCommand", "cl_SimChangeNameCommand", "cl_OfficeCommand",
+                                         "cl_CourtCommand"};
   for (char const* name : kOrder) {
     if (std::any_of(std::begin(kOwnRecords), std::end(kOwnRecords),
                     [name](char const* own) { return std::strcmp(name, own) == 0; })) {

@@ -4,6 +4,8 @@
 
 #include "kernel/Ascii.h"
 #include "orvelgameobjects/BuildingCommands.h"
+#include "orvelgameobjects/Court.h"
+#include "orvelgameobjects/CourtCommand.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/DynastyCommand.h"
 #include "orvelgameobjects/EventCommand.h"
@@ -85,6 +87,11 @@ bool MayIssue(cl_OrvelWorld& world, int playing, playcore::cl_SimCommand const& 
       default:
         return false;
     }
+  }
+  // An accusation is brought by the player's own sim before a court.
+  if (auto const* accusation = dynamic_cast<cl_CourtCommand const*>(&command)) {
+    return accusation->m_iType == cl_CourtCommand::EN_ACCUSE && own(accusation->m_iAccuserID) &&
+           yarvo::DynamicCast<cl_Court>(world.GetObjectByID(target)) != nullptr;
   }
   // A sim is trained, made to forget, given abilities or renamed only by the player whose
   // dynasty it belongs to: a sim of nobody is nobody's to change.

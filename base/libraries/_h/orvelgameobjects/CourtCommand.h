@@ -1,7 +1,10 @@
-// A player's act in a court case, carried to every peer.
-// Each travels in the framework's form of its base until its own fields join it.
+// A player's accusation before a town's court, carried to every peer: the accusing sim names the
+// accused and the memory events that bear witness against him. Its target is the court.
 #pragma once
 
+#include <cstdint>
+
+#include "kernel/Array.h"
 #include "orvelgameobjects/GameCommand.h"
 #include "playcore/SimCommand.h"
 
@@ -11,8 +14,25 @@ class cl_CourtCommand : public playcore::cl_SimCommand, public i_GameCommand {
   YARVO_DECLARE_CLASS()
 
  public:
+  enum en_Type : int32_t { EN_ACCUSE = 1 };
+  // More pieces of evidence than this make no accusation: a sim remembers a few dozen deeds.
+  static constexpr int kMaxEvidence = 256;
+
   char const* NameOfClass() const override { return "cl_CourtCommand"; }
   char const* NameOfBaseClass() const override { return "cl_SimCommand"; }
+
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  // After the head: type, accused, accuser, then the evidence as a count and the event IDs.
+  bool NetSave(kernel::i_DataStream& stream) override;
+  bool NetLoad(kernel::i_DataStream& stream) override;
+  // The accuser.
+  int GetActingSimID() const override { return m_iAccuserID; }
+
+  int32_t m_iType = 0;
+  int32_t m_iAccusedID = 0;
+  int32_t m_iAccuserID = 0;
+  kernel::cl_Array<int> m_Evidence;  // memory event IDs
 };
 
 }  // namespace yarvo::orvelgameobjects
