@@ -17,9 +17,14 @@
 
 #include "DataPackDayFixture.h"
 #include "HudDouble.h"
+#include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Court.h"
+#include "orvelgameobjects/CourtCase.h"
+#include "orvelgameobjects/CourtCommand.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/EventCommand.h"
+#include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OfficeCommand.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelCommandServer.h"
@@ -29,6 +34,7 @@
 #include "orvelgameobjects/PollController.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/WorldPrepare.h"
 #include "lua.h"
 #include "playcore/ScriptHelpers.h"
@@ -111,6 +117,7 @@ struct st_Run {
   std::vector<std::string> news;      // the HUD's type-7 messages, in order
   std::map<std::string, int> ids;     // the scenario's sims by name
   std::map<std::string, std::string> facts;  // what the test looked at, by name and game time
+  std::map<int, std::vector<int>> deeds;      // memory events of the deeds done, by actor
   int pollsStarted = 0;
   t_Bytes syncLog;
   t_Bytes save;
@@ -236,17 +243,34 @@ class cl_Replay {
                           {{"VoterID", Int(step, "voter")}, {"ResultID", Int(step, "result")}});
     } else if (kind == "recount") {
       done = EventCommand(cl_EventCommand::EN_RECOMPUTE, {{"TargetID", 0}});
+    } else if (kind == "deed") {
+      done = Deed(step);
+    } else if (kind == "accuse") {
+      done = Accuse(step);
     }
     if (!done) m_Run.failures.push_back("line " + std::to_string(step.m_Line) + ": " + kind);
   }
 
   cl_OfficeTree* Tree() const { return m_pTree; }
+  cl_Court* Court() const { return m_pTown ? m_pTown->GetCourt() : nullptr; }
   cl_Sim* SimOf(std::string const& name) {
     if (name.rfind("holder:", 0) == 0) {
       unsigned level = 0, index = 0;
       if (std::sscanf(name.c_str(), "holder:%u:%u", &level, &index) != 2 || !m_pTree) return nullptr;
       cl_Office* office = m_pTree->GetOffice(level, index);
       return office ? yarvo::DynamicCast<cl_Sim>(m_World.GetObjectByID(office->GetHolderID())) : nullptr;
+    }
+    if (name.rfind("computer:", 0) == 0) {
+      // The head of the n-th computer dynasty, in the order of their IDs.
+      int const wanted = std::atoi(name.c_str() + 9);
+      int n = 0;
+      auto* list = m_World.GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs));
+      for (size_t i = 0; list && i < list->size(); ++i) {
+        auto* dynasty = yarvo::DynamicCast<cl_Dynasty>((*list)[i]);
+        if (!dynasty || dynasty->IsPlayer() || dynasty->IsShadowDynasty()) continue;
+        if (n++ == wanted) return dynasty->GetMember(0);
+      }
+      return nullptr;
     }
     auto const found = m_Run.ids.find(name);
     return found == m_Run.ids.end() ? nullptr : yarvo::DynamicCast<cl_Sim>(m_World.GetObjectByID(found->second));
@@ -297,8 +321,47 @@ class cl_Replay {
     return Send(*command);
   }
 
+  // The deed as a measure's script commits it: it leaves a memory event in the world's memory and
+  // the actor's (his dynasty's), and those near who notice it remember it.
+  bool Deed(st_Step const& step) {
+    cl_Sim* actor = SimOf(Word(step, 0));
+    cl_Sim* victim = SimOf(Arg(step, "victim"));
+    cl_Action* actions = m_World.GetActionClass();
+    cl_ActionData* deed = actor && victim && actions
+                              ? actions->CommitAction(actor, actor, victim, nullptr, Arg(step, "action").c_str())
+                              : nullptr;
+    if (!deed || deed->m_MemoryEventID == -1) return false;
+    m_Run.deeds[actor->GetID()].push_back(deed->m_MemoryEventID);
+    return true;
+  }
+
+  bool Accuse(st_Step const& step) {
+    cl_Sim* accuser = SimOf(Word(step, 0));
+    cl_Sim* accused = SimOf(Arg(step, "accused"));
+    cl_Court* court = m_pTown ? m_pTown->GetCourt() : nullptr;
+    if (!accuser || !accused || !court) return false;
+    cl_SmartPointer<cl_CourtCommand> command = new cl_CourtCommand();
+    command->SetTarget(court->GetID());
+    command->m_iType = cl_CourtCommand::EN_ACCUSE;
+    command->m_iAccusedID = accused->GetID();
+    command->m_iAccuserID = accuser->GetID();
+    for (int id : m_Run.deeds[accused->GetID()]) command->m_Evidence.Add(id);
+    return Send(*command);
+  }
+
+  // The town's running poll: the re-election of the tree, else the trial of the court.
+  cl_PollController* RunningPoll() const {
+    if (cl_PollController* poll = m_pTree ? m_pTree->GetCurrentPoll() : nullptr) return poll;
+    cl_Court* court = m_pTown ? m_pTown->GetCourt() : nullptr;
+    for (int slot = 0; court && slot < court->GetCaseSlotCnt(); ++slot) {
+      cl_CourtCase* courtCase = court->GetCase(slot);
+      if (courtCase && courtCase->GetController()) return courtCase->GetController();
+    }
+    return nullptr;
+  }
+
   bool EventCommand(int type, std::vector<std::pair<char const*, int>> const& values) {
-    cl_PollController* poll = m_pTree ? m_pTree->GetCurrentPoll() : nullptr;
+    cl_PollController* poll = RunningPoll();
     if (!poll) return false;
     cl_SmartPointer<cl_EventCommand> command = new cl_EventCommand();
     command->SetTarget(poll->GetID());
@@ -473,6 +536,9 @@ void Observe(int minute, cl_OrvelWorld& world, cl_Replay& replay, st_Run& run) {
       note("constable", holder(0, 0));
       note("watchman", holder(0, 2));
       note("tax collector", holder(0, 3));
+      note("scribe", holder(0, 1));
+      note("land reeve", holder(0, 4));
+      note("steward", holder(0, 5));
       for (char const* name : {"player", "Bert", "Cara"}) note(name, std::to_string(replay.SimOf(name)->GetID()));
       break;
     case At(0, 11):
@@ -519,6 +585,41 @@ void Observe(int minute, cl_OrvelWorld& world, cl_Replay& replay, st_Run& run) {
       note("mayor applicants", applicants(1, 0));
       note("fees", booked("SpendForcharge appliance fee"));
       break;
+    case At(13, 6):
+    case At(14, 6):
+    case At(14, 11):
+    case At(14, 36):
+    case At(16, 6):
+    case At(17, 11):
+    case At(17, 36): {
+      cl_Court* court = replay.Court();
+      std::string cases;
+      for (int slot = 0; court && slot < court->GetCaseSlotCnt(); ++slot) {
+        cl_CourtCase const* filed = court->GetCase(slot);
+        if (!filed) {
+          cases += "[empty]";
+          continue;
+        }
+        std::vector<int> judges(filed->m_Judges.begin(), filed->m_Judges.end());
+        cases += "[" + std::to_string(filed->m_iAccusedID) + " by " + std::to_string(filed->m_iAccuserID) +
+                 " severity " + std::to_string(filed->m_iSeverity) + " judges " + Ids(judges);
+        if (cl_CourtCaseController* trial = filed->GetController())
+          cases += " trial voting " + std::to_string(trial->GetResult(trial->GetWinner()));
+        cases += "]";
+      }
+      note("court", cases);
+      // Evidence is used up once its case is closed.
+      auto const deeds = run.deeds.find(std::stoi(run.facts["Bert @0:01"]));
+      cl_SimMemory* memory = world.GetMemory();
+      if (deeds != run.deeds.end() && memory)
+        note("Bert's deed remembered", memory->GetEventById(deeds->second.front(), 0) ? "yes" : "no");
+      note("tax collector", holder(0, 3));
+      note("Bert holds an office", replay.SimOf("Bert")->HasOffice() ? "yes" : "no");
+      note("fines", booked("SpendForCourt Fine"));
+      note("Cara lives", replay.SimOf("Cara")->GetState(STATE_DEAD) ? "no" : "yes");
+      note("mayor", holder(1, 0));
+      break;
+    }
     case At(12, 1):
     case At(23, 51):
     case At(23, 56):
@@ -586,6 +687,40 @@ TEST_F(PoliticsScenario, ADayOfTownPoliticsFollowsTheRulesAndReplaysAlike) {
   EXPECT_EQ(fact("mayor @12:01"), cara);
   EXPECT_EQ(fact("office income @23:51"), "0");
   EXPECT_EQ(fact("office income @23:56"), "250");
+
+  // The court: Bert's assault (alignment 80) makes a case of severity 30, judged by the mayor and
+  // the holders of level 0 but the accused; the trial opens at the first five minutes after the
+  // hour has passed. The mayor acquits her kinsman, the five indifferent judges score 30 / 3 = 10:
+  // loss of all offices, carried out and told; the evidence is used up.
+  std::string const judges = cara + " " + fact("constable @0:01") + " " + fact("scribe @0:01") + " " +
+                             fact("watchman @0:01") + " " + fact("land reeve @0:01") + " " + fact("steward @0:01");
+  EXPECT_EQ(fact("court @13:06"), "[" + bert + " by " + player + " severity 30 judges " + judges + "]");
+  EXPECT_EQ(fact("court @14:06"), fact("court @13:06"));
+  EXPECT_EQ(fact("court @14:11"), "[" + bert + " by " + player + " severity 30 judges " + judges + " trial voting 3]");
+  EXPECT_EQ(fact("Bert's deed remembered @14:11"), "yes");
+  EXPECT_EQ(fact("court @14:36"), "[empty]");
+  EXPECT_EQ(fact("Bert holds an office @14:36"), "no");
+  EXPECT_EQ(fact("tax collector @14:36"), "0");
+  EXPECT_EQ(fact("Bert's deed remembered @14:36"), "no");
+  // Cara's murderous deed (alignment 100): severity 50, judged by level 0 alone (she is the
+  // mayor), 50 / 3 = 16 lies nearest the fine: 1000 booked as the court's fine. The case takes
+  // the free slot.
+  std::string const levelZero = fact("constable @0:01") + " " + fact("scribe @0:01") + " " + fact("watchman @0:01") +
+                                " " + fact("land reeve @0:01") + " " + fact("steward @0:01");
+  EXPECT_EQ(fact("court @16:06"), "[" + cara + " by " + player + " severity 50 judges " + levelZero + "]");
+  EXPECT_EQ(fact("court @17:11"), "[" + cara + " by " + player + " severity 50 judges " + levelZero + " trial voting 4]");
+  EXPECT_EQ(fact("fines @17:11"), "0");
+  EXPECT_EQ(fact("court @17:36"), "[empty]");
+  EXPECT_EQ(fact("fines @17:36"), "-1000");
+  EXPECT_EQ(fact("Cara lives @17:36"), "yes");
+  EXPECT_EQ(fact("mayor @17:36"), cara);
+  int sentences = 0;
+  for (std::string const& text : first.news) {
+    if (text.find("was sentenced to loose all charges") != std::string::npos ||
+        text.find("was sentenced to a fine of 1000") != std::string::npos)
+      ++sentences;
+  }
+  EXPECT_EQ(sentences, 2);
 
   ASSERT_FALSE(first.save.empty());
   EXPECT_TRUE(first.resaved == first.save) << "differ first at " << FirstDifference(first.save, first.resaved);
