@@ -118,7 +118,6 @@ struct st_Run {
   std::map<std::string, int> ids;     // the scenario's sims by name
   std::map<std::string, std::string> facts;  // what the test looked at, by name and game time
   std::map<int, std::vector<int>> deeds;      // memory events of the deeds done, by actor
-  int pollsStarted = 0;
   t_Bytes syncLog;
   t_Bytes save;
   t_Bytes resaved;
