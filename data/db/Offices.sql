@@ -1,8 +1,9 @@
 -- Offices of a town, one row per office and town level ("settlementlevel", 2 village to 6
 -- imperial capital; a trading post has none). "level" is the office level (0 lowest), "income"
 -- the office's income, "officetype" the kind of office, "title" the part of its title label,
--- "script" the office's script (none yet) and "voters" the ids of the offices whose holders
--- vote for it, separated by spaces.
+-- "script" the office's script below "scripts/" (its "InitOffice" names the office's privileges;
+-- empty for none) and "voters" the ids of the offices whose holders vote for it, separated by
+-- spaces.
 CREATE TABLE Offices (
   id INTEGER PRIMARY KEY,
   officetype INTEGER,
@@ -49,8 +50,12 @@ INSERT INTO Offices VALUES ( 47, 8, 'Chancellor',   '',    3,  200,   '45 46',  
 INSERT INTO Offices VALUES ( 48, 9, 'Marshal',      '',    3,  200,   '45 46',  6);
 INSERT INTO Offices VALUES ( 49, 3, 'Mayor',        '',    4,  250,   '47 48',  6);
 INSERT INTO Offices VALUES ( 50,10, 'Elector',      '',    5,  300,   '49',     6);
--- The sample towns' further offices (small town): the kinds 6 (the tax office), 9 (the office that
--- sells the town's land) and 36, all at level 0 and voted by level 1.
-INSERT INTO Offices VALUES (1650, 6, 'TaxCollector', '',   0,   50,   '',       3);
-INSERT INTO Offices VALUES (1651, 9, 'LandReeve',    '',   0,   50,   '',       3);
-INSERT INTO Offices VALUES (1652, 36,'Steward',      '',   0,   50,   '',       3);
+-- The sample towns' further offices: the kinds 6 (the tax office), 9 (the office that sells the
+-- town's land) and 36 (the office that passes to the holder's oldest child), all at level 0 and
+-- voted by level 1; in the village (where the sample towns start) and again in the small town.
+INSERT INTO Offices VALUES (1650, 6, 'TaxCollector', 'Offices/TaxCollector.lua', 0, 50, '', 2);
+INSERT INTO Offices VALUES (1651, 9, 'LandReeve',    'Offices/LandReeve.lua',    0, 50, '', 2);
+INSERT INTO Offices VALUES (1652, 36,'Steward',      'Offices/Steward.lua',      0, 50, '', 2);
+INSERT INTO Offices VALUES (1750, 6, 'TaxCollector', 'Offices/TaxCollector.lua', 0, 50, '', 3);
+INSERT INTO Offices VALUES (1751, 9, 'LandReeve',    'Offices/LandReeve.lua',    0, 50, '', 3);
+INSERT INTO Offices VALUES (1752, 36,'Steward',      'Offices/Steward.lua',      0, 50, '', 3);

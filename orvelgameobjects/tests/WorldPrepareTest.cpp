@@ -20,6 +20,7 @@
 #include "orvelgameobjects/PlayerCharacterDesc.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/WorldCreator.h"
 #include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/DualMap.h"
@@ -450,6 +451,12 @@ TEST_F(WorldPrepareTest, ThePlayersCharacterComesFromItsDescriptionAndItsPeerPla
   EXPECT_EQ(head->GetLastName(), yarvo::kernel::cl_UnicodeString("Lindqvist"));
   EXPECT_FALSE(head->IsMale());
   EXPECT_EQ(head->GetClass(), 3);
+  // The model wears the description's look; no render model has taken it yet.
+  cl_CharacterModel* model = head->GetCharacterModel();
+  ASSERT_NE(model, nullptr);
+  EXPECT_FALSE(model->GetDesc().m_Male);
+  EXPECT_EQ(model->GetDesc().m_Class, 3);
+  EXPECT_TRUE(model->GetDesc().m_Changed);
 }
 
 TEST_F(WorldPrepareTest, WithoutADescriptionTheCharacterIsOfClassTwoFromTheUserSettings) {

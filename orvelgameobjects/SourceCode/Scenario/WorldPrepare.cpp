@@ -676,6 +676,7 @@ cl_Sim* cl_WorldPrepare::CreatePlayerCharacter(cl_OrvelWorld* world, kernel::cl_
   if (cl_CharacterModel* model = sim->GetCharacterModel()) {
     model->GetDesc() = desc->m_Appearance;
     model->GetDesc().m_Changed = true;
+    model->UpdateRenderModel();
   }
   return sim;
 }

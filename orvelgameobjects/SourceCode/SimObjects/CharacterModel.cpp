@@ -388,6 +388,10 @@ void cl_CharacterModelFactory::BuildDatabase() {
 
 // ---- model ----
 
+void cl_CharacterModel::UpdateRenderModel() {
+  // Only a changed description is handed over, and only to a render model; there is none yet.
+}
+
 bool cl_CharacterModel::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_Serializeable::CollectObjects(stream)) return false;
   if (m_pWorld) m_pWorld->CollectObjects(stream);

@@ -10,6 +10,7 @@
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
 #include "services/Database.h"
+#include "shellkit/LuaScriptMgr.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -217,7 +218,13 @@ bool cl_Office::LinkObjects(kernel::cl_SerializeStream& stream) {
 
 bool cl_Office::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::PostLoadObjects(stream)) return false;
+  // The privileges are not saved but named again by the office's script. That run is no step of
+  // the game: it leaves the script order IDs where the savegame put them, so that the loaded game
+  // numbers its scripts as the saved one would have.
+  shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance();
+  uint32_t const nextOrderID = scripts ? scripts->GetNextOrderID() : 0;
   InitPrivileges();
+  if (scripts) scripts->SetNextOrderID(nextOrderID);
   return true;
 }
 

@@ -141,6 +141,9 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
 
   // Brings the model's render data up to `timeIndex`, blending over `length` seconds.
   virtual void SetupRenderData(float /*timeIndex*/, float /*length*/) {}
+  // Hands a changed description to the render model of a shown model. Render models come with
+  // drawing: until then no model has one, and the description stays marked changed for it.
+  void UpdateRenderModel();
 
   cl_CharacterDesc& GetDesc() { return m_Desc; }
   cl_CharacterDesc const& GetDesc() const { return m_Desc; }

@@ -1,0 +1,15 @@
+-- The land reeve (office kind 9): he sells the town's free land to those who would build.
+-- The office runs "InitOffice" once, as it is made or loaded, with itself as the alias "Office".
+
+function InitOffice()
+  if SetOfficePrivileges then
+    SetOfficePrivileges("Office", "SellLand")
+  end
+end
+
+-- A sim takes or loses the office; nothing to do here so far.
+function TakeOffice(Flag)
+end
+
+function LooseOffice(Flag)
+end
