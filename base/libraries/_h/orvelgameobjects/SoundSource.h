@@ -46,6 +46,8 @@ class cl_SoundSource : public cl_OrvelObject {
   virtual bool Play(float volume, int flags);
   virtual void Stop();
 
+  // Made by class name: the game object's own initialisation; the settings come on the first ping.
+  using cl_OrvelObject::Init;
   // Attaches a sound to a model: the sample follows it and the source becomes the model's
   // child. An empty channel takes "c1". False (with a log line) without a sample name, without
   // a model or when the sound system gives no sample.
