@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DataPackDayFixture.h"
 #include "HudDouble.h"
 #include "OrvelWorldFixture.h"
 #include "RecordStream.h"
@@ -16,8 +17,10 @@
 #include "drawcore/VectorProperty.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/LightManager.h"
+#include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/SoundSource.h"
 #include "orvelgameobjects/Terrain.h"
+#include "orvelgameobjects/WorldPrepare.h"
 #include "services/Log.h"
 #include "services/Random.h"
 
@@ -498,3 +501,97 @@ TEST_F(SoundSourceTest, PeersSavesDifferOnlyInTheMaskedLastArea) {
 
 }  // namespace
 }  // namespace worldtest
+
+namespace sampledaysoundstest {
+namespace {
+
+using namespace gamelockstep;
+using namespace datapackday;
+using namespace yarvo::orvelgameobjects;
+using sounddouble::cl_SoundSystemDouble;
+
+constexpr int kTurnsPerHour = 600;  // frames of 0.1 s
+constexpr int kHours = 24;
+
+struct st_Run {
+  int bellPlays = 0;   // starts of the sample world's church bell (every 30 minutes)
+  int lakePlays = 0;   // starts of the looped lake
+  bool lakeSounds = false;
+  t_Bytes masked;
+  t_Bytes unmasked;
+};
+
+// The sample world through a game day, headless, with a sound system that gives samples; the
+// player's camera stays outdoors, or goes into a building at noon.
+class SampleDaySounds : public DataPackDayTest {
+ protected:
+  st_Run Run(bool indoorsAtNoon) {
+    st_Run run;
+    FreshScripts();
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
+                                                                     &OrvelGameObjects_ScriptBinding);
+    yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
+    cl_SmartPointer<cl_SoundSystemDouble> sounds = new cl_SoundSystemDouble();
+    EXPECT_TRUE(core->RegisterNode(*sounds, "\\SoundSystem"));
+    cl_BareGame& game = MakeGame();
+    m_GameNode.Unregister();
+    EXPECT_TRUE(m_GameNode.Register(game));
+    game.SetValueString("SessionType", "LOCALHOST");
+    game.SetValueFloat("SimulationFrameLength", 0.1f);
+    cl_SmartPointer<cl_SimulationController> controller = new cl_SimulationController();
+    game.AttachModule("SimulationController", *controller);
+    controller->Enable(0);
+    m_Controllers.push_back(controller);
+    cl_SmartPointer<huddouble::cl_CameraCtrlDouble> camera = huddouble::cl_CameraCtrlDouble::Attach(game);
+    cl_SmartPointer<yarvo::playcore::cl_SimObject> room = new yarvo::playcore::cl_SimObject();
+    room->SetID(999999);
+
+    cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");
+    EXPECT_NE(world, nullptr);
+    if (!world) return run;
+    world->SetValueInt("PlayerCnt", 1);
+    world->SetRandomSeed(5);
+    EXPECT_TRUE(world->GameStart());
+    for (int turn = 0; turn < kHours * kTurnsPerHour; ++turn) {
+      if (indoorsAtNoon && turn == 12 * kTurnsPerHour) camera->EnterBuilding(nullptr, room);
+      game.Turn(*controller, 0.1f);
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+    }
+    for (auto const& sample : sounds->m_Samples) {
+      int starts = 0;
+      for (std::string const& call : sample->m_Calls) starts += call == "play restart";
+      if (sample->m_Name == "ambient/Bell_Church.ogg") run.bellPlays += starts;
+      if (sample->m_Name == "ambient/Lake_Waves.ogg") {
+        run.lakePlays += starts;
+        run.lakeSounds = run.lakeSounds || sample->m_Playing;
+      }
+    }
+    run.masked = viewmask::WithViewMasked(*world, [&] { return Uncompressed(*world); });
+    run.unmasked = Uncompressed(*world);
+    controller->Exit();
+    if (core->FindNode("\\World")) core->UnregisterNode("\\World");
+    core->UnregisterNode("\\SoundSystem");
+    return run;
+  }
+};
+
+// Outdoors all day the bell rings every half hour and the lake loops; a player who went indoors
+// at noon heard them stop. The two worlds differ only in the sources' last area, which the
+// peers' comparison masks.
+TEST_F(SampleDaySounds, TheSourcesFollowTheCameraAndPeersSaveAlikeMasked) {
+  st_Run const outdoors = Run(false);
+  st_Run const indoors = Run(true);
+  EXPECT_GE(outdoors.bellPlays, 46);
+  EXPECT_LE(outdoors.bellPlays, 48);
+  EXPECT_EQ(outdoors.lakePlays, 1);
+  EXPECT_TRUE(outdoors.lakeSounds);
+  EXPECT_LE(indoors.bellPlays, 25);
+  EXPECT_FALSE(indoors.lakeSounds);
+  ASSERT_FALSE(outdoors.masked.empty());
+  EXPECT_TRUE(indoors.masked == outdoors.masked) << "differ first at "
+                                                 << FirstDifference(outdoors.masked, indoors.masked);
+  EXPECT_FALSE(indoors.unmasked == outdoors.unmasked);
+}
+
+}  // namespace
+}  // namespace sampledaysoundstest
