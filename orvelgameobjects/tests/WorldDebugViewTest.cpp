@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HudDouble.h"
+#include "LocatorFile.h"
 #include "OrvelWorldFixture.h"
 #include "World3DFixture.h"
 #include "drawcore/Camera3D.h"
@@ -17,6 +18,8 @@
 #include "drawcore/VectorProperty.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Decoration.h"
+#include "orvelgameobjects/Room.h"
+#include "playcore/PathFinder.h"
 #include "playcore/Illustrator.h"
 #include "playcore/LocatorCarrier.h"
 #include "playcore/Position.h"
@@ -185,6 +188,33 @@ TEST_F(WorldDebugView, MarkersStandAboveTheSelectedBuildingsLocatorsUntilTheNext
   m_spWorld->DebugToggleShowLocators();
   EXPECT_FALSE(m_spWorld->AreLocatorsShown());
   EXPECT_TRUE(m_spWorld->GetLocatorMarkers().empty());
+}
+
+// Indoors the camera's "GameObj" names the room: its path map's locators are marked, the
+// markers in the room; an object that is no room shows nothing.
+TEST_F(WorldDebugView, IndoorsTheViewedRoomsPathMapLocatorsAreMarked) {
+  locatorfile::WriteLocatorFile(m_Root / "data", "rooms/Hall", {{"Bench", {10, 0, 20}}});
+  cl_Room* room = Enter(cl_SmartPointer<cl_Room>(new cl_Room()), 60);
+  auto* finder = yarvo::DynamicCast<playcore::cl_PathFinder>(m_spWorld->GetPathFinder());
+  ASSERT_NE(finder, nullptr);
+  ASSERT_NE(finder->CreateTerrainTypeInfo("Objects/rooms/Hall.cmf", room->GetID()), nullptr);
+  cl_SmartPointer<drawcore::i_Scene3D> hall = m_World3D->AddScene("Hall");
+  m_spCamera->SetScene(hall);
+  cl_OrvelObject* plain = Enter(cl_SmartPointer<cl_OrvelObject>(new cl_OrvelObject()), 61);
+  m_spCamera->SetValueInt("GameObj", plain->GetID());
+  m_spWorld->DebugToggleShowLocators();
+  EXPECT_FALSE(m_spWorld->AreLocatorsShown());
+  m_spCamera->SetValueInt("GameObj", room->GetID());
+  m_spWorld->DebugToggleShowLocators();
+  ASSERT_TRUE(m_spWorld->AreLocatorsShown());
+  std::vector<cl_SimDecorator*> const markers = Markers();
+  ASSERT_EQ(markers.size(), 1u);
+  ASSERT_NE(markers[0], nullptr);
+  EXPECT_EQ(markers[0]->GetPosition(), cl_Vector3(10, 50, 20));
+  EXPECT_EQ(markers[0]->GetMoveArea(), room);
+  m_spWorld->DebugToggleShowLocators();
+  EXPECT_FALSE(m_spWorld->AreLocatorsShown());
+  m_spCamera->SetScene(m_spScene);
 }
 
 // What makes the view show nothing: no selection, two buildings, another object, no camera or a
