@@ -67,3 +67,6 @@ INSERT INTO BuildingUpgrades VALUES (1456, 'DyeVat',          16, 6, 1452, 1,   
 INSERT INTO BuildingUpgrades VALUES (1457, 'RobeFrame',       16, 6, 1456, 1,   0,   0, 0,  350);  -- Robe
 -- The town guards' halberds come from the second smithy.
 INSERT INTO BuildingUpgrades VALUES (1458, 'PolearmForge',    14, 6,   61, 1,   0,   0, 0,  300);  -- Halberd
+-- Workplaces of the first tavern and the first smithy, as many as the prototype employs.
+INSERT INTO BuildingUpgrades VALUES (2050, 'TavernWorkplaces',  7, 1,  3,  1,   0,   0, 1,    0);
+INSERT INTO BuildingUpgrades VALUES (2051, 'SmithyWorkplaces', 13, 1,  3,  1,   0,   0, 1,    0);

@@ -36,6 +36,8 @@ INSERT INTO Models VALUES (30, 'objects/decorations/', 'Haystack', 0, 1, 300, 30
 INSERT INTO Models VALUES (31, 'objects/decorations/', 'Signpost.nif', 0, 0, 0, 0);
 INSERT INTO Models VALUES (32, 'objects/decorations/', 'Bush.spt', 0, 2, 200, 200);
 INSERT INTO Models VALUES (33, 'objects/decorations/', 'Flag', 1, 0, 0, 0);
+-- The developer views' locator marker (the row number is the one the views ask for).
+INSERT INTO Models (id, path, name) VALUES (461, '', 'Spot');
 
 CREATE TABLE Models_Vienna (
   id INTEGER PRIMARY KEY,

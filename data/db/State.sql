@@ -9,7 +9,7 @@ CREATE TABLE State (
 INSERT INTO State VALUES (0, 'idle', NULL);
 INSERT INTO State VALUES (1, 'building', NULL);
 INSERT INTO State VALUES (2, 'repairing', NULL);
-INSERT INTO State VALUES (3, 'levelingup', NULL);
+INSERT INTO State VALUES (3, 'levelingup', 'States/LevelingUp.lua');
 INSERT INTO State VALUES (4, 'dead', NULL);
 INSERT INTO State VALUES (5, 'dying', NULL);
 INSERT INTO State VALUES (6, 'unconscious', NULL);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameLockstepFixture.h"
+#include "ViewMask.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/RemoteKeyCommand.h"
 #include "playcore/CommandDispatcher.h"
@@ -84,25 +85,9 @@ TEST_F(GameLockstepTest, TwoWorldsFedTheSameCommandsForThreeGameHoursWriteEqualS
 
 // ---- saves compared
 
-// The world's save with one player's view put aside: the jump positions and the remembered
-// outdoor camera are each peer's own and differ between peers by design, so a comparison of two
-// peers' saves masks them. (The followed object is not saved at all.)
+// The world's save with one player's view put aside (viewmask::WithViewMasked).
 std::vector<unsigned char> MaskedSave(cl_OrvelWorld& world) {
-  std::vector<cl_OrvelWorld::t_JumpPosition> kept;
-  for (int i = 0; i < cl_OrvelWorld::kJumpPositionCount; ++i) {
-    kept.push_back(*world.GetJumpPosition(i));
-    *world.GetJumpPosition(i) = cl_OrvelWorld::t_JumpPosition();
-  }
-  yarvo::services::cl_Vector3 camera;
-  float zoom = 0.0f;
-  float rotation = 0.0f;
-  world.RetrieveTerrainCamera(camera, zoom, rotation);
-  yarvo::services::cl_Vector3 none;
-  world.MemorizeTerrainCamera(none, -1.0f, -1.0f);
-  std::vector<unsigned char> bytes = WorldBytes(world);
-  for (int i = 0; i < cl_OrvelWorld::kJumpPositionCount; ++i) *world.GetJumpPosition(i) = kept[static_cast<size_t>(i)];
-  world.MemorizeTerrainCamera(camera, zoom, rotation);
-  return bytes;
+  return viewmask::WithViewMasked(world, [&] { return WorldBytes(world); });
 }
 
 struct st_SavedRun {

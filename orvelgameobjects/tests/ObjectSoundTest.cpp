@@ -8,6 +8,7 @@
 
 #include "HudDouble.h"
 #include "OrvelWorldFixture.h"
+#include "SoundSystemDouble.h"
 #include "drawcore/SoundEngine.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "services/Log.h"
@@ -19,70 +20,8 @@ using yarvo::drawcore::i_3DSample;
 using yarvo::drawcore::i_Object3D;
 using yarvo::drawcore::i_Sample;
 
-// A 3D sample that notes what is done to it.
-class cl_NotingSample : public i_3DSample {
- public:
-  void SetVolume(float volume) override { m_Volume = volume; }
-  float GetVolume() override { return m_Volume; }
-  void SetPan(float) override {}
-  float GetPan() override { return 0.0f; }
-  void SetLoopCount(unsigned int count) override { m_Loops = count; }
-  unsigned int GetLoopCount() override { return m_Loops; }
-  int GetLength() override { return 0; }
-  int GetLengthMs() override { return 0; }
-  bool Play(bool restart) override {
-    m_Calls.push_back(restart ? "play restart" : "play");
-    m_Playing = m_Plays;
-    return m_Plays;
-  }
-  bool IsPlaying() override { return m_Playing; }
-  bool SetPaused(bool) override { return true; }
-  bool IsPaused() override { return false; }
-  void Stop() override {
-    m_Calls.push_back("stop");
-    m_Playing = false;
-  }
-  void Update() override {}
-  void GetFileName(yarvo::kernel::cl_String& name) override { name = m_Name.c_str(); }
-  int GetFrequency() override { return 0; }
-  void SetFrequency(int) override {}
-  int GetTime() override { return -1; }
-  void SetTime(int) override {}
-  void SetCurrentPosition(unsigned int) override {}
-  void AttachToObject(i_Object3D* object) override { m_Calls.push_back(object ? "attach" : "attach none"); }
-  void DetachFromObject() override { m_Calls.push_back("detach"); }
-  void SetPosition(yarvo::services::cl_Vector3) override { m_Calls.push_back("at position"); }
-  bool SetMinMaxDistance(float minimum, float maximum) override {
-    m_Min = minimum;
-    m_Max = maximum;
-    return true;
-  }
-
-  std::string m_Name;
-  std::vector<std::string> m_Calls;
-  float m_Volume = 0.0f, m_Min = 0.0f, m_Max = 0.0f;
-  unsigned int m_Loops = 1;
-  bool m_Plays = true;
-  bool m_Playing = false;
-};
-
-// The sound system: gives a noting sample for every name it knows.
-class cl_SoundSystemDouble : public yarvo::drawcore::cl_SoundEngine {
- public:
-  i_3DSample* Get3DSample(char const* file, char const* channel) override {
-    m_Asked.push_back(std::string(file) + " @" + channel);
-    if (std::string(file) == "missing.wav") return nullptr;
-    m_Samples.push_back(std::make_unique<cl_NotingSample>());
-    m_Samples.back()->m_Name = file;
-    m_Samples.back()->m_Plays = m_Plays;
-    return m_Samples.back().get();
-  }
-  void FreeSample(i_Sample* sample) override { m_Freed.push_back(sample); }
-  std::vector<std::unique_ptr<cl_NotingSample>> m_Samples;  // the engine owns what it gives
-  std::vector<std::string> m_Asked;
-  std::vector<i_Sample*> m_Freed;
-  bool m_Plays = true;
-};
+using sounddouble::cl_NotingSample;
+using sounddouble::cl_SoundSystemDouble;
 
 class ObjectSoundTest : public OrvelWorldFixture {
  public:

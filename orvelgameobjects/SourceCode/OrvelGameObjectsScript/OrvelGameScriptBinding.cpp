@@ -127,6 +127,14 @@ int AICheckWorkingPlace(lua_State* state) {
   return PushBool(state, preparer.AICheckWorkingPlace(settlement, type, count));
 }
 
+// BuildingInternalLevelUp(alias Building, int Proto): the building becomes the prototype at
+// once, its rooms rebuilt; the state "levelingup" ends it so.
+int BuildingInternalLevelUp(lua_State* state) {
+  auto* building = AliasOf<cl_Building>(state, 1, true);
+  int const proto = GetParamInt(state, 2, 0, true);
+  return PushBool(state, building && building->InternalLevelUp(proto, true));
+}
+
 constexpr playcore::st_ScriptFunction kFunctions[] = {
     {"DynastyCreate", DynastyCreate},
     {"PlayerCreate", PlayerCreate},
@@ -135,6 +143,7 @@ constexpr playcore::st_ScriptFunction kFunctions[] = {
     {"BuildingBuy", BuildingBuy},
     {"SimSetOffice", SimSetOffice},
     {"AICheckWorkingPlace", AICheckWorkingPlace},
+    {"BuildingInternalLevelUp", BuildingInternalLevelUp},
 };
 
 }  // namespace

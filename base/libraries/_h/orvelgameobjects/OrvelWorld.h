@@ -731,6 +731,33 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   std::vector<int32_t> m_LoadedDeadMen;
   bool m_bLoadedScripts = false;
 
+  // World debug views
+ public:
+  // Developer views: markers on locators, a marker grid over the spatial index, and two
+  // process-wide switches (at most one on) that make rooms show their material or height map.
+  static void ShowIndoorMaterialMap();
+  static void ShowIndoorHeightMap();
+  static bool IsIndoorMaterialMapShown() { return s_bShowIndoorMaterialMap; }
+  static bool IsIndoorHeightMapShown() { return s_bShowIndoorHeightMap; }
+  // Marks the locators of the one selected building (outdoors) or of the room the main camera
+  // looks into, 50 above each, with its name overhead; the next call removes the markers. The
+  // markers are objects made from one player's view: a multiplayer game refuses the view.
+  void DebugToggleShowLocators();
+  // Marks the spatial index's cell grid every 5000 through the illustrator.
+  void ShowCellGrid();
+  bool AreLocatorsShown() const { return m_bLocatorsShown; }
+  // The unique node IDs of the marker decorations, in the order they were made.
+  std::vector<int> const& GetLocatorMarkers() const { return m_LocatorMarkers; }
+
+ private:
+  // Takes every marker out of the world and its overhead symbols off.
+  void RemoveLocatorMarkers();
+
+  bool m_bLocatorsShown = false;
+  std::vector<int> m_LocatorMarkers;
+  // In step with the markers: the overhead symbol shown above each.
+  std::vector<int> m_LocatorMarkerSymbols;
+
   // Camera jump positions and view state
  public:
   // One player's view of the world, kept with it and saved in its record: the jump positions,
