@@ -263,6 +263,8 @@ bool cl_OrvelWorld::GameStart() {
   if (sync && sync->IsActive()) sync->AddLog(kSyncLogDifficulty, difficulty, kSyncFile, kSyncLineDifficulty);
   m_eDifficulty = en_Difficulty(difficulty);
   RecalcItemPrices(kStandardLabourFactor);
+  // The need model's weights and goods come from the item table just loaded.
+  if (m_spNeed) m_spNeed->Init(this);
   if (m_bWorldPrepared) return true;
 
   // A new game.

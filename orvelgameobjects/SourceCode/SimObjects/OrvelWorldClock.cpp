@@ -214,6 +214,9 @@ void cl_OrvelWorld::Ping5Minutes(int tick) {
 }
 
 void cl_OrvelWorld::PingHour() {
+  // The scarce goods first, then the objects (markets take their demands from the need model),
+  // then the citizens' census and their purchases.
+  CalcNeedList();
   WalkRegistry(
       *this,
       [](int key) {
@@ -225,6 +228,10 @@ void cl_OrvelWorld::PingHour() {
         object.PingHour();
         return true;
       });
+  if (m_spNeed) {
+    m_spNeed->CountCitizens();
+    m_spNeed->BuyNeededGoods();
+  }
 }
 
 void cl_OrvelWorld::PingDay() {

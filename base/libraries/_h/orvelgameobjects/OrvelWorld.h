@@ -627,6 +627,12 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   t_KontorGoodInfo* GetKontorGoodInfo(int index);
   // The citizens' need model of this world.
   cl_Need* GetNeedClass() const { return m_spNeed; }
+
+  // Needs: the world's need list
+  // Ranks the goods scarce across the towns (the market's need capacity against the stock of
+  // markets and shops), logs the first ten on "NeedList", and hands up to ten of them to the
+  // trading posts in records 0 to 9. Every game hour, before the objects' hourly pings.
+  void CalcNeedList();
   // The market's transfer of goods against money, without its result counters.
   static en_TransferResult Transfer(cl_OrvelObject* actor, cl_OrvelObject* buyer, cl_OrvelObject* seller,
                                     en_InventoryType sourceType, en_InventoryType destType, int item, int count,
