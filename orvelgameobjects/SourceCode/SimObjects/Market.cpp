@@ -12,6 +12,7 @@
 #include "KindOfName.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
@@ -447,7 +448,9 @@ void cl_Market::UpdateNeeds() {
     amount = 2.0f * amount;
     if (item == kSpecialDemandItem) amount = std::max(amount, 5.0f);
     if (amount <= 0.0f) continue;
-    if (record->defaultDemand == 0.0f && record->notTraded == 0) {
+    // Goods whose IDs no inventory slot takes can be demanded but never stocked: no fill.
+    bool const stockable = item >= 0 && item < cl_Inventory::kItemLimit;
+    if (record->defaultDemand == 0.0f && record->notTraded == 0 && stockable) {
       // A first demand fills the stock to a share of it by the kind of goods.
       int lower = 0;
       int upper = 0;

@@ -1,0 +1,113 @@
+// A game day of the sample campaign with the citizens' needs: every hour the census finds the
+// towns' citizens and they buy goods with the world's draws; two worlds of one seed buy the same
+// goods from the same sellers and save the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DataPackDayFixture.h"
+#include "orvelgameobjects/Need.h"
+#include "orvelgameobjects/OrvelGameObjectsScript.h"
+#include "orvelgameobjects/PlayerCharacterDesc.h"
+#include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/WorldPrepare.h"
+#include "services/MemStream.h"
+#include "services/SyncLogger.h"
+
+namespace needsampledaytest {
+namespace {
+
+using namespace gamelockstep;
+using namespace datapackday;
+using namespace yarvo::orvelgameobjects;
+
+constexpr int kTurnsPerHour = 600;  // frames of 0.1 s
+constexpr int kHours = 24;
+
+struct st_Day {
+  int citizens = 0;        // counted in the towns at the day's last hour
+  int goodsDraws = 0;      // draws of the goods the citizens buy
+  int kontorRecords = 0;   // need-list records handed to the trading post
+  t_Bytes syncLog;
+  t_Bytes save;
+};
+
+class NeedSampleDay : public DataPackDayTest {
+ protected:
+  st_Day Run(unsigned seed) {
+    st_Day day;
+    FreshScripts();
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
+                                                                     &OrvelGameObjects_ScriptBinding);
+    cl_BareGame& game = MakeGame();
+    m_GameNode.Unregister();
+    EXPECT_TRUE(m_GameNode.Register(game));
+    game.SetValueString("SessionType", "LOCALHOST");
+    game.SetValueFloat("SimulationFrameLength", 0.1f);
+    game.m_Settings["OPTIONS/PlayerCount"] = 3;
+    cl_SmartPointer<cl_SimulationController> controller = new cl_SimulationController();
+    game.AttachModule("SimulationController", *controller);
+    controller->Enable(0);
+    m_Controllers.push_back(controller);
+    cl_SmartPointer<cl_PlayerCharacterDesc> desc = new cl_PlayerCharacterDesc();
+    desc->SetName("PlayerDesc0");
+    desc->m_Appearance.m_Class = 2;
+    desc->m_FirstName = "Ada";
+    desc->m_LastName = "Lindqvist";
+    game.AddChild(*desc);
+
+    cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");
+    EXPECT_NE(world, nullptr);
+    if (!world) return day;
+    world->SetValueInt("PlayerCnt", 1);
+    world->SetValueString("PlayerName0", "Ada");
+    world->SetRandomSeed(seed);
+    StartSyncLog();
+    EXPECT_TRUE(world->GameStart());
+    for (int turn = 0; turn < kHours * kTurnsPerHour; ++turn) {
+      game.Turn(*controller, 0.1f);
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+    }
+
+    for (auto const& [id, record] : world->GetNeedClass()->GetSettlementRecords()) {
+      for (int count : record.citizens) day.citizens += count;
+    }
+    for (int i = 0; i < cl_OrvelWorld::kFirstKontorGood; ++i) day.kontorRecords += world->GetKontorGoodInfo(i)->item >= 0;
+    yarvo::services::cl_SyncLogger* sync = yarvo::services::cl_SyncLogger::GetInstance();
+    for (int id = sync->GetFirstHeldID(); id <= sync->GetLastID(); ++id) {
+      int type = 0, value = 0, line = 0;
+      char const* file = nullptr;
+      if (sync->GetLog(id, type, value, file, line) && type == 1 && line == 435 && file &&
+          std::strstr(file, "Need")) {
+        ++day.goodsDraws;
+      }
+    }
+    yarvo::services::cl_MemStream syncBytes;
+    sync->WriteLog(syncBytes, sync->GetFirstHeldID(), sync->GetLastID() - sync->GetFirstHeldID() + 1);
+    day.syncLog.assign(syncBytes.GetData(), syncBytes.GetData() + syncBytes.GetSize());
+    StopSyncLog();
+    day.save = Uncompressed(*world);
+    controller->Exit();
+    if (yarvo::kernel::cl_Core::GetInstance()->FindNode("\\World")) {
+      yarvo::kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
+    }
+    return day;
+  }
+};
+
+TEST_F(NeedSampleDay, ADayOfPurchasesLeavesEqualSavesInTwoWorlds) {
+  st_Day const first = Run(53);
+  EXPECT_GT(first.citizens, 0) << "the census found nobody";
+  EXPECT_GT(first.goodsDraws, 0) << "nobody bought anything";
+  ASSERT_FALSE(first.save.empty());
+  st_Day const second = Run(53);
+  EXPECT_EQ(second.goodsDraws, first.goodsDraws);
+  EXPECT_EQ(second.kontorRecords, first.kontorRecords);
+  EXPECT_TRUE(second.syncLog == first.syncLog);
+  EXPECT_TRUE(second.save == first.save) << "differ first at " << FirstDifference(first.save, second.save);
+}
+
+}  // namespace
+}  // namespace needsampledaytest
