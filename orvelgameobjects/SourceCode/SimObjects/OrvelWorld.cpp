@@ -14,6 +14,7 @@
 #include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/Credit.h"
+#include "orvelgameobjects/EconomyTuning.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/SimMemory.h"
@@ -265,6 +266,12 @@ bool cl_OrvelWorld::GameStart() {
   RecalcItemPrices(kStandardLabourFactor);
   // The need model's weights and goods come from the item table just loaded.
   if (m_spNeed) m_spNeed->Init(this);
+  // The designers' economy report; the start goes on, nothing waits for it. Its model town's
+  // census goes with it.
+  if (m_spNeed && Game() && Game()->GetSettingInt("GAME", "ShowEconomy", 0) != 0) {
+    ShowEconomyDialog(m_spNeed);
+    m_spNeed->ClearSettlements();
+  }
   if (m_bWorldPrepared) return true;
 
   // A new game.

@@ -21,7 +21,6 @@ namespace {
 
 // Peers compare the source of each draw in the sync log by this name and the line.
 constexpr char const* kSyncFile = "SourceCode\\SimObjects\\OrvelWorldBuildings";
-constexpr char const* kUnknownName = "@L???";
 constexpr char const* kTestModel = "buildings/Test_Building";
 // The cell size the building locators are read with.
 constexpr float kLocatorCellSize = 4.0f;
@@ -69,7 +68,7 @@ char const* NameOf(st_NamedValue const (&names)[N], int32_t value) {
   for (st_NamedValue const& entry : names) {
     if (entry.m_Value == value) return entry.m_Name;
   }
-  return kUnknownName;
+  return cl_OrvelWorld::UnknownLabel();
 }
 
 // 0 is the wildcard of class and type, -1 that of level and sublevel.

@@ -24,7 +24,6 @@ bool cl_OrvelWorld::m_ItemDataInitialized = false;
 
 namespace {
 
-constexpr char const* kUnknownLabel = "@L???";
 constexpr char const* kMissingName = "missing name";
 // The labour share of one production hour before the labour factor.
 constexpr float kLabourPerHour = 8.333333f;
@@ -71,7 +70,7 @@ int32_t NotTraded(en_ItemType type, en_ItemCategory category) {
 template <std::size_t N>
 char const* NameOf(std::array<char const*, N> const& names, int value) {
   if (value < 0 || value >= static_cast<int>(N) || !names[static_cast<std::size_t>(value)])
-    return kUnknownLabel;
+    return cl_OrvelWorld::UnknownLabel();
   return names[static_cast<std::size_t>(value)];
 }
 
@@ -228,12 +227,12 @@ char const* cl_OrvelWorld::ItemID2Label(int id, bool singular, kernel::cl_String
   t_ItemInfo const* item = GetItemInfo(id);
   if (!item) {
     Log().LogInfo("@economy No Info for item id %d", id);
-    return kUnknownLabel;
+    return cl_OrvelWorld::UnknownLabel();
   }
   char const* name = item->name.GetBuffer();
   if (!name || !*name) {
     Log().LogInfo("@economy No Name for item id %d", id);
-    name = kUnknownLabel;
+    name = UnknownLabel();
   }
   out = "_ITEM_";
   out += name;

@@ -47,6 +47,8 @@ namespace yarvo::orvelgameobjects {
 class cl_Action;
 class cl_AILabor;
 enum en_PenaltyType : int32_t;
+enum en_CartType : int32_t;
+enum en_CityLevel : int32_t;
 class cl_AreaBuildings;
 class cl_BattleCtrl;
 class cl_Building;
@@ -608,6 +610,24 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // The label of a penalty's kind ("@LPENALTY_PRISON" ...); "@L???" for -1, 6 and beyond.
   static char const* en_Penalty2Label(en_PenaltyType type);
 
+  // ---- enumeration labels ----
+  // The one fallback "@L???" of every converter below and above: callers tell an unknown value
+  // by comparing the pointer they get with this one, so no converter returns an equal copy.
+  static char const* UnknownLabel();
+  static char const* en_CityLevel2Label(en_CityLevel level);
+  // Cart types 0 to 3 are land carts, 4 to 8 ships.
+  static char const* en_CartType2Label(en_CartType type);
+  static char const* en_CartType2String(en_CartType type);
+  static char const* en_Season2Label(en_Season season);
+  // Professions (en_ProfessionType) by their internal names; 3, 8, 12 and 14 have none.
+  static char const* en_ProfessionType2String(int32_t profession);
+  // "@L_CHARACTERS_2_PROFESSIONS_<name>_NAME_+0", "+1" for gender 0, built in `out` and returned
+  // as its buffer; an unknown profession puts the fallback in place of the name.
+  static char const* en_ProfessionType2Label(int32_t profession, int32_t gender, kernel::cl_String& out);
+  // "@L_CHARACTERS_1_CLASSES_<word>_NAME_+1" for gender 0, "+0" otherwise, built in `out`; a
+  // class outside 1..5 gives the fallback and leaves `out` as the bare prefix.
+  static char const* en_CharacterClassType2Label(en_CharacterClassType cls, int32_t gender, kernel::cl_String& out);
+
   // The item's price, computing it (and its ingredients') first when it is not yet computed.
   static float _CalcPrice(t_ItemInfo* info, float factor);
   // Recomputes every price that is not fixed. The setting "GAME"/"LogItemPrices" may name a
@@ -658,6 +678,10 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // "_MRT_" and the measure ID, with a target also "_" and its object ID; false (the name
   // untouched) for a measure ID below 1.
   static bool GetMeasureRepeatTimerName(int measureID, playcore::cl_SimObject* target, kernel::cl_String& name);
+  // The game hours left (of the whole wait) of the object's repeat timer of the measure against
+  // the target; -1.0 without an object or for a measure ID below 1.
+  static float GetMeasureRepeatTimerLeft(cl_OrvelObject* object, int measureID, playcore::cl_SimObject* target);
+  static float GetMeasureRepeatTimerTotal(cl_OrvelObject* object, int measureID, playcore::cl_SimObject* target);
 
   // Building tables
  public:
