@@ -52,9 +52,18 @@ cl_Building* BuildingAbove(kernel::cl_CoreNode const& room) {
 
 cl_Room::cl_Room() = default;
 
+// A room outlives neither its world nor its scene's worker on purpose, but a savegame's or a
+// test's room may: the destructor lets go of what the room holds without calling into either.
 cl_Room::~cl_Room() {
-  if (m_bInitialised) CleanUp();
+  for (int i = 0; m_spScene && i < GetChildCnt(); ++i) {
+    cl_Sim* sim = GetSim(i);
+    cl_CharacterModel* model = sim ? sim->GetCharModel() : nullptr;
+    if (model && model->GetScene() == m_spScene) model->SetScene(nullptr);
+  }
   m_spDebugPlane = nullptr;
+  m_spAmbientLight = nullptr;
+  m_spDirectionalLight = nullptr;
+  m_spScene = nullptr;
 }
 
 // ---- record ----
