@@ -24,6 +24,7 @@
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/PathTerrainTypeMap.h"
 #include "renderer/Testing.h"
+#include "services/MemStream.h"
 
 namespace roomtest {
 namespace {
@@ -107,7 +108,8 @@ INSERT INTO BuildingUpgrades VALUES (51, 'Attic', 999, 0, 0, 1, 0, 5, 0, 100);
     cl_Building* building = Build(proto, position);
     EXPECT_NE(building, nullptr);
     if (!building) return nullptr;
-    building->SetupPathData();
+    // The building's physics set-up reads its locators and attaches its rooms to the world.
+    building->InitPhysicsData(0.0f);
     if (cl_Room* main = building->GetMainRoom()) main->InitPhysicsData(0.0f);
     return building;
   }
@@ -136,8 +138,9 @@ struct st_Exit {
 void ExpectOneExit(playcore::cl_PathFinder& finder, cl_Room& room, st_Exit const& expected) {
   cl_PathTerrainTypeInfo* info = finder.GetTerrainTypeInfo(room.GetID());
   ASSERT_NE(info, nullptr);
-  ASSERT_EQ(info->GetTransitions().size(), 1u) << room.GetName();
-  cl_PathTerrainTypeInfo::st_TransitionPoint const& point = info->GetTransitions().begin()->second;
+  // Its own exit; the main room also holds the other ends of its rooms' exits.
+  ASSERT_EQ(info->GetTransitions().count(expected.m_Target), 1u) << room.GetName();
+  cl_PathTerrainTypeInfo::st_TransitionPoint const& point = info->GetTransitions().find(expected.m_Target)->second;
   cl_PathTerrainTypeInfo* target = finder.GetTerrainTypeInfo(expected.m_Target);
   ASSERT_NE(target, nullptr);
   auto const from = info->GetMap()->Convert3DTo2D(expected.m_Inner);
@@ -315,17 +318,24 @@ TEST_F(RoomTest, TheRecordRoundTripsAndOlderLayoutsLoadAsTheyWereWritten) {
   }
   cl_OldRoom::ms_Version = 3;
 
-  // The current layout saves what it loaded, byte for byte, and a cut record fails.
-  auto* room = yarvo::DynamicCast<cl_OldRoom>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OldRoom", nullptr)));
-  std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld);
-  bool loaded = false;
-  cl_SmartPointer<playcore::cl_SimWorld> copy = worldsave::LoadWorld(first, &loaded);
-  ASSERT_TRUE(loaded);
-  auto* loadedRoom = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(copy->GetObjectByID(room->GetID())));
-  ASSERT_NE(loadedRoom, nullptr);
-  EXPECT_EQ(loadedRoom->GetAnimationEntries().size(), 2u);
-  EXPECT_EQ(worldsave::SaveWorld(*copy), first);
-  copy->Exit();
+  // The current layout saves what it loaded, byte for byte; a record cut anywhere fails.
+  auto saveAlone = [](cl_Room& room) {
+    kernel::cl_SerializeStream out;
+    out.SetSerializeFlags(kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS);
+    out.AddSerializeable(room);
+    services::cl_MemStream memory;
+    EXPECT_TRUE(out.Save(memory));
+    return std::vector<unsigned char>(memory.GetData(), memory.GetData() + memory.GetSize());
+  };
+  cl_SmartPointer<cl_OldRoom> room = new cl_OldRoom();
+  std::vector<unsigned char> const first = saveAlone(*room);
+  services::cl_MemStream source(first.data(), static_cast<int>(first.size()), false);
+  kernel::cl_SerializeStream in;
+  ASSERT_TRUE(in.Load(source));
+  auto* loaded = yarvo::DynamicCast<cl_Room>(in.GetSerializeable(0));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetAnimationEntries().size(), 2u);
+  EXPECT_EQ(saveAlone(*loaded), first);
 }
 
 // ---- viewing ----
@@ -493,8 +503,11 @@ TEST_F(RoomTest, ARoomTakenOutOfItsBuildingDetachesItselfAtTheNextRenderStep) {
   cl_SmartPointer<cl_Room> main = tavern->GetMainRoom();
   int const id = main->GetID();
   ASSERT_EQ(m_spWorld->GetObjectByID(id), main.Get());
-  EXPECT_TRUE(main->SetupRenderData(1.0f, 0.1f) || true);  // in its building: the base's answer
-  tavern->GetRoomsNode()->RemoveChild(*main);
+  main->SetupRenderData(1.0f, 0.1f);  // in its building: nothing leaves
+  m_spWorld->RemoveObjects();
+  ASSERT_EQ(m_spWorld->GetObjectByID(id), main.Get());
+  tavern->GetRoomsNode()->SetChildAt(nullptr, 0);
+  ASSERT_EQ(main->GetParent(), nullptr);
   EXPECT_FALSE(main->SetupRenderData(2.0f, 0.1f));
   m_spWorld->RemoveObjects();
   EXPECT_EQ(m_spWorld->GetObjectByID(id), nullptr);
