@@ -368,15 +368,18 @@ bool cl_Room::SetupRenderData(float time, float length) {
 
 cl_Sim* cl_Room::GetSim(int i) { return yarvo::DynamicCast<cl_Sim>(GetChildAt(i)); }
 
+// The room stays the sims' assigned area, as the movement's passages between areas expect; the
+// building's own count of who is inside is kept by the building.
 playcore::cl_SimObject* cl_Room::EnterAssignedArea(playcore::cl_SimObject* object) {
-  return m_pBuilding ? m_pBuilding->EnterAssignedArea(object) : nullptr;
+  return cl_OrvelObject::EnterAssignedArea(object);
 }
 
-bool cl_Room::LeaveAssignedArea(playcore::cl_SimObject* object) {
-  return m_pBuilding ? m_pBuilding->LeaveAssignedArea(object) : false;
-}
+bool cl_Room::LeaveAssignedArea(playcore::cl_SimObject* object) { return cl_OrvelObject::LeaveAssignedArea(object); }
 
+// A room placed under its building after it was made (a savegame's, an editor's) finds the
+// building when a sim first comes.
 bool cl_Room::EnterMoveArea(playcore::cl_SimObject* object, bool check) {
+  if (!m_pBuilding) m_pBuilding = BuildingAbove(*this);
   if (!m_pBuilding || !object) return false;
   if (check) {
     auto* sim = yarvo::DynamicCast<cl_Sim>(object);
@@ -395,7 +398,8 @@ bool cl_Room::EnterMoveArea(playcore::cl_SimObject* object, bool check) {
 bool cl_Room::LeaveMoveArea(playcore::cl_SimObject* object) {
   if (!object || !cl_OrvelObject::LeaveMoveArea(object)) return false;
   auto* sim = yarvo::DynamicCast<cl_Sim>(object);
-  if (!sim) return false;
+  // A mover that is no sim (a cart) has left all the same: its movement goes on outside.
+  if (!sim) return yarvo::DynamicCast<cl_MovingSimObject>(object) != nullptr;
   cl_CharacterModel* model = sim->GetCharModel();
   if (m_spScene && model) model->SetScene(nullptr);
   m_bIndoorWorkersDirty = true;
