@@ -37,4 +37,10 @@ void cl_Building::ReleaseAttachedMovingSims(int keepDynasty) {
   }
 }
 
+// Least form until the occupants' rules land: a sim the building lets stay.
+bool cl_Building::CanBeEntered(cl_MovingSimObject* mover) {
+  auto* sim = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(mover));
+  return sim && CanStay(sim);
+}
+
 }  // namespace yarvo::orvelgameobjects
