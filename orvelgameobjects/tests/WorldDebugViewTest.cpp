@@ -195,6 +195,10 @@ TEST_F(WorldDebugView, MarkersStandAboveTheSelectedBuildingsLocatorsUntilTheNext
 TEST_F(WorldDebugView, IndoorsTheViewedRoomsPathMapLocatorsAreMarked) {
   locatorfile::WriteLocatorFile(m_Root / "data", "rooms/Hall", {{"Bench", {10, 0, 20}}});
   cl_Room* room = Enter(cl_SmartPointer<cl_Room>(new cl_Room()), 60);
+  // A room holds movers only under its building.
+  cl_Building* house = LocatedBuilding(59);
+  room->cl_CoreNode::Remove();
+  house->AddChild(*room);
   auto* finder = yarvo::DynamicCast<playcore::cl_PathFinder>(m_spWorld->GetPathFinder());
   ASSERT_NE(finder, nullptr);
   ASSERT_NE(finder->CreateTerrainTypeInfo("Objects/rooms/Hall.cmf", room->GetID()), nullptr);
