@@ -138,7 +138,8 @@ bool cl_Building::InternalLevelUp(int proto, bool rebuildRooms) {
     if (main && scene != 0 && scene != main->GetSceneID()) {
       cl_SmartPointer<cl_Room> old = main;
       EvacuateAssigned();
-      if (cl_Room* room = CreateRoom(0, cl_OrvelWorld::en_BuildingType2String(en_BuildingType(GetType())))) {
+      if (cl_SmartPointer<cl_Room> room =
+              CreateRoom(0, cl_OrvelWorld::en_BuildingType2String(en_BuildingType(GetType())))) {
         rooms->SetChildAt(room, 0);
       }
       if (cl_OrvelCameraCtrl* camera = CameraCtrl(); camera && camera->GetCurrentAreaID() == old->GetID()) {

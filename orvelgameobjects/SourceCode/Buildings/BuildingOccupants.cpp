@@ -150,8 +150,7 @@ bool cl_Building::EnterMoveArea(playcore::cl_SimObject* object, bool check) {
   if (!cl_OrvelObject::EnterMoveArea(object, check)) return false;
   t_BuildingInfo const* info = GetInfo();
   if (!info || info->indoorscene == 0) return false;
-  kernel::cl_CoreNode* rooms = GetRoomsNode();
-  auto* main = rooms && rooms->GetChildCnt() > 0 ? yarvo::DynamicCast<cl_Room>(rooms->GetChildAt(0)) : nullptr;
+  cl_Room* main = GetMainRoom();
   return main && main->EnterMoveArea(object, check);
 }
 
@@ -162,6 +161,24 @@ bool cl_Building::LeaveMoveArea(playcore::cl_SimObject* object) {
     event.SendToHud();
   }
   return cl_OrvelObject::LeaveMoveArea(object);
+}
+
+bool cl_Building::Enter(cl_Room* room) {
+  t_BuildingInfo const* info = GetInfo();
+  if (!info || info->indoorscene == 0) return false;
+  if (!room) room = GetMainRoom();
+  if (!room) return false;
+  room->SetViewed(true);
+  m_bCurrentlyViewed = true;
+  return true;
+}
+
+bool cl_Building::Exit() {
+  m_bCurrentlyViewed = false;
+  for (int i = 0; i < GetRoomCnt(); ++i) {
+    if (cl_Room* room = GetRoom(i)) room->SetViewed(false);
+  }
+  return true;
 }
 
 // ---- who may stay, enter and fight

@@ -244,7 +244,8 @@ void cl_Building::CreateStdUpgrades() {
   if (rooms && !rooms->GetChildAt(0)) {
     int const scene = BuildingsInt(m_Proto, "indoorscene");
     if (scene > 0) {
-      if (cl_Room* room = CreateRoom(0, cl_OrvelWorld::en_BuildingType2String(en_BuildingType(GetType())))) {
+      if (cl_SmartPointer<cl_Room> room =
+              CreateRoom(0, cl_OrvelWorld::en_BuildingType2String(en_BuildingType(GetType())))) {
         rooms->SetChildAt(room, 0);
       }
       m_bNoCameraEntry = scene == kSceneNoCamera;
@@ -346,15 +347,27 @@ void cl_Building::ProcessImpactEffect(int impactID, float value) {
 
 // ---- rooms that upgrades add ----
 
-cl_Room* cl_Building::CreateRoom(int roomTypeID, char const* name) {
+cl_SmartPointer<cl_Room> cl_Building::CreateRoom(int roomTypeID, char const* name) {
   if (!m_pWorld) return nullptr;
-  auto* room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(m_pWorld->CreateNewObject("cl_Room", nullptr)));
-  if (!room) return nullptr;
-  room->SetRoomTypeID(roomTypeID);
+  cl_SmartPointer<cl_Room> room = new cl_Room();
+  room->SetID(m_pWorld->GetNextObjectID());
+  if (!room->Init(m_pWorld, roomTypeID, services::cl_Vector3(0, 0, 0), this)) return nullptr;
+  // Known now; the room's physics set-up reads it again.
   room->SetSceneID(static_cast<int>(
       cl_Room::GetRoomSceneID(static_cast<unsigned int>(m_Proto), static_cast<unsigned int>(roomTypeID))));
   room->SetName(name ? name : "");
+  if (IsPhysicsDataInit()) m_pWorld->AttachObject(*room);
   return room;
+}
+
+int cl_Building::GetRoomCnt() const {
+  kernel::cl_CoreNode* rooms = GetRoomsNode();
+  return rooms ? rooms->GetChildCnt() : 0;
+}
+
+cl_Room* cl_Building::GetRoom(int i) const {
+  kernel::cl_CoreNode* rooms = GetRoomsNode();
+  return rooms && i >= 0 && i < rooms->GetChildCnt() ? yarvo::DynamicCast<cl_Room>(rooms->GetChildAt(i)) : nullptr;
 }
 
 void cl_Building::UpdateRooms() {
@@ -370,7 +383,7 @@ void cl_Building::UpdateRooms() {
     }
     if (present) continue;
     std::string const name = info->name;
-    if (cl_Room* room = CreateRoom(id, name.c_str())) rooms->AddChild(*room);
+    if (cl_SmartPointer<cl_Room> room = CreateRoom(id, name.c_str())) rooms->AddChild(*room);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "drawcore/Object3D.h"
+#include "drawcore/Scene3D.h"
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -418,6 +420,17 @@ bool cl_CharacterModel::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_Serializeable::LinkObjects(stream)) return false;
   m_pWorld = yarvo::DynamicCast<cl_OrvelWorld>(static_cast<cl_Root*>(stream.LinkSerializeable()));
   return true;
+}
+
+void cl_CharacterModel::SetScene(drawcore::i_Scene3D* scene) {
+  drawcore::i_Scene3D* old = m_pScene;
+  m_pScene = scene;
+  // Only an object already made moves; one made later goes where the model is then.
+  if (!m_spObject3D || old == scene || m_spObject3D->GetParentObject()) return;
+  if (old) old->RemoveObject(m_spObject3D);
+  m_spObject3D->SetPosition(m_Position);
+  m_spObject3D->SetRotation(m_Rotation);
+  if (scene) scene->AddObject(m_spObject3D);
 }
 
 }  // namespace yarvo::orvelgameobjects

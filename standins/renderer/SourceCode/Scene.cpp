@@ -146,6 +146,24 @@ bool cl_StandInScene::StopParticle(i_Particle3D* particle) {
   return false;
 }
 
+bool cl_StandInScene::AddSubScene(i_Scene3D* scene) {
+  if (!scene || scene == this) return false;
+  for (auto const& linked : m_SubScenes)
+    if (linked.Get() == scene) return false;
+  m_SubScenes.emplace_back(scene);
+  return true;
+}
+
+bool cl_StandInScene::RemoveSubScene(i_Scene3D* scene) {
+  for (auto it = m_SubScenes.begin(); it != m_SubScenes.end(); ++it) {
+    if (it->Get() != scene) continue;
+    m_SubScenes.erase(it);
+    return true;
+  }
+  RenderLog(EN_RENDER_WARNING, "RemoveSubScene: the scene is not linked");
+  return false;
+}
+
 i_Object3D* cl_StandInScene::FindObject(char const* name) {
   if (!name) return nullptr;
   for (auto& object : m_Objects) {
@@ -294,6 +312,14 @@ std::vector<st_DebugLine> DebugLines(i_Scene3D* scene) {
     for (auto const& [handle, line] : standIn->GetDebugLines()) lines.push_back(line);
   }
   return lines;
+}
+
+std::vector<i_Scene3D*> SubScenes(i_Scene3D* scene) {
+  std::vector<i_Scene3D*> linked;
+  if (auto* standIn = ::yarvo::DynamicCast<cl_StandInScene>(scene)) {
+    for (auto const& sub : standIn->GetSubScenes()) linked.push_back(sub.Get());
+  }
+  return linked;
 }
 
 }  // namespace testing

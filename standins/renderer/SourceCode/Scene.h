@@ -34,8 +34,10 @@ class cl_StandInScene : public drawcore::i_Scene3D {
   bool RemoveObject(drawcore::i_Object3D* object) override;
   drawcore::i_World3D* GetWorld() override { return m_pWorld; }
   bool StopParticle(drawcore::i_Particle3D* particle) override;
-  void Reserved05() override {}
-  void Reserved06() override {}
+  bool AddSubScene(drawcore::i_Scene3D* scene) override;
+  bool RemoveSubScene(drawcore::i_Scene3D* scene) override;
+  // The linked sub-scenes, in the order they were linked.
+  std::vector<cl_SmartPointer<drawcore::i_Scene3D>> const& GetSubScenes() const { return m_SubScenes; }
   void Reserved07() override {}
   void Reserved08() override {}
   void Reserved09() override {}
@@ -67,6 +69,7 @@ class cl_StandInScene : public drawcore::i_Scene3D {
   cl_SmartPointer<cl_StandInTerrain> m_spTerrain;
   cl_SmartPointer<cl_StandInObject> m_spTerrainNode;  // what a ray that meets the ground hits
   std::vector<float> m_BoneLODs;
+  std::vector<cl_SmartPointer<drawcore::i_Scene3D>> m_SubScenes;
   // The debug drawing by handle; handles are never reused within a scene.
   std::map<int, testing::st_DebugLine> m_DebugLines;
   int m_NextDebugLine = 1;

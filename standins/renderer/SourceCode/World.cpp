@@ -229,6 +229,13 @@ bool cl_StandInWorld::RemoveObject(i_Object3D* object) {
 }
 
 i_Scene3D* cl_StandInWorld::CreateScene(kernel::cl_PropertyHolder const& description, int, int) {
+  // A scene file named by the description loads as LoadScene loads it (a room's scene, made on
+  // the room loader's worker while the main thread draws); the light-map values travel along.
+  if (char const* fileName = description.GetValueString("FileName")) {
+    i_Scene3D* loaded = LoadScene(fileName, 0, 0);
+    if (loaded) loaded->CopyAllProperties(description);
+    return loaded;
+  }
   cl_SmartPointer<cl_StandInScene> scene = new cl_StandInScene();
   scene->SetWorld(this);
   if (char const* heightMap = description.GetValueString("HeightMap")) {

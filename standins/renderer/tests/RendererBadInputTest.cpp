@@ -104,7 +104,11 @@ TEST_F(RendererFixture, OperationsWithoutCallersChangeNothing) {
   m_spRenderer->Reserved29();
   m_spWorld->Reserved03();
   m_spWorld->Reserved11();
-  scene->Reserved05();
+  scene->Reserved07();
+  // No sub-scene of nothing or of itself; nothing to take out.
+  EXPECT_FALSE(scene->AddSubScene(nullptr));
+  EXPECT_FALSE(scene->AddSubScene(scene));
+  EXPECT_FALSE(scene->RemoveSubScene(nullptr));
   scene->Reserved13();
   scene->Reserved26();
   box->Reserved26();

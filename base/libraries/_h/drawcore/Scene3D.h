@@ -35,9 +35,12 @@ class i_Scene3D : public kernel::cl_CoreNode {
   virtual i_World3D* GetWorld() = 0;
   // 4. Stops a particle effect started with StartParticle.
   virtual bool StopParticle(i_Particle3D* particle) = 0;
-  // 5. to 11.
-  virtual void Reserved05() = 0;
-  virtual void Reserved06() = 0;
+  // 5. Links another scene into this one as a sub-scene, drawn with it (a room's scene in its
+  // building's main room); false when it is linked already or is this scene.
+  virtual bool AddSubScene(i_Scene3D* scene) = 0;
+  // 6. Takes a linked sub-scene out; false when it is not linked.
+  virtual bool RemoveSubScene(i_Scene3D* scene) = 0;
+  // 7. to 11.
   virtual void Reserved07() = 0;
   virtual void Reserved08() = 0;
   virtual void Reserved09() = 0;

@@ -26,7 +26,9 @@ class i_World3D : public kernel::cl_CoreNode {
   // 4.
   virtual bool RemoveObject(i_Object3D* object) = 0;
   // 5. A scene from named values ("HeightMap", "ColorMap", "HeightMapScale", "TerrainSize",
-  // "QuadSize", "Terrain"); null when it cannot be made.
+  // "QuadSize", "Terrain"), or the scene file named by "FileName" (with "LightMapBlend",
+  // "LightMap_0", "LightMap_1"); null when it cannot be made. Safe on a worker thread while the
+  // main thread draws.
   virtual i_Scene3D* CreateScene(kernel::cl_PropertyHolder const& description, int, int) = 0;
   // 6. A scene file loaded into the world; null when it cannot be loaded.
   virtual i_Scene3D* LoadScene(char const* fileName, int, int) = 0;

@@ -157,6 +157,12 @@ class cl_Building : public cl_OrvelObject {
   bool HasBasement() const { return m_bBasement; }
   bool IsRotatedByBuildmode() const { return m_bRotationByBuildmode; }
   kernel::cl_CoreNode* GetRoomsNode() const;
+  // ---- rooms ----
+  // Child 0 of the rooms node as a room; null when absent or not a room.
+  cl_Room* GetMainRoom() const { return GetRoom(0); }
+  int GetRoomCnt() const;
+  // Child i of the rooms node as a room, or null.
+  cl_Room* GetRoom(int i) const;
 
   // ---- later parts: members that store or do nothing until their parts land ----
   // Whether a production step ran in the current five-minute period; the smoke shows it.
@@ -566,7 +572,7 @@ class cl_Building : public cl_OrvelObject {
   // Whether the sim may stay inside; PingMinute expels the others.
   virtual bool CanStay(cl_Sim* sim);
   // Whether the mover may come in: a sim the building lets stay.
-  bool CanBeEntered(cl_MovingSimObject* mover);
+  virtual bool CanBeEntered(cl_MovingSimObject* mover);
   // Whether the camera may look inside.
   bool CanBeEnteredCamera(cl_Dynasty* dynasty);
   // Total control, or the building's own dynasty while it is not under construction.
@@ -593,8 +599,9 @@ class cl_Building : public cl_OrvelObject {
  protected:
   // Re-makes, from "BuildingNPC", the function NPCs that are gone or dead.
   virtual void RespawnFunctionNPCs();
-  // A room of the type (0: the main room) named `name`; not yet under the rooms node.
-  cl_Room* CreateRoom(int roomTypeID, char const* name);
+  // A room of the type (0: the main room) named `name`; not yet under the rooms node, so the
+  // caller holds it. Attached to the world when the building's physics data is set up.
+  cl_SmartPointer<cl_Room> CreateRoom(int roomTypeID, char const* name);
   // A room for every owned upgrade with an indoor scene that has none yet.
   void UpdateRooms();
   // The first room's unique locator of the name, else the carrier's; null.

@@ -154,6 +154,14 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
   void SetOverrideVisibility(bool visible) { m_OverrideVisibility = visible; }
   bool GetOverrideVisibility() const { return m_OverrideVisibility; }
 
+  // ---- scene (least form until the render model lands) ----
+  // The scene the model is drawn in (a room's while its sim is inside and viewed); a 3D object
+  // made already moves from its present scene into that one at the model's place.
+  void SetScene(drawcore::i_Scene3D* scene);
+  drawcore::i_Scene3D* GetScene() const { return m_pScene; }
+  void SetVisible(bool visible) { m_Visible = visible; }
+  bool GetVisible() const { return m_Visible; }
+
   // ---- animation (movement) ----
   // The model's 3D object, made on first request by the world's model world from the sims'
   // model description (not saved: made again after loading); null where none can be made.
@@ -182,6 +190,8 @@ class cl_CharacterModel : public kernel::cl_Serializeable {
   cl_SmartPointer<drawcore::i_Object3D> m_spObject3D;
   cl_SmartPointer<drawcore::i_AnimatedObject3D> m_spAnimated;
   bool m_bObjectTried = false;
+  // ---- scene ----
+  drawcore::i_Scene3D* m_pScene = nullptr;  // not counted: the room holding it clears it first
 };
 
 }  // namespace yarvo::orvelgameobjects

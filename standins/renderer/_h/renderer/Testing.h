@@ -80,6 +80,8 @@ struct st_DebugLine {
 };
 // The debug lines a stand-in scene draws now, by handle; none for any other scene.
 std::vector<st_DebugLine> DebugLines(drawcore::i_Scene3D* scene);
+// The sub-scenes linked into a stand-in scene, in link order; none for any other scene.
+std::vector<drawcore::i_Scene3D*> SubScenes(drawcore::i_Scene3D* scene);
 
 // The movie picture the current stand-in renderer keeps: the whole picture, the part of it shown
 // and where (x, y, width, height each).

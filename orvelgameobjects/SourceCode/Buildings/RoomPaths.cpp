@@ -1,0 +1,135 @@
+// A room's indoor path data: the terrain-type information read from its scene's collision file,
+// its locators, and the one transition that joins it to the outside (the main room) or, for the
+// other rooms, to the main room. Part of the lockstep simulation: the same on every peer.
+#include <string>
+
+#include "kernel/Core.h"
+#include "kernel/FileName.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Room.h"
+#include "playcore/Game.h"
+#include "playcore/PathFinder.h"
+#include "playcore/PathTerrainTypeInfo.h"
+#include "playcore/Position.h"
+#include "playcore/SimWorld.h"
+#include "services/Database.h"
+#include "services/Log.h"
+
+namespace yarvo::orvelgameobjects {
+
+namespace {
+services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+
+constexpr char kScenesTable[] = "Scenes";
+
+char const* BuildingName(cl_Building const* building) {
+  char const* name = building ? building->GetName() : nullptr;
+  return name ? name : "";
+}
+}  // namespace
+
+playcore::cl_PathTerrainTypeInfo* cl_Room::GetTerrainTypeInfo() const {
+  playcore::i_SimPathFinder* finder = m_pWorld ? m_pWorld->GetPathFinder() : nullptr;
+  return finder ? finder->GetTerrainTypeInfo(GetID()) : nullptr;
+}
+
+playcore::cl_Position const* cl_Room::GetLocator(char const* name) {
+  playcore::cl_PathTerrainTypeInfo* info = GetTerrainTypeInfo();
+  return info ? info->GetLocator(name) : nullptr;
+}
+
+playcore::cl_Position* cl_Room::GetUniqueLocator(char const* name) {
+  playcore::cl_Position const* locator = GetLocator(name);
+  if (!locator) return nullptr;
+  auto* copy = new playcore::cl_Position(*locator);
+  copy->SetName(name);
+  copy->SetAssignedAreaID(GetID());
+  copy->SetMoveAreaID(GetID());
+  return copy;
+}
+
+bool cl_Room::SetupPathData() {
+  auto* finder = m_pWorld ? yarvo::DynamicCast<playcore::cl_PathFinder>(m_pWorld->GetPathFinder()) : nullptr;
+  if (!finder) return true;
+  char const* building = BuildingName(m_pBuilding);
+  services::cl_Database* database = services::cl_Database::GetInstance();
+  int const scene = static_cast<int>(m_SceneID);
+  char const* path = database ? database->GetRecordString(kScenesTable, scene, "relativepath") : nullptr;
+  if (!path) {
+    Log().LogError("@cmf #E cl_Room::SetupPathData - Scene not found in Database %i building: %s", scene, building);
+    return false;
+  }
+  char const* leaf = database->GetRecordString(kScenesTable, scene, "name");
+  std::string const collision = std::string("Scenes/") + path + (leaf ? leaf : "") + ".cmf";
+  // A name from the data stays under the data root.
+  if (!kernel::IsConfinedPath(collision)) {
+    Log().LogError("@cmf #E cl_Room::SetupPathData - %s: the collision file %s leaves the data folder", building,
+                   collision.c_str());
+    return false;
+  }
+  bool const main = m_RoomTypeID == 0;
+  char const* nodeName = GetName();
+  if (!main && (!nodeName || !*nodeName)) {
+    Log().LogError("@cmf #E cl_Room::SetupPathData - %s: Name of (Non-Main)Room with filename %s is NULL!", building,
+                   collision.c_str());
+    return false;
+  }
+  std::string const roomName = main ? "" : nodeName;
+
+  playcore::cl_PathTerrainTypeInfo* info = finder->CreateTerrainTypeInfo(collision.c_str(), GetID());
+  if (!info) return true;
+
+  std::string const exitName = "Exit" + roomName + "1";
+  std::string outerName;
+  playcore::cl_Position const* outer = nullptr;
+  int target = -1;
+  int const buildingArea = m_pBuilding ? m_pBuilding->GetMoveAreaID() : -1;
+  if (main) {
+    outerName = "Entry1";
+    outer = m_pBuilding ? m_pBuilding->GetLocator(outerName.c_str()) : nullptr;
+    target = buildingArea;
+    if (!outer)
+      Log().LogError("@cmf #E cl_Room::SetupPathData - %s: Could not find an Outdoor Locator with the name %s in %s!",
+                     building, outerName.c_str(), collision.c_str());
+  } else {
+    outerName = roomName + "1";
+    cl_Room* mainRoom = m_pBuilding ? m_pBuilding->GetMainRoom() : nullptr;
+    outer = mainRoom ? mainRoom->GetLocator(outerName.c_str()) : nullptr;
+    target = mainRoom ? mainRoom->GetID() : -1;
+    if (!outer)
+      Log().LogError(
+          "@cmf #E cl_Room::SetupPathData - %s: Could not find an interroom Locator with the name %s in MainRoom!",
+          building, outerName.c_str());
+  }
+  playcore::cl_Position const* inner = info->GetLocator(exitName.c_str());
+  if (!inner)
+    Log().LogError("@cmf #E cl_Room::SetupPathData - %s: Could not find an InDoor Locator with the name %s in %s!",
+                   building, exitName.c_str(), collision.c_str());
+
+  if (inner && outer) {
+    info->RemoveAllTransitionsTo(target, true);
+    info->AddTransition(inner->GetPosition(), target, outer->GetPosition());
+  } else {
+    int const area = outer ? target : buildingArea;
+    info->RemoveAllTransitionsTo(area, true);
+    info->AddTransition(services::cl_Vector3(0, 0, 0), area,
+                        outer ? outer->GetPosition() : services::cl_Vector3(0, 0, 0));
+  }
+  return true;
+}
+
+void cl_Room::SetPhysicViewed(bool viewed) {
+  auto* game = yarvo::DynamicCast<playcore::i_Game>(kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game"));
+  int const disabled = game ? game->GetSettingInt("Game", "DisableIndoorPathLodding", 0) : 0;
+  if (disabled == 0) {
+    if (playcore::cl_PathTerrainTypeInfo* info = GetTerrainTypeInfo()) info->SetLowLod(!viewed);
+  }
+  m_bPhysicViewed = viewed;
+  if (!m_bSoundsCreated) {
+    InitializeSounds();
+    m_bSoundsCreated = true;
+  }
+}
+
+}  // namespace yarvo::orvelgameobjects
