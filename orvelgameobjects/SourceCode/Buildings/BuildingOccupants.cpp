@@ -148,8 +148,9 @@ bool cl_Building::LeaveAssignedArea(playcore::cl_SimObject* object) {
 
 bool cl_Building::EnterMoveArea(playcore::cl_SimObject* object, bool check) {
   if (!cl_OrvelObject::EnterMoveArea(object, check)) return false;
+  // A building without interior stays the move area of what entered it, as it was before rooms.
   t_BuildingInfo const* info = GetInfo();
-  if (!info || info->indoorscene == 0) return false;
+  if (!info || info->indoorscene == 0) return true;
   cl_Room* main = GetMainRoom();
   return main && main->EnterMoveArea(object, check);
 }
