@@ -16,3 +16,5 @@ INSERT INTO BuildingNPC VALUES (4, 'KontorVendor', 34, 37, 7, 'entry1');
 -- The sample world's second town has the other church, and each town a prison with its warden.
 INSERT INTO BuildingNPC VALUES (1450, 'PriestEv', 19, 11, 12, 'entry1');
 INSERT INTO BuildingNPC VALUES (1451, 'Warden', 25, 22, 8, 'entry1');
+-- Each sample town's bank keeps a clerk at its door.
+INSERT INTO BuildingNPC VALUES (1950, 'BankClerk', 26, 37, 8, 'Entry1');

@@ -309,6 +309,7 @@ cl_Cutscene* cl_Building::GetCutscene() const { return m_wpCutscene.Get(); }
 
 bool cl_Building::CleanUp() {
   m_FunctionNPCCount = -1;
+  m_FunctionNPCs.clear();
   if (!m_bInitialised) return false;
   if (!playcore::cl_SimWorld::IsEditor() && m_pWorld) {
     if (cl_SmartPointer<i_TerrainCollisionPuncher> puncher = i_TerrainCollisionPuncher::Make()) {

@@ -165,11 +165,6 @@ class cl_Building : public cl_OrvelObject {
   cl_Room* GetRoom(int i) const;
 
   // ---- later parts: members that store or do nothing until their parts land ----
-  // Whether the sim may stay inside.
-  virtual bool CanStay(cl_Sim* /*sim*/) { return true; }
-  // Whether the mover may come in: a sim the building lets stay.
-  virtual bool CanBeEntered(cl_MovingSimObject* mover);
-  virtual void RespawnFunctionNPCs() {}
   // Whether a production step ran in the current five-minute period; the smoke shows it.
   void SetProduced(bool produced) { m_bProduced = produced; }
   bool HasProduced() const { return m_bProduced; }
@@ -269,8 +264,6 @@ class cl_Building : public cl_OrvelObject {
   bool SetOwnerSim(cl_Sim* sim);
   // The building's dynasty controls it and its owner may own it.
   bool CanBeFullyControlled();
-  // Sends the visitors out.
-  void EvacuateBuilding(bool /*all*/) {}
   // Relative hit points x the record's price (1500 without a record), cut toward zero.
   int GetBuildingBasePrice() const;
   // A building given a budget (not -1.0) by its computer player keeps that money as its own.
@@ -545,12 +538,67 @@ class cl_Building : public cl_OrvelObject {
   // The cart types the building may buy now; the limit of such vehicles (-1: none).
   int GetAvaiableCartTypes(int vehicleType, std::vector<int>& out) const;
 
-  // ---- least form the economy calls until occupants complete it (BuildingEconomyStandIns.cpp) ----
+  // ---- occupants, function NPCs, fighting and evacuation (BuildingOccupants.cpp) ----
+  // A walk's callback over the sims of a building: (building, data).
+  using t_SimFunction = void (cl_Sim::*)(cl_Building*, void*);
+  // The n-th (from 0) person of the people node that is no dynasty sim, in link order; null
+  // when there are fewer.
+  cl_Sim* GetPeople(int n) const;
+  // Empties `out`, then appends every sim of the sims node assigned to the building.
+  void GetSimsInBuilding(std::vector<cl_Sim*>& out);
+  // Calls `fn` on the sims of the people node (`usePeople`) or of the sims node, in link order;
+  // children only with `includeChildren`, only those assigned here with `onlyAssigned`, and
+  // without the friendlier-than-neutral with `skipFriends`.
+  void ExecuteOnAllSims(t_SimFunction fn, void* data, bool usePeople, bool skipFriends, bool onlyAssigned,
+                        bool includeChildren);
+  // A living room lets go of the sim's link from its people.
+  void RemoveSim(cl_Sim& sim);
   // Lets go of the people node's links when the building is sold: carts die, workers are
-  // fired, residents look for a new home; sims of `keepDynasty` stay.
+  // fired, residents look for a new home; the links of sims of `keepDynasty` (1 or more) stay.
   void ReleaseAttachedMovingSims(int keepDynasty);
+  // The sims of the building's own dynasty inside, counted on first use; 0 without dynasty.
+  int GetOpenCount();
+  // Sims of the building's dynasty entering and leaving keep the open count.
+  playcore::cl_SimObject* EnterAssignedArea(playcore::cl_SimObject* object) override;
+  bool LeaveAssignedArea(playcore::cl_SimObject* object) override;
+  // The base's entry, then the main room's; false without indoor scene or main room.
+  bool EnterMoveArea(playcore::cl_SimObject* object, bool check) override;
+  // The HUD hears that the object left, then the base's leave.
+  bool LeaveMoveArea(playcore::cl_SimObject* object) override;
+  // The player looks into the room (null: the main room); false without indoor scene or room.
+  bool Enter(cl_Room* room);
+  // The player looks out again: no room stays viewed. True.
+  bool Exit();
+  // Whether the sim may stay inside; PingMinute expels the others.
+  virtual bool CanStay(cl_Sim* sim);
+  // Whether the mover may come in: a sim the building lets stay.
+  virtual bool CanBeEntered(cl_MovingSimObject* mover);
+  // Whether the camera may look inside.
+  bool CanBeEnteredCamera(cl_Dynasty* dynasty);
+  // Total control, or the building's own dynasty while it is not under construction.
+  bool CanBeControlled(cl_Dynasty const* dynasty) override;
+  // The building's fight control, made and kept on first use; null (logged) when it cannot be.
+  cl_FightCtrl* CreateFightCtrl() override;
+  float GetArmorValue() override { return 75.0f; }
+  // 1 for the evangelic church, 0 for the catholic one, -1 for any other building.
+  int GetReligion() const;
+  // The first sim inside held hijacked; null when none.
+  cl_Sim* GetHijackedPrisoner();
+  // The sims inside take part in the cutscene (null: they leave the one they were in).
+  void LockForCutscene(cl_Cutscene* cutscene);
+  // Sends the sims assigned to the building out, children included; with `skipFriends` the
+  // friendlier-than-neutral stay. True.
+  bool EvacuateBuilding(bool skipFriends);
+  // The function NPC of the "BuildingNPC" record, re-made first when gone; null when none.
+  cl_Sim* GetBuildingNPC(int record);
+  // The computer player leaves the building alone.
+  void DisableAI() { m_AISettings[0] = 0; }
+  // The records of "BuildingNPC" of the building's type, -1 until counted.
+  int GetFunctionNPCCount() const { return m_FunctionNPCCount; }
 
  protected:
+  // Re-makes, from "BuildingNPC", the function NPCs that are gone or dead.
+  virtual void RespawnFunctionNPCs();
   // A room of the type (0: the main room) named `name`; not yet under the rooms node, so the
   // caller holds it. Attached to the world when the building's physics data is set up.
   cl_SmartPointer<cl_Room> CreateRoom(int roomTypeID, char const* name);
@@ -577,7 +625,13 @@ class cl_Building : public cl_OrvelObject {
   // The sims assigned to the building leave it at once.
   void EvacuateAssigned();
 
+  // ---- occupants: a function NPC's record of "BuildingNPC" and its sim (empty for none) ----
+  struct st_FunctionNPC {
+    int32_t m_Record = 0;
+    cl_WeakPointer<cl_Sim> m_wpSim;
+  };
   int32_t m_FunctionNPCCount = -1;
+  std::vector<st_FunctionNPC> m_FunctionNPCs;
   std::array<cl_SmartPointer<playcore::cl_SimObject>, 4> m_Walledges;
   services::cl_Vector3 m_WalledgeVector;
   std::map<int32_t, t_ProductionInfo> m_Productions;

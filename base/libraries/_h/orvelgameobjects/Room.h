@@ -16,6 +16,10 @@
 #include "orvelgameobjects/OrvelObject.h"
 #include "services/Maths.h"
 
+namespace yarvo::kernel {
+class i_DataStream;
+}  // namespace yarvo::kernel
+
 namespace yarvo::playcore {
 class cl_PathTerrainTypeInfo;
 class cl_Position;
@@ -122,6 +126,28 @@ class cl_Room : public cl_OrvelObject {
   void StartAnimation(char const* name);
   void StopAnimation(char const* name);
   void SetAnimationTime(char const* name, float t);
+  // One entry of a scene's ".sco" file: a child node of its root node, told by its name.
+  struct st_SceneEntry {
+    kernel::cl_String m_Name;      // "PointLight", "DirLight", "SoundSource" or a decoration
+    int32_t m_Range = 1000;        // "Range" of a point light
+    int32_t m_AssignedSound = 0;   // "AssignedSound" of a sound source
+    services::cl_Vector3 m_Pos;
+    services::cl_Vector3 m_Rot;
+    kernel::cl_String m_FileName;  // "FileName" of a decoration
+    bool m_bHasFileName = false;
+  };
+  // The entries of a ".sco" stream. The stream may make only plain core nodes, property holders
+  // and properties, and its object 0 must be a core node; false (no entries) otherwise.
+  static bool ReadSceneEntries(kernel::i_DataStream& bytes, std::vector<st_SceneEntry>& out);
+  // "Scenes/" + the scene file with ".nif" replaced by ".sco".
+  static kernel::cl_String SceneObjectsFile(kernel::cl_String const& sceneFile);
+  // The entries of the scene file's ".sco" under the data root; false for a name that would
+  // leave it, a missing or a damaged file.
+  static bool LoadSceneEntries(kernel::cl_String const& sceneFile, std::vector<st_SceneEntry>& out);
+  // The night weight of a sun factor: 0 by day, 1 at night, a ramp at dusk and dawn.
+  static float NightWeight(float sunFactor);
+  // The scene object of an upgrade: "U_" + name, or the name without its leading "#".
+  static kernel::cl_String UpgradeObjectName(char const* upgradeName);
 
  protected:
   void InitializeDynamicObjects();
@@ -133,6 +159,10 @@ class cl_Room : public cl_OrvelObject {
   void SetupAnimation(char const* name, bool stop, float t);
   void SetupAnimations();
   void ToggleDebugMap(bool heightMap);
+  st_AnimationEntry* FindAnimation(char const* name);
+  st_AnimationEntry& AddAnimation(char const* name, float time, bool stopped);
+  // The scene shows the animation's state while the room is viewed.
+  void ShowAnimation(char const* name, bool stop, float playback);
   // ---- end of the scene contents ----
 
   // Camera locators prefix1 to prefix4; whether any was present.

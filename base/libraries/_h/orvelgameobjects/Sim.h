@@ -335,6 +335,7 @@ class cl_Sim : public cl_MovingSimObject {
   // Free, willing, grown up, alive, courted by nobody and, with a dynasty, favouring it enough.
   bool CanBeHired(cl_Dynasty* dynasty);
   void SetCanBeHired(bool canBeHired) { m_CanBeHired = canBeHired; }
+  bool GetCanBeHired() const { return m_CanBeHired; }
   float GetWage();
   static float GetWage(int level, int round);
   float GetHandsel(cl_OrvelObject* employer);
