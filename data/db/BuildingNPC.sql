@@ -9,12 +9,12 @@ CREATE TABLE BuildingNPC (
   behavior INTEGER,
   spawnlocator TEXT
 );
-INSERT INTO BuildingNPC VALUES (1, 'MarketVendor', 14, 37, 8, 'entry1');
-INSERT INTO BuildingNPC VALUES (2, 'TownCrier', 23, 10, 8, 'entry1');
-INSERT INTO BuildingNPC VALUES (3, 'Priest', 20, 11, 12, 'entry1');
-INSERT INTO BuildingNPC VALUES (4, 'KontorVendor', 34, 37, 7, 'entry1');
+INSERT INTO BuildingNPC VALUES (1, 'MarketVendor', 14, 37, 1951, 'entry1');
+INSERT INTO BuildingNPC VALUES (2, 'TownCrier', 23, 10, 1951, 'entry1');
+INSERT INTO BuildingNPC VALUES (3, 'Priest', 20, 11, 1952, 'entry1');
+INSERT INTO BuildingNPC VALUES (4, 'KontorVendor', 34, 37, 1951, 'entry1');
 -- The sample world's second town has the other church, and each town a prison with its warden.
-INSERT INTO BuildingNPC VALUES (1450, 'PriestEv', 19, 11, 12, 'entry1');
-INSERT INTO BuildingNPC VALUES (1451, 'Warden', 25, 22, 8, 'entry1');
+INSERT INTO BuildingNPC VALUES (1450, 'PriestEv', 19, 11, 1952, 'entry1');
+INSERT INTO BuildingNPC VALUES (1451, 'Warden', 25, 22, 1951, 'entry1');
 -- Each sample town's bank keeps a clerk at its door.
-INSERT INTO BuildingNPC VALUES (1950, 'BankClerk', 26, 37, 8, 'Entry1');
+INSERT INTO BuildingNPC VALUES (1950, 'BankClerk', 26, 37, 1951, 'Entry1');

@@ -44,6 +44,10 @@ INSERT INTO Measures VALUES (17, 'Treat', 'ms_Treat.lua', NULL, 2, 0, 70, 'Hud/M
 -- linger where they are, as an idle sim does, until work or an order takes their place.
 INSERT INTO Measures VALUES (1250, 'EliteGuard', 'ms_Idle.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);
 INSERT INTO Measures VALUES (1251, 'CitizenChild', 'ms_Idle.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);
+-- The standard behaviours of the buildings' own people (clerks, criers, priests, wardens): they
+-- keep to their building. A standard behaviour must be one that needs no target.
+INSERT INTO Measures VALUES (1951, 'FunctionNPCWatch', 'ms_Idle.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);
+INSERT INTO Measures VALUES (1952, 'FunctionNPCPray', 'ms_Idle.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);
 -- The eight courting actions a courter performs on its court lover, in the order of their
 -- action IDs 0..7; the courtship weighs each one and the script adds its bonus.
 INSERT INTO Measures VALUES (950, 'Flirt', 'ms_Flirt.lua', NULL, 2, 0, 25, 'Hud/Measures/Flirt.tga', NULL, NULL, 30, 2, 0);
