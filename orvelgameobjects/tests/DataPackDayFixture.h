@@ -12,6 +12,7 @@
 #include "GameLockstepFixture.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/OrvelObject.h"
+#include "orvelgameobjects/PlayerCharacterDesc.h"
 #include "playcore/Lookup.h"
 #include "playcore/PlaycoreBinding.h"
 #include "services/Database.h"
@@ -76,6 +77,30 @@ struct DataPackDayTest : gamelockstep::GameLockstepTest {
     yarvo::shellkit::cl_LuaScriptMgr* scripts = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
     scripts->RegisterBinding("playcore", &yarvo::playcore::RegisterPlaycoreBinding);
     yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*scripts, "\\ScriptMgr");
+  }
+  // A bare game registered as the game node, played on this machine in frames of 0.1 s, its
+  // simulation controller attached as the game's module and enabled; the world comes later.
+  lockstep::cl_BareGame& MakeLocalGame(yarvo::cl_SmartPointer<yarvo::playcore::cl_SimulationController>& controller) {
+    lockstep::cl_BareGame& game = MakeGame();
+    m_GameNode.Unregister();
+    EXPECT_TRUE(m_GameNode.Register(game));
+    game.SetValueString("SessionType", "LOCALHOST");
+    game.SetValueFloat("SimulationFrameLength", 0.1f);
+    controller = new yarvo::playcore::cl_SimulationController();
+    game.AttachModule("SimulationController", *controller);
+    controller->Enable(0);
+    m_Controllers.push_back(controller);
+    return game;
+  }
+  // The description character creation leaves on the game node for the local player.
+  static void AddPlayerDescription(lockstep::cl_BareGame& game) {
+    yarvo::cl_SmartPointer<yarvo::orvelgameobjects::cl_PlayerCharacterDesc> desc =
+        new yarvo::orvelgameobjects::cl_PlayerCharacterDesc();
+    desc->SetName("PlayerDesc0");
+    desc->m_Appearance.m_Class = 2;
+    desc->m_FirstName = "Ada";
+    desc->m_LastName = "Lindqvist";
+    game.AddChild(*desc);
   }
   static void DropScripts() {
     auto* core = yarvo::kernel::cl_Core::GetInstance();

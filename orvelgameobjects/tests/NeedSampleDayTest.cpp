@@ -41,22 +41,10 @@ class NeedSampleDay : public DataPackDayTest {
     FreshScripts();
     yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
                                                                      &OrvelGameObjects_ScriptBinding);
-    cl_BareGame& game = MakeGame();
-    m_GameNode.Unregister();
-    EXPECT_TRUE(m_GameNode.Register(game));
-    game.SetValueString("SessionType", "LOCALHOST");
-    game.SetValueFloat("SimulationFrameLength", 0.1f);
+    cl_SmartPointer<cl_SimulationController> controller;
+    cl_BareGame& game = MakeLocalGame(controller);
     game.m_Settings["OPTIONS/PlayerCount"] = 3;
-    cl_SmartPointer<cl_SimulationController> controller = new cl_SimulationController();
-    game.AttachModule("SimulationController", *controller);
-    controller->Enable(0);
-    m_Controllers.push_back(controller);
-    cl_SmartPointer<cl_PlayerCharacterDesc> desc = new cl_PlayerCharacterDesc();
-    desc->SetName("PlayerDesc0");
-    desc->m_Appearance.m_Class = 2;
-    desc->m_FirstName = "Ada";
-    desc->m_LastName = "Lindqvist";
-    game.AddChild(*desc);
+    AddPlayerDescription(game);
 
     cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");
     EXPECT_NE(world, nullptr);

@@ -134,25 +134,12 @@ class PoliticsScenario : public DataPackDayTest {
                                                                      &OrvelGameObjects_ScriptBinding);
     // The game's parser, so that the town's news read as they are told.
     yarvo::playcore::cl_TextSystem::GetInstance()->SetParser(new cl_OrvelTextParser());
-    cl_BareGame& game = MakeGame();
+    cl_BareGame& game = MakeLocalGame(m_spController);
     m_pGame = &game;
-    m_GameNode.Unregister();
-    EXPECT_TRUE(m_GameNode.Register(game));
-    game.SetValueString("SessionType", "LOCALHOST");
-    game.SetValueFloat("SimulationFrameLength", 0.1f);
     game.m_Settings["OPTIONS/PlayerCount"] = 3;
     m_spHud = huddouble::cl_HudDouble::Attach(game);
-    m_spController = new cl_SimulationController();
-    game.AttachModule("SimulationController", *m_spController);
-    m_spController->Enable(0);
-    m_Controllers.push_back(m_spController);
 
-    cl_SmartPointer<cl_PlayerCharacterDesc> desc = new cl_PlayerCharacterDesc();
-    desc->SetName("PlayerDesc0");
-    desc->m_Appearance.m_Class = 2;
-    desc->m_FirstName = "Ada";
-    desc->m_LastName = "Lindqvist";
-    game.AddChild(*desc);
+    AddPlayerDescription(game);
 
     cl_OrvelWorld* world = cl_WorldPrepare::InitCampaign("Sample");
     EXPECT_NE(world, nullptr);

@@ -533,15 +533,8 @@ class SampleDaySounds : public DataPackDayTest {
     yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
     cl_SmartPointer<cl_SoundSystemDouble> sounds = new cl_SoundSystemDouble();
     EXPECT_TRUE(core->RegisterNode(*sounds, "\\SoundSystem"));
-    cl_BareGame& game = MakeGame();
-    m_GameNode.Unregister();
-    EXPECT_TRUE(m_GameNode.Register(game));
-    game.SetValueString("SessionType", "LOCALHOST");
-    game.SetValueFloat("SimulationFrameLength", 0.1f);
-    cl_SmartPointer<cl_SimulationController> controller = new cl_SimulationController();
-    game.AttachModule("SimulationController", *controller);
-    controller->Enable(0);
-    m_Controllers.push_back(controller);
+    cl_SmartPointer<cl_SimulationController> controller;
+    cl_BareGame& game = MakeLocalGame(controller);
     cl_SmartPointer<huddouble::cl_CameraCtrlDouble> camera = huddouble::cl_CameraCtrlDouble::Attach(game);
     cl_SmartPointer<yarvo::playcore::cl_SimObject> room = new yarvo::playcore::cl_SimObject();
     room->SetID(999999);
