@@ -11,15 +11,19 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kernel/Core.h"
+#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelTextParser.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Settlement.h"
 #include "playcore/PlaycoreBinding.h"
 #include "playcore/TextSystem.h"
 #include "services/Database.h"
 #include "services/FileSystem.h"
+#include "services/MemStream.h"
 #include "shellkit/LuaScriptMgr.h"
 
 struct st_DataPack {
@@ -75,3 +79,32 @@ struct st_DataPack {
   bool withScripts = false;
   bool ok = false;
 };
+
+// A world file of the built data pack read as the game reads one; null when it cannot be.
+inline yarvo::cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelWorld> ReadPackWorld(char const* file) {
+  std::vector<unsigned char> bytes;
+  if (!yarvo::services::cl_FileSystem::GetInstance()->ReadFile(file, bytes)) return nullptr;
+  yarvo::services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
+  return yarvo::orvelgameobjects::cl_OrvelWorld::LoadSavegame(source);
+}
+
+// Readies the buildings of every town as a new game readies them, then hands each town that has
+// worker houses (the trading post has none) to `town` with its houses; stops when `town` answers
+// false.
+template <class F>
+void ForEachReadiedTown(yarvo::orvelgameobjects::cl_OrvelWorld& world, F&& town) {
+  using namespace yarvo::orvelgameobjects;
+  for (int t = 0; t < world.GetSettlementCount(); ++t) {
+    cl_Settlement* settlement = world.GetSettlement(t);
+    yarvo::kernel::cl_CoreNode* buildings = settlement ? settlement->GetBuildings() : nullptr;
+    if (!buildings) continue;
+    std::vector<cl_Building*> huts;
+    for (int i = 0; i < buildings->GetChildCnt(); ++i) {
+      auto* building = yarvo::DynamicCast<cl_Building>(buildings->GetChildAt(i));
+      if (!building) continue;
+      building->SetReady();
+      if (building->GetType() == EN_BUILDINGTYPE_WORKER_HOUSING) huts.push_back(building);
+    }
+    if (!huts.empty() && !town(*settlement, huts)) return;
+  }
+}

@@ -40,46 +40,33 @@ constexpr int kStockPerGood = 40;
 // a town living in its worker houses, and its markets stocked; `sims` 0 when it could not be.
 struct st_NeedsWorld {
   explicit st_NeedsWorld(char const* file) {
-    std::vector<unsigned char> bytes;
-    if (!services::cl_FileSystem::GetInstance()->ReadFile(file, bytes)) return;
-    services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
-    world = cl_OrvelWorld::LoadSavegame(source);
+    world = ReadPackWorld(file);
     if (!world) return;
     world->SetRandomSeed(31);
     need = world->GetNeedClass();
     need->Init(world);
-    for (int t = 0; t < world->GetSettlementCount(); ++t) {
-      cl_Settlement* town = world->GetSettlement(t);
-      kernel::cl_CoreNode* buildings = town ? town->GetBuildings() : nullptr;
-      if (!buildings) continue;
-      std::vector<cl_Building*> huts;
-      for (int i = 0; i < buildings->GetChildCnt(); ++i) {
-        auto* building = DynamicCast<cl_Building>(buildings->GetChildAt(i));
-        if (!building) continue;
-        building->SetReady();
-        if (building->GetType() == EN_BUILDINGTYPE_WORKER_HOUSING) huts.push_back(building);
-      }
-      if (huts.empty()) continue;  // the trading post
+    ForEachReadiedTown(*world, [&](cl_Settlement& town, std::vector<cl_Building*> const& huts) {
       ++towns;
       // The world file's towns get their markets at a new game's start, as here.
-      cl_Market* market = town->GetLocalMarket();
+      cl_Market* market = town.GetLocalMarket();
       if (!market) {
         kernel::cl_PropertyHolder properties;
         properties.SetValueString("Name", "Market");
         market = DynamicCast<cl_Market>(static_cast<cl_Root*>(world->CreateNewObject("cl_Market", &properties)));
-        if (!market) return;
-        town->AddChild(*market);
-        market->SetSettlement(town);
+        if (!market) return false;
+        town.AddChild(*market);
+        market->SetSettlement(&town);
       }
       if (market->GetItems().empty()) market->GameStart();
       markets.push_back(market);
       for (int s = 0; s < kCitizensPerTown; ++s) {
         cl_Sim* sim = cl_Sim::Create(world, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
-        if (!sim) return;
+        if (!sim) return false;
         sim->SetRank(1 + s % 5);
         ++sims;
       }
-    }
+      return true;
+    });
   }
   ~st_NeedsWorld() {
     if (world && world->IsInitialized()) world->Exit();

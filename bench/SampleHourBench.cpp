@@ -39,35 +39,27 @@ constexpr int kFramesPerHour = 60 * 10;
 // A sample world read from the data pack and set up; `sims` 0 when it could not be.
 struct st_Sample {
   explicit st_Sample(char const* file) {
-    std::vector<unsigned char> bytes;
-    if (!services::cl_FileSystem::GetInstance()->ReadFile(file, bytes)) return;
-    services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
-    world = cl_OrvelWorld::LoadSavegame(source);
+    world = ReadPackWorld(file);
     if (!world) return;
     world->SetRandomSeed(29);
     for (int t = 0; t < world->GetSettlementCount(); ++t) {
-      cl_Settlement* town = world->GetSettlement(t);
-      kernel::cl_CoreNode* buildings = town ? town->GetBuildings() : nullptr;
-      if (!buildings) continue;
-      std::vector<cl_Building*> huts;
-      for (int i = 0; i < buildings->GetChildCnt(); ++i) {
-        auto* building = DynamicCast<cl_Building>(buildings->GetChildAt(i));
-        if (!building) continue;
-        building->SetReady();
-        ++this->buildings;
-        if (building->GetType() == EN_BUILDINGTYPE_WORKER_HOUSING) huts.push_back(building);
+      kernel::cl_CoreNode* node = world->GetSettlement(t) ? world->GetSettlement(t)->GetBuildings() : nullptr;
+      for (int i = 0; node && i < node->GetChildCnt(); ++i) {
+        if (DynamicCast<cl_Building>(node->GetChildAt(i))) ++buildings;
       }
-      if (huts.empty()) continue;  // the trading post
+    }
+    ForEachReadiedTown(*world, [&](cl_Settlement& town, std::vector<cl_Building*> const& huts) {
       ++towns;
       for (int s = 0; s < kCitizensPerTown; ++s) {
         cl_Sim* sim = cl_Sim::Create(world, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
-        if (!sim) return;
+        if (!sim) return false;
         sim->GetCharacterSystem()->SetAge(20 + s % 40);
-        kernel::cl_CoreNode* citizens = town->GetCitizenNode();
+        kernel::cl_CoreNode* citizens = town.GetCitizenNode();
         if (!citizens->IsLink(*sim)) citizens->AddLink(*sim);
         ++sims;
       }
-    }
+      return true;
+    });
   }
   ~st_Sample() {
     if (world && world->IsInitialized()) world->Exit();
