@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlacementFixture.h"
 #include "RecordStream.h"
 #include "SimFixture.h"
+#include "SyncLogSwitch.h"
 #include "WorldSavegame.h"
 #include "orvelgameobjects/GroundAnimalFlock.h"
 #include "orvelgameobjects/ObjectStates.h"
@@ -447,7 +449,8 @@ TEST_F(ResourceRecord, OlderLayoutsLoadAsTheyWereWritten) {
 }
 
 // A world the editor wrote holds only the prototype; a game loading it reads the types and draws
-// a stock below the capacity from the world's generator.
+// a stock below the capacity from the world's generator, one draw logged for the peers' sync
+// check with the stock unit's line 297.
 TEST_F(ResourceRecord, AnEditorWrittenResourceGetsItsTypesAndARandomStock) {
   cl_OrvelResource* field = NewResource(kField);
   int const id = field->GetID();
@@ -456,13 +459,25 @@ TEST_F(ResourceRecord, AnEditorWrittenResourceGetsItsTypesAndARandomStock) {
   playcore::cl_SimWorld::SetEditor(false);
   std::vector<int> stocks;
   for (int load = 0; load < 2; ++load) {
+    synclogtest::Start();
     bool loaded = false;
     cl_SmartPointer<playcore::cl_SimWorld> game = worldsave::LoadWorld(bytes, &loaded);
+    // The draws of the stock unit: (line, value) of every random entry it logged.
+    std::vector<std::pair<int, int>> draws;
+    services::cl_SyncLogger const* sync = services::cl_SyncLogger::GetInstance();
+    for (int entry = sync->GetFirstHeldID(); entry <= sync->GetLastID(); ++entry) {
+      int type = 0, value = 0, line = 0;
+      char const* file = nullptr;
+      if (sync->GetLog(entry, type, value, file, line) && type == 1 && std::string(file ? file : "") == "OrvelResource.cpp")
+        draws.emplace_back(line, value);
+    }
+    synclogtest::Stop();
     ASSERT_TRUE(loaded);
     cl_OrvelResource* copy = Find(*game, id);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetItemID(), kGrain);
     EXPECT_LT(copy->GetItemCount(), 20);
+    EXPECT_EQ(draws, (std::vector<std::pair<int, int>>{{297, copy->GetItemCount()}}));
     stocks.push_back(copy->GetItemCount());
   }
   EXPECT_EQ(stocks[0], stocks[1]) << "the same world's generator draws the same stock";
