@@ -4,6 +4,7 @@
 // current and older layouts; and a view state that peers' saves compare masked.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -499,6 +500,48 @@ TEST_F(SoundSourceTest, PeersSavesDifferOnlyInTheMaskedLastArea) {
   EXPECT_EQ(source->GetLastArea(), 12);  // the view is back
 }
 
+// A peer without a sound device sets its sources up as a peer with one does: the set-up mark and
+// the area are taken either way, so both save the same bytes; only the sample (what is heard)
+// is missing.
+TEST_F(SoundSourceTest, APeerWithoutASoundDeviceSavesItsSourcesAlike) {
+  struct st_Case {
+    int row, area;
+  } const cases[] = {{1, 0}, {2, 12}, {3, 0}, {10, 12}};  // looped, interval indoors, variation, indoors
+  // The source of the case set up and updated outdoors on this peer; its record and whether it
+  // got a sample.
+  auto peer = [](st_Case const& c, bool& sampled) {
+    cl_SmartPointer<cl_SoundSource> source = new cl_SoundSource();
+    source->SetValueInt("dbid", c.row);
+    if (c.area != 0) source->SetValueInt("AreaID", c.area);
+    drawcore::cl_VectorProperty::SetValueVector(*source, "Pos", services::cl_Vector3(10.0f, 0.0f, 20.0f));
+    sampled = source->InitSample();
+    EXPECT_TRUE(source->IsInitialised());
+    EXPECT_EQ(source->GetArea(), c.area);
+    int area = 0;
+    EXPECT_FALSE(source->GetValueInt("AreaID", area));
+    source->Update(-1);
+    t_Bytes const bytes = recordtest::Savegame(*source);
+    source->CleanUp();
+    return bytes;
+  };
+  std::vector<t_Bytes> withDevice;
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.row);
+    bool sampled = false;
+    withDevice.push_back(peer(c, sampled));
+    EXPECT_TRUE(sampled);
+  }
+  kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+  core->UnregisterNode("\\SoundSystem");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].row);
+    bool sampled = true;
+    EXPECT_EQ(peer(cases[i], sampled), withDevice[i]);
+    EXPECT_EQ(sampled, cases[i].row == 3) << "only a variation needs no sample";
+  }
+  ASSERT_TRUE(core->RegisterNode(*m_spSounds, "\\SoundSystem"));
+}
+
 }  // namespace
 }  // namespace worldtest
 
@@ -521,18 +564,21 @@ struct st_Run {
   t_Bytes unmasked;
 };
 
-// The sample world through a game day, headless, with a sound system that gives samples; the
-// player's camera stays outdoors, or goes into a building at noon.
+// The sample world through a game day, headless, with a sound system that gives samples (or on a
+// peer without a sound device); the player's camera stays outdoors, or goes into a building at
+// noon.
 class SampleDaySounds : public DataPackDayTest {
  protected:
-  st_Run Run(bool indoorsAtNoon) {
+  st_Run Run(bool indoorsAtNoon, bool device = true) {
     st_Run run;
     FreshScripts();
     yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
                                                                      &OrvelGameObjects_ScriptBinding);
     yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
     cl_SmartPointer<cl_SoundSystemDouble> sounds = new cl_SoundSystemDouble();
-    EXPECT_TRUE(core->RegisterNode(*sounds, "\\SoundSystem"));
+    if (device) {
+      EXPECT_TRUE(core->RegisterNode(*sounds, "\\SoundSystem"));
+    }
     cl_SmartPointer<cl_SimulationController> controller;
     cl_BareGame& game = MakeLocalGame(controller);
     cl_SmartPointer<huddouble::cl_CameraCtrlDouble> camera = huddouble::cl_CameraCtrlDouble::Attach(game);
@@ -563,14 +609,14 @@ class SampleDaySounds : public DataPackDayTest {
     run.unmasked = Uncompressed(*world);
     controller->Exit();
     if (core->FindNode("\\World")) core->UnregisterNode("\\World");
-    core->UnregisterNode("\\SoundSystem");
+    if (device) core->UnregisterNode("\\SoundSystem");
     return run;
   }
 };
 
 // Outdoors all day the bell rings every half hour and the lake loops; a player who went indoors
 // at noon heard them stop. The two worlds differ only in the sources' last area, which the
-// peers' comparison masks.
+// peers' comparison masks; a peer without a sound device differs in nothing.
 TEST_F(SampleDaySounds, TheSourcesFollowTheCameraAndPeersSaveAlikeMasked) {
   st_Run const outdoors = Run(false);
   st_Run const indoors = Run(true);
@@ -584,6 +630,12 @@ TEST_F(SampleDaySounds, TheSourcesFollowTheCameraAndPeersSaveAlikeMasked) {
   EXPECT_TRUE(indoors.masked == outdoors.masked) << "differ first at "
                                                  << FirstDifference(outdoors.masked, indoors.masked);
   EXPECT_FALSE(indoors.unmasked == outdoors.unmasked);
+
+  // A peer without a sound device hears nothing and saves as the one with a device.
+  st_Run const silent = Run(false, false);
+  EXPECT_EQ(silent.bellPlays + silent.lakePlays, 0);
+  EXPECT_TRUE(silent.masked == outdoors.masked) << "differ first at " << FirstDifference(outdoors.masked, silent.masked);
+  EXPECT_TRUE(silent.unmasked == outdoors.unmasked);
 }
 
 }  // namespace

@@ -86,15 +86,19 @@ bool cl_SoundSource::InitByDB() {
   return true;
 }
 
+// What a source saves must not depend on whether this peer has a sound device (a server or a
+// player without one saves as the others do): the set-up mark and the area are taken whether or
+// not a sample came; only what is heard differs. The result tells whether a sample is there.
 bool cl_SoundSource::InitSample() {
   InitByDB();
+  bool sampled = true;
   if (!m_bVariation) {
     drawcore::i_SoundEngine* sounds = IsSampleName(m_SampleName.GetBuffer()) ? SoundSystem() : nullptr;
     if (!m_pSample) {
       m_pSample = sounds ? sounds->Get3DSample(m_SampleName.GetBuffer(), m_ChannelName.GetBuffer()) : nullptr;
     }
-    if (!m_pSample) return false;
-    m_pSample->SetMinMaxDistance(m_fRadius, kMaxDistance);
+    sampled = m_pSample != nullptr;
+    if (m_pSample) m_pSample->SetMinMaxDistance(m_fRadius, kMaxDistance);
   }
   m_bInitialised = true;
   services::cl_Vector3 position;
@@ -104,7 +108,7 @@ bool cl_SoundSource::InitSample() {
     m_iArea = area;
     RemoveProperty("AreaID");
   }
-  return true;
+  return sampled;
 }
 
 bool cl_SoundSource::Init(drawcore::i_Object3D* object, char const* sample, char const* channel, int interval) {

@@ -57,7 +57,9 @@ class cl_SoundSource : public cl_OrvelObject {
   // "filename", or with a file name outside the sample folder.
   bool InitByDB();
   // The settings of the row, then the sample from the sound system placed at "Pos", and the
-  // area from the property "AreaID". False when the sound system gives no sample.
+  // area from the property "AreaID". The source counts as set up and takes its area with or
+  // without a sample, so that peers with and without a sound device save it alike. False when
+  // the sound system gives no sample.
   bool InitSample();
   // Decides whether the source sounds while the camera shows `area` (below 1 outdoors, else a
   // building's ID): its area, interval, season and time of day.
