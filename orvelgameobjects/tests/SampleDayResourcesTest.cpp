@@ -1,12 +1,15 @@
 // The sample world's resources through a game day, headless: the forest grows, the pasture kept
-// for wool keeps its flock, and two worlds of one seed end the day with the same stocks and the
-// same save, which loads into a fresh world with every resource's prototype and saves alike.
+// for wool keeps its flock, the fence stands between its handles, and two worlds of one seed end
+// the day with the same stocks and the same save, which loads into a fresh world with every
+// resource's prototype and the fence, and saves alike.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DataPackDayFixture.h"
+#include "orvelgameobjects/Fence.h"
 #include "orvelgameobjects/GroundAnimalFlock.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/OrvelResource.h"
@@ -34,8 +37,38 @@ struct st_Resource {
   bool operator==(st_Resource const&) const = default;
 };
 
+// What the sample's fence is: its elements still in the world, and its handles bound to it, in
+// the world and standing at its ends.
+struct st_FenceState {
+  int fences = 0;
+  int elements = 0;
+  int handles = 0;
+  bool operator==(st_FenceState const&) const = default;
+};
+
+st_FenceState FenceState(cl_OrvelWorld& world) {
+  st_FenceState out;
+  for (int i = 0; i < world.GetChildCnt(); ++i) {
+    auto* fence = yarvo::DynamicCast<cl_Fence>(world.GetChildAt(i));
+    if (!fence) continue;
+    ++out.fences;
+    for (int e = 0; e < fence->GetElementCount(); ++e) {
+      auto* element = yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(fence->GetElement(e));
+      if (element && world.GetObjectByID(element->GetID()) == element) ++out.elements;
+    }
+    for (auto [handle, at] : {std::pair{fence->GetStartHandle(), fence->GetStart()},
+                              std::pair{fence->GetEndHandle(), fence->GetEnd()}}) {
+      if (handle && handle->GetFence() == fence && world.GetObjectByID(handle->GetID()) == handle &&
+          handle->GetPosition() == at)
+        ++out.handles;
+    }
+  }
+  return out;
+}
+
 struct st_Run {
   std::vector<st_Resource> before, after, loaded;
+  st_FenceState fence, loadedFence;
   float hours = 0.0f;
   t_Bytes save;
   t_Bytes resaved;
@@ -83,6 +116,7 @@ class SampleDayResources : public DataPackDayTest {
       yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
     }
     run.after = Resources(*world);
+    run.fence = FenceState(*world);
     run.hours = static_cast<float>(world->GetTime().GetTotal()) / 60.0f;
     run.save = Uncompressed(*world);
     yarvo::services::cl_MemStream source(run.save.data(), static_cast<int>(run.save.size()), false);
@@ -90,6 +124,7 @@ class SampleDayResources : public DataPackDayTest {
     EXPECT_TRUE(loaded);
     if (loaded) {
       run.loaded = Resources(*loaded);
+      run.loadedFence = FenceState(*loaded);
       run.resaved = Uncompressed(*loaded);
       loaded->Exit();
     }
@@ -118,6 +153,9 @@ TEST_F(SampleDayResources, TwoWorldsOfOneSeedGrowTheSameStocksAndSaveAlike) {
     EXPECT_EQ(r.flock, r.proto == kPasture ? 1 : 0);
   }
   EXPECT_EQ(first.loaded, first.after) << "the prototypes, types, stocks and flocks load as they were";
+  // The fence stands as the map laid it, four elements between its two handles, and loads so.
+  EXPECT_EQ(first.fence, (st_FenceState{1, 4, 2}));
+  EXPECT_EQ(first.loadedFence, first.fence);
   ASSERT_FALSE(first.save.empty());
   EXPECT_TRUE(first.resaved == first.save) << "differ first at " << FirstDifference(first.save, first.resaved);
 

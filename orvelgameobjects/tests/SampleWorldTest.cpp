@@ -167,25 +167,51 @@ TEST_F(SampleWorldFile, EveryListedObjectIsThere) {
   for (cl_OrvelResource* resource : AllOf<cl_OrvelResource>()) grounds.push_back(resource->GetProto());
   EXPECT_EQ(grounds, (std::vector<int>{24, 1453, 1454}));
 
-  // Twelve decorations of four models, and a fence of four elements, its models in turn.
+  // Twelve decorations of four models, and a fence of four elements, its models in turn, with its
+  // two handles at its ends.
   std::map<int, int> models;
-  std::vector<int> elements;
   for (cl_SimDecorator* decoration : AllOf<cl_SimDecorator>()) {
     bool const element = std::string(decoration->GetName(true)) == "FenceElement";
-    if (!element) ++models[decoration->GetValueInt("Model")];
+    if (!element && !yarvo::DynamicCast<cl_FenceHandle>(decoration)) ++models[decoration->GetValueInt("Model")];
   }
   EXPECT_EQ(models, (std::map<int, int>{{30, 3}, {31, 3}, {32, 3}, {33, 3}}));
   std::vector<cl_Fence*> const fences = AllOf<cl_Fence>();
   ASSERT_EQ(fences.size(), 1u);
-  ASSERT_EQ(fences[0]->GetElementCount(), 4);
-  EXPECT_STREQ(fences[0]->GetElementModelName().GetBuffer(), "WoodFence00");
+  cl_Fence& fence = *fences[0];
+  ASSERT_EQ(fence.GetElementCount(), 4);
+  EXPECT_STREQ(fence.GetElementModelName().GetBuffer(), "WoodFence00");
+  EXPECT_EQ(fence.GetElementLength(), 275.0f);
   for (int i = 0; i < 4; ++i) {
-    auto* element = yarvo::DynamicCast<cl_SimDecorator>(fences[0]->GetElement(i));
+    auto* element = yarvo::DynamicCast<cl_SimDecorator>(fence.GetElement(i));
     ASSERT_NE(element, nullptr);
-    EXPECT_EQ(element->GetParent(), fences[0]);
+    EXPECT_EQ(element->GetParent(), &fence);
     EXPECT_EQ(element->GetValueInt("Model"), 1450 + i);
-    // Centred on its share of the 1,100 units: 137.5 from the start, then 275 apart.
+    // Centred on its share of the 1,100 units: 137.5 from the start, then 275 apart, on the
+    // ground (the farm's flat ground along the fence).
     EXPECT_FLOAT_EQ(element->GetPosition().x, -3450.0f + 137.5f + 275.0f * static_cast<float>(i));
+    EXPECT_FLOAT_EQ(element->GetPosition().z, 1700.0f);
+    EXPECT_FLOAT_EQ(element->GetPosition().y, fence.GetStart().y);
+  }
+  EXPECT_EQ(fence.GetStart(), cl_Vector3(-3450.0f, kGround, 1700.0f));
+  EXPECT_EQ(fence.GetEnd(), cl_Vector3(-2350.0f, kGround, 1700.0f));
+  EXPECT_TRUE(fence.HandlesExist());
+  struct st_Handle {
+    cl_FenceHandle* handle;
+    char const* name;
+    char const* role;
+    cl_Vector3 at;
+  } const handles[] = {{fence.GetStartHandle(), "FenceStartHandle", "Start", fence.GetStart()},
+                       {fence.GetEndHandle(), "FenceEndHandle", "End", fence.GetEnd()}};
+  for (st_Handle const& h : handles) {
+    SCOPED_TRACE(h.name);
+    ASSERT_NE(h.handle, nullptr);
+    EXPECT_STREQ(h.handle->GetName(), h.name);
+    EXPECT_STREQ(h.handle->GetRole().GetBuffer(), h.role);
+    EXPECT_EQ(h.handle->GetFence(), &fence);
+    EXPECT_EQ(h.handle->GetParent(), &fence);
+    EXPECT_EQ(h.handle->GetValueInt("Model"), cl_FenceHandle::kModel);
+    EXPECT_EQ(h.handle->GetPosition(), h.at);
+    EXPECT_EQ(m_spWorld->GetObjectByID(h.handle->GetID()), h.handle);
   }
 
   // Two sound sources beneath the terrain: looped at the lake, every 30 minutes in Brookby.

@@ -2,7 +2,8 @@
 //   worlddata build <map.json> <data pack folder>
 //     draws the map's terrain into "textures/High_Ab.tga" (the height image the terrain reads) and
 //     "textures/<name>_Materials.tga", "_Types.tga", "_Water.tga" (one byte a quad), builds its
-//     objects and writes the world file "Worlds/<name>.wld", <name> the map file's stem.
+//     objects and writes the world file "Worlds/<name>.wld", <name> the map file's stem. While
+//     the fences lay themselves their ground is "Worlds/<name>.heights.tga", removed after.
 //   worlddata tile <map.json> <data pack folder> <world name> <copies> <extra worker houses>
 //     the same map with its towns repeated (TileMap) into "Worlds/<world name>.wld"; no images.
 // A world file is written as the world editor writes one (the editor flag set, no map type) and
@@ -114,9 +115,13 @@ int Make(fs::path const& source, fs::path const& pack, std::string const& name, 
   if (!session.Ready()) return 1;
   worlddata::cl_Ground const ground(map.terrain);
   worlddata::st_Layers const layers = worlddata::LayerNames(source.stem().string());
-  // Nothing is written unless the whole world could be made.
+  // Nothing is written unless the whole world could be made. Fences are laid on a height image of
+  // the world's own, which goes again.
+  std::string const heights = "Worlds/" + name + ".heights.tga";
+  if (!map.fences.empty() && !Write(heights.c_str(), ground.HeightImage())) return 1;
   std::string error;
-  std::vector<unsigned char> const bytes = worlddata::MakeWorld(map, ground, layers, error);
+  std::vector<unsigned char> const bytes = worlddata::MakeWorld(map, ground, layers, heights, error);
+  if (!map.fences.empty()) services::cl_FileSystem::GetInstance()->Delete(heights.c_str());
   if (bytes.empty()) {
     std::fprintf(stderr, "worlddata: %s: %s\n", source.c_str(), error.c_str());
     return 1;

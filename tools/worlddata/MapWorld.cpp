@@ -1,13 +1,18 @@
 // Building a map's world. Objects stand at the drawn ground's height. The wall is saved without
 // pieces: a loaded wall builds them at its first update from the piece catalogue of the data pack.
 // Buildings are made as the editor places them: bound to their prototype and town, not yet ready
-// (the game's set-up readies them).
+// (the game's set-up readies them). Fences lay themselves, handles and elements, as the editor
+// lays them: on the stand-in renderer's ground read from the drawn height image, with their
+// element models offered where a fence looks for them.
 #include "MapWorld.h"
 
-#include <cmath>
+#include <cctype>
 #include <cstddef>
 
+#include "drawcore/Renderer3D.h"
+#include "drawcore/Scene3D.h"
 #include "drawcore/VectorProperty.h"
+#include "drawcore/World3D.h"
 #include "kernel/Core.h"
 #include "kernel/PropertyHolder.h"
 #include "kernel/SerializeStream.h"
@@ -19,6 +24,7 @@
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/SoundSource.h"
 #include "playcore/Position.h"
+#include "renderer/Renderer.h"
 #include "services/Database.h"
 #include "services/MemStream.h"
 
@@ -54,10 +60,82 @@ bool RowExists(char const* table, int row) {
   return found && found->GetRecord(row);
 }
 
+// Where fences are laid while the world is built: the ground as the terrain scene
+// "\World3D\Terrain" (a stand-in renderer's scene of the drawn height image, under a plain node,
+// so that no other object of the tool takes it for a renderer and loads models) and the element
+// models as the resource nodes "\Resources\Objects\Outdoor\<name>" with their "Proto". Both are
+// gone with the stage.
+class cl_FenceStage {
+ public:
+  cl_FenceStage() {
+    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+    platform::renderer::InitLib(*core);
+    m_spRenderer = drawcore::i_Renderer3D::CreateRenderer3D(nullptr);
+    m_spWorld3D = m_spRenderer ? m_spRenderer->CreateWorld(nullptr) : nullptr;
+    m_spResources = new kernel::cl_CoreNode("Resources");
+    cl_SmartPointer<kernel::cl_CoreNode> objects = new kernel::cl_CoreNode("Objects");
+    m_spResources->AddChild(*objects);
+    m_spOutdoor = new kernel::cl_CoreNode("Outdoor");
+    objects->AddChild(*m_spOutdoor);
+    m_bResources = core->RegisterNode(*m_spResources, "\\Resources");
+  }
+  ~cl_FenceStage() {
+    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+    if (m_bResources) core->UnregisterNode("\\Resources");
+    if (m_bGround) core->UnregisterNode("\\World3D");
+    m_spScene = nullptr;
+    m_spGround = nullptr;
+    m_spWorld3D = nullptr;
+    m_spRenderer = nullptr;
+    drawcore::i_Renderer3D::DestroyRenderer3D();
+  }
+  cl_FenceStage(cl_FenceStage const&) = delete;
+  cl_FenceStage& operator=(cl_FenceStage const&) = delete;
+
+  // The terrain scene of the height image, drawn with the terrain's scale and spacing.
+  bool Ground(std::string const& heightImage, st_Terrain const& terrain) {
+    if (!m_spWorld3D || !m_bResources) return false;
+    kernel::cl_PropertyHolder description;
+    description.SetValueString("HeightMap", heightImage.c_str());
+    description.SetValueFloat("HeightMapScale", terrain.heightScale);
+    description.SetValueFloat("QuadSize", terrain.spacing);
+    m_spScene = m_spWorld3D->CreateScene(description, 0, 0);
+    if (!m_spScene || !m_spScene->GetTerrain()) return false;
+    m_spScene->SetName("Terrain");
+    m_spGround = new kernel::cl_CoreNode("World3D");
+    m_spGround->AddChild(*m_spScene);
+    m_bGround = kernel::cl_Core::GetInstance()->RegisterNode(*m_spGround, "\\World3D");
+    return m_bGround;
+  }
+  // Offers the model as an element model; false for a name a fence cannot go on from.
+  bool Offer(std::string const& name, int model) {
+    bool const numbered = name.size() >= 2 && std::isdigit(static_cast<unsigned char>(name[name.size() - 1])) &&
+                          std::isdigit(static_cast<unsigned char>(name[name.size() - 2]));
+    if (!numbered) return false;
+    if (!m_spOutdoor->FindChild(name.c_str())) {
+      cl_SmartPointer<kernel::cl_CoreNode> node = new kernel::cl_CoreNode(name.c_str());
+      node->SetValueInt("Proto", model);
+      m_spOutdoor->AddChild(*node);
+    }
+    return true;
+  }
+  kernel::cl_CoreNode* Model(std::string const& name) const { return m_spOutdoor->FindChild(name.c_str()); }
+
+ private:
+  cl_SmartPointer<drawcore::i_Renderer3D> m_spRenderer;
+  cl_SmartPointer<drawcore::i_World3D> m_spWorld3D;
+  cl_SmartPointer<drawcore::i_Scene3D> m_spScene;
+  cl_SmartPointer<kernel::cl_CoreNode> m_spGround;
+  cl_SmartPointer<kernel::cl_CoreNode> m_spResources;
+  cl_SmartPointer<kernel::cl_CoreNode> m_spOutdoor;
+  bool m_bGround = false;
+  bool m_bResources = false;
+};
+
 class cl_Builder {
  public:
-  cl_Builder(st_Map const& map, cl_Ground const& ground, std::string& error)
-      : m_Map(map), m_Ground(ground), m_Error(error) {}
+  cl_Builder(st_Map const& map, cl_Ground const& ground, std::string const& heightImage, std::string& error)
+      : m_Map(map), m_Ground(ground), m_HeightImage(heightImage), m_Error(error) {}
 
   std::vector<unsigned char> Build(st_Layers const& layers) {
     std::vector<unsigned char> bytes;
@@ -197,40 +275,28 @@ class cl_Builder {
     return true;
   }
 
-  // A fence as the fence lays itself: n elements, the nearest whole number of element lengths,
-  // each centred on its share of the line at the ground's height, turned along the line by the
-  // fence's offset and tilted with the ground; the models taken in turn.
+  // Each fence made between its points with its first model: it makes its two handles and lays
+  // its elements itself, going on through the models numbered after the first. The map's models
+  // of a fence are the element models offered to it.
   bool Fences() {
+    if (m_Map.fences.empty()) return true;
+    cl_FenceStage stage;
+    if (!stage.Ground(m_HeightImage, m_Map.terrain)) return Fail("the fences' ground cannot be read");
     for (st_Fence const& f : m_Map.fences) {
       for (int model : f.models) {
         if (!RowExists("Models", model)) return Fail("no model " + std::to_string(model) + " for a fence");
+        if (!stage.Offer(ModelName(model), model))
+          return Fail("the model " + std::to_string(model) + " is no fence element model (a name ending in two digits)");
       }
-      cl_SmartPointer<cl_Fence> fence = new cl_Fence();
-      fence->SetPoints(At(f.from), At(f.to));
-      fence->SetElementLength(f.length);
-      fence->SetElementModelName(ModelName(f.models.front()).c_str());
+      kernel::cl_CoreNode* first = stage.Model(ModelName(f.models.front()));
+      cl_SmartPointer<cl_Fence> fence = new cl_Fence(first, At(f.from), At(f.to), m_spWorld);
       m_spWorld->AddChild(*fence);
-      float const dx = f.to.x - f.from.x, dz = f.to.z - f.from.z;
-      float const length = std::hypot(dx, dz);
-      int const count = static_cast<int>(length / f.length + 0.5f);
-      float const yaw = std::atan2(dx, dz) * kDegrees + cl_Fence::kRotationOffset;
-      for (int i = 0; i < count; ++i) {
-        float const t0 = static_cast<float>(i) / static_cast<float>(count);
-        float const t1 = static_cast<float>(i + 1) / static_cast<float>(count);
-        float const tm = (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
-        cl_Vector3 const a = At({f.from.x + dx * t0, f.from.z + dz * t0});
-        cl_Vector3 const b = At({f.from.x + dx * t1, f.from.z + dz * t1});
-        float const tilt = -std::atan2(b.y - a.y, length / static_cast<float>(count)) * kDegrees;
-        kernel::cl_PropertyHolder properties;
-        properties.SetValueInt("Model", f.models[static_cast<std::size_t>(i) % f.models.size()]);
-        drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", At({f.from.x + dx * tm, f.from.z + dz * tm}));
-        drawcore::cl_VectorProperty::SetValueVector(properties, "Rot", cl_Vector3(0.0f, yaw, tilt));
-        playcore::cl_SimObject* element = m_spWorld->CreateNewObject("cl_SimDecorator", &properties);
-        if (!element) return Fail("a fence element cannot be made");
-        element->SetName("FenceElement");
-        fence->AddElement(*element);
-      }
+      if (f.length != cl_Fence::kDefaultElementLength) fence->SetValueFloat("FenceLength", f.length);
+      if (!fence->GetStartHandle() || !fence->GetEndHandle() || !fence->GetCurrentElementModel())
+        return Fail("a fence cannot be laid");
     }
+    // The elements of the fences' first layings are gone from the world.
+    m_spWorld->RemoveObjects();
     return true;
   }
 
@@ -263,10 +329,9 @@ class cl_Builder {
     return name ? name : "";
   }
 
-  static constexpr float kDegrees = 57.29578f;
-
   st_Map const& m_Map;
   cl_Ground const& m_Ground;
+  std::string const& m_HeightImage;
   std::string& m_Error;
   cl_SmartPointer<cl_OrvelWorld> m_spWorld;
   playcore::cl_SimObject* m_pTerrain = nullptr;  // the world holds it
@@ -280,8 +345,8 @@ st_Layers LayerNames(std::string const& mapName) {
 }
 
 std::vector<unsigned char> MakeWorld(st_Map const& map, cl_Ground const& ground, st_Layers const& layers,
-                                     std::string& error) {
-  cl_Builder builder(map, ground, error);
+                                     std::string const& heightImage, std::string& error) {
+  cl_Builder builder(map, ground, heightImage, error);
   return builder.Build(layers);
 }
 

@@ -50,6 +50,18 @@ TEST_F(WorldDataTool, AMapBuildsItsWorldAndImages) {
     EXPECT_TRUE(Made(file)) << file;
 }
 
+// A fence lays itself on a height image of the build's own, which is gone afterwards.
+TEST_F(WorldDataTool, AFenceIsLaidAndItsGroundImageRemoved) {
+  std::string map = SmallMap(22);
+  map.insert(map.size() - 1, R"(, "fences": [{"from": [-30, 0], "to": [30, 0], "length": 30, "models": [1450]}])");
+  ASSERT_EQ(Build(map), 0);
+  EXPECT_TRUE(Made("Worlds/Small.wld"));
+  EXPECT_FALSE(Made("Worlds/Small.heights.tga"));
+  // A model whose name a fence cannot go on from is refused.
+  map.replace(map.find("[1450]"), 6, "[30]");
+  EXPECT_EQ(Build(map), 1);
+}
+
 TEST_F(WorldDataTool, AnUnknownPrototypeWritesNothing) {
   EXPECT_EQ(Build(SmallMap(999999)), 1);
   EXPECT_FALSE(Made("Worlds"));
