@@ -70,3 +70,12 @@ INSERT INTO BuildingUpgrades VALUES (1458, 'PolearmForge',    14, 6,   61, 1,   
 -- Workplaces of the first tavern and the first smithy, as many as the prototype employs.
 INSERT INTO BuildingUpgrades VALUES (2050, 'TavernWorkplaces',  7, 1,  3,  1,   0,   0, 1,    0);
 INSERT INTO BuildingUpgrades VALUES (2051, 'SmithyWorkplaces', 13, 1,  3,  1,   0,   0, 1,    0);
+-- Workplaces of the other first-level workshops the sample's towns and players build, as many
+-- as each prototype employs: farm, joinery, tailoring, mine, alchemist, ranger's hut, fishing hut.
+INSERT INTO BuildingUpgrades VALUES (2250, 'FarmWorkplaces',      5, 1,  3,  1,   0,   0, 1,    0);
+INSERT INTO BuildingUpgrades VALUES (2251, 'JoineryWorkplaces',  15, 1,  3,  1,   0,   0, 1,    0);
+INSERT INTO BuildingUpgrades VALUES (2252, 'TailoringWorkplaces',16, 1,  3,  1,   0,   0, 1,    0);
+INSERT INTO BuildingUpgrades VALUES (2253, 'MineWorkplaces',     17, 1,  4,  1,   0,   0, 1,    0);
+INSERT INTO BuildingUpgrades VALUES (2254, 'AlchemistWorkplaces',18, 1,  2,  1,   0,   0, 1,    0);
+INSERT INTO BuildingUpgrades VALUES (2255, 'RangerWorkplaces', 1450, 1,  3,  1,   0,   0, 1,    0);
+INSERT INTO BuildingUpgrades VALUES (2256, 'FisherWorkplaces', 1451, 1,  2,  1,   0,   0, 1,    0);

@@ -35,10 +35,11 @@ INSERT INTO Professions VALUES (11, 'priest',       3,  8,  7,    2, 2, 5, 1, 1,
 INSERT INTO Professions VALUES (13, 'miner',        2, 10,  6,    7, 3, 1, 3, 4, 1, 1, 1, 2, 1, 2);
 INSERT INTO Professions VALUES (16, 'lumberjack',   2, 10,  6,    6, 3, 1, 3, 4, 1, 1, 2, 2, 1, 2);
 INSERT INTO Professions VALUES (19, 'dynastychar',  0,  0,  0,    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2);
+-- The city guard keeps the streets day and night.
+INSERT INTO Professions VALUES (21, 'cityguard',    4, 24,  0,    5, 4, 2, 6, 1, 2, 1, 2, 1, 2, 2);
 -- The prison's warden keeps the cells day and night.
 INSERT INTO Professions VALUES (22, 'prisonguard',  4, 24,  0,    6, 3, 2, 6, 1, 2, 1, 2, 1, 2, 2);
--- The town guard that the town hall hires for its settlement (the game's list names 25 the elite
--- guard, 21 the city guard).
+-- The town guard that the town hall hires for its settlement.
 INSERT INTO Professions VALUES (25, 'eliteguard',   4, 24,  0,    6, 4, 2, 7, 1, 2, 1, 2, 1, 2, 2);
 INSERT INTO Professions VALUES (29, 'fisher',       1, 10,  5,    4, 5, 2, 1, 4, 1, 1, 2, 3, 1, 2);
 INSERT INTO Professions VALUES (37, 'vendor',       0,  9,  8,    3, 3, 5, 1, 1, 2, 5, 3, 7, 1, 2);
