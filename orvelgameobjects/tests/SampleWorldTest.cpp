@@ -371,6 +371,49 @@ TEST_F(SampleWorldFile, TheOpenGroundTakesABuildingWhereTheMapSays) {
   }
 }
 
+// A second fishing hut by the lake: the terrain is the outdoor map 4 under which the water search
+// reads the ground's types, so the shore away from the first hut and the trading post takes it,
+// its water side turned to the lake; near them, or away from water, it is refused.
+TEST_F(SampleWorldFile, TheLakeTakesASecondWaterSideBuilding) {
+  LoadSampleOnItsGround();
+  EXPECT_EQ(m_spWorld->GetTerrainID(), 4);
+  playcore::cl_SimWorld::t_SearchPoint water;
+  water.m_Center = cl_Vector3(-3300, 0, -2900);
+  water.m_fRadius = 2000.0f;
+  water.m_PosType = 2;
+  water.m_fClearance = 100.0f;
+  EXPECT_TRUE(m_spWorld->FindPosition(&water, nullptr));
+  int const fishingHut = 1451;
+  struct st_Case {
+    char const* what;
+    float x, z;
+    bool valid;
+    float lowYaw, highYaw;  // the yaw found for a valid place
+    char const* reason;
+  };
+  std::vector<st_Case> const cases = {
+      {"the western shore", -3300, -2900, true, 260, 280, ""},
+      {"the southern shore", -2200, -4000, true, 170, 190, ""},
+      {"beside the first hut", -2200, -2000, false, 0, 0,
+       "@LBUILDING_NEAR_BUILDING@TKann nicht in der Nähe von anderen Gebäuden bauen"},
+      {"far from water", 3500, 3500, false, 0, 0, "@LBUILDING_ONLY_AT_WATERSIDE@TMuss am Wasserrand stehen"},
+  };
+  for (st_Case const& c : cases) {
+    cl_Vector3 rotation(0, 0, 0);
+    kernel::cl_String reason;
+    bool align = true;
+    bool const valid = m_spWorld->IsBuildingPlaceValid(
+        nullptr, fishingHut, cl_Vector3(c.x, m_pGround->GetHeightAt(c.x, c.z), c.z), rotation, reason, align);
+    EXPECT_EQ(valid, c.valid) << c.what;
+    EXPECT_STREQ(reason.GetBuffer() ? reason.GetBuffer() : "", c.reason) << c.what;
+    EXPECT_FALSE(align) << c.what;
+    if (valid) {
+      EXPECT_GE(rotation.y, c.lowYaw) << c.what;
+      EXPECT_LE(rotation.y, c.highYaw) << c.what;
+    }
+  }
+}
+
 TEST_F(SampleWorldFile, TheFirstTownsPlotsAndWallAreBuiltFromTheDataPack) {
   LoadSample();
   std::vector<cl_Settlement*> const towns = Towns();
