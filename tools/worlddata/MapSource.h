@@ -81,7 +81,9 @@ struct st_Decoration {
   float yaw = 0.0f;
 };
 
-// A fence from one point to another, its elements cycling through the models.
+// A fence from one point to another. Its models are the element models offered to it (rows of
+// "Models" whose names end in two digits): the first starts the row, which goes on through the
+// names numbered after it, then from 00.
 struct st_Fence {
   st_Point from;
   st_Point to;
