@@ -344,14 +344,16 @@ TEST_F(SoundSourceTest, AttachingToAModelAndItsErrors) {
     char const* sample;
     char const* channel;
     bool result;
+    bool attached;  // a missing sample is only not heard: the source is attached all the same
     char const* logged;
   } const cases[] = {
-      {true, "", "c2", false, "#E @cl_SoundSource : Empty sample name given. Sample initialization failed !"},
-      {false, "ambient/mill.wav", "c2", false,
+      {true, "", "c2", false, false,
+       "#E @cl_SoundSource : Empty sample name given. Sample initialization failed !"},
+      {false, "ambient/mill.wav", "c2", false, false,
        "#E @cl_SoundSource : No object given where the sample ambient/mill.wav could be attached to"},
-      {true, "missing.wav", "c2", false, "#E @cl_SoundSource : Could not initialize sample missing.wav"},
-      {true, "../mill.wav", "c2", false, "the sample ../mill.wav leaves the sample folder"},
-      {true, "ambient/mill.wav", "", true,
+      {true, "missing.wav", "c2", false, true, "#E @cl_SoundSource : Could not initialize sample missing.wav"},
+      {true, "../mill.wav", "c2", false, false, "the sample ../mill.wav leaves the sample folder"},
+      {true, "ambient/mill.wav", "", true, true,
        "#E @cl_SoundSource : No channel name given for sample ambient/mill.wav. Using default channel."},
   };
   for (st_Case const& c : cases) {
@@ -360,8 +362,17 @@ TEST_F(SoundSourceTest, AttachingToAModelAndItsErrors) {
     services::cl_LogCapture log;
     EXPECT_EQ(source->Init(c.withModel ? model.Get() : nullptr, c.sample, c.channel, 15), c.result);
     EXPECT_TRUE(moduletest::Logged(log, c.logged));
-    EXPECT_EQ(source->IsAttached(), c.result);
-    if (!c.result) continue;
+    EXPECT_EQ(source->IsAttached(), c.attached);
+    EXPECT_EQ(source->IsInitialised(), c.attached);
+    if (!c.result) {
+      if (c.attached) {
+        EXPECT_EQ(source->GetParent(), model.Get());
+        EXPECT_EQ(source->GetSample(), nullptr);
+        source->CleanUp();
+        model->RemoveChild(*source);
+      }
+      continue;
+    }
     EXPECT_STREQ(source->GetChannelName().GetBuffer(), "c1");
     EXPECT_EQ(source->GetInterval(), 15);
     EXPECT_EQ(source->GetParent(), model.Get());
@@ -539,6 +550,28 @@ TEST_F(SoundSourceTest, APeerWithoutASoundDeviceSavesItsSourcesAlike) {
     EXPECT_EQ(peer(cases[i], sampled), withDevice[i]);
     EXPECT_EQ(sampled, cases[i].row == 3) << "only a variation needs no sample";
   }
+  ASSERT_TRUE(core->RegisterNode(*m_spSounds, "\\SoundSystem"));
+
+  // A sound attached to a model: attached and set up on both peers.
+  StartRenderer();
+  cl_SmartPointer<drawcore::i_Object3D> model = m_pRenderer->CreateCamera();  // any model serves
+  ASSERT_NE(model, nullptr);
+  auto attach = [&](bool& sampled) {
+    cl_SmartPointer<cl_SoundSource> source = new cl_SoundSource();
+    sampled = source->Init(model, "ambient/mill.wav", "c2", 15);
+    EXPECT_TRUE(source->IsAttached());
+    EXPECT_EQ(source->GetParent(), model.Get());
+    t_Bytes const bytes = recordtest::Savegame(*source);
+    source->CleanUp();
+    model->RemoveChild(*source);
+    return bytes;
+  };
+  bool sampled = false;
+  t_Bytes const heard = attach(sampled);
+  EXPECT_TRUE(sampled);
+  core->UnregisterNode("\\SoundSystem");
+  EXPECT_EQ(attach(sampled), heard);
+  EXPECT_FALSE(sampled);
   ASSERT_TRUE(core->RegisterNode(*m_spSounds, "\\SoundSystem"));
 }
 

@@ -133,20 +133,24 @@ bool cl_SoundSource::Init(drawcore::i_Object3D* object, char const* sample, char
     return false;
   }
   m_wpObject = object;
+  // As in InitSample, what is saved does not depend on this peer's sound device: the source is
+  // attached and set up with or without a sample; only the sample is missing.
+  bool sampled = true;
   if (!m_bVariation) {
     drawcore::i_SoundEngine* sounds = SoundSystem();
     if (!m_pSample) m_pSample = sounds ? sounds->Get3DSample(sample, m_ChannelName.GetBuffer()) : nullptr;
-    if (!m_pSample) {
+    if (m_pSample) {
+      m_pSample->SetMinMaxDistance(m_fRadius, kMaxDistance);
+      m_pSample->AttachToObject(object);
+    } else {
       Log().LogError("#E @cl_SoundSource : Could not initialize sample %s", sample);
-      return false;
+      sampled = false;
     }
-    m_pSample->SetMinMaxDistance(m_fRadius, kMaxDistance);
-    m_pSample->AttachToObject(object);
     if (GetParent() != object) object->AddChild(*this);
     m_bAttached = true;
   }
   m_bInitialised = true;
-  return true;
+  return sampled;
 }
 
 bool cl_SoundSource::SeasonAllows() const {

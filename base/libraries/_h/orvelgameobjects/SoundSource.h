@@ -50,7 +50,8 @@ class cl_SoundSource : public cl_OrvelObject {
   using cl_OrvelObject::Init;
   // Attaches a sound to a model: the sample follows it and the source becomes the model's
   // child. An empty channel takes "c1". False (with a log line) without a sample name, without
-  // a model or when the sound system gives no sample.
+  // a model or when the sound system gives no sample; in the last case the source is attached
+  // all the same, so that peers with and without a sound device save it alike.
   bool Init(drawcore::i_Object3D* object, char const* sample, char const* channel, int interval);
   // The settings of the "SoundSources" row named by the property "dbid", once; the property
   // "Radius" replaces the radius, which is then widened by 2.5. False without the row or its
