@@ -77,10 +77,12 @@ bool AddIndoorMap(char const* rasterName, std::string const& rasterText, std::st
     return false;
   }
   services::cl_Vector3 centre;
-  if (playcore::cl_Position const* locator = carrier.GetLocator("Center")) centre = locator->GetPosition();
+  if (playcore::cl_Position const* locator = carrier.GetLocator("Center"))
+    centre = locator->GetPosition();
   // One more record in the file's count (the third 32-bit word).
   uint32_t const count = static_cast<uint32_t>(bytes[8]) | static_cast<uint32_t>(bytes[9]) << 8 |
-                         static_cast<uint32_t>(bytes[10]) << 16 | static_cast<uint32_t>(bytes[11]) << 24;
+                         static_cast<uint32_t>(bytes[10]) << 16 |
+                         static_cast<uint32_t>(bytes[11]) << 24;
   std::vector<unsigned char> counted;
   PutLE32(counted, count + 1);
   std::copy(counted.begin(), counted.end(), bytes.begin() + 8);
@@ -112,7 +114,8 @@ bool WriteSceneObjects(char const* name, std::string const& text, std::string co
     while (words >> pair) {
       std::size_t const equals = pair.find('=');
       if (equals == 0 || equals == std::string::npos || equals + 1 == pair.size()) {
-        std::fprintf(stderr, "pathdata: %s:%d: \"%s\" is no key=value\n", name, number, pair.c_str());
+        std::fprintf(stderr, "pathdata: %s:%d: \"%s\" is no key=value\n", name, number,
+                     pair.c_str());
         return false;
       }
       std::string const key = pair.substr(0, equals), value = pair.substr(equals + 1);
@@ -123,7 +126,8 @@ bool WriteSceneObjects(char const* name, std::string const& text, std::string co
       } else if (ParseVector(value, vector)) {
         drawcore::cl_VectorProperty::SetValueVector(*child, key.c_str(), vector);
       } else if (value.find(',') != std::string::npos) {
-        std::fprintf(stderr, "pathdata: %s:%d: \"%s\" is no vector x,y,z\n", name, number, value.c_str());
+        std::fprintf(stderr, "pathdata: %s:%d: \"%s\" is no vector x,y,z\n", name, number,
+                     value.c_str());
         return false;
       } else {
         child->SetValueString(key.c_str(), value.c_str());
@@ -138,8 +142,8 @@ bool WriteSceneObjects(char const* name, std::string const& text, std::string co
     std::fprintf(stderr, "pathdata: %s was not written as a stream\n", name);
     return false;
   }
-  return services::cl_FileSystem::GetInstance()->WriteFile(output.c_str(), memory.GetData(),
-                                                           static_cast<std::size_t>(memory.GetSize()));
+  return services::cl_FileSystem::GetInstance()->WriteFile(
+      output.c_str(), memory.GetData(), static_cast<std::size_t>(memory.GetSize()));
 }
 
 }  // namespace yarvo::tools::pathdata
