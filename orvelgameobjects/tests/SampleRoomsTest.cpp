@@ -14,8 +14,11 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/Room.h"
+#include "orvelgameobjects/RoomLoadWorkerThread.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/WorldPrepare.h"
+#include "drawcore/Scene3D.h"
+#include "playcore/LoadingScreen.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/PathTerrainTypeMap.h"
@@ -72,6 +75,11 @@ class SampleRooms : public DataPackDayTest {
     ASSERT_TRUE(yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*m_pRenderer, "\\Renderer"));
   }
   void TearDown() override {
+    // A test that looked into a room leaves the loading worker running.
+    EXPECT_TRUE(cl_RoomLoadWorkerThread::Shutdown());
+    cl_RoomLoadWorkerThread::ms_IdleSleepMs = 500;
+    cl_RoomLoadWorkerThread::ms_ShutdownStepMs = 100;
+    yarvo::playcore::cl_LoadingScreen::EnableLoadingScreen(true);
     auto* core = yarvo::kernel::cl_Core::GetInstance();
     if (core->FindNode("\\World3D")) core->UnregisterNode("\\World3D");
     if (m_pRenderer) {
@@ -254,6 +262,53 @@ TEST_F(SampleRooms, TheTavernsRoomsAreJoinedAndTheTapsterStandsAtTheCounter) {
       }
     }
   }
+  Stop();
+}
+
+// The player looks into the taproom: the worker loads the sample's scene; its "static" carries the
+// room, the hearth is there, the camera places make a grid, and the upgrade objects follow what
+// the tavern owns: the brewhouse's shows at the next render step after it is built.
+TEST_F(SampleRooms, TheTaproomsSceneShowsItsUpgradesAsTheTavernOwnsThem) {
+  yarvo::playcore::cl_LoadingScreen::EnableLoadingScreen(false);
+  cl_RoomLoadWorkerThread::ms_IdleSleepMs = 20;
+  cl_RoomLoadWorkerThread::ms_ShutdownStepMs = 10;
+  cl_OrvelWorld* world = Start(17);
+  ASSERT_NE(world, nullptr);
+  Play(1);
+  std::vector<cl_Building*> const taverns = BuildingsOf(*world, kTavern);
+  ASSERT_EQ(taverns.size(), 1u);
+  cl_Building& tavern = *taverns[0];
+  cl_Room* taproom = tavern.GetMainRoom();
+  ASSERT_NE(taproom, nullptr);
+  ASSERT_TRUE(tavern.Enter(nullptr));
+  yarvo::drawcore::i_Scene3D* scene = taproom->GetScene();
+  ASSERT_NE(scene, nullptr);
+  EXPECT_STREQ(taproom->GetSceneFileName().GetBuffer(), "rooms/Tavern.nif");
+  int value = 0;
+  ASSERT_NE(scene->FindObject("static"), nullptr);
+  EXPECT_TRUE(scene->FindObject("static")->GetValueInt("GameObj", value));
+  EXPECT_EQ(value, taproom->GetID());
+  EXPECT_NE(scene->FindObject("Hearth"), nullptr);
+  EXPECT_STREQ(taproom->GetCameraType().GetBuffer(), "QUADRAT");
+  cl_Vector3 positions[4], rotations[4];
+  EXPECT_TRUE(taproom->GetMovingGrid(positions, rotations));
+  EXPECT_EQ(positions[0], cl_Vector3(0, 200, -300));
+  // (upgrade object, owned after the brewhouse is built)
+  auto hidden = [&](char const* name) {
+    yarvo::drawcore::i_Object3D* object = scene->FindObject(name);
+    int flag = -1;
+    EXPECT_NE(object, nullptr) << name;
+    if (object) object->GetValueInt("HiddenLinked", flag);
+    return flag;
+  };
+  EXPECT_EQ(hidden("U_Brewhouse"), 1);
+  EXPECT_EQ(hidden("U_PieOven"), 1);
+  ASSERT_TRUE(tavern.BuildUpgrade(kBrewhouse, false));
+  taproom->SetupRenderData(1.0f, 0.1f);
+  EXPECT_EQ(hidden("U_Brewhouse"), 0);
+  EXPECT_EQ(hidden("U_PieOven"), 1);
+  tavern.Exit();
+  EXPECT_EQ(taproom->GetScene(), nullptr);
   Stop();
 }
 
