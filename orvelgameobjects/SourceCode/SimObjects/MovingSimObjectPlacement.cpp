@@ -99,7 +99,7 @@ bool cl_MovingSimObject::BeamMeUp(kernel::cl_CoreNode* destination, bool stopMea
     if (!room && indoor && !evacuate) room = building->GetMainRoom();
     if (auto* inside = yarvo::DynamicCast<cl_Room>(room); inside && indoor && !evacuate) {
       // A place to stroll in the room, and a step off it in a direction of the world's draw.
-      if (!explicitPosition) {
+      if (!explicitPosition && m_pWorld) {
         if (playcore::cl_Position* locator = building->GetRandomIndoorLocator(inside)) {
           float const angle = m_pWorld->WorldRandf(6.2831855f, kSyncFile, kSyncLineIndoorAngle);
           position = locator->GetPosition() +
