@@ -18,3 +18,5 @@ INSERT INTO BuildingNPC VALUES (1450, 'PriestEv', 19, 11, 1952, 'entry1');
 INSERT INTO BuildingNPC VALUES (1451, 'Warden', 25, 22, 1951, 'entry1');
 -- Each sample town's bank keeps a clerk at its door.
 INSERT INTO BuildingNPC VALUES (1950, 'BankClerk', 26, 37, 1951, 'Entry1');
+-- The sample tavern's tapster stands at the counter of its taproom.
+INSERT INTO BuildingNPC VALUES (2200, 'Tapster', 4, 37, 1951, 'Counter1');

@@ -23,7 +23,7 @@ CREATE TABLE BuildingUpgrades (
 INSERT INTO BuildingUpgrades VALUES ( 1, 'WheatField',       5, 6,  1,  1,   0,   0, 0,  100);  -- Wheat
 INSERT INTO BuildingUpgrades VALUES ( 2, 'SheepPen',         5, 6,  5,  1,   0,   0, 0,  150);  -- Wool
 INSERT INTO BuildingUpgrades VALUES ( 3, 'Barn',             6, 2,  2,  1,   0,   0, 0,  300);
-INSERT INTO BuildingUpgrades VALUES ( 4, 'Brewhouse',        7, 6,  4,  1,   0,   0, 0,  200);  -- Beer
+INSERT INTO BuildingUpgrades VALUES ( 4, 'Brewhouse',        7, 6,  4,  1,   0, 2200, 0,  200);  -- Beer
 INSERT INTO BuildingUpgrades VALUES ( 5, 'Millstone',        9, 6,  2,  1,   0,   0, 0,  150);  -- Flour
 INSERT INTO BuildingUpgrades VALUES ( 6, 'Oven',             9, 6,  3,  1,   0,   0, 0,  200);  -- Bread
 INSERT INTO BuildingUpgrades VALUES ( 7, 'WaterWheel',      12, 6,  2,  1,   0,   0, 0,  400);  -- Flour, at the mill too

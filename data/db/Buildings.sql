@@ -33,8 +33,8 @@ INSERT INTO Buildings VALUES ( 3, 'Residence2',        1, 2, 2, 0,  6,  0, 11,  
 INSERT INTO Buildings VALUES ( 4, 'Residence3',        1, 2, 3, 0,  8,  0, 11,  6000, 1000, 1, 24, 1, NULL);
 INSERT INTO Buildings VALUES ( 5, 'Farm1',             2, 3, 1, 0,  3,  0, 12,   800,  500, 3, 12, 1, NULL);
 INSERT INTO Buildings VALUES ( 6, 'Farm2',             2, 3, 2, 0,  5,  0, 12,  1600,  700, 3, 16, 1, NULL);
-INSERT INTO Buildings VALUES ( 7, 'Tavern1',           2, 4, 1, 0,  3,  0, 13,  1200,  500, 1, 14, 1, NULL);
-INSERT INTO Buildings VALUES ( 8, 'Tavern2',           2, 4, 2, 0,  5,  0, 13,  2400,  700, 1, 18, 1, NULL);
+INSERT INTO Buildings VALUES ( 7, 'Tavern1',           2, 4, 1, 0,  3, 1900, 13,  1200,  500, 1, 14, 1, NULL);
+INSERT INTO Buildings VALUES ( 8, 'Tavern2',           2, 4, 2, 0,  5, 1900, 13,  2400,  700, 1, 18, 1, NULL);
 INSERT INTO Buildings VALUES ( 9, 'Bakery1',           2, 6, 1, 0,  3,  0, 14,  1000,  500, 1, 12, 1, NULL);
 INSERT INTO Buildings VALUES (10, 'Bakery2',           2, 6, 2, 0,  4,  0, 14,  2000,  650, 1, 16, 1, NULL);
 -- The third bakery comes as a pastry shop (variant 1) or a mill (variant 2).

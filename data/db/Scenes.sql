@@ -11,3 +11,5 @@ CREATE TABLE Scenes (
 INSERT INTO Scenes VALUES (1900, 'rooms/', 'Tavern');
 INSERT INTO Scenes VALUES (1901, 'rooms/', 'Bakery');
 INSERT INTO Scenes VALUES (1902, 'rooms/', 'Cellar');
+-- The sample tavern's brewhouse, a room of its upgrade "Brewhouse".
+INSERT INTO Scenes VALUES (2200, 'rooms/', 'Brewhouse');

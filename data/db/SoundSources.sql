@@ -14,3 +14,6 @@ CREATE TABLE SoundSources (
 -- hour.
 INSERT INTO SoundSources VALUES (1450, 'ambient/Lake_Waves.ogg', 1, 1, 0);
 INSERT INTO SoundSources VALUES (1451, 'ambient/Bell_Church.ogg', 1, 1, 30);
+-- The sample tavern: the guests' chatter in the taproom at night, the brewhouse's kettle always.
+INSERT INTO SoundSources VALUES (2200, 'ambient/Tavern_Chatter.ogg', 1, 3, 0);
+INSERT INTO SoundSources VALUES (2201, 'ambient/Kettle_Bubbling.ogg', 1, 1, 0);

@@ -8,6 +8,10 @@
 //     converts every scene export named in "<folder>/filepath.dat", one a line.
 //   pathdata collision <folder> <name>.cmf
 //     writes the collision data file "<name>.dat" of the map's outdoor collision raster.
+//   pathdata rooms <source folder> <output folder>
+//     builds the folder as "build" does, then gives every collision map made from a raster the
+//     raster as its indoor type map, and writes every "<name>.sco.txt" list of a room scene's
+//     lights, decorations and sound sources as the stream "<name>.sco" (see Rooms.h).
 // Everything is read and written through the services file system rooted at the folder given
 // (the output folder for build), so nothing is written anywhere else.
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "Raster.h"
+#include "Rooms.h"
 #include "drawcore/Image.h"
 #include "kernel/String.h"
 #include "playcore/LocatorCarrier.h"
@@ -103,6 +108,25 @@ int Collision(fs::path const& folder, char const* name) {
              : 1;
 }
 
+int Rooms(fs::path const& source, fs::path const& output) {
+  if (int const built = Build(source, output); built != 0) return built;
+  std::vector<fs::path> inputs;
+  for (auto const& entry : fs::directory_iterator(source)) inputs.push_back(entry.path());
+  std::sort(inputs.begin(), inputs.end());
+  for (fs::path const& path : inputs) {
+    std::string text;
+    std::string const file = path.filename().string();
+    std::string const stem = path.stem().string();
+    if (path.extension() == ".raster" && fs::exists(source / (stem + ".ASE"))) {
+      if (!ReadText(path, text) || !yarvo::tools::pathdata::AddIndoorMap(path.c_str(), text, stem + ".CMF")) return 1;
+    } else if (file.size() > 8 && file.compare(file.size() - 8, 8, ".sco.txt") == 0) {
+      std::string const name = file.substr(0, file.size() - 8) + ".sco";
+      if (!ReadText(path, text) || !yarvo::tools::pathdata::WriteSceneObjects(path.c_str(), text, name)) return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,9 +134,11 @@ int main(int argc, char** argv) {
   if (command == "build" && argc == 4) return Build(argv[2], argv[3]);
   if (command == "list" && argc == 3) return InitFiles(argv[2]) && cl_LocatorCarrier::ReadPathdata() ? 0 : 1;
   if (command == "collision" && argc == 4) return Collision(argv[2], argv[3]);
+  if (command == "rooms" && argc == 4) return Rooms(argv[2], argv[3]);
   std::fprintf(stderr,
                "usage: pathdata build <source folder> <output folder>\n"
                "       pathdata list <folder>\n"
-               "       pathdata collision <folder> <name>.cmf\n");
+               "       pathdata collision <folder> <name>.cmf\n"
+               "       pathdata rooms <source folder> <output folder>\n");
   return 2;
 }

@@ -8,6 +8,7 @@
 #include "kernel/FileName.h"
 #include "kernel/Ascii.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/MovePatternIDs.h"
 #include "orvelgameobjects/MovementCtrl.h"
@@ -122,13 +123,31 @@ playcore::cl_Position* cl_Building::GetLocator(char const* name) {
 }
 
 playcore::cl_Position* cl_Building::_GetLocator(char const* name) {
-  // The rooms' unique locators come first once the building has rooms that keep them.
-  return name ? m_LocatorCarrier.GetLocator(name) : nullptr;
+  if (!name) return nullptr;
+  // The rooms' locators come first, in the order of the rooms node; each is a copy of its own.
+  for (int i = 0; i < GetRoomCnt(); ++i) {
+    cl_Room* room = GetRoom(i);
+    if (playcore::cl_Position* position = room ? room->GetUniqueLocator(name) : nullptr) return position;
+  }
+  return m_LocatorCarrier.GetLocator(name);
 }
 
-playcore::cl_Position* cl_Building::GetRandomIndoorLocator(kernel::cl_CoreNode* /*room*/) {
-  // The stroll locators belong to the rooms; a building without rooms has none.
-  return nullptr;
+playcore::cl_Position* cl_Building::GetRandomIndoorLocator(kernel::cl_CoreNode* node) {
+  cl_Room* room = node ? yarvo::DynamicCast<cl_Room>(node) : GetMainRoom();
+  if (!room) return nullptr;
+  // A stroll locator of the room, drawn from the world's generator.
+  playcore::cl_Position const* stroll = room->GetLocator(nullptr);
+  char const* name = stroll ? stroll->GetName() : nullptr;
+  if (!name) return nullptr;
+  auto const found = m_Locators.find(name);
+  if (found != m_Locators.end()) return found->second;
+  cl_SmartPointer<playcore::cl_Position> position = new playcore::cl_Position(*stroll);
+  position->SetName(name);
+  position->SetAssignedAreaID(room->GetID());
+  position->SetMoveAreaID(room->GetID());
+  position->AlignTo(true);
+  m_Locators[name] = position;
+  return position;
 }
 
 playcore::cl_Position* cl_Building::GetFreeLocatorByName(char const* base, int from, int to) {

@@ -5,9 +5,11 @@
 #include "drawcore/Terrain3D.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
 #include "KindOfName.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr char const* kSyncFile = "SourceCode\\SimObjects\\MovingSimObject";
 constexpr unsigned kSyncLineEvadeAngle = 1270;
 constexpr unsigned kSyncLineEvadeLength = 1272;
+constexpr unsigned kSyncLineIndoorAngle = 1044;
 // Candidates for stepping aside: how many, and the move factor below which a spot is walkable.
 constexpr int kEvadeTries = 10;
 constexpr float kEvadeMaxFactor = 50.0f;
@@ -91,11 +94,23 @@ bool cl_MovingSimObject::BeamMeUp(kernel::cl_CoreNode* destination, bool stopMea
     bool const evacuate =
         !yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(this)) ||
         (m_pWorld && m_pWorld->GetSessionInt("GAME", "EvacuateBuildings", 0) != 0);
-    // Inside go only characters of a building with an interior while the session keeps buildings
-    // open; the buildings of this build have no interior yet (rooms come with the interiors), so
-    // every arrival stands at the building's move-to point.
-    (void)evacuate;
-    (void)room;
+    t_BuildingInfo const* info = building->GetInfo();
+    bool const indoor = info && info->indoorscene != 0;
+    if (!room && indoor && !evacuate) room = building->GetMainRoom();
+    if (auto* inside = yarvo::DynamicCast<cl_Room>(room); inside && indoor && !evacuate) {
+      // A place to stroll in the room, and a step off it in a direction of the world's draw.
+      if (!explicitPosition && m_pWorld) {
+        if (playcore::cl_Position* locator = building->GetRandomIndoorLocator(inside)) {
+          float const angle = m_pWorld->WorldRandf(6.2831855f, kSyncFile, kSyncLineIndoorAngle);
+          position = locator->GetPosition() +
+                     services::cl_Vector3(37.5f * services::dm::Cos(angle), 0.0f, 37.5f * services::dm::Sin(angle));
+        }
+      }
+      SetMoveArea(inside, false);
+      SetAssignedArea(building);
+      SetPosition(position);
+      return true;
+    }
     if (!explicitPosition) position = building->GetMoveToVector(this, -1.0f, -1.0f);
     SetMoveArea(terrain, true);
     SetAssignedArea(terrain);
