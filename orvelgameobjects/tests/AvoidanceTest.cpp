@@ -160,11 +160,19 @@ TEST_F(AvoidanceTest, TheTableFollowsTheIndexOrder) {
   for (int i = 0; i < 8; ++i) owners += cl_AvoidanceCtrl::GetNeighbour(i) == owner ? 1 : 0;
   EXPECT_EQ(owners, 1);
   for (int i = 8; i < 16; ++i) EXPECT_EQ(cl_AvoidanceCtrl::GetNeighbour(i), carts[static_cast<size_t>(i - 8)]);
-  // Without a world nothing changes; without an owner the table empties.
+  // Without a world or an owner the table empties: a controller without either never reads
+  // what an earlier gathering left (those objects may be gone).
   cl_AvoidanceCtrl::CollectNeighbours(400, owner, nullptr);
-  EXPECT_EQ(cl_AvoidanceCtrl::GetNeighbourCnt(), 16);
+  EXPECT_EQ(cl_AvoidanceCtrl::GetNeighbourCnt(), 0);
+  cl_AvoidanceCtrl::CollectNeighbours(400, owner, m_spWorld);
   cl_AvoidanceCtrl::CollectNeighbours(400, nullptr, m_spWorld);
   EXPECT_EQ(cl_AvoidanceCtrl::GetNeighbourCnt(), 0);
+  cl_SmartPointer<cl_AvoidanceCtrl> orphan = new cl_AvoidanceCtrl();
+  cl_AvoidanceCtrl::CollectNeighbours(400, owner, m_spWorld);
+  t_Vec step(4.0f, 0.0f);
+  EXPECT_EQ(orphan->ProcessAvoidance(step, {0.0f, 0.0f}, 0.1f), 2);
+  EXPECT_EQ(cl_AvoidanceCtrl::GetNeighbourCnt(), 0);
+  EXPECT_FLOAT_EQ(step.x, 4.0f);
 }
 
 // A step below 0.001 returns 2 at once: no gathering, no draw, nothing counted.
@@ -525,19 +533,20 @@ TEST_F(AvoidanceTest, ShipSeparation) {
 // ---- the record ----
 
 TEST_F(AvoidanceTest, TheRecordRoundTripsByteForByte) {
-  cl_AvoidProbe* owner = Owner(100.0f, 100.0f);
-  Probe(110.0f, 100.0f);
-  cl_AvoidanceCtrl* avoidance = owner->GetAvoidCtrl();
+  cl_SmartPointer<cl_AvoidanceCtrl> avoidance = new cl_AvoidanceCtrl();
   avoidance->SetMode(cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
-  for (int i = 0; i < 3; ++i) {
+  // Stuck: two windows of 100 proposed, then passing through (elapsed 0.8 s).
+  for (int i = 0; i < 60; ++i) {
     t_Vec proposed(104.0f, 100.0f);
     avoidance->ProcessAvoidance(proposed, {100.0f, 100.0f}, 0.1f);
   }
+  ASSERT_EQ(avoidance->GetState(), cl_AvoidanceCtrl::EN_AVOIDSTATE_ESCAPE);
   recordtest::t_Bytes const bytes = recordtest::Savegame(*avoidance);
   cl_SmartPointer<cl_AvoidanceCtrl> loaded = recordtest::LoadedFrom<cl_AvoidanceCtrl>(bytes);
   ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(loaded->GetSizeScale(), avoidance->GetSizeScale());
-  EXPECT_EQ(loaded->GetTravelledDistance(), avoidance->GetTravelledDistance());
+  EXPECT_EQ(loaded->GetState(), cl_AvoidanceCtrl::EN_AVOIDSTATE_ESCAPE);
+  EXPECT_EQ(loaded->GetElapsedTime(), avoidance->GetElapsedTime());
+  EXPECT_EQ(loaded->GetCheckpoint(), avoidance->GetCheckpoint());
   EXPECT_EQ(recordtest::Savegame(*loaded), bytes);
 }
 

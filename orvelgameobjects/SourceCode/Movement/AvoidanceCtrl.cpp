@@ -94,8 +94,9 @@ float cl_AvoidanceCtrl::RadiusOf(cl_MovingSimObject* object) {
 }
 
 void cl_AvoidanceCtrl::CollectNeighbours(int range, cl_MovingSimObject* owner, cl_OrvelWorld* world) {
-  if (!world) return;
+  // Without a world the table empties too: what an earlier gathering left may have gone since.
   ms_NeighbourCnt = 0;
+  if (!world) return;
   if (IsExactShip(owner)) {
     if (cl_OrvelWorld::t_OrvelObjectList* ships = world->GetOrvelObjectsExact(static_cast<int>(cl_Ship::m_cs))) {
       for (cl_OrvelObject* ship : *ships)

@@ -82,7 +82,7 @@ class cl_AvoidanceCtrl : public kernel::cl_CoreNode {
   // ---- the neighbour table ----
   // Fills the table with the owner's neighbours: all ships for a ship; for a mover in a room the
   // room's sims within 400 on both axes (at most 8); else up to 8 sims and then up to 8 carts and
-  // ships within `range`, in the spatial index's order. Nothing happens without a world.
+  // ships within `range`, in the spatial index's order. Without a world the table is empty.
   static void CollectNeighbours(int range, cl_MovingSimObject* owner, cl_OrvelWorld* world);
   static int GetNeighbourCnt() { return ms_NeighbourCnt; }
   static cl_MovingSimObject* GetNeighbour(int index);
