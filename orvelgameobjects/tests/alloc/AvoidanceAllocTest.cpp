@@ -94,7 +94,7 @@ TEST_F(AvoidanceAllocTest, AStepAllocatesNothing) {
   steps(200, cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
   EXPECT_EQ(g_Allocations.load() - before, 0u);
   // The counter does count.
-  delete new int(1);
+  ::operator delete(::operator new(16));
   EXPECT_EQ(g_Allocations.load() - before, 1u);
   EXPECT_GT(cl_AvoidanceCtrl::GetNeighbourCnt(), 8);
 }
