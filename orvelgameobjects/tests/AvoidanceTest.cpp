@@ -29,7 +29,8 @@ class cl_AvoidProbe : public cl_MovingSimObject {
   char const* NameOfClass() const override { return "cl_AvoidProbe"; }
   char const* NameOfBaseClass() const override { return "cl_MovingSimObject"; }
   float GetAvoidanceRadius() override { return m_fAvoidRadius; }
-  bool Stroll(shellkit::cl_LuaScript*, float range, float duration, char const*, playcore::i_Task*) override {
+  bool Stroll(shellkit::cl_LuaScript*, float range, float duration, char const*,
+              playcore::i_Task*) override {
     m_Strolls.push_back({range, duration});
     return true;
   }
@@ -53,8 +54,8 @@ class AvoidanceTest : public MoveCtrlFixture {
     MoveCtrlFixture::SetUp();
     // The map is the world's terrain: movers on it are outdoors and filed in the spatial index.
     AddPathMap(kMap, Open(400, 400));
-    cl_SmartPointer<playcore::cl_SimObject> terrain =
-        DynamicCast<playcore::cl_SimObject>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Terrain")));
+    cl_SmartPointer<playcore::cl_SimObject> terrain = DynamicCast<playcore::cl_SimObject>(
+        static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Terrain")));
     ASSERT_NE(terrain, nullptr);
     terrain->SetName("Terrain");
     terrain->SetID(kMap);
@@ -77,8 +78,10 @@ class AvoidanceTest : public MoveCtrlFixture {
     std::vector<unsigned char> const bytes = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(
         static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), types);
     std::ofstream(m_Root / "data" / file, std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    playcore::cl_PathTerrainTypeInfo* info = m_pFinder->CreateTerrainTypeInfo(("BITMAP" + file).c_str(), id);
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    playcore::cl_PathTerrainTypeInfo* info =
+        m_pFinder->CreateTerrainTypeInfo(("BITMAP" + file).c_str(), id);
     EXPECT_NE(info, nullptr);
     if (info && info->GetMap()) info->GetMap()->AllowSegmenting(false);
     return info;
@@ -87,8 +90,10 @@ class AvoidanceTest : public MoveCtrlFixture {
   // A probe of the class at (x, z) on the map (or in no area), with its own controller walking
   // through the plain behaviour; `flags` are its kind for the spatial index.
   template <class T = cl_AvoidProbe>
-  T* Probe(float x, float z, int flags = 1, char const* className = "cl_AvoidProbe", bool onMap = true) {
-    auto* object = DynamicCast<T>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
+  T* Probe(float x, float z, int flags = 1, char const* className = "cl_AvoidProbe",
+           bool onMap = true) {
+    auto* object =
+        DynamicCast<T>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
     EXPECT_NE(object, nullptr);
     if (!object) return nullptr;
     object->SetTypeFlags(flags);
@@ -97,7 +102,8 @@ class AvoidanceTest : public MoveCtrlFixture {
     cl_MovementCtrl* ctrl = object->GetMoveCtrl();
     EXPECT_NE(ctrl, nullptr);
     if (ctrl && !ctrl->GetMovementBehavior()) {
-      EXPECT_TRUE(ctrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_PlainMoveBehavior()), object, nullptr));
+      EXPECT_TRUE(ctrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_PlainMoveBehavior()),
+                             object, nullptr));
     }
     return object;
   }
@@ -105,9 +111,11 @@ class AvoidanceTest : public MoveCtrlFixture {
   cl_AvoidProbe* Owner(float x, float z) { return Probe(x, z, 0); }
   // Sets the mover's target and lets its controller take one tiny update without avoidance,
   // which enters the area it walks in.
-  static void Target(cl_MovingSimObject* mover, cl_Vector3 const& target, cl_MovingSimObject* follow) {
+  static void Target(cl_MovingSimObject* mover, cl_Vector3 const& target,
+                     cl_MovingSimObject* follow) {
     cl_MovementCtrl* ctrl = mover->GetMoveCtrl();
-    EXPECT_LT(ctrl->SetTarget(kMap, target, 0, 0, follow, nullptr, false), Status::EN_MOVESTATUS_PATHERROR_OTHER);
+    EXPECT_LT(ctrl->SetTarget(kMap, target, 0, 0, follow, nullptr, false),
+              Status::EN_MOVESTATUS_PATHERROR_OTHER);
     cl_Vector3 position = mover->GetPosition(), rotation = mover->GetRotation();
     cl_OrvelWorld::s_bCollisionAvoidance = false;
     ctrl->ProcessUpdate(0.0001f, position, rotation);
@@ -138,8 +146,11 @@ class AvoidanceTest : public MoveCtrlFixture {
 TEST_F(AvoidanceTest, TheTableFollowsTheIndexOrder) {
   cl_AvoidProbe* owner = Probe(1000.0f, 1000.0f);
   std::vector<cl_AvoidProbe*> sims, carts;
-  for (int i = 0; i < 10; ++i) sims.push_back(Probe(1000.0f + 30.0f * static_cast<float>(i % 5), 900.0f + 40.0f * static_cast<float>(i / 5)));
-  for (int i = 0; i < 9; ++i) carts.push_back(Probe(980.0f - 20.0f * static_cast<float>(i), 1100.0f, 4));
+  for (int i = 0; i < 10; ++i)
+    sims.push_back(Probe(1000.0f + 30.0f * static_cast<float>(i % 5),
+                         900.0f + 40.0f * static_cast<float>(i / 5)));
+  for (int i = 0; i < 9; ++i)
+    carts.push_back(Probe(980.0f - 20.0f * static_cast<float>(i), 1100.0f, 4));
   Probe(1010.0f, 1010.0f, 0);  // an animal: neither flag
   Probe(5000.0f, 5000.0f);     // out of range
   cl_AvoidanceCtrl::CollectNeighbours(400, owner, m_spWorld);
@@ -159,7 +170,8 @@ TEST_F(AvoidanceTest, TheTableFollowsTheIndexOrder) {
   int owners = 0;
   for (int i = 0; i < 8; ++i) owners += cl_AvoidanceCtrl::GetNeighbour(i) == owner ? 1 : 0;
   EXPECT_EQ(owners, 1);
-  for (int i = 8; i < 16; ++i) EXPECT_EQ(cl_AvoidanceCtrl::GetNeighbour(i), carts[static_cast<size_t>(i - 8)]);
+  for (int i = 8; i < 16; ++i)
+    EXPECT_EQ(cl_AvoidanceCtrl::GetNeighbour(i), carts[static_cast<size_t>(i - 8)]);
   // Without a world or an owner the table empties: a controller without either never reads
   // what an earlier gathering left (those objects may be gone).
   cl_AvoidanceCtrl::CollectNeighbours(400, owner, nullptr);
@@ -366,7 +378,8 @@ TEST_F(AvoidanceTest, SeparationNudgesAndPushes) {
 // Over random layouts the steered step keeps the length of the proposed one.
 TEST_F(AvoidanceTest, SteeringKeepsTheStepLength) {
   std::mt19937 layouts(20261215u);
-  std::uniform_real_distribution<float> offset(-150.0f, 150.0f), stride(0.5f, 25.0f), turn(0.0f, 6.2831853f);
+  std::uniform_real_distribution<float> offset(-150.0f, 150.0f), stride(0.5f, 25.0f),
+      turn(0.0f, 6.2831853f);
   std::uniform_int_distribution<int> count(0, 7);
   cl_AvoidProbe* owner = Probe(300.0f, 300.0f);
   std::vector<cl_AvoidProbe*> others;
@@ -469,7 +482,8 @@ TEST_F(AvoidanceTest, ShipSeparation) {
   playcore::cl_PathTerrainTypeInfo* water = AddPathMap(4, Open(1000, 400));
   ASSERT_NE(water, nullptr);
   for (int y = 0; y < 400; ++y)
-    for (int x = 0; x < 1000; ++x) water->GetMap()->SetTerrainType(x, y, x >= 150 && x < 160 ? 1 : 6);
+    for (int x = 0; x < 1000; ++x)
+      water->GetMap()->SetTerrainType(x, y, x >= 150 && x < 160 ? 1 : 6);
   cl_Vector3 const onWater = At(4, 100, 100);
   struct st_Case {
     char const* m_Name;
@@ -526,7 +540,8 @@ TEST_F(AvoidanceTest, ShipSeparation) {
     ++updates;
   }
   EXPECT_EQ(avoidance->GetState(), cl_AvoidanceCtrl::EN_AVOIDSTATE_SHIPREST);
-  EXPECT_EQ(water->GetPositionType(cl_Vector3(proposed.x, 0.0f, proposed.y)), playcore::EN_POSTYPE_WATER);
+  EXPECT_EQ(water->GetPositionType(cl_Vector3(proposed.x, 0.0f, proposed.y)),
+            playcore::EN_POSTYPE_WATER);
   EXPECT_LT(updates, 100);
 }
 

@@ -40,7 +40,8 @@ std::vector<std::string> TwoTowns() {
   for (int y = 0; y < 240; ++y)
     for (int x = 0; x < 800; ++x) {
       bool const town = y >= 40 && y < 40 + kTownSize &&
-                        ((x >= kTownX[0] && x < kTownX[0] + kTownSize) || (x >= kTownX[1] && x < kTownX[1] + kTownSize));
+                        ((x >= kTownX[0] && x < kTownX[0] + kTownSize) ||
+                         (x >= kTownX[1] && x < kTownX[1] + kTownSize));
       bool const road = y >= 110 && y < 130 && x >= kTownX[0] && x < kTownX[1] + kTownSize;
       if (town || road) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '.';
     }
@@ -49,8 +50,10 @@ std::vector<std::string> TwoTowns() {
 
 // A cell of the town, the same for a walker and leg on every run.
 services::tc_Vector2<int> TownCell(int town, int walker, int leg) {
-  unsigned const mix = static_cast<unsigned>(walker) * 2654435761u + static_cast<unsigned>(leg) * 40503u;
-  return {kTownX[town] + 10 + static_cast<int>(mix % 140u), 50 + static_cast<int>((mix / 140u) % 140u)};
+  unsigned const mix =
+      static_cast<unsigned>(walker) * 2654435761u + static_cast<unsigned>(leg) * 40503u;
+  return {kTownX[town] + 10 + static_cast<int>(mix % 140u),
+          50 + static_cast<int>((mix / 140u) % 140u)};
 }
 
 class SampleWalk : public MoveCtrlFixture {
@@ -72,14 +75,17 @@ class SampleWalk : public MoveCtrlFixture {
     std::vector<unsigned char> types;
     for (std::string const& row : rows)
       for (char c : row) types.push_back(c == '#' ? 12 : 1);
-    std::vector<unsigned char> const bytes = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(800, 240, types);
+    std::vector<unsigned char> const bytes =
+        playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(800, 240, types);
     std::ofstream(m_Root / "data" / "towns.bmp", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    playcore::cl_PathTerrainTypeInfo* info = m_pFinder->CreateTerrainTypeInfo("BITMAPtowns.bmp", kMap);
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    playcore::cl_PathTerrainTypeInfo* info =
+        m_pFinder->CreateTerrainTypeInfo("BITMAPtowns.bmp", kMap);
     EXPECT_NE(info, nullptr);
     if (!info) return {};
-    cl_SmartPointer<playcore::cl_SimObject> terrain =
-        DynamicCast<playcore::cl_SimObject>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Terrain")));
+    cl_SmartPointer<playcore::cl_SimObject> terrain = DynamicCast<playcore::cl_SimObject>(
+        static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Terrain")));
     terrain->SetName("Terrain");
     terrain->SetID(kMap);
     m_spWorld->AttachObject(*terrain);
@@ -96,8 +102,8 @@ class SampleWalk : public MoveCtrlFixture {
       walker->SetMoveArea(terrain, true);
       int const home = i % 2;
       walker->SetPosition(At(kMap, TownCell(home, i, 0).x, TownCell(home, i, 0).y));
-      EXPECT_TRUE(walker->GetMoveCtrl()->Init(cl_SmartPointer<i_MovementBehavior>(new cl_PlainMoveBehavior()),
-                                              walker, nullptr));
+      EXPECT_TRUE(walker->GetMoveCtrl()->Init(
+          cl_SmartPointer<i_MovementBehavior>(new cl_PlainMoveBehavior()), walker, nullptr));
       walkers.push_back(walker);
       town.push_back(home);
       leg.push_back(0);
@@ -118,7 +124,8 @@ class SampleWalk : public MoveCtrlFixture {
         Status const status = ctrl->ProcessUpdate(0.1f, position, rotation);
         walker->SetPosition(position);
         walker->SetRotation(rotation);
-        if (status == Status::EN_MOVESTATUS_MOVING || status == Status::EN_MOVESTATUS_SEARCHING) continue;
+        if (status == Status::EN_MOVESTATUS_MOVING || status == Status::EN_MOVESTATUS_SEARCHING)
+          continue;
         // Next: a stroll in the town, then a walk to a spot of the other town, and so on.
         int& n = leg[static_cast<size_t>(i)];
         if (n % 2 == 0) {
@@ -141,7 +148,8 @@ class SampleWalk : public MoveCtrlFixture {
     for (int id = log->GetFirstHeldID(); id <= log->GetLastID(); ++id) {
       int type = 0, value = 0, line = 0;
       char const* file = nullptr;
-      if (log->GetLog(id, type, value, file, line) && line == 595 && file && std::strstr(file, "AvoidanceCtrl"))
+      if (log->GetLog(id, type, value, file, line) && line == 595 && file &&
+          std::strstr(file, "AvoidanceCtrl"))
         ++walk.steeringDraws;
     }
     log->SetActive(false);

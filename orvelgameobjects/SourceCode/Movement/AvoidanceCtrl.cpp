@@ -51,7 +51,9 @@ float Distance(services::tc_Vector2<float> a, services::tc_Vector2<float> b) {
   float const dx = a.x - b.x, dz = a.y - b.y;
   return std::sqrt(dx * dx + dz * dz);
 }
-services::tc_Vector2<float> Ground(services::cl_Vector3 const& position) { return {position.x, position.z}; }
+services::tc_Vector2<float> Ground(services::cl_Vector3 const& position) {
+  return {position.x, position.z};
+}
 
 bool IsCart(cl_MovingSimObject const* object) {
   return object && cl_Root::IsKindOf(object->GetCreateStruct(), &cl_Cart::m_cs);
@@ -68,7 +70,9 @@ cl_AvoidanceCtrl::cl_AvoidanceCtrl() = default;
 cl_AvoidanceCtrl::cl_AvoidanceCtrl(cl_MovingSimObject* owner) : m_pOwner(owner) {}
 cl_AvoidanceCtrl::~cl_AvoidanceCtrl() = default;
 
-cl_OrvelWorld* cl_AvoidanceCtrl::World() const { return m_pOwner ? m_pOwner->GetOrvelWorld() : nullptr; }
+cl_OrvelWorld* cl_AvoidanceCtrl::World() const {
+  return m_pOwner ? m_pOwner->GetOrvelWorld() : nullptr;
+}
 
 // ---- the neighbour table ----
 
@@ -77,7 +81,8 @@ cl_MovingSimObject* cl_AvoidanceCtrl::GetNeighbour(int index) {
 }
 
 services::tc_Vector2<float> cl_AvoidanceCtrl::GetNeighbourPosition(int index) {
-  return index >= 0 && index < ms_NeighbourCnt ? ms_Neighbours[index].m_Position : services::tc_Vector2<float>();
+  return index >= 0 && index < ms_NeighbourCnt ? ms_Neighbours[index].m_Position
+                                               : services::tc_Vector2<float>();
 }
 
 bool cl_AvoidanceCtrl::AppendNeighbour(cl_MovingSimObject* object) {
@@ -93,26 +98,32 @@ float cl_AvoidanceCtrl::RadiusOf(cl_MovingSimObject* object) {
   return avoidance ? avoidance->GetMaxSize() : kDefaultRadius;
 }
 
-void cl_AvoidanceCtrl::CollectNeighbours(int range, cl_MovingSimObject* owner, cl_OrvelWorld* world) {
+void cl_AvoidanceCtrl::CollectNeighbours(int range, cl_MovingSimObject* owner,
+                                         cl_OrvelWorld* world) {
   // Without a world the table empties too: what an earlier gathering left may have gone since.
   ms_NeighbourCnt = 0;
   if (!world) return;
   if (IsExactShip(owner)) {
-    if (cl_OrvelWorld::t_OrvelObjectList* ships = world->GetOrvelObjectsExact(static_cast<int>(cl_Ship::m_cs))) {
+    if (cl_OrvelWorld::t_OrvelObjectList* ships =
+            world->GetOrvelObjectsExact(static_cast<int>(cl_Ship::m_cs))) {
       for (cl_OrvelObject* ship : *ships)
-        if (auto* mover = yarvo::DynamicCast<cl_MovingSimObject>(ship); mover && !AppendNeighbour(mover)) break;
+        if (auto* mover = yarvo::DynamicCast<cl_MovingSimObject>(ship);
+            mover && !AppendNeighbour(mover))
+          break;
     }
     return;
   }
   if (!owner) return;
   services::cl_Vector3 const& position = owner->GetPosition();
   if (owner->GetBuilding()) {
-    if (auto* room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(world->GetObjectByID(owner->GetMoveAreaID())))) {
+    if (auto* room = yarvo::DynamicCast<cl_Room>(
+            static_cast<cl_Root*>(world->GetObjectByID(owner->GetMoveAreaID())))) {
       for (int i = 0; i < room->GetSimCnt() && ms_NeighbourCnt < kMaxGathered; ++i) {
         cl_Sim* sim = room->GetSim(i);
         if (!sim) continue;
         services::cl_Vector3 const& at = sim->GetPosition();
-        if (std::fabs(at.x - position.x) <= kRoomReach && std::fabs(at.z - position.z) <= kRoomReach)
+        if (std::fabs(at.x - position.x) <= kRoomReach &&
+            std::fabs(at.z - position.z) <= kRoomReach)
           AppendNeighbour(sim);
       }
       return;
@@ -127,13 +138,14 @@ void cl_AvoidanceCtrl::CollectNeighbours(int range, cl_MovingSimObject* owner, c
   index->Find(found, position, range, kMaxGathered, 1, nullptr);
   index->Find(found, position, range, kMaxGathered, 4, nullptr);
   for (playcore::cl_SimObject* object : found)
-    if (auto* mover = yarvo::DynamicCast<cl_MovingSimObject>(static_cast<cl_Root*>(object))) AppendNeighbour(mover);
+    if (auto* mover = yarvo::DynamicCast<cl_MovingSimObject>(static_cast<cl_Root*>(object)))
+      AppendNeighbour(mover);
 }
 
 // ---- the per-update step ----
 
-int32_t cl_AvoidanceCtrl::ProcessAvoidance(services::tc_Vector2<float>& proposed, services::tc_Vector2<float> current,
-                                           float dt) {
+int32_t cl_AvoidanceCtrl::ProcessAvoidance(services::tc_Vector2<float>& proposed,
+                                           services::tc_Vector2<float> current, float dt) {
   return _ProcessAvoidance(proposed, current, dt);
 }
 
@@ -177,7 +189,8 @@ int32_t cl_AvoidanceCtrl::_ProcessAvoidance(services::tc_Vector2<float>& propose
         if (IsNearBlockedTargetLocator(proposed, kBlockedTargetRadius)) {
           if (m_Mode == EN_AVOIDMODE_REPULSION) {
             ProcessRepulsion(proposed);
-            return controller && controller->GetFollowTarget() ? kStatusFollowClose : kStatusReached;
+            return controller && controller->GetFollowTarget() ? kStatusFollowClose
+                                                               : kStatusReached;
           }
           ShooAwayTheBlockers();
           SetState(EN_AVOIDSTATE_OFF, -1.0f);
@@ -233,7 +246,8 @@ void cl_AvoidanceCtrl::SetState(en_AvoidState state, float timeout) {
 
 // ---- tests and actions of the state machine ----
 
-bool cl_AvoidanceCtrl::IsNearBlockedTargetLocator(services::tc_Vector2<float> position, float radius) {
+bool cl_AvoidanceCtrl::IsNearBlockedTargetLocator(services::tc_Vector2<float> position,
+                                                  float radius) {
   cl_MovementCtrl* controller = m_pOwner ? m_pOwner->GetMoveCtrl() : nullptr;
   if (!controller || !controller->IsInEndTargetArea()) return false;
   services::cl_Vector3 const& target = controller->GetCurrentTarget();
@@ -284,7 +298,8 @@ bool cl_AvoidanceCtrl::DoesCollide(services::tc_Vector2<float> position) {
   for (int i = 0; i < ms_NeighbourCnt; ++i) {
     cl_MovingSimObject* other = ms_Neighbours[i].m_pObject;
     if (other == m_pOwner || !other) continue;
-    if (Distance(Ground(other->GetPosition()), position) < 1.2f * (own + RadiusOf(other))) return true;
+    if (Distance(Ground(other->GetPosition()), position) < 1.2f * (own + RadiusOf(other)))
+      return true;
   }
   return false;
 }
@@ -357,12 +372,14 @@ bool cl_AvoidanceCtrl::IsIndoor() const {
   return m_pOwner->GetMoveAreaID() != (world ? world->GetTerrainID() : -1);
 }
 bool cl_AvoidanceCtrl::IsFighting() const { return m_pOwner && m_pOwner->BattleIsFighting(); }
-float cl_AvoidanceCtrl::GetMaxSize() const { return m_pOwner ? m_pOwner->GetAvoidanceRadius() : kDefaultRadius; }
+float cl_AvoidanceCtrl::GetMaxSize() const {
+  return m_pOwner ? m_pOwner->GetAvoidanceRadius() : kDefaultRadius;
+}
 float cl_AvoidanceCtrl::GetCurrentSize() const { return GetMaxSize() * m_fSizeScale; }
 
 bool cl_AvoidanceCtrl::IsInBounds(services::tc_Vector2<float> position) {
-  return position.x > -kPositionBound && position.x < kPositionBound && position.y > -kPositionBound &&
-         position.y < kPositionBound;
+  return position.x > -kPositionBound && position.x < kPositionBound &&
+         position.y > -kPositionBound && position.y < kPositionBound;
 }
 
 bool cl_AvoidanceCtrl::CollectObjects(kernel::cl_SerializeStream& stream) {
@@ -373,8 +390,9 @@ bool cl_AvoidanceCtrl::CollectObjects(kernel::cl_SerializeStream& stream) {
 
 bool cl_AvoidanceCtrl::Save(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_CoreNode::Save(stream)) return false;
-  stream << static_cast<int>(m_State) << static_cast<int>(m_Mode) << m_fStateTimeout << m_fElapsedTime
-         << m_fTravelledDistance << m_Checkpoint.x << m_Checkpoint.y << m_fSizeScale;
+  stream << static_cast<int>(m_State) << static_cast<int>(m_Mode) << m_fStateTimeout
+         << m_fElapsedTime << m_fTravelledDistance << m_Checkpoint.x << m_Checkpoint.y
+         << m_fSizeScale;
   stream.WriteLinkID(m_pOwner);
   return true;
 }
@@ -385,8 +403,8 @@ bool cl_AvoidanceCtrl::Load(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_CoreNode::Load(stream)) return false;
   unsigned const version = stream.GetClassVersion(m_cs);
   if (version > kRecordVersion) {
-    services::cl_LogSystem::GetInstance()->LogError("#E cl_AvoidanceCtrl::Load : record version %u is newer than %u",
-                                                    version, kRecordVersion);
+    services::cl_LogSystem::GetInstance()->LogError(
+        "#E cl_AvoidanceCtrl::Load : record version %u is newer than %u", version, kRecordVersion);
     return false;
   }
   // Two ints, six floats and the owner's link; before 2 one more link.
@@ -394,8 +412,8 @@ bool cl_AvoidanceCtrl::Load(kernel::cl_SerializeStream& stream) {
   if (stream.BytesLeft() < bytes) return false;
   int state = 0;
   int mode = 0;
-  stream >> state >> mode >> m_fStateTimeout >> m_fElapsedTime >> m_fTravelledDistance >> m_Checkpoint.x >>
-      m_Checkpoint.y >> m_fSizeScale;
+  stream >> state >> mode >> m_fStateTimeout >> m_fElapsedTime >> m_fTravelledDistance >>
+      m_Checkpoint.x >> m_Checkpoint.y >> m_fSizeScale;
   m_State = static_cast<en_AvoidState>(state);
   m_Mode = static_cast<en_AvoidMode>(mode);
   stream.ReadLinkID();
@@ -409,7 +427,8 @@ bool cl_AvoidanceCtrl::Load(kernel::cl_SerializeStream& stream) {
 
 bool cl_AvoidanceCtrl::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_CoreNode::LinkObjects(stream)) return false;
-  if (m_bOwnerLinkRead) m_pOwner = yarvo::DynamicCast<cl_MovingSimObject>(stream.LinkSerializeable());
+  if (m_bOwnerLinkRead)
+    m_pOwner = yarvo::DynamicCast<cl_MovingSimObject>(stream.LinkSerializeable());
   if (m_bDroppedLinkRead) stream.LinkSerializeable();
   m_bOwnerLinkRead = false;
   m_bDroppedLinkRead = false;

@@ -86,11 +86,13 @@ void cl_AvoidanceCtrl::CalcAvoidance(t_Vec& proposed, t_Vec current) {
     if (m_fSizeScale >= kScaleMax) m_fSizeScale = kScaleMax;
   }
   if (hits == 0 && !IsFighting())
-    reach = ProcessTangentMovement(proposed, current, IsIndoor() ? kTangentRangeIndoor : kTangentRangeOutdoor);
+    reach = ProcessTangentMovement(proposed, current,
+                                   IsIndoor() ? kTangentRangeIndoor : kTangentRangeOutdoor);
   else
     proposed = p;
   if (reach > 0.0f && m_pOwner)
-    if (cl_MovementCtrl* controller = m_pOwner->GetMoveCtrl()) (void)controller->DiscardWaypoints(p, reach);
+    if (cl_MovementCtrl* controller = m_pOwner->GetMoveCtrl())
+      (void)controller->DiscardWaypoints(p, reach);
   // Steering turns the step, never lengthens or shortens it.
   proposed = current + Unit(proposed - current) * length;
 }
@@ -117,8 +119,8 @@ float cl_AvoidanceCtrl::ProcessTangentMovement(t_Vec& proposed, t_Vec current, f
     t_Vec const h = q + e * Dot(e, o - q);
     float const toCentre = Distance(o, q);
     // Outside the circle, the forward line meets it, and it lies ahead.
-    if (!(toCentre > r) || !(Distance(h, o) <= r) || !(Distance(forward, o) < Distance(forward, q)) ||
-        !(toCentre > 0.0f))
+    if (!(toCentre > r) || !(Distance(h, o) <= r) ||
+        !(Distance(forward, o) < Distance(forward, q)) || !(toCentre > 0.0f))
       continue;
     float const t = std::sqrt(toCentre * toCentre - r * r);
     double const a = services::dm::ACos(static_cast<double>(t / toCentre));
@@ -137,8 +139,8 @@ float cl_AvoidanceCtrl::ProcessTangentMovement(t_Vec& proposed, t_Vec current, f
   return result;
 }
 
-int32_t cl_AvoidanceCtrl::ProcessShipSeparation(cl_OrvelWorld* world, cl_MovingSimObject* ship, t_Vec& proposed,
-                                                t_Vec current, float dt) {
+int32_t cl_AvoidanceCtrl::ProcessShipSeparation(cl_OrvelWorld* world, cl_MovingSimObject* ship,
+                                                t_Vec& proposed, t_Vec current, float dt) {
   constexpr int32_t kStatusMoving = 2;
   cl_AvoidanceCtrl* self = ship ? ship->GetAvoidCtrl() : nullptr;
   if (!self) return kStatusMoving;
@@ -167,7 +169,8 @@ int32_t cl_AvoidanceCtrl::ProcessShipSeparation(cl_OrvelWorld* world, cl_MovingS
       n = n - v * (kShipDrift * k / dist);
     }
     playcore::i_SimPathFinder* finder = world ? world->GetPathFinder() : nullptr;
-    playcore::cl_PathTerrainTypeInfo* water = finder ? finder->GetTerrainTypeInfo(kShipProfile) : nullptr;
+    playcore::cl_PathTerrainTypeInfo* water =
+        finder ? finder->GetTerrainTypeInfo(kShipProfile) : nullptr;
     if (water && water->GetPositionType(services::cl_Vector3(n.x, 0.0f, n.y)) != kShipRestType) {
       playcore::cl_SimWorld::t_SearchPoint search;
       search.m_Center = services::cl_Vector3(n.x, 0.0f, n.y);

@@ -45,12 +45,14 @@ class AvoidanceAllocTest : public MoveCtrlFixture {
     // The map is the world's terrain, so the movers on it are filed in the spatial index.
     std::vector<std::string> const rows = Open(300, 300);
     std::vector<unsigned char> types(rows.size() * rows[0].size(), 1);
-    std::vector<unsigned char> const bytes = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(300, 300, types);
+    std::vector<unsigned char> const bytes =
+        playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(300, 300, types);
     std::ofstream(m_Root / "data" / "m9001.bmp", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     ASSERT_NE(m_pFinder->CreateTerrainTypeInfo("BITMAPm9001.bmp", kMap), nullptr);
-    cl_SmartPointer<playcore::cl_SimObject> terrain =
-        DynamicCast<playcore::cl_SimObject>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Terrain")));
+    cl_SmartPointer<playcore::cl_SimObject> terrain = DynamicCast<playcore::cl_SimObject>(
+        static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Terrain")));
     ASSERT_NE(terrain, nullptr);
     terrain->SetName("Terrain");
     terrain->SetID(kMap);
@@ -64,8 +66,8 @@ class AvoidanceAllocTest : public MoveCtrlFixture {
     mover->SetTypeFlags(flags);
     mover->SetMoveArea(m_spWorld->GetObjectByID(kMap), true);
     mover->SetPosition(cl_Vector3(x, 0.0f, z));
-    EXPECT_TRUE(mover->GetMoveCtrl()->Init(cl_SmartPointer<i_MovementBehavior>(new cl_PlainMoveBehavior()), mover,
-                                           nullptr));
+    EXPECT_TRUE(mover->GetMoveCtrl()->Init(
+        cl_SmartPointer<i_MovementBehavior>(new cl_PlainMoveBehavior()), mover, nullptr));
     return mover;
   }
 };
@@ -75,7 +77,8 @@ TEST_F(AvoidanceAllocTest, AStepAllocatesNothing) {
   // tangents, no progress, passing through, repulsion at a blocked target).
   cl_MovingSimObject* owner = Mover(150.0f, 150.0f, 1);
   for (int i = 0; i < 24; ++i)
-    Mover(100.0f + 9.0f * static_cast<float>(i % 12), 120.0f + 60.0f * static_cast<float>(i / 12), i % 3 ? 1 : 4);
+    Mover(100.0f + 9.0f * static_cast<float>(i % 12), 120.0f + 60.0f * static_cast<float>(i / 12),
+          i % 3 ? 1 : 4);
   cl_AvoidanceCtrl* avoidance = owner->GetAvoidCtrl();
   ASSERT_NE(avoidance, nullptr);
   auto steps = [&](int count, cl_AvoidanceCtrl::en_AvoidMode mode) {

@@ -52,7 +52,8 @@ class cl_AvoidanceCtrl : public kernel::cl_CoreNode {
 
   // The per-update step: may rewrite the proposed (x, z) position and answers a movement status
   // of the controller (2 keep moving, 3 target reached, 6 followed object reached).
-  int32_t ProcessAvoidance(services::tc_Vector2<float>& proposed, services::tc_Vector2<float> current, float dt);
+  int32_t ProcessAvoidance(services::tc_Vector2<float>& proposed,
+                           services::tc_Vector2<float> current, float dt);
   // State 0, no timeout, no checkpoint, full size, elapsed time 0; the mode stays.
   void Reset();
   void SetMode(en_AvoidMode mode) { m_Mode = mode; }
@@ -98,8 +99,8 @@ class cl_AvoidanceCtrl : public kernel::cl_CoreNode {
   // The resting ships' rule in place of the state machine, over the table just gathered: keeps
   // a resting ship clear of the others and moves it off a spot where ships cannot rest. Always 2.
   static int32_t ProcessShipSeparation(cl_OrvelWorld* world, cl_MovingSimObject* ship,
-                                       services::tc_Vector2<float>& proposed, services::tc_Vector2<float> current,
-                                       float dt);
+                                       services::tc_Vector2<float>& proposed,
+                                       services::tc_Vector2<float> current, float dt);
 
   bool CollectObjects(kernel::cl_SerializeStream& stream) override;
   bool Save(kernel::cl_SerializeStream& stream) override;
@@ -122,15 +123,16 @@ class cl_AvoidanceCtrl : public kernel::cl_CoreNode {
   static st_Neighbour ms_Neighbours[kMaxNeighbours];
   static int ms_NeighbourCnt;
 
-  int32_t _ProcessAvoidance(services::tc_Vector2<float>& proposed, services::tc_Vector2<float> current, float dt);
+  int32_t _ProcessAvoidance(services::tc_Vector2<float>& proposed,
+                            services::tc_Vector2<float> current, float dt);
   void SetState(en_AvoidState state, float timeout);
   // Pushes the position out of every neighbour's core; whether any pushed.
   bool ProcessRepulsion(services::tc_Vector2<float>& position);
   // The steering step of the normal state: the step keeps its length.
   void CalcAvoidance(services::tc_Vector2<float>& proposed, services::tc_Vector2<float> current);
   // Steers past the nearest circle ahead along a tangent; the reach to its far side, 0 for none.
-  float ProcessTangentMovement(services::tc_Vector2<float>& proposed, services::tc_Vector2<float> current,
-                               float range);
+  float ProcessTangentMovement(services::tc_Vector2<float>& proposed,
+                               services::tc_Vector2<float> current, float range);
   // The world the owner draws from, null without one.
   cl_OrvelWorld* World() const;
 
@@ -140,7 +142,8 @@ class cl_AvoidanceCtrl : public kernel::cl_CoreNode {
   float m_fElapsedTime = 0.0f;         // cleared only by Reset
   float m_fTravelledDistance = -1.0f;  // -1.0: no checkpoint
   services::tc_Vector2<float> m_Checkpoint;
-  cl_MovingSimObject* m_pOwner = nullptr;  // not counted: the owner holds this through its controller
+  cl_MovingSimObject* m_pOwner =
+      nullptr;  // not counted: the owner holds this through its controller
   float m_fSizeScale = 1.0f;
   // Load read the owner's link (and the one older records held after it); LinkObjects binds them.
   bool m_bOwnerLinkRead = false;
