@@ -13,6 +13,8 @@
 #include "RecordStream.h"
 #include "SyncLogSwitch.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
 #include "playcore/SpacialObjectIndex.h"
@@ -185,6 +187,50 @@ TEST_F(AvoidanceTest, TheTableFollowsTheIndexOrder) {
   EXPECT_EQ(orphan->ProcessAvoidance(step, {0.0f, 0.0f}, 0.1f), 2);
   EXPECT_EQ(cl_AvoidanceCtrl::GetNeighbourCnt(), 0);
   EXPECT_FLOAT_EQ(step.x, 4.0f);
+}
+
+// In a room of a building: the room's sims within 400 on both axes, the owner among them, in
+// the room's order, at most 8; the range asked for does not count.
+TEST_F(AvoidanceTest, InARoomTheRoomsSimsWithin400) {
+  constexpr int kRoom = 9002;
+  AddPathMap(kRoom, Open(50, 50));
+  cl_SmartPointer<cl_OrvelObject> room = DynamicCast<cl_OrvelObject>(
+      static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Room")));
+  ASSERT_NE(room, nullptr);
+  room->SetID(kRoom);
+  m_spWorld->AttachObject(*room);
+  cl_SmartPointer<cl_OrvelObject> building = DynamicCast<cl_OrvelObject>(
+      static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Building")));
+  ASSERT_NE(building, nullptr);
+  building->SetID(500);
+  m_spWorld->AttachObject(*building);
+  cl_SmartPointer<kernel::cl_CoreNode> rooms = new kernel::cl_CoreNode();
+  rooms->SetName("Rooms");
+  building->AddChild(*rooms);
+  rooms->AddChild(*room);
+  // Sims at x offsets from the owner: 0 (the owner), then inside and outside the square.
+  float const offsets[] = {0.0f,  100.0f, 401.0f, -399.0f, 50.0f, 60.0f,
+                           70.0f, 80.0f,  90.0f,  95.0f,   98.0f};
+  std::vector<cl_Sim*> sims;
+  for (float dx : offsets) {
+    cl_Sim* sim = Probe<cl_Sim>(1000.0f + dx, 1000.0f, 1, "cl_Sim", false);
+    ASSERT_NE(sim, nullptr);
+    ASSERT_TRUE(sim->SetMoveArea(room, false));
+    sim->SetAssignedArea(room);
+    sims.push_back(sim);
+  }
+  auto* asRoom = DynamicCast<cl_Room>(static_cast<cl_Root*>(room.Get()));
+  ASSERT_NE(asRoom, nullptr);
+  // The room's children: its sims, and the node of those assigned to it (no sim).
+  ASSERT_EQ(asRoom->GetSimCnt(), static_cast<int>(sims.size()) + 1);
+  ASSERT_EQ(static_cast<cl_OrvelObject*>(sims[0]->GetBuilding()), building.Get());
+  cl_AvoidanceCtrl::CollectNeighbours(1, sims[0], m_spWorld);
+  ASSERT_EQ(cl_AvoidanceCtrl::GetNeighbourCnt(), 8);
+  int const expected[] = {0, 1, 3, 4, 5, 6, 7, 8};
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(cl_AvoidanceCtrl::GetNeighbour(i), sims[static_cast<size_t>(expected[i])]) << i;
+  // Indoors the tangent reach is 120.
+  EXPECT_TRUE(sims[0]->GetAvoidCtrl()->IsIndoor());
 }
 
 // A step below 0.001 returns 2 at once: no gathering, no draw, nothing counted.
