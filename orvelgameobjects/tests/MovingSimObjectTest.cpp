@@ -654,10 +654,11 @@ TEST_F(MovingSimObjectTest, AvoidanceControllerRecord) {
   EXPECT_EQ(older->GetCheckpoint(), services::tc_Vector2<float>(7.0f, 8.0f));
   EXPECT_EQ(older->GetSizeScale(), 0.5f);
   EXPECT_EQ(older->GetOwner(), nullptr);
-  // The stand-in steers nothing: the step stays as proposed, separation moves nothing.
+  // Nobody near: the step stays as proposed, separation moves nothing.
   services::tc_Vector2<float> proposed(10.0f, 20.0f);
   EXPECT_EQ(avoidance->ProcessAvoidance(proposed, {0.0f, 0.0f}, 0.1f), 2);
-  EXPECT_EQ(proposed, services::tc_Vector2<float>(10.0f, 20.0f));
+  EXPECT_FLOAT_EQ(proposed.x, 10.0f);
+  EXPECT_FLOAT_EQ(proposed.y, 20.0f);
   services::cl_Vector3 position(1.0f, 2.0f, 3.0f);
   avoidance->SeparateMe(position);
   EXPECT_EQ(position, services::cl_Vector3(1.0f, 2.0f, 3.0f));
