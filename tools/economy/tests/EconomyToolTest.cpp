@@ -42,7 +42,7 @@ class EconomyTool : public ::testing::Test {
 
 TEST_F(EconomyTool, PrintsThePagesOfTheSampleEconomy) {
   int status = -1;
-  std::string const out = Run("population 200 20 30 30 15 needs item 1455 need 4", status);
+  std::string const out = Run("population 200 20 30 30 15 needs item 30 need 4", status);
   EXPECT_EQ(status, 0);
   for (char const* line : {"NEEDS total 200", "DESTITUTE   20%     40", "RICH        15%     30",
                            "WEALTHY      5%     10", "ITEMINFO Pie", "Time 2\n", "NEEDOVERVIEW Feed"})
@@ -55,7 +55,7 @@ TEST_F(EconomyTool, SavesEveryItemUpToTheHighestAndLoadsItBack) {
   int status = -1;
   Run("population 100 10 20 30 30 weight 4 3 2.0 save", status);
   ASSERT_EQ(status, 0);
-  // The sample's 37 goods, the highest (1457) among them.
+  // The sample's 37 goods, the highest (the helmet, 1002) among them.
   ASSERT_TRUE(fs::exists(m_Work / "market.val"));
   EXPECT_EQ(fs::file_size(m_Work / "market.val"), 228u + 37u * 52u);
   std::string const loaded = Run("load market.val needs", status);
