@@ -45,8 +45,8 @@ class NeedSampleDay : public DataPackDayTest {
   st_Day Run(unsigned seed) {
     st_Day day;
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                     &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     cl_SmartPointer<cl_SimulationController> controller;
     cl_BareGame& game = MakeLocalGame(controller);
     game.m_Settings["OPTIONS/PlayerCount"] = 3;
@@ -62,7 +62,8 @@ class NeedSampleDay : public DataPackDayTest {
     EXPECT_TRUE(world->GameStart());
     for (int turn = 0; turn < kHours * kTurnsPerHour; ++turn) {
       game.Turn(*controller, 0.1f);
-      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+          yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
     }
 
     for (auto const& [id, record] : world->GetNeedClass()->GetSettlementRecords()) {
@@ -80,7 +81,8 @@ class NeedSampleDay : public DataPackDayTest {
         for (auto const& [out, in] : sales->history) day.laterSold += out;
       }
     }
-    for (int i = 0; i < cl_OrvelWorld::kFirstKontorGood; ++i) day.kontorRecords += world->GetKontorGoodInfo(i)->item >= 0;
+    for (int i = 0; i < cl_OrvelWorld::kFirstKontorGood; ++i)
+      day.kontorRecords += world->GetKontorGoodInfo(i)->item >= 0;
     yarvo::services::cl_SyncLogger* sync = yarvo::services::cl_SyncLogger::GetInstance();
     for (int id = sync->GetFirstHeldID(); id <= sync->GetLastID(); ++id) {
       int type = 0, value = 0, line = 0;
@@ -91,7 +93,8 @@ class NeedSampleDay : public DataPackDayTest {
       }
     }
     yarvo::services::cl_MemStream syncBytes;
-    sync->WriteLog(syncBytes, sync->GetFirstHeldID(), sync->GetLastID() - sync->GetFirstHeldID() + 1);
+    sync->WriteLog(syncBytes, sync->GetFirstHeldID(),
+                   sync->GetLastID() - sync->GetFirstHeldID() + 1);
     day.syncLog.assign(syncBytes.GetData(), syncBytes.GetData() + syncBytes.GetSize());
     StopSyncLog();
     day.save = Uncompressed(*world);
@@ -114,7 +117,8 @@ TEST_F(NeedSampleDay, ADayOfPurchasesLeavesEqualSavesInTwoWorlds) {
   EXPECT_EQ(second.goodsDraws, first.goodsDraws);
   EXPECT_EQ(second.kontorRecords, first.kontorRecords);
   EXPECT_TRUE(second.syncLog == first.syncLog);
-  EXPECT_TRUE(second.save == first.save) << "differ first at " << FirstDifference(first.save, second.save);
+  EXPECT_TRUE(second.save == first.save)
+      << "differ first at " << FirstDifference(first.save, second.save);
 }
 
 }  // namespace
