@@ -29,4 +29,4 @@ INSERT INTO BuildingTypes VALUES (25, 'prison',            22, 0,  0);
 INSERT INTO BuildingTypes VALUES (26, 'bank',               0, 0,  0);
 INSERT INTO BuildingTypes VALUES (33, 'buildableresource',  0, 0, 17);  -- Herbs
 INSERT INTO BuildingTypes VALUES (34, 'kontor',            37, 0,  0);
-INSERT INTO BuildingTypes VALUES (35, 'fishinghut',        29, 1, 1450);  -- Fish
+INSERT INTO BuildingTypes VALUES (35, 'fishinghut',        29, 1, 25);  -- Fish

@@ -57,14 +57,14 @@ INSERT INTO BuildingUpgrades VALUES (47, 'IronAxles',         5, 283, 1.1, 12, 0
 INSERT INTO BuildingUpgrades VALUES (48, 'MarketBell',       21, 32, 1,  1,   0,   0, 0,  500);
 -- The sample world's further trades: the fishing hut's nets, the ranger's saw and planing bench,
 -- the pastry shop's cakes and marzipan, the tavern's pies, the tailor's dye vat and robes.
-INSERT INTO BuildingUpgrades VALUES (1450, 'FishingNets',   1451, 6, 1450, 1,   0,   0, 0,  150);  -- Fish
+INSERT INTO BuildingUpgrades VALUES (1450, 'FishingNets',   1451, 6,   25, 1,   0,   0, 0,  150);  -- Fish
 INSERT INTO BuildingUpgrades VALUES (1451, 'TwoManSaw',     1450, 6,   14, 1,   0,   0, 0,  150);  -- Timber
-INSERT INTO BuildingUpgrades VALUES (1452, 'PlaningBench',  1450, 6, 1451, 1,   0,   0, 0,  200);  -- Planks
-INSERT INTO BuildingUpgrades VALUES (1453, 'CakeMoulds',      11, 6, 1454, 1,   0,   0, 0,  200);  -- Cake
-INSERT INTO BuildingUpgrades VALUES (1454, 'SugarCounter',    11, 6, 1457, 1,   0,   0, 0,  400);  -- Marzipan
-INSERT INTO BuildingUpgrades VALUES (1455, 'PieOven',          7, 6, 1455, 1,   0,   0, 0,  250);  -- Pie
-INSERT INTO BuildingUpgrades VALUES (1456, 'DyeVat',          16, 6, 1452, 1,   0,   0, 0,  200);  -- DyedCloth
-INSERT INTO BuildingUpgrades VALUES (1457, 'RobeFrame',       16, 6, 1456, 1,   0,   0, 0,  350);  -- Robe
+INSERT INTO BuildingUpgrades VALUES (1452, 'PlaningBench',  1450, 6,   26, 1,   0,   0, 0,  200);  -- Planks
+INSERT INTO BuildingUpgrades VALUES (1453, 'CakeMoulds',      11, 6,   29, 1,   0,   0, 0,  200);  -- Cake
+INSERT INTO BuildingUpgrades VALUES (1454, 'SugarCounter',    11, 6,   32, 1,   0,   0, 0,  400);  -- Marzipan
+INSERT INTO BuildingUpgrades VALUES (1455, 'PieOven',          7, 6,   30, 1,   0,   0, 0,  250);  -- Pie
+INSERT INTO BuildingUpgrades VALUES (1456, 'DyeVat',          16, 6,   27, 1,   0,   0, 0,  200);  -- DyedCloth
+INSERT INTO BuildingUpgrades VALUES (1457, 'RobeFrame',       16, 6,   31, 1,   0,   0, 0,  350);  -- Robe
 -- The town guards' halberds come from the second smithy.
 INSERT INTO BuildingUpgrades VALUES (1458, 'PolearmForge',    14, 6,   61, 1,   0,   0, 0,  300);  -- Halberd
 -- Workplaces of the first tavern and the first smithy, as many as the prototype employs.

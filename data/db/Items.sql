@@ -61,27 +61,27 @@ INSERT INTO Items VALUES (22, 'Wine',        4, 2,11, 4, 1, 0.0, 30.0,  1.0,  0,
 -- Not traded: a herd animal, and a letter written by a measure (no ingredients, no work: 1.0).
 INSERT INTO Items VALUES (23, 'Cow',         6, 0, 0, 0, 1, 0.0, 50.0, 20.0,  0,   0,  0, 1.0, 0, 0, 0, 0, 0, 0, 0);
 INSERT INTO Items VALUES (24, 'Letter',      7, 0, 0, 0, 0, 0.0,  0.0,  0.1,  0,   0,  0, 1.0, 1, 0, 0, 0, 0, 0, 0);
+-- The sample world's further goods. Fish comes from the fishing hut without ingredients; planks
+-- and dyed cloth are intermediate goods; honey is a raw good priced from its work alone (no fixed
+-- price), gathered on the pasture. Cake, pie and marzipan give food to the middle, rich and
+-- wealthy ranks. The robe and the marzipan are three recipe levels deep (robe <- dyed cloth <-
+-- cloth <- wool; marzipan <- cake <- flour <- wheat).
+INSERT INTO Items VALUES (25, 'Fish',        3, 2, 4, 2, 3, 2.0,  0.0,  0.5,  0,  10, 40, 1.0, 0, 0, 0, 0, 0, 0, 0);
+INSERT INTO Items VALUES (26, 'Planks',      2, 7, 0, 0, 2, 1.0,  0.0,  1.5,  0,   5, 30, 1.0, 0,14, 1, 0, 0, 0, 0);
+INSERT INTO Items VALUES (27, 'DyedCloth',   2, 4, 0, 0, 1, 2.0,  0.0,  1.0,  0,   5, 20, 1.0, 0, 6, 1,17, 1, 0, 0);
+INSERT INTO Items VALUES (28, 'Honey',       1, 1, 0, 0, 2, 3.0,  0.0,  1.0,  0,  10, 30, 1.0, 0, 0, 0, 0, 0, 0, 0);
+INSERT INTO Items VALUES (29, 'Cake',        3, 2, 4, 3, 2, 2.0,  0.0,  0.5,  0,   5, 30, 1.0, 0, 2, 2,28, 1, 0, 0);
+INSERT INTO Items VALUES (30, 'Pie',         3, 2, 4, 4, 2, 2.5,  0.0,  0.5,  0,   4, 20, 1.0, 0, 2, 1,25, 1, 0, 0);
+INSERT INTO Items VALUES (31, 'Robe',        3, 4, 7, 5, 1, 4.0,  0.0,  1.0,  3,   2, 10, 1.0, 0,27, 2, 0, 0, 0, 0);
+INSERT INTO Items VALUES (32, 'Marzipan',    3, 2, 4, 5, 1, 3.0,  0.0,  0.5,  0,   2, 10, 1.0, 0,29, 1,28, 1, 0, 0);
 -- A reliquary is made to order from an amulet and iron.
 INSERT INTO Items VALUES (71, 'Reliquary',   9, 0, 0, 0, 1, 5.0,  0.0,  1.0,  0,   0,  0, 1.0, 0,19, 1,10, 1, 0, 0);
 -- The fighters' weapon: a hired fighter gets one, and every town's market keeps a demand of at
 -- least five a day.
 INSERT INTO Items VALUES (61, 'Halberd',     3, 3, 2, 3, 1, 4.0, 30.0,  3.0,  1,   2, 10, 1.0, 0, 0, 0, 0, 0, 0, 0);
 -- Worn goods outside the trade: a ranged weapon and two pieces of armour ("datavalue" is what an
--- armour piece adds to the wearer's armour).
+-- armour piece adds to the wearer's armour). The helmet, the highest item ID, is a need good
+-- (armour of the middle rank), so the loops over the items must reach the last ID.
 INSERT INTO Items VALUES (1000, 'Longbow',   3, 0, 2, 3, 1, 4.0, 40.0,  2.0,  1,   0,  0, 1.0, 0, 0, 0, 0, 0, 0, 0);
 INSERT INTO Items VALUES (1001, 'Gambeson',  3, 0, 3, 2, 1, 3.0, 20.0,  2.0,  2,   0,  0, 1.0, 4, 0, 0, 0, 0, 0, 0);
 INSERT INTO Items VALUES (1002, 'Helmet',    3, 0, 3, 3, 1, 3.0, 25.0,  2.0,  3,   0,  0, 1.0, 2, 0, 0, 0, 0, 0, 0);
--- The sample world's further goods. Fish comes from the fishing hut without ingredients; planks
--- and dyed cloth are intermediate goods; honey is a raw good priced from its work alone (no fixed
--- price), gathered on the pasture. Cake, pie and marzipan give food to the middle, rich and
--- wealthy ranks. The robe and the marzipan are three recipe levels deep (robe <- dyed cloth <-
--- cloth <- wool; marzipan <- cake <- flour <- wheat). The highest item ID is a need good.
---                          id  name          ty ca dt sl bc  time  fixed weight slot min max  cost dv   p1 n1   p2 n2 p3 n3
-INSERT INTO Items VALUES (1450, 'Fish',        3, 2, 4, 2, 3, 2.0,  0.0,  0.5,  0,  10, 40, 1.0, 0,    0, 0,    0, 0, 0, 0);
-INSERT INTO Items VALUES (1451, 'Planks',      2, 7, 0, 0, 2, 1.0,  0.0,  1.5,  0,   5, 30, 1.0, 0,   14, 1,    0, 0, 0, 0);
-INSERT INTO Items VALUES (1452, 'DyedCloth',   2, 4, 0, 0, 1, 2.0,  0.0,  1.0,  0,   5, 20, 1.0, 0,    6, 1,   17, 1, 0, 0);
-INSERT INTO Items VALUES (1453, 'Honey',       1, 1, 0, 0, 2, 3.0,  0.0,  1.0,  0,  10, 30, 1.0, 0,    0, 0,    0, 0, 0, 0);
-INSERT INTO Items VALUES (1454, 'Cake',        3, 2, 4, 3, 2, 2.0,  0.0,  0.5,  0,   5, 30, 1.0, 0,    2, 2, 1453, 1, 0, 0);
-INSERT INTO Items VALUES (1455, 'Pie',         3, 2, 4, 4, 2, 2.5,  0.0,  0.5,  0,   4, 20, 1.0, 0,    2, 1, 1450, 1, 0, 0);
-INSERT INTO Items VALUES (1456, 'Robe',        3, 4, 7, 5, 1, 4.0,  0.0,  1.0,  3,   2, 10, 1.0, 0, 1452, 2,    0, 0, 0, 0);
-INSERT INTO Items VALUES (1457, 'Marzipan',    3, 2, 4, 5, 1, 3.0,  0.0,  0.5,  0,   2, 10, 1.0, 0, 1454, 1, 1453, 1, 0, 0);

@@ -18,4 +18,4 @@ INSERT INTO OrvelResource VALUES (2, 'HiddenHerbs', 24, 1, 0, 0, 1, '[17, 10, 0.
 -- sheep, animal prototype 1, lives on it) or for honey; its owner may change which. Both are put
 -- up for sale while nobody owns them.
 INSERT INTO OrvelResource VALUES (1450, 'Forest', 1453, 0, 1, 0, 0, '[14, 40, 3.0, 4.0, 2.0, 0.5, 1453, "", 0]');
-INSERT INTO OrvelResource VALUES (1451, 'Pasture', 1454, 0, 1, 1, 0, '[5, 20, 1.0, 2.0, 1.0, 0.0, 1454, "", 1, 1453, 10, 0.5, 1.0, 0.5, 0.0, 1454, "", 0]');
+INSERT INTO OrvelResource VALUES (1451, 'Pasture', 1454, 0, 1, 1, 0, '[5, 20, 1.0, 2.0, 1.0, 0.0, 1454, "", 1, 28, 10, 0.5, 1.0, 0.5, 0.0, 1454, "", 0]');

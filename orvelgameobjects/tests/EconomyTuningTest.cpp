@@ -34,13 +34,31 @@ class EconomyTuningTest : public ItemTableFixture {
   void SetUp() override {
     ItemTableFixture::SetUp();
     Load({{.id = kGrain, .name = "Grain", .buildcount = 1, .buildtime = 1.0f},
-          {.id = kBread, .name = "Bread", .type = ITEM_TYPE_NEED, .category = ITEM_CATEGORY_FOOD,
-           .datatype = NEED_FOOD, .substlevel = RANK_MIDDLE, .buildcount = 2, .buildtime = 2.5f,
+          {.id = kBread,
+           .name = "Bread",
+           .type = ITEM_TYPE_NEED,
+           .category = ITEM_CATEGORY_FOOD,
+           .datatype = NEED_FOOD,
+           .substlevel = RANK_MIDDLE,
+           .buildcount = 2,
+           .buildtime = 2.5f,
            .components = {{kGrain, 3}}},
-          {.id = kAle, .name = "Ale", .type = ITEM_TYPE_NEED, .category = ITEM_CATEGORY_FOOD, .datatype = NEED_FOOD,
-           .substlevel = RANK_DESTITUTE, .buildcount = 1, .buildtime = 1.0f, .components = {{kGrain, 1}}},
-          {.id = kRing, .name = "Ring", .type = ITEM_TYPE_NEED, .category = en_ItemCategory(6),
-           .datatype = NEED_LUXORY, .substlevel = RANK_WEALTHY, .fixedprice = 50.0f}},
+          {.id = kAle,
+           .name = "Ale",
+           .type = ITEM_TYPE_NEED,
+           .category = ITEM_CATEGORY_FOOD,
+           .datatype = NEED_FOOD,
+           .substlevel = RANK_DESTITUTE,
+           .buildcount = 1,
+           .buildtime = 1.0f,
+           .components = {{kGrain, 1}}},
+          {.id = kRing,
+           .name = "Ring",
+           .type = ITEM_TYPE_NEED,
+           .category = en_ItemCategory(6),
+           .datatype = NEED_LUXORY,
+           .substlevel = RANK_WEALTHY,
+           .fixedprice = 50.0f}},
          kWorkshops);
     m_pNeed = m_spWorld->GetNeedClass();
     m_pNeed->Init(m_spWorld);
@@ -56,7 +74,8 @@ class EconomyTuningTest : public ItemTableFixture {
   }
   void WriteUserFile(char const* name, std::vector<unsigned char> const& bytes) {
     std::ofstream(m_Root / "user" / name, std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
 
   cl_Need* m_pNeed = nullptr;
@@ -84,16 +103,18 @@ TEST_F(EconomyTuningTest, ThePopulationGivesRankFiveTheRestAndCountsRoundToTheNe
     int counts[5];
   } const cases[] = {
       {200, {20, 30, 30, 15}, 5, {40, 60, 60, 30, 10}},
-      {3, {15, 15, 15, 15}, 40, {0, 0, 0, 0, 1}},     // (45 + 50) / 100
+      {3, {15, 15, 15, 15}, 40, {0, 0, 0, 0, 1}},  // (45 + 50) / 100
       {3, {20, 20, 20, 20}, 20, {1, 1, 1, 1, 1}},
       {100, {30, 30, 30, 30}, -20, {30, 30, 30, 30, -19}},  // (-2000 + 50) / 100, cut toward zero
   };
   ASSERT_TRUE(m_Tuning.OpenNeedsPage(m_pNeed));
   for (st_Case const& c : cases) {
     SCOPED_TRACE(::testing::Message() << "total " << c.total << " share " << c.shares[0]);
-    ASSERT_TRUE(m_Tuning.SetPopulation(c.total, c.shares[0], c.shares[1], c.shares[2], c.shares[3]));
+    ASSERT_TRUE(
+        m_Tuning.SetPopulation(c.total, c.shares[0], c.shares[1], c.shares[2], c.shares[3]));
     EXPECT_EQ(m_Tuning.GetShare(5), c.rankFive);
-    for (int rank = 1; rank <= 5; ++rank) EXPECT_EQ(m_Tuning.GetCount(rank), c.counts[rank - 1]) << rank;
+    for (int rank = 1; rank <= 5; ++rank)
+      EXPECT_EQ(m_Tuning.GetCount(rank), c.counts[rank - 1]) << rank;
   }
 }
 
@@ -236,8 +257,12 @@ TEST_F(EconomyTuningTest, MarketValHoldsTheHeaderAndEveryItemUpToTheHighestID) {
       0x02, 0x00, 0x00, 0x00,  // item ID
       0x02, 0x00, 0x00, 0x00,  // buildcount
       0x00, 0x00, 0x20, 0x40,  // buildtime 2.5
-      0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // counts 3, 0, 0
-      0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // ingredients grain, none, none
+      0x03, 0x00, 0x00, 0x00,  // counts: 3 grain,
+      0x00, 0x00, 0x00, 0x00,  //   0,
+      0x00, 0x00, 0x00, 0x00,  //   0
+      0x01, 0x00, 0x00, 0x00,  // ingredients: grain,
+      0x00, 0x00, 0x00, 0x00,  //   none,
+      0x00, 0x00, 0x00, 0x00,  //   none
       0x03, 0x00, 0x00, 0x00,  // type need
       0x02, 0x00, 0x00, 0x00,  // category food
       0x03, 0x00, 0x00, 0x00,  // substlevel middle
@@ -259,8 +284,8 @@ TEST_F(EconomyTuningTest, AMarketDefinitionLoadsBackAsItWasSaved) {
   ASSERT_TRUE(m_Tuning.SetPopulation(100, 20, 30, 30, 15));
   m_pNeed->SetWeight(NEED_FOOD, RANK_RICH, 9.0f);
   int const none[3] = {0, 0, 0};
-  ASSERT_TRUE(cl_OrvelWorld::UpdateItem(kBread, 7.0f, 5, none, none, ITEM_TYPE_RESOURCE, ITEM_CATEGORY_RESOURCE,
-                                        NEED_UNDEFINED, RANK_UNDEFINED));
+  ASSERT_TRUE(cl_OrvelWorld::UpdateItem(kBread, 7.0f, 5, none, none, ITEM_TYPE_RESOURCE,
+                                        ITEM_CATEGORY_RESOURCE, NEED_UNDEFINED, RANK_UNDEFINED));
   cl_EconomyTuning fresh;
   ASSERT_TRUE(fresh.OpenNeedsPage(m_pNeed));
   ASSERT_TRUE(fresh.LoadMarketDefinition("tuning/first.val"));
@@ -338,9 +363,11 @@ TEST_F(EconomyTuningTest, TheWorldStartWritesTheNeedsPageOnTheEconomyChannelAndG
     ASSERT_TRUE(m_spWorld->GameStart());
   }
   bool farms = false;
-  for (auto const& record : log.GetRecords()) farms = farms || (record.m_Channel == "ECONOMY" && record.m_Text.rfind("FARM ", 0) == 0);
+  for (auto const& record : log.GetRecords())
+    farms = farms || (record.m_Channel == "ECONOMY" && record.m_Text.rfind("FARM ", 0) == 0);
   EXPECT_TRUE(farms);
-  EXPECT_TRUE(m_pNeed->GetSettlementRecords().empty()) << "the model town's census goes with the page";
+  EXPECT_TRUE(m_pNeed->GetSettlementRecords().empty())
+      << "the model town's census goes with the page";
 }
 
 }  // namespace

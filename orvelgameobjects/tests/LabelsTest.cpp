@@ -33,11 +33,14 @@ TEST(LabelsTest, EveryConverterGivesItsTextOrTheVeryFallbackObject) {
       {"cart 8 name", [] { return W::en_CartType2String(EN_CT_CORSAIR); }, "Corsair"},
       {"cart 9 name", [] { return W::en_CartType2String(en_CartType(9)); }, nullptr},
       {"cart -1 name", [] { return W::en_CartType2String(en_CartType(-1)); }, nullptr},
-      {"cart 3 label", [] { return W::en_CartType2Label(EN_CT_HORSE); }, "@L_ONSCREENHELP_5_CARTS_TYPES_+3"},
-      {"cart 4 label", [] { return W::en_CartType2Label(EN_CT_FISHERBOOT); }, "@L_ONSCREENHELP_5_SHIPS_TYPES_+0"},
+      {"cart 3 label", [] { return W::en_CartType2Label(EN_CT_HORSE); },
+       "@L_ONSCREENHELP_5_CARTS_TYPES_+3"},
+      {"cart 4 label", [] { return W::en_CartType2Label(EN_CT_FISHERBOOT); },
+       "@L_ONSCREENHELP_5_SHIPS_TYPES_+0"},
       {"cart 9 label", [] { return W::en_CartType2Label(en_CartType(9)); }, nullptr},
       {"city 1", [] { return W::en_CityLevel2Label(EN_CITYLEVEL_KONTOR); }, "@LKontor"},
-      {"city 6", [] { return W::en_CityLevel2Label(EN_CITYLEVEL_IMPERIALCAPITAL); }, "@LImperialCapital"},
+      {"city 6", [] { return W::en_CityLevel2Label(EN_CITYLEVEL_IMPERIALCAPITAL); },
+       "@LImperialCapital"},
       {"city 0", [] { return W::en_CityLevel2Label(en_CityLevel(0)); }, nullptr},
       {"city 7", [] { return W::en_CityLevel2Label(en_CityLevel(7)); }, nullptr},
       {"profession 0", [] { return W::en_ProfessionType2String(0); }, "none"},
@@ -57,7 +60,8 @@ TEST(LabelsTest, EveryConverterGivesItsTextOrTheVeryFallbackObject) {
       {"need 1", [] { return W::en_Need2Label(en_Need(1)); }, nullptr},
       {"rank 6", [] { return W::en_Rank2Label(en_Rank(6)); }, nullptr},
       {"building type 10", [] { return W::en_BuildingType2String(en_BuildingType(10)); }, nullptr},
-      {"building class 99", [] { return W::en_BuildingClass2String(en_BuildingClass(99)); }, nullptr},
+      {"building class 99", [] { return W::en_BuildingClass2String(en_BuildingClass(99)); },
+       nullptr},
   };
   char const* const fallback = W::UnknownLabel();
   EXPECT_STREQ(fallback, "@L???");
@@ -74,7 +78,8 @@ TEST(LabelsTest, EveryConverterGivesItsTextOrTheVeryFallbackObject) {
 
 TEST(LabelsTest, ProfessionAndClassLabelsAreBuiltInTheCallersString) {
   kernel::cl_String out;
-  EXPECT_STREQ(W::en_ProfessionType2Label(5, 1, out), "@L_CHARACTERS_2_PROFESSIONS_blacksmith_NAME_+0");
+  EXPECT_STREQ(W::en_ProfessionType2Label(5, 1, out),
+               "@L_CHARACTERS_2_PROFESSIONS_blacksmith_NAME_+0");
   char const* built = W::en_ProfessionType2Label(5, 0, out);
   EXPECT_EQ(built, out.GetBuffer());
   EXPECT_STREQ(built, "@L_CHARACTERS_2_PROFESSIONS_blacksmith_NAME_+1");
@@ -83,11 +88,14 @@ TEST(LabelsTest, ProfessionAndClassLabelsAreBuiltInTheCallersString) {
   EXPECT_NE(unknown, W::UnknownLabel());
   EXPECT_STREQ(unknown, "@L_CHARACTERS_2_PROFESSIONS_@L???_NAME_+0");
 
-  EXPECT_STREQ(W::en_CharacterClassType2Label(en_CharacterClassType(5), 0, out), "@L_CHARACTERS_1_CLASSES_bondman_NAME_+1");
-  EXPECT_STREQ(W::en_CharacterClassType2Label(en_CharacterClassType(2), 1, out), "@L_CHARACTERS_1_CLASSES_artisan_NAME_+0");
+  EXPECT_STREQ(W::en_CharacterClassType2Label(en_CharacterClassType(5), 0, out),
+               "@L_CHARACTERS_1_CLASSES_bondman_NAME_+1");
+  EXPECT_STREQ(W::en_CharacterClassType2Label(en_CharacterClassType(2), 1, out),
+               "@L_CHARACTERS_1_CLASSES_artisan_NAME_+0");
   for (int cls : {0, 6, -1}) {
     SCOPED_TRACE(cls);
-    EXPECT_EQ(W::en_CharacterClassType2Label(en_CharacterClassType(cls), 0, out), W::UnknownLabel());
+    EXPECT_EQ(W::en_CharacterClassType2Label(en_CharacterClassType(cls), 0, out),
+              W::UnknownLabel());
     EXPECT_STREQ(out.GetBuffer(), "@L_CHARACTERS_1_CLASSES_");
   }
 }
@@ -101,20 +109,22 @@ TEST_F(ProfessionTableTest, SkillsAreTheBasePlusTheBonusHeldTo1To10) {
     int bonus;
     int expected;
   } const cases[] = {
-      {9, 1, 3, 10},   // base 9 + 3
-      {9, 2, -2, 1},   // base 1 - 2
-      {9, 10, 0, 5},   // the last column
-      {9, 0, 0, 1},    // no skill
-      {9, 11, 0, 1},   // no skill
-      {4, 1, 2, 2},    // no row: the database's 0, raised to 1 after the bonus
+      {9, 1, 3, 10},  // base 9 + 3
+      {9, 2, -2, 1},  // base 1 - 2
+      {9, 10, 0, 5},  // the last column
+      {9, 0, 0, 1},   // no skill
+      {9, 11, 0, 1},  // no skill
+      {4, 1, 2, 2},   // no row: the database's 0, raised to 1 after the bonus
   };
   MakeDatabase(
       "CREATE TABLE Professions (id INTEGER PRIMARY KEY, classid INTEGER, working_time INTEGER, "
-      "working_start INTEGER, consti INTEGER, dex INTEGER, charisma INTEGER, fighting INTEGER, craftman INTEGER, "
+      "working_start INTEGER, consti INTEGER, dex INTEGER, charisma INTEGER, fighting INTEGER, "
+      "craftman INTEGER, "
       "shadow INTEGER, rhetoric INTEGER, empathy INTEGER, bargain INTEGER, secret INTEGER);\n"
       "INSERT INTO Professions VALUES (9, 3, 8, 7, 9, 1, 2, 3, 4, 5, 6, 7, 8, 5);\n");
   for (st_Case const& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.profession << " skill " << c.skill << " bonus " << c.bonus);
+    SCOPED_TRACE(::testing::Message()
+                 << c.profession << " skill " << c.skill << " bonus " << c.bonus);
     EXPECT_EQ(W::ProfessionGetSkill(c.profession, c.skill, c.bonus), c.expected);
   }
   EXPECT_EQ(W::Profession2Class(9), 3);

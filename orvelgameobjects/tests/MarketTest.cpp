@@ -24,6 +24,7 @@
 #include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/Settlement.h"
 #include "os/ByteOrder.h"
+#include "services/Log.h"
 #include "services/MemStream.h"
 #include "services/SyncLogger.h"
 #include "services/Variant.h"
@@ -159,8 +160,10 @@ constexpr int kHarbourProto = 2, kStandProto = 3, kBakeryProto = 1;
 
 class MarketTest : public ObjectWorldFixture {
  protected:
+  // The data the world is opened on.
+  virtual std::string Sql() const { return kSql; }
   void SetUp() override {
-    Open(kSql);
+    Open(Sql());
     cl_OrvelWorld::FillProductInfo();
     m_spTerrain = yarvo::DynamicCast<yarvo::playcore::cl_SimObject>(yarvo::cl_ClassRegistrar::CreateObject("cl_Terrain"));
     ASSERT_NE(m_spTerrain, nullptr);
@@ -569,6 +572,33 @@ TEST_F(MarketTest, HourlyDemandFromTheTownsNeeds) {
   need->SetNeededItems(m_pTown->GetID(), {{kBread, 50.0f}});
   market->UpdateNeeds();
   EXPECT_EQ(market->GetDefaultDemand(kBread), 8);
+}
+
+// A good whose ID no inventory slot takes (1260 and above) is demanded like any other: its first
+// fill is drawn at its line and refused by the stock with a log line.
+class MarketBeyondTheSlots : public MarketTest {
+ protected:
+  static constexpr int kPearl = 1300;  // need, food of the destitute
+  std::string Sql() const override {
+    return std::string(kSql) +
+           "INSERT INTO Items VALUES (1300, 'Pearl', 3, 2, 4, 1, 1, 1.0, 9.0, 1.0, 0, 0, 0, 1.0, 0, 0, 0, 0, 0, 0, 0);\n";
+  }
+};
+
+TEST_F(MarketBeyondTheSlots, AGoodNoSlotTakesIsDemandedAndItsFillLogged) {
+  cl_Market* market = TownMarket();
+  ASSERT_NE(market, nullptr);
+  ASSERT_NE(market->GetItemInfo(kPearl), nullptr);
+  m_spWorld->GetNeedClass()->SetNeededItems(m_pTown->GetID(), {{kPearl, 3.0f}});
+  yarvo::services::cl_LogCapture log;
+  int const before = StartSyncLog();
+  market->UpdateNeeds();
+  EXPECT_EQ(DrawLines(before), std::vector<int>{868});
+  EXPECT_EQ(market->GetDefaultDemand(kPearl), 6);
+  EXPECT_EQ(market->GetItemCount(kPearl), 0);
+  bool logged = false;
+  for (auto const& record : log.GetRecords()) logged = logged || record.m_Text == "Invalid Item added: 1300";
+  EXPECT_TRUE(logged);
 }
 
 // The hour runs the market script, "GameStart" in the game's first hour and "PingHour" later,

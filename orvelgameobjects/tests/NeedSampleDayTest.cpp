@@ -1,6 +1,7 @@
 // A game day of the sample campaign with the citizens' needs: every hour the census finds the
 // towns' citizens and they buy goods with the world's draws; two worlds of one seed buy the same
-// goods from the same sellers and save the same bytes.
+// goods from the same sellers and save the same bytes. The sample's later goods (fish to
+// marzipan) are stocked by the markets and bought like the first ones.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "DataPackDayFixture.h"
+#include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/PlayerCharacterDesc.h"
@@ -25,11 +27,15 @@ using namespace yarvo::orvelgameobjects;
 
 constexpr int kTurnsPerHour = 600;  // frames of 0.1 s
 constexpr int kHours = 24;
+constexpr int kFirstLaterGood = 25;  // fish
+constexpr int kLastLaterGood = 32;   // marzipan
 
 struct st_Day {
   int citizens = 0;        // counted in the towns at the day's last hour
   int goodsDraws = 0;      // draws of the goods the citizens buy
   int kontorRecords = 0;   // need-list records handed to the trading post
+  int laterStocked = 0;    // units of the later goods in the towns' markets at the day's end
+  float laterSold = 0.0f;  // units of them the markets sold in the day
   t_Bytes syncLog;
   t_Bytes save;
 };
@@ -39,8 +45,8 @@ class NeedSampleDay : public DataPackDayTest {
   st_Day Run(unsigned seed) {
     st_Day day;
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                     &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     cl_SmartPointer<cl_SimulationController> controller;
     cl_BareGame& game = MakeLocalGame(controller);
     game.m_Settings["OPTIONS/PlayerCount"] = 3;
@@ -56,13 +62,27 @@ class NeedSampleDay : public DataPackDayTest {
     EXPECT_TRUE(world->GameStart());
     for (int turn = 0; turn < kHours * kTurnsPerHour; ++turn) {
       game.Turn(*controller, 0.1f);
-      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+      yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+          yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
     }
 
     for (auto const& [id, record] : world->GetNeedClass()->GetSettlementRecords()) {
       for (int count : record.citizens) day.citizens += count;
     }
-    for (int i = 0; i < cl_OrvelWorld::kFirstKontorGood; ++i) day.kontorRecords += world->GetKontorGoodInfo(i)->item >= 0;
+    for (auto const& [id, record] : world->GetNeedClass()->GetSettlementRecords()) {
+      cl_Settlement* town = record.settlement.Get();
+      cl_Market* market = town ? town->GetLocalMarket() : nullptr;
+      if (!market) continue;
+      for (int item = kFirstLaterGood; item <= kLastLaterGood; ++item) {
+        day.laterStocked += market->GetItemCount(item);
+        cl_Market::t_Item const* sales = market->GetItemInfo(item);
+        if (!sales) continue;
+        day.laterSold += sales->out;
+        for (auto const& [out, in] : sales->history) day.laterSold += out;
+      }
+    }
+    for (int i = 0; i < cl_OrvelWorld::kFirstKontorGood; ++i)
+      day.kontorRecords += world->GetKontorGoodInfo(i)->item >= 0;
     yarvo::services::cl_SyncLogger* sync = yarvo::services::cl_SyncLogger::GetInstance();
     for (int id = sync->GetFirstHeldID(); id <= sync->GetLastID(); ++id) {
       int type = 0, value = 0, line = 0;
@@ -73,7 +93,8 @@ class NeedSampleDay : public DataPackDayTest {
       }
     }
     yarvo::services::cl_MemStream syncBytes;
-    sync->WriteLog(syncBytes, sync->GetFirstHeldID(), sync->GetLastID() - sync->GetFirstHeldID() + 1);
+    sync->WriteLog(syncBytes, sync->GetFirstHeldID(),
+                   sync->GetLastID() - sync->GetFirstHeldID() + 1);
     day.syncLog.assign(syncBytes.GetData(), syncBytes.GetData() + syncBytes.GetSize());
     StopSyncLog();
     day.save = Uncompressed(*world);
@@ -89,12 +110,15 @@ TEST_F(NeedSampleDay, ADayOfPurchasesLeavesEqualSavesInTwoWorlds) {
   st_Day const first = Run(53);
   EXPECT_GT(first.citizens, 0) << "the census found nobody";
   EXPECT_GT(first.goodsDraws, 0) << "nobody bought anything";
+  EXPECT_GT(first.laterStocked, 0) << "the markets hold none of the later goods";
+  EXPECT_GT(first.laterSold, 0.0f) << "nobody bought any of the later goods";
   ASSERT_FALSE(first.save.empty());
   st_Day const second = Run(53);
   EXPECT_EQ(second.goodsDraws, first.goodsDraws);
   EXPECT_EQ(second.kontorRecords, first.kontorRecords);
   EXPECT_TRUE(second.syncLog == first.syncLog);
-  EXPECT_TRUE(second.save == first.save) << "differ first at " << FirstDifference(first.save, second.save);
+  EXPECT_TRUE(second.save == first.save)
+      << "differ first at " << FirstDifference(first.save, second.save);
 }
 
 }  // namespace

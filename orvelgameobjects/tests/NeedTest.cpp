@@ -55,14 +55,16 @@ std::string NeedSql() {
   bread.fixedprice = 10.0f;
   st_ItemRow beer{kBeer, "Beer", ITEM_TYPE_NEED, ITEM_CATEGORY_FOOD, NEED_FOOD, RANK_MIDDLE};
   beer.fixedprice = 8.0f;
-  st_ItemRow lute{kLute, "Lute", ITEM_TYPE_NEED, ITEM_CATEGORY_HANDICRAFT, NEED_AMUSEMENT, RANK_POOR};
+  st_ItemRow lute{kLute,          "Lute",   ITEM_TYPE_NEED, ITEM_CATEGORY_HANDICRAFT,
+                  NEED_AMUSEMENT, RANK_POOR};
   lute.fixedprice = 20.0f;
   st_ItemRow broken{kBroken, "Broken", ITEM_TYPE_INTERSTAGEPRODUCT, ITEM_CATEGORY_FOOD};
   broken.buildcount = 0;
   broken.components = {{kGrain, 1}};
   st_ItemRow loop{kLoop, "Loop", ITEM_TYPE_INTERSTAGEPRODUCT, ITEM_CATEGORY_FOOD};
   loop.components = {{kLoop, 1}};
-  st_ItemRow ring{kRing, "Ring", ITEM_TYPE_NEED, ITEM_CATEGORY_ALCHEMIST, NEED_LUXORY, RANK_WEALTHY};
+  st_ItemRow ring{kRing,       "Ring",      ITEM_TYPE_NEED, ITEM_CATEGORY_ALCHEMIST,
+                  NEED_LUXORY, RANK_WEALTHY};
   ring.fixedprice = 50.0f;
   return worldtest::ItemsSql({grain, cake, bread, beer, lute, broken, loop, ring}) +
          worldtest::UpgradesSql({{kBakeryProto, 6, kBread}}) + R"sql(
@@ -118,7 +120,8 @@ class NeedTest : public worldtest::OrvelWorldFixture {
 
   template <class T>
   T* Make(char const* className) {
-    return yarvo::DynamicCast<T>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
+    return yarvo::DynamicCast<T>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
   }
   cl_Settlement* Town(bool withMarket = true) {
     auto* town = Make<cl_Settlement>("cl_Settlement");
@@ -152,7 +155,9 @@ class NeedTest : public worldtest::OrvelWorldFixture {
     if (home) sim->SetHome(home);
     return sim;
   }
-  static int Held(cl_Building* shop, int item) { return shop->GetInventory(INVENTORY_SELL)->GetItemCnt(item); }
+  static int Held(cl_Building* shop, int item) {
+    return shop->GetInventory(INVENTORY_SELL)->GetItemCnt(item);
+  }
   static int StartSyncLog() {
     services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
     services::cl_SyncLogger::SetGlobalActive(true);
@@ -179,14 +184,16 @@ class NeedTest : public worldtest::OrvelWorldFixture {
 // The weights the model starts with; pairs without entry give -1.0; a set weight makes the entry.
 TEST_F(NeedTest, TheWeightsByNeedAndRank) {
   float const expected[10][5] = {
-      {0.1f, 0.1f, 0.1f, 0.15f, 0.2f},     {0.03f, 0.06f, 0.09f, 0.12f, 0.15f}, {1.0f, 1.1f, 1.2f, 1.3f, 1.4f},
-      {0.2f, 0.4f, 0.6f, 0.8f, 1.0f},      {0.1f, 0.2f, 0.3f, 0.4f, 0.5f},      {0.05f, 0.1f, 0.15f, 0.2f, 0.25f},
-      {0.05f, 0.05f, 0.05f, 0.05f, 0.05f}, {0.1f, 0.2f, 0.3f, 0.4f, 0.6f},      {0.0f, 0.1f, 0.2f, 0.4f, 0.6f},
-      {0.0f, 0.0f, 0.4f, 0.75f, 1.0f},
+      {0.1f, 0.1f, 0.1f, 0.15f, 0.2f},     {0.03f, 0.06f, 0.09f, 0.12f, 0.15f},
+      {1.0f, 1.1f, 1.2f, 1.3f, 1.4f},      {0.2f, 0.4f, 0.6f, 0.8f, 1.0f},
+      {0.1f, 0.2f, 0.3f, 0.4f, 0.5f},      {0.05f, 0.1f, 0.15f, 0.2f, 0.25f},
+      {0.05f, 0.05f, 0.05f, 0.05f, 0.05f}, {0.1f, 0.2f, 0.3f, 0.4f, 0.6f},
+      {0.0f, 0.1f, 0.2f, 0.4f, 0.6f},      {0.0f, 0.0f, 0.4f, 0.75f, 1.0f},
   };
   for (int need = NEED_WEAPON; need <= NEED_LUXORY; ++need) {
     for (int rank = RANK_DESTITUTE; rank <= RANK_WEALTHY; ++rank) {
-      EXPECT_EQ(m_pNeed->GetWeight(en_Need(need), en_Rank(rank)), expected[need - 2][rank - 1]) << need << "/" << rank;
+      EXPECT_EQ(m_pNeed->GetWeight(en_Need(need), en_Rank(rank)), expected[need - 2][rank - 1])
+          << need << "/" << rank;
     }
     EXPECT_EQ(m_pNeed->GetWeight(en_Need(need), RANK_UNDEFINED), -1.0f) << "rank 0 has no entry";
   }
@@ -211,7 +218,8 @@ TEST_F(NeedTest, TheGoodsOfEachNeedAndRankIncludeTheHighestItem) {
   EXPECT_EQ(items(NEED_AMUSEMENT, RANK_POOR), std::vector<int>{kLute});
   EXPECT_EQ(items(NEED_AMUSEMENT, RANK_DESTITUTE), std::vector<int>{});
   EXPECT_EQ(items(NEED_LUXORY, RANK_WEALTHY), std::vector<int>{kRing});
-  EXPECT_EQ(m_pNeed->GetItems(NEED_UNDEFINED, RANK_UNDEFINED), nullptr) << "only need goods are listed";
+  EXPECT_EQ(m_pNeed->GetItems(NEED_UNDEFINED, RANK_UNDEFINED), nullptr)
+      << "only need goods are listed";
 }
 
 // 48 middle-rank characters, food 1.2: 2.4 units an hour; two, two, then three are bought, the
@@ -228,7 +236,8 @@ TEST_F(NeedTest, AnHourOfDemandBuysItsWholeUnitsAndKeepsTheFraction) {
   for (int hour = 0; hour < 3; ++hour) {
     int const before = market->GetItemCount(kBread) + market->GetItemCount(kBeer);
     m_pNeed->BuyNeededGoods();
-    EXPECT_EQ(before - market->GetItemCount(kBread) - market->GetItemCount(kBeer), expected[hour]) << hour;
+    EXPECT_EQ(before - market->GetItemCount(kBread) - market->GetItemCount(kBeer), expected[hour])
+        << hour;
     cl_Need::t_SettlementRecord const* record = m_pNeed->GetSettlementRecord(town->GetID());
     ASSERT_NE(record, nullptr);
     EXPECT_NEAR(record->demand[NEED_FOOD][RANK_MIDDLE], fraction[hour], 1e-5f) << hour;
@@ -274,7 +283,8 @@ TEST_F(NeedTest, UnitsPassToTheNextRankAndOnlyTownsWithAMarketBuy) {
   ASSERT_NE(village, nullptr);
   m_pNeed->SetCitizens(village, 120, 0, 0, 0, 0);
   m_pNeed->BuyNeededGoods();
-  EXPECT_EQ(m_pNeed->GetSettlementRecord(village->GetID())->demand[NEED_AMUSEMENT][RANK_DESTITUTE], 0.0f)
+  EXPECT_EQ(m_pNeed->GetSettlementRecord(village->GetID())->demand[NEED_AMUSEMENT][RANK_DESTITUTE],
+            0.0f)
       << "a town without market is passed by";
 }
 
@@ -287,7 +297,8 @@ TEST_F(NeedTest, AFrozenMarketSellsNothingAndAnEmptiedShopLeavesTheChoice) {
     int first, second;  // the two shops' stock of bread
     int sold;           // units the two shops sell together
   };
-  for (st_Case const c : {st_Case{"one shop with one unit", 1, 0, 1}, st_Case{"a second shop", 1, 5, 2}}) {
+  for (st_Case const c :
+       {st_Case{"one shop with one unit", 1, 0, 1}, st_Case{"a second shop", 1, 5, 2}}) {
     SCOPED_TRACE(c.what);
     cl_Settlement* town = Town();
     ASSERT_NE(town, nullptr);
@@ -325,12 +336,14 @@ TEST_F(NeedTest, TheCensusCountsByTownAndRankAndSpreadsTheHomeless) {
     cl_Need::t_SettlementRecord const* record = m_pNeed->GetSettlementRecord(town->GetID());
     return record ? std::vector<int>(record->citizens, record->citizens + 6) : std::vector<int>{};
   };
-  EXPECT_EQ(counts(towns[0]), (std::vector<int>{0, 0, 0, 2, 0, 0})) << "two homeless over three towns add 0";
+  EXPECT_EQ(counts(towns[0]), (std::vector<int>{0, 0, 0, 2, 0, 0}))
+      << "two homeless over three towns add 0";
   EXPECT_EQ(counts(towns[1]), (std::vector<int>{0, 0, 0, 0, 0, 0}));
 
   for (int i = 0; i < 5; ++i) Citizen(5, nullptr);
   m_pNeed->CountCitizens();
-  EXPECT_EQ(counts(towns[0]), (std::vector<int>{0, 0, 0, 2, 0, 1})) << "7 homeless: 2 of rank 1, 5 of rank 5";
+  EXPECT_EQ(counts(towns[0]), (std::vector<int>{0, 0, 0, 2, 0, 1}))
+      << "7 homeless: 2 of rank 1, 5 of rank 5";
   EXPECT_EQ(counts(towns[2]), (std::vector<int>{0, 0, 0, 0, 0, 1}));
 
   // Without any town, the homeless are counted nowhere.
@@ -393,7 +406,8 @@ TEST_F(NeedTest, SolveDependencies) {
   EXPECT_TRUE(cl_Need::SolveDependencies({{kLoop, 1.0f}}, 1.0f, 100, total, 0));
   EXPECT_FLOAT_EQ(total[kLoop], 11.0f) << "levels 0 to 10";
   EXPECT_EQ(log.Count(EN_LOG_LEVEL_ERROR), 1);
-  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "cl_Need::SolveDependencies:Recursiv dependency found"));
+  EXPECT_TRUE(
+      log.Contains(EN_LOG_LEVEL_ERROR, "cl_Need::SolveDependencies:Recursiv dependency found"));
   EXPECT_FALSE(cl_Need::SolveDependencies({{kGrain, 1.0f}}, 1.0f, 100, total, 11));
   services::cl_LogSystem::GetInstance()->Detach(&log);
 }

@@ -1,7 +1,8 @@
 // The sample campaign tried as a new user would, headless: the campaign names the sample world,
 // the world's game start sets it up (two towns with market and court, a trading post, the
 // player's dynasty from its description, two computer dynasties, a shadow dynasty per office),
-// and one game day runs through the day's ping without an error line. The day's world saves,
+// and one game day runs through the day's ping without an error line; the office holders' shadow
+// dynasties, which own no workshop, live through it and keep their offices. The day's world saves,
 // loads into a fresh world and saves the same bytes; a second run of the same seed writes the
 // same sync log and the same save.
 #include <gtest/gtest.h>
@@ -44,6 +45,9 @@ struct st_Run {
   int computers = 0;
   int shadows = 0;
   int offices = 0;
+  int shadowsAlive = 0;        // at the day's end
+  int shadowOfficeHolders = 0;  // members of living shadow dynasties who hold an office then
+  int loadedUndying = 0;        // shadow dynasties of the loaded save still marked to live on
   bool descriptionsGone = false;
   std::vector<std::string> errors;
   float hours = 0;
@@ -126,8 +130,25 @@ class SampleCampaign : public DataPackDayTest {
     cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);
     EXPECT_TRUE(loaded);
     if (loaded) {
+      if (auto* list = loaded->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs))) {
+        for (cl_OrvelObject* object : *list) {
+          auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(object);
+          run.loadedUndying += dynasty->IsShadowDynasty() && dynasty->GetProperty("NoDeath");
+        }
+      }
       run.resaved = Uncompressed(*loaded);
       loaded->Exit();
+    }
+    if (auto* list = world->GetOrvelObjectsExact(static_cast<int>(cl_Dynasty::m_cs))) {
+      for (cl_OrvelObject* object : *list) {
+        auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(object);
+        if (!dynasty->IsShadowDynasty() || dynasty->IsDead()) continue;
+        ++run.shadowsAlive;
+        for (int i = 0; i < dynasty->GetMemberCount(); ++i) {
+          cl_Sim const* member = dynasty->GetMember(i);
+          run.shadowOfficeHolders += member && member->HasOffice();
+        }
+      }
     }
     if (auto* list = world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs))) {
       for (cl_OrvelObject* object : *list) {
@@ -155,6 +176,9 @@ TEST_F(SampleCampaign, ANewGameOfTheSampleCampaignRunsADayAndSavesAlike) {
   EXPECT_GT(first.offices, 0);
   EXPECT_EQ(first.shadows, first.offices);
   EXPECT_TRUE(first.descriptionsGone);
+  EXPECT_EQ(first.shadowsAlive, first.shadows) << "an office holder's dynasty died";
+  EXPECT_EQ(first.shadowOfficeHolders, first.offices);
+  EXPECT_EQ(first.loadedUndying, first.shadows) << "the mark is lost with a save";
   EXPECT_NEAR(first.hours, kHours, 0.1f);
   EXPECT_GT(first.wages, 0.0f) << "workers are paid";
   EXPECT_GT(first.workshopsForSale, 0) << "a new game offers its ownerless workshops for sale";

@@ -70,7 +70,9 @@ class cl_Session {
   }
   cl_Session(cl_Session const&) = delete;
   cl_Session& operator=(cl_Session const&) = delete;
-  orvelgameobjects::cl_Need* Need() const { return m_spWorld ? m_spWorld->GetNeedClass() : nullptr; }
+  orvelgameobjects::cl_Need* Need() const {
+    return m_spWorld ? m_spWorld->GetNeedClass() : nullptr;
+  }
 
  private:
   cl_SmartPointer<orvelgameobjects::cl_OrvelWorld> m_spWorld;
@@ -102,11 +104,12 @@ bool Run(cl_EconomyTuning& tuning, int argc, char** argv, int& at) {
     return true;
   }
   if (command == "population" && args(5)) {
-    bool const ok = Number(argv[at], a) && a >= 0 && Number(argv[at + 1], b) && Number(argv[at + 2], c) &&
-                    Number(argv[at + 3], d) && Number(argv[at + 4], e);
+    bool const ok = Number(argv[at], a) && a >= 0 && Number(argv[at + 1], b) &&
+                    Number(argv[at + 2], c) && Number(argv[at + 3], d) && Number(argv[at + 4], e);
     at += 5;
-    return ok && tuning.SetPopulation(static_cast<unsigned>(a), static_cast<int>(b), static_cast<int>(c),
-                                      static_cast<int>(d), static_cast<int>(e));
+    return ok &&
+           tuning.SetPopulation(static_cast<unsigned>(a), static_cast<int>(b), static_cast<int>(c),
+                                static_cast<int>(d), static_cast<int>(e));
   }
   if (command == "weight" && args(3)) {
     bool const ok = Number(argv[at], a) && Number(argv[at + 1], b) &&

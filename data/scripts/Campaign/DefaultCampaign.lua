@@ -35,12 +35,14 @@ end
 
 -- A shadow dynasty of the town: for an office (Mode 0) its head holds the office "Office"; for a
 -- building that needs an owner its head buys "WorkingHut" as the game starts. The dynasty is
--- handed back under the name Result.
+-- handed back under the name Result. An office holder's dynasty owns no workshop, which the hourly
+-- check would take for a dynasty at its end: it is marked "NoDeath" and lives while it has members.
 DefaultCreateShadowDynasty = function(Mode, City, Result)
   if not DynastyCreate(-1, false, 0, Result, true) then
     return "no shadow dynasty"
   end
   if Mode == 0 then
+    SetProperty(Result, "NoDeath", 1)
     if not BossCreate(City, -1, 2, -1, "ShadowHead") then
       return "no head of the shadow dynasty"
     end

@@ -27,23 +27,30 @@ constexpr char const* kNone = " none ";
 constexpr int kIngredients = 3;
 constexpr int kMaxProducers = 6;
 constexpr int kNeedCount = cl_EconomyTuning::kLastNeed - cl_EconomyTuning::kFirstNeed + 1;
-constexpr char const* kRankNames[cl_EconomyTuning::kRanks] = {"DESTITUTE", "POOR", "MIDDLE", "RICH", "WEALTHY"};
-constexpr char const* kNeedButtons[kNeedCount] = {"Weapon", "Armor",  "Food",    "Amus.",   "Repair",
-                                                  "Cloth",  "Social", "Illness", "Special", "Luxory"};
-constexpr char const* kNeedTitles[kNeedCount] = {"Weapon",  "Armor",          "Feed",           "Amusement",
-                                                 "RepairBuilding", "Clothes", "SocialStanding", "PreventIllness",
-                                                 "Special", "Luxory"};
+constexpr char const* kRankNames[cl_EconomyTuning::kRanks] = {"DESTITUTE", "POOR", "MIDDLE", "RICH",
+                                                              "WEALTHY"};
+constexpr char const* kNeedButtons[kNeedCount] = {"Weapon",  "Armor", "Food",   "Amus.",
+                                                  "Repair",  "Cloth", "Social", "Illness",
+                                                  "Special", "Luxory"};
+constexpr char const* kNeedTitles[kNeedCount] = {
+    "Weapon",  "Armor",          "Feed",           "Amusement", "RepairBuilding",
+    "Clothes", "SocialStanding", "PreventIllness", "Special",   "Luxory"};
 
 struct st_WorkshopKind {
   char const* title;
   en_BuildingType type;
 };
 constexpr st_WorkshopKind kWorkshopKinds[cl_EconomyTuning::kWorkshopLists] = {
-    {"FARM", EN_BUILDINGTYPE_FARM},       {"MINE", EN_BUILDINGTYPE_MINE},
-    {"LUMBERJACK", EN_BUILDINGTYPE_RANGERHUT}, {"TAVERN", EN_BUILDINGTYPE_TAVERN},
-    {"BAKERY", EN_BUILDINGTYPE_BAKERY},   {"SMITHY", EN_BUILDINGTYPE_SMITHY},
-    {"JOINERY", EN_BUILDINGTYPE_JOINERY}, {"TAILOR", EN_BUILDINGTYPE_TAILORING},
-    {"ALCHIMIST", EN_BUILDINGTYPE_ALCHEMIST_SHOP}, {"Hospital", EN_BUILDINGTYPE_HOSPITAL},
+    {"FARM", EN_BUILDINGTYPE_FARM},
+    {"MINE", EN_BUILDINGTYPE_MINE},
+    {"LUMBERJACK", EN_BUILDINGTYPE_RANGERHUT},
+    {"TAVERN", EN_BUILDINGTYPE_TAVERN},
+    {"BAKERY", EN_BUILDINGTYPE_BAKERY},
+    {"SMITHY", EN_BUILDINGTYPE_SMITHY},
+    {"JOINERY", EN_BUILDINGTYPE_JOINERY},
+    {"TAILOR", EN_BUILDINGTYPE_TAILORING},
+    {"ALCHIMIST", EN_BUILDINGTYPE_ALCHEMIST_SHOP},
+    {"Hospital", EN_BUILDINGTYPE_HOSPITAL},
     {"Fisher", EN_BUILDINGTYPE_FISHINGHUT},
 };
 
@@ -56,7 +63,8 @@ std::string Format(char const* format, ...) {
   va_start(args, format);
   int const length = std::vsnprintf(buffer, sizeof(buffer), format, args);
   va_end(args);
-  return length < 0 ? std::string() : std::string(buffer, std::min<std::size_t>(length, sizeof(buffer) - 1));
+  return length < 0 ? std::string()
+                    : std::string(buffer, std::min<std::size_t>(length, sizeof(buffer) - 1));
 }
 
 std::string_view Trimmed(char const* text) {
@@ -95,12 +103,15 @@ float ReadDecimal(char const* text) {
 // List boxes that sort keep their entries by text, without regard to case; equal texts stay in
 // the order they came.
 void SortByText(std::vector<st_EconomyEntry>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](st_EconomyEntry const& a, st_EconomyEntry const& b) {
-    return kernel::CompareNoCase(a.text, b.text) < 0;
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](st_EconomyEntry const& a, st_EconomyEntry const& b) {
+                     return kernel::CompareNoCase(a.text, b.text) < 0;
+                   });
 }
 
-char const* NameOf(t_ItemInfo const& item) { return item.name.GetBuffer() ? item.name.GetBuffer() : ""; }
+char const* NameOf(t_ItemInfo const& item) {
+  return item.name.GetBuffer() ? item.name.GetBuffer() : "";
+}
 
 // Every item of the table from ID 0 up to and including the highest, in ascending ID.
 template <class F>
@@ -120,7 +131,8 @@ int CountOf(int share, unsigned total) {
 // The units per game day that make the item take `hours` of work; none for an item whose run
 // makes nothing.
 float HoursOf(t_ItemInfo const& item, float amount) {
-  return item.buildcount != 0 ? item.buildtime * amount / static_cast<float>(item.buildcount) : 0.0f;
+  return item.buildcount != 0 ? item.buildtime * amount / static_cast<float>(item.buildcount)
+                              : 0.0f;
 }
 
 // Ingredient i of a record: the i-th component in ascending ID, none for IDs below 1.
@@ -150,7 +162,9 @@ float GetFloat(unsigned char const* in) {
 
 int32_t GetInt(unsigned char const* in) { return static_cast<int32_t>(platform::os::GetLE32(in)); }
 
-void PutInt(unsigned char* out, int32_t value) { platform::os::PutLE32(out, static_cast<uint32_t>(value)); }
+void PutInt(unsigned char* out, int32_t value) {
+  platform::os::PutLE32(out, static_cast<uint32_t>(value));
+}
 
 // A record from outside that the item table cannot hold as it stands is left out whole.
 bool Applicable(st_MarketItemRecord const& record) {
@@ -177,19 +191,22 @@ bool ReadMarketDefinition(unsigned char const* data, std::size_t size, std::size
   st_MarketDefinition read;
   read.version = GetInt(data);
   if (read.version != st_MarketDefinition::kVersion) {
-    Log().LogMessage(kChannel, "market definition: version %d is not %d", read.version, st_MarketDefinition::kVersion);
+    Log().LogMessage(kChannel, "market definition: version %d is not %d", read.version,
+                     st_MarketDefinition::kVersion);
     return false;
   }
   read.total = GetInt(data + 4);
   for (int i = 0; i < cl_EconomyTuning::kRanks; ++i) read.shares[i] = GetInt(data + 8 + 4 * i);
-  for (int i = 0; i < st_MarketDefinition::kWeights; ++i) read.weights[i] = GetFloat(data + 28 + 4 * i);
+  for (int i = 0; i < st_MarketDefinition::kWeights; ++i)
+    read.weights[i] = GetFloat(data + 28 + 4 * i);
   std::size_t const left = size - st_MarketDefinition::kHeaderBytes;
   std::size_t whole = left / st_MarketDefinition::kRecordBytes;
   if (whole >= maxRecords) {
     whole = maxRecords;
   } else if (left % st_MarketDefinition::kRecordBytes != 0) {
-    Log().LogMessage(kChannel, "market definition: the last %zu bytes are no whole item record and are left out",
-                     left % st_MarketDefinition::kRecordBytes);
+    Log().LogMessage(
+        kChannel, "market definition: the last %zu bytes are no whole item record and are left out",
+        left % st_MarketDefinition::kRecordBytes);
   }
   read.items.resize(whole);
   unsigned char const* at = data + st_MarketDefinition::kHeaderBytes;
@@ -218,7 +235,8 @@ std::vector<unsigned char> WriteMarketDefinition(st_MarketDefinition const& defi
   PutInt(at, definition.version);
   PutInt(at + 4, definition.total);
   for (int i = 0; i < cl_EconomyTuning::kRanks; ++i) PutInt(at + 8 + 4 * i, definition.shares[i]);
-  for (int i = 0; i < st_MarketDefinition::kWeights; ++i) PutFloat(at + 28 + 4 * i, definition.weights[i]);
+  for (int i = 0; i < st_MarketDefinition::kWeights; ++i)
+    PutFloat(at + 28 + 4 * i, definition.weights[i]);
   at += st_MarketDefinition::kHeaderBytes;
   for (st_MarketItemRecord const& record : definition.items) {
     PutInt(at, record.id);
@@ -253,9 +271,13 @@ cl_EconomyTuning& cl_EconomyTuning::Shared() {
 
 bool cl_EconomyTuning::HasWorld() const { return m_pNeed && m_pNeed->GetWorld(); }
 
-int cl_EconomyTuning::GetShare(int rank) const { return rank >= 1 && rank <= kRanks ? m_Shares[rank - 1] : 0; }
+int cl_EconomyTuning::GetShare(int rank) const {
+  return rank >= 1 && rank <= kRanks ? m_Shares[rank - 1] : 0;
+}
 
-int cl_EconomyTuning::GetCount(int rank) const { return rank >= 1 && rank <= kRanks ? m_Counts[rank - 1] : 0; }
+int cl_EconomyTuning::GetCount(int rank) const {
+  return rank >= 1 && rank <= kRanks ? m_Counts[rank - 1] : 0;
+}
 
 std::string const& cl_EconomyTuning::GetWeightField(int need, int rank) const {
   static std::string const none;
@@ -292,7 +314,8 @@ void cl_EconomyTuning::FillNeedsPage() {
   }
 }
 
-bool cl_EconomyTuning::SetPopulation(unsigned total, int destitute, int poor, int middle, int rich) {
+bool cl_EconomyTuning::SetPopulation(unsigned total, int destitute, int poor, int middle,
+                                     int rich) {
   if (!m_pNeed) return false;
   m_Total = total;
   int const shares[4] = {destitute, poor, middle, rich};
@@ -301,7 +324,8 @@ bool cl_EconomyTuning::SetPopulation(unsigned total, int destitute, int poor, in
     m_Shares[r] = shares[r];
     rest -= shares[r];
   }
-  m_Shares[4] = static_cast<int>(std::clamp<int64_t>(rest, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  m_Shares[4] = static_cast<int>(
+      std::clamp<int64_t>(rest, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   UpdateCounts();
   return Recalc();
 }
@@ -318,7 +342,8 @@ bool cl_EconomyTuning::Recalc() {
   cl_SmartPointer<cl_Settlement> town = new cl_Settlement();
   for (int n = kFirstNeed; n <= kLastNeed; ++n) {
     for (int r = 1; r <= kRanks; ++r) {
-      m_pNeed->SetWeight(en_Need(n), en_Rank(r), ReadDecimal(m_Weights[n - kFirstNeed][r - 1].c_str()));
+      m_pNeed->SetWeight(en_Need(n), en_Rank(r),
+                         ReadDecimal(m_Weights[n - kFirstNeed][r - 1].c_str()));
     }
   }
   m_pNeed->SetCitizens(town, m_Counts[0], m_Counts[1], m_Counts[2], m_Counts[3], m_Counts[4]);
@@ -335,8 +360,8 @@ bool cl_EconomyTuning::Recalc() {
     t_ItemInfo const* item = cl_OrvelWorld::GetItemInfo(id);
     if (!item) continue;
     float const hours = HoursOf(*item, amount);
-    std::string const text =
-        Format("%s%.2f/%.2f", NameOf(*item), static_cast<double>(amount), static_cast<double>(hours));
+    std::string const text = Format("%s%.2f/%.2f", NameOf(*item), static_cast<double>(amount),
+                                    static_cast<double>(hours));
     // Each producing building counts: two of one kind list the good twice.
     for (int p = 0; p < kMaxProducers && item->producerIds[p] != 0; ++p) {
       t_BuildingInfo const* building = cl_OrvelWorld::GetBuildingInfo(item->producerIds[p]);
@@ -354,7 +379,8 @@ bool cl_EconomyTuning::Recalc() {
 
 std::string cl_EconomyTuning::NeedsPageText() const {
   std::string text = Format("NEEDS total %u\n", m_Total);
-  for (int r = 0; r < kRanks; ++r) text += Format("%-9s %4d%% %6d\n", kRankNames[r], m_Shares[r], m_Counts[r]);
+  for (int r = 0; r < kRanks; ++r)
+    text += Format("%-9s %4d%% %6d\n", kRankNames[r], m_Shares[r], m_Counts[r]);
   text += "weights  ";
   for (int r = 0; r < kRanks; ++r) text += Format(" %9s", kRankNames[r]);
   text += "\n";
@@ -376,7 +402,8 @@ st_MarketDefinition cl_EconomyTuning::PageDefinition() const {
   definition.total = static_cast<int32_t>(m_Total);
   std::copy(std::begin(m_Shares), std::end(m_Shares), definition.shares);
   for (int n = 0; n < kNeedCount; ++n) {
-    for (int r = 0; r < kRanks; ++r) definition.weights[n * kRanks + r] = ReadDecimal(m_Weights[n][r].c_str());
+    for (int r = 0; r < kRanks; ++r)
+      definition.weights[n * kRanks + r] = ReadDecimal(m_Weights[n][r].c_str());
   }
   ForEachItem([&](int id, t_ItemInfo const& item) {
     st_MarketItemRecord record;
@@ -419,7 +446,8 @@ bool cl_EconomyTuning::LoadMarketDefinition(char const* path) {
     return false;
   }
   // One record per item up to and including the highest ID at most.
-  std::size_t const maxRecords = static_cast<std::size_t>(std::max(cl_OrvelWorld::GetMaxItemId() + 1, 0));
+  std::size_t const maxRecords =
+      static_cast<std::size_t>(std::max(cl_OrvelWorld::GetMaxItemId() + 1, 0));
   st_MarketDefinition definition;
   if (!ReadMarketDefinition(bytes.data(), bytes.size(), maxRecords, definition)) return false;
 
@@ -427,20 +455,24 @@ bool cl_EconomyTuning::LoadMarketDefinition(char const* path) {
   std::copy(std::begin(definition.shares), std::end(definition.shares), m_Shares);
   for (int n = 0; n < kNeedCount; ++n) {
     for (int r = 0; r < kRanks; ++r)
-      m_pNeed->SetWeight(en_Need(n + kFirstNeed), en_Rank(r + 1), definition.weights[n * kRanks + r]);
+      m_pNeed->SetWeight(en_Need(n + kFirstNeed), en_Rank(r + 1),
+                         definition.weights[n * kRanks + r]);
   }
   for (st_MarketItemRecord& record : definition.items) {
     if (!Applicable(record)) {
-      Log().LogMessage(kChannel, "market definition: the record of item %d holds values no item can take; skipped",
-                       record.id);
+      Log().LogMessage(
+          kChannel,
+          "market definition: the record of item %d holds values no item can take; skipped",
+          record.id);
       continue;
     }
     // An ingredient ID below 1 is no ingredient, whatever count stands beside it.
     for (int i = 0; i < kIngredients; ++i) {
       if (record.ids[i] < 1) record.counts[i] = 0;
     }
-    cl_OrvelWorld::UpdateItem(record.id, record.buildtime, record.buildcount, record.counts, record.ids,
-                              en_ItemType(record.type), en_ItemCategory(record.category), en_Need(record.datatype),
+    cl_OrvelWorld::UpdateItem(record.id, record.buildtime, record.buildcount, record.counts,
+                              record.ids, en_ItemType(record.type),
+                              en_ItemCategory(record.category), en_Need(record.datatype),
                               en_Rank(record.substlevel));
   }
   FillNeedsPage();
@@ -482,7 +514,8 @@ void cl_EconomyTuning::FillItemBoxes() {
     }
   };
   fill(page.types, 8, [](int v) { return cl_OrvelWorld::en_ItemType2String(en_ItemType(v)); });
-  fill(page.categories, 7, [](int v) { return cl_OrvelWorld::en_ItemCategory2Label(en_ItemCategory(v)); });
+  fill(page.categories, 7,
+       [](int v) { return cl_OrvelWorld::en_ItemCategory2Label(en_ItemCategory(v)); });
   fill(page.needs, 11, [](int v) { return cl_OrvelWorld::en_Need2Label(en_Need(v)); });
   fill(page.ranks, 5, [](int v) { return cl_OrvelWorld::en_Rank2Label(en_Rank(v)); });
 }
@@ -511,12 +544,14 @@ void cl_EconomyTuning::RefreshItemPage() {
     return -1;
   };
   page.chosenType = choose(page.types, cl_OrvelWorld::en_ItemType2String(item->type));
-  page.chosenCategory = choose(page.categories, cl_OrvelWorld::en_ItemCategory2Label(item->category));
+  page.chosenCategory =
+      choose(page.categories, cl_OrvelWorld::en_ItemCategory2Label(item->category));
   page.chosenRank = choose(page.ranks, cl_OrvelWorld::en_Rank2Label(item->substlevel));
   page.chosenNeed = choose(page.needs, cl_OrvelWorld::en_Need2Label(item->datatype));
   page.price = Format("%.2f", static_cast<double>(item->price));
   auto const used = m_Used.find(page.item);
-  page.used = used == m_Used.end() ? std::string() : Format("%.2f", static_cast<double>(used->second));
+  page.used =
+      used == m_Used.end() ? std::string() : Format("%.2f", static_cast<double>(used->second));
   page.id = Format("%d", page.item);
   page.count = Format("%d", item->buildcount);
   // The page edits whole hours: a fraction is shown cut and lost with the next edit.
@@ -526,7 +561,8 @@ void cl_EconomyTuning::RefreshItemPage() {
   ForEachItem([&](int id, t_ItemInfo const& user) {
     int const count = user.components.Amount(page.item);
     if (count == 0) return;
-    st_ItemUser row{id, NameOf(user), Format("%.2f", static_cast<double>(user.price)), Format("%d", count)};
+    st_ItemUser row{id, NameOf(user), Format("%.2f", static_cast<double>(user.price)),
+                    Format("%d", count)};
     auto const userUsed = m_Used.find(id);
     if (userUsed != m_Used.end() && user.buildcount != 0) {
       row.count = Format("%d(%.2f)", count,
@@ -542,17 +578,20 @@ bool cl_EconomyTuning::ApplyItemPage() {
   st_ItemPage const& page = m_ItemPage;
   if (!HasWorld() || !cl_OrvelWorld::GetItemInfo(page.item)) return false;
   float const time = static_cast<float>(ReadUnsigned(page.time.c_str()));
-  int const count = static_cast<int>(std::min<unsigned>(ReadUnsigned(page.count.c_str()), std::numeric_limits<int16_t>::max()));
+  int const count = static_cast<int>(
+      std::min<unsigned>(ReadUnsigned(page.count.c_str()), std::numeric_limits<int16_t>::max()));
   int counts[kIngredients];
   int ids[kIngredients];
   for (int i = 0; i < kIngredients; ++i) {
-    counts[i] = static_cast<int>(std::min<unsigned>(ReadUnsigned(page.ingredientCounts[i].c_str()), std::numeric_limits<int16_t>::max()));
+    counts[i] = static_cast<int>(std::min<unsigned>(ReadUnsigned(page.ingredientCounts[i].c_str()),
+                                                    std::numeric_limits<int16_t>::max()));
     ids[i] = page.chosenIngredients[i];
   }
   auto chosen = [](int value) { return value < 0 ? 0 : value; };
-  cl_OrvelWorld::UpdateItem(page.item, time, count, counts, ids, en_ItemType(chosen(page.chosenType)),
-                            en_ItemCategory(chosen(page.chosenCategory)), en_Need(chosen(page.chosenNeed)),
-                            en_Rank(chosen(page.chosenRank)));
+  cl_OrvelWorld::UpdateItem(page.item, time, count, counts, ids,
+                            en_ItemType(chosen(page.chosenType)),
+                            en_ItemCategory(chosen(page.chosenCategory)),
+                            en_Need(chosen(page.chosenNeed)), en_Rank(chosen(page.chosenRank)));
   RefreshItemPage();
   if (m_bOverviewOpen) RefreshNeedOverview();
   Recalc();
@@ -580,7 +619,9 @@ bool cl_EconomyTuning::EditIngredientCount(int position, char const* text) {
 bool cl_EconomyTuning::ChooseIngredient(int position, int item) {
   if (!m_bItemPageOpen || position < 0 || position >= kIngredients) return false;
   auto const& box = m_ItemPage.ingredients;
-  if (std::none_of(box.begin(), box.end(), [&](st_EconomyEntry const& e) { return e.value == item; })) return false;
+  if (std::none_of(box.begin(), box.end(),
+                   [&](st_EconomyEntry const& e) { return e.value == item; }))
+    return false;
   m_ItemPage.chosenIngredients[position] = item;
   if (item != 0 && Trimmed(m_ItemPage.ingredientCounts[position].c_str()).empty()) {
     m_bUpdatingItem = true;
@@ -592,23 +633,29 @@ bool cl_EconomyTuning::ChooseIngredient(int position, int item) {
 
 namespace {
 bool Choose(std::vector<st_EconomyEntry> const& box, int value, int& chosen) {
-  if (std::none_of(box.begin(), box.end(), [&](st_EconomyEntry const& e) { return e.value == value; })) return false;
+  if (std::none_of(box.begin(), box.end(),
+                   [&](st_EconomyEntry const& e) { return e.value == value; }))
+    return false;
   chosen = value;
   return true;
 }
 }  // namespace
 
 bool cl_EconomyTuning::ChooseType(int value) {
-  return m_bItemPageOpen && Choose(m_ItemPage.types, value, m_ItemPage.chosenType) && ApplyItemPage();
+  return m_bItemPageOpen && Choose(m_ItemPage.types, value, m_ItemPage.chosenType) &&
+         ApplyItemPage();
 }
 bool cl_EconomyTuning::ChooseCategory(int value) {
-  return m_bItemPageOpen && Choose(m_ItemPage.categories, value, m_ItemPage.chosenCategory) && ApplyItemPage();
+  return m_bItemPageOpen && Choose(m_ItemPage.categories, value, m_ItemPage.chosenCategory) &&
+         ApplyItemPage();
 }
 bool cl_EconomyTuning::ChooseNeed(int value) {
-  return m_bItemPageOpen && Choose(m_ItemPage.needs, value, m_ItemPage.chosenNeed) && ApplyItemPage();
+  return m_bItemPageOpen && Choose(m_ItemPage.needs, value, m_ItemPage.chosenNeed) &&
+         ApplyItemPage();
 }
 bool cl_EconomyTuning::ChooseRank(int value) {
-  return m_bItemPageOpen && Choose(m_ItemPage.ranks, value, m_ItemPage.chosenRank) && ApplyItemPage();
+  return m_bItemPageOpen && Choose(m_ItemPage.ranks, value, m_ItemPage.chosenRank) &&
+         ApplyItemPage();
 }
 
 bool cl_EconomyTuning::FollowIngredient(int position) {
@@ -631,17 +678,19 @@ std::string cl_EconomyTuning::ItemPageText() const {
     return std::string();
   };
   std::string text = Format("ITEMINFO %s\n", item ? NameOf(*item) : "");
-  text += "ID " + page.id + "\nPrice " + page.price + "\nUsed " + page.used + "\nTime " + page.time + "\nCount " +
-          page.count + "\n";
-  text += "Type " + labelOf(page.types, page.chosenType) + "\nCategory " + labelOf(page.categories, page.chosenCategory) +
-          "\nDatatype " + labelOf(page.needs, page.chosenNeed) + "\nSubstLevel " + labelOf(page.ranks, page.chosenRank) +
-          "\n";
+  text += "ID " + page.id + "\nPrice " + page.price + "\nUsed " + page.used + "\nTime " +
+          page.time + "\nCount " + page.count + "\n";
+  text += "Type " + labelOf(page.types, page.chosenType) + "\nCategory " +
+          labelOf(page.categories, page.chosenCategory) + "\nDatatype " +
+          labelOf(page.needs, page.chosenNeed) + "\nSubstLevel " +
+          labelOf(page.ranks, page.chosenRank) + "\n";
   for (int i = 0; i < kIngredients; ++i) {
     text += Format("Ingredient%d %s x %s\n", i + 1, page.ingredientCounts[i].c_str(),
                    labelOf(page.ingredients, page.chosenIngredients[i]).c_str());
   }
   text += "Item $ Cnt\n";
-  for (st_ItemUser const& user : page.users) text += "  " + user.name + " " + user.price + " " + user.count + "\n";
+  for (st_ItemUser const& user : page.users)
+    text += "  " + user.name + " " + user.price + " " + user.count + "\n";
   return text;
 }
 
@@ -663,7 +712,8 @@ void cl_EconomyTuning::RefreshNeedOverview() {
   ForEachItem([&](int id, t_ItemInfo const& item) {
     if (item.type != ITEM_TYPE_NEED || item.datatype != need) return;
     if (item.substlevel < 1 || item.substlevel > kRanks) return;
-    overview.ranks[item.substlevel - 1].push_back({Format("%.2f %s", static_cast<double>(item.price), NameOf(item)), id});
+    overview.ranks[item.substlevel - 1].push_back(
+        {Format("%.2f %s", static_cast<double>(item.price), NameOf(item)), id});
   });
   for (auto& list : overview.ranks) SortByText(list);
 }
@@ -687,7 +737,8 @@ void ShowEconomyDialog(cl_Need* need) {
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t const end = text.find('\n', start);
-    std::string const line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string const line =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     Log().LogText(kChannel, 0u, line.c_str());
     if (end == std::string::npos) break;
     start = end + 1;

@@ -448,9 +448,9 @@ void cl_Market::UpdateNeeds() {
     amount = 2.0f * amount;
     if (item == kSpecialDemandItem) amount = std::max(amount, 5.0f);
     if (amount <= 0.0f) continue;
-    // Goods whose IDs no inventory slot takes can be demanded but never stocked: no fill.
-    bool const stockable = item >= 0 && item < cl_Inventory::kItemLimit;
-    if (record->defaultDemand == 0.0f && record->notTraded == 0 && stockable) {
+    // A good whose ID no inventory slot takes is demanded all the same; its fill is refused by
+    // the stock with a log line.
+    if (record->defaultDemand == 0.0f && record->notTraded == 0) {
       // A first demand fills the stock to a share of it by the kind of goods.
       int lower = 0;
       int upper = 0;

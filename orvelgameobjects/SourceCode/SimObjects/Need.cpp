@@ -30,16 +30,16 @@ constexpr float kHourShare = 0.041666668f;
 
 // Weight per character and game day, needs 2 (weapon) to 11 (luxury) by ranks 1 to 5.
 constexpr float kWeights[10][5] = {
-    {0.1f, 0.1f, 0.1f, 0.15f, 0.2f},     // weapon
+    {0.1f, 0.1f, 0.1f, 0.15f, 0.2f},      // weapon
     {0.03f, 0.06f, 0.09f, 0.12f, 0.15f},  // armor
-    {1.0f, 1.1f, 1.2f, 1.3f, 1.4f},      // food
-    {0.2f, 0.4f, 0.6f, 0.8f, 1.0f},      // amusement
-    {0.1f, 0.2f, 0.3f, 0.4f, 0.5f},      // repair building
-    {0.05f, 0.1f, 0.15f, 0.2f, 0.25f},   // clothes
+    {1.0f, 1.1f, 1.2f, 1.3f, 1.4f},       // food
+    {0.2f, 0.4f, 0.6f, 0.8f, 1.0f},       // amusement
+    {0.1f, 0.2f, 0.3f, 0.4f, 0.5f},       // repair building
+    {0.05f, 0.1f, 0.15f, 0.2f, 0.25f},    // clothes
     {0.05f, 0.05f, 0.05f, 0.05f, 0.05f},  // social standing
-    {0.1f, 0.2f, 0.3f, 0.4f, 0.6f},      // prevent illness
-    {0.0f, 0.1f, 0.2f, 0.4f, 0.6f},      // special
-    {0.0f, 0.0f, 0.4f, 0.75f, 1.0f},     // luxury
+    {0.1f, 0.2f, 0.3f, 0.4f, 0.6f},       // prevent illness
+    {0.0f, 0.1f, 0.2f, 0.4f, 0.6f},       // special
+    {0.0f, 0.0f, 0.4f, 0.75f, 1.0f},      // luxury
 };
 
 // A seller draw whose walk takes no entry (float error) is repeated; a choice left with nothing
@@ -59,7 +59,8 @@ cl_Need::cl_Need() = default;
 cl_Need::~cl_Need() = default;
 
 float cl_Need::DefaultWeight(en_Need need, en_Rank rank) {
-  if (need < kFirstWeightedNeed || need > kLastWeightedNeed || rank < RANK_DESTITUTE || rank > RANK_WEALTHY) {
+  if (need < kFirstWeightedNeed || need > kLastWeightedNeed || rank < RANK_DESTITUTE ||
+      rank > RANK_WEALTHY) {
     return -1.0f;
   }
   return kWeights[need - kFirstWeightedNeed][rank - RANK_DESTITUTE];
@@ -79,9 +80,9 @@ void cl_Need::Init(cl_OrvelWorld* world) {
     t_ItemInfo const* info = cl_OrvelWorld::GetItemInfo(id);
     if (!info || info->type != ITEM_TYPE_NEED) continue;
     if (!ValidPair(info->datatype, info->substlevel)) {
-      services::cl_LogSystem::GetInstance()->LogError("cl_Need::Init: item %d has need %d and rank %d, out of range",
-                                                      id, static_cast<int>(info->datatype),
-                                                      static_cast<int>(info->substlevel));
+      services::cl_LogSystem::GetInstance()->LogError(
+          "cl_Need::Init: item %d has need %d and rank %d, out of range", id,
+          static_cast<int>(info->datatype), static_cast<int>(info->substlevel));
       continue;
     }
     m_Needs[info->datatype][info->substlevel].items.push_back(id);
@@ -98,8 +99,9 @@ float cl_Need::GetWeight(en_Need need, en_Rank rank) const {
 bool cl_Need::SetWeight(en_Need need, en_Rank rank, float weight) {
   if (!ValidPair(need, rank)) {
     // The census keeps its demand in fixed arrays by need and rank.
-    services::cl_LogSystem::GetInstance()->LogError("cl_Need::SetWeight: need %d, rank %d out of range",
-                                                    static_cast<int>(need), static_cast<int>(rank));
+    services::cl_LogSystem::GetInstance()->LogError(
+        "cl_Need::SetWeight: need %d, rank %d out of range", static_cast<int>(need),
+        static_cast<int>(rank));
     return false;
   }
   m_Needs[need][rank].weight = weight;
@@ -113,18 +115,22 @@ std::vector<int> const* cl_Need::GetItems(en_Need need, en_Rank rank) const {
   return entry == byNeed->second.end() ? nullptr : &entry->second.items;
 }
 
-cl_Need::t_SettlementRecord& cl_Need::RecordOf(int settlementID) { return m_Settlements[settlementID]; }
+cl_Need::t_SettlementRecord& cl_Need::RecordOf(int settlementID) {
+  return m_Settlements[settlementID];
+}
 
 cl_Need::t_SettlementRecord const* cl_Need::GetSettlementRecord(int settlementID) const {
   auto const found = m_Settlements.find(settlementID);
   return found == m_Settlements.end() ? nullptr : &found->second;
 }
 
-void cl_Need::SetCitizens(cl_Settlement* settlement, int destitute, int poor, int middle, int rich, int wealthy) {
+void cl_Need::SetCitizens(cl_Settlement* settlement, int destitute, int poor, int middle, int rich,
+                          int wealthy) {
   if (!settlement) return;
   t_SettlementRecord& record = RecordOf(settlement->GetID());
   int const counts[] = {destitute, poor, middle, rich, wealthy};
-  for (int rank = RANK_DESTITUTE; rank <= RANK_WEALTHY; ++rank) record.citizens[rank] = counts[rank - RANK_DESTITUTE];
+  for (int rank = RANK_DESTITUTE; rank <= RANK_WEALTHY; ++rank)
+    record.citizens[rank] = counts[rank - RANK_DESTITUTE];
   record.settlement = settlement;
 }
 
@@ -133,7 +139,8 @@ void cl_Need::CountCitizens() {
   for (auto& [id, record] : m_Settlements) {
     for (int32_t& count : record.citizens) count = 0;
   }
-  if (cl_OrvelWorld::t_OrvelObjectList* sims = m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Sim::m_cs))) {
+  if (cl_OrvelWorld::t_OrvelObjectList* sims =
+          m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Sim::m_cs))) {
     for (cl_OrvelObject* object : *sims) {
       auto* sim = static_cast<cl_Sim*>(object);
       int const rank = sim->GetRank();
@@ -176,12 +183,14 @@ void cl_Need::BuyNeededGoods() {
   }
 }
 
-void cl_Need::BuyNeed(t_SettlementRecord& record, cl_Settlement& town, en_Need need, t_RankMap const& ranks) {
+void cl_Need::BuyNeed(t_SettlementRecord& record, cl_Settlement& town, en_Need need,
+                      t_RankMap const& ranks) {
   cl_Market* market = town.GetLocalMarket();
   std::vector<cl_Building*> shops;
   if (kernel::cl_CoreNode* buildings = town.GetBuildings()) {
     for (int slot = 0; slot < buildings->GetChildCnt(); ++slot) {
-      if (auto* shop = yarvo::DynamicCast<cl_Building>(buildings->GetChildAt(slot))) shops.push_back(shop);
+      if (auto* shop = yarvo::DynamicCast<cl_Building>(buildings->GetChildAt(slot)))
+        shops.push_back(shop);
     }
   }
   struct st_Candidate {
@@ -227,7 +236,8 @@ void cl_Need::BuyNeed(t_SettlementRecord& record, cl_Settlement& town, en_Need n
     std::vector<std::size_t> choice;
     for (std::size_t i = 0; i < candidates.size(); ++i) choice.push_back(i);
     for (int left = counter; left > 0 && !choice.empty(); --left) {
-      int const pick = m_pWorld->WorldRand(static_cast<int>(choice.size()), kSyncFile, kSyncLineGoods);
+      int const pick =
+          m_pWorld->WorldRand(static_cast<int>(choice.size()), kSyncFile, kSyncLineGoods);
       st_Candidate& chosen = candidates[choice[static_cast<std::size_t>(pick)]];
       ++chosen.purchases;
       if (--chosen.available < 1) choice.erase(choice.begin() + pick);
@@ -251,14 +261,15 @@ void cl_Need::BuyNeed(t_SettlementRecord& record, cl_Settlement& town, en_Need n
         cl_OrvelObject* seller = sellers.GetRandom(m_pWorld);
         if (!seller) {
           bool anyLeft = false;
-          for (auto const& [object, weight] : sellers.GetEntries()) anyLeft = anyLeft || weight > 0.0f;
+          for (auto const& [object, weight] : sellers.GetEntries())
+            anyLeft = anyLeft || weight > 0.0f;
           if (!anyLeft || ++missed >= kMaxMissedDraws) break;
           continue;
         }
         missed = 0;
-        en_TransferResult const result = cl_Market::Transfer(nullptr, nullptr, seller, INVENTORY_SELL,
-                                                             en_InventoryType(0), candidate.item, 1, false, nullptr,
-                                                             nullptr, false);
+        en_TransferResult const result =
+            cl_Market::Transfer(nullptr, nullptr, seller, INVENTORY_SELL, en_InventoryType(0),
+                                candidate.item, 1, false, nullptr, nullptr, false);
         if (result == TRANSFER_SUCCESS) {
           --counter;
           --candidate.purchases;
@@ -271,7 +282,8 @@ void cl_Need::BuyNeed(t_SettlementRecord& record, cl_Settlement& town, en_Need n
   // Units no seller could give are not carried to the next hour.
 }
 
-bool cl_Need::CollectNeededItems(cl_Settlement const* settlement, t_Goods& needed, bool localOnly) const {
+bool cl_Need::CollectNeededItems(cl_Settlement const* settlement, t_Goods& needed,
+                                 bool localOnly) const {
   if (!settlement) return false;
   needed.clear();
   if (auto const fixed = m_FixedNeeds.find(settlement->GetID()); fixed != m_FixedNeeds.end()) {
@@ -294,9 +306,10 @@ bool cl_Need::CollectNeededItems(cl_Settlement const* settlement, t_Goods& neede
           bool made = false;
           for (int p = 0; info && !made && p < t_ItemInfo::kMaxProducers; ++p) {
             t_BuildingInfo const* producer =
-                info->producerIds[p] != 0 ? cl_OrvelWorld::GetBuildingInfo(info->producerIds[p]) : nullptr;
-            made = producer &&
-                   settlement->GetBuildingsCount(-1, producer->type, producer->level, -1, FILTER_IGNORE, true) > 0;
+                info->producerIds[p] != 0 ? cl_OrvelWorld::GetBuildingInfo(info->producerIds[p])
+                                          : nullptr;
+            made = producer && settlement->GetBuildingsCount(-1, producer->type, producer->level,
+                                                             -1, FILTER_IGNORE, true) > 0;
           }
           if (!made) continue;
         }
@@ -313,10 +326,12 @@ bool cl_Need::CollectNeededItems(cl_Settlement const* settlement, t_Goods& neede
   return true;
 }
 
-bool cl_Need::SolveDependencies(t_Goods const& goods, float factor, int percent, t_Goods& total, int depth) {
+bool cl_Need::SolveDependencies(t_Goods const& goods, float factor, int percent, t_Goods& total,
+                                int depth) {
   if (factor == 0.0f || goods.empty()) return false;
   if (depth > kMaxRecipeDepth) {
-    services::cl_LogSystem::GetInstance()->LogError("cl_Need::SolveDependencies:Recursiv dependency found");
+    services::cl_LogSystem::GetInstance()->LogError(
+        "cl_Need::SolveDependencies:Recursiv dependency found");
     return false;
   }
   for (auto const& [item, amount] : goods) {
@@ -328,11 +343,13 @@ bool cl_Need::SolveDependencies(t_Goods const& goods, float factor, int percent,
     if (info->buildcount == 0) {
       // Units of no run would need endless ingredients: the data is wrong, the good stands alone.
       services::cl_LogSystem::GetInstance()->LogError(
-          "cl_Need::SolveDependencies: item %d has ingredients but makes 0 units a run; ingredients left out", item);
+          "cl_Need::SolveDependencies: item %d has ingredients but makes 0 units a run; "
+          "ingredients left out",
+          item);
       continue;
     }
-    float const share =
-        static_cast<float>(percent) * factor * amount * 0.01f / static_cast<float>(info->buildcount);
+    float const share = static_cast<float>(percent) * factor * amount * 0.01f /
+                        static_cast<float>(info->buildcount);
     if (share <= 0.0f) continue;
     t_Goods ingredients;
     for (auto const& [ingredient, count] : info->components.GetRecipeList()) {

@@ -75,31 +75,36 @@ void cl_OrvelWorld::CalcNeedList() {
     sell->VisitRecords([&](int, cl_InvItem const& slot) {
       if (slot.m_Count <= 0 || slot.m_ItemID <= 0) return;
       if (slot.m_ItemID > highest) {
-        log->LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Invalid item found on building %s (Item:%d  Id:%d)",
-                        building->GetName() ? building->GetName() : "", slot.m_ItemID, building->GetID());
+        log->LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR,
+                        "Invalid item found on building %s (Item:%d  Id:%d)",
+                        building->GetName() ? building->GetName() : "", slot.m_ItemID,
+                        building->GetID());
         return;
       }
       t_KontorGoodInfo& record = list[static_cast<std::size_t>(slot.m_ItemID)];
-      record.stock = static_cast<int32_t>(std::min<int64_t>(int64_t{record.stock} + slot.m_Count, INT32_MAX));
+      record.stock =
+          static_cast<int32_t>(std::min<int64_t>(int64_t{record.stock} + slot.m_Count, INT32_MAX));
     });
   }
 
   for (t_KontorGoodInfo& record : list) {
     if (record.demand >= 1.0f) record.value = ScarcityValue(record.demand, record.stock);
   }
-  std::stable_sort(list.begin(), list.end(), [](t_KontorGoodInfo const& a, t_KontorGoodInfo const& b) {
-    return a.value != b.value ? a.value > b.value : a.item < b.item;
-  });
+  std::stable_sort(list.begin(), list.end(),
+                   [](t_KontorGoodInfo const& a, t_KontorGoodInfo const& b) {
+                     return a.value != b.value ? a.value > b.value : a.item < b.item;
+                   });
   int scarce = 0;
-  while (scarce < kNeedListRecords && scarce < static_cast<int>(list.size()) && list[static_cast<std::size_t>(scarce)].value != 0) {
+  while (scarce < kNeedListRecords && scarce < static_cast<int>(list.size()) &&
+         list[static_cast<std::size_t>(scarce)].value != 0) {
     ++scarce;
   }
 
   log->LogMessage(kChannel, "-----------------------");
   for (std::size_t i = 0; i < list.size() && i < static_cast<std::size_t>(kNeedListRecords); ++i) {
     t_KontorGoodInfo const& record = list[i];
-    log->LogMessage(kChannel, "%s : Value=%d / Demand=%.2f / Stock=%d", ItemName(record.item), record.value,
-                    static_cast<double>(record.demand), record.stock);
+    log->LogMessage(kChannel, "%s : Value=%d / Demand=%.2f / Stock=%d", ItemName(record.item),
+                    record.value, static_cast<double>(record.demand), record.stock);
   }
 
   std::vector<cl_Settlement*> posts;
@@ -136,8 +141,8 @@ void cl_OrvelWorld::CalcNeedList() {
   // The other scarce goods go to the trading post with the fewest, into the first free record.
   for (auto it = list.begin(); it != scarceEnd; ++it) {
     if (!HoldsItem(*it)) continue;
-    std::size_t const post =
-        static_cast<std::size_t>(std::min_element(assigned.begin(), assigned.end()) - assigned.begin());
+    std::size_t const post = static_cast<std::size_t>(
+        std::min_element(assigned.begin(), assigned.end()) - assigned.begin());
     t_KontorGoodInfo* free = nullptr;
     for (int r = 0; r < kNeedListRecords && !free; ++r) {
       if (!HoldsItem(m_KontorGoods[r])) free = &m_KontorGoods[r];
@@ -157,7 +162,8 @@ void cl_OrvelWorld::CalcNeedList() {
     auto* town = yarvo::DynamicCast<cl_Settlement>(GetObjectByID(held.settlement));
     if (!town) continue;
     log->LogMessage(kChannel, "%s --> %s (Value=%d / Demand=%.2f / Stock=%d)", ItemName(held.item),
-                    town->GetName() ? town->GetName() : "", held.value, static_cast<double>(held.demand), held.stock);
+                    town->GetName() ? town->GetName() : "", held.value,
+                    static_cast<double>(held.demand), held.stock);
   }
 }
 

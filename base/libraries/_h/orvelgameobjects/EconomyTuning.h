@@ -66,7 +66,7 @@ struct st_EconomyEntry {
 // The production hours per game day that the model town costs one kind of workshop.
 struct st_WorkshopList {
   char const* title = "";
-  int32_t buildingType = 0;  // en_BuildingType
+  int32_t buildingType = 0;              // en_BuildingType
   std::vector<st_EconomyEntry> entries;  // "<name><units>/<hours>", by text
   float sum = 0.0f;
 };
@@ -128,8 +128,8 @@ class cl_EconomyTuning {
   bool Recalc();
 
   unsigned GetTotal() const { return m_Total; }
-  int GetShare(int rank) const;   // percent, ranks 1 to 5
-  int GetCount(int rank) const;   // citizens of the model town, ranks 1 to 5
+  int GetShare(int rank) const;  // percent, ranks 1 to 5
+  int GetCount(int rank) const;  // citizens of the model town, ranks 1 to 5
   std::string const& GetWeightField(int need, int rank) const;
   st_WorkshopList const& GetWorkshopList(int index) const { return m_Workshops[index]; }
   std::map<int, float> const& GetUsedAmounts() const { return m_Used; }
