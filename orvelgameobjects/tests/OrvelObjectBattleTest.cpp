@@ -52,6 +52,11 @@ class cl_FightCtrlDouble : public cl_FightCtrl {
     ++m_Stops;
     cl_FightCtrl::Stop();
   }
+  // Takes every fight task, though no fighter is bound to it.
+  bool EngageTarget(cl_FightTask* /*task*/) override {
+    m_eResult = EN_FIGHT_GOES_ON;
+    return true;
+  }
   int m_Losses = 0;
   int m_Stops = 0;
 };
