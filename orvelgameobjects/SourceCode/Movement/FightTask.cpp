@@ -53,6 +53,8 @@ cl_FightTask::~cl_FightTask() {
   m_wpTarget = nullptr;
 }
 
+cl_OrvelObject* cl_FightTask::GetTarget() const { return m_wpTarget.Get(); }
+
 bool cl_FightTask::Start(cl_OrvelObject* target, en_FightStyle style) {
   if (!IsActive()) return false;
   m_bOnHold = false;

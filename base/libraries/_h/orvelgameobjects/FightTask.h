@@ -50,7 +50,7 @@ class cl_FightTask : public playcore::i_Task {
   int GetState() override { return m_iState; }
 
   cl_OrvelObject* GetFighter() const { return m_pFighter; }
-  cl_OrvelObject* GetTarget() const { return m_wpTarget.Get(); }
+  cl_OrvelObject* GetTarget() const;
   en_FightStyle GetFightType() const { return m_eFightType; }
   en_FightStyle GetStyle() const { return m_eFightType; }
   bool IsOnHold() const { return m_bOnHold; }
