@@ -4,6 +4,12 @@
 // heuristic (max + 0.41 min, consistent for these costs). Counters: milliseconds and expanded
 // nodes of each side, and the ratio of the times. A run fails when the two path costs differ
 // beyond float rounding or when our search hits its closed-node limit.
+// A second pair of benchmarks runs whole path-finder sessions (what a mover asks for: made,
+// stepped by the finder's frames at the movers' budget and read leg by leg) for 2,000 seeded
+// start/goal pairs of floor cells on the 256 and 512 maps, against astar_search for the same
+// pairs on the same graph. Counters: milliseconds per pair of each side, the pairs each side
+// reached, and the ratio of the times; a run fails when the sides disagree on which pairs
+// they reach.
 // Boost.Graph's edge iterators trip GCC's maybe-uninitialized analysis inside Boost's own headers.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
@@ -16,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -29,12 +36,14 @@
 #include "kernel/Core.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathGrid.h"
+#include "playcore/PathSession.h"
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/PathTerrainTypeMap.h"
 #include "playcore/PathTerrainTypePreferencePattern.h"
 #include "playcore/PathTesting.h"
 #include "renderer/Renderer.h"
 #include "services/FileSystem.h"
+#include "services/Log.h"
 
 namespace {
 
@@ -233,5 +242,127 @@ BENCHMARK(BM_PathGrid512AgainstBoostAStar)->Unit(benchmark::kMillisecond)->Itera
 
 void BM_PathGrid1024AgainstBoostAStar(benchmark::State& state) { Compare(state, 1024); }
 BENCHMARK(BM_PathGrid1024AgainstBoostAStar)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- sessions for many pairs ----
+
+constexpr int kPairs = 2000;
+constexpr int kSessionBudget = 750;  // search steps a session takes a frame, as the movers ask
+constexpr int kMaxFrames = 20000;
+// Starts are moved a little toward their goals before they become cells: pairs keep clear of
+// the far edges so that they stay on the map.
+constexpr int kPairEdge = 14;
+
+std::vector<std::pair<Cell, Cell>> Pairs(st_Scenario const& s) {
+  std::mt19937 random(71);
+  auto floor = [&]() {
+    for (;;) {
+      Cell const c{static_cast<int>(random() % static_cast<unsigned>(s.n - kPairEdge)),
+                   static_cast<int>(random() % static_cast<unsigned>(s.n - kPairEdge))};
+      if (s.types[static_cast<size_t>(c.y) * s.n + c.x] == kFloor) return c;
+    }
+  };
+  std::vector<std::pair<Cell, Cell>> pairs;
+  for (int i = 0; i < kPairs; ++i) {
+    Cell const from = floor();
+    pairs.push_back({from, floor()});
+  }
+  return pairs;
+}
+
+// Every pair as a session of the finder, all open at once, until each has arrived or failed;
+// the sessions that arrived.
+int RunSessions(cl_PathFinder& finder, cl_PathTerrainTypeMap& map, std::vector<std::pair<Cell, Cell>> const& pairs) {
+  std::vector<yarvo::cl_SmartPointer<cl_PathSession>> open;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    yarvo::cl_SmartPointer<cl_PathSession> session = finder.CreatePath(
+        static_cast<int>(i), map.Convert2DTo3D(pairs[i].first), 1, map.Convert2DTo3D(pairs[i].second), 1, 0);
+    if (!session) continue;
+    session->StartProcessing(kSessionBudget);
+    open.push_back(session);
+  }
+  int reached = 0;
+  for (int frame = 0; frame < kMaxFrames && !open.empty(); ++frame) {
+    finder.Update();
+    for (auto it = open.begin(); it != open.end();) {
+      en_PathProcessingState state = EN_PATHSTATE_IDLE;
+      int mapID = 1;
+      yarvo::services::cl_Vector3 position;
+      int left = 0;
+      do {
+        left = (*it)->GetNextPathElement(state, mapID, position, false);
+      } while (state == EN_PATHSTATE_NEXT_ELEMENT);
+      bool const arrived = state == EN_PATHSTATE_FINISHED && left == 0;
+      if (!arrived && !IsPathError(state)) {
+        ++it;
+        continue;
+      }
+      reached += arrived;
+      (*it)->Finalize();
+      it = open.erase(it);
+    }
+  }
+  return reached;
+}
+
+void CompareSessions(benchmark::State& state, int n) {
+  yarvo::services::cl_LogCapture quiet;  // two thousand sessions log their starts
+  std::unique_ptr<st_Scenario> const s = MakeScenario(n);
+  st_OurSide ours;
+  if (!ours.Init(*s)) {
+    state.SkipWithError("the path world could not be set up");
+    return;
+  }
+  auto* finder = yarvo::DynamicCast<cl_PathFinder>(ours.world->GetPathFinder());
+  cl_PathTerrainTypeMap* map = finder ? finder->GetMap(1) : nullptr;
+  if (!map) {
+    state.SkipWithError("the path map could not be read");
+    return;
+  }
+  std::vector<std::pair<Cell, Cell>> const pairs = Pairs(*s);
+  std::vector<float> distances(static_cast<size_t>(n) * n);
+  int ourReached = 0, theirReached = 0;
+  double ourSeconds = 0.0, theirSeconds = 0.0;
+  auto runOurs = [&] {
+    auto const start = std::chrono::steady_clock::now();
+    ourReached = RunSessions(*finder, *map, pairs);
+    double const seconds = MillisecondsSince(start) / 1000.0;
+    ourSeconds += seconds;
+    return seconds;
+  };
+  auto runTheirs = [&] {
+    auto const start = std::chrono::steady_clock::now();
+    theirReached = 0;
+    long examined = 0;
+    for (auto const& [from, to] : pairs) {
+      Vertex const goal = static_cast<Vertex>(to.y * n + to.x);
+      try {
+        boost::astar_search(s->graph, static_cast<Vertex>(from.y * n + from.x), cl_Heuristic(n, to),
+                            boost::visitor(cl_GoalVisitor(goal, &examined))
+                                .distance_map(boost::make_iterator_property_map(
+                                    distances.begin(), boost::get(boost::vertex_index, s->graph))));
+      } catch (st_FoundGoal const&) {
+      }
+      theirReached += distances[goal] < std::numeric_limits<float>::max();
+    }
+    double const seconds = MillisecondsSince(start) / 1000.0;
+    theirSeconds += seconds;
+    return seconds;
+  };
+  constexpr int kRounds = 3;
+  for (auto _ : state) state.counters["ratio"] = yarvo::bench::MedianRatio(runOurs, runTheirs, kRounds);
+  if (ourReached != theirReached) {
+    state.SkipWithError("the two sides reached different numbers of pairs");
+    return;
+  }
+  state.counters["pairs_reached"] = ourReached;
+  state.counters["ms_per_pair_ours"] = ourSeconds * 1000.0 / (kRounds * kPairs);
+  state.counters["ms_per_pair_boost_astar"] = theirSeconds * 1000.0 / (kRounds * kPairs);
+}
+
+void BM_PathSessions2000On256AgainstBoostAStar(benchmark::State& state) { CompareSessions(state, 256); }
+BENCHMARK(BM_PathSessions2000On256AgainstBoostAStar)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PathSessions2000On512AgainstBoostAStar(benchmark::State& state) { CompareSessions(state, 512); }
+BENCHMARK(BM_PathSessions2000On512AgainstBoostAStar)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

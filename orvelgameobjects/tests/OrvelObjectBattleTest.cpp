@@ -52,6 +52,11 @@ class cl_FightCtrlDouble : public cl_FightCtrl {
     ++m_Stops;
     cl_FightCtrl::Stop();
   }
+  // Takes every fight task, though no fighter is bound to it.
+  bool EngageTarget(cl_FightTask* /*task*/) override {
+    m_eResult = EN_FIGHT_GOES_ON;
+    return true;
+  }
   int m_Losses = 0;
   int m_Stops = 0;
 };
@@ -1145,6 +1150,43 @@ TEST_F(OrvelObjectBattle, SimsInLoadingRange) {
   sims.clear();
   EXPECT_EQ(house->FindSimsInLoadingRange(sims, mine->GetID(), true), 1);
   EXPECT_EQ(sims, std::vector<cl_Sim*>{inside});
+}
+
+// A fight task keeps the style asked for, except against the townsfolk (class 4) of no dynasty,
+// who are only ever fought the plain way (1) unless they are beaten; a fighter cannot fight
+// itself.
+TEST_F(OrvelObjectBattle, AFightTaskForcesThePlainFightOnTownsfolk) {
+  cl_Fighter* fighter = NewFighter(NewDynasty());
+  struct st_Case {
+    char const* name;
+    int profession;
+    bool dynasty;
+    en_FightStyle style, type;
+  } const cases[] = {
+      {"thief", 21, false, EN_FIGHTSTYLE_FIGHT, EN_FIGHTSTYLE_DEFAULT},
+      {"thief beaten", 21, false, EN_FIGHTSTYLE_SLUG, EN_FIGHTSTYLE_SLUG},
+      {"baker", 4, false, EN_FIGHTSTYLE_FIGHT, EN_FIGHTSTYLE_FIGHT},
+      {"a dynasty's member", 21, true, EN_FIGHTSTYLE_FIGHT, EN_FIGHTSTYLE_FIGHT},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    cl_Sim* target = SimOf(c.dynasty ? NewDynasty() : nullptr);
+    target->SetProfession(static_cast<en_ProfessionType>(c.profession));
+    if (c.dynasty) target->MakeDynastySim(true);
+    cl_SmartPointer<cl_FightTask> task = new cl_FightTask();
+    ASSERT_TRUE(task->Init(fighter, nullptr, nullptr, "fight"));
+    ASSERT_TRUE(task->Start(target, c.style));
+    EXPECT_EQ(task->GetFightType(), c.type);
+    EXPECT_EQ(task->GetTarget(), target);
+    // The target got a fight controller of its own.
+    EXPECT_NE(target->GetFightCtrl(), nullptr);
+    task->Finalize(false);
+    EXPECT_EQ(task->GetState(), 0);
+  }
+  cl_SmartPointer<cl_FightTask> self = new cl_FightTask();
+  ASSERT_TRUE(self->Init(fighter, nullptr, nullptr, "fight"));
+  EXPECT_FALSE(self->Start(fighter, EN_FIGHTSTYLE_FIGHT));
+  EXPECT_TRUE(self->IsFinalized());
 }
 
 }  // namespace

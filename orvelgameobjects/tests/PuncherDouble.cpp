@@ -1,8 +1,13 @@
 #include "PuncherDouble.h"
 
 namespace puncherdouble {
+namespace {
 
-// Registered under the puncher's own class name, which no library of this build has yet.
-YARVO_IMPLEMENT_CLASS(cl_TerrainCollisionPuncher, yarvo::orvelgameobjects::i_TerrainCollisionPuncher, 0)
+// Watches from the start, so that the tests that clear the notes see every cut after it.
+struct st_Install {
+  st_Install() { yarvo::orvelgameobjects::cl_TerrainCollisionPuncher::SetObserver(&ms_Recorder); }
+  static inline cl_TerrainCollisionPuncher ms_Recorder;
+} const g_Install;
 
+}  // namespace
 }  // namespace puncherdouble

@@ -1,5 +1,5 @@
-// The terrain collision puncher as a recording double, registered by its class name: every cut
-// is noted with its arguments, and nothing is cut.
+// A recorder of the terrain collision puncher's cuts: every punch asked for is noted with its
+// arguments before the puncher makes it. It watches the puncher from the start of the tests.
 #pragma once
 
 #include <string>
@@ -19,26 +19,15 @@ struct st_Punch {
   int m_Flag = 0;
 };
 
-class cl_TerrainCollisionPuncher : public yarvo::orvelgameobjects::i_TerrainCollisionPuncher {
-  YARVO_DECLARE_CLASS()
-
+class cl_TerrainCollisionPuncher : public yarvo::orvelgameobjects::cl_TerrainCollisionPuncher::i_Observer {
  public:
-  char const* NameOfClass() const override { return "cl_TerrainCollisionPuncher"; }
-  char const* NameOfBaseClass() const override { return "i_TerrainCollisionPuncher"; }
-
-  bool PunchMapToTerrain(yarvo::orvelgameobjects::cl_OrvelWorld*, yarvo::services::cl_Vector3 const& position,
-                         yarvo::services::cl_Vector3 const& rotation, char const* model,
-                         yarvo::orvelgameobjects::st_PunchParams const& params, int flag) override {
-    Calls().push_back({false, position, rotation, 0.0f, model ? model : "", params, flag});
-    return true;
+  void OnPunchMap(yarvo::services::cl_Vector3 const& position, yarvo::services::cl_Vector3 const& rotation,
+                  char const* model, yarvo::orvelgameobjects::st_PunchParams const& params, bool testOnly) override {
+    Calls().push_back({false, position, rotation, 0.0f, model ? model : "", params, testOnly ? 1 : 0});
   }
-  bool PunchCircleToTerrain(yarvo::orvelgameobjects::cl_OrvelWorld*, yarvo::services::cl_Vector3 const& centre,
-                            float radius, yarvo::orvelgameobjects::st_PunchParams const& params, bool flag) override {
-    Calls().push_back({true, centre, {}, radius, "", params, flag ? 1 : 0});
-    return true;
-  }
-  yarvo::drawcore::i_Object3D* CreateCMFCollisionObject(yarvo::drawcore::i_Scene3D*, char const*) override {
-    return nullptr;
+  void OnPunchCircle(yarvo::services::cl_Vector3 const& centre, float radius,
+                     yarvo::orvelgameobjects::st_PunchParams const& params, bool testOnly) override {
+    Calls().push_back({true, centre, {}, radius, "", params, testOnly ? 1 : 0});
   }
 
   static std::vector<st_Punch>& Calls() {

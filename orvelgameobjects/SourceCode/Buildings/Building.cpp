@@ -312,10 +312,8 @@ bool cl_Building::CleanUp() {
   m_FunctionNPCs.clear();
   if (!m_bInitialised) return false;
   if (!playcore::cl_SimWorld::IsEditor() && m_pWorld) {
-    if (cl_SmartPointer<i_TerrainCollisionPuncher> puncher = i_TerrainCollisionPuncher::Make()) {
-      puncher->PunchMapToTerrain(m_pWorld, GetPosition(), GetRotation(), CollisionName(),
-                                 st_PunchParams{-1, -1, 4, 5, 128, 4, false}, 0);
-    }
+    cl_TerrainCollisionPuncher::PunchMapToTerrain(m_pWorld, GetPosition(), GetRotation(), CollisionName(),
+                                                  st_PunchParams{-1, -1, 4, 5, 128, 4, false}, false);
   }
   if (playcore::cl_SimWorld* world = GetWorld()) world->DetachObject(*this);
   cl_OrvelObject::CleanUp();

@@ -108,10 +108,8 @@ bool cl_Building::InternalLevelUp(int proto, bool rebuildRooms) {
     proto = info->levelUps.front();
   }
   if (m_pWorld && !playcore::cl_SimWorld::IsEditor()) {
-    if (cl_SmartPointer<i_TerrainCollisionPuncher> puncher = i_TerrainCollisionPuncher::Make()) {
-      puncher->PunchMapToTerrain(m_pWorld, GetPosition(), GetRotation(), CollisionName(),
-                                 st_PunchParams{-1, -1, 4, 5, 128, 4, false}, 0);
-    }
+    cl_TerrainCollisionPuncher::PunchMapToTerrain(m_pWorld, GetPosition(), GetRotation(), CollisionName(),
+                                                  st_PunchParams{-1, -1, 4, 5, 128, 4, false}, false);
   }
   InitProto(proto);
   kernel::cl_CoreNode* game = GameNode();

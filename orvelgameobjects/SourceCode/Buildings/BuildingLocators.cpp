@@ -285,18 +285,15 @@ bool cl_Building::SetupBasementMaterial() {
     default:
       break;
   }
-  bool result = false;
-  cl_SmartPointer<i_TerrainCollisionPuncher> puncher = i_TerrainCollisionPuncher::Make();
-  if (puncher) result = puncher->PunchMapToTerrain(m_pWorld, GetPosition(), GetRotation(), CollisionName(), params, false);
+  bool const result =
+      cl_TerrainCollisionPuncher::PunchMapToTerrain(m_pWorld, GetPosition(), GetRotation(), CollisionName(), params, false);
   playcore::cl_Position* entry = GetLocator("Entry1");
   bool const entryType = type != EN_BUILDINGTYPE_UNDEFINED && type != EN_BUILDINGTYPE_MARKET &&
                          type != EN_BUILDINGTYPE_WELL && type != 30 && type != 32 &&
                          type != EN_BUILDINGTYPE_BUILDABLERESOURCE;
   if (entry && entryType) {
-    if (puncher) {
-      puncher->PunchCircleToTerrain(m_pWorld, entry->GetPosition(), kEntryCircleRadius,
-                                    st_PunchParams{-1, -1, 3, 3, 128, 4, false}, false);
-    }
+    cl_TerrainCollisionPuncher::PunchCircleToTerrain(m_pWorld, entry->GetPosition(), kEntryCircleRadius,
+                                                     st_PunchParams{-1, -1, 3, 3, 128, 4, false}, false);
     playcore::i_SimPathFinder* finder = m_pWorld->GetPathFinder();
     playcore::cl_PathTerrainTypeInfo* info = finder ? finder->GetTerrainTypeInfo(GetAssignedAreaID()) : nullptr;
     if (info && !info->IsPositionValid(entry->GetPosition(), GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR))) {

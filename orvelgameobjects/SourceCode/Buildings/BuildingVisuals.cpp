@@ -88,10 +88,8 @@ drawcore::i_Object3D* cl_Building::GetBuildingModelInstance(drawcore::i_Scene3D*
     auto* camera = core ? yarvo::DynamicCast<drawcore::i_Object3D>(core->FindNode("\\Renderer\\MainCam")) : nullptr;
     drawcore::i_Scene3D* viewed = camera ? camera->GetScene() : nullptr;
     if (viewed && viewed->GetValueInt("GameObj") == 4) {
-      if (cl_SmartPointer<i_TerrainCollisionPuncher> puncher = i_TerrainCollisionPuncher::Make()) {
-        if (drawcore::i_Object3D* collision = puncher->CreateCMFCollisionObject(viewed, info->modelPath.GetBuffer()))
-          return collision;
-      }
+      if (drawcore::i_Object3D* collision = cl_TerrainCollisionPuncher::CreateCMFCollisionObject(viewed, info->modelPath))
+        return collision;
     }
   }
   drawcore::i_World3D* world3D = scene->GetWorld();

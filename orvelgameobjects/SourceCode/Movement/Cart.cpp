@@ -78,4 +78,11 @@ cl_Sim* cl_Cart::GetOperator() {
   return sims && sims->GetLinkCnt() > 0 ? yarvo::DynamicCast<cl_Sim>(sims->GetLinkAt(0)) : nullptr;
 }
 
+float cl_Cart::GetRadius() const {
+  // Hand cart, barrow, ox and horse wagons; fishing boat, the two merchantmen, warship, corsair.
+  static constexpr float kRadius[kLastCartType + 1] = {150.0f, 150.0f, 200.0f, 175.0f, 150.0f,
+                                                       200.0f, 275.0f, 320.0f, 235.0f};
+  return m_iCartType >= 0 && m_iCartType <= kLastCartType ? kRadius[m_iCartType] : kRadius[EN_CT_SMALL];
+}
+
 }  // namespace yarvo::orvelgameobjects

@@ -1,10 +1,13 @@
 #include "orvelgameobjects/FightCtrl.h"
 
 #include "kernel/ClassRegistrar.h"
+#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/FightBehavior.h"
+#include "orvelgameobjects/FightTask.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/StatisticsCtrl.h"
+#include "playcore/Task.h"
 #include "services/Database.h"
 #include "services/Table.h"
 
@@ -48,6 +51,7 @@ bool cl_FightCtrl::CleanUp() {
     if (cl_StatisticsCtrl* statistics = cl_StatisticsCtrl::Find()) statistics->Add2ValueUnitLost(m_pFightingObject->GetDynastyId());
   }
   m_spBehavior = nullptr;
+  m_spFightTask = nullptr;
   m_pFightingObject = nullptr;
   m_bInitialised = false;
   return true;
@@ -77,5 +81,25 @@ bool cl_FightCtrl::GetWeaponData(int weaponID, st_WeaponValues& out) {
 }
 
 void cl_FightCtrl::Stop() { m_eResult = EN_FIGHT_BROKEN_OFF; }
+
+bool cl_FightCtrl::EngageTarget(cl_FightTask* task) {
+  if (!m_bInitialised || !task) return false;
+  m_spFightTask = task;
+  cl_OrvelObject* target = task->GetTarget();
+  if (!target) return false;
+  m_iTargetID = target->GetID();
+  m_iFightKind = task->GetFightType();
+  m_bEngagingBuilding = yarvo::DynamicCast<cl_Building>(target) != nullptr;
+  float const floor = m_bEngagingBuilding ? s_fForcedMinimumHealth_SUBDUE_BUILDING : s_fForcedMinimumHealth_SUBDUE;
+  m_fMinimumTargetHP = m_iFightKind == EN_FIGHTSTYLE_FIGHT ? target->GetMaxHP() * floor : 0.0f;
+  m_eResult = EN_FIGHT_GOES_ON;
+  SetState(1);
+  return true;
+}
+
+cl_FightTask* cl_FightCtrl::GetFightTask() const {
+  playcore::i_Task* tasks = m_pFightingObject ? m_pFightingObject->GetTaskManager() : nullptr;
+  return yarvo::DynamicCast<cl_FightTask>(tasks ? tasks->GetTask("Fight") : nullptr);
+}
 
 }  // namespace yarvo::orvelgameobjects

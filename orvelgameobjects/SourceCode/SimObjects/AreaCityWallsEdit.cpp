@@ -152,22 +152,18 @@ void cl_AreaCityWalls::PrepareForExport(playcore::cl_SimWorld* world, cl_Terrain
   m_bExported = true;
   // An exported wall is part of the ground: its pieces block the path grid as walls do.
   st_PunchParams const params{-1, -1, 12, 11, 128, 4, true};
-  cl_SmartPointer<i_TerrainCollisionPuncher> puncher = i_TerrainCollisionPuncher::Make();
-  auto* orvelWorld = yarvo::DynamicCast<cl_OrvelWorld>(world);
   for (auto& wall : m_Walls) {
     if (!wall) continue;
     wall->RemoveProperty("IsSelectable");
     services::cl_Matrix3x4 const rotation = wall->GetRotMatrix();
-    if (puncher) {
-      services::cl_Vector3 along(1.0f, 0.0f, 0.0f);
-      along.ApplyMatrix3x4NoTranslate(rotation);
-      services::cl_Vector3 angles;
-      along.GetEulerAngles(angles.x, angles.y, angles.z);
-      angles.y = 270.0f - angles.y + 180.0f;
-      kernel::cl_String const file = wall->GetFilename();
-      puncher->PunchMapToTerrain(orvelWorld, wall->GetPosition(), angles, file.GetBuffer() ? file.GetBuffer() : "",
-                                 params, false);
-    }
+    services::cl_Vector3 along(1.0f, 0.0f, 0.0f);
+    along.ApplyMatrix3x4NoTranslate(rotation);
+    services::cl_Vector3 angles;
+    along.GetEulerAngles(angles.x, angles.y, angles.z);
+    angles.y = 270.0f - angles.y + 180.0f;
+    kernel::cl_String const file = wall->GetFilename();
+    cl_TerrainCollisionPuncher::PunchMapToTerrain(world, wall->GetPosition(), angles,
+                                                  file.GetBuffer() ? file.GetBuffer() : "", params, false);
     int model = 0;
     wall->GetValueInt("Model", model);
     decorator->ExportElement(model, wall->GetPosition(), rotation, false);

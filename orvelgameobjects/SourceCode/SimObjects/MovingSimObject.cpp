@@ -14,7 +14,9 @@
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/MovementCtrl.h"
+#include "orvelgameobjects/MoveTask.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/StrollTask.h"
 #include "orvelgameobjects/Terrain.h"
 #include "KindOfName.h"
 #include "playcore/Position.h"
@@ -256,11 +258,6 @@ cl_SmartPointer<playcore::cl_Measure> MakeMoveMeasure(bool run) {
   return measure;
 }
 
-// A task of the class (the move and stroll tasks), made by name; null while the class is absent.
-cl_SmartPointer<cl_RootRef> MakeTask(char const* className) {
-  return yarvo::DynamicCast<cl_RootRef>(cl_ClassRegistrar::CreateObject(className));
-}
-
 }  // namespace
 
 bool cl_MovingSimObject::StartMoveToMeasure(playcore::cl_SimObject& target, playcore::EN_MEASURE_DRIVER driver,
@@ -323,27 +320,34 @@ float cl_MovingSimObject::LoopAnimation(char const* animation, int count, float 
   return LoopAnimation(animated->GetAnimationID(animation), count, speed);
 }
 
-// The move and stroll tasks are made by class name. Their interface comes with them: until then
-// no task is made or initialised, so the order answers false and nothing else happens.
-bool cl_MovingSimObject::Stroll(shellkit::cl_LuaScript* /*script*/, float /*range*/, float /*duration*/,
-                                char const* /*taskName*/, playcore::i_Task* /*parentTask*/) {
-  if (!GetCurrentMeasure()) return false;
-  cl_SmartPointer<cl_RootRef> const task = MakeTask("cl_StrollTask");
-  return false;
+bool cl_MovingSimObject::Stroll(shellkit::cl_LuaScript* script, float range, float duration, char const* taskName,
+                                playcore::i_Task* parentTask) {
+  playcore::cl_Measure* measure = GetCurrentMeasure();
+  if (!measure) return false;
+  cl_SmartPointer<cl_StrollTask> task = new cl_StrollTask();
+  if (!task->Init(this, measure, script, taskName)) return false;
+  playcore::i_Task* parent = parentTask ? parentTask : GetTaskManager();
+  if (!parent || !parent->AddTask(task)) return false;
+  return task->Start(range, duration);
 }
 
-bool cl_MovingSimObject::MoveTo(shellkit::cl_LuaScript* /*script*/, playcore::cl_Measure* measure,
-                                kernel::cl_CoreNode* /*target*/, en_SimMoveSpeed /*speed*/, char const* /*taskName*/,
-                                bool /*follow*/, float /*range*/, playcore::i_Task* parentTask, bool /*followOnce*/,
-                                bool /*avoidGroup*/) {
+bool cl_MovingSimObject::MoveTo(shellkit::cl_LuaScript* script, playcore::cl_Measure* measure,
+                                kernel::cl_CoreNode* target, en_SimMoveSpeed speed, char const* taskName, bool follow,
+                                float range, playcore::i_Task* parentTask, bool followOnce, bool avoidGroup) {
   // A fighter in battle that a measure sends to run or walk breaks off its fight.
   if (cl_FightCtrl* fight = GetFightCtrl(); fight && BattleIsFighting() && !parentTask && measure) {
     kernel::cl_String const& name = measure->GetMeasureName();
     if (name.CompareNoCasePStr("run") || name.CompareNoCasePStr("walk")) fight->SetState(8);
   }
-  // A started move would set the avoidance to group mode here when asked to.
-  cl_SmartPointer<cl_RootRef> const task = MakeTask("cl_MoveTask");
-  return false;
+  cl_SmartPointer<cl_MoveTask> task = new cl_MoveTask();
+  if (!task->Init(this, measure, script, taskName)) return false;
+  playcore::i_Task* parent = parentTask ? parentTask : GetTaskManager();
+  if (parent) parent->AddTask(task);
+  bool const started = task->Start(target, speed, follow, range, followOnce);
+  if (avoidGroup) {
+    if (cl_AvoidanceCtrl* avoidance = GetAvoidCtrl()) avoidance->SetMode(cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
+  }
+  return started;
 }
 
 bool cl_MovingSimObject::IsAllowedToMove() { return !IsInVehicle(); }

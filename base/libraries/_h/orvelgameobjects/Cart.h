@@ -40,6 +40,9 @@ class cl_Cart : public cl_OrvelObject {
   // Types 4 to 8 are ships.
   static bool IsShip(int type) { return type >= EN_CT_FISHERBOOT && type <= EN_CT_CORSAIR; }
   bool IsShip() const { return IsShip(m_iCartType); }
+  // The object radius of the cart's type, which moves to a cart or ship keep as their distance;
+  // a hand cart's for a type out of range.
+  float GetRadius() const;
 
   // ---- prices ----
   // (type + 1) x 250.

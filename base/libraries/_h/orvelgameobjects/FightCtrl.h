@@ -15,6 +15,7 @@
 
 namespace yarvo::orvelgameobjects {
 
+class cl_FightTask;
 class cl_OrvelObject;
 class i_FightBehavior;
 
@@ -66,6 +67,7 @@ class cl_FightCtrl : public playcore::i_StateMachine {
   virtual void Stop();
   // How the fight stood at the last update.
   en_FightResult GetResult() const { return m_eResult; }
+  en_FightResult GetStatus() const { return m_eResult; }
   st_WeaponValues* GetSelectedWeapon() { return &m_SelectedWeapon; }
   // The weapon's row of "Weapons"; false for -1, without the table or without the row. A row
   // without a model leaves `out`'s model as it was.
@@ -91,6 +93,20 @@ class cl_FightCtrl : public playcore::i_StateMachine {
   bool GetFleeFromFights() const { return m_bFleeFromFights; }
   void SetFleeFromFights(bool flee) { m_bFleeFromFights = flee; }
 
+  // ---- engaging a target (the fight task's side) ----
+  // The share of its maximum hit points a subdue fight leaves a target (buildings keep more).
+  static constexpr float s_fForcedMinimumHealth_SUBDUE = 0.098f;
+  static constexpr float s_fForcedMinimumHealth_SUBDUE_BUILDING = 0.298f;
+  // The fight task's target becomes the current target and the fight starts (state 1); false
+  // when not initialised, without a task or without its target.
+  virtual bool EngageTarget(cl_FightTask* task);
+  // The fighting object's task "Fight", or null.
+  cl_FightTask* GetFightTask() const;
+  int GetCurrentTargetID() const { return m_iTargetID; }
+  int GetFightKind() const { return m_iFightKind; }
+  bool IsEngagingBuilding() const { return m_bEngagingBuilding; }
+  float GetMinimumTargetHP() const { return m_fMinimumTargetHP; }
+
  protected:
   bool m_bInitialised = false;
   cl_OrvelObject* m_pFightingObject = nullptr;  // not counted: the object owns the controller
@@ -100,6 +116,11 @@ class cl_FightCtrl : public playcore::i_StateMachine {
 
   en_FightResult m_eResult = EN_FIGHT_NONE;
   st_WeaponValues m_SelectedWeapon;
+  cl_SmartPointer<cl_FightTask> m_spFightTask;
+  int32_t m_iTargetID = 0;
+  int32_t m_iFightKind = 0;
+  bool m_bEngagingBuilding = false;
+  float m_fMinimumTargetHP = 0.0f;
 };
 
 }  // namespace yarvo::orvelgameobjects

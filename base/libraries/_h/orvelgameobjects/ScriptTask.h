@@ -25,6 +25,17 @@ class cl_ScriptTask : public playcore::i_Task {
   char const* NameOfClass() const override { return "cl_ScriptTask"; }
   char const* NameOfBaseClass() const override { return "i_Task"; }
 
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  // False for a damaged record or a script file that leaves the scripts folder.
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+
+  // The script file of the measure: "Measures/" and the column "script" of its row of
+  // "Measures", every backslash turned into "/". False for an unknown measure, a row without a script,
+  // and a script name that would leave the measures' folder (absolute, a drive, "..").
+  static bool Scriptname2Filename(char const* measureName, kernel::cl_String& file);
+
   using playcore::i_Task::Start;
   // Needs Init first. False (the task finalised) without the script manager or when "Run" does
   // not start; a file without "Run" leaves the task to end in its next step.
@@ -47,6 +58,7 @@ class cl_ScriptTask : public playcore::i_Task {
   cl_SmartPointer<playcore::cl_AliasDataHolder> m_spAliases;
   cl_SmartPointer<playcore::cl_ScriptRunContext> m_spRunContext;
   bool m_bEnded = false;
+  bool m_bLinksRead = false;
 };
 
 }  // namespace yarvo::orvelgameobjects

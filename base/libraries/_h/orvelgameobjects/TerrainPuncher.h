@@ -1,13 +1,13 @@
-// Cuts a model's collision map, or a circle, into the terrain's path grid and textures, and
-// makes a model's collision object for viewing. The library that owns the terrain's path grid
-// implements it as the class "cl_TerrainCollisionPuncher"; callers reach it by that name and do
-// without while no loaded library has it.
+// Cuts the ground plan of an object (its collision map "Objects/<name>.cmf") or a circle into the
+// terrain's path grid, so that the path finder routes movers round buildings, walls and
+// decorations; a test mode only checks that every covered cell is still passable. It also makes
+// the plane that shows a collision map in the scene. Stateless: everything is static.
 #pragma once
 
 #include <cstdint>
 
-#include "kernel/RootRef.h"
-#include "kernel/SmartPointer.h"
+#include "kernel/CoreNode.h"
+#include "kernel/String.h"
 #include "services/Maths.h"
 
 namespace yarvo::drawcore {
@@ -15,12 +15,16 @@ class i_Object3D;
 class i_Scene3D;
 }  // namespace yarvo::drawcore
 
+namespace yarvo::playcore {
+class cl_SimWorld;
+}
+
 namespace yarvo::orvelgameobjects {
 
-class cl_OrvelWorld;
-
-// What one cut writes: textures (-1 leaves the texture), terrain types and thresholds of the
-// core and the edge, and whether only better terrain may be written.
+// What one cut writes. A map byte above the core threshold is a strongly covered cell, one above
+// the edge threshold (and not strong) a weakly covered one: each kind gets its terrain type (the
+// low byte) and its ground texture (-1 leaves the texture). With "only better" a cell's type is
+// only replaced by one that the outdoor pattern rates with a greater factor.
 struct st_PunchParams {
   int32_t m_CoreTexture = -1;
   int32_t m_EdgeTexture = -1;
@@ -33,24 +37,50 @@ struct st_PunchParams {
   bool operator==(st_PunchParams const& other) const = default;
 };
 
-class i_TerrainCollisionPuncher : public cl_RootRef {
-  YARVO_DECLARE_INTERFACE()
+class cl_TerrainCollisionPuncher : public kernel::cl_CoreNode {
+  YARVO_DECLARE_CLASS()
 
  public:
-  char const* NameOfClass() const override { return "i_TerrainCollisionPuncher"; }
-  char const* NameOfBaseClass() const override { return "cl_RootRef"; }
+  // The terrain's map in the path finder, and the types and names the cut uses.
+  static constexpr int kTerrainMapID = 4;
+  static constexpr unsigned char kFixedType = 17;       // never changed
+  static constexpr unsigned char kWaterCoreType = 19;   // strongly covered cells under water
+  static constexpr unsigned char kWaterEdgeType = 8;    // weakly covered cells under water
+  // The plane model that shows a collision map (its node "pPlane1" takes the map's texture).
+  static constexpr char kDebugPlaneModel[] = "Editor/collision_plane.nif";
 
-  // The collision map of the model file at the place; false when nothing was cut.
-  virtual bool PunchMapToTerrain(cl_OrvelWorld* world, services::cl_Vector3 const& position,
-                                 services::cl_Vector3 const& rotation, char const* model, st_PunchParams const& params,
-                                 int flag) = 0;
-  virtual bool PunchCircleToTerrain(cl_OrvelWorld* world, services::cl_Vector3 const& centre, float radius,
-                                    st_PunchParams const& params, bool flag) = 0;
-  // The model's collision map as an object of the scene; null when it has none.
-  virtual drawcore::i_Object3D* CreateCMFCollisionObject(drawcore::i_Scene3D* scene, char const* model) = 0;
+  char const* NameOfClass() const override { return "cl_TerrainCollisionPuncher"; }
+  char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
 
-  // A puncher of the class "cl_TerrainCollisionPuncher"; null while none is registered.
-  static cl_SmartPointer<i_TerrainCollisionPuncher> Make();
+  // Punches (or, in test mode, checks) the collision map of `name` placed at `pos`, turned by
+  // rot.y degrees. False without world, name, file (true in test mode: nothing blocks), map,
+  // path finder, terrain map or outdoor pattern; in test mode false at the first covered cell
+  // that is impassable. Cells outside the terrain map are skipped.
+  static bool PunchMapToTerrain(playcore::cl_SimWorld* world, services::cl_Vector3 const& pos,
+                                services::cl_Vector3 const& rot, char const* name, st_PunchParams const& params,
+                                bool testOnly);
+  // A round obstacle: one of the three circle maps by radius (below 2, below 3, else).
+  static bool PunchCircleToTerrain(playcore::cl_SimWorld* world, services::cl_Vector3 const& pos, float radius,
+                                   st_PunchParams const& params, bool testOnly);
+  static char const* CircleMapName(float radius);
+  // A plane in the scene textured with the collision map of `name`; null on any failure.
+  static drawcore::i_Object3D* CreateCMFCollisionObject(drawcore::i_Scene3D* scene, kernel::cl_String const& name);
+
+  // Sees every punch asked for, before it is made: tests and tools that note what the game cut
+  // into the ground. One at a time; null for none.
+  class i_Observer {
+   public:
+    virtual ~i_Observer() = default;
+    virtual void OnPunchMap(services::cl_Vector3 const& pos, services::cl_Vector3 const& rot, char const* name,
+                            st_PunchParams const& params, bool testOnly) = 0;
+    virtual void OnPunchCircle(services::cl_Vector3 const& pos, float radius, st_PunchParams const& params,
+                               bool testOnly) = 0;
+  };
+  static void SetObserver(i_Observer* observer);
+
+ private:
+  static bool Punch(playcore::cl_SimWorld* world, services::cl_Vector3 const& pos, services::cl_Vector3 const& rot,
+                    char const* name, st_PunchParams const& params, bool testOnly);
 };
 
 }  // namespace yarvo::orvelgameobjects
