@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -244,32 +245,41 @@ TEST_F(RoomLoadWorker, ShutdownWithoutInstanceDoesNothingAndWithOneJoinsIt) {
 TEST_F(RoomLoadWorker, TheLockIsLetGoWhileASceneIsMade) {
   WriteScene("Scenes/slow");
   RegisterWorld();
-  std::mutex gate;
-  std::condition_variable changed;
-  bool making = false, answered = false, answeredInTime = false;
-  m_spWorld3D->m_Hook = [&] {
-    std::unique_lock<std::mutex> lock(gate);
-    if (making) return;  // only the first making waits
-    making = true;
-    changed.notify_all();
-    answeredInTime = changed.wait_for(lock, std::chrono::seconds(3), [&] { return answered; });
+  // Shared with the hook, which the worker runs again for the second file: that making may
+  // come after the test's body has returned.
+  struct st_Gate {
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    bool m_bMaking = false, m_bAnswered = false, m_bAnsweredInTime = false;
+  };
+  auto gate = std::make_shared<st_Gate>();
+  m_spWorld3D->m_Hook = [gate] {
+    std::unique_lock<std::mutex> lock(gate->m_Lock);
+    if (gate->m_bMaking) return;  // only the first making waits
+    gate->m_bMaking = true;
+    gate->m_Changed.notify_all();
+    gate->m_bAnsweredInTime =
+        gate->m_Changed.wait_for(lock, std::chrono::seconds(3), [&] { return gate->m_bAnswered; });
   };
   cl_RoomLoadWorkerThread* worker = cl_RoomLoadWorkerThread::GetInstance();
   bool failed = false;
   worker->GetScene("Scenes/slow.nif", failed);
   {
-    std::unique_lock<std::mutex> lock(gate);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return making; }));
+    std::unique_lock<std::mutex> lock(gate->m_Lock);
+    ASSERT_TRUE(gate->m_Changed.wait_for(lock, std::chrono::seconds(5), [&] { return gate->m_bMaking; }));
   }
   worker->GetScene("Scenes/other.nif", failed);  // needs the lock
   {
-    std::lock_guard<std::mutex> lock(gate);
-    answered = true;
+    std::lock_guard<std::mutex> lock(gate->m_Lock);
+    gate->m_bAnswered = true;
   }
-  changed.notify_all();
+  gate->m_Changed.notify_all();
   EXPECT_NE(AskUntilAnswered("Scenes/slow.nif", failed, std::chrono::seconds(5)), nullptr);
-  std::lock_guard<std::mutex> lock(gate);
-  EXPECT_TRUE(answeredInTime);
+  // The request made during the making is served too (the file is missing: failed).
+  EXPECT_EQ(AskUntilAnswered("Scenes/other.nif", failed, std::chrono::seconds(5)), nullptr);
+  EXPECT_TRUE(failed);
+  std::lock_guard<std::mutex> lock(gate->m_Lock);
+  EXPECT_TRUE(gate->m_bAnsweredInTime);
 }
 
 }  // namespace

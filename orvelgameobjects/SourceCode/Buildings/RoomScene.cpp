@@ -1,6 +1,8 @@
 // What a room puts into its indoor scene: the lights and decorations of the scene's ".sco"
 // file, its sound sources, the light of the time of day, the objects of the owned upgrades, the
 // scripted animations of scene objects and a debug picture of the indoor path map. Main thread.
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +16,11 @@
 #include "kernel/PropertyMap.h"
 #include "kernel/SerializeStream.h"
 #include "drawcore/Effect3D.h"
+#include "drawcore/Material3D.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Scene3D.h"
+#include "drawcore/Texture.h"
 #include "drawcore/World3D.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Building.h"
@@ -25,6 +29,8 @@
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/SoundSource.h"
 #include "orvelgameobjects/Terrain.h"
+#include "playcore/PathTerrainTypeInfo.h"
+#include "playcore/PathTerrainTypeMap.h"
 #include "services/Database.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
@@ -38,6 +44,19 @@ namespace {
 constexpr int kDefaultRange = 1000;
 // The largest ".sco" file read: a scene's list of lights and decorations is small.
 constexpr int kMaxScoBytes = 4 * 1024 * 1024;
+
+// The picture of a room's path map lies on a plane model of our own: at scale 1 it spans eight
+// cells of 12.5, so a scale of texels / 8 lays one texel on each cell. Its node "pPlane1"
+// carries the material that shows the picture.
+constexpr char kDebugPlaneModel[] = "Editor/pathmapdebugplane.nif";
+constexpr char kDebugPlaneNode[] = "pPlane1";
+// Above the highest floor, and a little more, so that the picture lies over everything.
+constexpr float kDebugPlaneLift = 20.0f;
+constexpr float kDebugPlaneRaise = 25.0f;
+// Half a cell of the path map: the picture is centred on the map's cells.
+constexpr float kDebugCellHalf = 6.25f;
+// The shade step of a material type; heights shade by their range instead.
+constexpr float kMaterialShade = 25.0f;
 
 // A ".sco" file is data of the game, and it may come with a mod: it may make nothing but plain
 // nodes with their properties.
@@ -171,7 +190,7 @@ void cl_Room::InitializeSounds() {
     source->SetPosition(entry.m_Pos);
     source->SetValueInt("dbid", entry.m_AssignedSound);
     source->SetValueInt("AreaID", GetID());
-    source->InitByDB();
+    source->InitSample();
     kernel::cl_CoreNode* sounds = m_pWorld->FindNode("\\Terrain\\SoundSources");
     if (!sounds) {
       cl_SmartPointer<kernel::cl_CoreNode> made = new kernel::cl_CoreNode();
@@ -339,7 +358,68 @@ void cl_Room::SetupAnimations() {
   }
 }
 
-// The debug picture of the indoor path map is not drawn yet.
-void cl_Room::ToggleDebugMap(bool /*heightMap*/) {}
+// ---- the debug picture of the indoor path map
+
+void cl_Room::ToggleDebugMap(bool heightMap) {
+  if (m_spDebugPlane && m_spScene) {
+    m_spScene->RemoveObject(m_spDebugPlane);
+    m_spDebugPlane = nullptr;
+    if (!cl_OrvelWorld::IsIndoorHeightMapShown() && !cl_OrvelWorld::IsIndoorMaterialMapShown()) return;
+  }
+  if (m_spDebugPlane || !m_pWorld || !m_pWorld->GetPathFinder() || !m_spScene) return;
+  playcore::cl_PathTerrainTypeInfo* info = GetTerrainTypeInfo();
+  playcore::cl_PathTerrainTypeMap* map = info ? info->GetMap() : nullptr;
+  if (!map) return;
+  playcore::st_IndoorHeightMap* heights = map->GetHeightMap();
+  bool const hasHeights = heights && heights->HasData();
+  playcore::st_DataMap const* data = heightMap ? heights : map->GetMaterialMap();
+  services::cl_Vector3 position;
+  if (hasHeights) {
+    position = heights->m_Origin;
+    position.y = heights->m_fMaxHeight + kDebugPlaneLift;
+  }
+  if (!data || !data->HasData() || data->m_Width <= 0 || data->m_Height <= 0 ||
+      data->m_Data.size() < static_cast<size_t>(data->m_Width) * static_cast<size_t>(data->m_Height)) {
+    return;
+  }
+  drawcore::i_World3D* world3D = m_pWorld->GetWorld3D();
+  if (!world3D) return;
+  kernel::cl_PropertyHolder description;
+  description.SetValueString("FileName", kDebugPlaneModel);
+  m_spDebugPlane = world3D->CreateObject(description);
+  if (!m_spDebugPlane) return;
+  m_spDebugPlane->SetActive(1);
+  m_spScene->AddObject(m_spDebugPlane);
+  int const size = data->m_Width > data->m_Height ? data->m_Width : data->m_Height;
+  int side = 1;
+  while (side < size) side *= 2;
+  m_spDebugPlane->SetScale(static_cast<float>(side) * 0.125f);
+  float const margin = static_cast<float>(side - size) * kDebugCellHalf;
+  position.x += margin;
+  position.y += kDebugPlaneRaise;
+  position.z += margin;
+  m_spDebugPlane->SetPosition(position);
+
+  drawcore::i_Renderer3D* renderer = Renderer();
+  cl_SmartPointer<drawcore::i_Texture> texture = renderer ? renderer->CreateTexture(side, side, 2, nullptr, 0) : nullptr;
+  unsigned char* texels = texture ? texture->GetPixels() : nullptr;
+  if (!texels) return;
+  std::memset(texels, 0x80, static_cast<size_t>(side) * static_cast<size_t>(side) * 4);
+  float factor = kMaterialShade;
+  if (heightMap && hasHeights) factor = std::fabs(heights->m_fMaxHeight - heights->m_fMinHeight) * (1.0f / 255.0f);
+  for (int row = 0; row < data->m_Height; ++row) {
+    for (int column = 0; column < data->m_Width; ++column) {
+      unsigned char const value = data->m_Data[static_cast<size_t>(row) * data->m_Width + column];
+      auto const grey = static_cast<unsigned char>(200 - static_cast<int>(value * factor));
+      unsigned char* texel = texels + (static_cast<size_t>(row) * side + column) * 4;
+      texel[0] = texel[1] = texel[2] = grey;
+      texel[3] = 0;
+    }
+  }
+  texture->Unlock(1);
+  drawcore::i_Object3D* surface = m_spDebugPlane->FindChild(kDebugPlaneNode);
+  drawcore::i_Material3D* material = surface ? surface->GetMaterial(nullptr) : nullptr;
+  if (material) material->SetTexture(0, texture);
+}
 
 }  // namespace yarvo::orvelgameobjects

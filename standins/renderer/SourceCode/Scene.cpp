@@ -322,6 +322,24 @@ std::vector<i_Scene3D*> SubScenes(i_Scene3D* scene) {
   return linked;
 }
 
+std::vector<i_Light*> Lights(i_Scene3D* scene) {
+  std::vector<i_Light*> lights;
+  if (auto* standIn = ::yarvo::DynamicCast<cl_StandInScene>(scene)) {
+    for (auto const& effect : standIn->GetEffects()) {
+      if (auto* light = ::yarvo::DynamicCast<i_Light>(effect.Get())) lights.push_back(light);
+    }
+  }
+  return lights;
+}
+
+std::vector<i_Object3D*> Objects(i_Scene3D* scene) {
+  std::vector<i_Object3D*> objects;
+  if (auto* standIn = ::yarvo::DynamicCast<cl_StandInScene>(scene)) {
+    for (auto const& object : standIn->GetObjects()) objects.push_back(object.Get());
+  }
+  return objects;
+}
+
 }  // namespace testing
 
 }  // namespace yarvo::platform::renderer

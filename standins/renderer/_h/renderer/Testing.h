@@ -8,6 +8,8 @@
 #include "services/Maths.h"
 
 namespace yarvo::drawcore {
+class i_Light;
+class i_Object3D;
 class i_Scene3D;
 }
 
@@ -82,6 +84,10 @@ struct st_DebugLine {
 std::vector<st_DebugLine> DebugLines(drawcore::i_Scene3D* scene);
 // The sub-scenes linked into a stand-in scene, in link order; none for any other scene.
 std::vector<drawcore::i_Scene3D*> SubScenes(drawcore::i_Scene3D* scene);
+// The lights made in a stand-in scene and the objects added to it, each in the order they came;
+// none for any other scene.
+std::vector<drawcore::i_Light*> Lights(drawcore::i_Scene3D* scene);
+std::vector<drawcore::i_Object3D*> Objects(drawcore::i_Scene3D* scene);
 
 // The movie picture the current stand-in renderer keeps: the whole picture, the part of it shown
 // and where (x, y, width, height each).
