@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "kernel/DataStream.h"
@@ -169,7 +170,8 @@ bool ReadHandModel(kernel::i_DataStream& stream, kernel::cl_String& name) {
       !stream.Seek(start))
     return false;
   stream >> name;
-  return stream.Tell() == start + 4 + count && static_cast<int>(name.GetLength()) == count;
+  // A zero byte would cut the name short of its count: the record is damaged.
+  return stream.Tell() == start + 4 + count && static_cast<int>(std::strlen(name.GetBuffer())) == count;
 }
 
 void LogRefusedRecord(char const* why) {
