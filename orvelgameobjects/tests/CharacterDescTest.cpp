@@ -370,6 +370,14 @@ TEST_F(CharacterDescTest, TheRecordOfADataStreamReadsBackFromASerialiseStream) {
   longName.Save(longPeer);
   services::cl_MemStream longBack(longPeer.GetData(), longPeer.GetSize(), false);
   EXPECT_FALSE(cl_CharacterDesc().Load(longBack));
+  // A zero byte inside a name (its first byte follows the 117 fixed bytes and the count): both
+  // streams refuse it.
+  recordtest::t_Bytes zero = bytes;
+  zero[117 + 4] = 0;
+  services::cl_MemStream zeroPeer(zero.data(), static_cast<int>(zero.size()), false);
+  EXPECT_FALSE(cl_CharacterDesc().Load(zeroPeer));
+  cl_CharacterDesc zeroSave;
+  EXPECT_FALSE(recordtest::ReadFrom(zero, [&](kernel::cl_SerializeStream& s) { return zeroSave.Load(s); }));
   for (std::size_t cut : {std::size_t{0}, std::size_t{40}, bytes.size() - 1}) {
     recordtest::t_Bytes const shortBytes(bytes.begin(), bytes.begin() + static_cast<long>(cut));
     cl_CharacterDesc kept;
