@@ -4,8 +4,11 @@
 
 #include <cmath>
 
+#include "RecordStream.h"
 #include "SimsFixture.h"
 #include "orvelgameobjects/CharacterModel.h"
+#include "services/Log.h"
+#include "services/MemStream.h"
 
 namespace simfixture {
 namespace {
@@ -62,7 +65,11 @@ TEST_F(CharacterDescTest, TheFactoryFindsTheFullestKeyAndLendsTheFallbackLists) 
     EXPECT_EQ(desc->m_ID, c.key);
     EXPECT_STREQ(desc->m_Name.GetBuffer(), c.name);
   }
-  EXPECT_EQ(factory->GetModelDesc(0, 0, 2, true, 0, true), nullptr) << "no low-detail rows";
+  st_CharModelDesc const* low = factory->GetModelDesc(2, 0, 2, false, 0, true);
+  ASSERT_NE(low, nullptr) << "every class falls back to the low-detail row of its gender";
+  EXPECT_EQ(low->m_ID, 2 * 64 + 32768);
+  EXPECT_STREQ(low->m_Name.GetBuffer(), "sim_low");
+  EXPECT_EQ(factory->GetModelDesc(0, 0, 1, true, 0, true), nullptr) << "no low-detail children";
   EXPECT_EQ(factory->GetModelDesc(0, 0, 7, true, 0, false), nullptr);
 
   st_CharModelDesc const* patron = factory->GetModelDesc(1, 0, 2, true, 0, false);
@@ -242,6 +249,193 @@ TEST_F(CharacterDescTest, TwoWorldsOfOneSeedMakeSimsThatLookAlike) {
   }
   first->Exit();
   second->Exit();
+}
+
+}  // namespace
+}  // namespace simfixture
+
+namespace simfixture {
+namespace {
+
+// Colour codes: 100 × range + percentage, found again from the colour for every code there is,
+// including the ends of ranges and ranges that hold a channel constant.
+TEST_F(CharacterDescTest, ColourCodesComeBackFromTheirColours) {
+  struct {
+    services::cl_RGBA colour;
+    int hair;
+  } const cases[] = {
+      {cl_CharacterDesc::GetHairColor(0, 0.0f), 0},
+      {cl_CharacterDesc::GetHairColor(2, 0.0f), 200},  // ranges 0 and 1 do not hold it
+      {cl_CharacterDesc::GetHairColor(0, 1.0f), 99},   // the end of a range stays in it
+      {cl_CharacterDesc::GetHairColor(3, 0.5f), 350},  // red hair: blue is the same all along
+      {{1.0f, 0.8f, 0.6f, 1.0f}, -1},                  // the default lies on no range
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.hair);
+    EXPECT_EQ(cl_CharacterDesc::TranslateHairColor(c.colour), c.hair);
+  }
+  for (int range = 0; range < 5; ++range) {
+    for (int percent = 0; percent < 100; ++percent) {
+      int const code = range * 100 + percent;
+      if (range < 4) {
+        ASSERT_EQ(cl_CharacterDesc::TranslateHairColor(cl_CharacterDesc::DecodeHairColor(code)), code);
+      }
+      ASSERT_EQ(cl_CharacterDesc::TranslateClothColor(cl_CharacterDesc::DecodeClothColor(code)), code);
+    }
+  }
+  // The fifteen drawn hair colours come back from the user settings as themselves.
+  for (int step = 0; step < 15; ++step) {
+    SCOPED_TRACE(step);
+    services::cl_RGBA const drawn = cl_CharacterDesc::GetHairColor(step / 4, (step % 4) * 0.33333334f);
+    services::cl_RGBA const back = cl_CharacterDesc::DecodeHairColor(cl_CharacterDesc::TranslateHairColor(drawn));
+    EXPECT_NEAR(back.r, drawn.r, 0.01f);
+    EXPECT_NEAR(back.g, drawn.g, 0.01f);
+    EXPECT_NEAR(back.b, drawn.b, 0.01f);
+  }
+}
+
+TEST_F(CharacterDescTest, CompareRanksTheDifferenceFromTheModelDownToColours) {
+  cl_CharacterDesc const base = Desc(2, 0, 2, true);
+  struct {
+    char const* what;
+    void (*change)(cl_CharacterDesc&);
+    en_CompareResult expected;
+  } const cases[] = {
+      {"nothing", [](cl_CharacterDesc&) {}, EN_COMPARE_EQUAL},
+      {"thickness", [](cl_CharacterDesc& d) { d.m_Thickness = 0.9f; }, EN_COMPARE_EQUAL},
+      {"age", [](cl_CharacterDesc& d) { d.m_Age = 70; }, EN_COMPARE_EQUAL},
+      {"voice and key", [](cl_CharacterDesc& d) { d.m_VoiceID = 3, d.m_ModelID = 5; }, EN_COMPARE_EQUAL},
+      {"hair colour by 0.04", [](cl_CharacterDesc& d) { d.m_HairColor = {0.96f, 0.76f, 0.56f, 1.0f}; },
+       EN_COMPARE_EQUAL},
+      {"hair colour by 0.06", [](cl_CharacterDesc& d) { d.m_HairColor.g = 0.74f; }, EN_COMPARE_COLOURS},
+      {"cloth colour", [](cl_CharacterDesc& d) { d.m_ClothColor.b = 0.5f; }, EN_COMPARE_COLOURS},
+      {"skin", [](cl_CharacterDesc& d) { d.m_SkinID = 2; }, EN_COMPARE_TEXTURES},
+      {"cloth", [](cl_CharacterDesc& d) { d.m_ClothID = 2; }, EN_COMPARE_TEXTURES},
+      {"hat and skin", [](cl_CharacterDesc& d) { d.m_HatID = 1, d.m_SkinID = 2; }, EN_COMPARE_PARTS},
+      {"right hand", [](cl_CharacterDesc& d) { d.m_HandModel[1] = "hammer.nif"; }, EN_COMPARE_PARTS},
+      {"armour", [](cl_CharacterDesc& d) { d.m_ArmorID = 1; }, EN_COMPARE_MODEL},
+      {"gender and hair", [](cl_CharacterDesc& d) { d.m_Male = false, d.m_HairID = 3; }, EN_COMPARE_MODEL},
+      {"profession", [](cl_CharacterDesc& d) { d.m_Profession = 4; }, EN_COMPARE_MODEL},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.what);
+    cl_CharacterDesc other = base;
+    c.change(other);
+    EXPECT_EQ(base.Compare(other), c.expected);
+    EXPECT_EQ(other.Compare(base), c.expected);
+  }
+}
+
+// A peer's data stream and a savegame's serialise stream carry the same 22 fields.
+TEST_F(CharacterDescTest, TheRecordOfADataStreamReadsBackFromASerialiseStream) {
+  cl_CharacterDesc desc(m_spWorld, 0, 0, 3, false);
+  desc.m_ArmorID = 2;
+  desc.m_HandModel[0] = "objects/Torch.nif";
+  desc.m_LowDetail = true;
+  desc.m_HairColor.a = 0.5f;
+  services::cl_MemStream peer;
+  desc.Save(peer);
+
+  recordtest::t_Bytes const bytes(peer.GetData(), peer.GetData() + peer.GetSize());
+  EXPECT_EQ(bytes, recordtest::Written([&](kernel::cl_SerializeStream& s) { desc.Save(s); }));
+  cl_CharacterDesc read;
+  read.m_Changed = false;
+  ASSERT_TRUE(recordtest::ReadFrom(bytes, [&](kernel::cl_SerializeStream& s) { return read.Load(s); }));
+  EXPECT_TRUE(read.m_Changed);
+  EXPECT_EQ(recordtest::Written([&](kernel::cl_SerializeStream& s) { read.Save(s); }), bytes);
+  EXPECT_EQ(read.m_HandModel[0], "objects/Torch.nif");
+  EXPECT_EQ(read.m_HairColor.a, 0.5f);
+  EXPECT_EQ(read.m_VoiceID, desc.m_VoiceID);
+
+  services::cl_MemStream back(bytes.data(), static_cast<int>(bytes.size()), false);
+  cl_CharacterDesc fromPeer;
+  ASSERT_TRUE(fromPeer.Load(back));
+  EXPECT_EQ(fromPeer.Compare(desc), EN_COMPARE_EQUAL);
+  EXPECT_EQ(fromPeer.m_Age, desc.m_Age);
+
+  // Cut short, or naming a hand model outside the data: refused whole, with a log line.
+  services::cl_LogCapture log;
+  services::cl_LogSystem::GetInstance()->Attach(&log);
+  for (char const* hand : {"../../etc/passwd", "/abs/Torch.nif", "c:Torch.nif"}) {
+    cl_CharacterDesc bad = desc;
+    bad.m_HandModel[1] = hand;
+    recordtest::t_Bytes const badBytes = recordtest::Written([&](kernel::cl_SerializeStream& s) { bad.Save(s); });
+    cl_CharacterDesc kept;
+    EXPECT_FALSE(recordtest::ReadFrom(badBytes, [&](kernel::cl_SerializeStream& s) { return kept.Load(s); })) << hand;
+    EXPECT_EQ(kept.m_HandModel[1], "");
+  }
+  cl_CharacterDesc longName = desc;
+  longName.m_HandModel[0] = std::string(cl_CharacterDesc::kMaxHandModelBytes + 1, 'a').c_str();
+  services::cl_MemStream longPeer;
+  longName.Save(longPeer);
+  services::cl_MemStream longBack(longPeer.GetData(), longPeer.GetSize(), false);
+  EXPECT_FALSE(cl_CharacterDesc().Load(longBack));
+  // A zero byte inside a name (its first byte follows the 117 fixed bytes and the count): both
+  // streams refuse it.
+  recordtest::t_Bytes zero = bytes;
+  zero[117 + 4] = 0;
+  services::cl_MemStream zeroPeer(zero.data(), static_cast<int>(zero.size()), false);
+  EXPECT_FALSE(cl_CharacterDesc().Load(zeroPeer));
+  cl_CharacterDesc zeroSave;
+  EXPECT_FALSE(recordtest::ReadFrom(zero, [&](kernel::cl_SerializeStream& s) { return zeroSave.Load(s); }));
+  for (std::size_t cut : {std::size_t{0}, std::size_t{40}, bytes.size() - 1}) {
+    recordtest::t_Bytes const shortBytes(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+    cl_CharacterDesc kept;
+    EXPECT_FALSE(recordtest::ReadFrom(shortBytes, [&](kernel::cl_SerializeStream& s) { return kept.Load(s); }));
+    EXPECT_EQ(kept.m_HairID, -1) << "nothing half applied";
+  }
+  services::cl_LogSystem::GetInstance()->Detach(&log);
+  EXPECT_TRUE(moduletest::Logged(log, "description record refused"));
+}
+
+TEST_F(CharacterDescTest, TheUserSettingsKeepThePlayersLookButTheClothColour) {
+  cl_CharacterDesc desc(m_spWorld, 0, 0, 2, true);
+  desc.m_HairColor = cl_CharacterDesc::GetHairColor(3, 1.0f);  // the end of red hair
+  desc.m_BeardColor = cl_CharacterDesc::GetHairColor(1, 0.25f);
+  desc.m_ArmorID = 1;
+  desc.SaveIni(*m_spGame);
+  EXPECT_EQ(m_spGame->GetSettingInt("UserConfig", "m_HairColor", -5), 399);
+  EXPECT_EQ(m_spGame->GetSettingInt("UserConfig", "m_BeardColor", -5), 125);
+  EXPECT_EQ(m_spGame->GetSettingInt("UserConfig", "m_ClothColor", -5),
+            cl_CharacterDesc::TranslateClothColor(desc.m_ClothColor));
+
+  cl_CharacterDesc loaded;
+  loaded.m_ClothColor = {0.3f, 0.3f, 0.3f, 1.0f};
+  loaded.m_Changed = false;
+  loaded.LoadIni(*m_spGame);
+  EXPECT_TRUE(loaded.m_Changed);
+  EXPECT_EQ(loaded.m_ClothColor.r, 0.3f) << "the cloth colour comes from the dynasty";
+  EXPECT_EQ(loaded.m_ArmorID, 1);
+  loaded.m_ClothColor = desc.m_ClothColor;
+  loaded.m_SkinColor = desc.m_SkinColor;  // not a setting either
+  EXPECT_EQ(loaded.Compare(desc), EN_COMPARE_EQUAL);
+  for (auto member : {&cl_CharacterDesc::m_HairID, &cl_CharacterDesc::m_HatID, &cl_CharacterDesc::m_BeardID,
+                      &cl_CharacterDesc::m_ClothID, &cl_CharacterDesc::m_SkinID, &cl_CharacterDesc::m_AgeType,
+                      &cl_CharacterDesc::m_VoiceID, &cl_CharacterDesc::m_HairColorID})
+    EXPECT_EQ(loaded.*member, desc.*member);
+  EXPECT_EQ(loaded.m_Thickness, desc.m_Thickness);
+  EXPECT_NEAR(loaded.m_HairColor.r, desc.m_HairColor.r, 0.01f);
+  EXPECT_NEAR(loaded.m_BeardColor.g, desc.m_BeardColor.g, 0.01f);
+}
+
+TEST_F(CharacterDescTest, LogDescWritesTheLookBetweenTwoStarLines) {
+  cl_CharacterDesc desc = Desc(0, 0, 2, true);
+  desc.m_Thickness = 0.756f;
+  desc.m_HairID = 4;
+  desc.m_HairColor = cl_CharacterDesc::GetHairColor(2, 0.0f);
+  desc.m_BeardColor = {1.0f, 0.8f, 0.6f, 1.0f};
+  services::cl_LogCapture log;
+  services::cl_LogSystem::GetInstance()->Attach(&log);
+  desc.LogDesc();
+  services::cl_LogSystem::GetInstance()->Detach(&log);
+  std::vector<std::string> lines;
+  for (auto const& record : log.GetRecords())
+    if (record.m_Channel == "CharacterDesc") lines.push_back(record.m_Text);
+  std::string const stars(45, '*');
+  std::vector<std::string> const expected = {stars,          "Thickness 75", "Beard -1",       "Hair 4",
+                                             "Hat -1",       "Skin -1",      "Cloth -1",       "HairColor 200",
+                                             "BeardColor -1", "ClothColor -1", stars};
+  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ st_Made Made(cl_Sim& sim) {
 }
 
 TEST_F(SimTest, CreationDrawsInItsOrderAndTwoWorldsOfOneSeedMakeTheSameSims) {
+  // With the model database the look is drawn as well.
+  Open(CharacterTablesSql(objtest::ReadData("db/CharModels.sql")));
+  cl_CharacterModelFactory::DestroyInstance();
   cl_SmartPointer<cl_OrvelWorld> first = NewWorld(4711);
   cl_SmartPointer<cl_OrvelWorld> second = NewWorld(4711);
   StartSyncLog();
@@ -58,7 +61,18 @@ TEST_F(SimTest, CreationDrawsInItsOrderAndTwoWorldsOfOneSeedMakeTheSameSims) {
   std::vector<int> expected;
   expected.push_back(replay.Rand(16777215));  // the moving object's fixed random value
   for (int i = 0; i < 8; ++i) expected.push_back(static_cast<int>(replay.Randf(1.0f) * 1000.0f));
-  for (int max : {60, 24, 60, 20, 20, 24, 60}) expected.push_back(replay.Rand(max));
+  expected.push_back(replay.Rand(60));
+  // The character system's first value makes the model, whose look is drawn then: an adult's
+  // eleven draws (age, thickness, hair colour, hair, beard, hat, skin, cloth, cloth colour's range
+  // and fraction, voice).
+  expected.push_back(replay.Rand(34));
+  expected.push_back(static_cast<int>(replay.Randf(1.0f) * 1000.0f));
+  expected.push_back(replay.Rand(15));
+  for (int i = 0; i < 5; ++i) expected.push_back(replay.Rand(512));
+  expected.push_back(replay.Rand(5));
+  expected.push_back(static_cast<int>(replay.Randf(1.0f) * 1000.0f));
+  expected.push_back(replay.Rand(3));
+  for (int max : {24, 60, 20, 20, 24, 60}) expected.push_back(replay.Rand(max));
   for (int max : {12, 51, 2}) expected.push_back(replay.Rand(max));  // template 42: zodiac, faith, religion
   expected.push_back(replay.Rand(100));                              // gender
   expected.push_back(static_cast<int>(replay.Randf(100.0f) * 1000.0f));  // rank
@@ -68,8 +82,11 @@ TEST_F(SimTest, CreationDrawsInItsOrderAndTwoWorldsOfOneSeedMakeTheSameSims) {
   ASSERT_EQ(draws.size(), expected.size());
   for (size_t i = 0; i < draws.size(); ++i) EXPECT_EQ(draws[i].m_Value, expected[i]) << "draw " << i;
   EXPECT_NE(draws[9].m_File.find("CharacterSystem"), std::string::npos);
+  for (size_t i = 10; i < 21; ++i) EXPECT_NE(draws[i].m_File.find("CHARACTERDESC"), std::string::npos) << i;
+  EXPECT_NE(draws[21].m_File.find("CharacterSystem"), std::string::npos);
   first->Exit();
   second->Exit();
+  cl_CharacterModelFactory::DestroyInstance();  // the other tests make sims without looks
 }
 
 // The sim walks as a person: its controller gets a sim behaviour bound to it, and its effect icons

@@ -459,6 +459,7 @@ void cl_Sim::SaveIni() {
   GetObjectName().GetIniString(text);
   game->SetSettingString("UserConfig", "CharLastName", text.GetBuffer());
   MakeCharacterSystem()->SaveIni(game);
+  if (cl_CharacterModel* model = GetCharModel()) model->GetDesc().SaveIni(*game);
 }
 
 void cl_Sim::LoadIni() {
@@ -467,6 +468,7 @@ void cl_Sim::LoadIni() {
     services::cl_LogSystem::GetInstance()->LogError("@Init invalid user description found - using default values");
     return;
   }
+  if (cl_CharacterModel* model = GetCharModel()) model->GetDesc().LoadIni(*game);
   if (char const* first = game->GetSettingString("UserConfig", "CharFirstName", nullptr)) {
     kernel::cl_UnicodeString name;
     name.SetIniString(first);

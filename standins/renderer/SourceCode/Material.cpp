@@ -5,6 +5,9 @@
 #include "Texture.h"
 #include "drawcore/RenderLog.h"
 #include "drawcore/Renderer3D.h"
+#include "World.h"
+#include "drawcore/Object3D.h"
+#include "kernel/Core.h"
 #include "kernel/Ascii.h"
 
 namespace yarvo::platform::renderer {
@@ -37,7 +40,16 @@ bool cl_StandInMaterial::SetTexture(int stage, i_Texture* texture) {
   return true;
 }
 
+std::string cl_StandInMaterial::TextureFileOf(int stage) const {
+  auto it = m_TextureFiles.find(stage);
+  return it == m_TextureFiles.end() ? std::string() : it->second;
+}
+
 bool cl_StandInMaterial::SetTextureFile(int stage, char const* fileName) {
+  if (stage >= 0 && stage <= 15 && fileName) {
+    m_TextureFiles[stage] = fileName;
+    RecordCall(testing::EN_CALL_SET_TEXTURE_FILE, fileName, {double(stage)});
+  }
   i_Renderer3D* renderer = i_Renderer3D::GetInstance();
   i_Texture* texture = renderer ? renderer->LoadTexture(fileName, 0) : nullptr;
   if (!texture) return false;
@@ -138,14 +150,85 @@ bool cl_StandInAnimation::GetEvent(int id, int index, float& time, char const*& 
   return true;
 }
 
-bool cl_StandInAnimation::GetBoneMatrix(char const*, cl_Matrix3x4& matrix) {
+// A bone set by name, else the owner's bone node in its rest pose.
+bool cl_StandInAnimation::GetBoneMatrix(char const* bone, cl_Matrix3x4& matrix) {
   matrix.Unit();
-  return false;
+  if (!bone) return false;
+  auto it = m_Bones.find(bone);
+  if (it != m_Bones.end()) {
+    matrix = it->second;
+    return true;
+  }
+  i_Object3D* node = m_pOwner ? m_pOwner->FindBone(bone) : nullptr;
+  if (!node) return false;
+  node->GetRotationMatrix(matrix);
+  cl_Vector3 position;
+  node->GetPosition(position);
+  matrix.SetTranslation(position);
+  return true;
+}
+
+bool cl_StandInAnimation::SetBoneTransform(char const* bone, cl_Matrix3x4 const& matrix) {
+  if (!bone || !m_pOwner || !m_pOwner->FindBone(bone)) {
+    RenderLog(EN_RENDER_WARNING, "SetBoneTransform: no bone \"%s\"", bone ? bone : "(null)");
+    return false;
+  }
+  m_Bones[bone] = matrix;
+  return true;
+}
+
+bool cl_StandInAnimation::AttachObject(i_Object3D* object) {
+  if (!object || !m_pOwner) return false;
+  return object->AttachTo(m_pOwner, 0, nullptr);
+}
+
+bool cl_StandInAnimation::DetachObject(i_Object3D* object) {
+  if (!object || !m_pOwner || object->GetParentObject() != m_pOwner) return false;
+  return object->Detach();
+}
+
+// Animation sets are model descriptors of their own under "characters/".
+bool cl_StandInAnimation::SetAnimationSet(char const* name) {
+  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+  auto* world = core ? ::yarvo::DynamicCast<cl_StandInWorld>(core->FindNode("\\World3D", false)) : nullptr;
+  std::shared_ptr<st_ModelData const> set =
+      world && name ? world->GetModelData(("characters/" + std::string(name) + ".nif").c_str()) : nullptr;
+  if (!set) {
+    RenderLog(EN_RENDER_WARNING, "SetAnimationSet: no animation set \"%s\"", name ? name : "(null)");
+    return false;
+  }
+  SetModel(set);
+  return true;
+}
+
+// The same animation by name, since two models may number their animations differently.
+void cl_StandInAnimation::CopyAnimationState(i_AnimatedObject3D* other) {
+  auto* from = ::yarvo::DynamicCast<cl_StandInAnimation>(other);
+  if (!from || from == this) return;
+  st_AnimationData const* playing = from->Find(from->m_Current);
+  m_Current = playing ? GetAnimationID(playing->name.c_str()) : -1;
+  m_LoopCount = from->m_LoopCount;
+  m_Speed = from->m_Speed;
+  m_Time = m_Current >= 0 ? from->m_Time : 0.0f;
+}
+
+void cl_StandInAnimation::Update(float, float length) { Advance(length); }
+
+void cl_StandInAnimation::ResetAnimation() {
+  m_Current = -1;
+  m_LoopCount = 0;
+  m_Speed = 1.0f;
+  m_Time = 0.0f;
 }
 
 float cl_StandInAnimation::GetAnimationLength(int id) {
   st_AnimationData const* animation = Find(id);
   return animation ? animation->length : 0.0f;
+}
+
+std::string testing::TextureFile(i_Material3D* material, int stage) {
+  auto* own = ::yarvo::DynamicCast<cl_StandInMaterial>(material);
+  return own ? own->TextureFileOf(stage) : std::string();
 }
 
 }  // namespace yarvo::platform::renderer
