@@ -1,6 +1,9 @@
 // Materials and animation control, both filled from a model's descriptor.
 #include "Material.h"
 
+#include <cstring>
+#include <mutex>
+
 #include "Data.h"
 #include "Texture.h"
 #include "drawcore/RenderLog.h"
@@ -72,18 +75,21 @@ bool cl_StandInMaterial::GetShaderConstant(char const* name, int count, float* v
 }
 
 st_AnimationData const* cl_StandInAnimation::Find(int id) const {
-  if (!m_spModel || id < 0 || id >= static_cast<int>(m_spModel->animations.size())) return nullptr;
-  return &m_spModel->animations[id];
+  st_ModelData const* data = Animations();
+  if (!data || id < 0 || id >= static_cast<int>(data->animations.size())) return nullptr;
+  return &data->animations[id];
 }
 
 int cl_StandInAnimation::GetAnimationCount() {
-  return m_spModel ? static_cast<int>(m_spModel->animations.size()) : 0;
+  st_ModelData const* data = Animations();
+  return data ? static_cast<int>(data->animations.size()) : 0;
 }
 
 int cl_StandInAnimation::GetAnimationID(char const* name) {
-  if (!name || !m_spModel) return -1;
-  for (std::size_t i = 0; i < m_spModel->animations.size(); ++i)
-    if (kernel::EqualsNoCase(m_spModel->animations[i].name.c_str(), name)) return static_cast<int>(i);
+  st_ModelData const* data = Animations();
+  if (!name || !data) return -1;
+  for (std::size_t i = 0; i < data->animations.size(); ++i)
+    if (kernel::EqualsNoCase(data->animations[i].name.c_str(), name)) return static_cast<int>(i);
   return -1;
 }
 
@@ -138,9 +144,77 @@ bool cl_StandInAnimation::GetEvent(int id, int index, float& time, char const*& 
   return true;
 }
 
-bool cl_StandInAnimation::GetBoneMatrix(char const*, cl_Matrix3x4& matrix) {
+st_NodeData const* cl_StandInAnimation::FindNode(char const* bone) const {
+  if (!bone || !m_spModel) return nullptr;
+  for (st_NodeData const& node : m_spModel->nodes)
+    if (kernel::EqualsNoCase(node.name.c_str(), bone)) return &node;
+  return nullptr;
+}
+
+// A bone set by name answers with what was set; any other with its rest pose in the model.
+bool cl_StandInAnimation::GetBoneMatrix(char const* bone, cl_Matrix3x4& matrix) {
   matrix.Unit();
-  return false;
+  st_NodeData const* node = FindNode(bone);
+  if (!node) return false;
+  auto const set = m_BoneTransforms.find(kernel::LowerAscii(bone));
+  if (set != m_BoneTransforms.end()) {
+    matrix = set->second;
+    return true;
+  }
+  matrix.RotateZXY(node->rotation.x, node->rotation.y, node->rotation.z);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) matrix.m[r][c] *= node->scale;
+  matrix.SetTranslation(node->translation);
+  return true;
+}
+
+bool cl_StandInAnimation::SetBoneTransform(char const* bone, cl_Matrix3x4 const& transform) {
+  if (!FindNode(bone)) return false;
+  m_BoneTransforms[kernel::LowerAscii(bone)] = transform;
+  return true;
+}
+
+namespace {
+
+// Animation sets by name, read from "animations/<name>.model.json" and parsed once per content:
+// the data root may change between worlds (tests), the parse of an unchanged file is kept.
+std::shared_ptr<st_ModelData const> AnimationSet(char const* name) {
+  static std::mutex lock;
+  static std::map<std::string, std::pair<std::vector<unsigned char>, std::shared_ptr<st_ModelData const>>> sets;
+  if (!name || !*name || std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, "..")) {
+    RenderLog(EN_RENDER_WARNING, "SetAnimationSet: \"%s\" is no set name", name ? name : "(null)");
+    return nullptr;
+  }
+  std::string const file = std::string("animations/") + name + ".model.json";
+  std::vector<unsigned char> bytes;
+  if (!ReadDataFile(file.c_str(), bytes, 1 << 20)) return nullptr;
+  std::lock_guard<std::mutex> guard(lock);
+  auto& kept = sets[name];
+  if (!kept.second || kept.first != bytes) {
+    kept.second = ParseModel(file.c_str(), bytes);
+    kept.first = std::move(bytes);
+  }
+  return kept.second;
+}
+
+}  // namespace
+
+bool cl_StandInAnimation::SetAnimationSet(char const* name) {
+  std::shared_ptr<st_ModelData const> set = AnimationSet(name);
+  if (!set) return false;
+  m_spSet = std::move(set);
+  m_Current = -1;
+  m_Time = 0.0f;
+  return true;
+}
+
+void cl_StandInAnimation::CopyAnimationState(i_AnimatedObject3D* other) {
+  auto* from = ::yarvo::DynamicCast<cl_StandInAnimation>(other);
+  if (!from || from == this) return;
+  m_Current = from->m_Current;
+  m_LoopCount = from->m_LoopCount;
+  m_Speed = from->m_Speed;
+  m_Time = from->m_Time;
 }
 
 float cl_StandInAnimation::GetAnimationLength(int id) {

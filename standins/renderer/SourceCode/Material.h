@@ -77,10 +77,20 @@ class cl_StandInAnimation : public drawcore::i_AnimatedObject3D {
   STANDIN_RESERVED(26) STANDIN_RESERVED(27) STANDIN_RESERVED(28) STANDIN_RESERVED(29)
   STANDIN_RESERVED(30) STANDIN_RESERVED(31) STANDIN_RESERVED(32) STANDIN_RESERVED(33)
   STANDIN_RESERVED(34)
+  bool SetBoneTransform(char const* bone, services::cl_Matrix3x4 const& transform) override;
+  bool SetAnimationSet(char const* name) override;
+  void CopyAnimationState(drawcore::i_AnimatedObject3D* other) override;
 
  private:
   st_AnimationData const* Find(int id) const;
+  // The animations: the set's when one is given, else the model's own.
+  st_ModelData const* Animations() const { return m_spSet ? m_spSet.get() : m_spModel.get(); }
+  // The model's node of that name (case-blind), null when it has none.
+  st_NodeData const* FindNode(char const* bone) const;
   std::shared_ptr<st_ModelData const> m_spModel;
+  std::shared_ptr<st_ModelData const> m_spSet;
+  // Bone transforms set by name (folded to lower case), read back before the model's rest pose.
+  std::map<std::string, services::cl_Matrix3x4> m_BoneTransforms;
   int m_Current = -1;
   int m_LoopCount = 0;
   float m_Speed = 1.0f;

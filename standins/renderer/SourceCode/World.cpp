@@ -327,12 +327,19 @@ i_Object3D* cl_StandInWorld::CreateObject(kernel::cl_PropertyHolder const& descr
   }
   i_Object3D* object = MakeModelObject(fileName);
   if (object) {
-    if (char const* cache = description.GetValueString("AnimCache"))
+    if (char const* cache = description.GetValueString("AnimCache")) {
       object->SetValueString("AnimCache", cache);
+      // A character plays the animations of its set, as its own animated object does while it
+      // is not shown; a model without such a set keeps its own.
+      cl_SmartPointer<cl_RootRef> found = object->GetInterface(&i_AnimatedObject3D::m_cs, nullptr);
+      if (auto* animated = ::yarvo::DynamicCast<i_AnimatedObject3D>(found.Get())) animated->SetAnimationSet(cache);
+    }
     object->SetValueInt("Animated", description.GetValueInt("Animated"));
   }
   return object;
 }
+
+i_AnimatedObject3D* cl_StandInWorld::CreateAnimatedObject() { return new cl_StandInAnimation(); }
 
 i_Object3D* cl_StandInWorld::LoadModel(char const* fileName) { return MakeModelObject(fileName); }
 

@@ -57,6 +57,16 @@ class i_AnimatedObject3D : public cl_RootRef {
   virtual void Reserved32() = 0;
   virtual void Reserved33() = 0;
   virtual void Reserved34() = 0;
+
+  // ---- character models: facial bones and animation hand-over ----
+  // Sets a bone's transform (relative to its parent) by the bone's name; false when the model has
+  // no such bone. GetBoneMatrix reads it back.
+  virtual bool SetBoneTransform(char const* /*bone*/, services::cl_Matrix3x4 const& /*transform*/) { return false; }
+  // Takes its animations from the named animation set ("CharacterAnimation"); false when there
+  // is no such set.
+  virtual bool SetAnimationSet(char const* /*name*/) { return false; }
+  // Takes over what the other animated object plays: animation, loop, speed and playback time.
+  virtual void CopyAnimationState(i_AnimatedObject3D* /*other*/) {}
 };
 
 }  // namespace yarvo::drawcore
