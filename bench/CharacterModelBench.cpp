@@ -46,7 +46,7 @@ void BM_CharacterModelFrame_5000(benchmark::State& state) {
   (void)started;
   bench::st_OutdoorBenchWorld outdoor{"charmodels", DataPack("db/CharModels.sql") + DataPack("db/FacialExpressions.sql"),
                                       16};
-  for (char const* file : {"characters/sim.model.json", "animations/CharacterAnimation.model.json"}) {
+  for (char const* file : {"characters/sim.model.json", "characters/CharacterAnimation.model.json"}) {
     std::filesystem::create_directories((outdoor.folder / file).parent_path());
     std::ofstream(outdoor.folder / file) << DataPack(file);
   }

@@ -29,3 +29,9 @@ INSERT INTO CharModels VALUES (5, 'sim', 1, 0, 2, 0, '["hair_short", 0, "hair_lo
 INSERT INTO CharModels VALUES (6, 'sim', 1, 1, 2, 0, NULL, NULL, NULL, '["cloth_fur", "cloth_velvet"]', NULL, 0);
 INSERT INTO CharModels VALUES (7, 'sim', 1, 4, 2, 0, NULL, NULL, '["-", "beard_full"]', '["cloth_hooded"]', '["-", 0, "hat_helmet", 1]', 1);
 INSERT INTO CharModels VALUES (8, 'sim', 1, 6, 2, 10, NULL, NULL, NULL, '["cloth_crier"]', '["hat_crier", 1]', 0);
+-- The elite guard (class 6 follows the profession, 25) wears armour: cloth, leather, chain and
+-- plate models of "guard". Then the low-detail models ("type" 512 above the age type) of either
+-- gender, which every class falls back to when the detail level asks for them.
+INSERT INTO CharModels VALUES (2300, 'guard', 1, 6, 2, 25, NULL, '["skin_fair", "skin_tan"]', '["-", "beard_full", "beard_stubble"]', '["cloth_guard"]', '["hat_helmet", 1, "hat_kettle", 3]', 1);
+INSERT INTO CharModels VALUES (2301, 'sim_low', 0, 0, 514, 0, '["hair_long", 0, "hair_bun", 1]', '["skin_fair"]', '["-"]', '["cloth_plain"]', '["-", 0]', 0);
+INSERT INTO CharModels VALUES (2302, 'sim_low', 1, 0, 514, 0, '["hair_short", 0, "hair_bald", 0]', '["skin_fair"]', '["-"]', '["cloth_plain"]', '["-", 0]', 0);

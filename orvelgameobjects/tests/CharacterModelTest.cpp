@@ -24,28 +24,6 @@
 namespace simfixture {
 namespace {
 
-// The character model of the fixture: a skeleton with the facial bones the expressions move.
-constexpr char kSimModel[] = R"({
-  "bounds": {"min": [-30, 0, -30], "max": [30, 180, 30]},
-  "nodes": [
-    {"name": "Game_Root", "kind": "bone"},
-    {"name": "Game_Spine_A", "kind": "bone", "parent": "Game_Root", "translation": [0, 100, 0]},
-    {"name": "Game_Head", "kind": "bone", "parent": "Game_Spine_A", "translation": [0, 60, 0]},
-    {"name": "Game_Mouth_l", "kind": "bone", "parent": "Game_Head", "translation": [-2, -8, 6]},
-    {"name": "Game_Mouth_r", "kind": "bone", "parent": "Game_Head", "translation": [2, -8, 6]},
-    {"name": "Game_Cheek_l", "kind": "bone", "parent": "Game_Head", "translation": [-3, -4, 5]},
-    {"name": "Game_Cheek_r", "kind": "bone", "parent": "Game_Head", "translation": [3, -4, 5]},
-    {"name": "Game_Brow_l", "kind": "bone", "parent": "Game_Head", "translation": [-3, 6, 6]},
-    {"name": "Game_Brow_r", "kind": "bone", "parent": "Game_Head", "translation": [3, 6, 6]},
-    {"name": "Game_Eyelid_l", "kind": "bone", "parent": "Game_Head", "translation": [-3, 4, 7]},
-    {"name": "Game_Eyelid_r", "kind": "bone", "parent": "Game_Head", "translation": [3, 4, 7]},
-    {"name": "Game_Eye_l", "kind": "bone", "parent": "Game_Head", "translation": [-3, 4, 6]},
-    {"name": "Game_Eye_r", "kind": "bone", "parent": "Game_Head", "translation": [3, 4, 6]},
-    {"name": "Game_Jaw", "kind": "bone", "parent": "Game_Head", "translation": [0, -6, 3]}
-  ],
-  "materials": [{"name": "head"}, {"name": "body"}]
-})";
-
 // Two expressions on one bone, each at full weight, for the weight sums.
 constexpr char kTestExpressions[] = R"(
 INSERT INTO FacialExpressions VALUES (1, 'lift', '["Game_Jaw", 0, 0, 0, 0, 10, 0, 2, 2, 2]');
@@ -63,8 +41,9 @@ class CharacterModelTest : public SimFixture {
     cl_CharacterModel::FreeStaticData();
     Open(CharacterTablesSql() + objtest::ReadData("db/CharModels.sql") + "\n" +
          objtest::ReadData("db/FacialExpressions.sql") + "\n" + kTestExpressions);
-    WriteData("characters/sim.model.json", kSimModel);
-    WriteData("animations/CharacterAnimation.model.json", objtest::ReadData("animations/CharacterAnimation.model.json"));
+    // The data pack's character model, with the facial bones the expressions move.
+    WriteData("characters/sim.model.json", objtest::ReadData("characters/sim.model.json"));
+    WriteData("characters/CharacterAnimation.model.json", objtest::ReadData("characters/CharacterAnimation.model.json"));
     StartRenderer();
     m_spWorld3D = m_pRenderer->CreateWorld(nullptr);
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld3D, "\\World3D"));
@@ -145,10 +124,10 @@ TEST_F(CharacterModelTest, HidingAndShowingReturnAndTakePooledRenderModelsWithTh
 
   // The shown model plays on; hiding takes its state home and pools the render model.
   shown->Advance(0.5f);
-  std::size_t const pooled = Factory().GetFreeRenderModelCount();
+  std::size_t const pooled = Factory().GetPooledRenderModelCount();
   model->SetVisible(false);
   EXPECT_EQ(model->GetRenderModel(), nullptr);
-  EXPECT_EQ(Factory().GetFreeRenderModelCount(), pooled + 1);
+  EXPECT_EQ(Factory().GetPooledRenderModelCount(), pooled + 1);
   EXPECT_EQ(object->GetScene(), nullptr) << "a pooled model leaves the scene";
   EXPECT_EQ(model->GetAnimatedObject3D(), own);
   EXPECT_EQ(own->GetCurrentAnimation(), walk);
@@ -156,7 +135,7 @@ TEST_F(CharacterModelTest, HidingAndShowingReturnAndTakePooledRenderModelsWithTh
 
   model->SetVisible(true);
   EXPECT_EQ(model->GetRenderModel(), lent) << "the same render model comes back";
-  EXPECT_EQ(Factory().GetFreeRenderModelCount(), pooled);
+  EXPECT_EQ(Factory().GetPooledRenderModelCount(), pooled);
   EXPECT_EQ(lent->GetObject3D()->GetScene(), m_spScene.Get());
 }
 
@@ -275,7 +254,7 @@ TEST_F(CharacterModelTest, ExpressionsFadeByTheirKind) {
 TEST_F(CharacterModelTest, BoneWeightsAreCompletedByTheRestPoseOrScaledBack) {
   cl_SmartPointer<cl_CharacterModel> model = NewModel();
   model->SetVisible(true);
-  cl_Vector3 const rest(0.0f, -6.0f, 3.0f);  // the jaw in the fixture's model
+  cl_Vector3 const rest(0.0f, -4.0f, 5.0f);  // the jaw in the data pack's model
   EXPECT_EQ(model->GetRenderModel()->GetOriginalFacialBoneTranslate(Factory().GetFacialBoneID("Game_Jaw")), rest);
   struct {
     char const* what;
@@ -283,7 +262,7 @@ TEST_F(CharacterModelTest, BoneWeightsAreCompletedByTheRestPoseOrScaledBack) {
     float scale;       // the diagonal
     float translateY;  // the translation's height
   } const cases[] = {
-      {"0.5 and the rest pose's 0.5", 0.5f, 0.0f, 0.5f * 2.0f + 0.5f, 0.5f * 10.0f + 0.5f * -6.0f},
+      {"0.5 and the rest pose's 0.5", 0.5f, 0.0f, 0.5f * 2.0f + 0.5f, 0.5f * 10.0f + 0.5f * -4.0f},
       {"2.0 halved", 1.0f, 1.0f, 2.0f, 10.0f},
       {"1.0 as it is", 1.0f, 0.0f, 2.0f, 10.0f},
       {"1.01 as it is", 0.6f, 0.41f, 1.01f * 2.0f, 1.01f * 10.0f},

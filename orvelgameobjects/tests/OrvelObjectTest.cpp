@@ -36,14 +36,7 @@ class cl_OneAnimation : public yarvo::drawcore::i_AnimatedObject3D {
   bool GetBoneMatrix(char const*, yarvo::services::cl_Matrix3x4&) override { return false; }
   float GetAnimationLength(int id) override { return id == 0 ? 2.0f : 0.0f; }
   float GetPlaybackTime() override { return 0.0f; }
-  void Reserved17() override {}
-  void Reserved18() override {}
-  void Reserved19() override {}
-  void Reserved20() override {}
-  void Reserved21() override {}
-  void Reserved22() override {}
   void ReturnToLibrary(int, int) override {}
-  void Reserved24() override {}
   void Reserved25() override {}
   void Reserved26() override {}
   void Reserved27() override {}

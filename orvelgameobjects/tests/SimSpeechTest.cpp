@@ -52,15 +52,11 @@ class SimSpeechTest : public SimClockFixture {
     std::filesystem::create_directories(data / "scripts" / "Library");
     std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts" / "Library" / "Emotes.lua",
                                data / "scripts" / "Library" / "Emotes.lua");
-    std::filesystem::create_directories(data / "animations");
-    std::filesystem::copy_file(
-        std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "animations" / "CharacterAnimation.model.json",
-        data / "animations" / "CharacterAnimation.model.json");
     std::filesystem::create_directories(data / "characters");
-    std::ofstream(data / "characters" / "sim.model.json") << R"({
-      "nodes": [{"name": "Game_Root", "kind": "bone"},
-                {"name": "Game_Head", "kind": "bone", "parent": "Game_Root", "translation": [0, 160, 0]}]
-    })";
+    for (char const* model : {"sim.model.json", "CharacterAnimation.model.json"}) {
+      std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters" / model,
+                                 data / "characters" / model);
+    }
     shellkit::cl_LuaScriptMgr::DestroyInstance();
     kernel::cl_Core::GetInstance()->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
     m_spSounds = new cl_ShotSounds();

@@ -13,6 +13,7 @@
 #include "orvelgameobjects/AILabor.h"
 #include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/BattleCtrl.h"
+#include "orvelgameobjects/CharacterModelFactory.h"
 #include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/EconomyTuning.h"
 #include "orvelgameobjects/MovementCtrl.h"
@@ -305,6 +306,7 @@ bool cl_OrvelWorld::Exit() {
   }
   m_spTerrain = nullptr;
   m_spWorld3D = nullptr;
+  cl_CharacterModelFactory::ForgetWorld(this);
   if (m_spMainCamera) {
     m_spMainCamera->SetScene(nullptr);
     m_spMainCamera = nullptr;

@@ -66,7 +66,22 @@ void RecordCall(testing::en_Call kind, std::string name, std::vector<double> arg
   testing::Calls().push_back({kind, std::move(name), std::move(args)});
 }
 
+void NoteModelLoad(char const* fileName) {
+  std::lock_guard<std::mutex> lock(CallsLock());
+  testing::ModelLoads().push_back(fileName ? fileName : "");
+}
+
 namespace testing {
+
+std::vector<std::string>& ModelLoads() {
+  static std::vector<std::string> loads;
+  return loads;
+}
+
+void ClearModelLoads() {
+  std::lock_guard<std::mutex> lock(CallsLock());
+  ModelLoads().clear();
+}
 
 std::vector<st_Call>& Calls() {
   static std::vector<st_Call> calls;

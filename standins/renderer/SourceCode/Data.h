@@ -26,6 +26,9 @@ std::string ReplaceExtension(char const* name, char const* ending);
 void RecordCall(testing::en_Call kind, std::string name = {}, std::initializer_list<double> args = {});
 void RecordCall(testing::en_Call kind, std::string name, std::vector<double> args);
 
+// Adds a made model to the record of loads (testing::ModelLoads).
+void NoteModelLoad(char const* fileName);
+
 // Lists of held objects, in the order they were added.
 // Appends `item` unless the list holds it already.
 template <class T, class U>

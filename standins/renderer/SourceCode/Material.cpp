@@ -8,6 +8,9 @@
 #include "Texture.h"
 #include "drawcore/RenderLog.h"
 #include "drawcore/Renderer3D.h"
+#include "World.h"
+#include "drawcore/Object3D.h"
+#include "kernel/Core.h"
 #include "kernel/Ascii.h"
 
 namespace yarvo::platform::renderer {
@@ -40,7 +43,16 @@ bool cl_StandInMaterial::SetTexture(int stage, i_Texture* texture) {
   return true;
 }
 
+std::string cl_StandInMaterial::TextureFileOf(int stage) const {
+  auto it = m_TextureFiles.find(stage);
+  return it == m_TextureFiles.end() ? std::string() : it->second;
+}
+
 bool cl_StandInMaterial::SetTextureFile(int stage, char const* fileName) {
+  if (stage >= 0 && stage <= 15 && fileName) {
+    m_TextureFiles[stage] = fileName;
+    RecordCall(testing::EN_CALL_SET_TEXTURE_FILE, fileName, {double(stage)});
+  }
   i_Renderer3D* renderer = i_Renderer3D::GetInstance();
   i_Texture* texture = renderer ? renderer->LoadTexture(fileName, 0) : nullptr;
   if (!texture) return false;
@@ -75,21 +87,18 @@ bool cl_StandInMaterial::GetShaderConstant(char const* name, int count, float* v
 }
 
 st_AnimationData const* cl_StandInAnimation::Find(int id) const {
-  st_ModelData const* data = Animations();
-  if (!data || id < 0 || id >= static_cast<int>(data->animations.size())) return nullptr;
-  return &data->animations[id];
+  if (!m_spModel || id < 0 || id >= static_cast<int>(m_spModel->animations.size())) return nullptr;
+  return &m_spModel->animations[id];
 }
 
 int cl_StandInAnimation::GetAnimationCount() {
-  st_ModelData const* data = Animations();
-  return data ? static_cast<int>(data->animations.size()) : 0;
+  return m_spModel ? static_cast<int>(m_spModel->animations.size()) : 0;
 }
 
 int cl_StandInAnimation::GetAnimationID(char const* name) {
-  st_ModelData const* data = Animations();
-  if (!name || !data) return -1;
-  for (std::size_t i = 0; i < data->animations.size(); ++i)
-    if (kernel::EqualsNoCase(data->animations[i].name.c_str(), name)) return static_cast<int>(i);
+  if (!name || !m_spModel) return -1;
+  for (std::size_t i = 0; i < m_spModel->animations.size(); ++i)
+    if (kernel::EqualsNoCase(m_spModel->animations[i].name.c_str(), name)) return static_cast<int>(i);
   return -1;
 }
 
@@ -144,54 +153,59 @@ bool cl_StandInAnimation::GetEvent(int id, int index, float& time, char const*& 
   return true;
 }
 
-st_NodeData const* cl_StandInAnimation::FindNode(char const* bone) const {
-  if (!bone || !m_spModel) return nullptr;
-  for (st_NodeData const& node : m_spModel->nodes)
-    if (kernel::EqualsNoCase(node.name.c_str(), bone)) return &node;
-  return nullptr;
-}
-
-// A bone set by name answers with what was set; any other with its rest pose in the model.
+// A bone set by name, else the owner's bone node in its rest pose.
 bool cl_StandInAnimation::GetBoneMatrix(char const* bone, cl_Matrix3x4& matrix) {
   matrix.Unit();
-  st_NodeData const* node = FindNode(bone);
-  if (!node) return false;
-  auto const set = m_BoneTransforms.find(kernel::LowerAscii(bone));
-  if (set != m_BoneTransforms.end()) {
-    matrix = set->second;
+  if (!bone) return false;
+  auto it = m_Bones.find(bone);
+  if (it != m_Bones.end()) {
+    matrix = it->second;
     return true;
   }
-  matrix.RotateZXY(node->rotation.x, node->rotation.y, node->rotation.z);
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) matrix.m[r][c] *= node->scale;
-  matrix.SetTranslation(node->translation);
+  i_Object3D* node = m_pOwner ? m_pOwner->FindBone(bone) : nullptr;
+  if (!node) return false;
+  node->GetRotationMatrix(matrix);
+  cl_Vector3 position;
+  node->GetPosition(position);
+  matrix.SetTranslation(position);
   return true;
 }
 
-bool cl_StandInAnimation::SetBoneTransform(char const* bone, cl_Matrix3x4 const& transform) {
-  if (!FindNode(bone)) return false;
-  m_BoneTransforms[kernel::LowerAscii(bone)] = transform;
+bool cl_StandInAnimation::SetBoneTransform(char const* bone, cl_Matrix3x4 const& matrix) {
+  if (!bone || !m_pOwner || !m_pOwner->FindBone(bone)) {
+    RenderLog(EN_RENDER_WARNING, "SetBoneTransform: no bone \"%s\"", bone ? bone : "(null)");
+    return false;
+  }
+  m_Bones[bone] = matrix;
   return true;
+}
+
+bool cl_StandInAnimation::AttachObject(i_Object3D* object) {
+  if (!object || !m_pOwner) return false;
+  return object->AttachTo(m_pOwner, 0, nullptr);
+}
+
+bool cl_StandInAnimation::DetachObject(i_Object3D* object) {
+  if (!object || !m_pOwner || object->GetParentObject() != m_pOwner) return false;
+  return object->Detach();
 }
 
 namespace {
 
-// Animation sets by name, read from "animations/<name>.model.json" and parsed once per content:
-// the data root may change between worlds (tests), the parse of an unchanged file is kept.
+// Animation sets are model descriptors of their own under "characters/", read through the file
+// system and parsed once per content. A character's own animated object takes its set on every
+// peer, shown or not, so the set never depends on a registered 3D world.
 std::shared_ptr<st_ModelData const> AnimationSet(char const* name) {
   static std::mutex lock;
   static std::map<std::string, std::pair<std::vector<unsigned char>, std::shared_ptr<st_ModelData const>>> sets;
-  if (!name || !*name || std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, "..")) {
-    RenderLog(EN_RENDER_WARNING, "SetAnimationSet: \"%s\" is no set name", name ? name : "(null)");
-    return nullptr;
-  }
-  std::string const file = std::string("animations/") + name + ".model.json";
+  if (!name || !*name || std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, "..")) return nullptr;
+  std::string const file = std::string("characters/") + name + ".model.json";
   std::vector<unsigned char> bytes;
   if (!ReadDataFile(file.c_str(), bytes, 1 << 20)) return nullptr;
   std::lock_guard<std::mutex> guard(lock);
   auto& kept = sets[name];
   if (!kept.second || kept.first != bytes) {
-    kept.second = ParseModel(file.c_str(), bytes);
+    kept.second = ParseModel((std::string("characters/") + name + ".nif").c_str(), bytes);
     kept.first = std::move(bytes);
   }
   return kept.second;
@@ -201,25 +215,42 @@ std::shared_ptr<st_ModelData const> AnimationSet(char const* name) {
 
 bool cl_StandInAnimation::SetAnimationSet(char const* name) {
   std::shared_ptr<st_ModelData const> set = AnimationSet(name);
-  if (!set) return false;
-  m_spSet = std::move(set);
-  m_Current = -1;
-  m_Time = 0.0f;
+  if (!set) {
+    RenderLog(EN_RENDER_WARNING, "SetAnimationSet: no animation set \"%s\"", name ? name : "(null)");
+    return false;
+  }
+  SetModel(set);
   return true;
 }
 
+// The same animation by name, since two models may number their animations differently.
 void cl_StandInAnimation::CopyAnimationState(i_AnimatedObject3D* other) {
   auto* from = ::yarvo::DynamicCast<cl_StandInAnimation>(other);
   if (!from || from == this) return;
-  m_Current = from->m_Current;
+  st_AnimationData const* playing = from->Find(from->m_Current);
+  m_Current = playing ? GetAnimationID(playing->name.c_str()) : -1;
   m_LoopCount = from->m_LoopCount;
   m_Speed = from->m_Speed;
-  m_Time = from->m_Time;
+  m_Time = m_Current >= 0 ? from->m_Time : 0.0f;
+}
+
+void cl_StandInAnimation::Update(float, float length) { Advance(length); }
+
+void cl_StandInAnimation::ResetAnimation() {
+  m_Current = -1;
+  m_LoopCount = 0;
+  m_Speed = 1.0f;
+  m_Time = 0.0f;
 }
 
 float cl_StandInAnimation::GetAnimationLength(int id) {
   st_AnimationData const* animation = Find(id);
   return animation ? animation->length : 0.0f;
+}
+
+std::string testing::TextureFile(i_Material3D* material, int stage) {
+  auto* own = ::yarvo::DynamicCast<cl_StandInMaterial>(material);
+  return own ? own->TextureFileOf(stage) : std::string();
 }
 
 }  // namespace yarvo::platform::renderer

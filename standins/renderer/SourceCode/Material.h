@@ -44,6 +44,13 @@ class cl_StandInMaterial : public drawcore::i_Material3D {
   services::cl_RGBA m_Diffuse, m_Specular;
   services::cl_Vector3 m_FlagColour;
   std::map<int, cl_SmartPointer<drawcore::i_Texture>> m_Textures;
+  // The file last asked for on each stage, loaded or not (testing::TextureFile).
+  std::map<int, std::string> m_TextureFiles;
+
+ public:
+  std::string TextureFileOf(int stage) const;
+
+ private:
   std::map<std::string, std::vector<float>> m_Constants;
   int m_Features[3] = {0, 0, 0};
 };
@@ -52,7 +59,21 @@ class cl_StandInAnimation : public drawcore::i_AnimatedObject3D {
   YARVO_DECLARE_CLASS()
 
  public:
+  // The animations it plays come from this model's descriptor.
   void SetModel(std::shared_ptr<st_ModelData const> model) { m_spModel = std::move(model); }
+  // The object whose skeleton it moves (its bones and the objects hung on it); null for an
+  // animated object of its own. The object clears it when it goes.
+  void SetOwner(drawcore::i_Object3D* owner) { m_pOwner = owner; }
+  // The model whose animations it plays.
+  std::shared_ptr<st_ModelData const> const& GetModel() const { return m_spModel; }
+
+  bool AttachObject(drawcore::i_Object3D* object) override;
+  bool DetachObject(drawcore::i_Object3D* object) override;
+  bool SetBoneTransform(char const* bone, services::cl_Matrix3x4 const& matrix) override;
+  bool SetAnimationSet(char const* name) override;
+  void CopyAnimationState(drawcore::i_AnimatedObject3D* other) override;
+  void Update(float time, float length) override;
+  void ResetAnimation() override;
 
   int GetAnimationCount() override;
   int GetAnimationID(char const* name) override;
@@ -72,25 +93,17 @@ class cl_StandInAnimation : public drawcore::i_AnimatedObject3D {
   float GetPlaybackTime() override { return m_Time; }
   void ReturnToLibrary(int, int) override { StopAllAnimations(); }
 #define STANDIN_RESERVED(n) void Reserved##n() override {}
-  STANDIN_RESERVED(17) STANDIN_RESERVED(18) STANDIN_RESERVED(19) STANDIN_RESERVED(20)
-  STANDIN_RESERVED(21) STANDIN_RESERVED(22) STANDIN_RESERVED(24) STANDIN_RESERVED(25)
+  STANDIN_RESERVED(25)
   STANDIN_RESERVED(26) STANDIN_RESERVED(27) STANDIN_RESERVED(28) STANDIN_RESERVED(29)
   STANDIN_RESERVED(30) STANDIN_RESERVED(31) STANDIN_RESERVED(32) STANDIN_RESERVED(33)
   STANDIN_RESERVED(34)
-  bool SetBoneTransform(char const* bone, services::cl_Matrix3x4 const& transform) override;
-  bool SetAnimationSet(char const* name) override;
-  void CopyAnimationState(drawcore::i_AnimatedObject3D* other) override;
 
  private:
   st_AnimationData const* Find(int id) const;
-  // The animations: the set's when one is given, else the model's own.
-  st_ModelData const* Animations() const { return m_spSet ? m_spSet.get() : m_spModel.get(); }
-  // The model's node of that name (case-blind), null when it has none.
-  st_NodeData const* FindNode(char const* bone) const;
   std::shared_ptr<st_ModelData const> m_spModel;
-  std::shared_ptr<st_ModelData const> m_spSet;
-  // Bone transforms set by name (folded to lower case), read back before the model's rest pose.
-  std::map<std::string, services::cl_Matrix3x4> m_BoneTransforms;
+  drawcore::i_Object3D* m_pOwner = nullptr;  // the owner holds the animation
+  // Bone transforms set by name; the others are the model's rest pose.
+  std::map<std::string, services::cl_Matrix3x4> m_Bones;
   int m_Current = -1;
   int m_LoopCount = 0;
   float m_Speed = 1.0f;

@@ -17,6 +17,8 @@ struct st_NodeData {
   std::string kind = "node";
   services::cl_Vector3 translation, rotation;
   float scale = 1.0f;
+  // A part of a model that draws with materials of its own (a hair of a library, say).
+  std::vector<std::string> materials;
 };
 
 struct st_AnimationData {

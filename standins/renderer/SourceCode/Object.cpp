@@ -99,6 +99,13 @@ void tc_StandInObject<Base>::BuildFromModel(std::shared_ptr<st_ModelData const> 
     node->m_Position = data.translation;
     node->SetRotation(data.rotation);
     node->m_Scale = data.scale;
+    for (std::string const& name : data.materials) {
+      cl_SmartPointer<cl_StandInMaterial> material = new cl_StandInMaterial();
+      st_MaterialData named;
+      named.name = name;
+      material->InitFrom(named);
+      node->m_Materials.push_back(material);
+    }
     kernel::cl_CoreNode* parent = data.parent >= 0 && data.parent < static_cast<int>(nodes.size())
                               ? static_cast<kernel::cl_CoreNode*>(nodes[data.parent])
                               : static_cast<kernel::cl_CoreNode*>(this);
@@ -112,6 +119,12 @@ void tc_StandInObject<Base>::BuildFromModel(std::shared_ptr<st_ModelData const> 
   }
   m_spAnimation = new cl_StandInAnimation();
   m_spAnimation->SetModel(model);
+  m_spAnimation->SetOwner(this);
+}
+
+template <class Base>
+tc_StandInObject<Base>::~tc_StandInObject() {
+  if (m_spAnimation) m_spAnimation->SetOwner(nullptr);
 }
 
 template <class Base>
@@ -148,7 +161,10 @@ template <class Base>
 cl_SmartPointer<cl_RootRef> tc_StandInObject<Base>::GetInterface(st_ObjectCreateStruct const* cls,
                                                                  void* parameter) {
   if (cls == &i_AnimatedObject3D::m_cs) {
-    if (!m_spAnimation) m_spAnimation = new cl_StandInAnimation();
+    if (!m_spAnimation) {
+      m_spAnimation = new cl_StandInAnimation();
+      m_spAnimation->SetOwner(this);
+    }
     return cl_SmartPointer<cl_RootRef>(m_spAnimation.Get());
   }
   if (cls == &i_MaterialTranslator::m_cs) {
@@ -304,7 +320,8 @@ void tc_StandInObject<Base>::CopyStateTo(tc_StandInObject<Other>& copy) const {
   }
   if (m_spModel) {
     copy.m_spAnimation = new cl_StandInAnimation();
-    copy.m_spAnimation->SetModel(m_spModel);
+    copy.m_spAnimation->SetModel(m_spAnimation ? m_spAnimation->GetModel() : m_spModel);
+    copy.m_spAnimation->SetOwner(&copy);
   }
 }
 

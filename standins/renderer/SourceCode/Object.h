@@ -24,6 +24,7 @@ class tc_StandInObject : public Base {
 
  public:
   tc_StandInObject() = default;
+  ~tc_StandInObject() override;
 
   // The transform from the object's own coordinates to its parent's: v S R + T.
   services::cl_Matrix3x4 GetLocalMatrix() const;

@@ -114,6 +114,10 @@ std::shared_ptr<st_ModelData const> ParseModel(char const* fileName,
         return fail("a bad translation");
       if (n.contains("rotation") && !ReadVector(n["rotation"], node.rotation))
         return fail("a bad rotation");
+      if (n.contains("materials") && n["materials"].is_array()) {
+        for (nlohmann::json const& m : n["materials"])
+          if (m.is_string()) node.materials.push_back(m.get<std::string>());
+      }
       if (n.contains("scale")) {
         if (!n["scale"].is_number()) return fail("a bad scale");
         node.scale = n["scale"].get<float>();
@@ -195,6 +199,7 @@ i_Object3D* cl_StandInWorld::MakeModelObject(char const* fileName) {
   auto* object = new cl_StandInObject();
   object->SetName(fileName);
   object->BuildFromModel(model);
+  NoteModelLoad(fileName);
   return object;
 }
 
@@ -329,10 +334,13 @@ i_Object3D* cl_StandInWorld::CreateObject(kernel::cl_PropertyHolder const& descr
   if (object) {
     if (char const* cache = description.GetValueString("AnimCache")) {
       object->SetValueString("AnimCache", cache);
-      // A character plays the animations of its set, as its own animated object does while it
-      // is not shown; a model without such a set keeps its own.
-      cl_SmartPointer<cl_RootRef> found = object->GetInterface(&i_AnimatedObject3D::m_cs, nullptr);
-      if (auto* animated = ::yarvo::DynamicCast<i_AnimatedObject3D>(found.Get())) animated->SetAnimationSet(cache);
+      // Characters share one animation set; a model without animations of its own plays it.
+      auto* own = ::yarvo::DynamicCast<cl_StandInObject>(object);
+      std::shared_ptr<st_ModelData const> set = GetModelData(("characters/" + std::string(cache) + ".nif").c_str());
+      if (own && set && own->GetModel() && own->GetModel()->animations.empty()) {
+        cl_SmartPointer<cl_RootRef> animated = own->GetInterface(&i_AnimatedObject3D::m_cs, nullptr);
+        if (auto* animation = ::yarvo::DynamicCast<cl_StandInAnimation>(animated.Get())) animation->SetModel(set);
+      }
     }
     object->SetValueInt("Animated", description.GetValueInt("Animated"));
   }

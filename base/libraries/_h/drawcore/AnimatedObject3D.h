@@ -3,6 +3,7 @@
 
 #include "kernel/RootRef.h"
 #include "services/Maths.h"
+#include "drawcore/RenderForward.h"
 
 namespace yarvo::drawcore {
 
@@ -38,15 +39,23 @@ class i_AnimatedObject3D : public cl_RootRef {
   // 15. In seconds; 0 for an unknown number.
   virtual float GetAnimationLength(int id) = 0;
   virtual float GetPlaybackTime() = 0;
-  virtual void Reserved17() = 0;
-  virtual void Reserved18() = 0;
-  virtual void Reserved19() = 0;
-  virtual void Reserved20() = 0;
-  virtual void Reserved21() = 0;
-  virtual void Reserved22() = 0;
-  // 23. Called when a model goes back to the character model library.
+  // 17., 18. Hangs an object (a hair, beard or hat model) on the skeleton and takes it off
+  // again; false when the object is null or not hung there.
+  virtual bool AttachObject(i_Object3D* /*object*/) { return false; }
+  virtual bool DetachObject(i_Object3D* /*object*/) { return false; }
+  // 19. Sets a bone's transform relative to its parent (read back with 14.); false for an
+  // unknown bone.
+  virtual bool SetBoneTransform(char const* /*bone*/, services::cl_Matrix3x4 const& /*matrix*/) { return false; }
+  // 20. Takes its animations from the named animation set ("CharacterAnimation").
+  virtual bool SetAnimationSet(char const* /*name*/) { return false; }
+  // 21. Plays on where another animated object is: its animation, loop and time.
+  virtual void CopyAnimationState(i_AnimatedObject3D* /*other*/) {}
+  // 22. Advances the animation to a frame's time by the frame's length.
+  virtual void Update(float /*time*/, float /*length*/) {}
+  // 23. Called when a model goes back to the character model library (first with 0, 0), then
+  // 24. resets what it played.
   virtual void ReturnToLibrary(int, int) = 0;
-  virtual void Reserved24() = 0;
+  virtual void ResetAnimation() {}
   virtual void Reserved25() = 0;
   virtual void Reserved26() = 0;
   virtual void Reserved27() = 0;
@@ -57,16 +66,6 @@ class i_AnimatedObject3D : public cl_RootRef {
   virtual void Reserved32() = 0;
   virtual void Reserved33() = 0;
   virtual void Reserved34() = 0;
-
-  // ---- character models: facial bones and animation hand-over ----
-  // Sets a bone's transform (relative to its parent) by the bone's name; false when the model has
-  // no such bone. GetBoneMatrix reads it back.
-  virtual bool SetBoneTransform(char const* /*bone*/, services::cl_Matrix3x4 const& /*transform*/) { return false; }
-  // Takes its animations from the named animation set ("CharacterAnimation"); false when there
-  // is no such set.
-  virtual bool SetAnimationSet(char const* /*name*/) { return false; }
-  // Takes over what the other animated object plays: animation, loop, speed and playback time.
-  virtual void CopyAnimationState(i_AnimatedObject3D* /*other*/) {}
 };
 
 }  // namespace yarvo::drawcore

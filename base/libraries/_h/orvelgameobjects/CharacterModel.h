@@ -1,10 +1,9 @@
-// A sim's appearance: the description of its look (a value saved with the model) and the model
-// that stands for the sim in a scene. So far the model holds the description, its place and its
-// sim, saved with the sim; drawing and the model factory complete it in place.
+// The model that stands for a sim in a scene: its look (CharacterDesc.h, a value saved with the
+// model), its place, its sim and the facial expressions it shows. While shown it borrows a render
+// model from the character model factory (CharacterModelFactory.h).
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -13,168 +12,13 @@
 #include "kernel/Serializeable.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
+#include "orvelgameobjects/CharacterDesc.h"
+#include "orvelgameobjects/CharacterModelFactory.h"
 #include "services/Maths.h"
-
-namespace yarvo::playcore {
-class i_Game;
-}
 
 namespace yarvo::orvelgameobjects {
 
 class cl_OrvelWorld;
-class cl_CharRenderModel;
-struct st_FacialExpression;
-
-// 1 child, 2 adult, 3 old.
-using en_AgeType = int32_t;
-
-// A character's look: model choice, thickness, age, hair, beard, hat, skin, cloth, colours,
-// hand objects and voice. A plain value; its stream record has no version.
-class cl_CharacterDesc {
- public:
-  cl_CharacterDesc();
-  // The look drawn for class, profession, age type and gender; without a model description of
-  // the factory the other fields keep their defaults.
-  cl_CharacterDesc(cl_OrvelWorld* world, int cls, int profession, en_AgeType ageType, bool male);
-  cl_CharacterDesc(cl_CharacterDesc const& other);
-  cl_CharacterDesc& operator=(cl_CharacterDesc const& other) = default;
-
-  void InitDefaults();
-  // Draws the look from the factory's model description; nothing without one.
-  void InitRandom(cl_OrvelWorld* world);
-  // One field by name from a character property template; nothing without a model description.
-  void InitValue(cl_OrvelWorld* world, kernel::cl_String const& name, int value);
-
-  // The colour at `fraction` along a hair or cloth range (clamped to the ranges there are).
-  static services::cl_RGBA GetHairColor(int range, float fraction);
-  static services::cl_RGBA GetClothColor(int range, float fraction);
-  // A random colour: the range drawn first, then the fraction; without a world the colour is
-  // left as it comes (alpha 1.0, the rest 0.0).
-  static services::cl_RGBA RandHairColor(cl_OrvelWorld* world);
-  static services::cl_RGBA RandClothColor(cl_OrvelWorld* world);
-
-  void Save(kernel::cl_SerializeStream& stream) const;
-  // False when the record is cut short.
-  bool Load(kernel::cl_SerializeStream& stream);
-
-  int32_t m_Class = 0;
-  int32_t m_Profession = 0;
-  int32_t m_ModelID = -1;
-  bool m_Male = true;
-  float m_Thickness = -1.0f;
-  int32_t m_Age = -1;
-  int32_t m_BeardID = -1;
-  services::cl_RGBA m_BeardColor{1.0f, 0.8f, 0.6f};
-  int32_t m_HairID = -1;
-  services::cl_RGBA m_HairColor{1.0f, 0.8f, 0.6f};
-  int32_t m_HairColorID = 0;
-  int32_t m_HatID = -1;
-  int32_t m_ArmorID = 0;
-  int32_t m_SkinID = -1;
-  services::cl_RGBA m_SkinColor{1.0f, 0.9f, 0.8f};
-  int32_t m_ClothID = -1;
-  services::cl_RGBA m_ClothColor{1.0f, 1.0f, 1.0f};
-  en_AgeType m_AgeType = 2;
-  int32_t m_VoiceID = -1;
-  kernel::cl_String m_HandModel[2];
-  bool m_LowDetail = false;
-  bool m_Changed = true;
-};
-
-// One model of the character model database: the base model and the lists of hairs, beards,
-// hats, cloth and skin textures that fit it. "-" in a list stands for nothing.
-struct st_CharModelDesc {
-  int32_t m_ID = 0;
-  kernel::cl_String m_Name;
-  std::vector<kernel::cl_String> m_Beards;
-  std::vector<kernel::cl_String> m_Hairs;
-  std::vector<int32_t> m_HairHatBits;
-  std::vector<kernel::cl_String> m_Hats;
-  std::vector<int32_t> m_HatBits;
-  std::vector<kernel::cl_String> m_Cloths;
-  std::vector<kernel::cl_String> m_Skins;
-  bool m_Armored = false;
-};
-
-// ---- facial expressions (factory) ----
-// One bone of an expression: angles about x, y and z, a translation and a scale per axis.
-struct st_FacialBonePose {
-  int32_t m_BoneID = 0;  // index into the factory's facial bones
-  services::cl_Vector3 m_Rotation;
-  services::cl_Vector3 m_Translation;
-  services::cl_Vector3 m_Scale;
-};
-// A named blend of facial bone poses ("FacialExpressions").
-struct st_FacialExpression {
-  kernel::cl_String m_Name;
-  std::vector<std::unique_ptr<st_FacialBonePose>> m_BonePoses;
-};
-
-// The process-wide store of the model descriptions, read once from "CharModels". So far the
-// descriptions alone: render models, libraries and facial expressions come with drawing.
-class cl_CharacterModelFactory : public cl_RootRef {
-  YARVO_DECLARE_CLASS()
-
- public:
-  cl_CharacterModelFactory() = default;
-  ~cl_CharacterModelFactory() override;
-  char const* NameOfClass() const override { return "cl_CharacterModelFactory"; }
-  char const* NameOfBaseClass() const override { return "cl_RootRef"; }
-
-  // Made and filled from the database on first use.
-  static cl_CharacterModelFactory* GetInstance();
-  // The factory when one exists, without making it.
-  static cl_CharacterModelFactory* PeekInstance() { return ms_pInstance; }
-  static void DestroyInstance();
-  // False for a null world.
-  bool Init(cl_OrvelWorld* world);
-  cl_OrvelWorld* GetWorld() const { return m_pWorld; }
-
-  // The description for these selectors: all of them, then without armour, without profession,
-  // without class (only class 6 looks at the profession); null when none exists.
-  st_CharModelDesc const* GetModelDesc(int cls, int profession, en_AgeType ageType, bool male, int armor,
-                                       bool lowDetail) const;
-  // Exactly that key; the earliest of several made with it.
-  st_CharModelDesc const* GetModelDesc(int key) const;
-  // The key a row of these selectors gets.
-  static int Key(int cls, int profession, int type, bool male);
-
-  // ---- facial expressions ----
-  // The bone's index, registering a new name; -1 (as unsigned) for null.
-  uint32_t GetFacialBoneID(char const* name);
-  // Null for an index out of range.
-  kernel::cl_String const* GetFacialBoneByID(uint32_t id) const;
-  uint32_t GetFacialBoneCnt() const { return static_cast<uint32_t>(m_FacialBones.size()); }
-  // Null when no expression has that name.
-  st_FacialExpression const* GetFacialExpression(char const* name, bool unused = false) const;
-
-  // ---- render models (least form until the pool is complete) ----
-  // Sets the description's model key from its selectors (profession whatever the class, armour
-  // ignored); false when no model description fits.
-  bool UpdateModelID(cl_CharacterDesc& desc) const;
-  // A render model built for the description, pooled or new, with one reference for the caller.
-  cl_SmartPointer<cl_CharRenderModel> GetRenderModel(cl_CharacterDesc* desc);
-  // Takes a render model back into the pool.
-  void ReleaseRenderModel(cl_CharRenderModel& model);
-  uint32_t GetLRU() const { return m_LRU; }
-  std::size_t GetFreeRenderModelCount() const { return m_FreeRenderModels.size(); }
-
- private:
-  void BuildDatabase();
-  // Reads "FacialExpressions": a name and groups of a bone name and nine floats.
-  void BuildFacialExpressions();
-
-  cl_OrvelWorld* m_pWorld = nullptr;  // not counted
-  std::multimap<int, std::unique_ptr<st_CharModelDesc>> m_ModelDescs;
-  // ---- facial expressions ----
-  std::vector<kernel::cl_String> m_FacialBones;
-  std::map<uint32_t, std::unique_ptr<st_FacialExpression>> m_FacialExpressions;  // by name hash
-  // ---- render models ----
-  std::multimap<int, cl_SmartPointer<cl_CharRenderModel>> m_FreeRenderModels;
-  uint32_t m_LRU = 0;
-
-  static cl_CharacterModelFactory* ms_pInstance;
-};
 
 // ---- facial expressions (character models) ----
 // 0 set at once, 1 fade from the start weight to the target, 2 fade out to nothing, 3 rise,

@@ -52,6 +52,7 @@ enum en_CityLevel : int32_t;
 class cl_AreaBuildings;
 class cl_BattleCtrl;
 class cl_Building;
+class cl_CharacterModelFactory;
 class cl_Dynasty;
 class cl_LightManager;
 class cl_MovingSimObject;
@@ -199,6 +200,12 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // every peer, shown or not: by the shown 3D world, else by a model world of the renderer
   // kept for this world alone. Null where neither exists.
   drawcore::i_World3D* GetModelWorld3D();
+
+  // ---- character looks ----
+  // The process's character model factory, bound to this world while it is bound to none; the
+  // world lets go of it when it ends.
+  cl_CharacterModelFactory* GetCharacterModelFactory();
+
   kernel::cl_CoreNode* GetResourceNode();
   playcore::cl_SimObject* GetAI() const { return m_spAI; }
   // The computer player's labour planner, its child "AILabor"; null without either.

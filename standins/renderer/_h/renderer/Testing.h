@@ -9,6 +9,7 @@
 
 namespace yarvo::drawcore {
 class i_Scene3D;
+class i_Material3D;
 }
 
 namespace yarvo::platform::renderer {
@@ -57,6 +58,7 @@ enum en_Call {
   EN_CALL_ADD_DECORATION_INSTANCE,  // -; x, y, z, rotation x, rotation y, decorator ID, scale, slope, instances now
   EN_CALL_REMOVE_DECORATION_INSTANCES,  // -; x, z, radius, decorator ID, the two integers, instances removed
   EN_CALL_SET_DIFFUSE_COLOUR,       // material; red, green, blue, alpha
+  EN_CALL_SET_TEXTURE_FILE,         // the texture file; stage
 };
 
 // One drawing operation. Every number the call took (ints, flags and floats alike) is held
@@ -70,6 +72,13 @@ struct st_Call {
 // The drawing operations in call order.
 std::vector<st_Call>& Calls();
 void ClearCalls();
+
+// The model files the stand-in's worlds made objects from, in order (a clone is no load).
+std::vector<std::string>& ModelLoads();
+void ClearModelLoads();
+// The texture file last set on a stage of a stand-in material ("" when none was); whether it
+// loaded or not, as a drawing back end without that file would still name it.
+std::string TextureFile(drawcore::i_Material3D* material, int stage);
 
 // One line of a scene's debug drawing.
 struct st_DebugLine {
