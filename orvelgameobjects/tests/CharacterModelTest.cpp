@@ -119,7 +119,8 @@ TEST_F(CharacterModelTest, HidingAndShowingReturnAndTakePooledRenderModelsWithTh
   EXPECT_EQ(position, cl_Vector3(100.0f, 0.0f, 200.0f));
   drawcore::i_AnimatedObject3D* shown = lent->GetAnimatedObject3D();
   EXPECT_EQ(model->GetAnimatedObject3D(), shown) << "the shown model animates the render model";
-  EXPECT_EQ(shown->GetCurrentAnimation(), walk);
+  ASSERT_GE(shown->GetCurrentAnimation(), 0);
+  EXPECT_STREQ(shown->GetAnimationName(shown->GetCurrentAnimation()), "walk");
   EXPECT_FLOAT_EQ(shown->GetPlaybackTime(), 0.25f);
 
   // The shown model plays on; hiding takes its state home and pools the render model.

@@ -74,6 +74,9 @@ class SimSpeechTest : public SimClockFixture {
     ASSERT_TRUE(m_pPlayer->AddMember(*m_pHead));
   }
   void TearDown() override {
+    // Shown models leave the scene before it goes.
+    for (auto& model : m_Shown) model->SetVisible(false);
+    m_Shown.clear();
     m_spScene = nullptr;
     kernel::cl_Core* core = kernel::cl_Core::GetInstance();
     if (m_spWorld3D) core->UnregisterNode(*m_spWorld3D);
@@ -122,6 +125,7 @@ class SimSpeechTest : public SimClockFixture {
     model->SetVisible(true);
     EXPECT_NE(model->GetRenderModel(), nullptr);
     sim.SetPosition({0.0f, 0.0f, 500.0f});
+    m_Shown.push_back(model);
     return model;
   }
 
@@ -130,6 +134,7 @@ class SimSpeechTest : public SimClockFixture {
   cl_SmartPointer<drawcore::i_Scene3D> m_spScene;
   cl_Dynasty* m_pPlayer = nullptr;
   cl_Sim* m_pHead = nullptr;
+  std::vector<cl_SmartPointer<cl_CharacterModel>> m_Shown;
 };
 
 // An order to a worker names voice, class and favour band, then one of the class's variants.
@@ -209,9 +214,14 @@ TEST_F(SimSpeechTest, ALevelUpSetsHitPointsTellsTheNewsAndPlaysForTheOwner) {
   cl_Sim* worker = Worker(30, 1, 2, 2);
   worker->SetPartyMember(true);
   m_spSounds->m_Played.clear();
-  std::size_t const before = m_Hud->m_Events.size();
+  auto newsCount = [&] {
+    int count = 0;
+    for (auto const& event : m_Hud->m_Events) count += DynamicCast<cl_HUDNewsEvent>(event.Get()) ? 1 : 0;
+    return count;
+  };
+  int const before = newsCount();
   worker->NotifyLevelUp(3);
-  ASSERT_EQ(m_Hud->m_Events.size(), before + 1);
+  ASSERT_EQ(newsCount(), before + 1);
   news = m_Hud->LastNews();
   ASSERT_NE(news, nullptr);
   EXPECT_TRUE(Shows(news->m_spHeaderText, "WORKER_LEVEL_UP_HEAD"));
@@ -219,7 +229,7 @@ TEST_F(SimSpeechTest, ALevelUpSetsHitPointsTellsTheNewsAndPlaysForTheOwner) {
 
   cl_Sim* hand = Worker(30, 1, 2, 2);  // no party member
   hand->NotifyLevelUp(2);
-  EXPECT_EQ(m_Hud->m_Events.size(), before + 1);
+  EXPECT_EQ(newsCount(), before + 1);
 
   cl_SmartPointer<cl_Sim> loose = new cl_Sim();
   loose->SetMaxHP(1.0f);

@@ -170,7 +170,12 @@ void cl_Sim::NotifyLevelUp(int level) {
   }
   if (!ownPlayer) return;
   RunParticleEffect("levelup.nif");
-  if (IsDynastySim()) drawcore::cl_SoundEngine::GetInstance()->DoSingleShotSample("levelup/levelup.ogg", 1.0f, 1, "c2");
+  if (!IsDynastySim()) return;
+  // The game's sound system "\SoundSystem", else the engine itself.
+  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+  auto* sounds = core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem", false)) : nullptr;
+  if (!sounds) sounds = drawcore::cl_SoundEngine::GetInstance();
+  sounds->DoSingleShotSample("levelup/levelup.ogg", 1.0f, 1, "c2");
 }
 
 void cl_Sim::RunParticleEffect(char const* name) {
