@@ -34,6 +34,7 @@ bool ExitLib() {
   cl_CharacterSystem::ClearLookupTables();
   cl_SimMemory::CleanUpLookUps();
   cl_CharacterModelFactory::DestroyInstance();
+  cl_CharacterModel::FreeStaticData();
   cl_RoomLoadWorkerThread::Shutdown();
   cl_AreaCityWalls::ClearCatalogue();
   cl_Building::FreeTypeUpgradeLookup();

@@ -43,8 +43,11 @@ class SimMovementTest : public MoveCtrlFixture {
     cl_OrvelObject::InitState();
     playcore::cl_TextSystem::GetInstance()->Init(new cl_OrvelTextParser());
     std::filesystem::create_directories(m_Root / "data" / "characters");
-    std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters" / "sim.model.json",
-                               m_Root / "data" / "characters" / "sim.model.json");
+    // The sims' own animated objects play the characters' animation set.
+    for (char const* model : {"sim.model.json", "CharacterAnimation.model.json"}) {
+      std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters" / model,
+                                 m_Root / "data" / "characters" / model);
+    }
     cl_SimMoveBehavior::ResetSharedAnimations();
     m_SavedPatterns[0] = cl_SimMoveBehavior::s_iOutdoorPatternID;
     m_SavedPatterns[1] = cl_SimMoveBehavior::s_iIndoorPatternID;

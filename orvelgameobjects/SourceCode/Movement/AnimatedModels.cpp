@@ -14,8 +14,6 @@ namespace yarvo::orvelgameobjects {
 
 namespace {
 
-// The sims' model description; every sim wears it until looks choose among several.
-constexpr char const* kSimModelFile = "characters/sim.nif";
 // The renderer's world class, made by name where no 3D world is shown: it reads the model
 // descriptions without drawing anything.
 constexpr char const* kModelWorldClass = "cl_StandInWorld";
@@ -34,23 +32,6 @@ drawcore::i_World3D* cl_OrvelWorld::GetModelWorld3D() {
     }
   }
   return m_spModelWorld3D;
-}
-
-drawcore::i_Object3D* cl_CharacterModel::GetObject3D() {
-  if (!m_spObject3D && !m_bObjectTried && m_pWorld) {
-    m_bObjectTried = true;  // a missing description is reported once, by the model world
-    drawcore::i_World3D* models = m_pWorld->GetModelWorld3D();
-    m_spObject3D = models ? models->LoadModel(kSimModelFile) : nullptr;
-    m_spAnimated = m_spObject3D ? yarvo::DynamicCast<drawcore::i_AnimatedObject3D>(
-                                      m_spObject3D->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr).Get())
-                                : nullptr;
-  }
-  return m_spObject3D;
-}
-
-drawcore::i_AnimatedObject3D* cl_CharacterModel::GetAnimatedObject3D() {
-  GetObject3D();
-  return m_spAnimated;
 }
 
 drawcore::i_AnimatedObject3D* cl_Sim::GetAnimatedObject3D() {

@@ -967,6 +967,18 @@ int cl_CharacterSystem::GetFavor(cl_Sim& other) {
   return std::min(FavorEntry(id), 100);
 }
 
+int cl_CharacterSystem::PeekFavor(cl_Sim& other) {
+  if (!m_pSim) return -1;
+  int const id = other.GetID();
+  if (id == m_pSim->GetSpouseId()) return m_SpouseFavor;
+  if (id == m_pSim->GetLiaisonSimID()) return m_LiaisonFavor;
+  if (MemberDynasty(*m_pSim)) return GetFavor(other);
+  if (&other == m_pSim) return kFavorNeutral;
+  cl_Dynasty* theirs = MemberDynasty(other);
+  auto const found = m_Favors.find(theirs ? theirs->GetID() : id);
+  return found == m_Favors.end() ? kFavorNeutral : std::min(found->second, 100);
+}
+
 int cl_CharacterSystem::SetFavor(cl_Sim& other, int favor) {
   if (other.GetState(STATE_DEAD)) return kFavorNeutral;
   if (m_pSim) {

@@ -10,6 +10,7 @@
 #include "drawcore/Scene3D.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/MovementBehavior.h"
@@ -126,11 +127,16 @@ bool cl_MovingSimObject::InitRenderData() {
   drawcore::i_Object3D* model = GetModel();
   if (!model && !GetCharModel()) return false;
   // Outdoors the model belongs to the terrain's scene (a building's interior places its own).
-  if (model && !GetAssignedArea()) {
+  if (!GetAssignedArea()) {
     for (kernel::cl_CoreNode* node = GetParent(); node; node = node->GetParent()) {
       auto* terrain = yarvo::DynamicCast<cl_Terrain>(node);
       if (!terrain) continue;
-      if (drawcore::i_Scene3D* scene = terrain->GetScene(); scene && model->GetScene() != scene) scene->AddObject(model);
+      drawcore::i_Scene3D* scene = terrain->GetScene();
+      if (cl_CharacterModel* character = GetCharModel()) {
+        if (scene) character->SetScene(scene);
+      } else if (scene && model->GetScene() != scene) {
+        scene->AddObject(model);
+      }
       break;
     }
   }
@@ -179,7 +185,9 @@ bool cl_MovingSimObject::SetPosition(services::cl_Vector3 const& position) {
     return true;
   }
   int const area = GetMoveAreaID();
-  if (model && !GetCharModel()) {
+  if (cl_CharacterModel* character = GetCharModel()) {
+    character->SetPosition(position);
+  } else if (model) {
     if (area != m_iRenderArea) {
       model->SetPosition(position);
     } else {
@@ -194,7 +202,11 @@ bool cl_MovingSimObject::SetRotation(services::cl_Vector3 const& rotation) {
   if (!cl_OrvelObject::SetRotation(rotation)) return false;
   drawcore::i_Object3D* model = GetModel();
   if (!model && !GetCharModel()) return false;
-  if (model && !GetCharModel()) model->TurnTo(rotation, m_fLastStepTime);
+  if (cl_CharacterModel* character = GetCharModel()) {
+    character->SetRotation(rotation);
+  } else if (model) {
+    model->TurnTo(rotation, m_fLastStepTime);
+  }
   return true;
 }
 

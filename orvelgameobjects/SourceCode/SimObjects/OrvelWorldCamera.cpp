@@ -2,6 +2,7 @@
 // camera, the HUD's selection, the mouse lock and the outdoor scene's return. All of it is one
 // player's and never part of the simulation: the jump positions reach every peer as remote key
 // commands, but each peer's camera and selection are its own.
+#include "drawcore/Camera3D.h"
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/SoundEngine.h"
@@ -269,6 +270,20 @@ bool cl_OrvelWorld::ProcessCameraSceneChange(drawcore::i_Scene3D* scene) {
     }
   }
   return true;
+}
+
+}  // namespace yarvo::orvelgameobjects
+
+namespace yarvo::orvelgameobjects {
+
+// ---- character models: the main camera ----
+
+drawcore::i_Camera3D* cl_OrvelWorld::GetMainCamera() {
+  if (!m_spMainCamera) {
+    kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+    m_spMainCamera = core ? yarvo::DynamicCast<drawcore::i_Camera3D>(core->FindNode("\\Renderer\\MainCam", false)) : nullptr;
+  }
+  return m_spMainCamera;
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -227,6 +227,7 @@ bool cl_Sim::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const*
 bool cl_Sim::CleanUp() {
   if (!m_Initialised) return false;
   m_Initialised = false;
+  StopEmote(-1.0f);
   cl_MovingSimObject::CleanUp();
   m_Courting = nullptr;
   m_CourtingSim = nullptr;
@@ -495,6 +496,7 @@ cl_CharacterModel* cl_Sim::GetCharModel() {
   m_CharModel->SetSimID(GetID());
   m_CharModel->SetPosition(GetPosition());
   m_CharModel->SetRotation(GetRotation());
+  m_CharModel->InitPhysicsData(0.0f);
   return m_CharModel;
 }
 

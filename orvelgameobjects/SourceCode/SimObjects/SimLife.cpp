@@ -255,8 +255,11 @@ void cl_Sim::OnSkillChange(int skill) {
 }
 
 bool cl_Sim::ProcessPhysicsEvent(float time, float step) {
-  // The emotes of the face come with speech; the model brings its render data up to date.
-  if (m_CharModel) m_CharModel->SetupRenderData(time, step);
+  // The emotes advance; the model brings its render data up to date.
+  if (m_CharModel) {
+    ProcessEmotes(step);
+    m_CharModel->SetupRenderData(time, step);
+  }
   return cl_MovingSimObject::ProcessPhysicsEvent(time, step);
 }
 

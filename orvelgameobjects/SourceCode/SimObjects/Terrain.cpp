@@ -338,9 +338,13 @@ bool cl_Terrain::EnterMoveArea(playcore::cl_SimObject* object, bool flag) {
   if (!IsKindOfName(object, "cl_MovingSimObject")) return true;
   auto* mover = yarvo::DynamicCast<cl_OrvelObject>(object);
   if (mover) {
-    // The plain model moves into the outdoor scene; a character model is its own part's to place.
+    // A character model goes into the outdoor scene, shown while the camera sees it; a plain
+    // model moves there.
     drawcore::i_Object3D* model = mover->GetModel();
-    if (model && m_spScene && !mover->GetCharModel()) {
+    if (cl_CharacterModel* character = mover->GetCharModel()) {
+      character->SetScene(m_spScene);
+      character->SetInTerrain(true);
+    } else if (model && m_spScene) {
       model->Detach();
       m_spScene->AddObject(model);
       model->SetRotation(object->GetRotation());
@@ -370,6 +374,12 @@ bool cl_Terrain::LeaveMoveArea(playcore::cl_SimObject* object) {
   }
   cl_SmartPointer<playcore::cl_SimObject> keep = object;
   RemoveChild(*object);
+  if (auto* sim = yarvo::DynamicCast<cl_Sim>(object)) {
+    if (cl_CharacterModel* character = sim->GetCharacterModel()) {
+      character->SetScene(nullptr);
+      character->SetInTerrain(false);
+    }
+  }
   return true;
 }
 

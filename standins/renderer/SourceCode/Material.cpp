@@ -1,6 +1,9 @@
 // Materials and animation control, both filled from a model's descriptor.
 #include "Material.h"
 
+#include <cstring>
+#include <mutex>
+
 #include "Data.h"
 #include "Texture.h"
 #include "drawcore/RenderLog.h"
@@ -187,12 +190,31 @@ bool cl_StandInAnimation::DetachObject(i_Object3D* object) {
   return object->Detach();
 }
 
-// Animation sets are model descriptors of their own under "characters/".
+namespace {
+
+// Animation sets are model descriptors of their own under "characters/", read through the file
+// system and parsed once per content. A character's own animated object takes its set on every
+// peer, shown or not, so the set never depends on a registered 3D world.
+std::shared_ptr<st_ModelData const> AnimationSet(char const* name) {
+  static std::mutex lock;
+  static std::map<std::string, std::pair<std::vector<unsigned char>, std::shared_ptr<st_ModelData const>>> sets;
+  if (!name || !*name || std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, "..")) return nullptr;
+  std::string const file = std::string("characters/") + name + ".model.json";
+  std::vector<unsigned char> bytes;
+  if (!ReadDataFile(file.c_str(), bytes, 1 << 20)) return nullptr;
+  std::lock_guard<std::mutex> guard(lock);
+  auto& kept = sets[name];
+  if (!kept.second || kept.first != bytes) {
+    kept.second = ParseModel((std::string("characters/") + name + ".nif").c_str(), bytes);
+    kept.first = std::move(bytes);
+  }
+  return kept.second;
+}
+
+}  // namespace
+
 bool cl_StandInAnimation::SetAnimationSet(char const* name) {
-  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* world = core ? ::yarvo::DynamicCast<cl_StandInWorld>(core->FindNode("\\World3D", false)) : nullptr;
-  std::shared_ptr<st_ModelData const> set =
-      world && name ? world->GetModelData(("characters/" + std::string(name) + ".nif").c_str()) : nullptr;
+  std::shared_ptr<st_ModelData const> set = AnimationSet(name);
   if (!set) {
     RenderLog(EN_RENDER_WARNING, "SetAnimationSet: no animation set \"%s\"", name ? name : "(null)");
     return false;

@@ -347,6 +347,8 @@ i_Object3D* cl_StandInWorld::CreateObject(kernel::cl_PropertyHolder const& descr
   return object;
 }
 
+i_AnimatedObject3D* cl_StandInWorld::CreateAnimatedObject() { return new cl_StandInAnimation(); }
+
 i_Object3D* cl_StandInWorld::LoadModel(char const* fileName) { return MakeModelObject(fileName); }
 
 }  // namespace yarvo::platform::renderer

@@ -43,6 +43,7 @@ class cl_StandInWorld : public drawcore::i_World3D {
   drawcore::i_Object3D* LoadModel(char const* fileName) override;
   void InitPhysics() override {}
   void Reserved11() override {}
+  drawcore::i_AnimatedObject3D* CreateAnimatedObject() override;
 
  private:
   // The room loader makes scenes on its worker: the lists sit behind this lock.

@@ -42,6 +42,10 @@ class i_World3D : public kernel::cl_CoreNode {
   virtual void InitPhysics() = 0;
   // 11.
   virtual void Reserved11() = 0;
+
+  // A stand-alone animated object without a model (a character's own while it is not shown);
+  // null when the world makes none.
+  virtual i_AnimatedObject3D* CreateAnimatedObject() { return nullptr; }
 };
 
 }  // namespace yarvo::drawcore

@@ -1,10 +1,9 @@
 // The model that stands for a sim in a scene: its look (CharacterDesc.h, a value saved with the
-// model), its place and its sim, saved with the sim. While shown it borrows a render model from
-// the character model factory (CharacterModelFactory.h).
+// model), its place, its sim and the facial expressions it shows. While shown it borrows a render
+// model from the character model factory (CharacterModelFactory.h).
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -17,89 +16,155 @@
 #include "orvelgameobjects/CharacterModelFactory.h"
 #include "services/Maths.h"
 
-namespace yarvo::playcore {
-class i_Game;
-}
-
 namespace yarvo::orvelgameobjects {
 
 class cl_OrvelWorld;
 
+// ---- facial expressions (character models) ----
+// 0 set at once, 1 fade from the start weight to the target, 2 fade out to nothing, 3 rise,
+// hold and fall (a third of the time each).
+enum en_Expression_Fade : int32_t {
+  EN_EXPRESSION_FADE_SET = 0,
+  EN_EXPRESSION_FADE_TO = 1,
+  EN_EXPRESSION_FADE_OUT = 2,
+  EN_EXPRESSION_FADE_RISE_HOLD_FALL = 3,
+};
+// The callers' numbering: 0 the mood, 1 emotes and idle eye movements; -1 every channel where
+// a call takes all of them.
+using en_Expression_Channel = int32_t;
+
+// One expression on one model, in a reusable slot of the model.
+struct st_FacialExpressionPose {
+  float m_Weight = 0.0f;
+  float m_StartWeight = 0.0f;
+  float m_TargetWeight = 0.0f;
+  en_Expression_Fade m_Fade = EN_EXPRESSION_FADE_SET;
+  en_Expression_Channel m_Channel = 0;
+  float m_FadeTime = 0.0f;
+  float m_TimeLeft = 0.0f;
+  st_FacialExpression const* m_pExpression = nullptr;  // the factory's
+};
+
+// One facial bone's blended matrix in a frame; a negative weight sum marks it untouched.
+struct st_SetupBoneStore {
+  services::cl_Matrix3x4 m_Matrix;
+  float m_WeightSum = -1.0f;
+};
+
+// The displayed body of one character: place, scene, parent object, look and facial
+// expressions. While shown it holds a render model lent by the factory; hidden, it keeps its
+// own animated object so that the animations go on. The sim owns it.
 class cl_CharacterModel : public kernel::cl_Serializeable {
   YARVO_DECLARE_CLASS()
 
  public:
-  cl_CharacterModel() = default;
-  ~cl_CharacterModel() override = default;
+  cl_CharacterModel();
+  cl_CharacterModel(cl_OrvelWorld* world, cl_CharacterDesc const& desc);
+  ~cl_CharacterModel() override;
   char const* NameOfClass() const override { return "cl_CharacterModel"; }
   char const* NameOfBaseClass() const override { return "cl_Serializeable"; }
-
-  // Brings the model's render data up to `timeIndex`, blending over `length` seconds.
-  virtual void SetupRenderData(float /*timeIndex*/, float /*length*/) {}
-  // Hands a changed description to the render model of a shown model. Render models come with
-  // drawing: until then no model has one, and the description stays marked changed for it.
-  void UpdateRenderModel();
 
   cl_CharacterDesc& GetDesc() { return m_Desc; }
   cl_CharacterDesc const& GetDesc() const { return m_Desc; }
   void SetWorld(cl_OrvelWorld* world) { m_pWorld = world; }
-  void SetSimID(int id) { m_SimID = id; }
-  int GetSimID() const { return m_SimID; }
+  cl_OrvelWorld* GetWorld() const { return m_pWorld; }
+
+  // ---- place, scene and visibility ----
   void SetPosition(services::cl_Vector3 const& position) { m_Position = position; }
   void SetRotation(services::cl_Vector3 const& rotation) { m_Rotation = rotation; }
   services::cl_Vector3 const& GetPosition() const { return m_Position; }
-  bool IsVisible() const { return m_Visible; }
-  void SetOverrideVisibility(bool visible) { m_OverrideVisibility = visible; }
-  bool GetOverrideVisibility() const { return m_OverrideVisibility; }
-
-  // ---- scene (least form until the render model lands) ----
-  // The scene the model is drawn in (a room's while its sim is inside and viewed); a 3D object
-  // made already moves from its present scene into that one at the model's place.
+  services::cl_Vector3 const& GetRotation() const { return m_Rotation; }
+  // The scene the model is drawn in; a shown model's object moves there at the model's place
+  // (not while it hangs on a parent object).
   void SetScene(drawcore::i_Scene3D* scene);
   drawcore::i_Scene3D* GetScene() const { return m_pScene; }
-  void SetVisible(bool visible) { m_Visible = visible; }
+  // Stored, and written as "GameObj" on the shown object.
+  void SetSimID(int id);
+  int GetSimID() const { return m_SimID; }
+  // The object the model rides on (a vehicle), or null; a parent takes the model out of the
+  // terrain. Clearing it puts a shown model back into its scene.
+  void SetParentObject3D(drawcore::i_Object3D* parent);
+  drawcore::i_Object3D* GetParentObject3D() const { return m_spParentObject3D; }
+  // Showing takes a render model from the factory (with this model's animation state), hiding
+  // gives it back (taking the state home). A model without a world shows nothing.
+  void SetVisible(bool visible);
   bool GetVisible() const { return m_Visible; }
+  bool IsVisible() const { return m_Visible; }
+  // False keeps the model hidden; true shows it again when it was meant to be visible.
+  void SetOverrideVisibility(bool visible);
+  bool GetOverrideVisibility() const { return m_OverrideVisibility; }
+  // In the open terrain the model is shown only while the main camera sees it.
+  void SetInTerrain(bool inTerrain) { m_InTerrain = inTerrain; }
+  bool GetInTerrain() const { return m_InTerrain; }
 
-  // ---- animation (movement) ----
-  // The model's 3D object, made on first request by the world's model world from the sims'
-  // model description (not saved: made again after loading); null where none can be made.
-  drawcore::i_Object3D* GetObject3D();
-  // The 3D object's animated interface; null without one.
+  // ---- render data ----
+  // Hands a changed description to the render model of a shown model, once.
+  void UpdateRenderModel();
+  // Once per physics frame: expressions, visibility by the camera, animation or placement.
+  virtual void SetupRenderData(float time, float length);
+  // Makes the model's own animated object (the animation set "CharacterAnimation").
+  void InitPhysicsData(float unused);
+  // The render model's animated object while shown, else the model's own (made on first
+  // request, on every peer: animation lengths steer movement).
   drawcore::i_AnimatedObject3D* GetAnimatedObject3D();
+  // The shown 3D object; null while hidden.
+  drawcore::i_Object3D* GetObject3D();
+  cl_CharRenderModel* GetRenderModel() const { return m_spRenderModel; }
 
-  // The serialisable's record; the world (link), position, rotation, a reserved 0, the
+  // ---- facial expressions ----
+  // Starts, changes or fades an expression of the factory by name; unknown names and models
+  // without a world are ignored.
+  void SetFacialExpression(char const* name, float weight, en_Expression_Fade fade, float time,
+                           en_Expression_Channel channel);
+  // Every pose of the channel (-1: all) fades out over `time`.
+  void FadeOutAllFacialExpressions(float time, en_Expression_Channel channel);
+  // The target weight of the expression on this model; 0.0 when it is not shown.
+  float GetExpressionFinalWeight(char const* name) const;
+  // A pose of the mood channel still fades.
+  bool GetIsMoodFading() const;
+  int GetExpressionCnt() const { return m_ExpressionCnt; }
+  std::vector<std::unique_ptr<st_FacialExpressionPose>> const& GetExpressionPoses() const { return m_ExpressionPoses; }
+
+  // ---- detail settings shared by every model ----
+  static uint32_t GetDetailLevel() { return ms_CharacterModelDetailLevel; }
+  static void SetDetailLevel(uint32_t level) { ms_CharacterModelDetailLevel = level; }
+  static uint32_t GetSkipLOD() { return ms_SkipLODLevel; }
+  static void SetSkipLOD(uint32_t level) { ms_SkipLODLevel = level; }
+  static void FreeStaticData();
+
+  // The serialisable's record: the world (link), position, rotation, a reserved 0, the
   // description, the sim, in-terrain and the visibility override. A load leaves it hidden.
   bool CollectObjects(kernel::cl_SerializeStream& stream) override;
   bool Save(kernel::cl_SerializeStream& stream) override;
   bool Load(kernel::cl_SerializeStream& stream) override;
   bool LinkObjects(kernel::cl_SerializeStream& stream) override;
 
-  // ---- detail levels (read by the render models) ----
-  // 0 asks for low-detail models; 1 by default.
-  static uint32_t GetDetailLevel() { return ms_CharacterModelDetailLevel; }
-  static void SetDetailLevel(uint32_t level) { ms_CharacterModelDetailLevel = level; }
-  // The levels of detail a loaded model skips ("SkipLOD"); 0 by default.
-  static uint32_t GetSkipLOD() { return ms_SkipLODLevel; }
-  static void SetSkipLOD(uint32_t level) { ms_SkipLODLevel = level; }
-
  private:
-  static uint32_t ms_CharacterModelDetailLevel;
-  static uint32_t ms_SkipLODLevel;
+  void SetupFacialExpressions(float time, float length);
+  // Puts the shown object at the model's place and writes the sim's ID on it.
+  void PlaceObject(drawcore::i_Object3D* object);
+
   cl_OrvelWorld* m_pWorld = nullptr;  // not counted
+  cl_SmartPointer<cl_CharRenderModel> m_spRenderModel;
+  cl_SmartPointer<drawcore::i_AnimatedObject3D> m_spAnimatedObject3D;
   bool m_Visible = false;
   services::cl_Vector3 m_Position;
   services::cl_Vector3 m_Rotation;
   int32_t m_Reserved = 0;
   cl_CharacterDesc m_Desc;
+  drawcore::i_Scene3D* m_pScene = nullptr;  // not counted: the room or terrain holding it clears it first
+  cl_SmartPointer<drawcore::i_Object3D> m_spParentObject3D;
   int32_t m_SimID = -1;
   bool m_InTerrain = false;
   bool m_OverrideVisibility = true;
-  // ---- animation (movement) ----
-  cl_SmartPointer<drawcore::i_Object3D> m_spObject3D;
-  cl_SmartPointer<drawcore::i_AnimatedObject3D> m_spAnimated;
-  bool m_bObjectTried = false;
-  // ---- scene ----
-  drawcore::i_Scene3D* m_pScene = nullptr;  // not counted: the room holding it clears it first
+  // Counts shown expressions; the set-up runs only while it is above 0, and never drops below.
+  uint8_t m_ExpressionCnt = 0;
+  std::vector<std::unique_ptr<st_FacialExpressionPose>> m_ExpressionPoses;
+
+  static std::vector<st_SetupBoneStore>* ms_pBoneAccum;
+  static uint32_t ms_BoneAccumCnt;
+  static uint32_t ms_CharacterModelDetailLevel;
+  static uint32_t ms_SkipLODLevel;
 };
 
 }  // namespace yarvo::orvelgameobjects

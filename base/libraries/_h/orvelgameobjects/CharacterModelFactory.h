@@ -67,6 +67,9 @@ class cl_CharacterModelFactory : public cl_RootRef {
 
   // Made and filled from the database on first use.
   static cl_CharacterModelFactory* GetInstance();
+  // The factory when one exists, without making it (character models give back what they hold
+  // also after the library's end).
+  static cl_CharacterModelFactory* PeekInstance() { return ms_pInstance; }
   static void DestroyInstance();
   // False for a null world.
   bool Init(cl_OrvelWorld* world);

@@ -255,6 +255,10 @@ class cl_CharacterSystem : public kernel::cl_CoreNode {
   // Towards a sim: spouse, liaison, the own dynasty's, a dynasty member by its dynasty, itself,
   // else the map (a missing key is stored with 50 and read as 50). -1 without a sim.
   int GetFavor(cl_Sim& other);
+  // ---- favour read for presentation (spoken comments) ----
+  // As GetFavor, but a missing map entry reads 50 and is not stored: a query of one peer's
+  // presentation must not change the saved state.
+  int PeekFavor(cl_Sim& other);
   // The value stored (map values 0..75); 50 and nothing stored towards a dead sim.
   int SetFavor(cl_Sim& other, int favor);
   int ModifyFavor(cl_Sim& other, int delta);

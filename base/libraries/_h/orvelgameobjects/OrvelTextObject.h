@@ -3,9 +3,18 @@
 // time, which the world's dialog timing reads; the formatting and the emotions complete it.
 #pragma once
 
+#include <vector>
+
+#include "kernel/UnicodeString.h"
 #include "playcore/TextSystem.h"
 
 namespace yarvo::orvelgameobjects {
+
+// One emote of a spoken text: its start in seconds from the text's beginning and its name.
+struct st_Emotions {
+  float m_Time = 0.0f;
+  kernel::cl_UnicodeString m_Name;
+};
 
 class cl_OrvelTextObject : public playcore::i_TextObject {
   YARVO_DECLARE_CLASS()
@@ -30,12 +39,19 @@ class cl_OrvelTextObject : public playcore::i_TextObject {
     m_bFadeoutTimeGiven = true;
   }
 
+  // ---- emotes (the speaking sim plays them) ----
+  // The text's emotes in order of time.
+  std::vector<st_Emotions> const* GetEmotions() const { return &m_Emotions; }
+  // Appends one emote; the parser adds them in text order.
+  void AddEmotion(float time, kernel::cl_UnicodeString const& name) { m_Emotions.push_back({time, name}); }
+
  private:
   cl_OrvelTextObject(cl_OrvelTextObject const&) = delete;
   cl_OrvelTextObject& operator=(cl_OrvelTextObject const&) = delete;
 
   float m_fDirectTextFadeoutTime = 0.0f;
   bool m_bFadeoutTimeGiven = false;
+  std::vector<st_Emotions> m_Emotions;
 };
 
 }  // namespace yarvo::orvelgameobjects

@@ -179,6 +179,11 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   playcore::cl_SimObject* GetFollowMe();
   void SetFollowMe(playcore::cl_SimObject* object);
 
+  // ---- character models: the main camera ----
+  // The main camera "\Renderer\MainCam", kept once found (a miss looks again next time);
+  // null where the game shows nothing.
+  drawcore::i_Camera3D* GetMainCamera();
+
   // ---- terrain and 3D caches (filled on first use; a miss looks again next time) ----
   playcore::cl_SimObject* GetTerrain();
   int GetTerrainID();

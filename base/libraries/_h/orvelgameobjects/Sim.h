@@ -502,8 +502,9 @@ class cl_Sim : public cl_MovingSimObject {
   // A skill (0: all) changed its value: constitution sets up inventory, hit points and the day
   // of death again, dexterity the speed impact.
   virtual void OnSkillChange(int skill);
-  // The sim reached a level of 2 or more.
-  virtual void NotifyLevelUp(int /*level*/) {}
+  // The sim reached a level of 2 or more: new maximum hit points on every peer, the news, and
+  // for the local player's sims the particle effect (and a dynasty sim's sound).
+  virtual void NotifyLevelUp(int level);
   // Made on first request.
   cl_CharacterModel* GetCharModel() override;
   bool SetInvisible(bool invisible) override;
@@ -569,6 +570,29 @@ class cl_Sim : public cl_MovingSimObject {
   // ---- carts ----
   // The sim drives a cart.
   void SetCartDriver(bool driver) { m_CartDriver = driver; }
+
+  // ---- speech, emotes and face (SimSpeech.cpp) ----
+  // Presentation of the local player's sims: draws from cl_LocalRand, never the world's.
+  // A sim of the local player's dynasty comments a click or an order (kind 0 itself, 1 a cart
+  // it drives, 2 a ship it steers) with a sample on channel 2.
+  void PlayReceiveCommand(bool click, int kind) override;
+  // "particles/" + name at the sim, when the main camera shows the sim's scene.
+  void RunParticleEffect(char const* name);
+  // Runs the function `name` of "Library\Emotes.lua" on the sim; -1.0: without a time limit.
+  void StartEmote(kernel::cl_String const& name, float duration);
+  // Stops the emote; a fade time of 0.0 or more fades the emote channel out over it.
+  void StopEmote(float fadeTime);
+  // The sim begins to speak the text: its emotes follow its timing, else "TALK".
+  void PlayTextEmotes(cl_OrvelTextObject* text);
+  // Per physics step: the text's next emote, the end of the text, the emote's time limit.
+  void ProcessEmotes(float timeStep);
+  // Idle face movements near the camera and the impact icons over the head.
+  bool SetupRenderData(float time, float timeStep) override;
+  float GetEmoteTimeLeft() const { return m_EmoteTimeLeft; }
+  shellkit::cl_LuaScript* GetEmoteScript() const { return m_EmoteScript; }
+  int GetTextEmoteIndex() const { return m_TextEmoteIndex; }
+  float GetNextTextEmoteTime() const { return m_NextTextEmoteTime; }
+  float GetBlinkTimer() const { return m_BlinkTimer; }
 
  private:
   // Reads and sets the production fields for the life tests.
@@ -644,6 +668,9 @@ class cl_Sim : public cl_MovingSimObject {
   bool m_Invisible = false;
   cl_SmartPointer<cl_CharacterModel> m_CharModel;
   float m_BlinkTimer = 0.0f;
+  // The running emote belongs to a spoken text, so the text's end ends it (not saved: rebuilt
+  // from the text link on load).
+  bool m_TextEmote = false;
   unsigned m_LoadedVersion = kRecordVersion;  // the record version LinkObjects resolves for
 };
 

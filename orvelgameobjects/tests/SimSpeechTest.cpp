@@ -1,0 +1,377 @@
+// A sim's voice and face: the comments of the local player's sims, the level-up notice, the
+// emotes of spoken texts and scripts, the basic expression and the idle face movements. The
+// presentation generator is seeded, and the expected draws are replayed from the same seed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "SimClockFixture.h"
+#include "SoundSystemDouble.h"
+#include "drawcore/Camera3D.h"
+#include "drawcore/Renderer3D.h"
+#include "drawcore/Scene3D.h"
+#include "drawcore/World3D.h"
+#include "kernel/Core.h"
+#include "orvelgameobjects/CharRenderModel.h"
+#include "orvelgameobjects/CharacterModel.h"
+#include "orvelgameobjects/OrvelTextObject.h"
+#include "services/Random.h"
+#include "shellkit/LuaScript.h"
+#include "shellkit/LuaScriptMgr.h"
+
+namespace simclocktest {
+namespace {
+
+using services::cl_LocalRand;
+
+// The sound system, noting the one-shot samples it is asked to play.
+class cl_ShotSounds : public sounddouble::cl_SoundSystemDouble {
+ public:
+  bool DoSingleShotSample(char const* file, float volume, unsigned int loops, char const* channel) override {
+    m_Played.push_back(std::string(file) + " " + std::to_string(volume) + " " + std::to_string(loops) + " " +
+                       (channel ? channel : ""));
+    return true;
+  }
+  std::vector<std::string> m_Played;
+};
+
+class SimSpeechTest : public SimClockFixture {
+ protected:
+  std::string MoreSql() const override {
+    return SimClockFixture::MoreSql() + objtest::ReadData("db/CharModels.sql") + "\n" +
+           objtest::ReadData("db/FacialExpressions.sql") + "\n";
+  }
+  void SetUp() override {
+    SimClockFixture::SetUp();
+    cl_CharacterModelFactory::DestroyInstance();
+    cl_CharacterModel::FreeStaticData();
+    std::filesystem::path const data = m_Root / "data";
+    std::filesystem::create_directories(data / "scripts" / "Library");
+    std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts" / "Library" / "Emotes.lua",
+                               data / "scripts" / "Library" / "Emotes.lua");
+    std::filesystem::create_directories(data / "characters");
+    for (char const* model : {"sim.model.json", "CharacterAnimation.model.json"}) {
+      std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters" / model,
+                                 data / "characters" / model);
+    }
+    shellkit::cl_LuaScriptMgr::DestroyInstance();
+    kernel::cl_Core::GetInstance()->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
+    m_spSounds = new cl_ShotSounds();
+    ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spSounds, "\\SoundSystem"));
+    StartRenderer();
+    m_spWorld3D = m_pRenderer->CreateWorld(nullptr);
+    ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld3D, "\\World3D"));
+    cl_CharacterModelFactory::GetInstance()->Init(m_spWorld);
+    kernel::cl_PropertyHolder description;
+    m_spScene = m_spWorld3D->CreateScene(description, 0, 0);
+
+    m_pPlayer = NewDynasty(true);
+    m_spWorld->SetLocalPlayerDynastyId(m_pPlayer->GetID());
+    m_pHead = Person(40, 1);
+    ASSERT_TRUE(m_pPlayer->AddMember(*m_pHead));
+  }
+  void TearDown() override {
+    // Shown models leave the scene before it goes.
+    for (auto& model : m_Shown) model->SetVisible(false);
+    m_Shown.clear();
+    m_spScene = nullptr;
+    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+    if (m_spWorld3D) core->UnregisterNode(*m_spWorld3D);
+    m_spWorld3D = nullptr;
+    core->UnregisterNode("\\SoundSystem");
+    m_spSounds = nullptr;
+    cl_LocalRand::SetSeedForTests(1);
+    SimClockFixture::TearDown();
+    cl_CharacterModelFactory::DestroyInstance();
+    cl_CharacterModel::FreeStaticData();
+  }
+
+  // A worker of the player's dynasty: age, gender (1 male), class and voice.
+  cl_Sim* Worker(int age, int gender, int cls, int voice, cl_Dynasty* dynasty = nullptr) {
+    cl_Sim* sim = Person(age, gender);
+    sim->SetCharacterClass(cls);
+    sim->SetDynasty(dynasty ? dynasty : m_pPlayer);
+    sim->GetCharModel()->GetDesc().m_VoiceID = voice;
+    return sim;
+  }
+  // What the sim says with the generator seeded; "" when it says nothing.
+  std::string Says(cl_Sim& sim, bool click, int kind, uint32_t seed) {
+    m_spGame->m_Commands.clear();
+    cl_LocalRand::SetSeedForTests(seed);
+    sim.PlayReceiveCommand(click, kind);
+    if (m_spGame->m_Commands.empty()) return "";
+    playcore::cl_Command& command = *m_spGame->m_Commands.back();
+    EXPECT_EQ(command.GetValueInt("Channel"), 2);
+    char const* file = command.GetValueString("Filename");
+    return file ? file : "";
+  }
+  // The first seed whose draws pass `accept`, given a generator seeded with it.
+  template <class Accept>
+  static uint32_t SeedWhere(Accept accept) {
+    for (uint32_t seed = 1; seed < 10000; ++seed) {
+      cl_LocalRand::SetSeedForTests(seed);
+      if (accept()) return seed;
+    }
+    ADD_FAILURE() << "no seed";
+    return 1;
+  }
+  // The model shown in the fixture's scene, the main camera 500 units off.
+  cl_CharacterModel* Shown(cl_Sim& sim) {
+    cl_CharacterModel* model = sim.GetCharModel();
+    model->SetScene(m_spScene);
+    model->SetVisible(true);
+    EXPECT_NE(model->GetRenderModel(), nullptr);
+    sim.SetPosition({0.0f, 0.0f, 500.0f});
+    m_Shown.push_back(model);
+    return model;
+  }
+
+  cl_SmartPointer<cl_ShotSounds> m_spSounds;
+  cl_SmartPointer<drawcore::i_World3D> m_spWorld3D;
+  cl_SmartPointer<drawcore::i_Scene3D> m_spScene;
+  cl_Dynasty* m_pPlayer = nullptr;
+  cl_Sim* m_pHead = nullptr;
+  std::vector<cl_SmartPointer<cl_CharacterModel>> m_Shown;
+};
+
+// An order to a worker names voice, class and favour band, then one of the class's variants.
+TEST_F(SimSpeechTest, AnOrderedWorkerSpeaksByVoiceClassAndFavourBand) {
+  cl_Sim* worker = Worker(30, 1, 2, 2);
+  // No easter egg (25 of 50), then variant 3 of 8.
+  uint32_t const seed = SeedWhere([] { return cl_LocalRand::Rand() % 50 != 25 && cl_LocalRand::Rand() % 8 == 3; });
+  std::size_t const favours = worker->GetCharacterSystem()->GetFavors().size();
+  EXPECT_EQ(Says(*worker, false, 0, seed), "speech/M2/_SIM_COMMENTS_WORKER_ORDER_ARTISAN_NORMAL_FAVOR_+3.ogg");
+  EXPECT_EQ(worker->GetCharacterSystem()->GetFavors().size(), favours) << "the query stores nothing";
+
+  struct {
+    int favor;
+    char const* band;
+  } const bands[] = {{32, "_BAD_FAVOR"}, {33, "_NORMAL_FAVOR"}, {65, "_NORMAL_FAVOR"}, {66, "_GOOD_FAVOR"}};
+  for (auto const& b : bands) {
+    SCOPED_TRACE(b.favor);
+    worker->GetCharacterSystem()->SetFavor(*m_pHead, b.favor);
+    ASSERT_EQ(worker->GetCharacterSystem()->GetFavor(*m_pHead), b.favor);
+    EXPECT_EQ(Says(*worker, false, 0, seed),
+              std::string("speech/M2/_SIM_COMMENTS_WORKER_ORDER_ARTISAN") + b.band + "_+3.ogg");
+  }
+}
+
+// Who speaks from which folder with which part: children, women, carts, ships and the dynasty's
+// own; no favour part on a click, for a cart or ship, or for a dynasty sim.
+TEST_F(SimSpeechTest, CommentsFollowAgeGenderKindAndSimType) {
+  cl_Sim* boy = Worker(10, 1, 2, 3);
+  cl_Sim* girl = Worker(12, 0, 2, 1);
+  cl_Sim* woman = Worker(30, 0, 4, 1);
+  // The first draw alone decides a child's variant; a cart's too.
+  uint32_t const first7 = SeedWhere([] { return cl_LocalRand::Rand() % 10 == 7; });
+  EXPECT_EQ(Says(*boy, false, 0, first7), "speech/B1/_SIM_COMMENTS_WORKER_ORDER_CHILD_NORMAL_FAVOR_+7.ogg");
+  EXPECT_EQ(Says(*girl, true, 0, first7), "speech/G1/_SIM_COMMENTS_WORKER_CLICK_CHILD_+7.ogg");
+  uint32_t const cart5 = SeedWhere([] { return cl_LocalRand::Rand() % 8 == 5; });
+  EXPECT_EQ(Says(*woman, false, 1, cart5), "speech/F1/_SIM_COMMENTS_WORKER_ORDER_CART_+5.ogg");
+  // A ship: the i-th of the lists, nothing beyond them.
+  uint32_t const ship1 = SeedWhere([] { return cl_LocalRand::Rand() % 8 == 1; });
+  EXPECT_EQ(Says(*woman, true, 2, ship1), "speech/F1/_SIM_COMMENTS_WORKER_CLICK_ARTISAN_+7.ogg");
+  uint32_t const ship7 = SeedWhere([] { return cl_LocalRand::Rand() % 8 == 7; });
+  EXPECT_EQ(Says(*woman, true, 2, ship7), "");
+  uint32_t const shipOrder8 = SeedWhere([] { return cl_LocalRand::Rand() % 9 == 8; });
+  EXPECT_EQ(Says(*woman, false, 2, shipOrder8), "");
+  // The dynasty's own sim: five variants, no favour part.
+  m_pHead->SetCharacterClass(1);
+  m_pHead->GetCharModel()->GetDesc().m_VoiceID = 3;
+  uint32_t const own = SeedWhere([] { return cl_LocalRand::Rand() % 50 != 25 && cl_LocalRand::Rand() % 5 == 4; });
+  EXPECT_EQ(Says(*m_pHead, false, 0, own), "speech/M3/_SIM_COMMENTS_OWN_DYNASTY_ORDER_PATRON_+4.ogg");
+}
+
+// Only the local player's sims speak, and only while the player's dynasty has a head.
+TEST_F(SimSpeechTest, OnlyTheLocalPlayersSimsSpeak) {
+  cl_Dynasty* rival = NewDynasty(false);
+  cl_Sim* stranger = Worker(30, 1, 2, 2, rival);
+  cl_Sim* nobody = Person(30, 1);
+  cl_Sim* mine = Worker(30, 1, 2, 2);
+  EXPECT_EQ(Says(*stranger, true, 0, 5), "");
+  EXPECT_EQ(Says(*nobody, true, 0, 5), "");
+  EXPECT_NE(Says(*mine, true, 0, 5), "");
+  m_pPlayer->RemoveMember(*m_pHead);
+  ASSERT_EQ(m_pPlayer->GetMember(0), nullptr);
+  EXPECT_EQ(Says(*mine, true, 0, 5), "") << "no head";
+}
+
+// A level-up: new maximum hit points on every peer; the news of a dynasty sim or a party
+// member; the sound for the local player's dynasty sims only.
+TEST_F(SimSpeechTest, ALevelUpSetsHitPointsTellsTheNewsAndPlaysForTheOwner) {
+  m_pHead->SetMaxHP(1.0f);
+  m_pHead->NotifyLevelUp(2);
+  EXPECT_NE(m_pHead->GetMaxHP(), 1.0f);
+  cl_HUDNewsEvent* news = m_Hud->LastNews();
+  ASSERT_NE(news, nullptr);
+  EXPECT_TRUE(Shows(news->m_spHeaderText, "WORKER_LEVEL_UP_DYNSIM_HEAD"));
+  EXPECT_STREQ(news->m_String1.GetBuffer(), "production");
+  EXPECT_EQ(m_spSounds->m_Played, (std::vector<std::string>{"levelup/levelup.ogg 1.000000 1 c2"}));
+
+  cl_Sim* worker = Worker(30, 1, 2, 2);
+  worker->SetPartyMember(true);
+  m_spSounds->m_Played.clear();
+  auto newsCount = [&] {
+    int count = 0;
+    for (auto const& event : m_Hud->m_Events) count += DynamicCast<cl_HUDNewsEvent>(event.Get()) ? 1 : 0;
+    return count;
+  };
+  int const before = newsCount();
+  worker->NotifyLevelUp(3);
+  ASSERT_EQ(newsCount(), before + 1);
+  news = m_Hud->LastNews();
+  ASSERT_NE(news, nullptr);
+  EXPECT_TRUE(Shows(news->m_spHeaderText, "WORKER_LEVEL_UP_HEAD"));
+  EXPECT_TRUE(m_spSounds->m_Played.empty()) << "a worker's level-up is silent";
+
+  cl_Sim* hand = Worker(30, 1, 2, 2);  // no party member
+  hand->NotifyLevelUp(2);
+  EXPECT_EQ(newsCount(), before + 1);
+
+  cl_SmartPointer<cl_Sim> loose = new cl_Sim();
+  loose->SetMaxHP(1.0f);
+  loose->NotifyLevelUp(2);
+  EXPECT_EQ(loose->GetMaxHP(), 1.0f) << "no world, nothing";
+}
+
+// A text without emotes talks until it ends; a text's emotes start at their times.
+TEST_F(SimSpeechTest, TextsPlayTheirEmotesOrTalkUntilTheyEnd) {
+  cl_Sim* sim = Worker(30, 1, 2, 2);
+  cl_SmartPointer<cl_OrvelTextObject> plain = new cl_OrvelTextObject();
+  sim->PlayTextEmotes(plain);
+  ASSERT_NE(sim->GetEmoteScript(), nullptr) << "TALK";
+  EXPECT_EQ(sim->GetEmoteTimeLeft(), -1.0f);
+  for (int i = 0; i < 20; ++i) sim->ProcessEmotes(0.5f);
+  EXPECT_NE(sim->GetEmoteScript(), nullptr) << "no time limit";
+  plain = nullptr;  // the text ends
+  sim->ProcessEmotes(0.1f);
+  EXPECT_EQ(sim->GetEmoteScript(), nullptr);
+  EXPECT_EQ(sim->GetTextEmoteIndex(), -1);
+
+  cl_SmartPointer<cl_OrvelTextObject> text = new cl_OrvelTextObject();
+  text->AddEmotion(0.5f, kernel::cl_UnicodeString("NOD"));
+  text->AddEmotion(1.0f, kernel::cl_UnicodeString("LAUGH"));
+  sim->PlayTextEmotes(text);
+  EXPECT_EQ(sim->GetEmoteScript(), nullptr) << "the first waits for its time";
+  EXPECT_EQ(sim->GetNextTextEmoteTime(), 0.5f);
+  struct {
+    float step;
+    int index;
+    float next;
+  } const steps[] = {{0.25f, -1, 0.5f}, {0.25f, 0, 1.0f}, {0.25f, 0, 1.0f}, {0.25f, 1, -1.0f}, {1.0f, 1, -1.0f}};
+  for (auto const& s : steps) {
+    sim->ProcessEmotes(s.step);
+    EXPECT_EQ(sim->GetTextEmoteIndex(), s.index);
+    EXPECT_EQ(sim->GetNextTextEmoteTime(), s.next);
+  }
+  EXPECT_NE(sim->GetEmoteScript(), nullptr) << "the last lasts until the text ends";
+}
+
+// A script's emote ends with its time, not with a text it never had: 0.1 s left and a step of
+// 0.2 stops it; 0.2 left reaches 0.0 and stops at the next step.
+TEST_F(SimSpeechTest, AnEmotesTimeLimitStopsIt) {
+  cl_Sim* sim = Worker(30, 1, 2, 2);
+  sim->StartEmote("NOD", 0.1f);
+  ASSERT_NE(sim->GetEmoteScript(), nullptr);
+  sim->ProcessEmotes(0.2f);
+  EXPECT_EQ(sim->GetEmoteScript(), nullptr);
+  EXPECT_EQ(sim->GetEmoteTimeLeft(), -1.0f);
+
+  sim->StartEmote("NOD", 0.2f);
+  sim->ProcessEmotes(0.2f);
+  EXPECT_NE(sim->GetEmoteScript(), nullptr);
+  EXPECT_EQ(sim->GetEmoteTimeLeft(), 0.0f);
+  sim->ProcessEmotes(0.2f);
+  EXPECT_EQ(sim->GetEmoteScript(), nullptr);
+
+  sim->StartEmote("NO_SUCH_EMOTE", -1.0f);
+  EXPECT_EQ(sim->GetEmoteScript(), nullptr) << "a missing function starts nothing";
+}
+
+// Stopping with a negative fade leaves the face; with 0.0 the emote channel goes at once.
+TEST_F(SimSpeechTest, StopEmoteKeepsOrDropsTheEmoteChannel) {
+  cl_Sim* sim = Worker(30, 1, 2, 2);
+  cl_CharacterModel* model = Shown(*sim);
+  model->SetFacialExpression("eyes_left", 0.75f, EN_EXPRESSION_FADE_SET, 0.0f, 1);
+  model->SetFacialExpression("smile", 0.3f, EN_EXPRESSION_FADE_SET, 0.0f, 0);
+  sim->StartEmote("NOD", -1.0f);
+  sim->StopEmote(-1.0f);
+  EXPECT_EQ(sim->GetEmoteScript(), nullptr);
+  model->SetupRenderData(0.0f, 0.1f);
+  EXPECT_FLOAT_EQ(model->GetExpressionFinalWeight("eyes_left"), 0.75f);
+  EXPECT_EQ(model->GetExpressionCnt(), 2);
+
+  sim->StartEmote("NOD", -1.0f);
+  sim->StopEmote(0.0f);
+  model->SetupRenderData(0.1f, 0.1f);
+  EXPECT_EQ(model->GetExpressionFinalWeight("eyes_left"), 0.0f) << "gone";
+  EXPECT_FLOAT_EQ(model->GetExpressionFinalWeight("smile"), 0.3f) << "the mood stays";
+}
+
+// When a text ends, the basic expression returns: the mood fades out, and a named expression
+// (not "none" in any case) fades in on the mood channel.
+TEST_F(SimSpeechTest, TheBasicExpressionReturnsWhenTheTextEnds) {
+  struct {
+    char const* basic;
+    char const* expect;  // the mood expression set anew, or null
+  } const cases[] = {{"NONE", nullptr}, {"sad", "sad"}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.basic);
+    cl_Sim* sim = Worker(30, 1, 2, 2);
+    cl_CharacterModel* model = Shown(*sim);
+    model->SetFacialExpression("smile", 0.3f, EN_EXPRESSION_FADE_SET, 0.0f, 0);
+    sim->SetValueString("BasicFE_Name", c.basic);
+    sim->SetValueFloat("BasicFE_Weight", 0.7f);
+    cl_SmartPointer<cl_OrvelTextObject> text = new cl_OrvelTextObject();
+    sim->PlayTextEmotes(text);
+    text = nullptr;
+    sim->ProcessEmotes(0.1f);
+    st_FacialExpressionPose const* smile = nullptr;
+    st_FacialExpressionPose const* fresh = nullptr;
+    for (auto const& pose : model->GetExpressionPoses()) {
+      if (!pose) continue;
+      if (pose->m_pExpression->m_Name == "smile") smile = pose.get();
+      if (c.expect && pose->m_pExpression->m_Name == c.expect) fresh = pose.get();
+    }
+    ASSERT_NE(smile, nullptr);
+    EXPECT_EQ(smile->m_Fade, EN_EXPRESSION_FADE_OUT);
+    EXPECT_FLOAT_EQ(smile->m_FadeTime, 0.3f) << "the default fade length";
+    if (c.expect) {
+      ASSERT_NE(fresh, nullptr);
+      EXPECT_FLOAT_EQ(fresh->m_TargetWeight, 0.7f);
+      EXPECT_EQ(fresh->m_Fade, EN_EXPRESSION_FADE_TO);
+      EXPECT_EQ(fresh->m_Channel, 0);
+    } else {
+      EXPECT_EQ(model->GetExpressionCnt(), 1) << "only the fading smile";
+    }
+  }
+}
+
+// The idle face moves only once the blink timer passes 0.4 (0.4 itself is not enough); a
+// movement near the camera takes 0.6 off the timer, any other turn 0.4.
+TEST_F(SimSpeechTest, IdleFaceMovementsFollowTheBlinkTimer) {
+  cl_Sim* sim = Worker(30, 1, 2, 2);
+  cl_CharacterModel* model = Shown(*sim);
+  uint32_t const moves = SeedWhere([] { return cl_LocalRand::Rand() % 4 == 0; });
+  uint32_t const rests = SeedWhere([] { return cl_LocalRand::Rand() % 4 != 0; });
+  cl_LocalRand::SetSeedForTests(moves);
+  sim->SetupRenderData(0.0f, 0.4f);
+  EXPECT_FLOAT_EQ(sim->GetBlinkTimer(), 0.4f);
+  EXPECT_EQ(model->GetExpressionCnt(), 0);
+  cl_LocalRand::SetSeedForTests(moves);
+  sim->SetupRenderData(0.4f, 0.1f);
+  EXPECT_NEAR(sim->GetBlinkTimer(), -0.1f, 1e-6f) << "may go below zero";
+  bool moved = false;
+  for (auto const& pose : model->GetExpressionPoses()) moved = moved || pose;
+  EXPECT_TRUE(moved);
+
+  cl_LocalRand::SetSeedForTests(rests);
+  sim->SetupRenderData(0.5f, 0.6f);
+  EXPECT_NEAR(sim->GetBlinkTimer(), 0.1f, 1e-6f);
+}
+
+}  // namespace
+}  // namespace simclocktest
