@@ -13,3 +13,5 @@ INSERT INTO Materials VALUES (2, 'Road', 4, '[255, 255, 128, 64, 32]');
 INSERT INTO Materials VALUES (3, 'Forest', 2, '[255, 180]');
 INSERT INTO Materials VALUES (4, 'Shallows', 3, '[255]');
 INSERT INTO Materials VALUES (5, 'DeepWater', 5, '[]');
+-- Trodden ground: buildings lay it round their basements (the basement's core takes material 4).
+INSERT INTO Materials VALUES (31, 'Trodden', 4, '[255, 200]');

@@ -435,7 +435,9 @@ TEST_F(RoomSceneView, SoundSourcesAreMadeUnderTheTerrainOncePerRoom) {
     room->SetPhysicViewed(true);
     kernel::cl_CoreNode* sounds = m_spWorld->FindNode("\\Terrain\\SoundSources");
     ASSERT_NE(sounds, nullptr) << nodeExists;
-    if (nodeExists) EXPECT_EQ(sounds, made.Get());
+    if (nodeExists) {
+      EXPECT_EQ(sounds, made.Get());
+    }
     std::vector<cl_SoundSource*> mine;
     for (int i = 0; i < sounds->GetChildCnt(); ++i) {
       auto* source = yarvo::DynamicCast<cl_SoundSource>(sounds->GetChildAt(i));

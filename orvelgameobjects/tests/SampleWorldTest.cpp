@@ -315,11 +315,18 @@ TEST_F(SampleWorldFile, TheTerrainHasTheMapsShapes) {
     EXPECT_EQ(MaterialAt(c.x, c.z), c.material) << c.what;
     EXPECT_EQ(TypeAt(c.x, c.z), c.type) << c.what;
   }
-  // Materials of 5 or less everywhere outside the towns.
-  int highest = 0;
-  for (int j = 0; j < m_pGround->GetMaterialMapHeight(); ++j)
-    for (int i = 0; i < m_pGround->GetMaterialMapWidth(); ++i) highest = std::max(highest, m_pGround->GetMaterialAt(i, j));
-  EXPECT_LE(highest, 5);
+  // Every cell holds a material of the data pack: the drawn ones 1 to 5, and round the buildings
+  // the basements' trodden ground 31.
+  int unknown = 0, trodden = 0;
+  for (int j = 0; j < m_pGround->GetMaterialMapHeight(); ++j) {
+    for (int i = 0; i < m_pGround->GetMaterialMapWidth(); ++i) {
+      int const material = m_pGround->GetMaterialAt(i, j);
+      if (material == 31) ++trodden;
+      else if (material < 1 || material > 5) ++unknown;
+    }
+  }
+  EXPECT_EQ(unknown, 0);
+  EXPECT_GT(trodden, 0);
 }
 
 // The world's records, the fence's and the sound sources' among them, save as they loaded: a
