@@ -154,7 +154,7 @@ void cl_Sim::NotifyLevelUp(int level) {
   SetupMaxHP();
   int const local = world->GetLocalPlayerDynastyId();
   bool const ownPlayer = local != -1 && GetDynastyId() == local;
-  cl_OrvelWorld::t_Argument const none;
+  cl_OrvelWorld::t_Argument const none{};
   if (IsDynastySim()) {
     cl_OrvelWorld::t_Arguments arguments = {GetID(), none, none, none, none};
     cl_OrvelWorld::ShowHudNewsMessage(this, this, nullptr, "production", -1.0f, "@L_WORKER_LEVEL_UP_DYNSIM_HEAD",

@@ -85,8 +85,6 @@ class cl_CharRenderModel : public cl_RootRef {
   uint32_t m_FacialBoneCnt = 0;
   cl_SmartPointer<drawcore::i_Object3D> m_spHandObjects[2];
   uint32_t m_LRU = 0;
-  // The selectors last asked for whose model did not load; asked again only once they change.
-  bool m_LoadFailed = false;
 };
 
 }  // namespace yarvo::orvelgameobjects
