@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AnchorRatio.h"
+#include "BenchMoveBehavior.h"
 #include "ItemTablesDatabase.h"
 #include "PathBenchGround.h"
 #include "kernel/ClassRegistrar.h"
@@ -33,43 +34,18 @@ using namespace yarvo::orvelgameobjects;
 using services::cl_Vector3;
 using Cell = services::tc_Vector2<int>;
 using Status = cl_MovementCtrl::en_MovementStatus;
+using benchmove::cl_BenchMoveBehavior;
 
 constexpr int kMovers = 2000;
 constexpr int kWidth = 1024, kHeight = 256;
 constexpr int kTownX[2] = {40, 684};
 constexpr int kTownW = 300, kTownY = 28, kTownH = 200;
 constexpr int kMap = 9001;
-constexpr int kPattern = 1;
+constexpr int kPattern = benchmove::kBenchMovePattern;
 constexpr float kFrame = 0.1f;
 constexpr float kWalk = 40.0f;
 constexpr int kTimedFrames = 10;
 
-// Straight at the current target at the given speed, never past it.
-class cl_AvoidBenchBehavior : public i_MovementBehavior {
- public:
-  char const* NameOfClass() const override { return "cl_AvoidBenchBehavior"; }
-  char const* NameOfBaseClass() const override { return "i_MovementBehavior"; }
-  st_ObjectCreateStruct* GetCreateStruct() const override { return Struct(); }
-  static cl_Root* Make() { return new cl_AvoidBenchBehavior(); }
-  static st_ObjectCreateStruct* Struct() {
-    static st_ObjectCreateStruct cs("cl_AvoidBenchBehavior", &Make, &i_MovementBehavior::m_cs, 0);
-    return &cs;
-  }
-  float Move(float dt, cl_Vector3 const& target, float speed, float, cl_Vector3& position,
-             cl_Vector3& rotation, cl_Vector3&) override {
-    float const dx = target.x - position.x, dz = target.z - position.z;
-    float const length = std::sqrt(dx * dx + dz * dz);
-    float const stride = speed * dt;
-    if (length <= 1e-7f) return 0.0f;
-    float const f = length > stride ? stride / length : 1.0f;
-    position.x += dx * f;
-    position.z += dz * f;
-    rotation.y = std::atan2(dx, dz);
-    return stride;
-  }
-  int GetActualPathPrefID(int, bool) override { return kPattern; }
-  int GetAnimationLoopByState() override { return -1; }
-};
 
 // A cell of the town, spread over it by the mover and its leg.
 Cell TownCell(int town, int mover, int leg) {
@@ -87,7 +63,7 @@ struct st_Walker {
 
 struct st_Scene {
   st_Scene() {
-    cl_AvoidBenchBehavior::Struct();
+    cl_BenchMoveBehavior::Struct();
     if (!ground.Init(*world, 4, kPattern)) {
       ok = false;
       return;
@@ -141,7 +117,7 @@ struct st_Scene {
       walker.object->SetMoveArea(terrain, true);
       walker.town = i % 2;
       walker.object->SetPosition(map->Convert2DTo3D(TownCell(walker.town, i, 0)));
-      cl_SmartPointer<i_MovementBehavior> behavior = new cl_AvoidBenchBehavior();
+      cl_SmartPointer<i_MovementBehavior> behavior = new cl_BenchMoveBehavior();
       if (!walker.object->GetMoveCtrl()->Init(behavior, walker.object, nullptr)) {
         ok = false;
         return;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AnchorRatio.h"
+#include "BenchMoveBehavior.h"
 #include "ItemTablesDatabase.h"
 #include "PathBenchGround.h"
 #include "kernel/Core.h"
@@ -35,44 +36,16 @@ using namespace yarvo::orvelgameobjects;
 using services::cl_Vector3;
 using Cell = services::tc_Vector2<int>;
 using Status = cl_MovementCtrl::en_MovementStatus;
+using benchmove::cl_BenchMoveBehavior;
 
 constexpr int kMovers = 2000;
 constexpr int kMapSize = 1024;
 constexpr int kMap = 9001;
-constexpr int kPattern = 1;
+constexpr int kPattern = benchmove::kBenchMovePattern;
 constexpr float kFrame = 0.1f;
 constexpr float kWalk = 40.0f;
 constexpr int kTimedFrames = 20;
 
-// Straight at the current target at the given speed, never past it: what both sides do per point.
-class cl_BenchMoveBehavior : public i_MovementBehavior {
- public:
-  char const* NameOfClass() const override { return "cl_BenchMoveBehavior"; }
-  char const* NameOfBaseClass() const override { return "i_MovementBehavior"; }
-  st_ObjectCreateStruct* GetCreateStruct() const override { return Struct(); }
-  static cl_Root* Make() { return new cl_BenchMoveBehavior(); }
-  static st_ObjectCreateStruct* Struct() {
-    static st_ObjectCreateStruct cs("cl_BenchMoveBehavior", &Make, &i_MovementBehavior::m_cs, 0);
-    return &cs;
-  }
-  float Move(float dt, cl_Vector3 const& target, float speed, float, cl_Vector3& position, cl_Vector3& rotation,
-             cl_Vector3&) override {
-    return Step(dt, target, speed, position, rotation);
-  }
-  static float Step(float dt, cl_Vector3 const& target, float speed, cl_Vector3& position, cl_Vector3& rotation) {
-    float const dx = target.x - position.x, dz = target.z - position.z;
-    float const length = std::sqrt(dx * dx + dz * dz);
-    float const stride = speed * dt;
-    if (length <= 1e-7f) return 0.0f;
-    float const f = length > stride ? stride / length : 1.0f;
-    position.x += dx * f;
-    position.z += dz * f;
-    rotation.y = std::atan2(dx, dz);
-    return stride;
-  }
-  int GetActualPathPrefID(int, bool) override { return kPattern; }
-  int GetAnimationLoopByState() override { return -1; }
-};
 
 struct st_Mover {
   cl_SmartPointer<cl_MovingSimObject> object;
