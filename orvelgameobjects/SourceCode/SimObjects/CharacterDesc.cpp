@@ -178,6 +178,42 @@ void LogRefusedRecord(char const* why) {
   services::cl_LogSystem::GetInstance()->LogWarning("@CharacterDesc description record refused: %s", why);
 }
 
+// The bytes a stream has left and a bounded hand-model name, for either kind of stream.
+int BytesLeft(kernel::i_DataStream& stream) { return stream.GetSize() - stream.Tell(); }
+int BytesLeft(kernel::cl_SerializeStream& stream) { return stream.BytesLeft(); }
+bool ReadName(kernel::i_DataStream& stream, kernel::cl_String& name) { return ReadHandModel(stream, name); }
+bool ReadName(kernel::cl_SerializeStream& stream, kernel::cl_String& name) {
+  return record::ReadText(stream, name, cl_CharacterDesc::kMaxHandModelBytes);
+}
+
+// The whole record or nothing: a record cut short or naming a hand model outside the data leaves
+// the description as it was.
+template <class Stream>
+bool LoadRecord(cl_CharacterDesc& desc, Stream& stream) {
+  if (BytesLeft(stream) < kDescHeadBytes) {
+    LogRefusedRecord("cut short");
+    return false;
+  }
+  cl_CharacterDesc read;
+  ReadHead(read, stream);
+  if (!ReadName(stream, read.m_HandModel[0]) || !ReadName(stream, read.m_HandModel[1]) ||
+      BytesLeft(stream) < kDescTailBytes) {
+    LogRefusedRecord("a bad hand-model name or cut short");
+    return false;
+  }
+  int voice = 0;
+  stream >> read.m_LowDetail >> voice;
+  read.m_VoiceID = voice;
+  if (!cl_CharacterDesc::IsHandModelName(read.m_HandModel[0].GetBuffer()) ||
+      !cl_CharacterDesc::IsHandModelName(read.m_HandModel[1].GetBuffer())) {
+    LogRefusedRecord("a hand model outside the data");
+    return false;
+  }
+  desc = read;
+  desc.m_Changed = true;
+  return true;
+}
+
 }  // namespace
 
 // ---- construction ----
@@ -355,53 +391,9 @@ void cl_CharacterDesc::Save(kernel::i_DataStream& stream) const { SaveRecord(*th
 
 void cl_CharacterDesc::Save(kernel::cl_SerializeStream& stream) const { SaveRecord(*this, stream); }
 
-bool cl_CharacterDesc::Load(kernel::i_DataStream& stream) {
-  if (stream.GetSize() - stream.Tell() < kDescHeadBytes) {
-    LogRefusedRecord("cut short");
-    return false;
-  }
-  cl_CharacterDesc read;
-  ReadHead(read, stream);
-  if (!ReadHandModel(stream, read.m_HandModel[0]) || !ReadHandModel(stream, read.m_HandModel[1]) ||
-      stream.GetSize() - stream.Tell() < kDescTailBytes) {
-    LogRefusedRecord("a bad hand-model name or cut short");
-    return false;
-  }
-  int voice = 0;
-  stream >> read.m_LowDetail >> voice;
-  read.m_VoiceID = voice;
-  if (!IsHandModelName(read.m_HandModel[0].GetBuffer()) || !IsHandModelName(read.m_HandModel[1].GetBuffer())) {
-    LogRefusedRecord("a hand model outside the data");
-    return false;
-  }
-  *this = read;
-  m_Changed = true;
-  return true;
-}
+bool cl_CharacterDesc::Load(kernel::i_DataStream& stream) { return LoadRecord(*this, stream); }
 
-bool cl_CharacterDesc::Load(kernel::cl_SerializeStream& stream) {
-  if (stream.BytesLeft() < kDescHeadBytes) {
-    LogRefusedRecord("cut short");
-    return false;
-  }
-  cl_CharacterDesc read;
-  ReadHead(read, stream);
-  if (!record::ReadText(stream, read.m_HandModel[0], kMaxHandModelBytes) ||
-      !record::ReadText(stream, read.m_HandModel[1], kMaxHandModelBytes) || stream.BytesLeft() < kDescTailBytes) {
-    LogRefusedRecord("a bad hand-model name or cut short");
-    return false;
-  }
-  int voice = 0;
-  stream >> read.m_LowDetail >> voice;
-  read.m_VoiceID = voice;
-  if (!IsHandModelName(read.m_HandModel[0].GetBuffer()) || !IsHandModelName(read.m_HandModel[1].GetBuffer())) {
-    LogRefusedRecord("a hand model outside the data");
-    return false;
-  }
-  *this = read;
-  m_Changed = true;
-  return true;
-}
+bool cl_CharacterDesc::Load(kernel::cl_SerializeStream& stream) { return LoadRecord(*this, stream); }
 
 // ---- user settings ----
 
