@@ -97,7 +97,7 @@ struct DataPackDayTest : gamelockstep::GameLockstepTest {
     yarvo::cl_SmartPointer<yarvo::orvelgameobjects::cl_PlayerCharacterDesc> desc =
         new yarvo::orvelgameobjects::cl_PlayerCharacterDesc();
     desc->SetName("PlayerDesc0");
-    desc->m_Appearance.m_Class = 2;
+    desc->m_Desc.m_Class = 2;
     desc->m_FirstName = "Ada";
     desc->m_LastName = "Lindqvist";
     game.AddChild(*desc);

@@ -427,8 +427,8 @@ TEST_F(WorldPrepareTest, ThePlayersCharacterComesFromItsDescriptionAndItsPeerPla
   world.SetValueString("PlayerName0", "Ada");
   TwoTowns(world);
   cl_PlayerCharacterDesc* desc = Describe(0);
-  desc->m_Appearance.m_Class = 3;
-  desc->m_Appearance.m_Male = false;
+  desc->m_Desc.m_Class = 3;
+  desc->m_Desc.m_Male = false;
   desc->m_FirstName = "Ada";
   desc->m_LastName = "Lindqvist";
   desc->SetValueInt("Color", 99);  // out of range: the player's index stays its colour
@@ -465,6 +465,76 @@ TEST_F(WorldPrepareTest, WithoutADescriptionTheCharacterIsOfClassTwoFromTheUserS
   cl_Sim* sim = cl_WorldPrepare::CreatePlayerCharacter(&world, nullptr);
   ASSERT_NE(sim, nullptr);
   EXPECT_EQ(sim->GetClass(), 2);
+}
+
+// The look a player kept in the user settings ("UserConfig") comes back on the character made
+// without a description; the codes of the colours decode on the hair ranges.
+TEST_F(WorldPrepareTest, WithoutADescriptionTheCharacterWearsTheLookOfTheUserSettings) {
+  Scripts();
+  cl_OrvelWorld& world = StartWorld();
+  m_pGame->m_FloatSettings["UserConfig/m_Thickness"] = 0.25f;
+  for (auto const& [key, value] : std::vector<std::pair<char const*, int>>{{"m_HairID", 3},
+                                                                           {"m_HatID", 1},
+                                                                           {"m_BeardID", 2},
+                                                                           {"m_VoiceID", 3},
+                                                                           {"m_HairColor", 150},
+                                                                           {"m_BeardColor", 305}})
+    m_pGame->m_Settings[std::string("UserConfig/") + key] = value;
+
+  cl_Sim* sim = cl_WorldPrepare::CreatePlayerCharacter(&world, nullptr);
+  ASSERT_NE(sim, nullptr);
+  ASSERT_NE(sim->GetCharModel(), nullptr);
+  cl_CharacterDesc const& look = sim->GetCharModel()->GetDesc();
+  EXPECT_EQ(look.m_Thickness, 0.25f);
+  EXPECT_EQ(look.m_HairID, 3);
+  EXPECT_EQ(look.m_HatID, 1);
+  EXPECT_EQ(look.m_BeardID, 2);
+  EXPECT_EQ(look.m_VoiceID, 3);
+  EXPECT_EQ(cl_CharacterDesc::TranslateHairColor(look.m_HairColor), 150);
+  EXPECT_EQ(cl_CharacterDesc::TranslateHairColor(look.m_BeardColor), 305);
+  EXPECT_TRUE(look.m_Changed);
+}
+
+// Character creation packs the character into a description; another peer reads the look's
+// record and the character data's bytes into its own description, and the set-up there makes
+// the same character: look, names and skills.
+TEST_F(WorldPrepareTest, ADescriptionHandedOverByItsRecordMakesTheSameCharacter) {
+  Scripts();
+  cl_OrvelWorld& world = StartWorld();
+  cl_Sim* made = cl_Sim::Create(&world, nullptr, -1, 0, 0, 3);
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made->GetCharModel(), nullptr);
+  made->GetCharacterSystem()->SetSkillValue(1, 7);
+  cl_PlayerCharacterDesc packed;
+  packed.m_spCharacterData = new yarvo::services::cl_MemStream();
+  ASSERT_TRUE(made->GetCharacterSystem()->SaveMem(packed.m_spCharacterData));
+  packed.m_Desc = made->GetCharModel()->GetDesc();
+  packed.m_Desc.m_HandModel[1] = "objects/Torch.nif";
+  packed.m_FirstName = "Ada";
+  packed.m_LastName = "Lindqvist";
+
+  yarvo::services::cl_MemStream wire;
+  packed.m_Desc.Save(wire);
+  wire.SetMode(yarvo::kernel::EN_STREAM_READ);
+  wire.Seek(0);
+  cl_PlayerCharacterDesc* received = Describe(0);
+  ASSERT_TRUE(received->m_Desc.Load(wire));
+  received->m_spCharacterData =
+      new yarvo::services::cl_MemStream(packed.m_spCharacterData->GetData(), packed.m_spCharacterData->GetSize());
+  received->m_FirstName = packed.m_FirstName;
+  received->m_LastName = packed.m_LastName;
+
+  cl_Sim* sim = cl_WorldPrepare::CreatePlayerCharacter(&world, nullptr);
+  ASSERT_NE(sim, nullptr);
+  EXPECT_FALSE(sim->IsMale());
+  EXPECT_EQ(sim->GetClass(), 3);
+  EXPECT_EQ(sim->GetFirstName(), yarvo::kernel::cl_UnicodeString("Ada"));
+  EXPECT_EQ(sim->GetCharacterSystem()->GetUnmodifiedSkillValue(1), 7);
+  cl_CharacterDesc const& look = sim->GetCharModel()->GetDesc();
+  EXPECT_EQ(look.Compare(packed.m_Desc), EN_COMPARE_EQUAL);
+  EXPECT_EQ(look.m_ModelID, packed.m_Desc.m_ModelID);
+  EXPECT_EQ(look.m_VoiceID, packed.m_Desc.m_VoiceID);
+  EXPECT_EQ(look.m_HandModel[1], "objects/Torch.nif");
 }
 
 TEST_F(WorldPrepareTest, TheBardComesOnlyWhenTheSettingAsksForHim) {

@@ -40,7 +40,6 @@
 namespace yarvo::orvelgameobjects {
 
 YARVO_IMPLEMENT_CLASS(cl_WorldPrepare, cl_Root, 0)
-YARVO_IMPLEMENT_CLASS(cl_PlayerCharacterDesc, kernel::cl_CoreNode, 0)
 
 unsigned cl_WorldPrepare::ms_PlayerDynastyID = 0;
 
@@ -655,8 +654,8 @@ cl_Sim* cl_WorldPrepare::CreatePlayerCharacter(cl_OrvelWorld* world, kernel::cl_
                           game->FindChild(PlayerDescName(static_cast<int>(ms_PlayerDynastyID)).c_str()))
                     : nullptr;
   if (desc) {
-    characterClass = desc->m_Appearance.m_Class;
-    gender = desc->m_Appearance.m_Male ? 1 : 0;
+    characterClass = desc->m_Desc.m_Class;
+    gender = desc->m_Desc.m_Male ? 1 : 0;
   }
   cl_Sim* sim = cl_Sim::Create(world, location, -1, gender, 0, characterClass);
   if (!sim) return nullptr;
@@ -664,17 +663,17 @@ cl_Sim* cl_WorldPrepare::CreatePlayerCharacter(cl_OrvelWorld* world, kernel::cl_
     sim->LoadIni();
     return sim;
   }
-  if (desc->m_spSkills && sim->GetCharacterSystem()) {
-    desc->m_spSkills->SetMode(kernel::EN_STREAM_READ);
-    desc->m_spSkills->Seek(0);
-    sim->GetCharacterSystem()->LoadMem(desc->m_spSkills, true);
+  if (desc->m_spCharacterData && sim->GetCharacterSystem()) {
+    desc->m_spCharacterData->SetMode(kernel::EN_STREAM_READ);
+    desc->m_spCharacterData->Seek(0);
+    sim->GetCharacterSystem()->LoadMem(desc->m_spCharacterData, true);
   }
   sim->SetObjectName(desc->m_LastName);
   sim->_SetName();
   sim->SetFirstName(desc->m_FirstName);
   sim->_SetName();
   if (cl_CharacterModel* model = sim->GetCharacterModel()) {
-    model->GetDesc() = desc->m_Appearance;
+    model->GetDesc() = desc->m_Desc;
     model->GetDesc().m_Changed = true;
     model->UpdateRenderModel();
   }

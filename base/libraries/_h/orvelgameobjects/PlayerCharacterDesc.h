@@ -6,7 +6,7 @@
 #include "kernel/CoreNode.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/UnicodeString.h"
-#include "orvelgameobjects/CharacterModel.h"
+#include "orvelgameobjects/CharacterDesc.h"
 #include "services/MemStream.h"
 
 namespace yarvo::orvelgameobjects {
@@ -16,16 +16,20 @@ class cl_PlayerCharacterDesc : public kernel::cl_CoreNode {
 
  public:
   cl_PlayerCharacterDesc() = default;
-  ~cl_PlayerCharacterDesc() override = default;
-  cl_PlayerCharacterDesc(cl_PlayerCharacterDesc const&) = delete;
-  cl_PlayerCharacterDesc& operator=(cl_PlayerCharacterDesc const&) = delete;
+  // A copy shares the character data stream (one more reference on it); the node part copies
+  // as every core node does (name and properties, no parent, no children).
+  cl_PlayerCharacterDesc(cl_PlayerCharacterDesc const& other);
+  // Takes the other's look, names and stream, letting go of the stream held before.
+  cl_PlayerCharacterDesc& operator=(cl_PlayerCharacterDesc const& other);
+  ~cl_PlayerCharacterDesc() override;
   char const* NameOfClass() const override { return "cl_PlayerCharacterDesc"; }
   char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
 
-  // The character system of the created character as character creation saved it; may be null.
-  cl_SmartPointer<services::cl_MemStream> m_spSkills;
+  // The character system of the created character as character creation saved it into memory;
+  // may be null.
+  cl_SmartPointer<services::cl_MemStream> m_spCharacterData;
   // The look; its class is the character class type, its gender flag true for gender value 1.
-  cl_CharacterDesc m_Appearance;
+  cl_CharacterDesc m_Desc;
   kernel::cl_UnicodeString m_FirstName;
   kernel::cl_UnicodeString m_LastName;
 };
