@@ -15,6 +15,7 @@
 #include "drawcore/Object3D.h"
 #include "drawcore/World3D.h"
 #include "kernel/ClassRegistrar.h"
+#include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/MovePatternIDs.h"
 #include "orvelgameobjects/MovementCtrl.h"
@@ -79,9 +80,16 @@ class SimMoveBehaviorTest : public objtest::ObjectWorldFixture {
     ObjectWorldFixture::TearDown();
   }
 
+  // A sim wearing the model made as a character's render model makes it, playing the
+  // characters' animation set.
   cl_ModelSim* NewSim(char const* model = "characters/sim.nif") {
     auto* sim = DynamicCast<cl_ModelSim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_ModelSim", nullptr)));
-    if (sim && model) sim->Wear(m_spWorld3D->LoadModel(model));
+    if (!sim || !model) return sim;
+    kernel::cl_PropertyHolder description;
+    description.SetValueString("FileName", model);
+    description.SetValueString("AnimCache", "CharacterAnimation");
+    description.SetValueInt("Animated", 1);
+    sim->Wear(m_spWorld3D->CreateObject(description));
     return sim;
   }
 
