@@ -83,6 +83,17 @@ class CharRenderModelTest : public CharacterLooksFixture {
     return model.GetObject3D() ? model.GetObject3D()->GetMaterial(name) : nullptr;
   }
 
+  // The first object below `object` (depth first) whose int property `key` is set.
+  static drawcore::i_Object3D* Marked(drawcore::i_Object3D* object, char const* key) {
+    for (int i = 0; object && i < object->GetChildObjectCount(); ++i) {
+      drawcore::i_Object3D* child = object->GetChildObject(i);
+      if (!child) continue;
+      if (child->GetValueInt(key) != 0) return child;
+      if (drawcore::i_Object3D* below = Marked(child, key)) return below;
+    }
+    return nullptr;
+  }
+
   cl_CharacterModelFactory* m_pFactory = nullptr;
 };
 
@@ -311,6 +322,27 @@ TEST_F(CharRenderModelTest, ALowDetailLookLoadsItsModelAndNothingElse) {
   EXPECT_EQ(model->GetHair(), nullptr);
   EXPECT_EQ(rendertest::TextureFile(Material(*model, "body"), 0), "");
   EXPECT_TRUE(model->GetDesc().m_LowDetail);
+}
+
+// A loaded body carries the pick object on its spine, marked for picking, and the level of
+// detail to skip when one is set for every character.
+TEST_F(CharRenderModelTest, TheBodyCarriesThePickObjectAndTheSkippedDetailLevel) {
+  WriteData("characters/pickobject.model.json", objtest::ReadData("characters/pickobject.model.json"));
+  for (uint32_t skip : {0u, 2u}) {
+    SCOPED_TRACE(skip);
+    cl_CharacterModel::SetSkipLOD(skip);
+    cl_SmartPointer<cl_CharRenderModel> model = new cl_CharRenderModel();
+    cl_CharacterDesc desc = Look();
+    ASSERT_TRUE(Update(*model, desc));
+    drawcore::i_Object3D* body = model->GetObject3D();
+    EXPECT_EQ(body->GetValueInt("SkipLOD"), static_cast<int>(skip));
+    drawcore::i_Object3D* pick = Marked(body, "PickObj");
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(pick->GetValueInt("PickObj"), 1);
+    ASSERT_NE(pick->GetParentObject(), nullptr);
+    EXPECT_STREQ(pick->GetParentObject()->GetName(), "Game_Spine_A");
+  }
+  cl_CharacterModel::SetSkipLOD(0);
 }
 
 }  // namespace

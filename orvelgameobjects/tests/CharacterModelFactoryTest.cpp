@@ -153,5 +153,81 @@ TEST_F(CharacterModelFactoryTest, AReturnedHatCloneIsHandedOutAgainAndRenderData
   EXPECT_EQ(factory.GetModelLibraryModel(static_cast<en_ModelLibraryType>(3), "hat_cap"), nullptr);
 }
 
+// A look takes the pooled render model of its key that compares best (below a model change),
+// the earliest of equals; a look that would need another model gets a new one.
+TEST_F(CharacterModelFactoryTest, ALookTakesThePooledModelThatComparesBest) {
+  UseRenderer();
+  CopyPackCharacters();
+  cl_CharacterModelFactory::DestroyInstance();
+  Open(CharacterTablesSql(objtest::ReadData("db/CharModels.sql")));
+  cl_CharacterModelFactory& factory = *m_spWorld->GetCharacterModelFactory();
+  ASSERT_TRUE(factory.InitRenderData());  // the libraries, and one pooled model per key
+  cl_CharacterDesc look;
+  look.m_Class = 0;
+  look.m_AgeType = 2;
+  look.m_Male = true;
+  look.m_HairID = 0;
+  look.m_HatID = 0;
+  look.m_SkinID = 0;
+  look.m_ClothID = 0;
+  ASSERT_TRUE(factory.UpdateModelID(look));
+
+  cl_CharacterDesc otherHair = look;
+  otherHair.m_HairID = 1;  // parts differ: 3
+  cl_CharacterDesc otherColour = look;
+  otherColour.m_ClothColor = {0.2f, 0.2f, 0.2f, 1.0f};  // colours differ: 1
+  cl_SmartPointer<cl_CharRenderModel> parts = factory.GetRenderModel(&otherHair);
+  cl_SmartPointer<cl_CharRenderModel> colourFirst = factory.GetRenderModel(&otherColour);
+  cl_SmartPointer<cl_CharRenderModel> colourSecond = factory.GetRenderModel(&otherColour);
+  for (cl_CharRenderModel* model : {parts.Get(), colourFirst.Get(), colourSecond.Get()}) {
+    ASSERT_NE(model->GetObject3D(), nullptr);
+    factory.ReleaseRenderModel(*model);
+  }
+  std::size_t const pooled = factory.GetPooledRenderModelCount();
+
+  cl_SmartPointer<cl_CharRenderModel> taken = factory.GetRenderModel(&look);
+  EXPECT_EQ(taken.Get(), colourFirst.Get());
+  EXPECT_EQ(factory.GetPooledRenderModelCount(), pooled - 1);
+  EXPECT_EQ(taken->GetDesc().Compare(look), EN_COMPARE_EQUAL) << "rebuilt to the look";
+
+  cl_CharacterDesc woman = look;
+  woman.m_Male = false;
+  woman.m_ModelID = look.m_ModelID;  // the same pool key, yet another model
+  rendertest::ClearModelLoads();
+  cl_SmartPointer<cl_CharRenderModel> fresh = factory.GetRenderModel(&woman);
+  EXPECT_NE(fresh.Get(), parts.Get());
+  EXPECT_NE(fresh.Get(), colourSecond.Get());
+  EXPECT_EQ(factory.GetPooledRenderModelCount(), pooled - 1);
+  EXPECT_FALSE(rendertest::ModelLoads().empty()) << "a new model is loaded";
+  EXPECT_EQ(factory.GetRenderModel(nullptr), nullptr);
+}
+
+// Expressions come in groups of ten entries (a bone, then rotation, translation and scale);
+// a broken group at the end is left out, a second expression of a name is not taken (its bones
+// are read before that), and each bone name is registered once.
+TEST_F(CharacterModelFactoryTest, ExpressionsAreReadInGroupsOfTenAndTheFirstOfANameStays) {
+  cl_CharacterModelFactory& factory = Build(R"(
+CREATE TABLE FacialExpressions (id INTEGER PRIMARY KEY, name TEXT, bones LIST);
+INSERT INTO FacialExpressions VALUES (0, 'smile', '["Jaw", 1, 2, 3, 4, 5, 6, 7, 8, 9, "Lid", 0, 0, 0, 0, 0, 0, 1, 1, 1, "Eye", 5]');
+INSERT INTO FacialExpressions VALUES (2, 'smile', '["Brow", 0, 0, 0, 0, 0, 0, 1, 1, 1]');
+INSERT INTO FacialExpressions VALUES (3, 'blink', '["Lid", 9, 0, 0, 0, 0, 0, 1, 1, 1]');
+)");
+  st_FacialExpression const* smile = factory.GetFacialExpression("smile");
+  ASSERT_NE(smile, nullptr);
+  ASSERT_EQ(smile->m_BonePoses.size(), 2u);
+  st_FacialBonePose const& jaw = *smile->m_BonePoses[0];
+  EXPECT_STREQ(factory.GetFacialBoneByID(static_cast<uint32_t>(jaw.m_BoneID)), "Jaw");
+  EXPECT_EQ(jaw.m_Rotation, services::cl_Vector3(1, 2, 3));
+  EXPECT_EQ(jaw.m_Translation, services::cl_Vector3(4, 5, 6));
+  EXPECT_EQ(jaw.m_Scale, services::cl_Vector3(7, 8, 9));
+  st_FacialExpression const* blink = factory.GetFacialExpression("blink");
+  ASSERT_NE(blink, nullptr);
+  EXPECT_EQ(blink->m_BonePoses[0]->m_BoneID, smile->m_BonePoses[1]->m_BoneID) << "one ID per bone name";
+  EXPECT_EQ(factory.GetFacialBoneCnt(), 3u) << "Jaw, Lid and Brow; not the broken group's bone";
+  EXPECT_EQ(factory.GetFacialExpression("frown"), nullptr);
+  EXPECT_EQ(factory.GetFacialExpression(nullptr), nullptr);
+  EXPECT_EQ(factory.GetFacialBoneByID(3), nullptr);
+}
+
 }  // namespace
 }  // namespace simfixture
