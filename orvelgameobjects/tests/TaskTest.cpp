@@ -604,6 +604,8 @@ TEST_F(TaskTest, AStrollEndToEnd) {
   auto* task = DynamicCast<cl_StrollTask>(probe->GetTaskManager()->GetTask("Stroll"));
   ASSERT_NE(task, nullptr);
   EXPECT_EQ(task->GetMeasure(), probe->m_spMeasure.Get());
+  // A stroll pushes others aside.
+  EXPECT_EQ(probe->GetAvoidCtrl()->GetMode(), cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
   Walk(probe, task, 9);
   EXPECT_FALSE(task->IsFinalized());
   EXPECT_EQ(TaskTrace(), "");
