@@ -126,7 +126,8 @@ class MoveCtrlFixture : public worldtest::OrvelWorldFixture {
     OrvelWorldFixture::TearDown();
   }
 
-  // Map `id` from the rows (rows from the top are y, columns x) and its area object.
+  // Map `id` from the rows (rows from the top are y, columns x) and its area object (none for a
+  // null class).
   playcore::cl_PathTerrainTypeInfo* AddMap(int id, std::vector<std::string> const& rows,
                                            char const* areaClass = "cl_OrvelObject") {
     std::vector<unsigned char> types;
@@ -141,6 +142,7 @@ class MoveCtrlFixture : public worldtest::OrvelWorldFixture {
     EXPECT_NE(info, nullptr);
     // Searched over cells: the small maps are not cut into navigation-mesh segments.
     if (info && info->GetMap()) info->GetMap()->AllowSegmenting(false);
+    if (!areaClass) return info;  // the caller makes the area
     auto* area = DynamicCast<cl_OrvelObject>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject(areaClass)));
     EXPECT_NE(area, nullptr);
     if (area) Enter(cl_SmartPointer<cl_OrvelObject>(area), id);

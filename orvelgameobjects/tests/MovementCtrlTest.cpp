@@ -652,7 +652,19 @@ TEST_F(MovementCtrlTest, AfterLoadingTheFirstUpdateSetsTheTargetAgainAtTheSameSp
   playcore::cl_PathSession* const before = mover.ctrl->GetCurrentPathSession();
   // Near the end a runner walks: it runs again here, as a loaded one may.
   mover.ctrl->SetMoveSpeed(EN_SIMMOVESPEED_RUN);
-  // What a loaded owner does once its physics data are set up again: the session is not saved.
+  // A controller that holds its session (a savegame links it) walks on where it stood.
+  EXPECT_TRUE(mover.ctrl->InitPhysicsData(0.0f));
+  EXPECT_EQ(Step(mover), Status::EN_MOVESTATUS_MOVING);
+  EXPECT_EQ(mover.ctrl->GetCurrentPathSession(), before);
+  // What a loaded owner does once its physics data are set up again when its record held no
+  // session (written before the controller's version 1).
+  mover.ctrl->SetMoveSpeed(EN_SIMMOVESPEED_RUN);
+  unsigned const own = cl_MovementCtrl::m_cs.m_ClassVersion;
+  cl_MovementCtrl::m_cs.m_ClassVersion = 0;
+  recordtest::t_Bytes const old = recordtest::Written([&](auto& stream) { mover.ctrl->Save(stream); });
+  ASSERT_TRUE(recordtest::ReadFrom(old, [&](auto& stream) { return mover.ctrl->Load(stream); }));
+  cl_MovementCtrl::m_cs.m_ClassVersion = own;
+  EXPECT_EQ(mover.ctrl->GetCurrentPathSession(), nullptr);
   EXPECT_TRUE(mover.ctrl->InitPhysicsData(0.0f));
   EXPECT_EQ(Step(mover), Status::EN_MOVESTATUS_SEARCHING);
   EXPECT_NE(mover.ctrl->GetCurrentPathSession(), nullptr);
@@ -799,15 +811,19 @@ TEST_F(MovementCtrlTest, RecordRoundTripsAndReadsOlderBehaviourVersions) {
   EXPECT_FLOAT_EQ(loaded->GetRotImpactMultiplier(), 1.5f);
 
   // Older behaviour versions end earlier: v4 without the avoidance link, v5 without the
-  // broadside angle, v6 without the turn multiplier (then 1.0).
+  // broadside angle, v6 without the turn multiplier (then 1.0); the controller's own version 0
+  // without the path session's link.
   struct {
-    unsigned version;
+    unsigned version, own;
     size_t cut;
     float rotImpact;
-  } const cases[] = {{4, 12, 1.0f}, {5, 8, 1.0f}, {6, 4, 1.0f}, {7, 0, 1.5f}, {8, 0, 1.5f}};
+  } const cases[] = {{4, 0, 16, 1.0f}, {5, 0, 12, 1.0f}, {6, 0, 8, 1.0f},
+                     {7, 0, 4, 1.5f},  {8, 0, 4, 1.5f},  {8, 1, 0, 1.5f}};
   unsigned const registered = i_MovementBehavior::m_cs.m_ClassVersion;
+  unsigned const own = cl_MovementCtrl::m_cs.m_ClassVersion;
   for (auto const& c : cases) {
     i_MovementBehavior::m_cs.m_ClassVersion = c.version;
+    cl_MovementCtrl::m_cs.m_ClassVersion = c.own;
     recordtest::t_Bytes const old(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(c.cut));
     cl_SmartPointer<cl_MovementCtrl> older = new cl_MovementCtrl();
     bool const ok = recordtest::ReadFrom(old, [&](auto& stream) { return older->Load(stream); });
@@ -821,6 +837,7 @@ TEST_F(MovementCtrlTest, RecordRoundTripsAndReadsOlderBehaviourVersions) {
     EXPECT_FALSE(untouched->IsPaused()) << c.version;
   }
   i_MovementBehavior::m_cs.m_ClassVersion = registered;
+  cl_MovementCtrl::m_cs.m_ClassVersion = own;
 }
 
 TEST_F(MovementCtrlTest, WaypointCountBeyondTheBytesFails) {

@@ -10,14 +10,19 @@
 #include "MoveCtrlFixture.h"
 #include "RecordStream.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
+#include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/FightTask.h"
 #include "orvelgameobjects/MoveTask.h"
+#include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/ScriptTask.h"
+#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimMoveBehavior.h"
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/StrollTask.h"
 #include "playcore/Lookup.h"
+#include "playcore/Measure.h"
 #include "playcore/Position.h"
 #include "services/MemStream.h"
 #include "services/Variant.h"
@@ -50,6 +55,14 @@ constexpr char kWaitScript[] = R"(
 function Run()
   WaitForMessage("WaitForTask")
   tasktrace = (tasktrace or "") .. "woke " .. TaskTestValue("walk") .. ";"
+end
+)";
+
+// The same for a stroll.
+constexpr char kStrollWaitScript[] = R"(
+function Run()
+  WaitForMessage("WaitForTask")
+  tasktrace = (tasktrace or "") .. "strolled " .. TaskTestValue("stroll") .. ";"
 end
 )";
 
@@ -96,6 +109,9 @@ bool Logged(services::cl_LogCapture const& log, char const* text) {
 class cl_TaskProbe : public cl_MovingSimObject {
  public:
   void Adopt(cl_MovementCtrl* controller) { m_spMoveCtrl = controller; }
+  // The measure the test says it carries out.
+  playcore::cl_Measure* GetCurrentMeasure() override { return m_spMeasure; }
+  cl_SmartPointer<playcore::cl_Measure> m_spMeasure;
 };
 
 class TaskTest : public MoveCtrlFixture {
@@ -112,6 +128,7 @@ class TaskTest : public MoveCtrlFixture {
     std::ofstream(scripts / "Library" / "ai.lua") << ReadData("scripts/Library/ai.lua");
     std::ofstream(scripts / "TaskTest" / "Wait.lua") << kWaitScript;
     std::ofstream(scripts / "TaskTest" / "State.lua") << kStateScript;
+    std::ofstream(scripts / "TaskTest" / "WaitStroll.lua") << kStrollWaitScript;
     std::ofstream(scripts / "TaskTest" / "Endless.lua") << kEndlessScript;
     cl_LuaScriptMgr::DestroyInstance();
     cl_LuaScriptMgr::GetInstance()->RegisterBinding("tasktest", &TaskTestBinding);
@@ -317,6 +334,232 @@ TEST_F(TaskTest, MovesThatCannotStart) {
   EXPECT_EQ(still->GetValueFloat("walk"), 109.0f);
 }
 
+// ---- where a move to a room or a building goes ----
+
+// Prototypes of the buildings below: one with an interior, one without.
+constexpr int kWithInterior = 2550;
+constexpr int kWithoutInterior = 2551;
+constexpr char kBuildingsSql[] = R"(
+CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTEGER, charclassid INTEGER,
+  standardproduct INTEGER);
+INSERT INTO BuildingTypes VALUES (6, 'bakery', 0, 0, 0);
+CREATE TABLE Buildings (id INTEGER PRIMARY KEY, name TEXT, class INTEGER, type INTEGER, level INTEGER,
+  sublevel INTEGER, basepopulation INTEGER, indoorscene INTEGER, model INTEGER, price INTEGER, basehp INTEGER,
+  buildmode INTEGER, buildtime INTEGER, isbuildable INTEGER, script TEXT);
+INSERT INTO Buildings VALUES (2550, 'Bakery', 2, 6, 1, 0, 3, 1, 0, 1000, 400, 1, 10, 1, NULL);
+INSERT INTO Buildings VALUES (2551, 'Shed', 2, 6, 1, 0, 3, 0, 0, 1000, 400, 1, 10, 1, NULL);
+)";
+
+// A building that lets in whoever the test says.
+class cl_DoorBuilding : public cl_Building {
+ public:
+  bool CanBeEntered(cl_MovingSimObject*) override { return m_bOpen; }
+  bool m_bOpen = true;
+};
+
+// A street that is the world's terrain, and per case a building on it whose room (a map of its
+// own, named "Hall", with a door from the street) holds the locators the case gives.
+class MoveDestinationTest : public TaskTest {
+ protected:
+  static constexpr int kStreet = 9001;
+  void SetUp() override {
+    TaskTest::SetUp();
+    DropDatabase();
+    MakeDatabase(ReadData("db/State.sql") + ReadData("db/Impacts.sql") + kMeasuresSql + kBuildingsSql);
+    cl_OrvelWorld::FillProductInfo();
+    ASSERT_NE(cl_OrvelWorld::GetBuildingInfo(kWithInterior), nullptr);
+    AddMap(kStreet, Open(200, 120), nullptr);
+    m_spTerrainNode = DynamicCast<playcore::cl_SimObject>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Terrain")));
+    ASSERT_NE(m_spTerrainNode, nullptr);
+    m_pTerrain = m_spTerrainNode;
+    m_pTerrain->SetName("Terrain");
+    m_pTerrain->SetID(kStreet);
+    m_spWorld->AttachObject(*m_pTerrain);
+    m_spWorld->AddChild(*m_pTerrain);
+    ASSERT_EQ(m_spWorld->GetTerrainID(), kStreet);
+    // Townsmen walk by their own behaviour: it searches with the test's pattern.
+    m_Patterns[0] = cl_SimMoveBehavior::s_iOutdoorPatternID;
+    m_Patterns[1] = cl_SimMoveBehavior::s_iIndoorPatternID;
+    cl_SimMoveBehavior::s_iOutdoorPatternID = kPattern;
+    cl_SimMoveBehavior::s_iIndoorPatternID = kPattern;
+  }
+  void TearDown() override {
+    cl_SimMoveBehavior::s_iOutdoorPatternID = m_Patterns[0];
+    cl_SimMoveBehavior::s_iIndoorPatternID = m_Patterns[1];
+    m_Rooms.clear();
+    m_spTerrainNode = nullptr;
+    DropDatabase();
+    cl_OrvelWorld::FillProductInfo();  // empties the prototypes without tables
+    TaskTest::TearDown();
+  }
+
+  struct st_Site {
+    cl_DoorBuilding* building = nullptr;
+    cl_Room* room = nullptr;  // null: the building has no room
+    cl_Vector3 entry;         // the building's "Entry1" on the street
+  };
+  // Building `n` of the prototype at the street's cell (150, 10 + 20 n), its room map 9010 + n
+  // entered through a door at the street's east end.
+  st_Site Site(int n, int proto, bool withRoom, std::vector<std::pair<char const*, Cell>> const& locators) {
+    st_Site site;
+    cl_SmartPointer<cl_DoorBuilding> building = new cl_DoorBuilding();
+    site.building = Enter(building, 500 + n);
+    building->SetProto(proto);
+    building->SetMoveArea(m_pTerrain, true);
+    building->SetPosition(At(kStreet, 150, 10 + 20 * n));
+    site.entry = At(kStreet, 140, 10 + 20 * n);
+    cl_SmartPointer<playcore::cl_Position> entry = new playcore::cl_Position("Entry1");
+    entry->SetPosition(site.entry);
+    building->GetLocatorCarrier()->AddLocator("Entry1", entry);
+    if (!withRoom) return site;
+    int const map = 9010 + n;
+    AddMap(map, Open(20, 20), "cl_Room");
+    EXPECT_TRUE(m_pFinder->GetTerrainTypeInfo(kStreet)->AddTransitionPoint({199, 10 + 20 * n, map, 0, 10}, true));
+    site.room = DynamicCast<cl_Room>(static_cast<cl_Root*>(m_spWorld->GetObjectByID(map)));
+    site.room->SetName("Hall");
+    cl_SmartPointer<kernel::cl_CoreNode> rooms = new kernel::cl_CoreNode();
+    rooms->SetName("Rooms");
+    building->AddChild(*rooms);
+    rooms->AddChild(*site.room);
+    m_Rooms.push_back(rooms);
+    for (auto const& [name, cell] : locators) {
+      cl_SmartPointer<playcore::cl_Position> locator = new playcore::cl_Position(name);
+      locator->SetPosition(At(map, cell.x, cell.y));
+      locator->SetMoveAreaID(map);
+      m_pFinder->GetMap(map)->AddLocator(name, locator);
+    }
+    return site;
+  }
+  // A townsman on the street at the cell, walking by his own behaviour (the plain one if he has none).
+  cl_Sim* Townsman(int x, int y) {
+    auto* sim = DynamicCast<cl_Sim>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Sim", nullptr)));
+    EXPECT_NE(sim, nullptr);
+    if (!sim) return nullptr;
+    sim->SetMoveArea(m_pTerrain, true);
+    sim->SetPosition(At(kStreet, x, y));
+    cl_MovementCtrl* ctrl = sim->GetMoveCtrl();
+    EXPECT_NE(ctrl, nullptr);
+    if (ctrl && !ctrl->GetMovementBehavior()) {
+      EXPECT_TRUE(ctrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_PlainMoveBehavior()), sim, nullptr));
+    }
+    return sim;
+  }
+
+  int m_Patterns[2] = {};
+  cl_SmartPointer<playcore::cl_SimObject> m_spTerrainNode;
+  playcore::cl_SimObject* m_pTerrain = nullptr;
+  std::vector<cl_SmartPointer<kernel::cl_CoreNode>> m_Rooms;
+};
+
+// What a move to a room or a building heads for: the room's stroll locator, else its
+// "Exit<name>1"; a building's indoor locator, its main room or its entrance, as the building has
+// an interior and lets the mover in; the target a building without interior leaves the task.
+TEST_F(MoveDestinationTest, RoomsAndBuildings) {
+  enum en_Goes { kRoomSpot, kRoomOrigin, kEntrance, kRefused, kRefusedUnfinished };
+  struct st_Case {
+    char const* name;
+    int proto;
+    bool room;
+    std::vector<std::pair<char const*, Cell>> locators;
+    bool toRoom;  // the room is the target, else the building
+    bool open;
+    float range;
+    en_Goes goes;
+    Cell spot;           // the room's cell for kRoomSpot
+    bool targetIsHouse;  // the task keeps the building as its target (else the terrain)
+  } const cases[] = {
+      {"room: its one locator", kWithInterior, true, {{"Stroll1", {15, 4}}}, true, true, 0.0f, kRoomSpot, {15, 4},
+       false},
+      {"room: no stroll locator, its exit", kWithInterior, true, {{"ExitHall1", {2, 10}}, {"Work1", {15, 15}}}, true,
+       true, 0.0f, kRoomSpot, {2, 10}, false},
+      {"room: neither", kWithInterior, true, {{"Work1", {15, 15}}, {"Work2", {5, 5}}}, true, true, 0.0f, kRefused,
+       {}, false},
+      {"building: a stroll locator inside", kWithInterior, true, {{"Stroll1", {12, 6}}}, false, true, 0.0f, kRoomSpot,
+       {12, 6}, true},
+      {"building: inside, no locator", kWithInterior, true, {}, false, true, 0.0f, kRoomOrigin, {}, true},
+      {"building: shut, no locator", kWithInterior, true, {}, false, false, 0.0f, kEntrance, {}, true},
+      {"building: an interior without rooms", kWithInterior, false, {}, false, true, 0.0f, kRefusedUnfinished, {},
+       true},
+      {"building without interior, open", kWithoutInterior, false, {}, false, true, 0.0f, kEntrance, {}, true},
+      {"building without interior, shut", kWithoutInterior, false, {}, false, false, 0.0f, kEntrance, {}, false},
+      {"building, with a range", kWithInterior, true, {{"Stroll1", {12, 6}}}, false, true, 30.0f, kEntrance, {},
+       true},
+  };
+  int n = 0;
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    st_Site const site = Site(n, c.proto, c.room, c.locators);
+    site.building->m_bOpen = c.open;
+    cl_Sim* sim = Townsman(20, 10 + 20 * n);
+    ASSERT_NE(sim, nullptr);
+    kernel::cl_CoreNode* target = c.toRoom ? static_cast<kernel::cl_CoreNode*>(site.room) : site.building;
+    bool const started =
+        sim->MoveTo(nullptr, nullptr, target, EN_SIMMOVESPEED_WALK, "walk", false, c.range, nullptr, false, false);
+    cl_MoveTask* task = MoveTaskOf(sim);
+    ASSERT_NE(task, nullptr);
+    cl_MovementCtrl* ctrl = sim->GetMoveCtrl();
+    ++n;
+    if (c.goes == kRefused || c.goes == kRefusedUnfinished) {
+      EXPECT_FALSE(started);
+      // Refused without a main room the task is left as it is: nobody waits on a move never made.
+      EXPECT_EQ(task->IsFinalized(), c.goes == kRefused);
+      continue;
+    }
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(task->IsFinalized());
+    if (c.goes == kEntrance) {
+      EXPECT_EQ(ctrl->GetTargetArea(), kStreet);
+      cl_Vector3 const entrance = site.building->GetMoveToVector(sim, -1.0f, -1.0f);
+      EXPECT_EQ(ctrl->GetEndTarget().x, entrance.x);
+      EXPECT_EQ(ctrl->GetEndTarget().z, entrance.z);
+    } else {
+      ASSERT_NE(site.room, nullptr);
+      EXPECT_EQ(ctrl->GetTargetArea(), site.room->GetID());
+      cl_Vector3 const expected = c.goes == kRoomSpot ? At(site.room->GetID(), c.spot.x, c.spot.y) : cl_Vector3();
+      EXPECT_EQ(ctrl->GetEndTarget().x, expected.x);
+      EXPECT_EQ(ctrl->GetEndTarget().z, expected.z);
+    }
+    kernel::cl_CoreNode* const kept = c.toRoom || c.targetIsHouse ? target : m_pTerrain;
+    EXPECT_EQ(task->GetTarget(), kept);
+    // Moves to rooms and buildings push others aside.
+    EXPECT_EQ(sim->GetAvoidCtrl()->GetMode(), cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
+    ctrl->Stop(false);
+  }
+}
+
+// A townsman told to go into the building he stands in fails at once, whether he stands in one
+// of its rooms or on the building itself; the task ends never started (109).
+TEST_F(MoveDestinationTest, TheBuildingAlreadyEnteredFailsAtOnce) {
+  st_Site const site = Site(0, kWithInterior, true, {{"Stroll1", {12, 6}}});
+  st_Site const other = Site(1, kWithInterior, true, {{"Stroll1", {12, 6}}});
+  struct st_Case {
+    char const* name;
+    playcore::cl_SimObject* area;
+    bool fails;
+  } const cases[] = {
+      {"in its room", site.room, true},
+      {"on the building", site.building, true},
+      {"in another building's room", other.room, false},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    cl_Sim* sim = Townsman(20, 10);
+    ASSERT_TRUE(sim->SetMoveArea(c.area, false));
+    sim->SetAssignedArea(c.area);
+    sim->SetPosition(At(c.area == site.building ? kStreet : c.area->GetID(), 10, 10));
+    EXPECT_EQ(sim->MoveTo(nullptr, nullptr, site.building, EN_SIMMOVESPEED_WALK, "walk", false, 0.0f, nullptr,
+                          false, false),
+              !c.fails);
+    cl_MoveTask* task = MoveTaskOf(sim);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->IsFinalized(), c.fails);
+    if (c.fails) {
+      EXPECT_EQ(sim->GetValueFloat("walk"), 109.0f);
+    }
+    sim->GetMoveCtrl()->Stop(false);
+  }
+}
+
 // ---- the stroll task ----
 
 TEST_F(TaskTest, AStrollOfNoTimeEndsInItsFirstStep) {
@@ -346,6 +589,33 @@ TEST_F(TaskTest, AStrollOfNoTimeEndsInItsFirstStep) {
     // The walk is left to go on.
     EXPECT_NE(probe->GetMoveCtrl()->GetState(), cl_MovementCtrl::EN_MOVESTATUS_NONE);
   }
+}
+
+// A stroll ordered through the moving object, on behalf of its measure: the object walks to a
+// random point within the range, and when the time is up the waiting script wakes and reads -1.
+TEST_F(TaskTest, AStrollEndToEnd) {
+  AddMap(1, Open(300, 300));
+  cl_TaskProbe* probe = Probe(1, 150, 150);
+  probe->m_spMeasure = new playcore::cl_Measure();
+  shellkit::cl_LuaScript* script = Waiting("TaskTest/WaitStroll.lua", probe);
+  ASSERT_NE(script, nullptr);
+  cl_Vector3 const start = probe->GetPosition();
+  ASSERT_TRUE(probe->Stroll(script, 120.0f, 1.0f, "stroll", nullptr));
+  auto* task = DynamicCast<cl_StrollTask>(probe->GetTaskManager()->GetTask("Stroll"));
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->GetMeasure(), probe->m_spMeasure.Get());
+  // A stroll pushes others aside.
+  EXPECT_EQ(probe->GetAvoidCtrl()->GetMode(), cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
+  Walk(probe, task, 9);
+  EXPECT_FALSE(task->IsFinalized());
+  EXPECT_EQ(TaskTrace(), "");
+  Walk(probe, task, 5);
+  ASSERT_TRUE(task->IsFinalized());
+  EXPECT_EQ(probe->GetValueFloat("stroll"), -1.0f);
+  EXPECT_EQ(TaskTrace(), "strolled -1;");
+  float const walked = (probe->GetPosition() - start).Scalar();
+  EXPECT_GT(walked, 0.0f);
+  EXPECT_LE(walked, 120.0f + 0.01f);
 }
 
 // ---- the script task ----

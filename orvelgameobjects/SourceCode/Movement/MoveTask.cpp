@@ -41,6 +41,17 @@ T* As(cl_Root* object) {
   return yarvo::DynamicCast<T>(object);
 }
 
+// Whether the mover already is in the building: on it, or in one of its rooms (a sim inside
+// walks the room's map, so its move area is the room and never the building itself).
+bool StandsIn(cl_MovingSimObject& mover, cl_Building& building) {
+  int const area = mover.GetMoveAreaID();
+  if (area == building.GetID()) return true;
+  for (int i = 0; i < building.GetRoomCnt(); ++i) {
+    if (cl_Room* room = building.GetRoom(i); room && room->GetID() == area) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 cl_MoveTask::cl_MoveTask() { SetName("Move"); }
@@ -74,7 +85,7 @@ bool cl_MoveTask::Start(kernel::cl_CoreNode* target, en_SimMoveSpeed speed, bool
     to.area = room->GetID();
     to.position = locator->GetPosition();
   } else if (auto* building = As<cl_Building>(target); building && sim && range < kNoRange) {
-    if (m_pMover->GetMoveAreaID() == building->GetID()) {
+    if (StandsIn(*m_pMover, *building)) {
       Finalize(false);
       return false;
     }

@@ -33,7 +33,7 @@
 
 namespace yarvo::orvelgameobjects {
 
-YARVO_IMPLEMENT_CLASS(cl_MovementCtrl, kernel::cl_Serializeable, 0)
+YARVO_IMPLEMENT_CLASS(cl_MovementCtrl, kernel::cl_Serializeable, 1)
 
 bool cl_MovementCtrl::s_bPathDrawingEnabled = false;
 
@@ -160,7 +160,10 @@ bool cl_MovementCtrl::CleanUp() {
 
 bool cl_MovementCtrl::InitPhysicsData(float /*unused*/) {
   if (!m_bInitialized) return false;
-  if (m_eState != EN_MOVESTATUS_NONE && m_eState != EN_MOVESTATUS_REACHED && m_eState < EN_MOVESTATUS_PATHERROR_OTHER)
+  // Only a movement that lost its path (a record without it) searches again: one that holds its
+  // session or its last waypoints walks on as it would have without the save.
+  if (m_eState != EN_MOVESTATUS_NONE && m_eState != EN_MOVESTATUS_REACHED && m_eState < EN_MOVESTATUS_PATHERROR_OTHER &&
+      !m_spPathSession && m_Waypoints.empty())
     m_bRetargetRequest = true;
   return true;
 }
@@ -447,7 +450,7 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::ProcessUpdate(float dt, cl_V
     return EN_MOVESTATUS_NONE;
   }
   if (m_bRetargetRequest) {
-    // The path session is not saved: a loaded movement searches again, at the speed it had.
+    // The path was lost with the save: the movement searches again, at the speed it had.
     cl_Vector3 const endTarget = m_EndTarget;
     int const speed = m_spBehavior ? static_cast<int>(m_spBehavior->GetMoveSpeed()) : EN_SIMMOVESPEED_WALK;
     kernel::cl_CoreNode* rotationTarget = m_RotationTarget.Get();

@@ -1,6 +1,7 @@
-// The movement controller's savegame record. The path session, the path finder, the world, the
-// body, the move speed and the path drawing are not saved: after loading the owner asks for the
-// target to be set again, which starts a new search.
+// The movement controller's savegame record. The path finder, the world, the body, the move
+// speed and the path drawing are not saved. The path session is saved by the path finder and
+// linked from here (since the controller's version 1), so that a loaded movement walks on where
+// it stood; a record without it makes the owner set the target again, which starts a new search.
 #include "../SimObjects/RecordBounds.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
@@ -9,6 +10,7 @@
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "playcore/PathFinder.h"
+#include "playcore/PathSession.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -19,6 +21,9 @@ constexpr unsigned kVersionAvoidanceLink = 5;
 constexpr unsigned kVersionBroadside = 6;
 constexpr unsigned kVersionRotImpact = 7;
 
+// The controller's own record version that added the path session's link.
+constexpr unsigned kVersionSessionLink = 1;
+
 // Waypoints are a short queue; a count beyond this is a damaged record.
 constexpr unsigned kMaxWaypoints = 0x10000;
 
@@ -27,6 +32,11 @@ void Read(kernel::cl_SerializeStream& stream, services::cl_Vector3& v) { stream 
 
 }  // namespace
 
+playcore::cl_PathSession* cl_MovementCtrl::SavedSession() const {
+  playcore::cl_PathSession* session = m_spPathSession.Get();
+  return session && !session->IsFinalized() ? session : nullptr;
+}
+
 bool cl_MovementCtrl::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_Serializeable::CollectObjects(stream)) return false;
   if (m_pMovingObject) m_pMovingObject->CollectObjects(stream);
@@ -34,6 +44,7 @@ bool cl_MovementCtrl::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (auto* node = yarvo::DynamicCast<kernel::cl_Serializeable>(m_RotationTarget.Get())) node->CollectObjects(stream);
   if (cl_MovingSimObject* follow = m_FollowTarget.Get()) follow->CollectObjects(stream);
   if (m_spAvoidance) m_spAvoidance->CollectObjects(stream);
+  if (playcore::cl_PathSession* session = SavedSession()) session->CollectObjects(stream);
   return true;
 }
 
@@ -59,6 +70,7 @@ bool cl_MovementCtrl::Save(kernel::cl_SerializeStream& stream) {
   stream << m_fSpeedImpactMultiplier;
   stream.WriteLinkID(m_spAvoidance.Get());
   stream << m_fBroadsideAngle << m_fRotImpactMultiplier;
+  stream.WriteLinkID(SavedSession());
   return true;
 }
 
@@ -107,6 +119,11 @@ bool cl_MovementCtrl::Load(kernel::cl_SerializeStream& stream) {
     if (stream.BytesLeft() < 4) return false;
     stream >> rotImpact;
   }
+  bool const sessionLink = stream.GetClassVersion(m_cs) >= kVersionSessionLink;
+  if (sessionLink) {
+    if (stream.BytesLeft() < 4) return false;
+    stream.ReadLinkID();
+  }
 
   m_eState = static_cast<en_MovementStatus>(state);
   m_fSecondDistance = secondDistance;
@@ -132,6 +149,9 @@ bool cl_MovementCtrl::Load(kernel::cl_SerializeStream& stream) {
   m_fRotImpactMultiplier = rotImpact;
   m_bLinksRead = true;
   m_bAvoidanceLinkRead = avoidanceLink;
+  m_bSessionLinkRead = sessionLink;
+  // The session is what the record links (bound in LinkObjects), none in an older record.
+  m_spPathSession = nullptr;
   m_bInitialized = true;
   return true;
 }
@@ -146,6 +166,8 @@ bool cl_MovementCtrl::LinkObjects(kernel::cl_SerializeStream& stream) {
   m_FollowTarget = yarvo::DynamicCast<cl_MovingSimObject>(stream.LinkSerializeable());
   if (m_bAvoidanceLinkRead) m_spAvoidance = yarvo::DynamicCast<cl_AvoidanceCtrl>(stream.LinkSerializeable());
   m_bAvoidanceLinkRead = false;
+  if (m_bSessionLinkRead) m_spPathSession = yarvo::DynamicCast<playcore::cl_PathSession>(stream.LinkSerializeable());
+  m_bSessionLinkRead = false;
   return true;
 }
 

@@ -25,11 +25,13 @@ bool cl_StrollTask::Start(float range, float duration) {
   if (!ctrl) return false;
   ctrl->Stop(false);
   ctrl->SetMoveSpeed(EN_SIMMOVESPEED_WALK);
-  if (cl_AvoidanceCtrl* avoidance = ctrl->GetAvoidCtrl()) avoidance->SetMode(cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
   if (ctrl->SetRandomTarget(range) >= cl_MovementCtrl::EN_MOVESTATUS_PATHERROR_OTHER) {
     Finalize(false);
     return false;
   }
+  // A stroll pushes others aside: the mode is set once the target is, since setting a target
+  // puts the avoidance back to the mode of an ordinary walk.
+  if (cl_AvoidanceCtrl* avoidance = ctrl->GetAvoidCtrl()) avoidance->SetMode(cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
   m_fTimeLeft = duration;
   return true;
 }

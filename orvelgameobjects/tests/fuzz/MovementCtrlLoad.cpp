@@ -1,5 +1,6 @@
 // The movement controller's record: the first byte picks the behaviour interface's version the
-// record is read as (4 to 8: which fields the tail holds), the rest is the record. Any bytes must
+// record is read as (4 to 8: which fields the tail holds) and the controller's own (0 or 1: whether
+// the path session's link ends it), the rest is the record. Any bytes must
 // end in a controller that took the whole record or one left as it was, never in a waypoint
 // queue the count sizes beyond what the bytes hold; what loaded saves and loads back alike.
 #include <cstddef>
@@ -44,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   gamefuzz::StartLibraries();
   unsigned const registered = i_MovementBehavior::m_cs.m_ClassVersion;
+  unsigned const own = cl_MovementCtrl::m_cs.m_ClassVersion;
   i_MovementBehavior::m_cs.m_ClassVersion = 4 + data[0] % 5;
+  cl_MovementCtrl::m_cs.m_ClassVersion = (data[0] / 5) % 2;
   ++data;
   --size;
   yarvo::cl_SmartPointer<cl_MovementCtrl> held = new cl_MovementCtrl();
@@ -58,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     yarvo::cl_SmartPointer<cl_MovementCtrl> again = new cl_MovementCtrl();
     // What was written is read back whole as the current version.
     i_MovementBehavior::m_cs.m_ClassVersion = registered;
+    cl_MovementCtrl::m_cs.m_ClassVersion = own;
     if (!LoadFrom(first.data(), static_cast<int>(first.size()), *again) || Saved(*again) != first) std::abort();
   }
   i_MovementBehavior::m_cs.m_ClassVersion = registered;
+  cl_MovementCtrl::m_cs.m_ClassVersion = own;
   return 0;
 }

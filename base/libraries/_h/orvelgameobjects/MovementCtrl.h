@@ -191,6 +191,9 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   int PatternID(int area, bool flag) const;
   playcore::cl_PathTerrainTypePreferencePattern* FindPattern(int area) const;
   void ReleaseSession();
+  // The session the record links: the one held unless it is finalized (the finder saves none
+  // of those).
+  playcore::cl_PathSession* SavedSession() const;
   void DrawPath();
   void RemoveDrawnPath();
   void ResetAvoidance(cl_MovingSimObject* follow);
@@ -240,6 +243,7 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   // Links read by Load, bound by LinkObjects.
   bool m_bLinksRead = false;
   bool m_bAvoidanceLinkRead = false;
+  bool m_bSessionLinkRead = false;
 };
 
 }  // namespace yarvo::orvelgameobjects

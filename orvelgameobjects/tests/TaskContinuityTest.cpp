@@ -1,0 +1,288 @@
+// A world saved while its objects are in the middle of their tasks runs on as the world never
+// saved: a walk (its path search done and its search still running), a stroll, a state script
+// with its timeout, and a mover that local avoidance lets pass through the others (state 3, its
+// elapsed time running). World A runs on from the save; world B is loaded from it in a fresh
+// world; both write the same sync log and end in the same save.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MoveCtrlFixture.h"
+#include "RecordStream.h"
+#include "WorldSavegame.h"
+#include "kernel/ClassRegistrar.h"
+#include "orvelgameobjects/AvoidanceCtrl.h"
+#include "orvelgameobjects/MoveTask.h"
+#include "orvelgameobjects/ScriptTask.h"
+#include "orvelgameobjects/StrollTask.h"
+#include "playcore/Position.h"
+#include "services/MemStream.h"
+#include "services/SyncLogger.h"
+#include "shellkit/LuaScriptMgr.h"
+
+namespace movetest {
+
+// A mover held on its spot, whatever its controller makes of its steps: it keeps proposing steps
+// and gets nowhere.
+class cl_PinnedMover : public cl_MovingSimObject {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_PinnedMover"; }
+  char const* NameOfBaseClass() const override { return "cl_MovingSimObject"; }
+  bool SetPosition(cl_Vector3 const&) override { return cl_MovingSimObject::SetPosition(ms_Pin); }
+  static cl_Vector3 ms_Pin;
+};
+YARVO_IMPLEMENT_CLASS(cl_PinnedMover, cl_MovingSimObject, 0)
+cl_Vector3 cl_PinnedMover::ms_Pin;
+
+// The plain walker as a concrete behaviour: ready once initialised, so that the owner's step
+// places the owner where it moved (as after loading).
+class cl_ReadyMoveBehavior : public cl_PlainMoveBehavior {
+ public:
+  char const* NameOfClass() const override { return "cl_ReadyMoveBehavior"; }
+  char const* NameOfBaseClass() const override { return "cl_PlainMoveBehavior"; }
+  st_ObjectCreateStruct* GetCreateStruct() const override { return Struct(); }
+  static cl_Root* Make() { return new cl_ReadyMoveBehavior(); }
+  static st_ObjectCreateStruct* Struct() {
+    static st_ObjectCreateStruct cs("cl_ReadyMoveBehavior", &Make, cl_PlainMoveBehavior::Struct(), 0);
+    return &cs;
+  }
+  bool Init(cl_MovementCtrl* controller) override {
+    m_bReady = i_MovementBehavior::Init(controller);
+    return m_bReady;
+  }
+};
+
+namespace {
+
+using shellkit::cl_LuaScriptMgr;
+using shellkit::i_Script;
+using t_Bytes = recordtest::t_Bytes;
+
+constexpr int kMap = 9001;
+constexpr unsigned kSeed = 9292;
+constexpr int kBefore = 90;  // frames before the save: the pinned mover passes through
+constexpr int kAfter = 300;  // frames after it
+
+// Works in steps of half a second until its timeout ends it.
+constexpr char kWorkScript[] = R"(
+function Run()
+  local steps = 0
+  while true do
+    Sleep(0.5)
+    steps = steps + 1
+  end
+end
+function CleanUp() end
+)";
+
+class TaskContinuityTest : public MoveCtrlFixture {
+ protected:
+  void SetUp() override {
+    MoveCtrlFixture::SetUp();
+    std::filesystem::path const scripts = m_Root / "data" / "scripts" / "Continuity";
+    std::filesystem::create_directories(scripts);
+    std::ofstream(scripts / "Work.lua") << kWorkScript;
+    FreshScripts();
+    cl_ReadyMoveBehavior::Struct();
+    PreparePaths(*m_spWorld);
+    m_spWorld->SetRandomSeed(kSeed);
+  }
+  void TearDown() override {
+    services::cl_SyncLogger* log = services::cl_SyncLogger::GetInstance();
+    log->SetActive(false);
+    log->Reset();
+    services::cl_SyncLogger::SetGlobalActive(false);
+    cl_AvoidanceCtrl::ClearNeighbours();
+    auto* core = kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
+    cl_LuaScriptMgr::DestroyInstance();
+    MoveCtrlFixture::TearDown();
+  }
+
+  // A script manager of its own, as a fresh process has.
+  static void FreshScripts() {
+    auto* core = kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
+    cl_LuaScriptMgr::DestroyInstance();
+    core->RegisterNode(*cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
+  }
+  // The path data a world's maps give it, set up again for a loaded world as for a new one: the
+  // finder's terrain, the people's pattern and the open map that is the world's terrain.
+  void PreparePaths(cl_OrvelWorld& world) {
+    m_pFinder = DynamicCast<playcore::cl_PathFinder>(world.GetPathFinder());
+    ASSERT_NE(m_pFinder, nullptr);
+    m_pFinder->InformAboutTerrain(m_Terrain.m_spScene, &world);
+    SetUpPattern();
+    std::vector<unsigned char> const types(300 * 300, 1);
+    std::vector<unsigned char> const bytes = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(300, 300, types);
+    std::ofstream(m_Root / "data" / "street.bmp", std::ios::binary)
+        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    playcore::cl_PathTerrainTypeInfo* info = m_pFinder->CreateTerrainTypeInfo("BITMAPstreet.bmp", kMap);
+    ASSERT_NE(info, nullptr);
+    if (info->GetMap()) info->GetMap()->AllowSegmenting(false);
+  }
+
+  template <class T>
+  T* Make(char const* className, int x, int y) {
+    auto* made = DynamicCast<T>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
+    EXPECT_NE(made, nullptr);
+    if (!made) return nullptr;
+    made->SetTypeFlags(1);  // a sim to the spatial index
+    made->SetMoveArea(m_pTerrain, true);
+    made->SetPosition(At(kMap, x, y));
+    cl_MovementCtrl* ctrl = made->GetMoveCtrl();
+    EXPECT_NE(ctrl, nullptr);
+    if (ctrl && !ctrl->GetMovementBehavior()) {
+      EXPECT_TRUE(ctrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_ReadyMoveBehavior()), made, nullptr));
+    }
+    return made;
+  }
+  cl_SmartPointer<playcore::cl_Position> Spot(int x, int y) {
+    cl_SmartPointer<playcore::cl_Position> spot = new playcore::cl_Position();
+    spot->SetPosition(At(kMap, x, y));
+    spot->SetMoveAreaID(kMap);
+    return spot;
+  }
+
+  // The world's terrain and its objects, each set to its task.
+  void Populate() {
+    cl_SmartPointer<playcore::cl_SimObject> terrain =
+        DynamicCast<playcore::cl_SimObject>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Terrain")));
+    ASSERT_NE(terrain, nullptr);
+    terrain->SetName("Terrain");
+    terrain->SetID(kMap);
+    m_spWorld->AttachObject(*terrain);
+    m_spWorld->AddChild(*terrain);
+    m_pTerrain = terrain;
+    // As the simulation controller does with the world it takes.
+    m_spWorld->InitPhysicsData();
+
+    // A long walk round a crowd that steers it.
+    m_pWalker = Make<cl_MovingSimObject>("cl_MovingSimObject", 20, 20);
+    for (int i = 0; i < 6; ++i) Make<cl_MovingSimObject>("cl_MovingSimObject", 40 + 3 * i, 22 + (i % 2) * 2);
+    ASSERT_TRUE(m_pWalker->MoveTo(nullptr, nullptr, Spot(290, 150), EN_SIMMOVESPEED_WALK, "walk", false, 0.0f,
+                                  nullptr, false, false));
+    // A stroll of 20 s.
+    m_pStroller = Make<cl_MovingSimObject>("cl_MovingSimObject", 150, 150);
+    cl_SmartPointer<cl_StrollTask> stroll = new cl_StrollTask();
+    ASSERT_TRUE(stroll->Init(m_pStroller, nullptr, nullptr, "stroll"));
+    m_pStroller->GetTaskManager()->AddTask(stroll);
+    ASSERT_TRUE(stroll->Start(30.0f, 20.0f));
+    // A state script that its timeout ends after the save.
+    m_pWorker = Make<cl_MovingSimObject>("cl_MovingSimObject", 200, 250);
+    m_pWorker->SetState(STATE_WORKING, true);
+    cl_SmartPointer<cl_ScriptTask> work = new cl_ScriptTask();
+    ASSERT_TRUE(work->Init(m_pWorker, nullptr, nullptr, nullptr));
+    m_pWorker->GetTaskManager()->AddTask(work);
+    ASSERT_TRUE(work->Start("work", "Continuity/Work.lua", STATE_WORKING, 9.0f));
+    m_pWork = work;
+    // A mover that gets nowhere on a short way (walked without a search): avoidance lets it pass
+    // through the others, for a second as nobody is near.
+    cl_PinnedMover::ms_Pin = At(kMap, 250, 250);
+    m_pPinned = Make<cl_PinnedMover>("cl_PinnedMover", 250, 250);
+    ASSERT_TRUE(m_pPinned->MoveTo(nullptr, nullptr, Spot(280, 270), EN_SIMMOVESPEED_WALK, "stuck", false, 0.0f,
+                                  nullptr, false, false));
+  }
+
+  // Frames of the world and of its scripts' physics schedule.
+  static void Run(cl_OrvelWorld& world, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      world.ProcessUpdate(0.0f, cl_OrvelWorld::kTickLength);
+      cl_LuaScriptMgr::GetInstance()->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, cl_OrvelWorld::kTickLength);
+    }
+  }
+  // The sync log's entries since it was started (type, value, source and line, one a line), and
+  // the log emptied and started again.
+  static std::vector<std::string> TakeSyncLog() {
+    services::cl_SyncLogger* log = services::cl_SyncLogger::GetInstance();
+    std::vector<std::string> entries;
+    for (int id = log->GetFirstHeldID(); id <= log->GetLastID(); ++id) {
+      int type = 0, value = 0, line = 0;
+      char const* file = nullptr;
+      if (!log->GetLog(id, type, value, file, line)) continue;
+      entries.push_back(std::to_string(type) + " " + std::to_string(value) + " " + (file ? file : "") + ":" +
+                        std::to_string(line));
+    }
+    log->Reset();
+    log->SetActive(true);
+    return entries;
+  }
+  static std::string FirstDifference(std::vector<std::string> const& a, std::vector<std::string> const& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    std::ostringstream text;
+    text << "entries " << a.size() << " and " << b.size() << ", first difference at " << i;
+    if (i < a.size()) text << ": " << a[i];
+    if (i < b.size()) text << " / " << b[i];
+    return text.str();
+  }
+
+  playcore::cl_SimObject* m_pTerrain = nullptr;
+  cl_MovingSimObject* m_pWalker = nullptr;
+  cl_MovingSimObject* m_pStroller = nullptr;
+  cl_MovingSimObject* m_pWorker = nullptr;
+  cl_ScriptTask* m_pWork = nullptr;  // held by the worker's task manager
+  cl_MovingSimObject* m_pPinned = nullptr;
+};
+
+TEST_F(TaskContinuityTest, AWorldSavedMidTaskRunsOnAsTheWorldNeverSaved) {
+  Populate();
+  services::cl_SyncLogger* log = services::cl_SyncLogger::GetInstance();
+  services::cl_SyncLogger::SetGlobalActive(true);
+  log->Reset();
+  log->SetActive(true);
+  Run(*m_spWorld, kBefore);
+  // A second walk whose search is still running when the world is saved.
+  cl_MovingSimObject* late = Make<cl_MovingSimObject>("cl_MovingSimObject", 10, 280);
+  ASSERT_TRUE(late->MoveTo(nullptr, nullptr, Spot(290, 10), EN_SIMMOVESPEED_RUN, "late", false, 0.0f, nullptr, false,
+                           false));
+
+  // Everything is under way.
+  auto running = [](cl_OrvelObject* object, char const* task) {
+    playcore::i_Task* found = object->GetTaskManager()->GetTask(task);
+    return found && !found->IsFinalized();
+  };
+  ASSERT_TRUE(running(m_pWalker, "Move"));
+  ASSERT_EQ(m_pWalker->GetMoveCtrl()->GetState(), cl_MovementCtrl::EN_MOVESTATUS_MOVING);
+  ASSERT_EQ(late->GetMoveCtrl()->GetState(), cl_MovementCtrl::EN_MOVESTATUS_SEARCHING);
+  ASSERT_TRUE(running(m_pStroller, "Stroll"));
+  ASSERT_FALSE(m_pWork->IsFinalized());
+  ASSERT_EQ(m_pPinned->GetAvoidCtrl()->GetState(), cl_AvoidanceCtrl::EN_AVOIDSTATE_ESCAPE);
+  ASSERT_GT(m_pPinned->GetAvoidCtrl()->GetElapsedTime(), 0.0f);
+
+  t_Bytes const midway = worldsave::SaveWorld(*m_spWorld);
+  (void)TakeSyncLog();
+  Run(*m_spWorld, kAfter);
+  std::vector<std::string> const straightLog = TakeSyncLog();
+  t_Bytes const straight = worldsave::SaveWorld(*m_spWorld);
+  // The walk got there, the script's timeout ended it, the pinned mover passed through again.
+  EXPECT_EQ(m_pWalker->GetValueFloat("walk"), 3.0f);
+  EXPECT_FALSE(m_pWorker->GetState(STATE_WORKING));
+
+  FreshScripts();
+  bool loaded = false;
+  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(midway, &loaded);
+  ASSERT_TRUE(loaded);
+  auto* world = DynamicCast<cl_OrvelWorld>(again.Get());
+  ASSERT_NE(world, nullptr);
+  PreparePaths(*world);
+  world->InitPhysicsData();
+  Run(*world, kAfter);
+  std::vector<std::string> const reloadedLog = TakeSyncLog();
+  t_Bytes const reloaded = worldsave::SaveWorld(*world);
+
+  world->Exit();
+
+  EXPECT_GT(straightLog.size(), static_cast<size_t>(kAfter));
+  EXPECT_TRUE(reloadedLog == straightLog) << FirstDifference(straightLog, reloadedLog);
+  EXPECT_TRUE(reloaded == straight) << "saves of " << straight.size() << " and " << reloaded.size() << " bytes";
+}
+
+}  // namespace
+}  // namespace movetest
