@@ -221,5 +221,40 @@ TEST_F(VehicleTest, KillingAVehicleKillsAndRemovesItsDriver) {
   EXPECT_EQ(cart->GetHomeId(), -1);
 }
 
+// Saved and loaded where nothing is shown: a shown world's models are this peer's alone.
+class VehicleRecordTest : public simfixture::SimFixture {};
+
+TEST_F(VehicleRecordTest, TheRecordComesBackByteForByte) {
+  auto* cart = DynamicCast<cl_Cart>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
+  ASSERT_NE(cart, nullptr);
+  ASSERT_TRUE(cart->InitByType(EN_CT_OX));
+  cart->SetPosition({1200.0f, 0.0f, 800.0f});
+  ASSERT_TRUE(cart->CreateDriver(nullptr));
+  cart->SetColorPart("Other:3");
+  int const driverID = cart->GetOperator()->GetID();
+
+  std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld);
+  bool loaded = false;
+  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(first, &loaded);
+  ASSERT_TRUE(loaded);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(worldsave::SaveWorld(*again), first);
+  auto* copy = DynamicCast<cl_Cart>(static_cast<cl_Root*>(again->GetObjectByID(cart->GetID())));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->IsVehicleInitialized());
+  EXPECT_STREQ(copy->GetModelName().GetBuffer(), "Transport/Drafter");
+  EXPECT_STREQ(copy->GetColorPart().GetBuffer(), "Other:3");
+  EXPECT_TRUE(copy->IsAnimated());
+  EXPECT_EQ(copy->GetAttachedPosition(), cl_Vector3(55.0f, 70.0f, -150.0f));
+  ASSERT_NE(copy->GetOperator(), nullptr);
+  EXPECT_EQ(copy->GetOperator()->GetID(), driverID);
+  EXPECT_EQ(copy->GetOperator()->GetAssignedArea(), copy);
+  EXPECT_EQ(copy->GetOperator()->GetVehicle(), copy);
+  ASSERT_NE(copy->GetImpactEffectMgr(), nullptr);
+  EXPECT_EQ(copy->GetImpactEffectMgr()->GetSpacing(), cl_Vehicle::kEffectHeight);
+  EXPECT_EQ(copy->GetImpactEffectMgr()->GetScale(), cl_Vehicle::kEffectScale);
+  again->Exit();
+}
+
 }  // namespace
 }  // namespace vehicletest
