@@ -15,6 +15,7 @@
 #include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/Ship.h"
+#include "playcore/Measure.h"
 #include "services/Log.h"
 #include "shellkit/LuaScriptMgr.h"
 
@@ -34,6 +35,18 @@ class cl_EscortedCart : public cl_Cart {
   int PaidSize() const { return m_iEscortSize; }
 };
 YARVO_IMPLEMENT_CLASS(cl_EscortedCart, cl_Cart, 0)
+
+// A cart running the measure a test gives it.
+class cl_BusyCart : public cl_Cart {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_BusyCart"; }
+  char const* NameOfBaseClass() const override { return "cl_Cart"; }
+  playcore::cl_Measure* GetCurrentMeasure() override { return m_spMeasure; }
+  cl_SmartPointer<playcore::cl_Measure> m_spMeasure;
+};
+YARVO_IMPLEMENT_CLASS(cl_BusyCart, cl_Cart, 0)
 
 using recordtest::t_Bytes;
 
@@ -199,6 +212,21 @@ TEST_F(CartTest, TheDriverTakesItsPlaceByType) {
     EXPECT_EQ(driver->GetPosition(), row.attach);
     EXPECT_EQ(driver->GetRotation(), row.attachRotation);
     EXPECT_EQ(cart->GetRotation(), row.cartRotation);
+  }
+}
+
+TEST_F(CartTest, ACartRepairsWhileItRunsTheRepairMeasure) {
+  cl_SmartPointer<cl_BusyCart> cart = new cl_BusyCart();
+  EXPECT_FALSE(cart->IsRepairing());  // no measure at all
+  struct st_Case {
+    char const* measure;
+    bool repairing;
+  } const cases[] = {{"Unload", false}, {"RepairCart", true}};
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.measure);
+    cart->m_spMeasure = new playcore::cl_Measure();
+    ASSERT_TRUE(cart->m_spMeasure->Init(c.measure));
+    EXPECT_EQ(cart->IsRepairing(), c.repairing);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelTextParser.h"
 #include "orvelgameobjects/Sim.h"
+#include "playcore/Lookup.h"
 #include "playcore/TextSystem.h"
 
 namespace vehicletest {
@@ -23,6 +24,15 @@ using namespace yarvo;
 using namespace yarvo::orvelgameobjects;
 using services::cl_Vector3;
 namespace record = yarvo::platform::renderer::testing;
+
+// The measures a cart is seen to run.
+inline char const kMeasuresSql[] = R"(
+CREATE TABLE Measures (id INTEGER PRIMARY KEY, name TEXT, script TEXT, classscript TEXT, type INTEGER,
+  runtype INTEGER, interruptvalue INTEGER, icon_path TEXT, panel TEXT, panelparam TEXT, guiorder INTEGER,
+  basexp INTEGER, notargetattach INTEGER);
+INSERT INTO Measures VALUES (2700, 'RepairCart', 'Vehicles/RepairCart.lua', NULL, 1, 0, 10, NULL, NULL, NULL, 1, 0, 0);
+INSERT INTO Measures VALUES (2701, 'Unload', 'Vehicles/Unload.lua', NULL, 1, 0, 10, NULL, NULL, NULL, 2, 0, 0);
+)";
 
 class VehicleFixture : public terraintest::TerrainFixture {
  protected:
@@ -57,7 +67,8 @@ class VehicleFixture : public terraintest::TerrainFixture {
     cl_CharacterSystem::ClearLookupTables();
     DropDatabase();
     MakeDatabase(std::string(terraintest::kTerrainTables) + simfixture::CharacterTablesSql() +
-                 objtest::ReadData("db/DynastyColors.sql"));
+                 objtest::ReadData("db/DynastyColors.sql") + kMeasuresSql);
+    playcore::lookup::measure::Clear();
     i_GLImpactHolder::ResetDefaultLookup();
     cl_OrvelObject::InitState();
     playcore::cl_TextSystem::GetInstance()->Init(new cl_OrvelTextParser());
@@ -65,6 +76,7 @@ class VehicleFixture : public terraintest::TerrainFixture {
     m_bTotalControl = cl_OrvelWorld::s_bPlayerHasTotalControl;
   }
   void TearDown() override {
+    playcore::lookup::measure::Clear();
     cl_OrvelWorld::s_bPlayerHasTotalControl = m_bTotalControl;
     playcore::cl_TextSystem::ReleaseInstance();
     cl_Sim::FreeStatics();
