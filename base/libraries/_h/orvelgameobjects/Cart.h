@@ -3,6 +3,8 @@
 // set-up by type, driver and money); it grows in place with the vehicles.
 #pragma once
 
+#include <vector>
+
 #include "orvelgameobjects/OrvelObject.h"
 
 namespace yarvo::orvelgameobjects {
@@ -60,16 +62,47 @@ class cl_Cart : public cl_OrvelObject {
   virtual bool InitByType(int type);
   // A new character of the dynasty drives the cart (its "AIDriver"); false when none is made.
   bool CreateDriver(cl_Dynasty* dynasty);
-  // The escort leaves; true.
-  bool RemoveEscort() { return true; }
-
   // A cart pays and earns through its dynasty.
   cl_OrvelObject* WhoMustPayForMe() override;
   // The character who drives it: the first link of its child node "Sims", null without one.
   cl_Sim* GetOperator();
 
+  // ---- escort: fighters who follow the cart, hired for its dynasty's money ----
+  // "GL_COST_FOR_ESCORTGUY" x n, cut toward zero; 0 without the constant manager.
+  static int GetEscortPriceBySize(int n);
+  // How many escorts the type takes: 1 cart, 3 ox wagon, 2 horse wagon, none for the others.
+  int GetMaxEscortCnt() const;
+  // The escorts paid for, after the dead have left (CheckEscort).
+  int GetEscortSize();
+  bool HasEscort() { return GetEscortSize() > 0; }
+  // The escorts to pay for, held to 0 .. GetMaxEscortCnt: a peer's order may ask any number.
+  // Shrinking is free and sends nobody away; growing hires one at a time, each paid by the
+  // owner first when `pay` ("LaborDavere"), and stops at the first refused payment. Whether the
+  // size reached the (held) target.
+  bool SetEscortSize(int n, bool pay);
+  // Makes characters until there are as many as paid for; the number there is.
+  int CreateEscort();
+  // Drops the escorts who are gone, dead or dying (each one paid place less; the dead are
+  // removed); the last living escort, null for none.
+  cl_Sim* CheckEscort();
+  // Every escort dies and is removed; the size paid for stays, so CreateEscort hires them
+  // again. True.
+  bool RemoveEscort();
+  // The cart, its driver or one of its escorts fights.
+  bool CheckFighting();
+  // The object IDs of the escorts, in the order they were hired.
+  std::vector<int32_t> const& GetEscortIDs() const { return m_EscortIDs; }
+  // Code 10 of a building order sets the escort size, the owner paying; others go to the base.
+  bool ProcessCommand(playcore::cl_SimCommand& command) override;
+  // The escort leaves with the cart.
+  void Kill() override;
+
  private:
   int32_t m_iCartType = 0;
+
+  // ---- escort ----
+  int32_t m_iEscortSize = 0;
+  std::vector<int32_t> m_EscortIDs;
 };
 
 }  // namespace yarvo::orvelgameobjects
