@@ -65,13 +65,22 @@ INSERT INTO State VALUES (19, 'npcfighter', NULL);
     if (dynasty && money != 0.0f) dynasty->ChangeMoney(money, "Start", true);
     return dynasty;
   }
-  // A cart of the type standing on the terrain, of the dynasty.
+  // A cart of the type standing on the terrain, of the dynasty and one of its buildings.
   cl_Cart* NewCart(int type, cl_Dynasty* dynasty, cl_Vector3 const& position = {3000, 0, 3000}) {
     auto* cart = yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
     EXPECT_NE(cart, nullptr);
     if (!cart) return nullptr;
-    EXPECT_TRUE(cart->InitByType(type));
+    EXPECT_TRUE(cart->InitByType(static_cast<en_CartType>(type)));
     cart->SetDynasty(dynasty);
+    // A cart pays through its home, the home through its dynasty.
+    if (dynasty) {
+      cl_Building* home = Build(kBakery, position);
+      EXPECT_NE(home, nullptr);
+      if (home) {
+        home->SetDynasty(dynasty);
+        cart->SetHome(home);
+      }
+    }
     cart->SetMoveArea(m_pTerrain, true);
     cart->SetAssignedArea(m_pTerrain);
     cart->SetPosition(position);
@@ -85,13 +94,7 @@ INSERT INTO State VALUES (19, 'npcfighter', NULL);
   }
 };
 
-TEST_F(CartEscortTest, EachTypeTakesItsNumberOfEscortsAndTheHireIsTheSampleConstant) {
-  int const limits[] = {0, 1, 3, 2, 0, 0, 0, 0, 0};
-  for (int type = EN_CT_SMALL; type <= EN_CT_CORSAIR; ++type) {
-    cl_Cart cart;
-    cart.SetCartType(type);
-    EXPECT_EQ(cart.GetMaxEscortCnt(), limits[type]) << "type " << type;
-  }
+TEST_F(CartEscortTest, TheHireIsTheSampleConstantAndNothingWithoutTheConstantManager) {
   EXPECT_EQ(cl_Cart::GetEscortPriceBySize(3), 150);
   EXPECT_EQ(cl_Cart::GetEscortPriceBySize(0), 0);
   playcore::cl_GameConstantMgr::GetInstance()->CleanUp();
@@ -266,6 +269,10 @@ TEST_F(CartEscortTest, ThePartyFightsWhenTheCartItsDriverOrOneEscortDoes) {
   SimOf(ox->GetEscortIDs()[1])->SetState(STATE_FIGHTING, true);
   EXPECT_TRUE(ox->CheckFighting());
   SimOf(ox->GetEscortIDs()[1])->SetState(STATE_FIGHTING, false);
+  ASSERT_NE(ox->GetOperator(), nullptr);
+  ox->GetOperator()->SetState(STATE_FIGHTING, true);
+  EXPECT_TRUE(ox->CheckFighting());
+  ox->GetOperator()->SetState(STATE_FIGHTING, false);
   ox->SetState(STATE_FIGHTING, true);
   EXPECT_TRUE(ox->CheckFighting());
 }

@@ -5,8 +5,8 @@
 #include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Cart.h"
-#include "orvelgameobjects/DynastyStatistics.h"
 #include "orvelgameobjects/Inventory.h"
+#include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"
@@ -35,21 +35,6 @@ float EscortPrice() {
 }
 
 }  // namespace
-
-int cl_Cart::GetEscortPriceBySize(int n) { return MoneyToInt(EscortPrice() * static_cast<float>(n)); }
-
-int cl_Cart::GetMaxEscortCnt() const {
-  switch (m_iCartType) {
-    case EN_CT_MIDDLE:
-      return 1;
-    case EN_CT_OX:
-      return 3;
-    case EN_CT_HORSE:
-      return 2;
-    default:  // hand carts and ships
-      return 0;
-  }
-}
 
 int cl_Cart::GetEscortSize() {
   CheckEscort();
@@ -84,6 +69,7 @@ int cl_Cart::CreateEscort() {
   while (static_cast<int>(m_EscortIDs.size()) < m_iEscortSize) {
     cl_Sim* escort = cl_Sim::Create(world, nullptr, -1, -1, kEscortProfession, kEscortClass);
     if (!escort) break;
+    if (m_spMoveCtrl) m_spMoveCtrl->InitRenderData();
     beamTo(*escort, GetPosition());
     services::cl_Vector3 aside = escort->GetEvadePosition(kEvadeDistance);
     beamTo(*escort, aside);
@@ -161,7 +147,7 @@ bool cl_Cart::CheckFighting() {
 
 bool cl_Cart::ProcessCommand(playcore::cl_SimCommand& command) {
   auto* order = yarvo::DynamicCast<cl_BuildingCommand>(&command);
-  if (!order || order->m_Code != cl_BuildingCommand::EN_CODE_ESCORT_SIZE) return cl_OrvelObject::ProcessCommand(command);
+  if (!order || order->m_Code != cl_BuildingCommand::EN_CODE_ESCORT_SIZE) return cl_Vehicle::ProcessCommand(command);
   // The parameter travels unsigned; SetEscortSize holds whatever it reads to the type's limit.
   SetEscortSize(static_cast<int32_t>(order->m_Param), true);
   return true;
@@ -169,7 +155,7 @@ bool cl_Cart::ProcessCommand(playcore::cl_SimCommand& command) {
 
 void cl_Cart::Kill() {
   RemoveEscort();
-  cl_OrvelObject::Kill();
+  cl_Vehicle::Kill();
 }
 
 }  // namespace yarvo::orvelgameobjects
