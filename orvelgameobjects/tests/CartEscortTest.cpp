@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BuildingFixture.h"
+#include "WorldSavegame.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Cart.h"
@@ -275,6 +276,34 @@ TEST_F(CartEscortTest, ThePartyFightsWhenTheCartItsDriverOrOneEscortDoes) {
   ox->GetOperator()->SetState(STATE_FIGHTING, false);
   ox->SetState(STATE_FIGHTING, true);
   EXPECT_TRUE(ox->CheckFighting());
+}
+
+// A hired escort comes back from a savegame with its cart: the same bytes, the same escorts,
+// each still the cart's armed fighter.
+TEST_F(CartEscortTest, AnEscortComesBackFromASavegameWithItsCart) {
+  cl_Cart* ox = NewCart(EN_CT_OX, Owner(500.0f));
+  ASSERT_TRUE(ox->SetEscortSize(3, true));
+  ASSERT_EQ(ox->CreateEscort(), 3);
+  // One paid place is empty: the next CreateEscort fills it.
+  SimOf(ox->GetEscortIDs()[0])->SetState(STATE_DEAD, true);
+  ASSERT_EQ(ox->GetEscortSize(), 2);
+  ASSERT_TRUE(ox->SetEscortSize(3, true));
+  unsigned const plain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
+  std::vector<unsigned char> const saved = worldsave::SaveWorld(*m_spWorld, plain);
+  bool loaded = false;
+  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(saved, &loaded);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(worldsave::SaveWorld(*again, plain), saved);
+  auto* copy = yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(again->GetObjectByID(ox->GetID())));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetEscortIDs(), ox->GetEscortIDs());
+  EXPECT_EQ(copy->GetEscortSize(), 3);
+  for (int32_t const id : copy->GetEscortIDs()) {
+    auto* escort = yarvo::DynamicCast<cl_Sim>(static_cast<cl_Root*>(again->GetObjectByID(id)));
+    ASSERT_NE(escort, nullptr) << id;
+    EXPECT_TRUE(escort->GetState(STATE_NPCFIGHTER)) << id;
+    EXPECT_EQ(BehaviorObject(*escort, "Destination"), copy) << id;
+  }
 }
 
 // Code 10 of a building order, run by the cart: the owner pays; a building ignores the code.
