@@ -79,6 +79,10 @@ INSERT INTO Items VALUES (71, 'Reliquary',   9, 0, 0, 0, 1, 5.0,  0.0,  1.0,  0,
 -- The fighters' weapon: a hired fighter gets one, and every town's market keeps a demand of at
 -- least five a day.
 INSERT INTO Items VALUES (61, 'Halberd',     3, 3, 2, 3, 1, 4.0, 30.0,  3.0,  1,   2, 10, 1.0, 0, 0, 0, 0, 0, 0, 0);
+-- A cart escort's equipment, handed out when the escort is hired and never traded: a sword and
+-- a mail shirt (its "datavalue" what it adds to the wearer's armour). They serve no citizens' need.
+INSERT INTO Items VALUES (69, 'EscortSword', 3, 0, 0, 0, 1, 0.0, 25.0,  3.0,  1,   0,  0, 1.0, 0, 0, 0, 0, 0, 0, 0);
+INSERT INTO Items VALUES (70, 'EscortMail',  3, 0, 0, 0, 1, 0.0, 35.0,  5.0,  2,   0,  0, 1.0, 3, 0, 0, 0, 0, 0, 0);
 -- Worn goods outside the trade: a ranged weapon and two pieces of armour ("datavalue" is what an
 -- armour piece adds to the wearer's armour). The helmet, the highest item ID, is a need good
 -- (armour of the middle rank), so the loops over the items must reach the last ID.

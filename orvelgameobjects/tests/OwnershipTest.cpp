@@ -5,6 +5,7 @@
 
 #include "ObjectWorldFixture.h"
 #include "orvelgameobjects/BuildingCommands.h"
+#include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/DynastyCommand.h"
 #include "orvelgameobjects/OrvelCommandServer.h"
@@ -63,6 +64,19 @@ TEST_F(Ownership, AClientActsOnlyForItsOwnDynastysObjectsAndForNobodysObjects) {
     command->m_Param = 0x0E05;
     return cl_SmartPointer<cl_SimCommand>(command);
   };
+  auto escort = [](int cart) {
+    cl_SmartPointer<cl_BuildingCommand> command = new cl_BuildingCommand();
+    command->SetTarget(cart);
+    command->m_Code = cl_BuildingCommand::EN_CODE_ESCORT_SIZE;
+    command->m_Param = 1;
+    return cl_SmartPointer<cl_SimCommand>(command);
+  };
+  auto* myCart = Make<cl_Cart>("cl_Cart");
+  auto* theirCart = Make<cl_Cart>("cl_Cart");
+  auto* freeCart = Make<cl_Cart>("cl_Cart");
+  ASSERT_TRUE(myCart && theirCart && freeCart);
+  myCart->SetDynasty(m_pMine);
+  theirCart->SetDynasty(m_pTheirs);
   auto deleting = [](int id) {
     cl_SmartPointer<cl_SimCommand> command = new cl_SimCommand();
     command->SetValueString("Type", "DelObj");
@@ -94,6 +108,11 @@ TEST_F(Ownership, AClientActsOnlyForItsOwnDynastysObjectsAndForNobodysObjects) {
       {"credit at nobody's bank for an own sim", mine, credit(m_pFree->GetID(), m_pMyObject->GetID()), true},
       {"credit without a sim", mine, credit(m_pMyObject->GetID(), 0), true},
       {"unbound: credit for nobody's sim", unbound, credit(m_pFree->GetID(), m_pFree->GetID()), false},
+      {"escort of an own cart", mine, escort(myCart->GetID()), true},
+      {"escort of another's cart", mine, escort(theirCart->GetID()), false},
+      {"escort of nobody's cart", mine, escort(freeCart->GetID()), false},
+      {"escort of an own object that is no cart", mine, escort(m_pMyObject->GetID()), false},
+      {"unbound: escort of nobody's cart", unbound, escort(freeCart->GetID()), false},
       {"deleting another's object", mine, deleting(m_pTheirObject->GetID()), false},
       {"deleting nobody's object", mine, deleting(m_pFree->GetID()), true},
       {"unbound: an owned object", unbound, move(m_pMyObject->GetID()), false},

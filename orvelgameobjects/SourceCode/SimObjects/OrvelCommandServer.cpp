@@ -4,6 +4,7 @@
 
 #include "kernel/Ascii.h"
 #include "orvelgameobjects/BuildingCommands.h"
+#include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Court.h"
 #include "orvelgameobjects/CourtCommand.h"
 #include "orvelgameobjects/Dynasty.h"
@@ -101,6 +102,11 @@ bool MayIssue(cl_OrvelWorld& world, int playing, playcore::cl_SimCommand const& 
     return ownTarget;
   }
   if (auto const* order = dynamic_cast<cl_BuildingCommand const*>(&command)) {
+    // An escort is hired for a cart of the player's own and paid by its dynasty: a cart of
+    // nobody has no one to pay.
+    if (order->m_Code == cl_BuildingCommand::EN_CODE_ESCORT_SIZE) {
+      return ownTarget && yarvo::DynamicCast<cl_Cart>(world.GetObjectByID(target)) != nullptr;
+    }
     // A credit is taken only by a sim of the player's own dynasty.
     if (order->m_Code == cl_BuildingCommand::EN_CODE_TAKE_CREDIT) {
       int sim = 0;

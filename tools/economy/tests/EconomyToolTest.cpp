@@ -59,9 +59,9 @@ TEST_F(EconomyTool, SavesEveryItemUpToTheHighestAndLoadsItBack) {
   int status = -1;
   Run("population 100 10 20 30 30 weight 4 3 2.0 save", status);
   ASSERT_EQ(status, 0);
-  // The sample's 37 goods, the highest (the helmet, 1002) among them.
+  // The sample's 39 goods, the highest (the helmet, 1002) among them.
   ASSERT_TRUE(fs::exists(m_Work / "market.val"));
-  EXPECT_EQ(fs::file_size(m_Work / "market.val"), 228u + 37u * 52u);
+  EXPECT_EQ(fs::file_size(m_Work / "market.val"), 228u + 39u * 52u);
   std::string const loaded = Run("load market.val needs", status);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(Has(loaded, "NEEDS total 100")) << loaded;

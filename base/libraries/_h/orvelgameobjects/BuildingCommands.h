@@ -1,7 +1,8 @@
 // Orders to a building and the order to build one, carried to every peer. A build order names
 // the sim that builds, the place and the building's prototype; the world root checks the place
 // and builds. An order to a building carries one small order by its code (an upgrade, a cart, a
-// bank's credit, the view of its rooms, a computer-player setting), which the building executes.
+// bank's credit, the view of its rooms, a computer-player setting), which the building executes;
+// one code goes to a cart instead (its escort).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ class cl_BuildingCommand : public playcore::cl_SimResultCommand, public i_GameCo
     EN_CODE_VIEW_OPEN = 7,      // the rooms' path data at full detail
     EN_CODE_VIEW_CLOSE = 8,
     EN_CODE_AI_SETTING = 9,     // param: (index << 8) + value
+    EN_CODE_ESCORT_SIZE = 10,   // to a cart, not a building; param: the escorts to pay for
   };
   static constexpr char kSimID[] = "SimID";
   static constexpr char kCreditNumber[] = "CreditNumber";
