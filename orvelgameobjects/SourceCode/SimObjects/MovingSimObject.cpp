@@ -147,7 +147,19 @@ bool cl_MovingSimObject::InitRenderData() {
 
 bool cl_MovingSimObject::CleanUpRenderData() {
   UnregisterAnimationEvents();
+  if (IsRenderDataInit()) DeleteCharModel();
+  cl_OrvelObject::CleanUpRenderData();
   return true;
+}
+
+void cl_MovingSimObject::DeleteCharModel() {
+  if (!m_spModel) return;
+  if (m_spModel->GetParentObject()) {
+    m_spModel->Detach();
+  } else if (drawcore::i_Scene3D* scene = m_spModel->GetScene()) {
+    scene->RemoveObject(m_spModel);
+  }
+  m_spModel = nullptr;
 }
 
 // The renderer stand-in has no event callbacks: whoever plays the object's animations hands their

@@ -500,6 +500,29 @@ cl_CharacterModel* cl_Sim::GetCharModel() {
   return m_CharModel;
 }
 
+bool cl_Sim::InitRenderData() {
+  cl_CharacterModel* model = GetCharModel();
+  if (!model) return false;
+  if (cl_MovingSimObject* vehicle = GetVehicle()) {
+    if (drawcore::i_Object3D* carrier = vehicle->GetModel()) {
+      model->SetParentObject3D(carrier);
+      model->SetVisible(true);
+    }
+  }
+  return cl_MovingSimObject::InitRenderData();
+}
+
+void cl_Sim::DeleteCharModel() {
+  cl_MovingSimObject::DeleteCharModel();
+  if (!m_CharModel) return;
+  cl_SmartPointer<cl_CharacterModel> model = m_CharModel;
+  m_CharModel = nullptr;
+  // Hidden first: the render model returns to the factory's pool, out of its scene.
+  model->SetVisible(false);
+  model->SetParentObject3D(nullptr);
+  model->SetScene(nullptr);
+}
+
 bool cl_Sim::SetInvisible(bool invisible) {
   cl_OrvelWorld* world = GetOrvelWorld();
   if (!m_CharModel || !world) return false;
