@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SimsFixture.h"
+#include "VehicleFixture.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Scene3D.h"
@@ -85,3 +86,63 @@ TEST_F(SimRenderDataTest, CleaningUpRenderDataDeletesTheCharacterModel) {
 
 }  // namespace
 }  // namespace simfixture
+
+namespace vehicletest {
+namespace {
+
+// The vehicles' world with the data pack's character looks, so that riders show models.
+class SimRidingTest : public VehicleFixture {
+ protected:
+  void SetUp() override {
+    VehicleFixture::SetUp();
+    cl_CharacterModelFactory::DestroyInstance();
+    cl_CharacterModel::FreeStaticData();
+    DropDatabase();
+    MakeDatabase(std::string(terraintest::kTerrainTables) +
+                 simfixture::CharacterTablesSql(objtest::ReadData("db/CharModels.sql") + "\n" +
+                                                objtest::ReadData("db/FacialExpressions.sql") + "\n") +
+                 objtest::ReadData("db/DynastyColors.sql"));
+    for (char const* file : {"characters/sim.model.json", "characters/CharacterAnimation.model.json"}) {
+      std::ofstream(m_Root / "data" / file) << objtest::ReadData(file);
+    }
+    cl_CharacterModelFactory::GetInstance()->Init(m_spWorld);
+  }
+  void TearDown() override {
+    cl_CharacterModelFactory::DestroyInstance();
+    cl_CharacterModel::FreeStaticData();
+    VehicleFixture::TearDown();
+  }
+};
+
+// A character entering a cart hangs its shown model on the cart's model; placed, the model
+// takes the cart's attach point and rotation whatever the rider's own; leaving, it comes off.
+TEST_F(SimRidingTest, ARiderHangsOnTheVehiclesModelAtItsAttachPoint) {
+  cl_Cart* cart = NewCart(EN_CT_MIDDLE);
+  cl_Sim* sim = NewSim();
+  ASSERT_NE(cart, nullptr);
+  ASSERT_NE(sim, nullptr);
+  drawcore::i_Object3D* carrier = cart->GetAttachModel();
+  ASSERT_NE(carrier, nullptr);
+  ASSERT_TRUE(sim->BeamMeUp(cart, true));
+  cl_CharacterModel* model = sim->GetCharacterModel();
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->GetParentObject3D(), carrier);
+  ASSERT_NE(model->GetObject3D(), nullptr) << "shown";
+  EXPECT_EQ(model->GetObject3D()->GetParentObject(), carrier);
+
+  cart->SetAttachedPosition({0.0f, -14.0f, 68.0f});
+  cart->SetAttachedRotation({-7.0f, 0.0f, 0.0f});
+  EXPECT_TRUE(sim->SetPosition({5.0f, 0.0f, 5.0f}));
+  EXPECT_TRUE(sim->SetRotation({0.0f, 90.0f, 0.0f}));
+  EXPECT_EQ(model->GetPosition(), cl_Vector3(0.0f, -14.0f, 68.0f));
+  EXPECT_EQ(model->GetRotation(), cl_Vector3(-7.0f, 0.0f, 0.0f));
+
+  ASSERT_TRUE(cart->LeaveAssignedArea(sim));
+  EXPECT_EQ(model->GetParentObject3D(), nullptr);
+  if (drawcore::i_Object3D* object = model->GetObject3D()) {
+    EXPECT_NE(object->GetParentObject(), carrier);
+  }
+}
+
+}  // namespace
+}  // namespace vehicletest

@@ -15,6 +15,7 @@
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
 #include "orvelgameobjects/TradeCommands.h"
+#include "orvelgameobjects/Vehicle.h"
 #include "playcore/Game.h"
 #include "playcore/TextSystem.h"
 #include "services/Database.h"
@@ -503,8 +504,9 @@ cl_CharacterModel* cl_Sim::GetCharModel() {
 bool cl_Sim::InitRenderData() {
   cl_CharacterModel* model = GetCharModel();
   if (!model) return false;
-  if (cl_MovingSimObject* vehicle = GetVehicle()) {
-    if (drawcore::i_Object3D* carrier = vehicle->GetModel()) {
+  // A rider hangs on the vehicle's model (a drawn wagon's own), shown.
+  if (auto* vehicle = yarvo::DynamicCast<cl_Vehicle>(GetVehicle())) {
+    if (drawcore::i_Object3D* carrier = vehicle->GetAttachModel()) {
       model->SetParentObject3D(carrier);
       model->SetVisible(true);
     }
