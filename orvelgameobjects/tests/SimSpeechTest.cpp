@@ -10,6 +10,8 @@
 
 #include "SimClockFixture.h"
 #include "SoundSystemDouble.h"
+#include "SyncLogSwitch.h"
+#include "WorldSavegame.h"
 #include "drawcore/Camera3D.h"
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Scene3D.h"
@@ -18,7 +20,9 @@
 #include "orvelgameobjects/CharRenderModel.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/OrvelTextObject.h"
+#include "services/MemStream.h"
 #include "services/Random.h"
+#include "services/SyncLogger.h"
 #include "shellkit/LuaScript.h"
 #include "shellkit/LuaScriptMgr.h"
 
@@ -371,6 +375,62 @@ TEST_F(SimSpeechTest, IdleFaceMovementsFollowTheBlinkTimer) {
   cl_LocalRand::SetSeedForTests(rests);
   sim->SetupRenderData(0.5f, 0.6f);
   EXPECT_NEAR(sim->GetBlinkTimer(), 0.1f, 1e-6f);
+}
+
+// The world's frames for `seconds`, and the sync log they wrote.
+std::vector<unsigned char> RunFrames(playcore::cl_SimWorld& world, float seconds) {
+  services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
+  sync->Reset();
+  sync->SetActive(true);
+  for (float t = 0.0f; t < seconds - 0.001f; t += 0.1f) world.ProcessUpdate(0.0f, 0.1f);
+  services::cl_MemStream bytes;
+  sync->WriteLog(bytes, sync->GetFirstHeldID(), sync->GetLastID() - sync->GetFirstHeldID() + 1);
+  return {bytes.GetData(), bytes.GetData() + bytes.GetSize()};
+}
+
+// Saved while one emote has time left, another runs without a limit and faces fade, the world
+// loaded from that save runs on as the world never saved: the emotes' state loads as it was,
+// the timed emote stops in the same frame and the sync logs agree. The faces are not saved and
+// change nothing of the simulation.
+TEST_F(SimSpeechTest, AWorldSavedMidEmoteAndMidFadeRunsOnAsTheWorldNeverSaved) {
+  cl_Sim* timed = Worker(30, 1, 2, 2);
+  cl_Sim* endless = Worker(30, 0, 2, 1);
+  cl_CharacterModel* face = Shown(*timed);
+  timed->StartEmote("NOD", 1.0f);
+  endless->StartEmote("LAUGH", -1.0f);
+  face->SetFacialExpression("smile", 1.0f, EN_EXPRESSION_FADE_RISE_HOLD_FALL, 3.0f, 0);
+  face->SetFacialExpression("eyes_down", 0.5f, EN_EXPRESSION_FADE_TO, 2.0f, 1);
+  synclogtest::Start();
+  (void)RunFrames(*m_spWorld, 0.3f);
+  ASSERT_NE(timed->GetEmoteScript(), nullptr);
+  ASSERT_GT(timed->GetEmoteTimeLeft(), 0.0f);
+
+  ASSERT_GT(face->GetExpressionCnt(), 0) << "mid-fade";
+  std::vector<unsigned char> const midway = worldsave::SaveWorld(*m_spWorld);
+  float const leftAtSave = timed->GetEmoteTimeLeft();
+
+  std::vector<unsigned char> const straightLog = RunFrames(*m_spWorld, 1.5f);
+  EXPECT_EQ(timed->GetEmoteScript(), nullptr) << "its time ran out";
+  EXPECT_NE(endless->GetEmoteScript(), nullptr);
+
+  bool loaded = false;
+  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(midway, &loaded);
+  ASSERT_TRUE(loaded);
+  ASSERT_NE(again, nullptr);
+  auto* timedAgain = DynamicCast<cl_Sim>(again->GetObjectByID(timed->GetID()));
+  ASSERT_NE(timedAgain, nullptr);
+  EXPECT_NE(timedAgain->GetEmoteScript(), nullptr) << "the emote is saved with the sim";
+  EXPECT_FLOAT_EQ(timedAgain->GetEmoteTimeLeft(), leftAtSave);
+  std::vector<unsigned char> const reloadedLog = RunFrames(*again, 1.5f);
+  synclogtest::Stop();
+  EXPECT_EQ(timedAgain->GetEmoteScript(), nullptr);
+  EXPECT_GT(straightLog.size(), 4u);
+  EXPECT_EQ(reloadedLog, straightLog);
+  auto* endlessAgain = DynamicCast<cl_Sim>(again->GetObjectByID(endless->GetID()));
+  ASSERT_NE(endlessAgain, nullptr);
+  EXPECT_NE(endlessAgain->GetEmoteScript(), nullptr) << "no limit: it runs on";
+  EXPECT_EQ(endlessAgain->GetEmoteTimeLeft(), -1.0f);
+  again->Exit();
 }
 
 }  // namespace

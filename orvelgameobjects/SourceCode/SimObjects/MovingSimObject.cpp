@@ -19,6 +19,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/StrollTask.h"
 #include "orvelgameobjects/Terrain.h"
+#include "orvelgameobjects/Vehicle.h"
 #include "KindOfName.h"
 #include "playcore/Position.h"
 #include "playcore/SpacialObjectIndex.h"
@@ -147,7 +148,19 @@ bool cl_MovingSimObject::InitRenderData() {
 
 bool cl_MovingSimObject::CleanUpRenderData() {
   UnregisterAnimationEvents();
+  if (IsRenderDataInit()) DeleteCharModel();
+  cl_OrvelObject::CleanUpRenderData();
   return true;
+}
+
+void cl_MovingSimObject::DeleteCharModel() {
+  if (!m_spModel) return;
+  if (m_spModel->GetParentObject()) {
+    m_spModel->Detach();
+  } else if (drawcore::i_Scene3D* scene = m_spModel->GetScene()) {
+    scene->RemoveObject(m_spModel);
+  }
+  m_spModel = nullptr;
 }
 
 // The renderer stand-in has no event callbacks: whoever plays the object's animations hands their
@@ -180,7 +193,14 @@ bool cl_MovingSimObject::SetPosition(services::cl_Vector3 const& position) {
   drawcore::i_Object3D* model = GetModel();
   if (!model && !GetCharModel()) return false;
   if (IsInVehicle()) {
-    // The vehicle places its riders at its attach points.
+    // A rider's model sits at the vehicle's attach point, relative to the vehicle's model.
+    if (auto* vehicle = yarvo::DynamicCast<cl_Vehicle>(GetVehicle())) {
+      if (cl_CharacterModel* character = GetCharModel()) {
+        character->SetPosition(vehicle->GetAttachedPosition());
+      } else if (model) {
+        model->SetPosition(vehicle->GetAttachedPosition());
+      }
+    }
     m_iRenderArea = -1;
     return true;
   }
@@ -203,7 +223,8 @@ bool cl_MovingSimObject::SetRotation(services::cl_Vector3 const& rotation) {
   drawcore::i_Object3D* model = GetModel();
   if (!model && !GetCharModel()) return false;
   if (cl_CharacterModel* character = GetCharModel()) {
-    character->SetRotation(rotation);
+    auto* vehicle = yarvo::DynamicCast<cl_Vehicle>(GetVehicle());
+    character->SetRotation(vehicle ? vehicle->GetAttachedRotation() : rotation);
   } else if (model) {
     model->TurnTo(rotation, m_fLastStepTime);
   }

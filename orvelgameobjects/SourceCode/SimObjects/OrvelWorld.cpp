@@ -152,6 +152,8 @@ cl_OrvelWorld::cl_OrvelWorld() {
 // after it is gone.
 cl_OrvelWorld::~cl_OrvelWorld() {
   if (IsInitialized()) Exit();
+  // Also a world that never ran: the factory must not follow it once it is gone.
+  cl_CharacterModelFactory::ForgetWorld(this);
 }
 
 namespace {
@@ -209,6 +211,8 @@ bool cl_OrvelWorld::Init() {
   CreateNewObject("cl_SimObject", &properties);
   properties.SetValueString("Name", "Scenario");
   CreateByName(*this, "cl_Scenario", &properties);
+  // The characters' models are made for this world from now on.
+  cl_CharacterModelFactory::GetInstance()->Init(this);
   // A new world carries the statistics module as a loaded one does, so that its savegames hold
   // the same record; it samples from the load that brings the world into play, which enables it.
   playcore::i_Game* game = Game();
@@ -239,6 +243,10 @@ bool cl_OrvelWorld::InitPhysicsData() {
   if (playcore::cl_SimObject* terrain = GetTerrain()) {
     if (playcore::cl_SpacialObjectIndex* index = GetSpacialObjIndex()) index->SetAreaID(terrain->GetID());
     terrain->InitPhysicsData(GetTimeIndex());
+  }
+  // Without a 3D world (headless) the factory preloads nothing.
+  if (cl_CharacterModelFactory::PeekInstance() && cl_CharacterModelFactory::PeekInstance()->GetWorld() == this) {
+    cl_CharacterModelFactory::PeekInstance()->InitRenderData();
   }
   if (!IsEditor()) m_spDecoratorManager = FindChildOfClass("TerrainDecorators", "cl_TerrainDecorator");
   return cl_SimWorld::InitPhysicsData();

@@ -13,6 +13,7 @@
 #include "orvelgameobjects/Decoration.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/CharacterModelFactory.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "playcore/CommandDispatcher.h"
 #include "playcore/DualMap.h"
@@ -227,6 +228,7 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
     if (playcore::cl_GameModule* statistics = game->GetModuleByName(kStatisticsModule)) statistics->Enable(0);
   }
   TakeStatistics(this);
+  cl_CharacterModelFactory::GetInstance()->Init(this);
   // The script manager is reset when the world links (LinkObjects), once every object of the
   // stream has loaded: a load that fails leaves the running scripts as they were.
   // How many animals to show is this peer's presentation.

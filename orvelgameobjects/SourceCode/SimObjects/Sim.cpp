@@ -15,6 +15,7 @@
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
 #include "orvelgameobjects/TradeCommands.h"
+#include "orvelgameobjects/Vehicle.h"
 #include "playcore/Game.h"
 #include "playcore/TextSystem.h"
 #include "services/Database.h"
@@ -498,6 +499,30 @@ cl_CharacterModel* cl_Sim::GetCharModel() {
   m_CharModel->SetRotation(GetRotation());
   m_CharModel->InitPhysicsData(0.0f);
   return m_CharModel;
+}
+
+bool cl_Sim::InitRenderData() {
+  cl_CharacterModel* model = GetCharModel();
+  if (!model) return false;
+  // A rider hangs on the vehicle's model (a drawn wagon's own), shown.
+  if (auto* vehicle = yarvo::DynamicCast<cl_Vehicle>(GetVehicle())) {
+    if (drawcore::i_Object3D* carrier = vehicle->GetAttachModel()) {
+      model->SetParentObject3D(carrier);
+      model->SetVisible(true);
+    }
+  }
+  return cl_MovingSimObject::InitRenderData();
+}
+
+void cl_Sim::DeleteCharModel() {
+  cl_MovingSimObject::DeleteCharModel();
+  if (!m_CharModel) return;
+  cl_SmartPointer<cl_CharacterModel> model = m_CharModel;
+  m_CharModel = nullptr;
+  // Hidden first: the render model returns to the factory's pool, out of its scene.
+  model->SetVisible(false);
+  model->SetParentObject3D(nullptr);
+  model->SetScene(nullptr);
 }
 
 bool cl_Sim::SetInvisible(bool invisible) {

@@ -70,6 +70,7 @@ class cl_MovingSimObject : public cl_OrvelObject {
   bool SetRotation(services::cl_Vector3 const& rotation) override;
   bool InitPhysicsData(float time) override;
   bool InitRenderData() override;
+  // With render data the model goes (DeleteCharModel); true.
   bool CleanUpRenderData() override;
   // Releases the locators the measure reserved (the stance becomes 0 when one was).
   void MeasureCleanUp(playcore::cl_Measure* measure) override;
@@ -117,6 +118,10 @@ class cl_MovingSimObject : public cl_OrvelObject {
   virtual cl_AvoidanceCtrl* GetAvoidCtrl();
   // The vehicle that carries the object (a vehicle is a moving object); null for none.
   virtual void SetVehicle(cl_MovingSimObject* vehicle);
+
+  // Takes the shown model off its parent (or out of its scene) and releases it; a character
+  // lets its character model go with it.
+  virtual void DeleteCharModel();
 
   // ---- queries and settings ----
   cl_MovingSimObject* GetVehicle() const { return m_pVehicle.Get(); }

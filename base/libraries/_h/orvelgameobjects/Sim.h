@@ -507,6 +507,10 @@ class cl_Sim : public cl_MovingSimObject {
   virtual void NotifyLevelUp(int level);
   // Made on first request.
   cl_CharacterModel* GetCharModel() override;
+  // False without a model; a sim riding a vehicle whose model exists hangs on it, shown.
+  bool InitRenderData() override;
+  // The render model goes back to the pool and the character model is let go.
+  void DeleteCharModel() override;
   bool SetInvisible(bool invisible) override;
   bool IsInvisible() const { return m_Invisible; }
 
