@@ -1,4 +1,5 @@
-// 2,000 movers walking between two towns joined by a road, each filed in the spatial index as a
+// 2,000 movers walking between the data pack's sample towns, Ashford and Brookby, on the ground
+// and path map the sample world makes without a display, each filed in the spatial index as a
 // sim: one simulation frame is the path finder's update and every mover's controller update, a
 // mover that arrived setting out for the other town. The same world is timed with local
 // avoidance on (gathering, steering, tangents, no-progress states) and off, rounds interleaved.
@@ -11,19 +12,19 @@
 
 #include "AnchorRatio.h"
 #include "BenchMoveBehavior.h"
-#include "ItemTablesDatabase.h"
-#include "PathBenchGround.h"
+#include "DataPackBench.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/MovingSimObject.h"
+#include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/PathTerrainTypeMap.h"
-#include "playcore/PathTerrainTypePreferencePattern.h"
+#include "renderer/Renderer.h"
 #include "services/FileSystem.h"
 #include "services/Log.h"
 
@@ -37,23 +38,14 @@ using Status = cl_MovementCtrl::en_MovementStatus;
 using benchmove::cl_BenchMoveBehavior;
 
 constexpr int kMovers = 2000;
-constexpr int kWidth = 1024, kHeight = 256;
-constexpr int kTownX[2] = {40, 684};
-constexpr int kTownW = 300, kTownY = 28, kTownH = 200;
-constexpr int kMap = 9001;
-constexpr int kPattern = benchmove::kBenchMovePattern;
+constexpr int kMap = 4;  // the sample world's terrain and outdoor path map
 constexpr float kFrame = 0.1f;
-constexpr float kWalk = 40.0f;
 constexpr int kTimedFrames = 10;
-
-
-// A cell of the town, spread over it by the mover and its leg.
-Cell TownCell(int town, int mover, int leg) {
-  unsigned const mix =
-      static_cast<unsigned>(mover) * 2654435761u + static_cast<unsigned>(leg) * 40503u;
-  return {kTownX[town] + 5 + static_cast<int>(mix % (kTownW - 10)),
-          kTownY + 5 + static_cast<int>((mix / 1000u) % (kTownH - 10))};
-}
+// The towns' centres, how far from them the movers' spots lie, and open ground by Ashford from
+// which the walkable cells are found.
+cl_Vector3 const kTowns[2] = {cl_Vector3(-2200, 0, 0), cl_Vector3(2200, 0, 0)};
+constexpr unsigned kTownReach = 700;
+cl_Vector3 const kOpenGround(-2480, 0, -560);
 
 struct st_Walker {
   cl_MovingSimObject* object = nullptr;
@@ -64,47 +56,32 @@ struct st_Walker {
 struct st_Scene {
   st_Scene() {
     cl_BenchMoveBehavior::Struct();
-    if (!ground.Init(*world, 4, kPattern)) {
+    if (!pack.ok) {
       ok = false;
       return;
     }
-    finder = ground.finder;
-    using Value = playcore::cl_PathTerrainTypePreferencePattern;
-    Value* pattern = ground.pattern;
-    pattern->SetMoveValue(Value::EN_WALK, kWalk);
-    pattern->SetMoveValue(Value::EN_RUN, 2.0f * kWalk);
-    pattern->SetMoveValue(Value::EN_SNEAK, 0.5f * kWalk);
-    pattern->SetMoveValue(Value::EN_REACH_PRECISION, 4.0f);
-    pattern->SetMoveValue(Value::EN_TURN, 360.0f);
-    // The two towns and their road in place of the ground's square map.
-    std::vector<unsigned char> types(static_cast<size_t>(kWidth) * kHeight, bench::kWall);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        bool const town = y >= kTownY && y < kTownY + kTownH &&
-                          ((x >= kTownX[0] && x < kTownX[0] + kTownW) ||
-                           (x >= kTownX[1] && x < kTownX[1] + kTownW));
-        bool const road = y >= 118 && y < 138 && x >= kTownX[0] && x < kTownX[1] + kTownW;
-        if (town || road) types[static_cast<size_t>(y) * kWidth + x] = bench::kFloor;
-      }
-    std::vector<unsigned char> const bytes =
-        playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(kWidth, kHeight, types);
-    services::cl_FileSystem::GetInstance()->WriteFile("map.bmp", bytes.data(), bytes.size());
-    if (!ground.AddMap(kMap)) {
+    // The game library lets a world file's classes into the stream; the stand-in renderer makes
+    // the ground, unshown.
+    InitLib(*kernel::cl_Core::GetInstance());
+    platform::renderer::InitLib(*kernel::cl_Core::GetInstance());
+    cl_OrvelObject::InitState();
+    cl_OrvelWorld::FillProductInfo();
+    world = ReadPackWorld("Worlds/Sample.wld");
+    if (!world) {
       ok = false;
       return;
     }
-    map = ground.map;
-    // The map is the world's terrain: movers on it are filed in the spatial index.
-    terrain = DynamicCast<playcore::cl_SimObject>(
-        static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Terrain")));
-    if (!terrain) {
+    world->SetRandomSeed(71);
+    world->InitPhysicsData();
+    terrain = world->GetTerrain();
+    finder = DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder());
+    map = finder ? finder->GetMap(kMap) : nullptr;
+    playcore::cl_PathTerrainTypeInfo* info = finder ? finder->GetTerrainTypeInfo(kMap) : nullptr;
+    if (!terrain || terrain->GetID() != kMap || !map || !info) {
       ok = false;
       return;
     }
-    terrain->SetName("Terrain");
-    terrain->SetID(kMap);
-    world->AttachObject(*terrain);
-    world->AddChild(*terrain);
+    FindOpenGround(*info);
     for (int i = 0; i < kMovers; ++i) {
       st_Walker& walker = walkers.emplace_back();
       walker.object = DynamicCast<cl_MovingSimObject>(
@@ -116,7 +93,7 @@ struct st_Scene {
       walker.object->SetTypeFlags(1);
       walker.object->SetMoveArea(terrain, true);
       walker.town = i % 2;
-      walker.object->SetPosition(map->Convert2DTo3D(TownCell(walker.town, i, 0)));
+      walker.object->SetPosition(TownSpot(walker.town, i, 0));
       cl_SmartPointer<i_MovementBehavior> behavior = new cl_BenchMoveBehavior();
       if (!walker.object->GetMoveCtrl()->Init(behavior, walker.object, nullptr)) {
         ok = false;
@@ -129,9 +106,40 @@ struct st_Scene {
   ~st_Scene() {
     walkers.clear();
     terrain = nullptr;
-    if (world->IsInitialized()) world->Exit();
+    if (world && world->IsInitialized()) world->Exit();
     world = nullptr;
     cl_OrvelWorld::s_bCollisionAvoidance = true;
+  }
+  // The cells a person can walk to from the open ground by Ashford: the towns' streets and the
+  // land between them, not the closed yards of the buildings.
+  void FindOpenGround(playcore::cl_PathTerrainTypeInfo& info) {
+    int const width = map->GetWidth(), height = map->GetHeight();
+    open.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    auto cellOpen = [&](Cell c) -> unsigned char& { return open[static_cast<size_t>(c.y) * width + c.x]; };
+    std::vector<Cell> pending{map->Convert3DTo2D(kOpenGround)};
+    cellOpen(pending[0]) = 1;
+    while (!pending.empty()) {
+      Cell const here = pending.back();
+      pending.pop_back();
+      for (Cell const step : {Cell{1, 0}, Cell{-1, 0}, Cell{0, 1}, Cell{0, -1}}) {
+        Cell const next{here.x + step.x, here.y + step.y};
+        if (next.x < 0 || next.y < 0 || next.x >= width || next.y >= height || cellOpen(next)) continue;
+        if (!info.IsPositionValid(map->Convert2DTo3D(next), benchmove::kBenchMovePattern)) continue;
+        cellOpen(next) = 1;
+        pending.push_back(next);
+      }
+    }
+  }
+  // An open spot of the town, spread over it by the mover and its leg.
+  cl_Vector3 TownSpot(int town, int mover, int leg) const {
+    for (unsigned k = 0; k < 4096; ++k) {
+      unsigned const mix = static_cast<unsigned>(mover) * 2654435761u + (static_cast<unsigned>(leg) * 16u + k) * 40503u;
+      cl_Vector3 const spot = kTowns[town] + cl_Vector3(static_cast<float>(mix % (2 * kTownReach)) - kTownReach, 0.0f,
+                                                        static_cast<float>((mix / 1400u) % (2 * kTownReach)) - kTownReach);
+      Cell const cell = map->Convert3DTo2D(spot);
+      if (open[static_cast<size_t>(cell.y) * map->GetWidth() + cell.x]) return map->Convert2DTo3D(cell);
+    }
+    return kOpenGround;
   }
   int Walking() const {
     int walking = 0;
@@ -151,20 +159,18 @@ struct st_Scene {
         continue;
       walker.town = 1 - walker.town;
       ++walker.leg;
-      ctrl->SetTarget(kMap,
-                      map->Convert2DTo3D(TownCell(walker.town, static_cast<int>(i), walker.leg)),
-                      0.0f, 0.0f, nullptr, nullptr, false);
+      ctrl->SetTarget(kMap, TownSpot(walker.town, static_cast<int>(i), walker.leg), 0.0f, 0.0f, nullptr, nullptr,
+                      false);
     }
   }
 
-  bench::st_ItemTablesDatabase folder{"avoidance",
-                                      "CREATE TABLE Nothing (id INTEGER PRIMARY KEY);"};
   services::cl_LogCapture quiet;  // two thousand sessions log their starts
-  bench::st_PathBenchGround ground;
-  cl_SmartPointer<cl_OrvelWorld> world = new cl_OrvelWorld();
+  st_DataPack pack{"avoidance", false};
+  cl_SmartPointer<cl_OrvelWorld> world;
   playcore::cl_PathFinder* finder = nullptr;
   playcore::cl_PathTerrainTypeMap* map = nullptr;
   cl_SmartPointer<playcore::cl_SimObject> terrain;
+  std::vector<unsigned char> open;
   std::vector<st_Walker> walkers;
   bool ok = true;
 };
@@ -172,7 +178,7 @@ struct st_Scene {
 void BM_Avoidance2000MoversBetweenTowns(benchmark::State& state) {
   st_Scene scene;
   if (!scene.ok) {
-    state.SkipWithError("the two towns could not be set up");
+    state.SkipWithError("the sample world could not be read and set up from the data pack");
     return;
   }
   double onSeconds = 0.0, offSeconds = 0.0;

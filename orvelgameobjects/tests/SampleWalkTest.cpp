@@ -1,30 +1,40 @@
-// Movement at scale with local avoidance on: 300 sims walk between two towns joined by a road and
-// stroll in them for 6,000 frames, steering round each other; two worlds of one seed write the
-// same sync log and save the same bytes, whatever the objects' addresses.
+// Movement at scale with local avoidance on, on the data pack's sample world as a peer without a
+// display sets it up: 300 people walk between Ashford and Brookby over the path map their ground
+// makes and stroll in the towns for 6,000 frames, steering round each other; two worlds of one
+// seed write the same sync log and save the same bytes, whatever the objects' addresses.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "MoveCtrlFixture.h"
 #include "RecordStream.h"
+#include "SamplePackFixture.h"
 #include "WorldSavegame.h"
-#include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
+#include "orvelgameobjects/MovePatternIDs.h"
+#include "orvelgameobjects/MovementCtrl.h"
+#include "orvelgameobjects/MovingSimObject.h"
+#include "orvelgameobjects/SimMoveBehavior.h"
 #include "services/MemStream.h"
 #include "services/SyncLogger.h"
 
-namespace movetest {
+namespace samplewalktest {
 namespace {
+
+using namespace areatest;
+using samplepack::kOutdoorMap;
+using Cell = services::tc_Vector2<int>;
+using Status = cl_MovementCtrl::en_MovementStatus;
 
 constexpr int kWalkers = 300;
 constexpr int kFrames = 6000;
-constexpr int kMap = 9001;
 constexpr unsigned kSeed = 71;
-// Two towns of 160 × 160 cells, 400 cells apart, and a road of 20 between them.
-constexpr int kTownX[2] = {40, 600};
-constexpr int kTownSize = 160;
+// The two towns' centres and how far from them their spots lie; open ground west of Ashford's
+// houses, from which the walkable ground is found.
+cl_Vector3 const kTowns[2] = {cl_Vector3(-2200, 0, 0), cl_Vector3(2200, 0, 0)};
+cl_Vector3 const kOpenGround(-2480, 0, -560);
+constexpr unsigned kTownReach = 700;
 
 struct st_Walk {
   int legs = 0;
@@ -35,75 +45,69 @@ struct st_Walk {
   recordtest::t_Bytes save;
 };
 
-std::vector<std::string> TwoTowns() {
-  std::vector<std::string> rows(240, std::string(800, '#'));
-  for (int y = 0; y < 240; ++y)
-    for (int x = 0; x < 800; ++x) {
-      bool const town = y >= 40 && y < 40 + kTownSize &&
-                        ((x >= kTownX[0] && x < kTownX[0] + kTownSize) ||
-                         (x >= kTownX[1] && x < kTownX[1] + kTownSize));
-      bool const road = y >= 110 && y < 130 && x >= kTownX[0] && x < kTownX[1] + kTownSize;
-      if (town || road) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '.';
-    }
-  return rows;
-}
-
-// A cell of the town, the same for a walker and leg on every run.
-services::tc_Vector2<int> TownCell(int town, int walker, int leg) {
-  unsigned const mix =
-      static_cast<unsigned>(walker) * 2654435761u + static_cast<unsigned>(leg) * 40503u;
-  return {kTownX[town] + 10 + static_cast<int>(mix % 140u),
-          50 + static_cast<int>((mix / 140u) % 140u)};
-}
-
-class SampleWalk : public MoveCtrlFixture {
+class SampleWalk : public samplepack::SamplePackFixture {
  protected:
+  void SetUp() override {
+    SamplePackFixture::SetUp();
+    DropDisplay();
+  }
+
+  // The cells a person can walk to from the open ground by Ashford: the towns' streets and the
+  // land between them, not the closed yards of the buildings.
+  void FindOpenGround() {
+    int const width = m_pMap->GetWidth(), height = m_pMap->GetHeight();
+    int const pattern = GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR);
+    playcore::cl_PathTerrainTypeInfo* info = m_pFinder->GetTerrainTypeInfo(kOutdoorMap);
+    m_Open.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    auto open = [&](Cell c) -> unsigned char& { return m_Open[static_cast<size_t>(c.y) * width + c.x]; };
+    std::vector<Cell> pending{m_pMap->Convert3DTo2D(kOpenGround)};
+    open(pending[0]) = 1;
+    while (!pending.empty()) {
+      Cell const here = pending.back();
+      pending.pop_back();
+      for (Cell const step : {Cell{1, 0}, Cell{-1, 0}, Cell{0, 1}, Cell{0, -1}}) {
+        Cell const next{here.x + step.x, here.y + step.y};
+        if (next.x < 0 || next.y < 0 || next.x >= width || next.y >= height || open(next)) continue;
+        if (!info->IsPositionValid(m_pMap->Convert2DTo3D(next), pattern)) continue;
+        open(next) = 1;
+        pending.push_back(next);
+      }
+    }
+  }
+  // An open spot of the town, the same for a walker and leg on every run.
+  cl_Vector3 TownSpot(int town, int walker, int leg) const {
+    for (unsigned k = 0; k < 4096; ++k) {
+      unsigned const mix = static_cast<unsigned>(walker) * 2654435761u + (static_cast<unsigned>(leg) * 16u + k) * 40503u;
+      cl_Vector3 const spot = kTowns[town] + cl_Vector3(static_cast<float>(mix % (2 * kTownReach)) - kTownReach, 0.0f,
+                                                        static_cast<float>((mix / 1400u) % (2 * kTownReach)) - kTownReach);
+      Cell const cell = m_pMap->Convert3DTo2D(spot);
+      if (m_Open[static_cast<size_t>(cell.y) * m_pMap->GetWidth() + cell.x]) return m_pMap->Convert2DTo3D(cell);
+    }
+    ADD_FAILURE() << "no open spot in town " << town;
+    return kOpenGround;
+  }
+
   st_Walk RunWorld(std::vector<std::unique_ptr<int[]>>& ballast) {
-    m_Movers.clear();
-    m_Kept.clear();
-    if (m_spWorld && m_spWorld->IsInitialized()) m_spWorld->Exit();
-    m_spWorld = new cl_OrvelWorld();
-    m_spWorld->SetRenderable(false);
-    EXPECT_TRUE(m_spWorld->Init());
+    st_Walk walk;
+    LoadSample();
+    if (HasFatalFailure()) return walk;
     m_spWorld->SetRandomSeed(kSeed);
     EXPECT_TRUE(cl_OrvelWorld::s_bCollisionAvoidance);
-    m_pFinder = DynamicCast<playcore::cl_PathFinder>(m_spWorld->GetPathFinder());
-    m_pFinder->InformAboutTerrain(m_Terrain.m_spScene, m_spWorld);
-    SetUpPattern();
-    // The map is the world's terrain, so the walkers on it are filed in the spatial index.
-    std::vector<std::string> const rows = TwoTowns();
-    std::vector<unsigned char> types;
-    for (std::string const& row : rows)
-      for (char c : row) types.push_back(c == '#' ? 12 : 1);
-    std::vector<unsigned char> const bytes =
-        playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(800, 240, types);
-    std::ofstream(m_Root / "data" / "towns.bmp", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    playcore::cl_PathTerrainTypeInfo* info =
-        m_pFinder->CreateTerrainTypeInfo("BITMAPtowns.bmp", kMap);
-    EXPECT_NE(info, nullptr);
-    if (!info) return {};
-    cl_SmartPointer<playcore::cl_SimObject> terrain = DynamicCast<playcore::cl_SimObject>(
-        static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Terrain")));
-    terrain->SetName("Terrain");
-    terrain->SetID(kMap);
-    m_spWorld->AttachObject(*terrain);
-    m_spWorld->AddChild(*terrain);
-
+    FindOpenGround();
+    playcore::cl_SimObject* terrain = m_spWorld->GetTerrain();
     std::vector<cl_MovingSimObject*> walkers;
     std::vector<int> town, leg;
     for (int i = 0; i < kWalkers; ++i) {
-      auto* walker = DynamicCast<cl_MovingSimObject>(
+      auto* walker = yarvo::DynamicCast<cl_MovingSimObject>(
           static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_MovingSimObject", nullptr)));
       EXPECT_NE(walker, nullptr);
-      if (!walker) return {};
+      if (!walker) return walk;
       walker->SetTypeFlags(1);  // a sim to the index
       walker->SetMoveArea(terrain, true);
       int const home = i % 2;
-      walker->SetPosition(At(kMap, TownCell(home, i, 0).x, TownCell(home, i, 0).y));
-      EXPECT_TRUE(walker->GetMoveCtrl()->Init(
-          cl_SmartPointer<i_MovementBehavior>(new cl_PlainMoveBehavior()), walker, nullptr));
+      walker->SetPosition(TownSpot(home, i, 0));
+      EXPECT_TRUE(walker->GetMoveCtrl()->Init(cl_SmartPointer<i_MovementBehavior>(new cl_SimMoveBehavior()), walker,
+                                              nullptr));
       walkers.push_back(walker);
       town.push_back(home);
       leg.push_back(0);
@@ -114,7 +118,6 @@ class SampleWalk : public MoveCtrlFixture {
     log->Reset();
     services::cl_SyncLogger::SetGlobalActive(true);
     log->SetActive(true);
-    st_Walk walk;
     for (int frame = 0; frame < kFrames; ++frame) {
       m_pFinder->Update();
       for (int i = 0; i < kWalkers; ++i) {
@@ -124,8 +127,7 @@ class SampleWalk : public MoveCtrlFixture {
         Status const status = ctrl->ProcessUpdate(0.1f, position, rotation);
         walker->SetPosition(position);
         walker->SetRotation(rotation);
-        if (status == Status::EN_MOVESTATUS_MOVING || status == Status::EN_MOVESTATUS_SEARCHING)
-          continue;
+        if (status == Status::EN_MOVESTATUS_MOVING || status == Status::EN_MOVESTATUS_SEARCHING) continue;
         // Next: a stroll in the town, then a walk to a spot of the other town, and so on.
         int& n = leg[static_cast<size_t>(i)];
         if (n % 2 == 0) {
@@ -134,22 +136,20 @@ class SampleWalk : public MoveCtrlFixture {
         } else {
           int& t = town[static_cast<size_t>(i)];
           t = 1 - t;
-          services::tc_Vector2<int> const cell = TownCell(t, i, n);
-          ctrl->SetTarget(kMap, At(kMap, cell.x, cell.y), 0.0f, 0.0f, nullptr, nullptr, false);
+          ctrl->SetTarget(kOutdoorMap, TownSpot(t, i, n), 0.0f, 0.0f, nullptr, nullptr, false);
           ++walk.legs;
         }
         ++n;
       }
     }
     for (int i = 0; i < kWalkers; ++i) {
-      bool const east = walkers[static_cast<size_t>(i)]->GetPosition().x > At(kMap, 400, 0).x;
+      bool const east = walkers[static_cast<size_t>(i)]->GetPosition().x > 0.0f;
       walk.crossed += east != (i % 2 == 1) ? 1 : 0;
     }
     for (int id = log->GetFirstHeldID(); id <= log->GetLastID(); ++id) {
       int type = 0, value = 0, line = 0;
       char const* file = nullptr;
-      if (log->GetLog(id, type, value, file, line) && line == 595 && file &&
-          std::strstr(file, "AvoidanceCtrl"))
+      if (log->GetLog(id, type, value, file, line) && line == 595 && file && std::strstr(file, "AvoidanceCtrl"))
         ++walk.steeringDraws;
     }
     log->SetActive(false);
@@ -160,6 +160,8 @@ class SampleWalk : public MoveCtrlFixture {
     walk.save = worldsave::SaveWorld(*m_spWorld);
     return walk;
   }
+
+  std::vector<unsigned char> m_Open;
 };
 
 TEST_F(SampleWalk, ThreeHundredWalkersSteerAlikeInTwoWorlds) {
@@ -180,4 +182,4 @@ TEST_F(SampleWalk, ThreeHundredWalkersSteerAlikeInTwoWorlds) {
 }
 
 }  // namespace
-}  // namespace movetest
+}  // namespace samplewalktest

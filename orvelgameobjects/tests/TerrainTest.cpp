@@ -58,17 +58,31 @@ TEST_F(TerrainTest, TheSceneComesFromTheHeightImageAndBelongsToTheTerrain) {
   EXPECT_TRUE(m_pTerrain->InitPhysicsData(0.0f));  // once
 }
 
-TEST_F(TerrainTest, WithoutA3DWorldOrHeightImageNothingIsMade) {
-  kernel::cl_Core::GetInstance()->UnregisterNode(*m_spWorld3D);
-  EXPECT_FALSE(m_pTerrain->InitPhysicsData(0.0f));
-  EXPECT_FALSE(m_pTerrain->InitRenderData());
-  EXPECT_EQ(m_pTerrain->GetScene(), nullptr);
-  ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld3D, "\\World3D"));
-
+TEST_F(TerrainTest, WithoutAHeightImageNothingIsMade) {
   std::filesystem::remove(m_Root / "data" / "textures" / "High_Ab.tga");
   services::cl_LogCapture log;
   EXPECT_FALSE(m_pTerrain->InitPhysicsData(0.0f));
   EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_ERROR, "cl_Terrain : Scene creation failed"));
+  kernel::cl_Core::GetInstance()->UnregisterNode(*m_spWorld3D);
+  EXPECT_FALSE(m_pTerrain->InitPhysicsData(0.0f));
+  EXPECT_EQ(m_pTerrain->GetScene(), nullptr);
+  ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld3D, "\\World3D"));
+}
+
+// Without a display the ground is still made, unshown, and the path finder's outdoor map with
+// it; the terrain shows nothing: it holds no scene, renders nothing, and the world has no scene.
+TEST_F(TerrainTest, WithoutA3DWorldOnlyTheGroundAndItsPathMapAreMade) {
+  kernel::cl_Core::GetInstance()->UnregisterNode(*m_spWorld3D);
+  EXPECT_TRUE(m_pTerrain->InitPhysicsData(0.0f));
+  EXPECT_FALSE(m_pTerrain->InitRenderData());
+  EXPECT_EQ(m_pTerrain->GetScene(), nullptr);
+  EXPECT_EQ(m_spWorld->GetScene3D(), nullptr);
+  auto* finder = yarvo::DynamicCast<playcore::cl_PathFinder>(m_spWorld->GetPathFinder());
+  ASSERT_NE(finder, nullptr);
+  ASSERT_NE(finder->GetMap(m_pTerrain->GetID()), nullptr);
+  // The same heights as the shown scene's (red 17 x (x + 4 y) of 255, scaled to 10000).
+  EXPECT_NEAR(finder->GetTerrainScene()->GetTerrain()->GetGridHeight(3, 2), 11.0f * 17.0f / 255.0f * 10000.0f, 0.5f);
+  ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld3D, "\\World3D"));
 }
 
 TEST_F(TerrainTest, PatternsAndFactorsComeFromTheTwoTables) {

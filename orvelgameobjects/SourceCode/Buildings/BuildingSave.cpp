@@ -149,6 +149,10 @@ struct st_BuildingRecord {
 }  // namespace
 
 bool cl_Building::CollectObjects(kernel::cl_SerializeStream& stream) {
+  // The area a building stands in is asked of the area itself, and a loaded building has no
+  // "Area": it goes before the properties are collected, so that a save holds no property a
+  // load cannot give back, and a loaded world saves as it was saved.
+  RemoveProperty("Area");
   if (!cl_OrvelObject::CollectObjects(stream)) return false;
   if (cl_Cutscene* cutscene = GetCutscene()) cutscene->CollectObjects(stream);
   return true;
@@ -182,8 +186,6 @@ bool cl_Building::Save(kernel::cl_SerializeStream& stream) {
     stream.WriteBuffer(bytes, 2);
   }
   if (!m_bSavedInEditor) stream.WriteLinkID(GetCutscene());
-  // The area a building stood in is asked of the area itself since this layout.
-  RemoveProperty("Area");
   stream << m_fBudget << m_fBudgetMoney;
   stream._LocalMapSaveSize(static_cast<unsigned>(m_Impact15Values.size()));
   for (int32_t value : m_Impact15Values) WriteKey32(stream, value);

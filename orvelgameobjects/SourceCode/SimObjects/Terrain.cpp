@@ -136,6 +136,8 @@ bool cl_Terrain::CleanUp() {
   if (m_spWaterPlane && m_spScene) m_spScene->RemoveEffect(m_spWaterPlane);
   m_spWaterPlane = nullptr;
   m_spScene = nullptr;
+  m_spGround = nullptr;
+  m_spGroundWorld = nullptr;
   m_bInitialised = false;
   return true;
 }
@@ -157,24 +159,10 @@ playcore::cl_Position* cl_Terrain::GetOutdoorLocator(char const* name) {
 bool cl_Terrain::InitPhysicsData(float time) {
   if (IsPhysicsDataInit()) return true;
   drawcore::i_World3D* world3D = World3D();
-  if (!world3D) return false;
+  if (!world3D) return InitGroundWithoutDisplay(time);
   if (!m_spScene) {
     kernel::cl_PropertyHolder description;
-    for (kernel::cl_PropertyHolder* holder : {static_cast<kernel::cl_PropertyHolder*>(this), &description}) {
-      holder->SetValueString("HeightMap", kHeightMap);
-      holder->SetValueString("ColorMap", kColorMap);
-      holder->SetValueFloat("HeightMapScale", kHeightMapScale);
-      holder->SetValueInt("TerrainSize", kTerrainSize);
-      holder->SetValueFloat("QuadSize", kQuadSize);
-      holder->SetValueInt("Terrain", 1);
-    }
-    // A map's ground layers and water level, drawn with its height image, come as the terrain's
-    // own properties and go with the description.
-    for (char const* layer : kGroundLayers) {
-      if (char const* file = GetValueString(layer)) description.SetValueString(layer, file);
-    }
-    float waterLevel = 0.0f;
-    if (GetValueFloat(kWaterLevel, waterLevel)) description.SetValueFloat(kWaterLevel, waterLevel);
+    GroundDescription(description);
     m_spScene = world3D->CreateScene(description, 0, 0);
   }
   if (!m_spScene) {
@@ -194,11 +182,60 @@ bool cl_Terrain::InitPhysicsData(float time) {
   return result;
 }
 
+void cl_Terrain::GroundDescription(kernel::cl_PropertyHolder& description) {
+  for (kernel::cl_PropertyHolder* holder : {static_cast<kernel::cl_PropertyHolder*>(this), &description}) {
+    holder->SetValueString("HeightMap", kHeightMap);
+    holder->SetValueString("ColorMap", kColorMap);
+    holder->SetValueFloat("HeightMapScale", kHeightMapScale);
+    holder->SetValueInt("TerrainSize", kTerrainSize);
+    holder->SetValueFloat("QuadSize", kQuadSize);
+    holder->SetValueInt("Terrain", 1);
+  }
+  // A map's ground layers and water level, drawn with its height image, come as the terrain's
+  // own properties and go with the description.
+  for (char const* layer : kGroundLayers) {
+    if (char const* file = GetValueString(layer)) description.SetValueString(layer, file);
+  }
+  float waterLevel = 0.0f;
+  if (GetValueFloat(kWaterLevel, waterLevel)) description.SetValueFloat(kWaterLevel, waterLevel);
+}
+
+// Without a display there is no "\World3D", yet the ground is the simulation's as much as the
+// picture's: the path map every mover walks is read from it. It is then made from the same data
+// files in a 3D world of the renderer's kind that nobody draws, so that a peer without a display
+// walks the grids a displayed one walks. That ground is no scene of the terrain's: nothing is
+// shown in it, and it is neither saved nor handed to the world as its scene.
+bool cl_Terrain::InitGroundWithoutDisplay(float time) {
+  if (!m_spScene && !m_spGround) {
+    if (!m_spGroundWorld) {
+      cl_Root* made = cl_ClassRegistrar::CreateInterface("i_World3D");
+      m_spGroundWorld = yarvo::DynamicCast<drawcore::i_World3D>(made);
+      if (!m_spGroundWorld) {
+        delete made;
+        Log().LogError("@subsystem cl_Terrain : no 3D world can be made, the ground is not set up");
+        return false;
+      }
+      Log().LogInfo("@subsystem cl_Terrain : no display, the ground is made in a world that is not shown");
+    }
+    kernel::cl_PropertyHolder description;
+    GroundDescription(description);
+    m_spGround = m_spGroundWorld->CreateScene(description, 0, 0);
+    if (!m_spGround) {
+      Log().LogError("@subsystem cl_Terrain : Scene creation failed");
+      return false;
+    }
+  }
+  if (!InitPathfindingValues(false)) return false;
+  return cl_ScriptSimObject::InitPhysicsData(time);
+}
+
 bool cl_Terrain::InitPathfindingValues(bool preCalculate) {
   cl_OrvelWorld* world = terrain::OrvelWorldOf(*this);
   auto* finder = world ? yarvo::DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder()) : nullptr;
-  if (!finder || !TerrainGeometry()) return false;
-  finder->InformAboutTerrain(m_spScene, world);
+  // A loaded scene serves as the ground also without a display.
+  drawcore::i_Scene3D* ground = m_spScene ? m_spScene.Get() : m_spGround.Get();
+  if (!finder || !ground || !ground->GetTerrain()) return false;
+  finder->InformAboutTerrain(ground, world);
   playcore::cl_PathTerrainTypeInfo* info = finder->CreateTerrainTypeInfo("TERRAIN", GetID());
   if (!info) return false;
   info->SetLowLod(false);

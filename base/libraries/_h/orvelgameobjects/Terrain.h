@@ -21,6 +21,7 @@ class i_Material3D;
 class i_Object3D;
 class i_Scene3D;
 class i_Terrain3D;
+class i_World3D;
 }  // namespace yarvo::drawcore
 
 namespace yarvo::playcore {
@@ -64,7 +65,8 @@ class cl_Terrain : public playcore::cl_ScriptSimObject {
   bool CleanUp() override;
   bool ProcessPhysicsEvent(float time, float length) override;
   // Makes the scene from the height image (or takes the loaded one) and the path-finding
-  // values; false without "\World3D" or when the scene cannot be made.
+  // values. Without "\World3D" only the ground and the path-finding values are made, in a 3D
+  // world that is not shown. False when the ground cannot be made.
   bool InitPhysicsData(float time) override;
   // The light of the moment, sky, particles and wind; every render frame.
   bool SetupRenderData(float time, float length) override;
@@ -166,11 +168,20 @@ class cl_Terrain : public playcore::cl_ScriptSimObject {
 
  private:
   drawcore::i_Terrain3D* TerrainGeometry() const;
+  // The scene's description from the game data's height image and the map's ground layers;
+  // the height image and its scales are also kept as the terrain's own properties.
+  void GroundDescription(kernel::cl_PropertyHolder& description);
+  // Without "\World3D": the ground (or the loaded scene) in a 3D world that is not shown, and
+  // the path-finding values on it.
+  bool InitGroundWithoutDisplay(float time);
   bool IsEditorWorld() const;
   void SendFog(services::cl_Vector3 const& colour255, float density);
 
   bool m_bInitialised = false;
   cl_SmartPointer<drawcore::i_Scene3D> m_spScene;
+  // Without a display: the unshown world and the ground made in it.
+  cl_SmartPointer<drawcore::i_World3D> m_spGroundWorld;
+  cl_SmartPointer<drawcore::i_Scene3D> m_spGround;
   bool m_bDayNightCycle = true;
   bool m_bFogEnabled = true;
   int32_t m_iSeasonLook = kSummerLook;
