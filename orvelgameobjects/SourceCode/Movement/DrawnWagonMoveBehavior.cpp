@@ -176,10 +176,23 @@ void cl_DrawnWagonMoveBehavior::InitRenderData() {
     }
   }
   cartmove::UpdateDynastyColor(*m_pCart);
-  // The trailer snaps into line behind the animals.
+  // The trailer model snaps into line behind the animals. Only a peer with a display sets up
+  // render data, so the snap is shown and then forgotten: the turn and the trailer's angles that
+  // the simulation keeps (and saves) stay as they were on every peer.
+  float const turnLeft = m_fTurnLeft;
+  bool const reached = m_bRotationTargetReached;
+  float const lastTimeStep = m_fLastTimeStep;
+  services::cl_Vector3 const trailer = m_TrailerRotation;
+  float const movedDistance = m_fMovedDistance;
+  m_fMovedDistance = 0.0f;  // the front axle does not roll
   services::cl_Vector3 rotation = m_pCart->GetRotation();
   services::cl_Vector3 limits(360.0f, 360.0f, 360.0f);
   Rotate(-1.0f, rotation, rotation, limits);
+  m_fTurnLeft = turnLeft;
+  m_bRotationTargetReached = reached;
+  m_fLastTimeStep = lastTimeStep;
+  m_TrailerRotation = trailer;
+  m_fMovedDistance = movedDistance;
 }
 
 // ---- the step ----
