@@ -146,6 +146,11 @@ class EconomyDeterminismTest : public GameLockstepTest {
         vehicle->SetDynasty(trader.dynasty);
         vehicle->SetSettlement(town);
       }
+      // A cart pays through the building it belongs to: a depot of the dynasty, which no sale of
+      // its shops takes with it.
+      auto* depot = yarvo::DynamicCast<cl_Building>(make("cl_PricedShop"));
+      depot->SetDynasty(trader.dynasty);
+      trader.cart->SetHome(depot);
       traders.push_back(trader);
     }
 

@@ -361,13 +361,14 @@ TEST_F(MovingSimObjectTest, BeamMeUp) {
   EXPECT_EQ(mover->GetMoveArea(), m_pTerrain);
   EXPECT_EQ(mover->GetAssignedArea(), m_pTerrain);
 
-  // A cart takes the mover as assigned area, the position stays.
+  // A cart takes the mover as assigned area and seats it at its driver's place (a cart not yet
+  // set up is of type 1, which a driver pulls).
   auto* cart = Make<cl_Cart>("cl_Cart");
   ASSERT_NE(cart, nullptr);
   cart->SetPosition({900.0f, 0.0f, 900.0f});
   EXPECT_TRUE(mover->BeamMeUp(cart, false));
   EXPECT_EQ(mover->GetAssignedArea(), cart);
-  EXPECT_EQ(mover->GetPosition(), services::cl_Vector3(10.0f, 3.0f, 20.0f));
+  EXPECT_EQ(mover->GetPosition(), services::cl_Vector3(0.0f, -6.0f, 68.0f));
 
   // A settlement: its position, on the terrain.
   cl_SmartPointer<cl_Settlement> town = new cl_Settlement();

@@ -382,7 +382,8 @@ TEST_F(OrvelObjectBattle, MoneyIsThePayersUnlessItIsEndless) {
   cl_Dynasty* owner = NewDynasty();
   owner->ChangeMoney(500.0f, "IncomeOther", true);
   float const money = owner->GetMoney();
-  auto* cart = Made<cl_Cart>("cl_Cart");
+  // A ship pays through its dynasty.
+  auto* cart = Made<cl_Cart>("cl_Ship");
   ASSERT_NE(cart, nullptr);
   EXPECT_EQ(cart->GetMoney(), 0.0f);
   EXPECT_FALSE(cart->ChangeMoney(-10.0f, "Misc", false));

@@ -221,6 +221,7 @@ TEST_F(OrvelWorldTest, ExitWithoutHudOrStatistics) {
 // its world is made, carried with the world, and read from there by every peer that loads it.
 TEST_F(OrvelWorldTest, SessionValuesComeWithTheWorldNotFromThePeersSettings) {
   m_spGame->SetSettingInt("GAME", "CollisionAvoidance", 0);
+  m_spGame->SetSettingInt("GAME", "VehiclesNeedDriver", 0);
   m_spGame->SetSettingInt("GAME", "UseCollisionBuildings", 1);
   m_spGame->SetSettingFloat("GAME", "ObjectsHaveXHitpoints", 250.0f);
   m_spGame->SetSettingInt("OPTIONS", "OpponentDifficulty", 4);
@@ -229,6 +230,7 @@ TEST_F(OrvelWorldTest, SessionValuesComeWithTheWorldNotFromThePeersSettings) {
   host->SetRenderable(false);
   ASSERT_TRUE(host->Init());
   EXPECT_FALSE(cl_OrvelWorld::s_bCollisionAvoidance);
+  EXPECT_FALSE(cl_OrvelWorld::s_bVehiclesNeedDriver);
   EXPECT_TRUE(cl_OrvelWorld::s_bUseCollisionBuildings);
   EXPECT_EQ(cl_OrvelWorld::s_fObjectsHaveXHitpoints, 250.0f);
   host->SetWorldPrepared(true);
@@ -237,15 +239,18 @@ TEST_F(OrvelWorldTest, SessionValuesComeWithTheWorldNotFromThePeersSettings) {
 
   // Another peer, with settings of its own, loads the host's world.
   m_spGame->SetSettingInt("GAME", "CollisionAvoidance", 1);
+  m_spGame->SetSettingInt("GAME", "VehiclesNeedDriver", 1);
   m_spGame->SetSettingInt("GAME", "UseCollisionBuildings", 0);
   m_spGame->SetSettingFloat("GAME", "ObjectsHaveXHitpoints", 10.0f);
   m_spGame->SetSettingInt("OPTIONS", "OpponentDifficulty", 0);
   cl_OrvelWorld::s_bCollisionAvoidance = true;
+  cl_OrvelWorld::s_bVehiclesNeedDriver = true;
   cl_OrvelWorld::s_fObjectsHaveXHitpoints = -1.0f;
   cl_SmartPointer<cl_OrvelWorld> joined = simtest::RoundTrip<cl_OrvelWorld>(*host);
   ASSERT_TRUE(joined);
   joined->ReadSessionSettings();
   EXPECT_FALSE(cl_OrvelWorld::s_bCollisionAvoidance);
+  EXPECT_FALSE(cl_OrvelWorld::s_bVehiclesNeedDriver);
   EXPECT_TRUE(cl_OrvelWorld::s_bUseCollisionBuildings);
   EXPECT_EQ(cl_OrvelWorld::s_fObjectsHaveXHitpoints, 250.0f);
   joined->SetWorldPrepared(true);
@@ -262,6 +267,7 @@ TEST_F(OrvelWorldTest, SessionValuesComeWithTheWorldNotFromThePeersSettings) {
   next->ReadSessionSettings();
   EXPECT_EQ(cl_OrvelWorld::s_fObjectsHaveXHitpoints, -1.0f);
   cl_OrvelWorld::s_bCollisionAvoidance = true;
+  cl_OrvelWorld::s_bVehiclesNeedDriver = true;
   cl_OrvelWorld::s_bUseCollisionBuildings = false;
 }
 

@@ -110,6 +110,13 @@ class TransferTest : public OrvelWorldFixture {
     dynasty->ChangeMoney(money, "Start", true);
     return dynasty;
   }
+  // A building of the dynasty outside its list of buildings, where its carts belong.
+  cl_Building* Depot(cl_Dynasty* dynasty) {
+    auto* depot = Make<cl_Building>("cl_Building");
+    EXPECT_NE(depot, nullptr);
+    if (depot) depot->SetDynasty(dynasty);
+    return depot;
+  }
   // A party of the dynasty in the town; a building joins the dynasty's buildings.
   template <class T = cl_Building>
   T* Party(cl_Dynasty* dynasty, char const* className = "cl_Building") {
@@ -121,6 +128,8 @@ class TransferTest : public OrvelWorldFixture {
     } else {
       party->SetDynasty(dynasty);
     }
+    // A cart pays through the building it belongs to.
+    if (auto* cart = yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(party))) cart->SetHome(Depot(dynasty));
     party->SetSettlement(m_pTown);
     return party;
   }
@@ -598,6 +607,10 @@ class TransferDeterminismTest : public TransferTest {
         vehicle->SetDynasty(dynasty);
         vehicle->SetSettlement(town);
       }
+      // A cart pays through the building it belongs to: a depot of the dynasty.
+      auto* depot = yarvo::DynamicCast<cl_Building>(make("cl_Building"));
+      depot->SetDynasty(dynasty);
+      cart->SetHome(depot);
       traders.push_back({dynasty, shop, cart, ship});
     }
 

@@ -58,7 +58,7 @@ cl_Cart* cl_Building::BuyCart(int cartType, bool pay) {
   if (pay && !SpendMoney(static_cast<float>(price), "CartBought", false)) return nullptr;
   cl_SmartPointer<cl_Cart> cart =
       yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(m_pWorld->CreateNewObject(ship ? "cl_Ship" : "cl_Cart", nullptr)));
-  if (!cart || !cart->InitByType(cartType)) {
+  if (!cart || !cart->InitByType(static_cast<en_CartType>(cartType))) {
     if (cart) {
       cart->InternalDie();
       cart->InternalRemove();

@@ -17,7 +17,7 @@ bool cl_Ship::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const
   return result;
 }
 
-bool cl_Ship::InitByType(int type) {
+bool cl_Ship::InitByType(en_CartType type) {
   if (!GetInventory(INVENTORY_STD) || !IsShip(type)) return false;
   SetCartType(type);
   return true;

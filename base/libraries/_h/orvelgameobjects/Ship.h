@@ -22,7 +22,7 @@ class cl_Ship : public cl_Cart {
   bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
   // Types 4 to 8 (7 a warship, 8 a corsair); false for any other or without a hold. A new ship
   // is a small merchantman (5).
-  bool InitByType(int type) override;
+  bool InitByType(en_CartType type) override;
   // A ship pays and earns through its dynasty.
   cl_OrvelObject* WhoMustPayForMe() override;
   // An upgrade (a set-impact command) is paid and then applied; handled either way. Other
