@@ -79,12 +79,6 @@ void PlayCartSoundVariation(cl_Cart& cart, char const* name, float volume) {
   }
 }
 
-float HandleHeight(cl_Cart&) { return 0.0f; }
-
-bool CartMayMove(cl_Cart& cart) { return cart.GetOperator() != nullptr; }
-
-void UpdateDynastyColor(cl_Cart&) {}
-
 float HorizontalLength(services::cl_Vector3 const& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
 }  // namespace yarvo::orvelgameobjects::cartmove

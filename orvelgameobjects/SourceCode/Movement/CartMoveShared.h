@@ -48,11 +48,6 @@ bool CameraIsIndoor(cl_Cart const& cart);
 // A sound played once at the cart's model, and a variation of a named sound.
 void PlayCartSound(cl_Cart& cart, char const* file, float volume);
 void PlayCartSoundVariation(cl_Cart& cart, char const* name, float volume);
-// What the behaviours ask of their cart: the height of its handle above the ground, whether it
-// may move (it has its driver), and its dynasty's colours shown again.
-float HandleHeight(cl_Cart& cart);
-bool CartMayMove(cl_Cart& cart);
-void UpdateDynastyColor(cl_Cart& cart);
 // The horizontal length of the vector.
 float HorizontalLength(services::cl_Vector3 const& v);
 

@@ -126,7 +126,7 @@ bool cl_DrawnWagonMoveBehavior::Init(cl_MovementCtrl* controller) {
   if (!i_MovementBehavior::Init(controller)) return false;
   m_pCart = yarvo::DynamicCast<cl_Cart>(m_pOwner);
   if (!m_pCart) return false;
-  m_fHeightOffset = cartmove::HandleHeight(*m_pCart);
+  m_fHeightOffset = m_pCart->GetHandleHeight();
   m_Stance = EN_SIMSTANCE_STAND;
   m_TargetStance = EN_SIMSTANCE_STAND;
   m_Health = EN_SIMHEALTH_HEALTHY;
@@ -175,7 +175,7 @@ void cl_DrawnWagonMoveBehavior::InitRenderData() {
       scene->AddObject(m_spTrailer);
     }
   }
-  cartmove::UpdateDynastyColor(*m_pCart);
+  m_pCart->UpdateDynastyColor();
   // The trailer model snaps into line behind the animals. Only a peer with a display sets up
   // render data, so the snap is shown and then forgotten: the turn and the trailer's angles that
   // the simulation keeps (and saves) stay as they were on every peer.
@@ -204,9 +204,9 @@ float cl_DrawnWagonMoveBehavior::Move(float dt, services::cl_Vector3 const& targ
   services::cl_Vector3 toTarget = target - position;
   toTarget.y = 0.0f;
   float const distanceSquared = toTarget.ScalarSquared();
-  if (!(distanceSquared > cartmove::kMovingDistanceSquared && cartmove::CartMayMove(*m_pCart))) {
+  if (!(distanceSquared > cartmove::kMovingDistanceSquared && m_pCart->IsAllowedToMove())) {
     m_fMovedDistance = 0.0f;
-    if (m_pMovementCtrl) position.y = m_pMovementCtrl->GetTerrainHeight(position, false, false) + cartmove::HandleHeight(*m_pCart);
+    if (m_pMovementCtrl) position.y = m_pMovementCtrl->GetTerrainHeight(position, false, false) + m_pCart->GetHandleHeight();
     SetPosition(position);
     m_bRotationTargetReached = true;
     return 0.0f;

@@ -76,7 +76,7 @@ bool cl_WheeledMoveBehavior::Init(cl_MovementCtrl* controller) {
   if (!i_MovementBehavior::Init(controller)) return false;
   m_pCart = yarvo::DynamicCast<cl_Cart>(m_pOwner);
   if (!m_pCart) return false;
-  m_fHeightOffset = cartmove::HandleHeight(*m_pCart);
+  m_fHeightOffset = m_pCart->GetHandleHeight();
   m_Stance = EN_SIMSTANCE_STAND;
   m_TargetStance = EN_SIMSTANCE_STAND;
   m_Health = EN_SIMHEALTH_HEALTHY;
@@ -107,9 +107,9 @@ float cl_WheeledMoveBehavior::Move(float dt, services::cl_Vector3 const& target,
   services::cl_Vector3 toTarget = target - position;
   toTarget.y = 0.0f;
   float const distanceSquared = toTarget.ScalarSquared();
-  if (!(distanceSquared > cartmove::kMovingDistanceSquared && cartmove::CartMayMove(*m_pCart))) {
+  if (!(distanceSquared > cartmove::kMovingDistanceSquared && m_pCart->IsAllowedToMove())) {
     m_fMovedDistance = 0.0f;
-    if (m_pMovementCtrl) position.y = m_pMovementCtrl->GetTerrainHeight(position, false, false) + cartmove::HandleHeight(*m_pCart);
+    if (m_pMovementCtrl) position.y = m_pMovementCtrl->GetTerrainHeight(position, false, false) + m_pCart->GetHandleHeight();
     SetPosition(position);
     Rotate(dt, rotation, rotation, turnLimits);
     return 0.0f;
