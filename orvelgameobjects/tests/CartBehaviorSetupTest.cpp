@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "VehicleFixture.h"
+#include "WorldSavegame.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Scene3D.h"
 #include "orvelgameobjects/DrawnWagonMoveBehavior.h"
@@ -77,6 +78,51 @@ TEST_F(CartBehaviorSetupTest, AWagonsTrailerStandsInTheCartsSceneAndCarriesTheDr
   ASSERT_NE(wheeled, nullptr);
   EXPECT_NE(wheeled->GetAxle(), nullptr);
   EXPECT_EQ(hand->GetAttachModel(), hand->GetModel());
+}
+
+TEST_F(CartBehaviorSetupTest, ADrivenWagonsBehaviourSavesWithItsLinksAndReadsBackToTheSameBytes) {
+  SetMovePatternID(EN_MOVEPATTERN_HORSE, 15);
+  cl_Cart* wagon = NewCart(EN_CT_HORSE);
+  cl_Cart* hand = NewCart(EN_CT_SMALL);
+  ASSERT_TRUE(wagon && hand);
+  cl_Sim* driver = NewSim();
+  ASSERT_NE(driver, nullptr);
+  ASSERT_EQ(wagon->EnterAssignedArea(driver), wagon);
+  auto* behavior = DynamicCast<cl_DrawnWagonMoveBehavior>(wagon->GetMoveCtrl()->GetMovementBehavior());
+  ASSERT_NE(behavior, nullptr);
+  // Under way: the driver is taken up and the trailer lags in a turn.
+  behavior->RunAnims(cl_Vector3(0.0f, 0.0f, 30.0f), cl_Vector3(), 200.0f, 0.1f);
+  cl_Vector3 rotation;
+  cl_Vector3 limits(0.0f, 90.0f, 0.0f);
+  behavior->Rotate(1.0f, rotation, cl_Vector3(0.0f, 120.0f, 0.0f), limits);
+  ASSERT_EQ(behavior->GetDriver(), driver);
+
+  std::vector<unsigned char> const bytes = worldsave::SaveWorld(*m_spWorld);
+  cl_SmartPointer<playcore::cl_SimWorld> loaded = worldsave::LoadWorld(bytes);
+  ASSERT_NE(loaded, nullptr);
+  auto* loadedWagon = DynamicCast<cl_Cart>(loaded->GetObjectByID(wagon->GetID()));
+  ASSERT_NE(loadedWagon, nullptr);
+  auto* loadedBehavior = DynamicCast<cl_DrawnWagonMoveBehavior>(loadedWagon->GetMoveCtrl()->GetMovementBehavior());
+  ASSERT_NE(loadedBehavior, nullptr);
+  EXPECT_EQ(loadedBehavior->GetCart(), loadedWagon);
+  ASSERT_NE(loadedBehavior->GetDriver(), nullptr);
+  EXPECT_EQ(loadedBehavior->GetDriver()->GetID(), driver->GetID());
+  EXPECT_EQ(loadedBehavior->GetDriverCtrl(), loadedBehavior->GetDriver()->GetMoveCtrl());
+  EXPECT_EQ(loadedBehavior->GetPatternID(), 15);
+  EXPECT_EQ(loadedBehavior->GetTrailerRotation().y, behavior->GetTrailerRotation().y);
+  auto* loadedHand = DynamicCast<cl_Cart>(loaded->GetObjectByID(hand->GetID()));
+  ASSERT_NE(loadedHand, nullptr);
+  auto* wheeled = DynamicCast<cl_WheeledMoveBehavior>(loadedHand->GetMoveCtrl()->GetMovementBehavior());
+  ASSERT_NE(wheeled, nullptr);
+  EXPECT_EQ(wheeled->GetCart(), loadedHand);
+  // A world with a driver in its cart lists its classes in another order once loaded, so the
+  // loaded world is the measure: saved and read again, it gives the same bytes.
+  std::vector<unsigned char> const again = worldsave::SaveWorld(*loaded);
+  cl_SmartPointer<playcore::cl_SimWorld> reloaded = worldsave::LoadWorld(again);
+  ASSERT_NE(reloaded, nullptr);
+  EXPECT_EQ(worldsave::SaveWorld(*reloaded), again);
+  reloaded->Exit();
+  loaded->Exit();
 }
 
 }  // namespace
