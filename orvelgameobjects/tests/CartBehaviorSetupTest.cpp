@@ -88,7 +88,8 @@ TEST_F(CartBehaviorSetupTest, ADrivenWagonsBehaviourSavesWithItsLinksAndReadsBac
   cl_Sim* driver = NewSim();
   ASSERT_NE(driver, nullptr);
   ASSERT_EQ(wagon->EnterAssignedArea(driver), wagon);
-  auto* behavior = DynamicCast<cl_DrawnWagonMoveBehavior>(wagon->GetMoveCtrl()->GetMovementBehavior());
+  auto* behavior =
+      DynamicCast<cl_DrawnWagonMoveBehavior>(wagon->GetMoveCtrl()->GetMovementBehavior());
   ASSERT_NE(behavior, nullptr);
   // Under way: the driver is taken up and the trailer lags in a turn.
   behavior->RunAnims(cl_Vector3(0.0f, 0.0f, 30.0f), cl_Vector3(), 200.0f, 0.1f);
@@ -102,7 +103,8 @@ TEST_F(CartBehaviorSetupTest, ADrivenWagonsBehaviourSavesWithItsLinksAndReadsBac
   ASSERT_NE(loaded, nullptr);
   auto* loadedWagon = DynamicCast<cl_Cart>(loaded->GetObjectByID(wagon->GetID()));
   ASSERT_NE(loadedWagon, nullptr);
-  auto* loadedBehavior = DynamicCast<cl_DrawnWagonMoveBehavior>(loadedWagon->GetMoveCtrl()->GetMovementBehavior());
+  auto* loadedBehavior =
+      DynamicCast<cl_DrawnWagonMoveBehavior>(loadedWagon->GetMoveCtrl()->GetMovementBehavior());
   ASSERT_NE(loadedBehavior, nullptr);
   EXPECT_EQ(loadedBehavior->GetCart(), loadedWagon);
   ASSERT_NE(loadedBehavior->GetDriver(), nullptr);
@@ -112,7 +114,8 @@ TEST_F(CartBehaviorSetupTest, ADrivenWagonsBehaviourSavesWithItsLinksAndReadsBac
   EXPECT_EQ(loadedBehavior->GetTrailerRotation().y, behavior->GetTrailerRotation().y);
   auto* loadedHand = DynamicCast<cl_Cart>(loaded->GetObjectByID(hand->GetID()));
   ASSERT_NE(loadedHand, nullptr);
-  auto* wheeled = DynamicCast<cl_WheeledMoveBehavior>(loadedHand->GetMoveCtrl()->GetMovementBehavior());
+  auto* wheeled =
+      DynamicCast<cl_WheeledMoveBehavior>(loadedHand->GetMoveCtrl()->GetMovementBehavior());
   ASSERT_NE(wheeled, nullptr);
   EXPECT_EQ(wheeled->GetCart(), loadedHand);
   // A world with a driver in its cart lists its classes in another order once loaded, so the

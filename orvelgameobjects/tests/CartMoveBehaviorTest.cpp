@@ -60,9 +60,11 @@ TEST(DrawnWagonTrailerTest, TheTrailerLagsAtMostFortyDegreesAndCatchesUpAtTwenty
     cl_Vector3 limits(0.0f, c.m_Turn, 0.0f);
     for (float expected : c.m_Trailer) {
       wagon->Rotate(c.m_dt, rotation, cl_Vector3(0.0f, c.m_Target, 0.0f), limits);
-      float const lag = std::fabs(std::remainder(rotation.y - wagon->GetTrailerRotation().y, 360.0f));
+      float const lag =
+          std::fabs(std::remainder(rotation.y - wagon->GetTrailerRotation().y, 360.0f));
       EXPECT_LE(lag, 40.0f + 1e-4f) << c.m_What;
-      EXPECT_NEAR(std::remainder(wagon->GetTrailerRotation().y - expected, 360.0f), 0.0f, 1e-3f) << c.m_What;
+      EXPECT_NEAR(std::remainder(wagon->GetTrailerRotation().y - expected, 360.0f), 0.0f, 1e-3f)
+          << c.m_What;
     }
   }
 }
@@ -88,14 +90,16 @@ TEST(DrawnWagonTrailerTest, ASnapTurnMovesTheTrailerEvenWhenTheAnimalsDoNotTurn)
 
 template <class T>
 recordtest::t_Bytes Record(T& behavior) {
-  return recordtest::Written([&](kernel::cl_SerializeStream& stream) { return behavior.Save(stream); });
+  return recordtest::Written(
+      [&](kernel::cl_SerializeStream& stream) { return behavior.Save(stream); });
 }
 
 template <class T>
 bool ReadRecord(recordtest::t_Bytes const& bytes, T& behavior, unsigned version) {
   unsigned const current = i_MovementBehavior::m_cs.m_ClassVersion;
   i_MovementBehavior::m_cs.m_ClassVersion = version;
-  bool const read = recordtest::ReadFrom(bytes, [&](kernel::cl_SerializeStream& stream) { return behavior.Load(stream); });
+  bool const read = recordtest::ReadFrom(
+      bytes, [&](kernel::cl_SerializeStream& stream) { return behavior.Load(stream); });
   i_MovementBehavior::m_cs.m_ClassVersion = current;
   return read;
 }
@@ -121,7 +125,8 @@ TEST(CartMoveBehaviorRecordTest, BothRecordsRoundTripAndTheWagonsPatternComesFro
   cl_Vector3 limits(0.0f, 60.0f, 0.0f);
   wagon->Rotate(1.0f, rotation, cl_Vector3(0.0f, 180.0f, 0.0f), limits);
   recordtest::t_Bytes const wagonBytes = recordtest::Savegame(*wagon);
-  cl_SmartPointer<cl_DrawnWagonMoveBehavior> loadedWagon = recordtest::LoadedFrom<cl_DrawnWagonMoveBehavior>(wagonBytes);
+  cl_SmartPointer<cl_DrawnWagonMoveBehavior> loadedWagon =
+      recordtest::LoadedFrom<cl_DrawnWagonMoveBehavior>(wagonBytes);
   ASSERT_NE(loadedWagon, nullptr);
   EXPECT_TRUE(loadedWagon->IsReady());
   EXPECT_EQ(loadedWagon->GetPatternID(), 5);
@@ -131,7 +136,8 @@ TEST(CartMoveBehaviorRecordTest, BothRecordsRoundTripAndTheWagonsPatternComesFro
   cl_SmartPointer<cl_WheeledMoveBehavior> cart = new cl_WheeledMoveBehavior();
   cart->SetSimMovement(EN_SIMMOVE_MOVING);
   recordtest::t_Bytes const cartBytes = recordtest::Savegame(*cart);
-  cl_SmartPointer<cl_WheeledMoveBehavior> loadedCart = recordtest::LoadedFrom<cl_WheeledMoveBehavior>(cartBytes);
+  cl_SmartPointer<cl_WheeledMoveBehavior> loadedCart =
+      recordtest::LoadedFrom<cl_WheeledMoveBehavior>(cartBytes);
   ASSERT_NE(loadedCart, nullptr);
   EXPECT_EQ(loadedCart->GetSimMovement(), EN_SIMMOVE_MOVING);
   EXPECT_EQ(recordtest::Savegame(*loadedCart), cartBytes);
@@ -144,13 +150,13 @@ TEST(CartMoveBehaviorRecordTest, BothRecordsRoundTripAndTheWagonsPatternComesFro
     int m_Pattern;  // -1: the wagon keeps the one it had
     float m_SpeedFactor;
   };
-  for (st_Case const c : {st_Case{1, 0.0f, -1, 1.0f}, st_Case{3, 18.0f, -1, 1.0f}, st_Case{4, 18.0f, 4, 1.0f},
-                          st_Case{8, 18.0f, 4, 0.04f}}) {
+  for (st_Case const c : {st_Case{1, 0.0f, -1, 1.0f}, st_Case{3, 18.0f, -1, 1.0f},
+                          st_Case{4, 18.0f, 4, 1.0f}, st_Case{8, 18.0f, 4, 0.04f}}) {
     recordtest::t_Bytes wagonRecord = InterfaceRecord(c.m_Version);
     recordtest::t_Bytes const own = recordtest::Written([&](kernel::cl_SerializeStream& stream) {
-      stream.WriteLinkID(nullptr);  // the driver's controller
-      stream.WriteLinkID(nullptr);  // the driver
-      stream.WriteLinkID(nullptr);  // the cart
+      stream.WriteLinkID(nullptr);        // the driver's controller
+      stream.WriteLinkID(nullptr);        // the driver
+      stream.WriteLinkID(nullptr);        // the cart
       stream << 2.0f << 355.0f << -1.0f;  // the trailer's pitch, heading and roll
       if (c.m_Version >= 4) stream << 4;  // the ox wagon's pattern
       return true;
@@ -183,14 +189,16 @@ TEST(CartMoveBehaviorRecordTest, AShortRecordOrATrailerAngleThatIsNoNumberFailsW
   recordtest::t_Bytes nan = bytes;
   float const bad = std::nanf("");
   std::memcpy(&nan[62 + 12 + 4], &bad, 4);
-  for (recordtest::t_Bytes const& damaged : {recordtest::t_Bytes(bytes.begin(), bytes.end() - 1), nan}) {
+  for (recordtest::t_Bytes const& damaged :
+       {recordtest::t_Bytes(bytes.begin(), bytes.end() - 1), nan}) {
     cl_SmartPointer<cl_DrawnWagonMoveBehavior> fresh = new cl_DrawnWagonMoveBehavior();
     EXPECT_FALSE(ReadRecord(damaged, *fresh, version));
     EXPECT_FALSE(fresh->IsReady());
     EXPECT_EQ(fresh->GetSimMovement(), EN_SIMMOVE_STANDING);
     EXPECT_EQ(fresh->GetPatternID(), -1);
   }
-  recordtest::t_Bytes const cart = Record(*cl_SmartPointer<cl_WheeledMoveBehavior>(new cl_WheeledMoveBehavior()));
+  recordtest::t_Bytes const cart =
+      Record(*cl_SmartPointer<cl_WheeledMoveBehavior>(new cl_WheeledMoveBehavior()));
   cl_SmartPointer<cl_WheeledMoveBehavior> fresh = new cl_WheeledMoveBehavior();
   EXPECT_FALSE(ReadRecord(recordtest::t_Bytes(cart.begin(), cart.end() - 1), *fresh, version));
   EXPECT_FALSE(fresh->IsReady());
@@ -210,9 +218,10 @@ class cl_ModelCart : public cl_Cart {
 
   void Wear(drawcore::i_Object3D* body) {
     m_spBody = body;
-    m_spAnimated = body ? yarvo::DynamicCast<drawcore::i_AnimatedObject3D>(
-                              body->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr).Get())
-                        : nullptr;
+    m_spAnimated = body
+                       ? yarvo::DynamicCast<drawcore::i_AnimatedObject3D>(
+                             body->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr).Get())
+                       : nullptr;
   }
 
   cl_SmartPointer<drawcore::i_Object3D> m_spBody;
@@ -225,7 +234,8 @@ class CartMoveTest : public objtest::ObjectWorldFixture {
   void SetUp() override {
     Open(objtest::ReadData("db/State.sql") + objtest::ReadData("db/Impacts.sql"));
     UseDataPackScripts();  // the sample data's model descriptions
-    m_spWorld3D = DynamicCast<drawcore::i_World3D>(cl_ClassRegistrar::CreateObject("cl_StandInWorld"));
+    m_spWorld3D =
+        DynamicCast<drawcore::i_World3D>(cl_ClassRegistrar::CreateObject("cl_StandInWorld"));
     ASSERT_NE(m_spWorld3D, nullptr);
     m_spSounds = new sounddouble::cl_SoundSystemDouble();
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spSounds, "\\SoundSystem"));
@@ -242,7 +252,8 @@ class CartMoveTest : public objtest::ObjectWorldFixture {
 
   // A cart of the type wearing `model`, moved by a new behaviour of the kind its type takes.
   cl_ModelCart* NewCart(int type, char const* model) {
-    auto* cart = DynamicCast<cl_ModelCart>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_ModelCart", nullptr)));
+    auto* cart = DynamicCast<cl_ModelCart>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_ModelCart", nullptr)));
     if (!cart) return nullptr;
     cart->SetCartType(type);
     cart->Wear(m_spWorld3D->LoadModel(model));
@@ -258,7 +269,9 @@ class CartMoveTest : public objtest::ObjectWorldFixture {
     m_Behaviors.push_back(behavior);
     return cart;
   }
-  i_MovementBehavior& BehaviorOf(cl_Cart& cart) { return *cart.GetMoveCtrl()->GetMovementBehavior(); }
+  i_MovementBehavior& BehaviorOf(cl_Cart& cart) {
+    return *cart.GetMoveCtrl()->GetMovementBehavior();
+  }
   // A driver sits in the cart; its own movement controller's behaviour is returned.
   cl_Sim* Drive(cl_Cart& cart) {
     auto* sim = Make<cl_Sim>("cl_Sim");
@@ -309,13 +322,15 @@ TEST_F(CartMoveTest, CartsStepStraightAtTheTargetWhileTheModelTurnsAndCrawlThrou
       cl_Vector3 position;
       cl_Vector3 rotation(0.0f, c.m_Heading, 0.0f);
       cl_Vector3 limits(0.0f, 10.0f, 0.0f);
-      behavior.Move(0.5f, cl_Vector3(0.0f, 0.0f, c.m_Distance), 200.0f, c.m_Distance, position, rotation, limits);
+      behavior.Move(0.5f, cl_Vector3(0.0f, 0.0f, c.m_Distance), 200.0f, c.m_Distance, position,
+                    rotation, limits);
       // Straight along the line to the target, whatever the model's heading.
       EXPECT_EQ(position.x, 0.0f) << c.m_What << type;
       EXPECT_FLOAT_EQ(position.z, 0.5f * 200.0f * c.m_Factor) << c.m_What << type;
       EXPECT_FLOAT_EQ(behavior.GetMovedDistance(), position.z) << c.m_What << type;
       // The model turns towards the target by its turn speed.
-      EXPECT_NEAR(std::fabs(std::remainder(rotation.y - c.m_Heading, 360.0f)), 5.0f, 1e-3f) << c.m_What << type;
+      EXPECT_NEAR(std::fabs(std::remainder(rotation.y - c.m_Heading, 360.0f)), 5.0f, 1e-3f)
+          << c.m_What << type;
     }
   }
 }
@@ -328,7 +343,8 @@ TEST_F(CartMoveTest, ACartWithoutDriverStandsAndFindsThePeoplesWaysAtItsOwnSpeed
     cl_Vector3 position;
     cl_Vector3 rotation;
     cl_Vector3 limits(0.0f, 10.0f, 0.0f);
-    BehaviorOf(*c).Move(0.5f, cl_Vector3(0.0f, 0.0f, 500.0f), 200.0f, 500.0f, position, rotation, limits);
+    BehaviorOf(*c).Move(0.5f, cl_Vector3(0.0f, 0.0f, 500.0f), 200.0f, 500.0f, position, rotation,
+                        limits);
     EXPECT_EQ(position.z, 0.0f);
     EXPECT_EQ(BehaviorOf(*c).GetMovedDistance(), 0.0f);
     EXPECT_TRUE(BehaviorOf(*c).GetRotationTargetReached());
@@ -356,8 +372,9 @@ TEST_F(CartMoveTest, UnderOneUnitAnUpdateTheCartStandsAndItsDriverStopsWalking) 
       float m_Moved;
       en_SimMove m_Move;
     };
-    for (st_Step const step : {st_Step{5.0f, EN_SIMMOVE_MOVING}, st_Step{0.9f, EN_SIMMOVE_STANDING},
-                               st_Step{1.5f, EN_SIMMOVE_MOVING}, st_Step{1.0f, EN_SIMMOVE_STANDING}}) {
+    for (st_Step const step :
+         {st_Step{5.0f, EN_SIMMOVE_MOVING}, st_Step{0.9f, EN_SIMMOVE_STANDING},
+          st_Step{1.5f, EN_SIMMOVE_MOVING}, st_Step{1.0f, EN_SIMMOVE_STANDING}}) {
       BehaviorOf(*cart).RunAnims(cl_Vector3(0.0f, 0.0f, step.m_Moved), cl_Vector3(), 200.0f, 0.1f);
       EXPECT_EQ(BehaviorOf(*cart).GetSimMovement(), step.m_Move) << type << " " << step.m_Moved;
       EXPECT_EQ(walk->GetSimMovement(), step.m_Move) << type << " " << step.m_Moved;
@@ -376,8 +393,10 @@ TEST_F(CartMoveTest, WithoutTheDriverItNeedsAHandCartPlaysNothingAndAWagonItsIdl
   BehaviorOf(*ox).SetSimMovement(EN_SIMMOVE_MOVING);
   BehaviorOf(*cart).SetSimMovement(EN_SIMMOVE_MOVING);
   for (int i = 0; i < 200; ++i) {
-    EXPECT_EQ(BehaviorOf(*cart).RunAnims(cl_Vector3(0.0f, 0.0f, 20.0f), cl_Vector3(), 200.0f, 0.1f), -1.0f);
-    EXPECT_EQ(BehaviorOf(*ox).RunAnims(cl_Vector3(0.0f, 0.0f, 20.0f), cl_Vector3(), 200.0f, 0.1f), -1.0f);
+    EXPECT_EQ(BehaviorOf(*cart).RunAnims(cl_Vector3(0.0f, 0.0f, 20.0f), cl_Vector3(), 200.0f, 0.1f),
+              -1.0f);
+    EXPECT_EQ(BehaviorOf(*ox).RunAnims(cl_Vector3(0.0f, 0.0f, 20.0f), cl_Vector3(), 200.0f, 0.1f),
+              -1.0f);
   }
   EXPECT_EQ(BehaviorOf(*cart).GetSimMovement(), EN_SIMMOVE_MOVING);  // untouched
   EXPECT_EQ(BehaviorOf(*ox).GetSimMovement(), EN_SIMMOVE_STANDING);
@@ -399,23 +418,28 @@ TEST_F(CartMoveTest, CartSoundsPlayAtTheirTimesWithTheirChannelAndNoneWhileTheCa
   ASSERT_TRUE(cart && ox && horse);
   for (cl_ModelCart* c : {cart, ox, horse}) Drive(*c);
   // Timers start within ten seconds: an update of eleven plays every sound once.
-  for (cl_ModelCart* c : {cart, ox, horse}) BehaviorOf(*c).RunAnims(cl_Vector3(0.0f, 0.0f, 20.0f), cl_Vector3(), 200.0f, 11.0f);
+  for (cl_ModelCart* c : {cart, ox, horse})
+    BehaviorOf(*c).RunAnims(cl_Vector3(0.0f, 0.0f, 20.0f), cl_Vector3(), 200.0f, 11.0f);
   EXPECT_EQ(m_spSounds->m_Played,
-            (std::vector<std::string>{"Cart/CartRumbling_r_02.wav 0.5 1 c4", "Cart/HorseWhip_s_01.wav 1 1 c4",
-                                      "variation Animals/cow 1 1 c4", "Cart/HorseWhip_s_01.wav 1 1 c4",
-                                      "variation Animals/Horse/snort 1 1 c4"}));
+            (std::vector<std::string>{
+                "Cart/CartRumbling_r_02.wav 0.5 1 c4", "Cart/HorseWhip_s_01.wav 1 1 c4",
+                "variation Animals/cow 1 1 c4", "Cart/HorseWhip_s_01.wav 1 1 c4",
+                "variation Animals/Horse/snort 1 1 c4"}));
   // The next ones come 5 to 15 seconds later: none after four, all after sixteen more.
   m_spSounds->m_Played.clear();
-  for (cl_ModelCart* c : {cart, ox, horse}) BehaviorOf(*c).RunAnims(cl_Vector3(0.0f, 0.0f, 20.0f), cl_Vector3(), 200.0f, 4.0f);
+  for (cl_ModelCart* c : {cart, ox, horse})
+    BehaviorOf(*c).RunAnims(cl_Vector3(0.0f, 0.0f, 20.0f), cl_Vector3(), 200.0f, 4.0f);
   EXPECT_TRUE(m_spSounds->m_Played.empty());
   m_spWorld->SetCameraIsIndoor(true);
   for (cl_ModelCart* c : {cart, ox, horse}) {
-    BehaviorOf(*c).RunAnims(cl_Vector3(), cl_Vector3(), 200.0f, 0.1f);  // stops: the whip may crack again
+    BehaviorOf(*c).RunAnims(cl_Vector3(), cl_Vector3(), 200.0f,
+                            0.1f);  // stops: the whip may crack again
     BehaviorOf(*c).RunAnims(cl_Vector3(0.0f, 0.0f, 20.0f), cl_Vector3(), 200.0f, 16.0f);
   }
   EXPECT_TRUE(m_spSounds->m_Played.empty());
   m_spWorld->SetCameraIsIndoor(false);
-  for (cl_ModelCart* c : {cart, ox, horse}) BehaviorOf(*c).RunAnims(cl_Vector3(0.0f, 0.0f, 20.0f), cl_Vector3(), 200.0f, 16.0f);
+  for (cl_ModelCart* c : {cart, ox, horse})
+    BehaviorOf(*c).RunAnims(cl_Vector3(0.0f, 0.0f, 20.0f), cl_Vector3(), 200.0f, 16.0f);
   EXPECT_EQ(m_spSounds->m_Played.size(), 3u);  // rumble, cow, snort; the wagons were moving
 }
 
@@ -431,17 +455,21 @@ TEST_F(CartMoveTest, TheAxleRollsWithTheDistanceAndWobblesWithinOneAndAHalfDegre
   cl_Vector3 limits(0.0f, 90.0f, 0.0f);
   std::vector<double> wobbles;
   for (int i = 0; i < 40; ++i) {
-    wheeled.Move(0.1f, cl_Vector3(0.0f, 0.0f, 100000.0f), 250.0f, 100000.0f, position, rotation, limits);
+    wheeled.Move(0.1f, cl_Vector3(0.0f, 0.0f, 100000.0f), 250.0f, 100000.0f, position, rotation,
+                 limits);
   }
   for (platform::renderer::testing::st_Call const& call : platform::renderer::testing::Calls()) {
-    if (call.m_Kind != platform::renderer::testing::EN_CALL_SET_RENDER_ROTATION || call.m_Name != "achse") continue;
+    if (call.m_Kind != platform::renderer::testing::EN_CALL_SET_RENDER_ROTATION ||
+        call.m_Name != "achse")
+      continue;
     EXPECT_GE(call.m_Args[0], 0.0);
     EXPECT_LT(call.m_Args[0], 360.0);
     wobbles.push_back(call.m_Args[2]);
   }
   ASSERT_EQ(wobbles.size(), 39u);  // the first step only sets out: nothing had moved yet
   for (double wobble : wobbles) EXPECT_LE(std::fabs(wobble), 1.5);
-  EXPECT_NE(*std::min_element(wobbles.begin(), wobbles.end()), *std::max_element(wobbles.begin(), wobbles.end()));
+  EXPECT_NE(*std::min_element(wobbles.begin(), wobbles.end()),
+            *std::max_element(wobbles.begin(), wobbles.end()));
   EXPECT_FLOAT_EQ(wheeled.GetWheelAngle(), std::fmod(39 * 25.0f, 360.0f));
 }
 

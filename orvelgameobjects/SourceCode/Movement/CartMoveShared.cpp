@@ -16,7 +16,9 @@ namespace {
 // The game's sound system "\SoundSystem", else the engine itself.
 drawcore::i_SoundEngine* Sounds() {
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-  auto* sounds = core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem", false)) : nullptr;
+  auto* sounds =
+      core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem", false))
+           : nullptr;
   return sounds ? sounds : drawcore::cl_SoundEngine::GetInstance();
 }
 
@@ -59,7 +61,8 @@ float RollWheel(float angle, float moved) {
 }
 
 float LocalRandom(float range) {
-  return range * static_cast<float>(services::cl_LocalRand::Rand()) / static_cast<float>(services::cl_LocalRand::ms_RandMax);
+  return range * static_cast<float>(services::cl_LocalRand::Rand()) /
+         static_cast<float>(services::cl_LocalRand::ms_RandMax);
 }
 
 float AxleWobble() { return LocalRandom(2.0f * kAxleWobble) - kAxleWobble; }
@@ -70,7 +73,8 @@ bool CameraIsIndoor(cl_Cart const& cart) {
 }
 
 void PlayCartSound(cl_Cart& cart, char const* file, float volume) {
-  if (drawcore::i_SoundEngine* sounds = Sounds()) sounds->DoSingleShot3DSample(file, volume, 1, cart.GetModel(), kSoundChannel);
+  if (drawcore::i_SoundEngine* sounds = Sounds())
+    sounds->DoSingleShot3DSample(file, volume, 1, cart.GetModel(), kSoundChannel);
 }
 
 void PlayCartSoundVariation(cl_Cart& cart, char const* name, float volume) {

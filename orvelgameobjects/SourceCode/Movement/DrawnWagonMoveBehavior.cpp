@@ -102,7 +102,8 @@ bool cl_DrawnWagonMoveBehavior::Load(kernel::cl_SerializeStream& stream) {
   services::cl_Vector3 trailer;
   stream >> trailer.x >> trailer.y >> trailer.z;
   if (!stream.Seek(start)) return false;
-  if (!std::isfinite(trailer.x) || !std::isfinite(trailer.y) || !std::isfinite(trailer.z)) return false;
+  if (!std::isfinite(trailer.x) || !std::isfinite(trailer.y) || !std::isfinite(trailer.z))
+    return false;
   if (!i_MovementBehavior::Load(stream)) return false;
   stream.ReadLinkID();
   stream.ReadLinkID();
@@ -171,7 +172,8 @@ void cl_DrawnWagonMoveBehavior::InitRenderData() {
     m_spTrailer->SetValueInt("NoPick", 0);
     m_fWheelAngle = 0.0f;
     if (m_spTrailer->GetParentObject()) m_spTrailer->Detach();
-    if (drawcore::i_Scene3D* scene = cl_OrvelWorld::GetScene3D(m_pCart); scene && m_spTrailer->GetScene() != scene) {
+    if (drawcore::i_Scene3D* scene = cl_OrvelWorld::GetScene3D(m_pCart);
+        scene && m_spTrailer->GetScene() != scene) {
       scene->AddObject(m_spTrailer);
     }
   }
@@ -199,14 +201,17 @@ void cl_DrawnWagonMoveBehavior::InitRenderData() {
 
 float cl_DrawnWagonMoveBehavior::Move(float dt, services::cl_Vector3 const& target, float speed,
                                       float /*endDistance*/, services::cl_Vector3& position,
-                                      services::cl_Vector3& rotation, services::cl_Vector3& turnLimits) {
+                                      services::cl_Vector3& rotation,
+                                      services::cl_Vector3& turnLimits) {
   if (!m_bReady || !m_pCart) return -1.0f;
   services::cl_Vector3 toTarget = target - position;
   toTarget.y = 0.0f;
   float const distanceSquared = toTarget.ScalarSquared();
   if (!(distanceSquared > cartmove::kMovingDistanceSquared && m_pCart->IsAllowedToMove())) {
     m_fMovedDistance = 0.0f;
-    if (m_pMovementCtrl) position.y = m_pMovementCtrl->GetTerrainHeight(position, false, false) + m_pCart->GetHandleHeight();
+    if (m_pMovementCtrl)
+      position.y =
+          m_pMovementCtrl->GetTerrainHeight(position, false, false) + m_pCart->GetHandleHeight();
     SetPosition(position);
     m_bRotationTargetReached = true;
     return 0.0f;
@@ -216,14 +221,20 @@ float cl_DrawnWagonMoveBehavior::Move(float dt, services::cl_Vector3 const& targ
   // behind it.
   float pitch = 0.0f, roll = 0.0f;
   if (m_pMovementCtrl) {
-    roll = m_pMovementCtrl->GetTerrainSlope(position, position + Turned(services::cl_Vector3(kSideProbe, 0.0f, 0.0f), rotation.y),
-                                            false, false);
+    roll = m_pMovementCtrl->GetTerrainSlope(
+        position, position + Turned(services::cl_Vector3(kSideProbe, 0.0f, 0.0f), rotation.y),
+        false, false);
     pitch = m_pMovementCtrl->GetTerrainSlope(
-        position, position + Turned(services::cl_Vector3(0.0f, 0.0f, kFrontProbe), rotation.y), false, false);
+        position, position + Turned(services::cl_Vector3(0.0f, 0.0f, kFrontProbe), rotation.y),
+        false, false);
     m_TrailerRotation.x = m_pMovementCtrl->GetTerrainSlope(
-        position, position + Turned(services::cl_Vector3(0.0f, 0.0f, kTrailerProbe), m_TrailerRotation.y), false, false);
+        position,
+        position + Turned(services::cl_Vector3(0.0f, 0.0f, kTrailerProbe), m_TrailerRotation.y),
+        false, false);
     m_TrailerRotation.z = m_pMovementCtrl->GetTerrainSlope(
-        position, position + Turned(services::cl_Vector3(kSideProbe, 0.0f, 0.0f), m_TrailerRotation.y), false, false);
+        position,
+        position + Turned(services::cl_Vector3(kSideProbe, 0.0f, 0.0f), m_TrailerRotation.y), false,
+        false);
   }
   services::cl_Vector3 wanted(-pitch, cartmove::HeadingOf(toTarget), roll);
   speed = cartmove::HardTurnSpeed(rotation.y, wanted.y, distance, speed, m_fSpeedFactor);
@@ -236,7 +247,8 @@ float cl_DrawnWagonMoveBehavior::Move(float dt, services::cl_Vector3 const& targ
 }
 
 bool cl_DrawnWagonMoveBehavior::Rotate(float dt, services::cl_Vector3& rotation,
-                                       services::cl_Vector3 const& targetRotation, services::cl_Vector3& turnLimits) {
+                                       services::cl_Vector3 const& targetRotation,
+                                       services::cl_Vector3& turnLimits) {
   bool const snap = dt < 0.0f;
   if (snap) dt = m_fLastTimeStep;
   bool const refused = i_MovementBehavior::Rotate(dt, rotation, targetRotation, turnLimits);
@@ -247,7 +259,8 @@ bool cl_DrawnWagonMoveBehavior::Rotate(float dt, services::cl_Vector3& rotation,
   // last of a turn is left) and catches up at its own pace.
   float const lag = cartmove::WrapTurn(rotation.y - m_TrailerRotation.y);
   if (std::fabs(lag) > kMaxTrailerLag) {
-    float const limit = std::fabs(m_fTurnLeft) < kMaxTrailerLag ? kMaxTrailerLag * kLagInsideTurn : kMaxTrailerLag;
+    float const limit =
+        std::fabs(m_fTurnLeft) < kMaxTrailerLag ? kMaxTrailerLag * kLagInsideTurn : kMaxTrailerLag;
     m_TrailerRotation.y = lag > 0.0f ? rotation.y - limit : rotation.y + limit;
   } else {
     float const catchUp = kTrailerCatchUp * dt;
@@ -256,7 +269,9 @@ bool cl_DrawnWagonMoveBehavior::Rotate(float dt, services::cl_Vector3& rotation,
   if (m_spTrailer) m_spTrailer->SetRenderRotation(m_TrailerRotation, dt);
   if (m_fMovedDistance > 1e-7f) {
     m_fWheelAngle = cartmove::RollWheel(m_fWheelAngle, m_fMovedDistance);
-    if (m_spFrontAxle) m_spFrontAxle->SetRenderRotation(services::cl_Vector3(m_fWheelAngle, 0.0f, cartmove::AxleWobble()), dt);
+    if (m_spFrontAxle)
+      m_spFrontAxle->SetRenderRotation(
+          services::cl_Vector3(m_fWheelAngle, 0.0f, cartmove::AxleWobble()), dt);
   }
   return refused;
 }
@@ -275,7 +290,8 @@ int cl_DrawnWagonMoveBehavior::GetAnimationLoopByState() {
 }
 
 float cl_DrawnWagonMoveBehavior::RunAnims(services::cl_Vector3 const& newPosition,
-                                          services::cl_Vector3 const& oldPosition, float /*speed*/, float dt) {
+                                          services::cl_Vector3 const& oldPosition, float /*speed*/,
+                                          float dt) {
   if (!m_pCart) return -1.0f;
   drawcore::i_AnimatedObject3D* animated = m_pCart->GetAnimatedObject3D();
   m_spDriver = m_pCart->GetOperator();
@@ -305,7 +321,9 @@ float cl_DrawnWagonMoveBehavior::RunAnims(services::cl_Vector3 const& newPositio
   m_fAnimalSoundTimer -= dt;
   if (m_fAnimalSoundTimer < 0.0f) {
     m_fAnimalSoundTimer = kNextAnimalSound + cartmove::LocalRandom(kNextAnimalSoundRange);
-    if (outdoors) cartmove::PlayCartSoundVariation(*m_pCart, m_bDrawnByOxen ? kOxSound : kHorseSound, kAnimalVolume);
+    if (outdoors)
+      cartmove::PlayCartSoundVariation(*m_pCart, m_bDrawnByOxen ? kOxSound : kHorseSound,
+                                       kAnimalVolume);
   }
   if (animated) {
     int const loop = m_iCustomAnimLoop != -1 ? m_iCustomAnimLoop : GetAnimationLoopByState();

@@ -100,8 +100,9 @@ void cl_WheeledMoveBehavior::InitRenderData() {
 
 // ---- the step ----
 
-float cl_WheeledMoveBehavior::Move(float dt, services::cl_Vector3 const& target, float speed, float /*endDistance*/,
-                                   services::cl_Vector3& position, services::cl_Vector3& rotation,
+float cl_WheeledMoveBehavior::Move(float dt, services::cl_Vector3 const& target, float speed,
+                                   float /*endDistance*/, services::cl_Vector3& position,
+                                   services::cl_Vector3& rotation,
                                    services::cl_Vector3& turnLimits) {
   if (!m_bReady || !m_pCart) return -1.0f;
   services::cl_Vector3 toTarget = target - position;
@@ -109,7 +110,9 @@ float cl_WheeledMoveBehavior::Move(float dt, services::cl_Vector3 const& target,
   float const distanceSquared = toTarget.ScalarSquared();
   if (!(distanceSquared > cartmove::kMovingDistanceSquared && m_pCart->IsAllowedToMove())) {
     m_fMovedDistance = 0.0f;
-    if (m_pMovementCtrl) position.y = m_pMovementCtrl->GetTerrainHeight(position, false, false) + m_pCart->GetHandleHeight();
+    if (m_pMovementCtrl)
+      position.y =
+          m_pMovementCtrl->GetTerrainHeight(position, false, false) + m_pCart->GetHandleHeight();
     SetPosition(position);
     Rotate(dt, rotation, rotation, turnLimits);
     return 0.0f;
@@ -126,12 +129,14 @@ float cl_WheeledMoveBehavior::Move(float dt, services::cl_Vector3 const& target,
 }
 
 bool cl_WheeledMoveBehavior::Rotate(float dt, services::cl_Vector3& rotation,
-                                    services::cl_Vector3 const& targetRotation, services::cl_Vector3& turnLimits) {
+                                    services::cl_Vector3 const& targetRotation,
+                                    services::cl_Vector3& turnLimits) {
   if (dt < 0.0f) dt = m_fLastTimeStep;
   bool const refused = i_MovementBehavior::Rotate(dt, rotation, targetRotation, turnLimits);
   if (!refused && m_spAxle && m_fMovedDistance > 1e-7f) {
     m_fWheelAngle = cartmove::RollWheel(m_fWheelAngle, m_fMovedDistance);
-    m_spAxle->SetRenderRotation(services::cl_Vector3(m_fWheelAngle, 0.0f, cartmove::AxleWobble()), dt);
+    m_spAxle->SetRenderRotation(services::cl_Vector3(m_fWheelAngle, 0.0f, cartmove::AxleWobble()),
+                                dt);
   }
   m_bRotationTargetReached = true;
   return refused;
@@ -140,7 +145,8 @@ bool cl_WheeledMoveBehavior::Rotate(float dt, services::cl_Vector3& rotation,
 // ---- driver and animation ----
 
 float cl_WheeledMoveBehavior::RunAnims(services::cl_Vector3 const& newPosition,
-                                       services::cl_Vector3 const& oldPosition, float /*speed*/, float dt) {
+                                       services::cl_Vector3 const& oldPosition, float /*speed*/,
+                                       float dt) {
   if (!m_pCart) return -1.0f;
   m_spDriver = m_pCart->GetOperator();
   m_spDriverCtrl = m_spDriver ? m_spDriver->GetMoveCtrl() : nullptr;
@@ -155,7 +161,8 @@ float cl_WheeledMoveBehavior::RunAnims(services::cl_Vector3 const& newPosition,
     m_fRumbleTimer -= dt;
     if (m_fRumbleTimer < 0.0f) {
       m_fRumbleTimer = kNextRumble + cartmove::LocalRandom(kNextRumbleRange);
-      if (!cartmove::CameraIsIndoor(*m_pCart)) cartmove::PlayCartSound(*m_pCart, kRumble, kRumbleVolume);
+      if (!cartmove::CameraIsIndoor(*m_pCart))
+        cartmove::PlayCartSound(*m_pCart, kRumble, kRumbleVolume);
     }
   } else {
     // Less than a unit in an update is standing: the driver stops walking.

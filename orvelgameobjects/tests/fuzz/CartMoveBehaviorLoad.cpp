@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
 
   std::vector<unsigned char> const bytes = Saved(*behavior);
   cl_SmartPointer<i_MovementBehavior> again = Make(drawn);
-  if (!LoadFrom(bytes.data(), static_cast<int>(bytes.size()), *again) || Saved(*again) != bytes) std::abort();
+  if (!LoadFrom(bytes.data(), static_cast<int>(bytes.size()), *again) || Saved(*again) != bytes)
+    std::abort();
 
   // Without owner, cart or controller every operation still answers.
   (void)behavior->GetAnimationLoopByState();
@@ -72,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   cl_Vector3 position;
   cl_Vector3 limits(0.0f, 360.0f, 0.0f);
   behavior->Rotate(-1.0f, rotation, cl_Vector3(0.0f, 10.0f, 0.0f), limits);
-  behavior->Move(0.1f, cl_Vector3(100.0f, 0.0f, 100.0f), 200.0f, 200.0f, position, rotation, limits);
+  behavior->Move(0.1f, cl_Vector3(100.0f, 0.0f, 100.0f), 200.0f, 200.0f, position, rotation,
+                 limits);
   behavior->RunAnims(position, cl_Vector3(), 200.0f, 0.1f);
   behavior->InitRenderData();
   return 0;

@@ -46,8 +46,8 @@ class cl_DrawnWagonMoveBehavior : public i_MovementBehavior {
              services::cl_Vector3& turnLimits) override;
   // Keeps the driver steering while the wagon moves, cracks the whip, plays the animals' loop
   // and their sounds; the transition time.
-  float RunAnims(services::cl_Vector3 const& newPosition, services::cl_Vector3 const& oldPosition, float speed,
-                 float dt) override;
+  float RunAnims(services::cl_Vector3 const& newPosition, services::cl_Vector3 const& oldPosition,
+                 float speed, float dt) override;
   // The sims' outdoor pattern for path searches, this wagon's own for speeds and precision.
   int GetActualPathPrefID(int area, bool pathSearch) override;
   // When ready, places the trailer too.

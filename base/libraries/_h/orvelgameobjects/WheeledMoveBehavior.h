@@ -40,8 +40,8 @@ class cl_WheeledMoveBehavior : public i_MovementBehavior {
              services::cl_Vector3& position, services::cl_Vector3& rotation,
              services::cl_Vector3& turnLimits) override;
   // Keeps the driver walking while the cart moves and rumbles; the transition time.
-  float RunAnims(services::cl_Vector3 const& newPosition, services::cl_Vector3 const& oldPosition, float speed,
-                 float dt) override;
+  float RunAnims(services::cl_Vector3 const& newPosition, services::cl_Vector3 const& oldPosition,
+                 float speed, float dt) override;
   // The sims' outdoor pattern for path searches, the carts' own for speeds and precision.
   int GetActualPathPrefID(int area, bool pathSearch) override;
   // Takes the node "achse" of the cart's model as the axle.
