@@ -3,6 +3,7 @@
 // variations played. It gives no sample for "missing.wav".
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,7 +93,24 @@ class cl_SoundSystemDouble : public yarvo::drawcore::cl_SoundEngine {
     m_Shots.push_back({folder, volume, loops, position, channel ? channel : ""});
     return true;
   }
+  // One-shot samples and variations at an object: noted as "name volume loops channel".
+  bool DoSingleShot3DSample(char const* file, float volume, unsigned int loops, i_Object3D*,
+                            char const* channel) override {
+    m_Played.push_back(Noted(file, volume, loops, channel));
+    return true;
+  }
+  bool DoSingleShot3DSampleVariation(char const* folder, float volume, unsigned int loops, i_Object3D*,
+                                     char const* channel) override {
+    m_Played.push_back("variation " + Noted(folder, volume, loops, channel));
+    return true;
+  }
+  static std::string Noted(char const* name, float volume, unsigned int loops, char const* channel) {
+    char volumeText[32];
+    std::snprintf(volumeText, sizeof volumeText, "%g", volume);
+    return std::string(name ? name : "") + " " + volumeText + " " + std::to_string(loops) + " " + (channel ? channel : "");
+  }
   std::vector<std::unique_ptr<cl_NotingSample>> m_Samples;  // the engine owns what it gives
+  std::vector<std::string> m_Played;
   std::vector<std::string> m_Asked;
   std::vector<i_Sample*> m_Freed;
   std::vector<st_Shot> m_Shots;

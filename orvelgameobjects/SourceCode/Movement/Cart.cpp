@@ -7,6 +7,7 @@
 #include "kernel/PropertyHolder.h"
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/DrawnWagonMoveBehavior.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/DynastyStatistics.h"
 #include "orvelgameobjects/FightCtrl.h"
@@ -140,6 +141,12 @@ bool cl_Cart::InitByType(en_CartType type) {
   cl_Root* made = cl_ClassRegistrar::CreateObject(look.behavior);
   cl_SmartPointer<i_MovementBehavior> behavior = yarvo::DynamicCast<i_MovementBehavior>(made);
   if (made && !behavior) delete made;
+  // A drawn wagon goes at its animals' pace: it takes their pattern before the controller
+  // starts it.
+  if (auto* wagon = yarvo::DynamicCast<cl_DrawnWagonMoveBehavior>(behavior.Get())) {
+    wagon->SetPatternID(type == EN_CT_OX ? cl_DrawnWagonMoveBehavior::s_iOxPatternID
+                                         : cl_DrawnWagonMoveBehavior::s_iHorsePatternID);
+  }
   if (behavior && m_spMoveCtrl) {
     m_spMoveCtrl->Init(behavior, this, nullptr);
   } else if (!behavior) {
@@ -275,6 +282,10 @@ drawcore::i_Object3D* cl_Cart::GetAdditionalHudModel() {
 drawcore::i_Object3D* cl_Cart::GetAttachModel() {
   // The drawn wagon's behaviour carries the wagon model the driver sits on; until it has one the
   // cart's own model serves.
+  if (GetType() == EN_CT_OX || GetType() == EN_CT_HORSE) {
+    auto* wagon = m_spMoveCtrl ? yarvo::DynamicCast<cl_DrawnWagonMoveBehavior>(m_spMoveCtrl->GetMovementBehavior()) : nullptr;
+    if (drawcore::i_Object3D* trailer = wagon ? wagon->GetTrailer() : nullptr) return trailer;
+  }
   return cl_Vehicle::GetAttachModel();
 }
 

@@ -1,11 +1,14 @@
 #include "orvelgameobjects/MovePatternIDs.h"
 
+#include "orvelgameobjects/DrawnWagonMoveBehavior.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
+#include "orvelgameobjects/WheeledMoveBehavior.h"
 
 namespace yarvo::orvelgameobjects {
 
 namespace {
-// The patterns whose behaviours do not exist yet; the sims' patterns live in their behaviour.
+// The patterns whose behaviours do not exist yet; the sims' and carts' patterns live in their
+// behaviours.
 int g_PatternIDs[EN_MOVEPATTERN_COUNT] = {};
 bool g_MoveSwitches[EN_MOVESWITCH_COUNT] = {};
 
@@ -16,6 +19,12 @@ int* PatternSlot(en_MovePattern pattern) {
       return &cl_SimMoveBehavior::s_iOutdoorPatternID;
     case EN_MOVEPATTERN_SIM_INDOOR:
       return &cl_SimMoveBehavior::s_iIndoorPatternID;
+    case EN_MOVEPATTERN_WHEELED:
+      return &cl_WheeledMoveBehavior::s_iPatternID;
+    case EN_MOVEPATTERN_OX:
+      return &cl_DrawnWagonMoveBehavior::s_iOxPatternID;
+    case EN_MOVEPATTERN_HORSE:
+      return &cl_DrawnWagonMoveBehavior::s_iHorsePatternID;
     default:
       return pattern >= 0 && pattern < EN_MOVEPATTERN_COUNT ? &g_PatternIDs[pattern] : nullptr;
   }

@@ -1,8 +1,9 @@
 // The path-preference pattern identifiers of the move behaviours (people outdoors and indoors,
 // wheeled carts, drawn wagons, ships) and the ships' switches. The terrain writes them when it
-// loads its patterns; the world and the game objects read them here. The sims' two patterns are
-// the statics of their behaviour (cl_SimMoveBehavior), which this accessor reads and writes; the
-// others wait here for their behaviours.
+// loads its patterns; the world and the game objects read them here. The patterns of the sims
+// and the carts are the statics of their behaviours (cl_SimMoveBehavior, cl_WheeledMoveBehavior,
+// cl_DrawnWagonMoveBehavior), which this accessor reads and writes; the ships' wait here for
+// their behaviour.
 #pragma once
 
 namespace yarvo::orvelgameobjects {

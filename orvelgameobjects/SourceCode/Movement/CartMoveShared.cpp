@@ -1,0 +1,88 @@
+#include "CartMoveShared.h"
+
+#include <cmath>
+
+#include "drawcore/SoundEngine.h"
+#include "kernel/Core.h"
+#include "orvelgameobjects/Cart.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "services/MathsDeterministic.h"
+#include "services/Random.h"
+
+namespace yarvo::orvelgameobjects::cartmove {
+
+namespace {
+
+// The game's sound system "\SoundSystem", else the engine itself.
+drawcore::i_SoundEngine* Sounds() {
+  kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+  auto* sounds =
+      core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem", false))
+           : nullptr;
+  return sounds ? sounds : drawcore::cl_SoundEngine::GetInstance();
+}
+
+}  // namespace
+
+float WrapTurn(float degrees) {
+  degrees = services::dm::Fmod(degrees, 360.0f);
+  if (degrees < -180.0f) {
+    degrees += 360.0f;
+  } else if (degrees > 180.0f) {
+    degrees -= 360.0f;
+  }
+  return degrees;
+}
+
+float HeadingOf(services::cl_Vector3 const& horizontal) {
+  float heading = horizontal.GetEulerAngleY();
+  if (heading < 0.0f) heading += 360.0f;
+  return heading;
+}
+
+float HardTurnSpeed(float heading, float wanted, float distance, float speed, float& speedFactor) {
+  speedFactor = 1.0f;
+  if (std::fabs(WrapTurn(heading - wanted)) > kHardTurn) {
+    speed *= kHardTurnSpeed;
+    if (distance < kNearTarget) speedFactor = kNearTargetFactor;
+  }
+  return speed * speedFactor;
+}
+
+void StepAlong(services::cl_Vector3& position, float heading, float step) {
+  services::cl_Vector3 direction(0.0f, 0.0f, 1.0f);
+  direction.RotateY(heading);
+  position += direction * step;
+}
+
+float RollWheel(float angle, float moved) {
+  angle = services::dm::Fmod(angle + moved, 360.0f);
+  return angle < 0.0f ? angle + 360.0f : angle;
+}
+
+float LocalRandom(float range) {
+  return range * static_cast<float>(services::cl_LocalRand::Rand()) /
+         static_cast<float>(services::cl_LocalRand::ms_RandMax);
+}
+
+float AxleWobble() { return LocalRandom(2.0f * kAxleWobble) - kAxleWobble; }
+
+bool CameraIsIndoor(cl_Cart const& cart) {
+  cl_OrvelWorld const* world = cart.GetOrvelWorld();
+  return world && world->IsCameraIndoor();
+}
+
+void PlayCartSound(cl_Cart& cart, char const* file, float volume) {
+  if (drawcore::i_SoundEngine* sounds = Sounds())
+    sounds->DoSingleShot3DSample(file, volume, 1, cart.GetModel(), kSoundChannel);
+}
+
+void PlayCartSoundVariation(cl_Cart& cart, char const* name, float volume) {
+  if (drawcore::i_SoundEngine* sounds = Sounds()) {
+    sounds->DoSingleShot3DSampleVariation(name, volume, 1, cart.GetModel(), kSoundChannel);
+  }
+}
+
+float HorizontalLength(services::cl_Vector3 const& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+}  // namespace yarvo::orvelgameobjects::cartmove
