@@ -82,6 +82,8 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_OfficeLevel", true},
     // The cases before a town's court.
     {"cl_CourtCase", false},
+    // The world's cutscene manager, whose children are the cutscenes.
+    {"cl_CutsceneMgr", false},
 };
 
 void RegisterWorldParts() {

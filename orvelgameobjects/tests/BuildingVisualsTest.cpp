@@ -9,6 +9,7 @@
 
 #include "BuildingFixture.h"
 #include "TerrainFixture.h"
+#include "WorldSavegame.h"
 #include "drawcore/Effect3D.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Scene3D.h"
@@ -128,6 +129,22 @@ TEST_F(BuildingVisualsTest, TheModelCarriesTheBuildingAndAMoveKeepsIt) {
   house->CleanUpRenderData();
   EXPECT_EQ(house->GetModel(), nullptr);
   EXPECT_EQ(house->GetValueInt("Object3D"), 0);
+}
+
+// The model's node ID is this process's own: a save holds 0 for it, so the world saves the same
+// bytes whichever model the building shows (and with none, as a process without a display).
+TEST_F(BuildingVisualsTest, TheSaveDoesNotCarryTheModelsNodeID) {
+  cl_Building* house = Shown(1);
+  ASSERT_NE(house, nullptr);
+  int const first = house->GetValueInt("Object3D");
+  ASSERT_NE(first, 0);
+  std::vector<unsigned char> const shown = worldsave::SaveWorld(*m_spWorld);
+  house->CleanUpRenderData();
+  EXPECT_TRUE(house->InitRenderData());
+  ASSERT_NE(house->GetModel(), nullptr);
+  EXPECT_NE(house->GetValueInt("Object3D"), first);
+  EXPECT_EQ(worldsave::SaveWorld(*m_spWorld), shown);
+  EXPECT_NE(house->GetValueInt("Object3D"), 0) << "the live value stays";
 }
 
 TEST_F(BuildingVisualsTest, WallEdgesOnASlopeTiltThePlacementUnlessBuiltUpright) {

@@ -324,29 +324,6 @@ struct st_Day {
   t_Bytes save;
 };
 
-// The world's save with the render objects' IDs ("Object3D", the model a building or a sim shows)
-// put aside: they count the renderer's objects of the whole process, so a second world of one
-// process numbers its models on from the first.
-t_Bytes WithoutRenderIDs(cl_OrvelWorld& world) {
-  std::vector<std::pair<yarvo::kernel::cl_CoreNode*, int>> kept;
-  std::vector<yarvo::kernel::cl_CoreNode*> open = {&world};
-  while (!open.empty()) {
-    yarvo::kernel::cl_CoreNode* node = open.back();
-    open.pop_back();
-    int id = 0;
-    if (node->GetValueInt("Object3D", id)) {
-      kept.emplace_back(node, id);
-      node->SetValueInt("Object3D", 0);
-    }
-    for (int i = 0; i < node->GetChildCnt(); ++i) {
-      if (yarvo::kernel::cl_CoreNode* child = node->GetChildAt(i)) open.push_back(child);
-    }
-  }
-  t_Bytes bytes = Uncompressed(world);
-  for (auto const& [node, id] : kept) node->SetValueInt("Object3D", id);
-  return bytes;
-}
-
 class SampleRoomsDay : public SampleRooms {
  protected:
   st_Day Run(unsigned seed) {
@@ -421,7 +398,9 @@ class SampleRoomsDay : public SampleRooms {
     sync->WriteLog(syncBytes, sync->GetFirstHeldID(),
                    sync->GetLastID() - sync->GetFirstHeldID() + 1);
     day.syncLog.assign(syncBytes.GetData(), syncBytes.GetData() + syncBytes.GetSize());
-    day.save = WithoutRenderIDs(*world);
+    // The render objects' node IDs count the renderer's objects of the whole process (a second
+    // world of one process numbers its models on from the first): the save holds none of them.
+    day.save = Uncompressed(*world);
     Stop();
     return day;
   }

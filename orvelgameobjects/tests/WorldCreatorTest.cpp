@@ -10,6 +10,7 @@
 #include "drawcore/Scene3D.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/WorldCreator.h"
+#include "playcore/PathFinder.h"
 #include "playcore/SimulationController.h"
 
 namespace worldcreatortest {
@@ -48,6 +49,12 @@ class WorldCreatorTest : public terraintest::TerrainFixture {
     ASSERT_NE(terrain->GetScene(), nullptr);
     EXPECT_NE(terrain->GetScene()->GetTerrain(), nullptr);
     EXPECT_EQ(m_spController->GetWorld(), &world);
+    // The terrain is the object whose outdoor path map the searches for free places and water
+    // read, as in the worlds of the world tool.
+    EXPECT_EQ(terrain->GetID(), playcore::cl_SimWorld::kTerrainObjectID);
+    auto* finder = yarvo::DynamicCast<playcore::cl_PathFinder>(world.GetPathFinder());
+    ASSERT_NE(finder, nullptr);
+    EXPECT_NE(finder->GetTerrainTypeInfo(playcore::cl_SimWorld::kTerrainObjectID), nullptr);
   }
   static std::vector<std::string> Towns(playcore::cl_SimWorld& world) {
     std::vector<std::string> names;

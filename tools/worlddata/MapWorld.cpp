@@ -169,16 +169,14 @@ class cl_Builder {
   }
   cl_Vector3 At(st_Point const& p) const { return {p.x, m_Ground.HeightAt(p.x, p.z), p.z}; }
 
-  // The terrain is object 4, the outdoor map under whose number the game looks up the ground's
-  // terrain types when it searches free places (open water for a water-side building, a ship's
-  // berth); the numbers the new world has not given yet before it stay unused.
+  // The terrain takes the world's terrain ID, the outdoor map under whose number the game looks
+  // up the ground's terrain types when it searches free places (open water for a water-side
+  // building, a ship's berth).
   bool Terrain(st_Layers const& layers) {
-    while (m_spWorld->PeekNextObjectID() < kOutdoorMapID - 1) m_spWorld->GetNextObjectID();
     kernel::cl_PropertyHolder named;
     named.SetValueString("Name", "Terrain");
-    m_pTerrain = m_spWorld->CreateNewObject("cl_Terrain", &named);
-    if (!m_pTerrain) return Fail("the terrain cannot be made");
-    if (m_pTerrain->GetID() != kOutdoorMapID) return Fail("the terrain cannot be object " + std::to_string(kOutdoorMapID));
+    m_pTerrain = m_spWorld->CreateTerrainObject("cl_Terrain", &named);
+    if (!m_pTerrain) return Fail("the terrain cannot be object " + std::to_string(playcore::cl_SimWorld::kTerrainObjectID));
     m_pTerrain->SetValueString("MaterialMap", layers.materials.c_str());
     m_pTerrain->SetValueString("TypeMap", layers.types.c_str());
     m_pTerrain->SetValueString("WaterMap", layers.water.c_str());
@@ -333,8 +331,6 @@ class cl_Builder {
     char const* name = database ? database->GetRecordString("Models", model, "name") : nullptr;
     return name ? name : "";
   }
-
-  static constexpr int kOutdoorMapID = 4;
 
   st_Map const& m_Map;
   cl_Ground const& m_Ground;

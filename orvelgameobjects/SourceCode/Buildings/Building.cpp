@@ -144,7 +144,7 @@ bool cl_Building::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder c
     matrix.RotateY(-rotation.y);
     SetRotation(matrix);
   }
-  SetValueInt("Object3D", 0);
+  SetObject3DID(0);
   if (properties) {
     int proto = 0;
     properties->GetValueInt("Proto", proto);

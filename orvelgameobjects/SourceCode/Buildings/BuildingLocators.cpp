@@ -39,8 +39,6 @@ constexpr float kTwoPi = 6.283f;
 // Fishing boats look for water this far from the centre, over this many steps.
 constexpr float kWaterDistance = 1150.0f;
 constexpr int kWaterSteps = 28;
-// The terrain-type info of the water.
-constexpr int kWaterMapID = 4;
 constexpr float kEntryCircleRadius = 3.0f;
 
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
@@ -353,7 +351,7 @@ bool cl_Building::FindWaterPos(cl_OrvelWorld* world, playcore::cl_Position* cent
                                cl_Vector3& out) {
   if (!world || !centre || !start) return false;
   auto* finder = yarvo::DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder());
-  playcore::cl_PathTerrainTypeInfo* info = finder ? finder->GetTerrainTypeInfo(kWaterMapID) : nullptr;
+  playcore::cl_PathTerrainTypeInfo* info = finder ? finder->GetTerrainTypeInfo(playcore::cl_SimWorld::kTerrainObjectID) : nullptr;
   playcore::cl_PathTerrainTypeMap* map = info ? info->GetMap() : nullptr;
   playcore::cl_PathTerrainTypePreferencePattern* pattern =
       finder ? finder->GetPrefPattern(GetMovePatternID(EN_MOVEPATTERN_FISHERBOAT)) : nullptr;

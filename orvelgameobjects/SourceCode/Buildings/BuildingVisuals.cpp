@@ -122,7 +122,7 @@ void cl_Building::Setup3DModel() {
   if (ms_SkipBuildingLOD > 0) m_spModel->SetValueInt("SkipLOD", static_cast<int>(ms_SkipBuildingLOD));
   m_spModel->Prepare();
   m_spModel->SetValueInt("GameObj", GetID());
-  SetValueInt("Object3D", m_spModel->GetUniqueID());
+  SetObject3DID(m_spModel->GetUniqueID());
   if (scene) scene->AddObject(m_spModel);
 }
 
@@ -197,7 +197,7 @@ bool cl_Building::SetupRenderData(float time, float length) {
 
 bool cl_Building::CleanUpRenderData() {
   cl_OrvelObject::CleanUpRenderData();
-  SetValueInt("Object3D", 0);
+  SetObject3DID(0);
   if (m_spModel) {
     if (drawcore::i_Scene3D* scene = m_spModel->GetScene()) scene->RemoveObject(m_spModel);
     m_spModel = nullptr;

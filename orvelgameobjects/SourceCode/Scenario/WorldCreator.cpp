@@ -33,7 +33,7 @@ bool BuildWorld(en_WorldKind kind, bool towns) {
     core->RegisterNode(*world, "\\World");
   }
   kernel::cl_PropertyHolder none;
-  auto* terrain = yarvo::DynamicCast<cl_Terrain>(static_cast<cl_Root*>(world->CreateNewObject("cl_Terrain", &none)));
+  auto* terrain = yarvo::DynamicCast<cl_Terrain>(static_cast<cl_Root*>(world->CreateTerrainObject("cl_Terrain", &none)));
   if (!terrain) return false;
   terrain->SetName("Terrain");
   terrain->SetValueInt("TerrainWidth", kTerrainSize);

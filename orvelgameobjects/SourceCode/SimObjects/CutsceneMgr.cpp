@@ -1,7 +1,10 @@
 #include "orvelgameobjects/CutsceneMgr.h"
 
+#include <cstring>
+
 #include "kernel/Ascii.h"
 #include "kernel/PropertyHolder.h"
+#include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Cutscene.h"
 #include "orvelgameobjects/OrvelWorld.h"
 
@@ -39,6 +42,23 @@ cl_Cutscene* cl_CutsceneMgr::GetCutscene(kernel::cl_String const& name, kernel::
     if (cutscene->GetAlias(aliasName.GetBuffer() ? aliasName.GetBuffer() : "") == object) return cutscene;
   }
   return nullptr;
+}
+
+bool cl_CutsceneMgr::Load(kernel::cl_SerializeStream& stream) {
+  if (stream.GetClassVersion(m_cs) < 2) return kernel::cl_Serializeable::Load(stream);
+  return kernel::cl_CoreNode::Load(stream);
+}
+
+bool cl_CutsceneMgr::PostLoadObjects(kernel::cl_SerializeStream& stream) {
+  bool const result = kernel::cl_CoreNode::PostLoadObjects(stream);
+  for (int i = 0; i < GetChildCnt(); ++i) {
+    auto* cutscene = yarvo::DynamicCast<cl_Cutscene>(GetChildAt(i));
+    if (!cutscene || !cutscene->GetName() || std::strcmp(cutscene->GetName(), "Funeral") != 0) continue;
+    cl_SmartPointer<cl_Cutscene> held = cutscene;
+    SetChildAt(nullptr, i);
+    if (m_pWorld) m_pWorld->DetachObject(*cutscene);
+  }
+  return result;
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -157,7 +157,7 @@ bool cl_SimDecorator::InitModel() {
         model->SetRotation(m_Rotation);
       model->Prepare();
       model->SetValueInt("GameObj", GetID());
-      SetValueInt("Object3D", model->GetUniqueID());
+      SetObject3DID(model->GetUniqueID());
       m_spModel = model;
       drawcore::i_Scene3D* scene = SceneOf(m_pWorld);
       if (scene) scene->AddObject(model);
@@ -195,7 +195,7 @@ bool cl_SimDecorator::InitRenderData() {
 
 bool cl_SimDecorator::CleanUpRenderData() {
   cl_SimObject::CleanUpRenderData();
-  SetValueInt("Object3D", 0);
+  SetObject3DID(0);
   if (m_spModel) {
     if (auto* scene = m_spModel->GetScene()) scene->RemoveObject(m_spModel);
     m_spModel = nullptr;

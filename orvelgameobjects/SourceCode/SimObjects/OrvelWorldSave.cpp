@@ -10,6 +10,7 @@
 #include "kernel/DataStream.h"
 #include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/BattleCtrl.h"
+#include "orvelgameobjects/CutsceneMgr.h"
 #include "orvelgameobjects/Decoration.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -147,6 +148,7 @@ bool cl_OrvelWorld::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_SimWorld::CollectObjects(stream)) return false;
   shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance();
   if (scripts) scripts->CollectRunningScripts(stream, shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME);
+  if (m_spCutsceneMgr) m_spCutsceneMgr->CollectObjects(stream);
   if (m_spMemory) m_spMemory->CollectObjects(stream);
   if (m_spBattleCtrl) m_spBattleCtrl->CollectObjects(stream);
   if (m_spActionClass) m_spActionClass->CollectObjects(stream);
@@ -179,7 +181,8 @@ bool cl_OrvelWorld::Save(kernel::cl_SerializeStream& stream) {
   m_Time.Save(stream);
   stream.WriteLinkID(m_spActionClass);
   if (!cl_SimWorld::Save(stream)) return false;
-  stream.WriteLinkID(nullptr);  // the cutscene manager
+  // The manager as far as the world has made it: a world that never asked for one has none.
+  stream.WriteLinkID(m_spCutsceneMgr);
   stream << m_bWorldPrepared << m_iYearsPerRound;
   stream.WriteLinkID(m_spMemory);
   stream.WriteLinkID(nullptr);  // the quest system
@@ -472,7 +475,11 @@ bool cl_OrvelWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_SimWorld::LinkObjects(stream)) return false;
   if (!m_bLoadedFrameworkOnly) {
     // Cutscene manager, memory, quest system and battle control, each from its version on.
-    if (m_LoadVersion >= 26) stream.LinkSerializeable();
+    if (m_LoadVersion >= 26) {
+      // A manager that does not load leaves none: the world makes a new one when it is asked.
+      m_spCutsceneMgr = yarvo::DynamicCast<cl_CutsceneMgr>(stream.LinkSerializeable());
+      if (m_spCutsceneMgr) m_spCutsceneMgr->SetWorld(this);
+    }
     if (m_LoadVersion >= 7) m_spMemory = yarvo::DynamicCast<cl_SimMemory>(stream.LinkSerializeable());
     if (m_LoadVersion >= 10) stream.LinkSerializeable();
     // A control that does not load leaves none: the world makes a new one when it is asked.

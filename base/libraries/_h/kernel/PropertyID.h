@@ -32,6 +32,10 @@ class cl_PropertyID : public cl_Serializeable {
   char const* GetName(bool printable = false) const override;
   cl_String const& GetNameString() const { return m_Name; }
   int32_t GetHashKey() const { return m_HashKey; }
+  // A name whose values mean something in the running process only (the node ID of a model
+  // this process shows): maps save such a value as the empty value of its kind, so that what a
+  // save holds does not depend on whether the saving process has a display.
+  bool IsProcessLocal() const { return m_bProcessLocal; }
 
   // The sum over i of (i + 1) * c[i], each byte taken as signed, wrapping; 0 for empty text.
   static int32_t GenerateHashKey(char const* name);
@@ -41,6 +45,8 @@ class cl_PropertyID : public cl_Serializeable {
 
   cl_String m_Name;
   int32_t m_HashKey = 0;
+  // Set through the factory; not saved (a stream's identifiers only carry the name).
+  mutable bool m_bProcessLocal = false;
 };
 
 // The order of identifiers in property maps and callback tables: by hash key, then by name.
@@ -61,6 +67,8 @@ class cl_PropertyIDFactory : public cl_Root {
   static cl_PropertyIDFactory* GetInstance();
   // Interns through the factory; null for a null name or once the factory is gone.
   static cl_PropertyID const* Intern(char const* name);
+  // Interns the name and marks it process-local (cl_PropertyID::IsProcessLocal) for good.
+  static cl_PropertyID const* InternProcessLocal(char const* name);
 
   ~cl_PropertyIDFactory() override;
   char const* NameOfClass() const override { return "cl_PropertyIDFactory"; }

@@ -1,12 +1,22 @@
 // A cutscene: a scripted scene that runs a Lua file of its own while the simulation goes on.
 // The world's cutscene manager makes and holds them. Holds what the town calendar and the sims'
-// roles ask so far (its name, aliases, participants); it grows in place.
+// roles ask so far (its name, aliases, participants) and its whole savegame record; it grows in
+// place.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "kernel/String.h"
+#include "kernel/WeakPointer.h"
 #include "orvelgameobjects/OrvelObject.h"
+
+namespace yarvo::shellkit {
+class cl_LuaScript;
+}
+namespace yarvo::playcore {
+class cl_ScriptRunContext;
+}
 
 namespace yarvo::orvelgameobjects {
 
@@ -40,10 +50,43 @@ class cl_Cutscene : public cl_OrvelObject {
   // nothing: false.
   virtual bool CallScheduled(kernel::cl_String const& name);
 
+  // Seconds left during which the player may not start measures.
+  float GetMeasureLockTime() const { return m_fMeasureLockTime; }
+  void SetMeasureLockTime(float seconds) { m_fMeasureLockTime = seconds; }
+
+  // ---- savegame (the game object's record, then the cutscene's) ----
+  static constexpr unsigned kRecordVersion = 7;
+  bool CollectObjects(kernel::cl_SerializeStream& stream) override;
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  // Reads the whole record before it takes any of it; the links are bound in LinkObjects.
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+
  private:
+  // A script that waits for the player's answer in a dialog, and the receiver number it has.
+  struct st_InputWaiter {
+    cl_SmartPointer<shellkit::cl_LuaScript> m_spScript;
+    uint32_t m_Receiver = 0;
+  };
+  // What the links of a loaded record bind to, in the order they were read.
+  struct st_LoadedLinks {
+    int m_Waiters = 0;
+    int m_Started = 0;
+    bool m_Camera = false;
+    int m_DroppedSims = 0;  // a version-4 record's sims, read and not kept
+    int m_Contexts = 0;
+  };
+
   kernel::cl_String m_ScriptFile;
   kernel::cl_String m_Folder;
+  uint32_t m_InputCounter = 0;  // the last receiver number handed out
   std::vector<int32_t> m_Participants;
+  float m_fMeasureLockTime = 0.0f;
+  std::vector<st_InputWaiter> m_InputWaiters;
+  std::vector<cl_SmartPointer<shellkit::cl_LuaScript>> m_StartedScripts;
+  // Script contexts lent to other objects; they belong to those objects.
+  std::vector<cl_WeakPointer<playcore::cl_ScriptRunContext>> m_LentContexts;
+  st_LoadedLinks m_Loaded;
 };
 
 }  // namespace yarvo::orvelgameobjects

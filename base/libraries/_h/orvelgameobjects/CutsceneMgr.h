@@ -29,6 +29,12 @@ class cl_CutsceneMgr : public kernel::cl_CoreNode {
   cl_Cutscene* GetCutscene(kernel::cl_String const& name, kernel::cl_String const& aliasName,
                            kernel::cl_Serializeable* object);
 
+  // Saved as a core node whose children are the cutscenes; records before version 2 held no
+  // node of their own. After loading, funerals are gone: their cutscenes leave the manager and
+  // the world. The world binds the loaded manager to itself (SetWorld) before that.
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
+
  private:
   cl_OrvelWorld* m_pWorld = nullptr;  // the world holds the manager
 };

@@ -33,7 +33,8 @@ class cl_Need : public kernel::cl_CoreNode {
     float demand[kNeedCount][kRankCount] = {};
     cl_WeakPointer<cl_Settlement> settlement;  // null for the record of the homeless
   };
-  using t_SettlementMap = std::map<int, t_SettlementRecord>;  // by settlement object ID, -1: no town
+  using t_SettlementMap =
+      std::map<int, t_SettlementRecord>;  // by settlement object ID, -1: no town
 
   // The goods (ascending item ID) that satisfy one need at one rank, and the units a character
   // of that rank uses per game day.
@@ -73,7 +74,8 @@ class cl_Need : public kernel::cl_CoreNode {
   // are spread evenly over the towns. Nothing before Init.
   void CountCitizens();
   // Sets the counts of ranks 1 to 5 of the town's record, making the record when missing.
-  void SetCitizens(cl_Settlement* settlement, int destitute, int poor, int middle, int rich, int wealthy);
+  void SetCitizens(cl_Settlement* settlement, int destitute, int poor, int middle, int rich,
+                   int wealthy);
   // Null when the model holds no record for the settlement ID.
   t_SettlementRecord const* GetSettlementRecord(int settlementID) const;
   t_SettlementMap const& GetSettlementRecords() const { return m_Settlements; }
@@ -91,17 +93,21 @@ class cl_Need : public kernel::cl_CoreNode {
   bool CollectNeededItems(cl_Settlement const* settlement, t_Goods& needed, bool localOnly) const;
   // Fixed goods a day for a town, used in place of its census: lets the markets' demand be set
   // by hand where no citizens live (market tests and benchmarks).
-  void SetNeededItems(int settlementID, t_Goods const& needed) { m_FixedNeeds[settlementID] = needed; }
+  void SetNeededItems(int settlementID, t_Goods const& needed) {
+    m_FixedNeeds[settlementID] = needed;
+  }
 
   // Adds factor x amount of each good to `total` and, for goods with ingredients, the share
   // `percent` of what making them takes, down the recipes. False for a factor of 0.0, no goods,
   // or more than ten levels of recipes (a recipe cycle, logged).
-  static bool SolveDependencies(t_Goods const& goods, float factor, int percent, t_Goods& total, int depth);
+  static bool SolveDependencies(t_Goods const& goods, float factor, int percent, t_Goods& total,
+                                int depth);
 
  private:
   t_SettlementRecord& RecordOf(int settlementID);
   // One need of one town: the hour's demand by rank, the candidates drawn, then the sellers.
-  void BuyNeed(t_SettlementRecord& record, cl_Settlement& town, en_Need need, t_RankMap const& ranks);
+  void BuyNeed(t_SettlementRecord& record, cl_Settlement& town, en_Need need,
+               t_RankMap const& ranks);
 
   t_SettlementMap m_Settlements;
   cl_OrvelWorld* m_pWorld = nullptr;  // not counted: the world holds the model

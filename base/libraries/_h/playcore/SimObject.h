@@ -56,6 +56,11 @@ class cl_SimObject : public kernel::cl_CoreNode {
   virtual bool InitRenderData();
   virtual void FakeInitRenderData();
   virtual bool CleanUpRenderData();
+  // "Object3D": the unique node ID of the model the object shows (0 without one), by which
+  // scripts and animations address the model. It names a node of this process only, so it is
+  // process-local: a save holds 0, the same with and without a display.
+  static kernel::cl_PropertyID const* Object3DPropertyID();
+  void SetObject3DID(int uniqueID) { SetValueInt(Object3DPropertyID(), uniqueID); }
   // Leaves the old world's spatial index when the world changes.
   virtual void SetWorld(cl_SimWorld* world);
   // The child node "Sims", made on first use.

@@ -77,6 +77,13 @@ class cl_SimWorld : public kernel::cl_CoreNode {
   void AttachObject(cl_SimObject& object);
   // Null for a class that is not a sim object, or a failing Init.
   cl_SimObject* CreateNewObject(char const* className, kernel::cl_PropertyHolder* properties);
+  // The object ID of the world's terrain, which is also the number of its outdoor path map: the
+  // map whose terrain types FindPosition and the searches for water read. Every world that
+  // makes a terrain makes it through CreateTerrainObject.
+  static constexpr int kTerrainObjectID = 4;
+  // CreateNewObject with the ID kTerrainObjectID (the IDs below it that are not given yet stay
+  // unused); null, with a log line, when that ID is given already or the object is not made.
+  cl_SimObject* CreateTerrainObject(char const* className, kernel::cl_PropertyHolder* properties);
   // Queued for removal at the end of the frame.
   void DetachObject(cl_SimObject& object);
   void RemoveObjects();

@@ -72,6 +72,12 @@ cl_PropertyID const* cl_PropertyIDFactory::Intern(char const* name) {
   return factory ? factory->GetPropertyID(name) : nullptr;
 }
 
+cl_PropertyID const* cl_PropertyIDFactory::InternProcessLocal(char const* name) {
+  cl_PropertyID const* id = Intern(name);
+  if (id) id->m_bProcessLocal = true;
+  return id;
+}
+
 // The factory gives up its own reference to each identifier. An identifier that a property
 // still holds lives on until that property lets it go, so nothing destroyed later at exit (a
 // singleton's properties, say) is left pointing at a freed name.

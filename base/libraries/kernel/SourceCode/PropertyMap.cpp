@@ -162,6 +162,11 @@ bool cl_PropertyMap::Save(cl_SerializeStream& stream) {
     stream << static_cast<signed char>(kind);
     if (kind == EN_KIND_OBJECT) {
       stream.WriteLinkID(property);
+    } else if (id->IsProcessLocal()) {
+      // The entry stays, with the value a process that never set it would hold.
+      cl_SmartPointer<cl_Property> blank(MakeInline(kind));
+      if (!blank) return false;
+      blank->Save(stream);
     } else {
       property->Save(stream);
     }

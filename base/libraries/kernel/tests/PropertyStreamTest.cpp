@@ -153,6 +153,33 @@ TEST(PropertyStream, HoldersRoundTripEveryKind) {
   EXPECT_EQ(loaded->GetPropertyMap(), nullptr);
 }
 
+// A process-local value (a render node's ID) is saved as the empty value of its kind, whatever
+// it holds: the same holder saves the same bytes in a process that shows it and in one that does
+// not. Its entry stays; other values are untouched.
+TEST(PropertyStream, ProcessLocalValuesSaveAsEmpty) {
+  cl_PropertyID const* local = cl_PropertyIDFactory::InternProcessLocal("StreamTestNodeID");
+  ASSERT_NE(local, nullptr);
+  EXPECT_TRUE(local->IsProcessLocal());
+  EXPECT_FALSE(cl_PropertyIDFactory::Intern("Int")->IsProcessLocal());
+  auto holderWith = [](int node, char const* label) {
+    cl_SmartPointer<cl_PropertyHolder> holder(new cl_PropertyHolder());
+    holder->SetValueInt("StreamTestNodeID", node);
+    holder->SetValueString("StreamTestLabel", label);
+    return holder;
+  };
+  cl_SmartPointer<cl_PropertyHolder> shown = holderWith(4711, "a");
+  std::vector<uint8_t> const bytes = SaveWhole(*shown, 3);
+  EXPECT_EQ(Hex(bytes), Hex(SaveWhole(*holderWith(0, "a"), 3)));
+  EXPECT_NE(Hex(bytes), Hex(SaveWhole(*holderWith(0, "b"), 3)));
+  EXPECT_EQ(shown->GetValueInt("StreamTestNodeID"), 4711);  // the live value stays
+  cl_SmartPointer<cl_PropertyHolder> copy = LoadHolder(bytes);
+  ASSERT_TRUE(copy);
+  int node = -1;
+  EXPECT_TRUE(copy->GetValueInt("StreamTestNodeID", node));
+  EXPECT_EQ(node, 0);
+  EXPECT_STREQ(copy->GetValueString("StreamTestLabel"), "a");
+}
+
 TEST(PropertyStream, UnknownKindCodesReadAsLinks) {
   cl_SmartPointer<cl_PropertyHolder> holder(new cl_PropertyHolder());
   holder->AddProperty(*new cl_FloatArrayProperty("B", {4.0f}));

@@ -79,6 +79,20 @@ TEST_F(WorldFixture, IdentifiersAndAttaching) {
   EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "ID 50 is taken"));
 }
 
+// The terrain takes its fixed ID whatever came before it, and only while that ID is free.
+TEST_F(WorldFixture, TheTerrainIsMadeUnderItsOwnID) {
+  ASSERT_NE(world->CreateNewObject("cl_RecordingSim", nullptr), nullptr);
+  cl_SimObject* terrain = world->CreateTerrainObject("cl_RecordingSim", nullptr);
+  ASSERT_NE(terrain, nullptr);
+  EXPECT_EQ(terrain->GetID(), cl_SimWorld::kTerrainObjectID);
+  EXPECT_EQ(world->GetObjectByID(cl_SimWorld::kTerrainObjectID), terrain);
+  EXPECT_EQ(world->CreateNewObject("cl_RecordingSim", nullptr)->GetID(), cl_SimWorld::kTerrainObjectID + 1);
+  cl_LogCapture capture;
+  EXPECT_EQ(world->CreateTerrainObject("cl_RecordingSim", nullptr), nullptr);
+  EXPECT_TRUE(capture.Contains(EN_LOG_LEVEL_ERROR, "the terrain cannot be object 4"));
+  EXPECT_EQ(world->GetObjectCount(), 3);
+}
+
 TEST_F(WorldFixture, DetachingTwiceRemovesOnceAtTheFrameEnd) {
   cl_SmartPointer<cl_SimObject> sim = world->CreateNewObject("cl_RecordingSim", nullptr);
   world->DetachObject(*sim);

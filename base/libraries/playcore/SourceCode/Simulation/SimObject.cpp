@@ -217,7 +217,14 @@ kernel::cl_CoreNode* cl_SimObject::GetOrCreateCoreNode(char const* name) {
   return node;
 }
 
+kernel::cl_PropertyID const* cl_SimObject::Object3DPropertyID() {
+  static kernel::cl_PropertyID const* const id = kernel::cl_PropertyIDFactory::InternProcessLocal("Object3D");
+  return id;
+}
+
 bool cl_SimObject::CollectObjects(kernel::cl_SerializeStream& stream) {
+  // Marked before any map is written, also in a process that never showed a model.
+  Object3DPropertyID();
   if (!cl_CoreNode::CollectObjects(stream)) return false;
   if (cl_SimObject* area = m_wpAssignedArea.Get()) area->CollectObjects(stream);
   if (cl_SimObject* area = m_wpMoveArea.Get()) area->CollectObjects(stream);

@@ -233,6 +233,16 @@ cl_SimObject* cl_SimWorld::CreateNewObject(char const* className,
   return object;
 }
 
+cl_SimObject* cl_SimWorld::CreateTerrainObject(char const* className, kernel::cl_PropertyHolder* properties) {
+  if (m_NextObjectID >= kTerrainObjectID) {
+    Log().LogError("@subsystem SimWorld: the terrain cannot be object %d: IDs up to %d are given", kTerrainObjectID,
+                   m_NextObjectID);
+    return nullptr;
+  }
+  m_NextObjectID = kTerrainObjectID - 1;
+  return CreateNewObject(className, properties);
+}
+
 void cl_SimWorld::FileEntry(t_Objects::iterator entry) {
   if (!entry->second) return;
   bool added = false;
@@ -452,8 +462,7 @@ bool cl_SimWorld::DispatchSimEvent(i_SimEvent* event) {
 
 bool cl_SimWorld::FindPosition(t_SearchPoint* first, t_SearchPoint* second) {
   if (!first || first->m_fClearance < 0.0f || !m_spPathFinder) return false;
-  // Map 4 is the world terrain's path map.
-  cl_PathTerrainTypeInfo const* terrain = m_spPathFinder->GetTerrainTypeInfo(4);
+  cl_PathTerrainTypeInfo const* terrain = m_spPathFinder->GetTerrainTypeInfo(kTerrainObjectID);
   if (!terrain) return false;
   for (float r = 100.0f; r <= first->m_fRadius; r += 100.0f) {
     int const n = static_cast<int>(r * 6.283185f * 0.01f);

@@ -368,7 +368,7 @@ int cl_Animation::GetHeight(kernel::cl_CoreNode* object) {
   if (!model && yarvo::DynamicCast<cl_SimObject>(object)) {
     kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
     int id = 0;
-    if (core && object->GetValueInt("Object3D", id))
+    if (core && object->GetValueInt(cl_SimObject::Object3DPropertyID(), id))
       model = yarvo::DynamicCast<drawcore::i_Object3D>(core->GetNodeByID(id));
   }
   if (!model) return 0;
