@@ -32,6 +32,15 @@ int i_MovementBehavior::RecordBytes(unsigned version) {
   return bytes;
 }
 
+void i_MovementBehavior::StartStanding() {
+  m_Stance = EN_SIMSTANCE_STAND;
+  m_TargetStance = EN_SIMSTANCE_STAND;
+  m_Health = EN_SIMHEALTH_HEALTHY;
+  m_Activity = EN_SIMACTIVITY_NONE;
+  m_SimMove = EN_SIMMOVE_STANDING;
+  m_bReady = true;
+}
+
 i_MovementBehavior::i_MovementBehavior() = default;
 i_MovementBehavior::~i_MovementBehavior() = default;
 

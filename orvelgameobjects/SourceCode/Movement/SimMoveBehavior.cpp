@@ -270,14 +270,9 @@ bool cl_SimMoveBehavior::LinkObjects(kernel::cl_SerializeStream& stream) {
 
 bool cl_SimMoveBehavior::Init(cl_MovementCtrl* controller) {
   if (!i_MovementBehavior::Init(controller)) return false;
-  m_Stance = EN_SIMSTANCE_STAND;
-  m_TargetStance = EN_SIMSTANCE_STAND;
-  m_Health = EN_SIMHEALTH_HEALTHY;
-  m_Activity = EN_SIMACTIVITY_NONE;
-  m_SimMove = EN_SIMMOVE_STANDING;
+  StartStanding();
   m_pSim = yarvo::DynamicCast<cl_Sim>(m_pOwner);
   m_bIndoor = false;
-  m_bReady = true;
   m_iOutdoorMapID = -1;
   // The animation ids steer the movement (loops, transitions): taken on every peer at once.
   InitRenderData();

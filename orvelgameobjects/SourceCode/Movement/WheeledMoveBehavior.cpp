@@ -77,12 +77,7 @@ bool cl_WheeledMoveBehavior::Init(cl_MovementCtrl* controller) {
   m_pCart = yarvo::DynamicCast<cl_Cart>(m_pOwner);
   if (!m_pCart) return false;
   m_fHeightOffset = m_pCart->GetHandleHeight();
-  m_Stance = EN_SIMSTANCE_STAND;
-  m_TargetStance = EN_SIMSTANCE_STAND;
-  m_Health = EN_SIMHEALTH_HEALTHY;
-  m_Activity = EN_SIMACTIVITY_NONE;
-  m_SimMove = EN_SIMMOVE_STANDING;
-  m_bReady = true;
+  StartStanding();
   m_spAxle = nullptr;
   return true;
 }

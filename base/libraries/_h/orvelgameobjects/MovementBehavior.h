@@ -148,6 +148,8 @@ class i_MovementBehavior : public kernel::cl_Serializeable {
  protected:
   // Bytes of this interface's own record in a stream that names `version` for it.
   static int RecordBytes(unsigned version);
+  // A behaviour starts standing, healthy, doing nothing, and ready to move its owner.
+  void StartStanding();
 
   int m_iCustomAnimLoop = -1;
   float m_fTransitionTime = 0.0f;  // seconds left of a stance or activity transition
