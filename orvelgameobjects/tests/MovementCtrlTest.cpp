@@ -400,6 +400,50 @@ TEST_F(MovementCtrlTest, FollowerClosesInAndFollowOnceEndsReached) {
   }
 }
 
+// A follower that stands close by goes after its leader again once the leader has moved off for
+// a moment and a half, long before the leader is ten times the follow distance away.
+TEST_F(MovementCtrlTest, AFollowerStandingCloseGoesAfterItsLeaderWhenItMovesOff) {
+  st_Mover& leader = AddMover(kOutdoor, 60, 30);
+  st_Mover& follower = AddMover(kOutdoor, 40, 30);
+  // It keeps within 20 of the leader, which it walks to straight.
+  ASSERT_EQ(
+      follower.ctrl->SetTarget(kOutdoor, leader.position, 20.0f, 0, leader.object, nullptr, false),
+      Status::EN_MOVESTATUS_SEARCHING);
+  auto closeIn = [&] {
+    Status status = Status::EN_MOVESTATUS_SEARCHING;
+    for (int i = 0; i < 3000 && status != Status::EN_MOVESTATUS_FOLLOWCLOSE; ++i) {
+      m_pFinder->Update();
+      status = Step(follower);
+    }
+    return status;
+  };
+  auto flat = [](cl_Vector3 const& a, cl_Vector3 const& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+  };
+  ASSERT_EQ(closeIn(), Status::EN_MOVESTATUS_FOLLOWCLOSE);
+  // It stands a while, its path used up.
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(Step(follower), Status::EN_MOVESTATUS_FOLLOWCLOSE);
+  // The leader moves off to three times the follow distance (the reach and the range), well
+  // short of ten times.
+  float const near = follower.ctrl->GetReachPrecision(kOutdoor) + follower.ctrl->GetRange();
+  leader.position = follower.position + cl_Vector3(3.0f * near, 0.0f, 0.0f);
+  leader.object->SetPosition(leader.position);
+  // Its follow timer starts at 0, as right after a search: the wait starts now.
+  follower.ctrl->UpdateFollowTarget(1.0e9f);
+  int standing = 0;
+  for (Status status = Status::EN_MOVESTATUS_FOLLOWCLOSE;
+       status == Status::EN_MOVESTATUS_FOLLOWCLOSE && standing < 100; ++standing) {
+    m_pFinder->Update();
+    status = Step(follower);
+  }
+  EXPECT_LE(standing, 16) << "the follower stood on";
+  for (int i = 0; i < 400; ++i) {
+    m_pFinder->Update();
+    Step(follower);
+  }
+  EXPECT_LE(flat(follower.position, leader.position), near + 1.0f) << "it did not close in again";
+}
+
 TEST_F(MovementCtrlTest, AFarLeaderIsSearchedForAfterItsWaitAndOnlyBeyondItsDrift) {
   // Beyond 1500, 5000 and 30000 units the follower waits 8, 12 and 20 seconds and searches
   // again only when the leader left the end target by more than 800, 1600 and 3200.

@@ -777,7 +777,10 @@ void cl_MovementCtrl::UpdateFollow(float dt, cl_Vector3 const& position, float t
     UpdateFollowTarget(800.0f);
   } else if (d > far && d < 1500.0f && t > 3.0f) {
     UpdateFollowTarget(500.0f);
-  } else if (d > near && d < far && t > 0.5f) {
+  } else if (d > near && d < far && t > 0.5f && m_eState != EN_MOVESTATUS_FOLLOWCLOSE) {
+    // Not while close by: a follower that stands (6) puts its current target back on itself in
+    // every update, and resetting the timer here would keep the search above from ever coming,
+    // so it would stand until the followed object is ten times as far.
     m_CurrentTarget = follow->GetPosition();
     m_fFollowTimer = 0.0f;
   } else if (d <= near && m_bFollowOnce) {
