@@ -44,8 +44,8 @@ INSERT INTO Measures VALUES (17, 'Treat', 'ms_Treat.lua', NULL, 2, 0, 70, 'Hud/M
 -- linger where they are, as an idle sim does, until work or an order takes their place.
 INSERT INTO Measures VALUES (1250, 'EliteGuard', 'ms_Idle.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);
 INSERT INTO Measures VALUES (1251, 'CitizenChild', 'ms_Idle.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);
--- A cart escort's behaviour (its "Destination" the cart): for now it lingers as an idle sim does.
-INSERT INTO Measures VALUES (2750, 'EscortCharacterOrTransport', 'ms_Idle.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);
+-- A cart escort's behaviour (its "Destination" the cart): it keeps near the cart.
+INSERT INTO Measures VALUES (2750, 'EscortCharacterOrTransport', 'ms_EscortCharacterOrTransport.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);
 -- The standard behaviours of the buildings' own people (clerks, criers, priests, wardens): they
 -- keep to their building. A standard behaviour must be one that needs no target.
 INSERT INTO Measures VALUES (1951, 'FunctionNPCWatch', 'ms_Idle.lua', NULL, 13, 0, 0, NULL, NULL, NULL, 100, 0, 0);

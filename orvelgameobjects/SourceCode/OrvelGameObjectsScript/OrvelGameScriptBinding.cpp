@@ -4,6 +4,8 @@
 #include "lua.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/MovementBehavior.h"
+#include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/OrvelWorld.h"
@@ -12,6 +14,7 @@
 #include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/ScriptHelpers.h"
+#include "shellkit/LuaScriptMgr.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -21,6 +24,7 @@ using playcore::GetContextObject;
 using playcore::GetDataHolder;
 using playcore::GetParamAlias;
 using playcore::GetParamBool;
+using playcore::GetParamFloat;
 using playcore::GetParamInt;
 using playcore::GetParamString;
 
@@ -135,6 +139,26 @@ int BuildingInternalLevelUp(lua_State* state) {
   return PushBool(state, building && building->InternalLevelUp(proto, true));
 }
 
+// CFollow(alias Mover, alias Node Target, [int Speed = 1], [string TaskName], [float Range = 0],
+// [bool Flag = false], [bool Wait = true]): a move task of the running measure that follows the
+// target and keeps within the range; with Wait the task resumes the running script ("WaitForTask")
+// when it ends. Whether it started.
+int CFollow(lua_State* state) {
+  auto* mover = AliasOf<cl_MovingSimObject>(state, 1, true);
+  auto* target = AliasOf<kernel::cl_CoreNode>(state, 2, true);
+  int const speed = GetParamInt(state, 3, EN_SIMMOVESPEED_WALK, false);
+  char const* task = GetParamString(state, 4, "", false);
+  float const range = GetParamFloat(state, 5, 0.0f, false);
+  bool const once = GetParamBool(state, 6, false, false);
+  bool const wait = GetParamBool(state, 7, true, false);
+  if (!mover || !target) return PushBool(state, false);
+  shellkit::cl_LuaScript* script =
+      wait ? shellkit::cl_LuaScriptMgr::GetInstance()->GetRunningScript() : nullptr;
+  return PushBool(state,
+                  mover->MoveTo(script, playcore::GetMeasure(), target, en_SimMoveSpeed(speed),
+                                task && *task ? task : nullptr, true, range, nullptr, once, false));
+}
+
 constexpr playcore::st_ScriptFunction kFunctions[] = {
     {"DynastyCreate", DynastyCreate},
     {"PlayerCreate", PlayerCreate},
@@ -144,6 +168,7 @@ constexpr playcore::st_ScriptFunction kFunctions[] = {
     {"SimSetOffice", SimSetOffice},
     {"AICheckWorkingPlace", AICheckWorkingPlace},
     {"BuildingInternalLevelUp", BuildingInternalLevelUp},
+    {"CFollow", CFollow},
 };
 
 }  // namespace
