@@ -8,20 +8,24 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DataPackDayFixture.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/MovePatternIDs.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/RemoteKeyCommand.h"
-#include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/GameModule.h"
 #include "playcore/Measure.h"
+#include "playcore/PathFinder.h"
+#include "playcore/PathTerrainTypeMap.h"
+#include "playcore/PathTerrainTypePreferencePattern.h"
 #include "services/MemStream.h"
 #include "services/SyncLogger.h"
 
@@ -86,6 +90,26 @@ class SampleConvoy : public DataPackDayTest {
     }
   }
 
+  // A path search may end at the place: the ground there and around it is open to the carts'
+  // search pattern (the people's outdoor one).
+  bool Drivable(cl_Vector3 const& place) {
+    auto* finder = yarvo::DynamicCast<yarvo::playcore::cl_PathFinder>(m_pWorld->GetPathFinder());
+    yarvo::playcore::cl_PathTerrainTypeMap* map =
+        finder ? finder->GetMap(m_pWorld->GetTerrainID()) : nullptr;
+    yarvo::playcore::cl_PathTerrainTypePreferencePattern* pattern =
+        finder ? finder->GetPrefPattern(GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR)) : nullptr;
+    if (!map || !pattern) return false;
+    yarvo::services::tc_Vector2<int> const cell = map->Convert3DTo2D(place);
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        int const x = cell.x + dx, y = cell.y + dy;
+        if (x < 0 || y < 0 || x >= map->GetWidth() || y >= map->GetHeight()) return false;
+        if (!pattern->IsPassableInternal(map->GetTerrainType(x, y), true)) return false;
+      }
+    }
+    return true;
+  }
+
   st_Towns Towns() {
     st_Towns towns;
     auto* list = m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs));
@@ -94,6 +118,8 @@ class SampleConvoy : public DataPackDayTest {
       cl_Vector3 const at = building->GetPosition();
       // The towns' own buildings, not the mine, farm and fishing hut out in the open.
       if (std::fabs(at.z) > 500.0f || std::fabs(std::fabs(at.x) - 2200.0f) > 500.0f) continue;
+      // Only those whose door a cart can be driven to.
+      if (!Drivable(building->GetMoveToVector(nullptr, -1.0f, -1.0f))) continue;
       (at.x < 0.0f ? towns.west : towns.east).push_back(building);
     }
     auto byID = [](cl_Building* a, cl_Building* b) { return a->GetID() < b->GetID(); };
@@ -183,6 +209,123 @@ TEST_F(SampleConvoy, TheEscortKeepsNearItsCartDrivingAndStanding) {
   EXPECT_LT(farthest, 1000.0f) << "an escort fell behind";
   Turn(200);
   standsBy("after the drive");
+}
+
+// ---- twenty convoys on the lockstep road
+
+constexpr int kConvoys = 20;
+constexpr int kTurns = 3000;      // five minutes of 0.1 s frames
+constexpr int kOrderEvery = 100;  // turns between two drive orders
+constexpr int32_t kDriveKey = 72;
+
+// The program's input controller as far as the convoys go: the drive key (its second value the
+// order's number) sends every cart that stands to a building of the other town, a different one
+// for each cart and order.
+class cl_DriveInput : public yarvo::playcore::cl_GameModule {
+ public:
+  cl_DriveInput(cl_OrvelWorld& world, st_Towns towns) : m_World(world), m_Towns(std::move(towns)) {}
+  yarvo::playcore::CommandReturnType ProcessCommand(yarvo::playcore::cl_Command& command) override {
+    auto* key = yarvo::DynamicCast<cl_RemoteKeyCommand>(&command);
+    if (!key || key->m_aiKeyValues[0] != kDriveKey) return yarvo::playcore::COMMAND_NOT_HANDLED;
+    int const order = key->m_aiKeyValues[1];
+    auto* carts = m_World.GetOrvelObjectsExact(static_cast<int>(cl_Cart::m_cs));
+    for (size_t i = 0; carts && i < carts->size(); ++i) {
+      auto* cart = yarvo::DynamicCast<cl_Cart>((*carts)[i]);
+      cl_MovementCtrl* ctrl = cart->GetMoveCtrl();
+      if (!ctrl || ctrl->GetState() != cl_MovementCtrl::EN_MOVESTATUS_NONE) continue;
+      std::vector<cl_Building*> const& town =
+          cart->GetPosition().x < 0.0f ? m_Towns.east : m_Towns.west;
+      cl_Building* to = town[(i + static_cast<size_t>(order)) % town.size()];
+      if (cart->MoveTo(nullptr, nullptr, to, EN_SIMMOVESPEED_WALK, "drive", false, 0.0f, nullptr,
+                       false, false)) {
+        ++m_Legs;
+      }
+    }
+    return yarvo::playcore::COMMAND_CONSUMED;
+  }
+  int m_Legs = 0;
+
+ private:
+  cl_OrvelWorld& m_World;
+  st_Towns m_Towns;
+};
+
+struct st_ConvoyRun {
+  t_Bytes log;
+  t_Bytes save;
+  int legs = 0;
+  int escorts = 0;
+  int crossed = 0;  // carts that ended in the other half of the map than they began
+};
+
+class SampleConvoyLockstep : public SampleConvoy {
+ protected:
+  st_ConvoyRun RunConvoys(unsigned seed) {
+    st_ConvoyRun run;
+    if (!StartSample(seed)) return run;
+    st_Towns const towns = Towns();
+    EXPECT_FALSE(towns.west.empty());
+    EXPECT_FALSE(towns.east.empty());
+    if (towns.west.empty() || towns.east.empty()) return run;
+    cl_Dynasty* houses[2] = {cl_Dynasty::Create(m_pWorld, -1, false, false),
+                             cl_Dynasty::Create(m_pWorld, -1, false, false)};
+    EXPECT_TRUE(houses[0] && houses[1]);
+    // Middle carts, ox and horse wagons in turn, each with its driver and the escort its type
+    // takes; half wait on the road by Ashford, half by Brookby.
+    std::vector<cl_Cart*> carts;
+    for (int i = 0; i < kConvoys; ++i) {
+      auto const type = static_cast<en_CartType>(EN_CT_MIDDLE + i % 3);
+      cl_Vector3 const at(i % 2 ? 1000.0f : -500.0f, 0.0f,
+                          -450.0f + 100.0f * static_cast<float>(i / 2));
+      cl_Cart* cart = Convoy(type, houses[i % 2], at);
+      if (!cart) return run;
+      carts.push_back(cart);
+      run.escorts += static_cast<int>(cart->GetEscortIDs().size());
+    }
+    cl_SmartPointer<cl_DriveInput> input = new cl_DriveInput(*m_pWorld, towns);
+    m_pGame->AttachModule("GeneralInputCtrl", *input);
+    StartSyncLog();
+    for (int turn = 0; turn < kTurns; ++turn) {
+      if (turn % kOrderEvery == 0) {
+        cl_SmartPointer<cl_RemoteKeyCommand> key = new cl_RemoteKeyCommand();
+        key->m_aiKeyValues[0] = kDriveKey;
+        key->m_aiKeyValues[1] = turn / kOrderEvery;
+        key->m_aiKeyValues[2] = 0;
+        key->m_aiKeyValues[3] = 0;
+        m_spController->ProcessCommand(static_cast<cl_Command&>(*key));
+      }
+      Turn();
+    }
+    for (int i = 0; i < kConvoys; ++i) {
+      cl_Cart* cart = carts[static_cast<size_t>(i)];
+      run.crossed += (cart->GetPosition().x > 0.0f) != (i % 2 == 1) ? 1 : 0;
+    }
+    run.legs = input->m_Legs;
+    auto* log = yarvo::services::cl_SyncLogger::GetInstance();
+    yarvo::services::cl_MemStream bytes;
+    log->WriteLog(bytes, log->GetFirstHeldID(), log->GetLastID() - log->GetFirstHeldID() + 1);
+    run.log.assign(bytes.GetData(), bytes.GetData() + bytes.GetSize());
+    StopSyncLog();
+    run.save = Uncompressed(*m_pWorld);
+    m_pGame->DetachModule("GeneralInputCtrl");
+    EndSample();
+    return run;
+  }
+};
+
+TEST_F(SampleConvoyLockstep, TwentyConvoysDriveAlikeInTwoWorlds) {
+  st_ConvoyRun const first = RunConvoys(93);
+  ASSERT_FALSE(first.save.empty());
+  // Every convoy drove off more than once, and some ended in the other town.
+  EXPECT_GT(first.legs, 2 * kConvoys);
+  EXPECT_GT(first.crossed, 0);
+  EXPECT_EQ(first.escorts, 40);  // 1, 3 and 2 for the three kinds of cart in turn
+  st_ConvoyRun const second = RunConvoys(93);
+  EXPECT_EQ(second.legs, first.legs);
+  EXPECT_EQ(second.crossed, first.crossed);
+  EXPECT_TRUE(second.log == first.log);
+  EXPECT_TRUE(second.save == first.save)
+      << "differ first at " << FirstDifference(first.save, second.save);
 }
 
 }  // namespace
