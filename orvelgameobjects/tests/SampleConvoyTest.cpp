@@ -211,6 +211,38 @@ TEST_F(SampleConvoy, TheEscortKeepsNearItsCartDrivingAndStanding) {
   standsBy("after the drive");
 }
 
+// A cart that leaves the world leaves its escort where it stands: the escorts' follow ends, and
+// their behaviour lingers on without a cart to go after.
+TEST_F(SampleConvoy, WithoutItsCartTheEscortLingers) {
+  ASSERT_NE(StartSample(73), nullptr);
+  cl_Dynasty* dynasty = cl_Dynasty::Create(m_pWorld, -1, false, false);
+  cl_Cart* horse = Convoy(EN_CT_HORSE, dynasty, kRoad);
+  ASSERT_NE(horse, nullptr);
+  std::vector<cl_Sim*> const escorts = Escorts(*horse);
+  ASSERT_EQ(escorts.size(), 2u);
+  Turn(250);
+  cl_SmartPointer<cl_Cart> gone = horse;
+  m_pWorld->DetachObject(*gone);
+  m_pWorld->RemoveObjects();
+  Turn(100);
+  std::vector<cl_Vector3> places;
+  for (cl_Sim* escort : escorts) places.push_back(escort->GetPosition());
+  // Between two runs of the behaviour the next idle check starts it again.
+  std::vector<int> behaving(escorts.size(), 0);
+  for (int frame = 0; frame < 100; ++frame) {
+    Turn();
+    for (size_t i = 0; i < escorts.size(); ++i) {
+      yarvo::playcore::cl_Measure* measure = escorts[i]->GetCurrentMeasure();
+      behaving[i] += measure && measure->GetMeasureName() == "EscortCharacterOrTransport" ? 1 : 0;
+    }
+  }
+  for (size_t i = 0; i < escorts.size(); ++i) {
+    EXPECT_GT(behaving[i], 50) << i;
+    EXPECT_EQ(escorts[i]->GetMoveCtrl()->GetFollowTarget(), nullptr) << i;
+    EXPECT_LT(Flat(escorts[i]->GetPosition(), places[i]), 1.0f) << i;
+  }
+}
+
 // ---- twenty convoys on the lockstep road
 
 constexpr int kConvoys = 20;
