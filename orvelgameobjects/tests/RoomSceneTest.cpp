@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BuildingFixture.h"
+#include "ObjectWorldFixture.h"
 #include "SoundSystemDouble.h"
 #include "WorkshopFixture.h"
 #include "drawcore/Effect3D.h"
@@ -26,9 +27,12 @@
 #include "drawcore/World3D.h"
 #include "kernel/CoreNode.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/CharacterModel.h"
+#include "orvelgameobjects/CharacterModelFactory.h"
 #include "orvelgameobjects/LightManager.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
+#include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SoundSource.h"
 #include "playcore/LoadingScreen.h"
 #include "playcore/PathFinder.h"
@@ -645,6 +649,89 @@ TEST_F(RoomSceneView, TheDebugMapShowsThePathMapOnAPlane) {
     EXPECT_EQ(room->GetDebugPlane(), nullptr);
     std::vector<drawcore::i_Object3D*> const after = platform::renderer::testing::Objects(room->GetScene());
     EXPECT_EQ(std::find(after.begin(), after.end(), gone.Get()), after.end());
+  }
+}
+
+// A sim in a viewed room, its model shown in the room's scene: the character models of the data
+// pack beside the rooms.
+class RoomSceneSims : public RoomSceneView {
+ protected:
+  std::string MoreSql() const override { return RoomSceneView::MoreSql() + objtest::ReadData("db/CharModels.sql"); }
+  void SetUp() override {
+    RoomSceneView::SetUp();
+    cl_CharacterModelFactory::DestroyInstance();
+    cl_CharacterModel::FreeStaticData();
+    for (char const* model : {"sim.model.json", "CharacterAnimation.model.json"}) {
+      std::filesystem::create_directories(m_Root / "data" / "characters");
+      std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "characters" / model,
+                                 m_Root / "data" / "characters" / model);
+    }
+    cl_CharacterModelFactory::GetInstance()->Init(m_spWorld);
+  }
+  void TearDown() override {
+    for (auto& model : m_Shown) model->SetVisible(false);
+    m_Shown.clear();
+    if (m_spCamera) m_spCamera->SetScene(nullptr);
+    RoomSceneView::TearDown();
+    cl_CharacterModelFactory::DestroyInstance();
+    cl_CharacterModel::FreeStaticData();
+  }
+  // A sim standing in the room at `place`, its model shown in the room's scene.
+  cl_Sim* InRoom(cl_Room& room, cl_Vector3 const& place) {
+    cl_Sim* sim = NewSim();
+    sim->SetMoveArea(&room, true);
+    sim->SetPosition(place);
+    cl_CharacterModel* model = sim->GetCharModel();
+    EXPECT_NE(model, nullptr);
+    if (!model) return sim;
+    model->SetScene(room.GetScene());
+    model->SetVisible(true);
+    EXPECT_NE(model->GetObject3D(), nullptr);
+    m_Shown.push_back(model);
+    return sim;
+  }
+  static std::vector<platform::renderer::testing::st_Call> Particles() {
+    std::vector<platform::renderer::testing::st_Call> out;
+    for (auto const& call : platform::renderer::testing::Calls())
+      if (call.m_Kind == platform::renderer::testing::EN_CALL_START_PARTICLE) out.push_back(call);
+    return out;
+  }
+
+  std::vector<cl_SmartPointer<cl_CharacterModel>> m_Shown;
+};
+
+// A sim inside a room sparkles in the room's scene at its place while the camera looks into that
+// room; while the camera shows another scene (the terrain's, or another room's on the same file,
+// which has a scene of its own) nothing plays.
+TEST_F(RoomSceneSims, ASimInARoomSparklesOnlyWhileTheCameraShowsThatRoom) {
+  cl_Room* parlour = ViewedRoom(kParlour, {0, 0, 0});
+  cl_Room* bare = ViewedRoom(kBare, {3000, 0, 0});
+  ASSERT_NE(parlour, nullptr);
+  ASSERT_NE(bare, nullptr);
+  ASSERT_NE(parlour->GetScene(), bare->GetScene());
+  kernel::cl_PropertyHolder description;
+  cl_SmartPointer<drawcore::i_Scene3D> outdoors = m_spWorld3D->CreateScene(description, 0, 0);
+  cl_Sim* sim = InRoom(*parlour, {12.0f, 0.0f, -7.0f});
+  struct {
+    char const* what;
+    drawcore::i_Scene3D* shown;
+    bool plays;
+  } const cases[] = {
+      {"the camera in the sim's room", parlour->GetScene(), true},
+      {"the camera in another room", bare->GetScene(), false},
+      {"the camera outdoors", outdoors, false},
+      {"no scene in the camera", nullptr, false},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_spCamera->SetScene(c.shown);
+    platform::renderer::testing::ClearCalls();
+    sim->RunParticleEffect("levelup.nif");
+    std::vector<platform::renderer::testing::st_Call> const started = Particles();
+    ASSERT_EQ(started.size(), c.plays ? 1u : 0u);
+    if (!c.plays) continue;
+    EXPECT_EQ(started[0].m_Name, "particles/levelup.nif");
+    EXPECT_EQ(started[0].m_Args, (std::vector<double>{12.0, 0.0, -7.0, 1.0, 10.0, 1.0, 1.0}));
   }
 }
 

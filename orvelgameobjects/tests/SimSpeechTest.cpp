@@ -377,59 +377,162 @@ TEST_F(SimSpeechTest, IdleFaceMovementsFollowTheBlinkTimer) {
   EXPECT_NEAR(sim->GetBlinkTimer(), 0.1f, 1e-6f);
 }
 
-// The world's frames for `seconds`, and the sync log they wrote.
+// The world's frames for `seconds` with the render frames of the scripts between them (the
+// emotes run there), and the sync log they wrote.
 std::vector<unsigned char> RunFrames(playcore::cl_SimWorld& world, float seconds) {
   services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
   sync->Reset();
   sync->SetActive(true);
-  for (float t = 0.0f; t < seconds - 0.001f; t += 0.1f) world.ProcessUpdate(0.0f, 0.1f);
+  for (float t = 0.0f; t < seconds - 0.001f; t += 0.1f) {
+    world.ProcessUpdate(0.0f, 0.1f);
+    shellkit::cl_LuaScriptMgr::GetInstance()->Frame(shellkit::i_Script::EN_SCHEDULE_RENDERFRAME, 0.1f);
+  }
   services::cl_MemStream bytes;
   sync->WriteLog(bytes, sync->GetFirstHeldID(), sync->GetLastID() - sync->GetFirstHeldID() + 1);
   return {bytes.GetData(), bytes.GetData() + bytes.GetSize()};
 }
 
-// Saved while one emote has time left, another runs without a limit and faces fade, the world
-// loaded from that save runs on as the world never saved: the emotes' state loads as it was,
-// the timed emote stops in the same frame and the sync logs agree. The faces are not saved and
-// change nothing of the simulation.
+// The savegame without compression, so that a difference shows where it lies.
+std::vector<unsigned char> Uncompressed(playcore::cl_SimWorld& world) {
+  return worldsave::SaveWorld(world, kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS);
+}
+
+// Where two savegames part, with the bytes around it.
+std::string FirstDifference(std::vector<unsigned char> const& a, std::vector<unsigned char> const& b) {
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  std::string text = "sizes " + std::to_string(a.size()) + "/" + std::to_string(b.size()) + ", first difference at " +
+                     std::to_string(at) + ":";
+  char hex[8];
+  for (size_t i = at >= 16 ? at - 16 : 0; i < at + 16 && i < a.size() && i < b.size(); ++i) {
+    std::snprintf(hex, sizeof hex, " %02x/%02x", a[i], b[i]);
+    text += hex;
+  }
+  return text;
+}
+
+// The savegame loaded as a new process loads it: with a script manager of its own.
+cl_SmartPointer<playcore::cl_SimWorld> LoadInFreshScripts(std::vector<unsigned char> const& bytes) {
+  kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+  core->UnregisterNode("\\ScriptMgr");
+  shellkit::cl_LuaScriptMgr::DestroyInstance();
+  core->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
+  bool loaded = false;
+  cl_SmartPointer<playcore::cl_SimWorld> world = worldsave::LoadWorld(bytes, &loaded);
+  EXPECT_TRUE(loaded);
+  return world;
+}
+
+// Saved while one emote has time left, another runs without a limit, one has just ended by
+// itself, one ends in the frames to come and faces fade, the world loaded from that save runs on
+// as the world never saved: the emotes' state loads as it was, the timed emote stops in the same
+// frame, and sync logs and savegames agree. The faces are not saved and change nothing of the
+// simulation.
 TEST_F(SimSpeechTest, AWorldSavedMidEmoteAndMidFadeRunsOnAsTheWorldNeverSaved) {
+  auto* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
+  cl_Sim* ended = Worker(30, 1, 2, 1);
+  ended->StartEmote("NOD", -1.0f);
+  scripts->Frame(shellkit::i_Script::EN_SCHEDULE_RENDERFRAME, 1.1f);
+  ASSERT_EQ(ended->GetEmoteScript()->GetState(), shellkit::i_Script::EN_SCRIPT_STOPPED) << "its function returned";
   cl_Sim* timed = Worker(30, 1, 2, 2);
   cl_Sim* endless = Worker(30, 0, 2, 1);
+  cl_Sim* ending = Worker(30, 0, 2, 1);
   cl_CharacterModel* face = Shown(*timed);
   timed->StartEmote("NOD", 1.0f);
-  endless->StartEmote("LAUGH", -1.0f);
+  endless->StartEmote("TALK", -1.0f);
+  ending->StartEmote("NOD", -1.0f);
   face->SetFacialExpression("smile", 1.0f, EN_EXPRESSION_FADE_RISE_HOLD_FALL, 3.0f, 0);
   face->SetFacialExpression("eyes_down", 0.5f, EN_EXPRESSION_FADE_TO, 2.0f, 1);
   synclogtest::Start();
   (void)RunFrames(*m_spWorld, 0.3f);
   ASSERT_NE(timed->GetEmoteScript(), nullptr);
   ASSERT_GT(timed->GetEmoteTimeLeft(), 0.0f);
-
+  ASSERT_EQ(ending->GetEmoteScript()->GetState(), shellkit::i_Script::EN_SCRIPT_SLEEPING) << "mid-emote";
   ASSERT_GT(face->GetExpressionCnt(), 0) << "mid-fade";
-  std::vector<unsigned char> const midway = worldsave::SaveWorld(*m_spWorld);
+  std::vector<unsigned char> const midway = Uncompressed(*m_spWorld);
   float const leftAtSave = timed->GetEmoteTimeLeft();
 
   std::vector<unsigned char> const straightLog = RunFrames(*m_spWorld, 1.5f);
+  std::vector<unsigned char> const straightSave = Uncompressed(*m_spWorld);
   EXPECT_EQ(timed->GetEmoteScript(), nullptr) << "its time ran out";
   EXPECT_NE(endless->GetEmoteScript(), nullptr);
+  EXPECT_EQ(ending->GetEmoteScript()->GetState(), shellkit::i_Script::EN_SCRIPT_STOPPED);
 
-  bool loaded = false;
-  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(midway, &loaded);
-  ASSERT_TRUE(loaded);
+  cl_SmartPointer<playcore::cl_SimWorld> again = LoadInFreshScripts(midway);
   ASSERT_NE(again, nullptr);
   auto* timedAgain = DynamicCast<cl_Sim>(again->GetObjectByID(timed->GetID()));
   ASSERT_NE(timedAgain, nullptr);
   EXPECT_NE(timedAgain->GetEmoteScript(), nullptr) << "the emote is saved with the sim";
   EXPECT_FLOAT_EQ(timedAgain->GetEmoteTimeLeft(), leftAtSave);
+  std::vector<unsigned char> const resaved = Uncompressed(*again);
+  EXPECT_TRUE(resaved == midway) << FirstDifference(midway, resaved);
   std::vector<unsigned char> const reloadedLog = RunFrames(*again, 1.5f);
   synclogtest::Stop();
   EXPECT_EQ(timedAgain->GetEmoteScript(), nullptr);
   EXPECT_GT(straightLog.size(), 4u);
   EXPECT_EQ(reloadedLog, straightLog);
+  std::vector<unsigned char> const reloadedSave = Uncompressed(*again);
+  EXPECT_TRUE(reloadedSave == straightSave) << FirstDifference(straightSave, reloadedSave);
   auto* endlessAgain = DynamicCast<cl_Sim>(again->GetObjectByID(endless->GetID()));
   ASSERT_NE(endlessAgain, nullptr);
   EXPECT_NE(endlessAgain->GetEmoteScript(), nullptr) << "no limit: it runs on";
   EXPECT_EQ(endlessAgain->GetEmoteTimeLeft(), -1.0f);
+  again->Exit();
+}
+
+// The savegame does not say whether the running emote is the spoken text's or a script's: a
+// load tells it from the emote fields. Saved while four sims speak and their texts end right
+// after the save, the reloaded world ends the texts' own emotes ("TALK" of a text without
+// emotes, a text's started emote) and keeps the emotes scripts started during a text (one
+// without a limit before the text's first emote, one with a limit), as the world never saved
+// does.
+TEST_F(SimSpeechTest, AReloadedEmoteEndsWithItsTextAndAScriptsEmoteOutlivesIt) {
+  struct {
+    char const* emote;   // the text's one emote, or null for none
+    float at;            // its start in the text
+    char const* script;  // an emote a script starts while the text is spoken, or null
+    float limit;         // its time limit
+    bool outlives;       // the running emote outlives the text
+  } const cases[] = {
+      {nullptr, 0.0f, nullptr, -1.0f, false},  // "TALK"
+      {"NOD", 0.1f, nullptr, -1.0f, false},
+      {nullptr, 0.0f, "SHRUG", 2.0f, true},
+      {"LAUGH", 5.0f, "ANGRY", -1.0f, true},
+  };
+  std::vector<cl_Sim*> sims;
+  std::vector<cl_SmartPointer<cl_OrvelTextObject>> texts;
+  for (auto const& c : cases) {
+    cl_Sim* sim = Worker(30, 1, 2, 2);
+    cl_SmartPointer<cl_OrvelTextObject> text = new cl_OrvelTextObject();
+    if (c.emote) text->AddEmotion(c.at, kernel::cl_UnicodeString(c.emote));
+    sim->PlayTextEmotes(text);
+    if (c.script) sim->StartEmote(c.script, c.limit);
+    sims.push_back(sim);
+    texts.push_back(text);
+  }
+
+  synclogtest::Start();
+  (void)RunFrames(*m_spWorld, 0.3f);
+  ASSERT_EQ(sims[1]->GetTextEmoteIndex(), 0) << "the text's emote started";
+  for (cl_Sim* sim : sims) ASSERT_NE(sim->GetEmoteScript(), nullptr);
+  std::vector<unsigned char> const midway = Uncompressed(*m_spWorld);
+  texts.clear();  // the texts end; a loaded world has no speaker that holds them
+  std::vector<unsigned char> const straightLog = RunFrames(*m_spWorld, 0.5f);
+  std::vector<unsigned char> const straightSave = Uncompressed(*m_spWorld);
+  for (size_t i = 0; i < sims.size(); ++i) EXPECT_EQ(sims[i]->GetEmoteScript() != nullptr, cases[i].outlives) << i;
+
+  cl_SmartPointer<playcore::cl_SimWorld> again = LoadInFreshScripts(midway);
+  ASSERT_NE(again, nullptr);
+  std::vector<unsigned char> const reloadedLog = RunFrames(*again, 0.5f);
+  synclogtest::Stop();
+  for (size_t i = 0; i < sims.size(); ++i) {
+    auto* sim = DynamicCast<cl_Sim>(again->GetObjectByID(sims[i]->GetID()));
+    ASSERT_NE(sim, nullptr);
+    EXPECT_EQ(sim->GetEmoteScript() != nullptr, cases[i].outlives) << i;
+  }
+  EXPECT_EQ(reloadedLog, straightLog);
+  std::vector<unsigned char> const reloadedSave = Uncompressed(*again);
+  EXPECT_TRUE(reloadedSave == straightSave) << FirstDifference(straightSave, reloadedSave);
   again->Exit();
 }
 

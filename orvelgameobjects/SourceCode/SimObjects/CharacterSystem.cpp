@@ -13,6 +13,7 @@
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/GLImpactHolder.h"
+#include "orvelgameobjects/MovementCtrl.h"
 #include "os/ByteOrder.h"
 #include "services/MemStream.h"
 #include "services/Random.h"
@@ -583,6 +584,10 @@ void cl_CharacterSystem::SetGender(en_Gender gender) {
     desc->m_Male = gender != 0;
     desc->m_Changed = true;
   }
+  // The walk takes its male or female animations from the behaviour, which a load rebuilds
+  // from the gender: a gender given after the sim was made must reach it now as well, or the
+  // world that was never saved walks (and saves) differently from the reloaded one.
+  if (cl_MovementCtrl* controller = m_pSim ? m_pSim->GetMoveCtrl() : nullptr) controller->InitRenderData();
 }
 
 void cl_CharacterSystem::SetFaith(int faith) {

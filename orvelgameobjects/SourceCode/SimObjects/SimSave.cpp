@@ -355,8 +355,8 @@ bool cl_Sim::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (v >= 5) m_EmoteScript = yarvo::DynamicCast<shellkit::cl_LuaScript>(stream.LinkSerializeable());
   if (v >= 6) m_TextObject = yarvo::DynamicCast<cl_OrvelTextObject>(stream.LinkSerializeable());
   if (v >= 12) m_Cutscene = yarvo::DynamicCast<cl_Cutscene>(stream.LinkSerializeable());
-  // An emote saved while a text was spoken ends with that text.
-  m_TextEmote = m_EmoteScript && m_TextObject;
+  // An emote saved while a text was spoken ends with that text, unless a script started it.
+  m_TextEmote = RunsTextEmote();
   // Before version 19 a sim sitting in a vehicle was its driver; the vehicle is known only now
   // that the moving object's links are bound.
   if (v < 19 && IsInVehicle()) m_CartDriver = true;

@@ -4,6 +4,7 @@
 // presentation: it draws from cl_LocalRand and never from the world's generator.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "drawcore/Camera3D.h"
 #include "drawcore/Object3D.h"
@@ -236,6 +237,30 @@ void cl_Sim::PlayTextEmotes(cl_OrvelTextObject* text) {
   StartEmote("TALK", -1.0f);
   m_TextEmote = true;
   m_NextTextEmoteTime = -1.0f;
+}
+
+bool cl_Sim::RunsTextEmote() const {
+  cl_OrvelTextObject* text = m_TextObject;
+  // A text's emotes run without a time limit.
+  if (!m_EmoteScript || !text || m_EmoteTimeLeft != -1.0f) return false;
+  std::vector<st_Emotions> const* emotes = text->GetEmotions();
+  std::size_t const count = emotes ? emotes->size() : 0;
+  std::string name;
+  if (m_TextEmoteIndex < 0) {
+    // Before the text's first emote only a text without emotes runs one: "TALK".
+    if (count > 0) return false;
+    name = "TALK";
+  } else if (static_cast<std::size_t>(m_TextEmoteIndex) < count) {
+    kernel::cl_String const emote = (*emotes)[static_cast<std::size_t>(m_TextEmoteIndex)].m_Name.ToUtf8();
+    name = emote.GetBuffer() ? emote.GetBuffer() : "";
+  } else {
+    // The text no longer lists the emote it started: that emote is the one running.
+    return true;
+  }
+  // The script runs the function "<chunk>_<name>"; an emote of another name is a script's.
+  std::string_view const function(m_EmoteScript->GetFunction().GetBuffer() ? m_EmoteScript->GetFunction().GetBuffer()
+                                                                           : "");
+  return function.size() > name.size() && function.ends_with(name) && function[function.size() - name.size() - 1] == '_';
 }
 
 void cl_Sim::ProcessEmotes(float timeStep) {

@@ -605,6 +605,9 @@ class cl_Sim : public cl_MovingSimObject {
   friend struct st_SimCourtingTestAccess;
   // The effect icons over the sim, made when missing, with a person's spacing and scale.
   void MakeImpactEffects();
+  // Whether the running emote is the spoken text's own, told from the saved emote fields: a
+  // load rebuilds the flag from it, since the record does not keep it.
+  bool RunsTextEmote() const;
 
   // ---- the clock and death: steps of Ping5Minutes and SetState ----
   // False when the courtship ended because the lover's favour fell too low.
@@ -672,8 +675,8 @@ class cl_Sim : public cl_MovingSimObject {
   bool m_Invisible = false;
   cl_SmartPointer<cl_CharacterModel> m_CharModel;
   float m_BlinkTimer = 0.0f;
-  // The running emote belongs to a spoken text, so the text's end ends it (not saved: rebuilt
-  // from the text link on load).
+  // The running emote belongs to a spoken text, so the text's end ends it; a script's emote
+  // outlives the text. Not saved: rebuilt on load (RunsTextEmote).
   bool m_TextEmote = false;
   unsigned m_LoadedVersion = kRecordVersion;  // the record version LinkObjects resolves for
 };
