@@ -278,6 +278,21 @@ class cl_OldCartRecord : public cl_EscortedCart {
 };
 YARVO_IMPLEMENT_CLASS(cl_OldCartRecord, cl_EscortedCart, 0)
 
+// The same record, read by a cart that holds an ox wagon's type and an escort of three, paid for
+// five, from the moment it is made.
+class cl_FilledCartRecord : public cl_OldCartRecord {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  cl_FilledCartRecord() {
+    SetCartType(EN_CT_OX);
+    SetEscortList({41, 42, 43}, 5);
+  }
+  char const* NameOfClass() const override { return "cl_FilledCartRecord"; }
+  char const* NameOfBaseClass() const override { return "cl_OldCartRecord"; }
+};
+YARVO_IMPLEMENT_CLASS(cl_FilledCartRecord, cl_OldCartRecord, 0)
+
 namespace {
 
 // The cart's class version while a stream is written.
@@ -346,6 +361,25 @@ TEST_F(CartTest, OlderRecordsLoadAsTheirVersionsWrote) {
     EXPECT_EQ(loaded->PaidSize(), c.size);
     EXPECT_EQ(loaded->GetEscortIDs(), c.escort);
     EXPECT_STREQ(loaded->GetModelName().GetBuffer(), "Transport/TransportSmall");
+  }
+}
+
+// The older layouts' record read by a cart that holds an escort and a type before it reads: a
+// list read replaces the one it held, never adds to it; what a layout lacks keeps what it was.
+TEST_F(CartTest, ALoadReplacesWhatTheCartHeld) {
+  struct st_Case {
+    unsigned version;
+    int size;
+    std::vector<int32_t> escort;
+  } const cases[] = {{3, 4, {7}}, {2, 5, {7}}, {1, 5, {41, 42, 43}}};
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.version);
+    cl_SmartPointer<cl_FilledCartRecord> writer = new cl_FilledCartRecord();
+    cl_SmartPointer<cl_EscortedCart> loaded = recordtest::LoadedFrom<cl_EscortedCart>(SavedAs(*writer, c.version));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetType(), EN_CT_SMALL);
+    EXPECT_EQ(loaded->PaidSize(), c.size);
+    EXPECT_EQ(loaded->GetEscortIDs(), c.escort);
   }
 }
 
