@@ -188,8 +188,8 @@ TEST_F(CartTest, TheDriverTakesItsPlaceByType) {
     int stance, activity;
     cl_Vector3 attach, attachRotation, cartRotation;
   } const rows[] = {
-      {"cl_Cart", EN_CT_SMALL, 0, 1, {0.0f, -40.0f, -68.0f}, {-15.0f, 0.0f, 0.0f}, {15.0f, 0.0f, 0.0f}},
-      {"cl_Cart", EN_CT_MIDDLE, 0, 1, {0.0f, -32.0f, 68.0f}, {17.5f, 0.0f, 0.0f}, {-17.5f, 0.0f, 0.0f}},
+      {"cl_Cart", EN_CT_SMALL, 0, 1, {0.0f, -40.0f, -68.0f}, {-15.0f, 0.0f, 0.0f}, {15.0f, 33.0f, 0.0f}},
+      {"cl_Cart", EN_CT_MIDDLE, 0, 1, {0.0f, -32.0f, 68.0f}, {17.5f, 0.0f, 0.0f}, {-17.5f, 33.0f, 0.0f}},
       {"cl_Cart", EN_CT_OX, 1, 2, {55.0f, 70.0f, -150.0f}, {}, {0.0f, 33.0f, 0.0f}},
       {"cl_Cart", EN_CT_HORSE, 1, 2, {55.0f, 70.0f, -150.0f}, {}, {0.0f, 33.0f, 0.0f}},
       {"cl_Ship", EN_CT_MERCHANTMAN_SMALL, 1, 2, {25.0f, 80.0f, -48.0f}, {}, {0.0f, 33.0f, 0.0f}},
@@ -199,7 +199,9 @@ TEST_F(CartTest, TheDriverTakesItsPlaceByType) {
     cl_Cart* cart = NewCart(row.type, {500.0f, 0.0f, 500.0f}, row.cls);
     cl_Sim* driver = NewSim();
     ASSERT_TRUE(cart && driver);
-    cart->SetRotation({0.0f, 33.0f, 0.0f});
+    // Parked with a heading and a roll: a hand cart's driver tilts it and levels it, and it keeps
+    // facing where it faced, so its rider does too.
+    cart->SetRotation({0.0f, 33.0f, row.cartRotation.x != 0.0f ? 4.0f : 0.0f});
     driver->SetAssignedArea(cart);
     ASSERT_EQ(driver->GetAssignedArea(), cart);
     cl_MovementCtrl* controller = driver->GetMoveCtrl();
