@@ -87,7 +87,11 @@ TEST_F(CartBehaviorSetupTest, ADrivenWagonsBehaviourSavesWithItsLinksAndReadsBac
   ASSERT_TRUE(wagon && hand);
   cl_Sim* driver = NewSim();
   ASSERT_NE(driver, nullptr);
-  ASSERT_EQ(wagon->EnterAssignedArea(driver), wagon);
+  // Seated as the game seats a rider: through its own assigned area, which lets the cart take it.
+  // The cart's half of the entry alone would leave the rider listed by both the terrain and the
+  // cart, a seat the load completes, so that the loaded world walks and saves another graph.
+  driver->SetAssignedArea(wagon);
+  ASSERT_EQ(wagon->GetOperator(), driver);
   auto* behavior =
       DynamicCast<cl_DrawnWagonMoveBehavior>(wagon->GetMoveCtrl()->GetMovementBehavior());
   ASSERT_NE(behavior, nullptr);
@@ -118,13 +122,9 @@ TEST_F(CartBehaviorSetupTest, ADrivenWagonsBehaviourSavesWithItsLinksAndReadsBac
       DynamicCast<cl_WheeledMoveBehavior>(loadedHand->GetMoveCtrl()->GetMovementBehavior());
   ASSERT_NE(wheeled, nullptr);
   EXPECT_EQ(wheeled->GetCart(), loadedHand);
-  // A world with a driver in its cart lists its classes in another order once loaded, so the
-  // loaded world is the measure: saved and read again, it gives the same bytes.
-  std::vector<unsigned char> const again = worldsave::SaveWorld(*loaded);
-  cl_SmartPointer<playcore::cl_SimWorld> reloaded = worldsave::LoadWorld(again);
-  ASSERT_NE(reloaded, nullptr);
-  EXPECT_EQ(worldsave::SaveWorld(*reloaded), again);
-  reloaded->Exit();
+  EXPECT_EQ(loadedBehavior->GetDriver()->GetAssignedArea(), loadedWagon);
+  // The same classes in the same order, the same records: the same bytes.
+  EXPECT_EQ(worldsave::SaveWorld(*loaded), bytes);
   loaded->Exit();
 }
 

@@ -276,7 +276,7 @@ class CartMoveTest : public objtest::ObjectWorldFixture {
   cl_Sim* Drive(cl_Cart& cart) {
     auto* sim = Make<cl_Sim>("cl_Sim");
     EXPECT_NE(sim, nullptr);
-    EXPECT_EQ(cart.EnterAssignedArea(sim), &cart);
+    if (sim) sim->SetAssignedArea(&cart);
     EXPECT_EQ(cart.GetOperator(), sim);
     return sim;
   }

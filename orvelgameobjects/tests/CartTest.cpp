@@ -188,8 +188,8 @@ TEST_F(CartTest, TheDriverTakesItsPlaceByType) {
     int stance, activity;
     cl_Vector3 attach, attachRotation, cartRotation;
   } const rows[] = {
-      {"cl_Cart", EN_CT_SMALL, 0, 1, {0.0f, -40.0f, -68.0f}, {-15.0f, 0.0f, 0.0f}, {15.0f, 0.0f, 0.0f}},
-      {"cl_Cart", EN_CT_MIDDLE, 0, 1, {0.0f, -32.0f, 68.0f}, {17.5f, 0.0f, 0.0f}, {-17.5f, 0.0f, 0.0f}},
+      {"cl_Cart", EN_CT_SMALL, 0, 1, {0.0f, -40.0f, -68.0f}, {-15.0f, 0.0f, 0.0f}, {15.0f, 33.0f, 0.0f}},
+      {"cl_Cart", EN_CT_MIDDLE, 0, 1, {0.0f, -32.0f, 68.0f}, {17.5f, 0.0f, 0.0f}, {-17.5f, 33.0f, 0.0f}},
       {"cl_Cart", EN_CT_OX, 1, 2, {55.0f, 70.0f, -150.0f}, {}, {0.0f, 33.0f, 0.0f}},
       {"cl_Cart", EN_CT_HORSE, 1, 2, {55.0f, 70.0f, -150.0f}, {}, {0.0f, 33.0f, 0.0f}},
       {"cl_Ship", EN_CT_MERCHANTMAN_SMALL, 1, 2, {25.0f, 80.0f, -48.0f}, {}, {0.0f, 33.0f, 0.0f}},
@@ -199,7 +199,9 @@ TEST_F(CartTest, TheDriverTakesItsPlaceByType) {
     cl_Cart* cart = NewCart(row.type, {500.0f, 0.0f, 500.0f}, row.cls);
     cl_Sim* driver = NewSim();
     ASSERT_TRUE(cart && driver);
-    cart->SetRotation({0.0f, 33.0f, 0.0f});
+    // Parked with a heading and a roll: a hand cart's driver tilts it and levels it, and it keeps
+    // facing where it faced, so its rider does too.
+    cart->SetRotation({0.0f, 33.0f, row.cartRotation.x != 0.0f ? 4.0f : 0.0f});
     driver->SetAssignedArea(cart);
     ASSERT_EQ(driver->GetAssignedArea(), cart);
     cl_MovementCtrl* controller = driver->GetMoveCtrl();
@@ -278,6 +280,21 @@ class cl_OldCartRecord : public cl_EscortedCart {
 };
 YARVO_IMPLEMENT_CLASS(cl_OldCartRecord, cl_EscortedCart, 0)
 
+// The same record, read by a cart that holds an ox wagon's type and an escort of three, paid for
+// five, from the moment it is made.
+class cl_FilledCartRecord : public cl_OldCartRecord {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  cl_FilledCartRecord() {
+    SetCartType(EN_CT_OX);
+    SetEscortList({41, 42, 43}, 5);
+  }
+  char const* NameOfClass() const override { return "cl_FilledCartRecord"; }
+  char const* NameOfBaseClass() const override { return "cl_OldCartRecord"; }
+};
+YARVO_IMPLEMENT_CLASS(cl_FilledCartRecord, cl_OldCartRecord, 0)
+
 namespace {
 
 // The cart's class version while a stream is written.
@@ -346,6 +363,25 @@ TEST_F(CartTest, OlderRecordsLoadAsTheirVersionsWrote) {
     EXPECT_EQ(loaded->PaidSize(), c.size);
     EXPECT_EQ(loaded->GetEscortIDs(), c.escort);
     EXPECT_STREQ(loaded->GetModelName().GetBuffer(), "Transport/TransportSmall");
+  }
+}
+
+// The older layouts' record read by a cart that holds an escort and a type before it reads: a
+// list read replaces the one it held, never adds to it; what a layout lacks keeps what it was.
+TEST_F(CartTest, ALoadReplacesWhatTheCartHeld) {
+  struct st_Case {
+    unsigned version;
+    int size;
+    std::vector<int32_t> escort;
+  } const cases[] = {{3, 4, {7}}, {2, 5, {7}}, {1, 5, {41, 42, 43}}};
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.version);
+    cl_SmartPointer<cl_FilledCartRecord> writer = new cl_FilledCartRecord();
+    cl_SmartPointer<cl_EscortedCart> loaded = recordtest::LoadedFrom<cl_EscortedCart>(SavedAs(*writer, c.version));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetType(), EN_CT_SMALL);
+    EXPECT_EQ(loaded->PaidSize(), c.size);
+    EXPECT_EQ(loaded->GetEscortIDs(), c.escort);
   }
 }
 

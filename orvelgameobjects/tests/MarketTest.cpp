@@ -19,6 +19,7 @@
 #include "kernel/Core.h"
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/Need.h"
@@ -358,6 +359,58 @@ TEST_F(MarketTest, PriceRules) {
   m_pTown->SetItemPrice(kGrain, -1.0f, 12.5f, 0);
   EXPECT_EQ(market->GetPriceBuy(kGrain, 2), 24);
   EXPECT_EQ(market->GetPriceSell(kGrain, 2), 200);
+}
+
+// Runs of units priced at the stock each meets, coming in (a sale) and going out (a purchase):
+// short and very long runs, runs that meet the clamp at either end, the floor of 1, and
+// purchases of more than the stock (the units beyond it meet none and then less than none).
+TEST_F(MarketTest, RunsOfUnitsArePricedAtTheStockEachMeets) {
+  cl_Market* market = TownMarket();
+  ASSERT_NE(market, nullptr);
+  struct st_Case {
+    int item;  // its grounding: tool 1, nails 5, bread 10, grain 20
+    float labour;
+    float material;
+    int stock;
+    int nominal;  // the record's stock bounds
+    int count;
+    bool sell;
+    int price;
+  };
+  std::vector<st_Case> const cases{
+      {kTool, 10.0f, 5.0f, 0, 10, 1, true, 25},
+      {kTool, 10.0f, 5.0f, 0, 10, 50, true, 671},
+      {kTool, 10.0f, 5.0f, 10, 10, 3, false, 53},
+      {kTool, 10.0f, 5.0f, 3, 10, 10, false, 170},
+      {kTool, 10.0f, 5.0f, 0, 10, 5, false, 75},
+      {kTool, 0.2f, 0.0f, 0, 10, 1000, true, 1000},
+      {kTool, 0.2f, 0.0f, 2, 10, 1000, false, 1150},
+      {kTool, 8.0f, 1.0f, 0, 10, 1000000, true, 5000132},
+      {kTool, 10.0f, 5.0f, 7, 10, 20000000, true, 200000091},
+      {kBread, 37.3f, 2.5f, 17, 40, 5000, true, 108196},
+      {kBread, 37.3f, 2.5f, 170, 40, 180, false, 7876},
+      {kNails, 250.0f, 12.0f, 400, 20, 300, false, 51932},
+      {kNails, 250.0f, 12.0f, 4, 60, 70, false, 6716},
+      {kGrain, 1000.0f, 3.0f, 5, 70, 2000, true, 1202810},
+      {kGrain, 1000.0f, 3.0f, 500, 70, 2000, false, 1159782},
+      {kGrain, 2.0e4f, 0.5f, 0, 70, 40000, true, 406791558},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.item << " x" << c.count << (c.sell ? " in" : " out") << " at " << c.stock);
+    cl_Market::t_Item& record = *market->GetItemInfo(c.item);
+    record.notTraded = 0;
+    record.labourBase = record.labour = c.labour;
+    record.material = c.material;
+    record.price = 0.0f;  // a purchase pays its run, not count x price
+    record.minStock = record.maxStock = c.nominal;
+    cl_Inventory* stock = market->GetInventory(INVENTORY_STD);
+    ASSERT_NE(stock, nullptr);
+    float quality = 0.0f;
+    stock->RemoveItems(c.item, market->GetItemCount(c.item), quality);
+    ASSERT_EQ(market->AddGood(c.item, c.stock), c.stock);
+    int const price = c.sell ? market->GetPriceSell(c.item, c.count) : market->GetPriceBuy(c.item, c.count);
+    EXPECT_EQ(price, c.price);
+  }
 }
 
 // A cut of a price the count makes huge stays the largest whole number instead of wrapping.

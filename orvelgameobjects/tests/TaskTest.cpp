@@ -111,7 +111,14 @@ class cl_TaskProbe : public cl_MovingSimObject {
   void Adopt(cl_MovementCtrl* controller) { m_spMoveCtrl = controller; }
   // The measure the test says it carries out.
   playcore::cl_Measure* GetCurrentMeasure() override { return m_spMeasure; }
+  // Counts the frames that stepped the probe's tasks (and so its controller).
+  bool ProcessTasks(float step) override {
+    ++m_iTaskSteps;
+    return cl_MovingSimObject::ProcessTasks(step);
+  }
+  bool HasTaskManager() const { return m_spTaskManager != nullptr; }
   cl_SmartPointer<playcore::cl_Measure> m_spMeasure;
+  int m_iTaskSteps = 0;
 };
 
 class TaskTest : public MoveCtrlFixture {
@@ -688,6 +695,39 @@ TEST_F(TaskTest, TheScriptFileOfAMeasure) {
     EXPECT_EQ(cl_ScriptTask::Scriptname2Filename(c.measure, file), c.found);
     EXPECT_EQ(std::string(file.GetBuffer() ? file.GetBuffer() : ""), c.file);
   }
+}
+
+// ---- the task manager ----
+
+// Looking at an object's tasks makes it no task manager: a mover steps its tasks and its
+// controller only once it has one, so a look would change what it does from then on. Giving it
+// a task makes one.
+TEST_F(TaskTest, OnlyATaskGivenMakesTheTaskManager) {
+  AddMap(1, Open(5, 5));
+  struct st_Look {
+    char const* what;
+    void (*look)(cl_TaskProbe&);
+  } const looks[] = {
+      {"a state cleared", [](cl_TaskProbe& probe) {
+         probe.SetState(STATE_FIGHTING, true);
+         probe.SetState(STATE_FIGHTING, false);
+       }},
+      {"a battle resumed without a fight", [](cl_TaskProbe& probe) { EXPECT_FALSE(probe.BattleResume()); }},
+  };
+  for (st_Look const& look : looks) {
+    SCOPED_TRACE(look.what);
+    cl_TaskProbe* probe = Probe(1, 2, 2);
+    look.look(*probe);
+    EXPECT_FALSE(probe->HasTaskManager());
+    probe->ProcessPhysicsEvent(0.1f, 0.1f);
+    EXPECT_EQ(probe->m_iTaskSteps, 0);
+  }
+  cl_TaskProbe* mover = Probe(1, 2, 2);
+  ASSERT_TRUE(mover->MoveTo(nullptr, nullptr, PositionAt(1, 4, 4), EN_SIMMOVESPEED_WALK, "walk", false, 0.0f,
+                            nullptr, false, false));
+  EXPECT_TRUE(mover->HasTaskManager());
+  mover->ProcessPhysicsEvent(0.1f, 0.1f);
+  EXPECT_EQ(mover->m_iTaskSteps, 1);
 }
 
 // ---- the fight task ----

@@ -198,7 +198,9 @@ playcore::cl_SimObject* cl_Cart::EnterAssignedArea(playcore::cl_SimObject* objec
   SetAttachedRotation(rotation);
   rider->SetPosition(position);
   rider->SetRotation(rotation);
-  if (handCart) SetRotation(services::cl_Vector3(m_fTilt, 0.0f, 0.0f));
+  // A held hand cart tilts about its axle and stands level; it keeps its heading, so that it and
+  // its rider still face where the cart was parked facing.
+  if (handCart) SetRotation(services::cl_Vector3(m_fTilt, GetRotation().y, 0.0f));
   return this;
 }
 

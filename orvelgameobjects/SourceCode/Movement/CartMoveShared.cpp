@@ -5,6 +5,8 @@
 #include "drawcore/SoundEngine.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Cart.h"
+#include "orvelgameobjects/MovementBehavior.h"
+#include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "services/MathsDeterministic.h"
 #include "services/Random.h"
@@ -84,5 +86,18 @@ void PlayCartSoundVariation(cl_Cart& cart, char const* name, float volume) {
 }
 
 float HorizontalLength(services::cl_Vector3 const& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+bool Stands(i_MovementBehavior& behavior, cl_Cart& cart, services::cl_Vector3 const& target,
+            services::cl_Vector3& position, services::cl_Vector3& toTarget, float& moved) {
+  toTarget = target - position;
+  toTarget.y = 0.0f;
+  if (toTarget.ScalarSquared() > kMovingDistanceSquared && cart.IsAllowedToMove()) return false;
+  moved = 0.0f;
+  if (cl_MovementCtrl* controller = behavior.GetMovementCtrl()) {
+    position.y = controller->GetTerrainHeight(position, false, false) + cart.GetHandleHeight();
+  }
+  behavior.SetPosition(position);
+  return true;
+}
 
 }  // namespace yarvo::orvelgameobjects::cartmove

@@ -50,6 +50,12 @@ void PlayCartSound(cl_Cart& cart, char const* file, float volume);
 void PlayCartSoundVariation(cl_Cart& cart, char const* name, float volume);
 // The horizontal length of the vector.
 float HorizontalLength(services::cl_Vector3 const& v);
+// The start of a cart's step: the horizontal way to the target into `toTarget`. A cart with
+// nothing left to go, or that may not move, stands: `moved` (the behaviour's moved distance)
+// becomes 0, it sits on the ground at its handle height through the behaviour's own
+// `SetPosition`, and the answer is true; the caller then only settles its rotation.
+bool Stands(i_MovementBehavior& behavior, cl_Cart& cart, services::cl_Vector3 const& target,
+            services::cl_Vector3& position, services::cl_Vector3& toTarget, float& moved);
 
 }  // namespace cartmove
 }  // namespace yarvo::orvelgameobjects

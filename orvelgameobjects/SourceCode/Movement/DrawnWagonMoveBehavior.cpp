@@ -199,15 +199,8 @@ float cl_DrawnWagonMoveBehavior::Move(float dt, services::cl_Vector3 const& targ
                                       services::cl_Vector3& rotation,
                                       services::cl_Vector3& turnLimits) {
   if (!m_bReady || !m_pCart) return -1.0f;
-  services::cl_Vector3 toTarget = target - position;
-  toTarget.y = 0.0f;
-  float const distanceSquared = toTarget.ScalarSquared();
-  if (!(distanceSquared > cartmove::kMovingDistanceSquared && m_pCart->IsAllowedToMove())) {
-    m_fMovedDistance = 0.0f;
-    if (m_pMovementCtrl)
-      position.y =
-          m_pMovementCtrl->GetTerrainHeight(position, false, false) + m_pCart->GetHandleHeight();
-    SetPosition(position);
+  services::cl_Vector3 toTarget;
+  if (cartmove::Stands(*this, *m_pCart, target, position, toTarget, m_fMovedDistance)) {
     m_bRotationTargetReached = true;
     return 0.0f;
   }

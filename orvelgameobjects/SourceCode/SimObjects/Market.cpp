@@ -278,6 +278,10 @@ float cl_Market::GetNeedCapacity(int item) const {
 
 // ---- prices ----
 
+// Each unit is priced at the stock it meets, but a run of units falls into long stretches of
+// one price: the price only moves with the stock met, and in one direction while that stock keeps
+// its sign. So the run is summed a stretch at a time, each stretch's end found by doubling the
+// step and then halving it, with every unit priced by the very expression a single unit uses.
 int cl_Market::GetPriceIn(int item, t_Item const& record, int count) const {
   if (record.labourBase == 0.0f && record.material == 0.0f) {
     return HoldToInt(static_cast<long long>(CutToInt(record.basePrice)) * count);
@@ -287,18 +291,47 @@ int cl_Market::GetPriceIn(int item, t_Item const& record, int count) const {
   float const grounding = GetGroundingValue(record);
   bool const out = count < 0;
   long long const units = out ? -static_cast<long long>(count) : count;
-  long long sum = 0;
-  for (long long i = 0; i < units; ++i) {
-    float const meets = out ? stock + grounding - static_cast<float>(i) : stock + grounding + static_cast<float>(i);
-    float const ratio = (nominal + grounding) / meets;
+  auto meets = [&](long long i) {
+    return out ? stock + grounding - static_cast<float>(i) : stock + grounding + static_cast<float>(i);
+  };
+  auto unitAt = [&](long long i) {
+    float const ratio = (nominal + grounding) / meets(i);
     float const r = std::clamp((ratio - 1.0f) * 0.5f, -1.0f, 1.0f);
-    int const unit = std::max(1, CutToInt((r + 1.0f) * record.labourBase + record.material));
-    if (!out && r <= -1.0f) {
-      // Coming in, the stock only grows: every later unit costs the material floor too.
-      sum += static_cast<long long>(unit) * (units - i);
-      break;
+    return std::max(1, CutToInt((r + 1.0f) * record.labourBase + record.material));
+  };
+  // The first unit whose stock met lies on the other side of zero than the first unit's: the
+  // ratio jumps there (going out, past the last unit in stock), so no stretch crosses it. The
+  // stock met only moves one way, so there is at most one such unit.
+  long long turn = units;
+  if (units > 0) {
+    bool const negative = meets(0) < 0.0f;
+    long long lo = 0;
+    while (turn - lo > 1) {
+      long long const mid = lo + (turn - lo) / 2;
+      ((meets(mid) < 0.0f) == negative ? lo : turn) = mid;
     }
-    sum += unit;
+  }
+  long long sum = 0;
+  long long i = 0;
+  while (i < units) {
+    long long const end = i < turn ? turn : units;
+    int const unit = unitAt(i);
+    // The last unit of the stretch: `last` has the price, `beyond` has another or ends the part.
+    long long last = i, step = 1, beyond = end;
+    while (last + step < end) {
+      if (unitAt(last + step) != unit) {
+        beyond = last + step;
+        break;
+      }
+      last += step;
+      step *= 2;
+    }
+    while (beyond - last > 1) {
+      long long const mid = last + (beyond - last) / 2;
+      (unitAt(mid) == unit ? last : beyond) = mid;
+    }
+    sum += static_cast<long long>(unit) * (last - i + 1);
+    i = last + 1;
   }
   return HoldToInt(sum);
 }

@@ -171,7 +171,9 @@ void cl_OrvelObject::SetState(uint64_t mask, bool set) {
   t_StateInfo const* info = GetStateInfo(mask);
   if (!info) return;
   if (!set) {
-    if (playcore::i_Task* manager = GetTaskManager()) {
+    // A look at the tasks: an object that has no task manager yet is not given one here, since
+    // from then on its frames would step its tasks (and a mover's controller).
+    if (playcore::i_Task* manager = m_spTaskManager.Get()) {
       if (playcore::i_Task* task = manager->GetTask(info->name)) task->Finalize(false);
     }
     ClearStateImpact(mask);

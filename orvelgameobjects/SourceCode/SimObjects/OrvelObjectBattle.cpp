@@ -210,13 +210,14 @@ bool cl_OrvelObject::Fight(shellkit::cl_LuaScript* script, cl_OrvelObject* targe
   }
   en_FightStyle const fightStyle =
       style && kernel::EqualsNoCase(style, "slug") ? EN_FIGHTSTYLE_SLUG : EN_FIGHTSTYLE_FIGHT;
-  playcore::i_Task* tasks = GetTaskManager();
+  // Looked up without making the task manager; it is made only when the new task goes into it.
+  playcore::i_Task* tasks = m_spTaskManager.Get();
   auto* task = yarvo::DynamicCast<cl_FightTask>(tasks ? tasks->GetTask("Fight") : nullptr);
   if (!task) {
     cl_SmartPointer<cl_FightTask> made = new cl_FightTask();
     if (!made->Init(this, nullptr, script, name)) return false;
     made->SetName("Fight");
-    playcore::i_Task* parent = ownerTask ? ownerTask : tasks;
+    playcore::i_Task* parent = ownerTask ? ownerTask : GetTaskManager();
     if (!parent || !parent->AddTask(made)) return false;
     task = made;
   }
@@ -328,7 +329,7 @@ bool cl_OrvelObject::BattleAbort() {
 }
 
 bool cl_OrvelObject::BattleResume() {
-  playcore::i_Task* tasks = GetTaskManager();
+  playcore::i_Task* tasks = m_spTaskManager.Get();
   if (auto* task = yarvo::DynamicCast<cl_FightTask>(tasks ? tasks->GetTask("Fight") : nullptr)) {
     return task->ResumeScript();
   }

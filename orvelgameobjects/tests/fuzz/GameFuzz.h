@@ -10,10 +10,16 @@
 
 #include "../../../base/libraries/kernel/tests/fuzz/NodeLoops.h"
 #include "kernel/Core.h"
+#include "kernel/Property.h"
+#include "kernel/PropertyID.h"
+#include "kernel/PropertyMap.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "playcore/AIStrategy.h"
+#include "playcore/AliasDataHolder.h"
 #include "playcore/PlaycoreLib.h"
+#include "playcore/ScriptRunContext.h"
 #include "playcore/SimCommand.h"
 #include "services/MemStream.h"
 
@@ -80,6 +86,47 @@ inline void BreakNodeLoops(yarvo::kernel::cl_Core& core, int firstID) {
   yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID, [](yarvo::kernel::cl_CoreNode& node) {
     return yarvo::DynamicCast<yarvo::playcore::cl_AIStrategy>(&node) != nullptr;
   });
+}
+
+// One game object's record target: the first byte chooses the version `versioned` is read as
+// (0 to versionCount - 1) where a stream names none, the rest is the bytes. First the record is
+// read alone, outside the object-graph protocol, into a T that `prepare` set up: when the read
+// fails, `kept` must still hold of it. Then the bytes load as a stream limited to `own` and what
+// every game object's record carries (inventories, script contexts, alias data, properties); each
+// loaded T goes to `use` and all of them save again. Loops of links between loaded nodes are
+// broken last.
+template <class T, class Prepare, class Kept, class Use>
+int LoadGameRecord(uint8_t const* data, std::size_t size, yarvo::st_ObjectCreateStruct& versioned,
+                   unsigned versionCount, std::vector<yarvo::kernel::cl_SerializeStream::st_AllowedClass> own,
+                   Prepare prepare, Kept kept, Use use) {
+  if (size < 1 || size > (1u << 20)) return 0;
+  StartLibraries();
+  yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
+  int const firstID = core.GetNextUniqueID();
+  unsigned const version = data[0] % versionCount;
+  {
+    unsigned const current = versioned.m_ClassVersion;
+    versioned.m_ClassVersion = version;
+    yarvo::cl_SmartPointer<T> object = new T();
+    prepare(*object);
+    yarvo::services::cl_MemStream bytes(data + 1, static_cast<int>(size - 1), false);
+    yarvo::kernel::cl_SerializeStream stream;
+    stream.SetStream(&bytes);
+    bool const read = object->Load(stream);
+    stream.SetStream(nullptr);
+    versioned.m_ClassVersion = current;
+    if (!read && !kept(*object)) std::abort();
+  }
+  for (yarvo::st_ObjectCreateStruct* carried :
+       {&yarvo::orvelgameobjects::cl_Inventory::m_cs, &yarvo::playcore::cl_ScriptRunContext::m_cs,
+        &yarvo::playcore::cl_AliasDataHolder::m_cs, &yarvo::kernel::cl_PropertyMap::m_cs,
+        &yarvo::kernel::cl_PropertyID::m_cs}) {
+    own.push_back({carried, false});
+  }
+  own.push_back({&yarvo::kernel::cl_Property::m_cs, true});
+  LoadEachAndSave<T>(data + 1, size - 1, {{versioned, version}}, std::move(own), use);
+  BreakNodeLoops(core, firstID);
+  return 0;
 }
 
 // The bytes a command sends. Whatever was read travels again: a failure is a fault.

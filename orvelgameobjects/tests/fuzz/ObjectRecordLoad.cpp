@@ -5,42 +5,13 @@
 // stands the object's pings and saves again.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
-#include "../../../base/libraries/kernel/tests/fuzz/NodeLoops.h"
 #include "GameFuzz.h"
-#include "kernel/Core.h"
-#include "kernel/Property.h"
-#include "kernel/PropertyID.h"
-#include "kernel/PropertyMap.h"
-#include "kernel/SerializeStream.h"
-#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/OrvelObject.h"
-#include "playcore/AliasDataHolder.h"
-#include "playcore/ScriptRunContext.h"
-#include "services/MemStream.h"
 
 using namespace yarvo::orvelgameobjects;
-using yarvo::cl_SmartPointer;
 
 namespace {
-
-// Reads the record alone into an object whose own members are set: a failed read must leave them.
-void ReadAlone(uint8_t const* data, std::size_t size) {
-  cl_SmartPointer<cl_OrvelObject> object = new cl_OrvelObject();
-  object->SetRepeatTimer("kept", 40);
-  object->SetMeasureIcon("Kept");
-  object->SetProcessProgress(3.0f);
-  yarvo::services::cl_MemStream bytes(data, static_cast<int>(size), false);
-  yarvo::kernel::cl_SerializeStream stream;
-  stream.SetStream(&bytes);
-  bool const read = object->Load(stream);
-  stream.SetStream(nullptr);
-  if (!read && (object->GetRepeatTimer("kept") != 40 || object->GetMeasureIcon() != "Kept" ||
-                object->GetProcessProgress() != 3.0f || object->GetRepeatTimers().size() != 1)) {
-    std::abort();
-  }
-}
 
 // A loaded object's timers run down, its physics frames run and it saves again.
 void Exercise(cl_OrvelObject& object) {
@@ -54,28 +25,17 @@ void Exercise(cl_OrvelObject& object) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-  if (size < 1 || size > (1u << 20)) return 0;
-  gamefuzz::StartLibraries();
-  yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
-  int const firstID = core.GetNextUniqueID();
-  {
-    unsigned const current = cl_OrvelObject::m_cs.m_ClassVersion;
-    unsigned const version = data[0] % (cl_OrvelObject::kRecordVersion + 2);
-    cl_OrvelObject::m_cs.m_ClassVersion = version;
-    ReadAlone(data + 1, size - 1);
-    cl_OrvelObject::m_cs.m_ClassVersion = current;
-    // Game objects and what their records link to and carry.
-    gamefuzz::LoadEachAndSave<cl_OrvelObject>(data + 1, size - 1, {{cl_OrvelObject::m_cs, version}},
-                                              {{&cl_OrvelObject::m_cs, true},
-                                               {&cl_Inventory::m_cs, false},
-                                               {&yarvo::playcore::cl_ScriptRunContext::m_cs, false},
-                                               {&yarvo::playcore::cl_AliasDataHolder::m_cs, false},
-                                               {&yarvo::kernel::cl_PropertyMap::m_cs, false},
-                                               {&yarvo::kernel::cl_PropertyID::m_cs, false},
-                                               {&yarvo::kernel::cl_Property::m_cs, true}},
-                                              Exercise);
-  }
-  // Links between loaded nodes may close loops that counted references never free.
-  gamefuzz::BreakNodeLoops(core, firstID);
-  return 0;
+  // Game objects and what their records link to and carry.
+  return gamefuzz::LoadGameRecord<cl_OrvelObject>(
+      data, size, cl_OrvelObject::m_cs, cl_OrvelObject::kRecordVersion + 2, {{&cl_OrvelObject::m_cs, true}},
+      [](cl_OrvelObject& object) {
+        object.SetRepeatTimer("kept", 40);
+        object.SetMeasureIcon("Kept");
+        object.SetProcessProgress(3.0f);
+      },
+      [](cl_OrvelObject& object) {
+        return object.GetRepeatTimer("kept") == 40 && object.GetMeasureIcon() == "Kept" &&
+               object.GetProcessProgress() == 3.0f && object.GetRepeatTimers().size() == 1;
+      },
+      Exercise);
 }

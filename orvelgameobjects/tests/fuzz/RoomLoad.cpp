@@ -9,35 +9,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "../../../base/libraries/kernel/tests/fuzz/NodeLoops.h"
 #include "GameFuzz.h"
-#include "kernel/Core.h"
-#include "kernel/Property.h"
-#include "kernel/PropertyID.h"
-#include "kernel/PropertyMap.h"
-#include "kernel/SerializeStream.h"
-#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Room.h"
-#include "playcore/AliasDataHolder.h"
-#include "playcore/ScriptRunContext.h"
-#include "services/MemStream.h"
 
 using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
 
 namespace {
-
-// Reads the record alone into a room whose own members are set: a failed read must leave them.
-void ReadAlone(uint8_t const* data, std::size_t size) {
-  cl_SmartPointer<cl_Room> room = new cl_Room();
-  room->SetSceneID(9);
-  yarvo::services::cl_MemStream bytes(data, static_cast<int>(size), false);
-  yarvo::kernel::cl_SerializeStream stream;
-  stream.SetStream(&bytes);
-  bool const read = room->Load(stream);
-  stream.SetStream(nullptr);
-  if (!read && (room->GetSceneID() != 9 || room->IsInitialised() || !room->GetAnimationEntries().empty())) std::abort();
-}
 
 // A loaded room without building or world: its render step detaches nothing and answers false,
 // the camera grid and locators answer, and it cleans up.
@@ -54,29 +32,11 @@ void Exercise(cl_Room& room) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-  if (size < 1 || size > (1u << 20)) return 0;
-  gamefuzz::StartLibraries();
-  yarvo::kernel::cl_Core& core = *yarvo::kernel::cl_Core::GetInstance();
-  int const firstID = core.GetNextUniqueID();
-  {
-    unsigned const current = cl_Room::m_cs.m_ClassVersion;
-    unsigned const version = data[0] % (cl_Room::kRecordVersion + 1);
-    cl_Room::m_cs.m_ClassVersion = version;
-    ReadAlone(data + 1, size - 1);
-    cl_Room::m_cs.m_ClassVersion = current;
-    gamefuzz::LoadEachAndSave<cl_Room>(data + 1, size - 1, {{cl_Room::m_cs, version}},
-                                       {{&cl_Room::m_cs, false},
-                                        {&cl_Inventory::m_cs, false},
-                                        {&yarvo::playcore::cl_ScriptRunContext::m_cs, false},
-                                        {&yarvo::playcore::cl_AliasDataHolder::m_cs, false},
-                                        {&yarvo::kernel::cl_PropertyMap::m_cs, false},
-                                        {&yarvo::kernel::cl_PropertyID::m_cs, false},
-                                        {&yarvo::kernel::cl_Property::m_cs, true}},
-                                       Exercise);
-  }
-  // Links between loaded nodes may close loops that counted references never free.
-  gamefuzz::BreakNodeLoops(core, firstID);
-  return 0;
+  return gamefuzz::LoadGameRecord<cl_Room>(
+      data, size, cl_Room::m_cs, cl_Room::kRecordVersion + 1, {{&cl_Room::m_cs, false}},
+      [](cl_Room& room) { room.SetSceneID(9); },
+      [](cl_Room& room) { return room.GetSceneID() == 9 && !room.IsInitialised() && room.GetAnimationEntries().empty(); },
+      Exercise);
 }
 
 #ifdef ORVELII_FUZZ_WRITE_SEEDS
