@@ -14,6 +14,7 @@
 #include "SyncLogSwitch.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
@@ -108,6 +109,17 @@ class AvoidanceTest : public MoveCtrlFixture {
                              object, nullptr));
     }
     return object;
+  }
+  // A cart of the type as the game makes one, standing at (x, z) on the map.
+  cl_Cart* RealCart(en_CartType type, float x, float z) {
+    auto* cart =
+        DynamicCast<cl_Cart>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
+    EXPECT_NE(cart, nullptr);
+    if (!cart) return nullptr;
+    EXPECT_TRUE(cart->InitByType(type));
+    cart->SetMoveArea(m_spWorld->GetObjectByID(kMap), true);
+    cart->SetPosition(cl_Vector3(x, 0.0f, z));
+    return cart;
   }
   // A probe of neither kind: the owner of the geometric cases, which never meets its own entry.
   cl_AvoidProbe* Owner(float x, float z) { return Probe(x, z, 0); }
@@ -516,6 +528,161 @@ TEST_F(AvoidanceTest, TangentLayouts) {
     else
       EXPECT_GT(side * static_cast<float>(c.m_Turn), 0.1f);
     EXPECT_NEAR(Distance(proposed, {1000.0f, z}), 5.0f, 1e-4f);
+  }
+}
+
+// ---- carts ----
+
+// Carts as the game makes them: their type gives their radius, which is their avoidance radius.
+// Next to a standing cart a person is separated by the sum of both radii, as a cart is from a
+// person; a final spot counts as taken within that sum of the cart.
+TEST_F(AvoidanceTest, ACartCountsWithTheRadiusOfItsType) {
+  struct st_Case {
+    char const* m_Name;
+    en_CartType m_Type;
+    float m_Radius;
+  } const cases[] = {{"hand cart", EN_CT_SMALL, 150.0f}, {"ox wagon", EN_CT_OX, 200.0f}};
+  float z = 500.0f;
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    z += 1500.0f;
+    cl_Cart* cart = RealCart(c.m_Type, 1000.0f, z);
+    ASSERT_NE(cart, nullptr);
+    EXPECT_EQ(cart->GetAvoidCtrl()->GetMaxSize(), c.m_Radius);
+    float const sum = c.m_Radius + 37.5f;
+    // A person beside the standing cart, and the cart beside a standing person: each is pushed
+    // to 0.75 × the sum + 5.
+    cl_AvoidProbe* person = Probe(1000.0f + 40.0f, z);
+    cl_AvoidanceCtrl* avoidance = person->GetAvoidCtrl();
+    avoidance->SetMode(cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
+    cl_Vector3 spot = person->GetPosition();
+    EXPECT_TRUE(avoidance->SeparateMe(spot));
+    EXPECT_NEAR(Distance(Ground(spot), Ground(cart->GetPosition())), 0.75f * sum + 5.0f, 1e-3f);
+    cl_AvoidanceCtrl* own = cart->GetAvoidCtrl();
+    own->SetMode(cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
+    cl_Vector3 parked = cart->GetPosition();
+    EXPECT_TRUE(own->SeparateMe(parked));
+    EXPECT_NEAR(Distance(Ground(parked), Ground(person->GetPosition())), 0.75f * sum + 5.0f, 1e-3f);
+    person->SetPosition(cl_Vector3(1000.0f, 0.0f, z - 700.0f));
+  }
+  // A person heading for a spot beside a cart parked on the map: taken within the sum of both
+  // radii, free beyond it.
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    float const row = c.m_Type == EN_CT_SMALL ? 100.0f : 300.0f;
+    cl_Cart* cart = RealCart(c.m_Type, 390.0f, row);
+    ASSERT_NE(cart, nullptr);
+    float const sum = c.m_Radius + 37.5f;
+    for (float offset : {sum - 5.0f, sum + 5.0f}) {
+      SCOPED_TRACE(offset);
+      cl_Vector3 const goal(390.0f - offset, 0.0f, row);
+      cl_AvoidProbe* walker = Probe(goal.x, row + 50.0f);
+      Target(walker, goal, nullptr);
+      cl_AvoidanceCtrl* steer = walker->GetAvoidCtrl();
+      t_Vec step(goal.x, row + 40.0f);
+      steer->ProcessAvoidance(step, {goal.x, row + 45.0f}, 0.1f);
+      EXPECT_EQ(steer->GetState(), offset < sum ? cl_AvoidanceCtrl::EN_AVOIDSTATE_OFF
+                                                : cl_AvoidanceCtrl::EN_AVOIDSTATE_NORMAL);
+      walker->SetPosition(cl_Vector3(9000.0f, 0.0f, row));
+    }
+  }
+}
+
+// A cart that keeps driving without getting anywhere stops steering for 10 s: stuck within 50 of
+// its checkpoint over 100 proposed, or within 200 over 400. A person crawling as slowly as the
+// second cart is never judged stuck. The first window of each is measured from the stale
+// checkpoint.
+TEST_F(AvoidanceTest, AStuckCartWaitsUnsteeredForTenSeconds) {
+  struct st_Case {
+    char const* m_Name;
+    bool m_bCart;
+    float m_Progress;  // share of each proposed step of 10 the mover makes
+    int m_StuckAfter;  // updates until avoidance is off; 0: never within 200
+  } const cases[] = {{"stuck cart", true, 0.0f, 52},
+                     {"crawling cart", true, 0.48f, 82},
+                     {"crawling person", false, 0.48f, 0}};
+  float z = 300.0f;
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    z += 1000.0f;
+    cl_MovingSimObject* mover =
+        c.m_bCart ? static_cast<cl_MovingSimObject*>(RealCart(EN_CT_MIDDLE, 2000.0f, z))
+                  : static_cast<cl_MovingSimObject*>(Probe(2000.0f, z));
+    ASSERT_NE(mover, nullptr);
+    cl_AvoidanceCtrl* avoidance = mover->GetAvoidCtrl();
+    avoidance->Reset();
+    t_Vec here(2000.0f, z);
+    int updates = 0;
+    while (avoidance->GetState() == cl_AvoidanceCtrl::EN_AVOIDSTATE_NORMAL && updates < 200) {
+      t_Vec proposed(here.x + 10.0f, z);
+      avoidance->ProcessAvoidance(proposed, here, 0.1f);
+      here.x += 10.0f * c.m_Progress;
+      mover->SetPosition(cl_Vector3(here.x, 0.0f, z));
+      ++updates;
+    }
+    if (c.m_StuckAfter == 0) {
+      EXPECT_EQ(avoidance->GetState(), cl_AvoidanceCtrl::EN_AVOIDSTATE_NORMAL);
+      continue;
+    }
+    EXPECT_EQ(updates, c.m_StuckAfter);
+    ASSERT_EQ(avoidance->GetState(), cl_AvoidanceCtrl::EN_AVOIDSTATE_OFF);
+    EXPECT_EQ(avoidance->GetStateTimeout(), 10.0f);
+    // Unsteered, whoever is in the way, until 10 s of elapsed time have passed.
+    Probe(here.x + 60.0f, z + 5.0f);
+    int off = 0;
+    while (avoidance->GetState() == cl_AvoidanceCtrl::EN_AVOIDSTATE_OFF && off < 200) {
+      t_Vec proposed(here.x + 10.0f, z);
+      avoidance->ProcessAvoidance(proposed, here, 0.1f);
+      if (avoidance->GetState() == cl_AvoidanceCtrl::EN_AVOIDSTATE_OFF) {
+        EXPECT_EQ(proposed, t_Vec(here.x + 10.0f, z));
+      }
+      ++off;
+    }
+    EXPECT_EQ(off, 100);
+    EXPECT_EQ(avoidance->GetState(), cl_AvoidanceCtrl::EN_AVOIDSTATE_NORMAL);
+  }
+}
+
+// Who gives way on the tangent rule: a cart drives on past people ahead of it (they step aside)
+// but steers round a cart; a person steers round a cart. The owners here are ones the gathering
+// did not find (more than 8 of their kind nearer), so that their own entry does not overlap the
+// step and the tangent rule runs.
+TEST_F(AvoidanceTest, ACartSteersRoundCartsOnlyAndPeopleRoundCarts) {
+  struct st_Case {
+    char const* m_Name;
+    bool m_bCartOwner;
+    bool m_bCartAhead;
+    bool m_bTurns;
+  } const cases[] = {{"cart, person ahead", true, false, false},
+                     {"cart, cart ahead", true, true, true},
+                     {"person, cart ahead", false, true, true},
+                     {"person, person ahead", false, false, true}};
+  float z = 200.0f;
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    z += 1500.0f;
+    cl_MovingSimObject* owner =
+        c.m_bCartOwner ? static_cast<cl_MovingSimObject*>(RealCart(EN_CT_SMALL, 4000.0f, z))
+                       : static_cast<cl_MovingSimObject*>(Owner(4000.0f, z));
+    ASSERT_NE(owner, nullptr);
+    owner->SetTypeFlags(0);
+    // Ahead, 20 to the left: beyond every overlap and start circle (a cart's is 1.3 × 300),
+    // inside the forward reach and the gathering's 400.
+    cl_MovingSimObject* ahead =
+        c.m_bCartAhead
+            ? static_cast<cl_MovingSimObject*>(RealCart(EN_CT_SMALL, 4395.0f, z + 20.0f))
+            : static_cast<cl_MovingSimObject*>(Probe<cl_Sim>(4250.0f, z + 20.0f, 1, "cl_Sim"));
+    ASSERT_NE(ahead, nullptr);
+    cl_AvoidanceCtrl* avoidance = owner->GetAvoidCtrl();
+    avoidance->Reset();
+    t_Vec proposed(4005.0f, z);
+    avoidance->ProcessAvoidance(proposed, {4000.0f, z}, 0.1f);
+    ASSERT_EQ(avoidance->GetSizeScale(), 1.0f) << "an overlap, not the tangent rule, steered";
+    if (c.m_bTurns)
+      EXPECT_LT(proposed.y - z, -0.1f);
+    else
+      EXPECT_EQ(proposed, t_Vec(4005.0f, z));
+    EXPECT_NEAR(Distance(proposed, {4000.0f, z}), 5.0f, 1e-4f);
   }
 }
 
