@@ -1,7 +1,8 @@
 // Local avoidance: the neighbour table, the state machine (blocked final targets in both modes,
 // no progress and its timeouts, passing through), repulsion and its random nudges, separation at
-// the end of a move, the steering step and its tangents, and the separation of resting ships.
-// Probes are moving objects that the spatial index files as sims; their radius is set per probe.
+// the end of a move, the steering step with its tangents and the waypoints it drops, carts as the
+// game makes them, and the separation of resting ships. Probes are moving objects that the
+// spatial index files as sims; their radius is set per probe.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,8 @@
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
+#include "playcore/PathSession.h"
+#include "playcore/PathTerrainTypeMap.h"
 #include "playcore/SpacialObjectIndex.h"
 #include "services/SyncLogger.h"
 
@@ -528,6 +531,56 @@ TEST_F(AvoidanceTest, TangentLayouts) {
     else
       EXPECT_GT(side * static_cast<float>(c.m_Turn), 0.1f);
     EXPECT_NEAR(Distance(proposed, {1000.0f, z}), 5.0f, 1e-4f);
+  }
+}
+
+// Steering round an overlap drops the path's next waypoints within twice the radius sum of the
+// point steered to, never the last one.
+TEST_F(AvoidanceTest, SteeringDropsTheWaypointsWithinItsReachButNeverTheLast) {
+  // Walls the path has to wind round: a comb of teeth from alternate sides.
+  playcore::cl_PathTerrainTypeMap* map = m_pFinder->GetMap(kMap);
+  ASSERT_NE(map, nullptr);
+  for (int x = 60; x <= 300; x += 60)
+    for (int y = 0; y < 160; ++y) map->SetTerrainType(x, (x / 60) % 2 ? y : 399 - y, 12);
+  struct st_Case {
+    char const* m_Name;
+    float m_Radius;  // of the obstacle on the step
+    bool m_bAllButLast;
+  } const cases[] = {{"a person", 37.5f, false}, {"a huge one", 5000.0f, true}};
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    cl_Vector3 const start = At(kMap, 20, 200);
+    cl_AvoidProbe* mover = Probe(start.x, start.z);
+    cl_MovementCtrl* ctrl = mover->GetMoveCtrl();
+    Target(mover, At(kMap, 380, 200), nullptr);
+    for (int i = 0; i < 100; ++i) m_pFinder->Update();
+    cl_Vector3 position = mover->GetPosition(), rotation = mover->GetRotation();
+    cl_OrvelWorld::s_bCollisionAvoidance = false;
+    ctrl->ProcessUpdate(0.1f, position, rotation);
+    cl_OrvelWorld::s_bCollisionAvoidance = true;
+    playcore::cl_PathSession* session = ctrl->GetCurrentPathSession();
+    ASSERT_NE(session, nullptr);
+    int const before = session->GetRemainingPathElementCnt();
+    ASSERT_GT(before, 3);
+    cl_AvoidProbe* obstacle = Probe(start.x + 30.0f, start.z + 10.0f);
+    obstacle->m_fAvoidRadius = c.m_Radius;
+    t_Vec proposed(start.x + 4.0f, start.z);
+    mover->GetAvoidCtrl()->ProcessAvoidance(proposed, {start.x, start.z}, 0.1f);
+    int const after = session->GetRemainingPathElementCnt();
+    if (c.m_bAllButLast) {
+      EXPECT_EQ(after, 1);
+    } else {
+      // Two overlaps of people (the mover's own entry and the obstacle): a reach of 2 × 75.
+      EXPECT_LT(after, before);
+      EXPECT_GT(after, 1);
+      playcore::en_PathProcessingState state = playcore::EN_PATHSTATE_IDLE;
+      int area = kMap;
+      cl_Vector3 next;
+      session->GetNextPathElement(state, area, next, true);
+      EXPECT_GT(Distance(Ground(next), {start.x, start.z}), 150.0f - 10.0f);
+    }
+    obstacle->SetPosition(cl_Vector3(9000.0f, 0.0f, 9000.0f));
+    mover->SetPosition(cl_Vector3(9000.0f, 0.0f, 8000.0f));
   }
 }
 
