@@ -1,6 +1,7 @@
 // Movement at scale with local avoidance on, on the data pack's sample world as a peer without a
-// display sets it up: 300 people walk between Ashford and Brookby over the path map their ground
-// makes and stroll in the towns for 6,000 frames, steering round each other. Every order reaches
+// display sets it up: 300 sims, made as the game makes them, walk between Ashford and Brookby
+// over the path map their ground makes and stroll in the towns for 6,000 frames, steering round
+// each other. Every order reaches
 // the walkers as a key command through the local relay and runs in the frame it was put in; the
 // world's own frames move them through their tasks. Two worlds of one seed write the same sync
 // log and save the same bytes, whatever the objects' addresses.
@@ -20,7 +21,7 @@
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/RemoteKeyCommand.h"
-#include "orvelgameobjects/SimMoveBehavior.h"
+#include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/StrollTask.h"
 #include "playcore/GameModule.h"
 #include "playcore/Position.h"
@@ -74,7 +75,7 @@ class cl_WalkInput : public playcore::cl_GameModule {
                          false, false))
         ++m_Legs;
     } else if (key->m_aiKeyValues[0] == EN_ORDER_STROLL) {
-      // A stroll of its own, without a measure: these walkers run none.
+      // A stroll task of its own, as a measure's script would start one.
       cl_SmartPointer<cl_StrollTask> stroll = new cl_StrollTask();
       if (stroll->Init(walker, nullptr, nullptr, "Stroll") &&
           walker->GetTaskManager()->AddTask(stroll) &&
@@ -173,15 +174,14 @@ class SampleWalk : public samplepack::SamplePackFixture {
     playcore::cl_SimObject* terrain = m_spWorld->GetTerrain();
     std::vector<cl_MovingSimObject*> walkers;
     for (int i = 0; i < kWalkers; ++i) {
-      auto* walker = yarvo::DynamicCast<cl_MovingSimObject>(
-          static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_MovingSimObject", nullptr)));
+      cl_Sim* walker = cl_Sim::Create(m_spWorld, nullptr, -1, -1, 0, 0);
       EXPECT_NE(walker, nullptr);
       if (!walker) return walk;
-      walker->SetTypeFlags(1);  // a sim to the index
       walker->SetMoveArea(terrain, true);
+      walker->SetAssignedArea(terrain);
       walker->SetPosition(m_pMap->Convert2DTo3D(TownCell(i % 2, i, 0)));
-      EXPECT_TRUE(walker->GetMoveCtrl()->Init(
-          cl_SmartPointer<i_MovementBehavior>(new cl_SimMoveBehavior()), walker, nullptr));
+      // It walks with the behaviour it made for itself.
+      EXPECT_NE(walker->GetMoveCtrl()->GetMovementBehavior(), nullptr);
       walkers.push_back(walker);
       // Other allocations between the walkers, so that the two worlds' objects lie elsewhere.
       ballast.emplace_back(new int[static_cast<size_t>(1 + (i * 7919) % 613)]);
