@@ -5,6 +5,7 @@
 // spatial index files as sims; their radius is set per probe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cart.h"
+#include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
@@ -694,6 +696,32 @@ TEST_F(AvoidanceTest, AStuckCartWaitsUnsteeredForTenSeconds) {
     EXPECT_EQ(off, 100);
     EXPECT_EQ(avoidance->GetState(), cl_AvoidanceCtrl::EN_AVOIDSTATE_NORMAL);
   }
+}
+
+// A cart's driver sits in it: neither the cart nor anybody near it meets the driver as a neighbour
+// of its own, nor a driver whose cart is being attacked. Once off the cart it is met again.
+TEST_F(AvoidanceTest, ADriverOnItsCartIsNoNeighbour) {
+  cl_Cart* cart = RealCart(EN_CT_MIDDLE, 1000.0f, 9000.0f);
+  cl_Sim* driver = Probe<cl_Sim>(1000.0f, 9000.0f, 1, "cl_Sim");
+  cl_AvoidProbe* walker = Probe(1100.0f, 9000.0f);
+  ASSERT_TRUE(cart && driver && walker);
+  auto met = [&](cl_MovingSimObject* owner) {
+    cl_AvoidanceCtrl::CollectNeighbours(400, owner, m_spWorld);
+    std::vector<cl_MovingSimObject*> found;
+    for (int i = 0; i < cl_AvoidanceCtrl::GetNeighbourCnt(); ++i)
+      found.push_back(cl_AvoidanceCtrl::GetNeighbour(i));
+    return std::find(found.begin(), found.end(), driver) != found.end();
+  };
+  EXPECT_TRUE(met(cart));
+  ASSERT_NE(cart->EnterAssignedArea(driver), nullptr);
+  ASSERT_TRUE(driver->IsInVehicle());
+  EXPECT_FALSE(met(cart));
+  EXPECT_FALSE(met(walker));
+  ASSERT_TRUE(cart->LeaveAssignedArea(driver));
+  EXPECT_TRUE(met(walker));
+  driver->SetState(STATE_DRIVERATTACKED, true);
+  driver->SetPosition(driver->GetPosition());
+  EXPECT_FALSE(met(walker));
 }
 
 // Who gives way on the tangent rule: a cart drives on past people ahead of it (they step aside)
