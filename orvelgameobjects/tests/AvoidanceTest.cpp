@@ -1,9 +1,11 @@
 // Local avoidance: the neighbour table, the state machine (blocked final targets in both modes,
 // no progress and its timeouts, passing through), repulsion and its random nudges, separation at
-// the end of a move, the steering step and its tangents, and the separation of resting ships.
-// Probes are moving objects that the spatial index files as sims; their radius is set per probe.
+// the end of a move, the steering step with its tangents and the waypoints it drops, carts as the
+// game makes them, and the separation of resting ships. Probes are moving objects that the
+// spatial index files as sims; their radius is set per probe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -14,9 +16,13 @@
 #include "SyncLogSwitch.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Cart.h"
+#include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
+#include "playcore/PathSession.h"
+#include "playcore/PathTerrainTypeMap.h"
 #include "playcore/SpacialObjectIndex.h"
 #include "services/SyncLogger.h"
 
@@ -108,6 +114,17 @@ class AvoidanceTest : public MoveCtrlFixture {
                              object, nullptr));
     }
     return object;
+  }
+  // A cart of the type as the game makes one, standing at (x, z) on the map.
+  cl_Cart* RealCart(en_CartType type, float x, float z) {
+    auto* cart =
+        DynamicCast<cl_Cart>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Cart", nullptr)));
+    EXPECT_NE(cart, nullptr);
+    if (!cart) return nullptr;
+    EXPECT_TRUE(cart->InitByType(type));
+    cart->SetMoveArea(m_spWorld->GetObjectByID(kMap), true);
+    cart->SetPosition(cl_Vector3(x, 0.0f, z));
+    return cart;
   }
   // A probe of neither kind: the owner of the geometric cases, which never meets its own entry.
   cl_AvoidProbe* Owner(float x, float z) { return Probe(x, z, 0); }
@@ -516,6 +533,237 @@ TEST_F(AvoidanceTest, TangentLayouts) {
     else
       EXPECT_GT(side * static_cast<float>(c.m_Turn), 0.1f);
     EXPECT_NEAR(Distance(proposed, {1000.0f, z}), 5.0f, 1e-4f);
+  }
+}
+
+// Steering round an overlap drops the path's next waypoints within twice the radius sum of the
+// point steered to, never the last one.
+TEST_F(AvoidanceTest, SteeringDropsTheWaypointsWithinItsReachButNeverTheLast) {
+  // Walls the path has to wind round: a comb of teeth from alternate sides.
+  playcore::cl_PathTerrainTypeMap* map = m_pFinder->GetMap(kMap);
+  ASSERT_NE(map, nullptr);
+  for (int x = 60; x <= 300; x += 60)
+    for (int y = 0; y < 160; ++y) map->SetTerrainType(x, (x / 60) % 2 ? y : 399 - y, 12);
+  struct st_Case {
+    char const* m_Name;
+    float m_Radius;  // of the obstacle on the step
+    bool m_bAllButLast;
+  } const cases[] = {{"a person", 37.5f, false}, {"a huge one", 5000.0f, true}};
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    cl_Vector3 const start = At(kMap, 20, 200);
+    cl_AvoidProbe* mover = Probe(start.x, start.z);
+    cl_MovementCtrl* ctrl = mover->GetMoveCtrl();
+    Target(mover, At(kMap, 380, 200), nullptr);
+    for (int i = 0; i < 100; ++i) m_pFinder->Update();
+    cl_Vector3 position = mover->GetPosition(), rotation = mover->GetRotation();
+    cl_OrvelWorld::s_bCollisionAvoidance = false;
+    ctrl->ProcessUpdate(0.1f, position, rotation);
+    cl_OrvelWorld::s_bCollisionAvoidance = true;
+    playcore::cl_PathSession* session = ctrl->GetCurrentPathSession();
+    ASSERT_NE(session, nullptr);
+    int const before = session->GetRemainingPathElementCnt();
+    ASSERT_GT(before, 3);
+    cl_AvoidProbe* obstacle = Probe(start.x + 30.0f, start.z + 10.0f);
+    obstacle->m_fAvoidRadius = c.m_Radius;
+    t_Vec proposed(start.x + 4.0f, start.z);
+    mover->GetAvoidCtrl()->ProcessAvoidance(proposed, {start.x, start.z}, 0.1f);
+    int const after = session->GetRemainingPathElementCnt();
+    if (c.m_bAllButLast) {
+      EXPECT_EQ(after, 1);
+    } else {
+      // Two overlaps of people (the mover's own entry and the obstacle): a reach of 2 × 75.
+      EXPECT_LT(after, before);
+      EXPECT_GT(after, 1);
+      playcore::en_PathProcessingState state = playcore::EN_PATHSTATE_IDLE;
+      int area = kMap;
+      cl_Vector3 next;
+      session->GetNextPathElement(state, area, next, true);
+      EXPECT_GT(Distance(Ground(next), {start.x, start.z}), 150.0f - 10.0f);
+    }
+    obstacle->SetPosition(cl_Vector3(9000.0f, 0.0f, 9000.0f));
+    mover->SetPosition(cl_Vector3(9000.0f, 0.0f, 8000.0f));
+  }
+}
+
+// ---- carts ----
+
+// Carts as the game makes them: their type gives their radius, which is their avoidance radius.
+// Next to a standing cart a person is separated by the sum of both radii, as a cart is from a
+// person; a final spot counts as taken within that sum of the cart.
+TEST_F(AvoidanceTest, ACartCountsWithTheRadiusOfItsType) {
+  struct st_Case {
+    char const* m_Name;
+    en_CartType m_Type;
+    float m_Radius;
+  } const cases[] = {{"hand cart", EN_CT_SMALL, 150.0f}, {"ox wagon", EN_CT_OX, 200.0f}};
+  float z = 500.0f;
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    z += 1500.0f;
+    cl_Cart* cart = RealCart(c.m_Type, 1000.0f, z);
+    ASSERT_NE(cart, nullptr);
+    EXPECT_EQ(cart->GetAvoidCtrl()->GetMaxSize(), c.m_Radius);
+    float const sum = c.m_Radius + 37.5f;
+    // A person beside the standing cart, and the cart beside a standing person: each is pushed
+    // to 0.75 × the sum + 5.
+    cl_AvoidProbe* person = Probe(1000.0f + 40.0f, z);
+    cl_AvoidanceCtrl* avoidance = person->GetAvoidCtrl();
+    avoidance->SetMode(cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
+    cl_Vector3 spot = person->GetPosition();
+    EXPECT_TRUE(avoidance->SeparateMe(spot));
+    EXPECT_NEAR(Distance(Ground(spot), Ground(cart->GetPosition())), 0.75f * sum + 5.0f, 1e-3f);
+    cl_AvoidanceCtrl* own = cart->GetAvoidCtrl();
+    own->SetMode(cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
+    cl_Vector3 parked = cart->GetPosition();
+    EXPECT_TRUE(own->SeparateMe(parked));
+    EXPECT_NEAR(Distance(Ground(parked), Ground(person->GetPosition())), 0.75f * sum + 5.0f, 1e-3f);
+    person->SetPosition(cl_Vector3(1000.0f, 0.0f, z - 700.0f));
+  }
+  // A person heading for a spot beside a cart parked on the map: taken within the sum of both
+  // radii, free beyond it.
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    float const row = c.m_Type == EN_CT_SMALL ? 100.0f : 300.0f;
+    cl_Cart* cart = RealCart(c.m_Type, 390.0f, row);
+    ASSERT_NE(cart, nullptr);
+    float const sum = c.m_Radius + 37.5f;
+    for (float offset : {sum - 5.0f, sum + 5.0f}) {
+      SCOPED_TRACE(offset);
+      cl_Vector3 const goal(390.0f - offset, 0.0f, row);
+      cl_AvoidProbe* walker = Probe(goal.x, row + 50.0f);
+      Target(walker, goal, nullptr);
+      cl_AvoidanceCtrl* steer = walker->GetAvoidCtrl();
+      t_Vec step(goal.x, row + 40.0f);
+      steer->ProcessAvoidance(step, {goal.x, row + 45.0f}, 0.1f);
+      EXPECT_EQ(steer->GetState(), offset < sum ? cl_AvoidanceCtrl::EN_AVOIDSTATE_OFF
+                                                : cl_AvoidanceCtrl::EN_AVOIDSTATE_NORMAL);
+      walker->SetPosition(cl_Vector3(9000.0f, 0.0f, row));
+    }
+  }
+}
+
+// A cart that keeps driving without getting anywhere stops steering for 10 s: stuck within 50 of
+// its checkpoint over 100 proposed, or within 200 over 400. A person crawling as slowly as the
+// second cart is never judged stuck. The first window of each is measured from the stale
+// checkpoint.
+TEST_F(AvoidanceTest, AStuckCartWaitsUnsteeredForTenSeconds) {
+  struct st_Case {
+    char const* m_Name;
+    bool m_bCart;
+    float m_Progress;  // share of each proposed step of 10 the mover makes
+    int m_StuckAfter;  // updates until avoidance is off; 0: never within 200
+  } const cases[] = {{"stuck cart", true, 0.0f, 52},
+                     {"crawling cart", true, 0.48f, 82},
+                     {"crawling person", false, 0.48f, 0}};
+  float z = 300.0f;
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    z += 1000.0f;
+    cl_MovingSimObject* mover =
+        c.m_bCart ? static_cast<cl_MovingSimObject*>(RealCart(EN_CT_MIDDLE, 2000.0f, z))
+                  : static_cast<cl_MovingSimObject*>(Probe(2000.0f, z));
+    ASSERT_NE(mover, nullptr);
+    cl_AvoidanceCtrl* avoidance = mover->GetAvoidCtrl();
+    avoidance->Reset();
+    t_Vec here(2000.0f, z);
+    int updates = 0;
+    while (avoidance->GetState() == cl_AvoidanceCtrl::EN_AVOIDSTATE_NORMAL && updates < 200) {
+      t_Vec proposed(here.x + 10.0f, z);
+      avoidance->ProcessAvoidance(proposed, here, 0.1f);
+      here.x += 10.0f * c.m_Progress;
+      mover->SetPosition(cl_Vector3(here.x, 0.0f, z));
+      ++updates;
+    }
+    if (c.m_StuckAfter == 0) {
+      EXPECT_EQ(avoidance->GetState(), cl_AvoidanceCtrl::EN_AVOIDSTATE_NORMAL);
+      continue;
+    }
+    EXPECT_EQ(updates, c.m_StuckAfter);
+    ASSERT_EQ(avoidance->GetState(), cl_AvoidanceCtrl::EN_AVOIDSTATE_OFF);
+    EXPECT_EQ(avoidance->GetStateTimeout(), 10.0f);
+    // Unsteered, whoever is in the way, until 10 s of elapsed time have passed.
+    Probe(here.x + 60.0f, z + 5.0f);
+    int off = 0;
+    while (avoidance->GetState() == cl_AvoidanceCtrl::EN_AVOIDSTATE_OFF && off < 200) {
+      t_Vec proposed(here.x + 10.0f, z);
+      avoidance->ProcessAvoidance(proposed, here, 0.1f);
+      if (avoidance->GetState() == cl_AvoidanceCtrl::EN_AVOIDSTATE_OFF) {
+        EXPECT_EQ(proposed, t_Vec(here.x + 10.0f, z));
+      }
+      ++off;
+    }
+    EXPECT_EQ(off, 100);
+    EXPECT_EQ(avoidance->GetState(), cl_AvoidanceCtrl::EN_AVOIDSTATE_NORMAL);
+  }
+}
+
+// A cart's driver sits in it: neither the cart nor anybody near it meets the driver as a neighbour
+// of its own, nor a driver whose cart is being attacked. Once off the cart it is met again.
+TEST_F(AvoidanceTest, ADriverOnItsCartIsNoNeighbour) {
+  cl_Cart* cart = RealCart(EN_CT_MIDDLE, 1000.0f, 9000.0f);
+  cl_Sim* driver = Probe<cl_Sim>(1000.0f, 9000.0f, 1, "cl_Sim");
+  cl_AvoidProbe* walker = Probe(1100.0f, 9000.0f);
+  ASSERT_TRUE(cart && driver && walker);
+  auto met = [&](cl_MovingSimObject* owner) {
+    cl_AvoidanceCtrl::CollectNeighbours(400, owner, m_spWorld);
+    std::vector<cl_MovingSimObject*> found;
+    for (int i = 0; i < cl_AvoidanceCtrl::GetNeighbourCnt(); ++i)
+      found.push_back(cl_AvoidanceCtrl::GetNeighbour(i));
+    return std::find(found.begin(), found.end(), driver) != found.end();
+  };
+  EXPECT_TRUE(met(cart));
+  ASSERT_NE(cart->EnterAssignedArea(driver), nullptr);
+  ASSERT_TRUE(driver->IsInVehicle());
+  EXPECT_FALSE(met(cart));
+  EXPECT_FALSE(met(walker));
+  ASSERT_TRUE(cart->LeaveAssignedArea(driver));
+  EXPECT_TRUE(met(walker));
+  driver->SetState(STATE_DRIVERATTACKED, true);
+  driver->SetPosition(driver->GetPosition());
+  EXPECT_FALSE(met(walker));
+}
+
+// Who gives way on the tangent rule: a cart drives on past people ahead of it (they step aside)
+// but steers round a cart; a person steers round a cart. The owners here are ones the gathering
+// did not find (more than 8 of their kind nearer), so that their own entry does not overlap the
+// step and the tangent rule runs.
+TEST_F(AvoidanceTest, ACartSteersRoundCartsOnlyAndPeopleRoundCarts) {
+  struct st_Case {
+    char const* m_Name;
+    bool m_bCartOwner;
+    bool m_bCartAhead;
+    bool m_bTurns;
+  } const cases[] = {{"cart, person ahead", true, false, false},
+                     {"cart, cart ahead", true, true, true},
+                     {"person, cart ahead", false, true, true},
+                     {"person, person ahead", false, false, true}};
+  float z = 200.0f;
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    z += 1500.0f;
+    cl_MovingSimObject* owner =
+        c.m_bCartOwner ? static_cast<cl_MovingSimObject*>(RealCart(EN_CT_SMALL, 4000.0f, z))
+                       : static_cast<cl_MovingSimObject*>(Owner(4000.0f, z));
+    ASSERT_NE(owner, nullptr);
+    owner->SetTypeFlags(0);
+    // Ahead, 20 to the left: beyond every overlap and start circle (a cart's is 1.3 × 300),
+    // inside the forward reach and the gathering's 400.
+    cl_MovingSimObject* ahead =
+        c.m_bCartAhead
+            ? static_cast<cl_MovingSimObject*>(RealCart(EN_CT_SMALL, 4395.0f, z + 20.0f))
+            : static_cast<cl_MovingSimObject*>(Probe<cl_Sim>(4250.0f, z + 20.0f, 1, "cl_Sim"));
+    ASSERT_NE(ahead, nullptr);
+    cl_AvoidanceCtrl* avoidance = owner->GetAvoidCtrl();
+    avoidance->Reset();
+    t_Vec proposed(4005.0f, z);
+    avoidance->ProcessAvoidance(proposed, {4000.0f, z}, 0.1f);
+    ASSERT_EQ(avoidance->GetSizeScale(), 1.0f) << "an overlap, not the tangent rule, steered";
+    if (c.m_bTurns)
+      EXPECT_LT(proposed.y - z, -0.1f);
+    else
+      EXPECT_EQ(proposed, t_Vec(4005.0f, z));
+    EXPECT_NEAR(Distance(proposed, {4000.0f, z}), 5.0f, 1e-4f);
   }
 }
 

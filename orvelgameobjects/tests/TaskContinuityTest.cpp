@@ -1,8 +1,10 @@
 // A world saved while its objects are in the middle of their tasks runs on as the world never
 // saved: a walk (its path search done and its search still running), a stroll, a state script
 // with its timeout, and a mover that local avoidance lets pass through the others (state 3, its
-// elapsed time running). World A runs on from the save; world B is loaded from it in a fresh
-// world; both write the same sync log and end in the same save.
+// elapsed time running); and, in a world of its own, a stuck cart waiting unsteered (state 2 with
+// its timeout) beside a walker heading unsteered for its taken spot (state 2 without one). World A
+// runs on from the save; world B is loaded from it in a fresh world; both write the same sync log
+// and end in the same save.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "WorldSavegame.h"
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
+#include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/MoveTask.h"
 #include "orvelgameobjects/ScriptTask.h"
 #include "orvelgameobjects/StrollTask.h"
@@ -40,6 +43,21 @@ class cl_PinnedMover : public cl_MovingSimObject {
 YARVO_IMPLEMENT_CLASS(cl_PinnedMover, cl_MovingSimObject, 0)
 cl_Vector3 cl_PinnedMover::ms_Pin;
 
+// A cart held on its spot the same way: stuck, it waits unsteered for a while. It drives without
+// a driver.
+class cl_PinnedCart : public cl_Cart {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_PinnedCart"; }
+  char const* NameOfBaseClass() const override { return "cl_Cart"; }
+  bool SetPosition(cl_Vector3 const&) override { return cl_Cart::SetPosition(ms_Pin); }
+  bool IsAllowedToMove() override { return true; }
+  static cl_Vector3 ms_Pin;
+};
+YARVO_IMPLEMENT_CLASS(cl_PinnedCart, cl_Cart, 0)
+cl_Vector3 cl_PinnedCart::ms_Pin;
+
 // The plain walker as a concrete behaviour: ready once initialised, so that the owner's step
 // places the owner where it moved (as after loading).
 class cl_ReadyMoveBehavior : public cl_PlainMoveBehavior {
@@ -49,7 +67,8 @@ class cl_ReadyMoveBehavior : public cl_PlainMoveBehavior {
   st_ObjectCreateStruct* GetCreateStruct() const override { return Struct(); }
   static cl_Root* Make() { return new cl_ReadyMoveBehavior(); }
   static st_ObjectCreateStruct* Struct() {
-    static st_ObjectCreateStruct cs("cl_ReadyMoveBehavior", &Make, cl_PlainMoveBehavior::Struct(), 0);
+    static st_ObjectCreateStruct cs("cl_ReadyMoveBehavior", &Make, cl_PlainMoveBehavior::Struct(),
+                                    0);
     return &cs;
   }
   bool Init(cl_MovementCtrl* controller) override {
@@ -120,17 +139,21 @@ class TaskContinuityTest : public MoveCtrlFixture {
     m_pFinder->InformAboutTerrain(m_Terrain.m_spScene, &world);
     SetUpPattern();
     std::vector<unsigned char> const types(300 * 300, 1);
-    std::vector<unsigned char> const bytes = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(300, 300, types);
+    std::vector<unsigned char> const bytes =
+        playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(300, 300, types);
     std::ofstream(m_Root / "data" / "street.bmp", std::ios::binary)
-        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    playcore::cl_PathTerrainTypeInfo* info = m_pFinder->CreateTerrainTypeInfo("BITMAPstreet.bmp", kMap);
+        .write(reinterpret_cast<char const*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    playcore::cl_PathTerrainTypeInfo* info =
+        m_pFinder->CreateTerrainTypeInfo("BITMAPstreet.bmp", kMap);
     ASSERT_NE(info, nullptr);
     if (info->GetMap()) info->GetMap()->AllowSegmenting(false);
   }
 
   template <class T>
   T* Make(char const* className, int x, int y) {
-    auto* made = DynamicCast<T>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
+    auto* made =
+        DynamicCast<T>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
     EXPECT_NE(made, nullptr);
     if (!made) return nullptr;
     made->SetTypeFlags(1);  // a sim to the spatial index
@@ -139,7 +162,8 @@ class TaskContinuityTest : public MoveCtrlFixture {
     cl_MovementCtrl* ctrl = made->GetMoveCtrl();
     EXPECT_NE(ctrl, nullptr);
     if (ctrl && !ctrl->GetMovementBehavior()) {
-      EXPECT_TRUE(ctrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_ReadyMoveBehavior()), made, nullptr));
+      EXPECT_TRUE(ctrl->Init(cl_SmartPointer<i_MovementBehavior>(new cl_ReadyMoveBehavior()), made,
+                             nullptr));
     }
     return made;
   }
@@ -152,22 +176,15 @@ class TaskContinuityTest : public MoveCtrlFixture {
 
   // The world's terrain and its objects, each set to its task.
   void Populate() {
-    cl_SmartPointer<playcore::cl_SimObject> terrain =
-        DynamicCast<playcore::cl_SimObject>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Terrain")));
-    ASSERT_NE(terrain, nullptr);
-    terrain->SetName("Terrain");
-    terrain->SetID(kMap);
-    m_spWorld->AttachObject(*terrain);
-    m_spWorld->AddChild(*terrain);
-    m_pTerrain = terrain;
-    // As the simulation controller does with the world it takes.
-    m_spWorld->InitPhysicsData();
+    AddTerrain();
+    if (HasFatalFailure()) return;
 
     // A long walk round a crowd that steers it.
     m_pWalker = Make<cl_MovingSimObject>("cl_MovingSimObject", 20, 20);
-    for (int i = 0; i < 6; ++i) Make<cl_MovingSimObject>("cl_MovingSimObject", 40 + 3 * i, 22 + (i % 2) * 2);
-    ASSERT_TRUE(m_pWalker->MoveTo(nullptr, nullptr, Spot(290, 150), EN_SIMMOVESPEED_WALK, "walk", false, 0.0f,
-                                  nullptr, false, false));
+    for (int i = 0; i < 6; ++i)
+      Make<cl_MovingSimObject>("cl_MovingSimObject", 40 + 3 * i, 22 + (i % 2) * 2);
+    ASSERT_TRUE(m_pWalker->MoveTo(nullptr, nullptr, Spot(290, 150), EN_SIMMOVESPEED_WALK, "walk",
+                                  false, 0.0f, nullptr, false, false));
     // A stroll of 20 s.
     m_pStroller = Make<cl_MovingSimObject>("cl_MovingSimObject", 150, 150);
     cl_SmartPointer<cl_StrollTask> stroll = new cl_StrollTask();
@@ -186,17 +203,56 @@ class TaskContinuityTest : public MoveCtrlFixture {
     // through the others, for a second as nobody is near.
     cl_PinnedMover::ms_Pin = At(kMap, 250, 250);
     m_pPinned = Make<cl_PinnedMover>("cl_PinnedMover", 250, 250);
-    ASSERT_TRUE(m_pPinned->MoveTo(nullptr, nullptr, Spot(280, 270), EN_SIMMOVESPEED_WALK, "stuck", false, 0.0f,
-                                  nullptr, false, false));
+    ASSERT_TRUE(m_pPinned->MoveTo(nullptr, nullptr, Spot(280, 270), EN_SIMMOVESPEED_WALK, "stuck",
+                                  false, 0.0f, nullptr, false, false));
+  }
+
+  // The world's terrain, without anybody on it.
+  void AddTerrain() {
+    cl_SmartPointer<playcore::cl_SimObject> terrain = DynamicCast<playcore::cl_SimObject>(
+        static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject("cl_Terrain")));
+    ASSERT_NE(terrain, nullptr);
+    terrain->SetName("Terrain");
+    terrain->SetID(kMap);
+    m_spWorld->AttachObject(*terrain);
+    m_spWorld->AddChild(*terrain);
+    m_pTerrain = terrain;
+    m_spWorld->InitPhysicsData();
   }
 
   // Frames of the world and of its scripts' physics schedule.
   static void Run(cl_OrvelWorld& world, int frames) {
     for (int i = 0; i < frames; ++i) {
       world.ProcessUpdate(0.0f, cl_OrvelWorld::kTickLength);
-      cl_LuaScriptMgr::GetInstance()->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, cl_OrvelWorld::kTickLength);
+      cl_LuaScriptMgr::GetInstance()->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME,
+                                            cl_OrvelWorld::kTickLength);
     }
   }
+  // The save of `world` taken at `midway`, run on for kAfter frames in a fresh world as in `world`
+  // itself: both logs and saves must agree.
+  void ExpectRunsOnAlike(t_Bytes const& midway) {
+    (void)TakeSyncLog();
+    Run(*m_spWorld, kAfter);
+    std::vector<std::string> const straightLog = TakeSyncLog();
+    t_Bytes const straight = worldsave::SaveWorld(*m_spWorld);
+    FreshScripts();
+    bool loaded = false;
+    cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(midway, &loaded);
+    ASSERT_TRUE(loaded);
+    auto* world = DynamicCast<cl_OrvelWorld>(again.Get());
+    ASSERT_NE(world, nullptr);
+    PreparePaths(*world);
+    world->InitPhysicsData();
+    Run(*world, kAfter);
+    std::vector<std::string> const reloadedLog = TakeSyncLog();
+    t_Bytes const reloaded = worldsave::SaveWorld(*world);
+    world->Exit();
+    EXPECT_GT(straightLog.size(), static_cast<size_t>(kAfter));
+    EXPECT_TRUE(reloadedLog == straightLog) << FirstDifference(straightLog, reloadedLog);
+    EXPECT_TRUE(reloaded == straight)
+        << "saves of " << straight.size() << " and " << reloaded.size() << " bytes";
+  }
+
   // The sync log's entries since it was started (type, value, source and line, one a line), and
   // the log emptied and started again.
   static std::vector<std::string> TakeSyncLog() {
@@ -206,14 +262,15 @@ class TaskContinuityTest : public MoveCtrlFixture {
       int type = 0, value = 0, line = 0;
       char const* file = nullptr;
       if (!log->GetLog(id, type, value, file, line)) continue;
-      entries.push_back(std::to_string(type) + " " + std::to_string(value) + " " + (file ? file : "") + ":" +
-                        std::to_string(line));
+      entries.push_back(std::to_string(type) + " " + std::to_string(value) + " " +
+                        (file ? file : "") + ":" + std::to_string(line));
     }
     log->Reset();
     log->SetActive(true);
     return entries;
   }
-  static std::string FirstDifference(std::vector<std::string> const& a, std::vector<std::string> const& b) {
+  static std::string FirstDifference(std::vector<std::string> const& a,
+                                     std::vector<std::string> const& b) {
     size_t i = 0;
     while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
     std::ostringstream text;
@@ -240,8 +297,8 @@ TEST_F(TaskContinuityTest, AWorldSavedMidTaskRunsOnAsTheWorldNeverSaved) {
   Run(*m_spWorld, kBefore);
   // A second walk whose search is still running when the world is saved.
   cl_MovingSimObject* late = Make<cl_MovingSimObject>("cl_MovingSimObject", 10, 280);
-  ASSERT_TRUE(late->MoveTo(nullptr, nullptr, Spot(290, 10), EN_SIMMOVESPEED_RUN, "late", false, 0.0f, nullptr, false,
-                           false));
+  ASSERT_TRUE(late->MoveTo(nullptr, nullptr, Spot(290, 10), EN_SIMMOVESPEED_RUN, "late", false,
+                           0.0f, nullptr, false, false));
 
   // Everything is under way.
   auto running = [](cl_OrvelObject* object, char const* task) {
@@ -281,7 +338,55 @@ TEST_F(TaskContinuityTest, AWorldSavedMidTaskRunsOnAsTheWorldNeverSaved) {
 
   EXPECT_GT(straightLog.size(), static_cast<size_t>(kAfter));
   EXPECT_TRUE(reloadedLog == straightLog) << FirstDifference(straightLog, reloadedLog);
-  EXPECT_TRUE(reloaded == straight) << "saves of " << straight.size() << " and " << reloaded.size() << " bytes";
+  EXPECT_TRUE(reloaded == straight)
+      << "saves of " << straight.size() << " and " << reloaded.size() << " bytes";
+}
+
+// Avoidance switched off, with and without its timeout: a stuck cart waits unsteered for 10 s,
+// and a walker whose final spot is taken walks on unsteered until it gets there. Saved while both
+// are in that state, the world runs on as the world never saved.
+TEST_F(TaskContinuityTest, AWorldSavedWhileAvoidanceIsOffRunsOnAsTheWorldNeverSaved) {
+  AddTerrain();
+  ASSERT_FALSE(HasFatalFailure());
+  cl_PinnedCart::ms_Pin = At(kMap, 60, 280);
+  auto* cart = Make<cl_PinnedCart>("cl_PinnedCart", 60, 280);
+  ASSERT_NE(cart, nullptr);
+  cart->SetTypeFlags(4);  // a cart to the index
+  cart->SetRadius(150.0f);
+  ASSERT_TRUE(cart->MoveTo(nullptr, nullptr, Spot(90, 290), EN_SIMMOVESPEED_WALK, "stuck", false,
+                           0.0f, nullptr, false, false));
+  // Far from the cart's reach: a walker with a short way (walked without a search), and one
+  // standing on the walker's spot.
+  cl_MovingSimObject* walker = Make<cl_MovingSimObject>("cl_MovingSimObject", 20, 20);
+  Make<cl_MovingSimObject>("cl_MovingSimObject", 56, 22);
+
+  services::cl_SyncLogger* log = services::cl_SyncLogger::GetInstance();
+  services::cl_SyncLogger::SetGlobalActive(true);
+  log->Reset();
+  log->SetActive(true);
+  cl_AvoidanceCtrl* waiting = cart->GetAvoidCtrl();
+  cl_AvoidanceCtrl* unsteered = walker->GetAvoidCtrl();
+  auto off = [](cl_AvoidanceCtrl* avoidance) {
+    return avoidance->GetState() == cl_AvoidanceCtrl::EN_AVOIDSTATE_OFF;
+  };
+  // The cart's first window of 100 is measured from its stale checkpoint, the next finds it stuck.
+  int frames = 0;
+  for (; !off(waiting) && frames < 1000; ++frames) Run(*m_spWorld, 1);
+  ASSERT_TRUE(off(waiting)) << "after " << frames << " frames";
+  EXPECT_EQ(waiting->GetStateTimeout(), 10.0f);
+  ASSERT_TRUE(walker->MoveTo(nullptr, nullptr, Spot(56, 20), EN_SIMMOVESPEED_WALK, "walk", false,
+                             0.0f, nullptr, false, false));
+  for (frames = 0; !off(unsteered) && frames < 20; ++frames) Run(*m_spWorld, 1);
+  ASSERT_TRUE(off(unsteered)) << "after " << frames << " frames";
+  EXPECT_EQ(unsteered->GetStateTimeout(), -1.0f);
+  Run(*m_spWorld, 2);
+  ASSERT_TRUE(off(waiting));
+  ASSERT_TRUE(off(unsteered));
+  ASSERT_LT(waiting->GetElapsedTime(), 8.0f);
+  ASSERT_EQ(walker->GetMoveCtrl()->GetState(), cl_MovementCtrl::EN_MOVESTATUS_MOVING);
+  ExpectRunsOnAlike(worldsave::SaveWorld(*m_spWorld));
+  EXPECT_EQ(walker->GetValueFloat("walk"), 3.0f);
+  EXPECT_NE(waiting->GetState(), cl_AvoidanceCtrl::EN_AVOIDSTATE_OFF);
 }
 
 }  // namespace

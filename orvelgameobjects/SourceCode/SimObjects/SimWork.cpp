@@ -390,6 +390,11 @@ void cl_Sim::SetVehicle(cl_MovingSimObject* vehicle) {
   ResetBehavior();
 }
 
+bool cl_Sim::UseSpacialObjectIndex() {
+  if (IsInVehicle() || GetState(STATE_DRIVERATTACKED)) return false;
+  return cl_MovingSimObject::UseSpacialObjectIndex();
+}
+
 void cl_Sim::EvacuateBuilding(cl_Building* building, void* /*data*/) {
   StopMeasure();
   if (!building || !GetOrvelWorld()) return;

@@ -374,6 +374,9 @@ class cl_Sim : public cl_MovingSimObject {
   virtual bool EnterVehicle(cl_MovingSimObject* vehicle);
   // The vehicle as for every moving object, then the behaviour is reset.
   void SetVehicle(cl_MovingSimObject* vehicle) override;
+  // Out of the spatial index while it rides or while its cart is attacked: nobody meets it
+  // there as a person of its own.
+  bool UseSpacialObjectIndex() override;
   // The running measure stops and the sim runs the evacuation measure (291).
   void EvacuateBuilding(cl_Building* building, void* data);
   // The running measure stops and the sim stands at the building's exit outdoors.
