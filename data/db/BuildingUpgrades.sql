@@ -44,14 +44,15 @@ INSERT INTO BuildingUpgrades VALUES (21, 'Crucible',        18, 6, 19,  1,   0, 
 INSERT INTO BuildingUpgrades VALUES (22, 'HerbBeds',        24, 6, 17,  1,   0,   0, 0,   50);  -- Herbs
 INSERT INTO BuildingUpgrades VALUES (23, 'Storeroom',       18, 2,  2,  1,   0,   0, 0,  200);
 -- The bakery line: standard workplaces and stock, a bake house (a room) that a better oven
--- needs, shelves, and the pastry shop's workplaces; a number every second-level bakery keeps.
+-- needs, shelves, and the pastry shop's further workplace (on top of the line's earlier ones);
+-- a number every second-level bakery keeps.
 INSERT INTO BuildingUpgrades VALUES (40, 'Workplaces',        9, 1,  3,  1,   0,   0, 1,    0);
 INSERT INTO BuildingUpgrades VALUES (41, '#Stockroom',        9, 2,  4,  1,   0,   0, 1,    0);
 INSERT INTO BuildingUpgrades VALUES (42, 'Shelves',           9, 3, 20,  1,   0,   0, 0,  150);
 INSERT INTO BuildingUpgrades VALUES (43, 'Bakehouse',         9, 0,  0,  1,   0,   3, 0,  300);
 INSERT INTO BuildingUpgrades VALUES (44, 'StoneOven',         9, 4, 1.25, 3, 43,   0, 0,  250);
 INSERT INTO BuildingUpgrades VALUES (45, '#Guildmark',       10, 15, 7,  1,   0,   0, 1,    0);
-INSERT INTO BuildingUpgrades VALUES (46, 'PastryCounter',    11, 1,  5,  1,   0,   0, 1,    0);
+INSERT INTO BuildingUpgrades VALUES (46, 'PastryCounter',    11, 1,  1,  1,   0,   0, 1,    0);
 -- Faster carts and ships for a farm; a bell that stops the sales of the market's stands.
 INSERT INTO BuildingUpgrades VALUES (47, 'IronAxles',         5, 283, 1.1, 12, 0,  0, 0,  200);
 INSERT INTO BuildingUpgrades VALUES (48, 'MarketBell',       21, 32, 1,  1,   0,   0, 0,  500);
@@ -79,3 +80,10 @@ INSERT INTO BuildingUpgrades VALUES (2253, 'MineWorkplaces',     17, 1,  4,  1, 
 INSERT INTO BuildingUpgrades VALUES (2254, 'AlchemistWorkplaces',18, 1,  2,  1,   0,   0, 1,    0);
 INSERT INTO BuildingUpgrades VALUES (2255, 'RangerWorkplaces', 1450, 1,  3,  1,   0,   0, 1,    0);
 INSERT INTO BuildingUpgrades VALUES (2256, 'FisherWorkplaces', 1451, 1,  2,  1,   0,   0, 1,    0);
+-- A later level's standard workplaces add to those of its line's earlier levels: each row gives
+-- what the level employs beyond the level below (the mill is a third bakery beside the pastry shop).
+INSERT INTO BuildingUpgrades VALUES (3250, 'Farm2Workplaces',     6, 1,  2,  1,   0,   0, 1,    0);
+INSERT INTO BuildingUpgrades VALUES (3251, 'Tavern2Workplaces',   8, 1,  2,  1,   0,   0, 1,    0);
+INSERT INTO BuildingUpgrades VALUES (3252, 'Bakery2Workplaces',  10, 1,  1,  1,   0,   0, 1,    0);
+INSERT INTO BuildingUpgrades VALUES (3253, 'Smithy2Workplaces',  14, 1,  2,  1,   0,   0, 1,    0);
+INSERT INTO BuildingUpgrades VALUES (3254, 'MillWorkplaces',     12, 1,  1,  1,   0,   0, 1,    0);

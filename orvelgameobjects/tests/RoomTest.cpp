@@ -239,22 +239,23 @@ TEST_F(RoomTest, CleanUpRemovesTheTransitionsAndTheAnimations) {
   EXPECT_FALSE(main->CleanUp());
 }
 
-TEST_F(RoomTest, PhysicViewedSwitchesTheDetailUnlessDisabledAndMarksTheSoundsOnce) {
+// The view marks the room and makes its sounds once; the path data the sims walk stay at full
+// detail whatever anyone looks at, and whatever this peer's own setting says.
+TEST_F(RoomTest, PhysicViewedMarksTheRoomAndItsSoundsOnceAndLeavesThePathDetail) {
   cl_Building* tavern = Placed(kTavern);
   cl_Room* main = tavern->GetMainRoom();
   cl_PathTerrainTypeInfo* info = main->GetTerrainTypeInfo();
   ASSERT_NE(info, nullptr);
   EXPECT_FALSE(main->AreSoundsCreated());
-  main->SetPhysicViewed(false);
-  EXPECT_TRUE(info->IsLowLod());
-  EXPECT_TRUE(main->AreSoundsCreated());
-  main->SetPhysicViewed(true);
-  EXPECT_FALSE(info->IsLowLod());
-  EXPECT_TRUE(main->GetPhysicViewed());
-  m_spGame->SetSettingInt("Game", "DisableIndoorPathLodding", 1);
-  main->SetPhysicViewed(false);
-  EXPECT_FALSE(info->IsLowLod());
-  EXPECT_FALSE(main->GetPhysicViewed());
+  for (int disabled : {0, 1}) {
+    m_spGame->SetSettingInt("Game", "DisableIndoorPathLodding", disabled);
+    for (bool viewed : {false, true, false}) {
+      main->SetPhysicViewed(viewed);
+      EXPECT_FALSE(info->IsLowLod());
+      EXPECT_EQ(main->GetPhysicViewed(), viewed);
+      EXPECT_TRUE(main->AreSoundsCreated());
+    }
+  }
 }
 
 // A room that writes its record as an older version did.

@@ -10,6 +10,7 @@
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/Settlement.h"
 #include "services/Database.h"
+#include "services/Table.h"
 
 namespace samplefixestest {
 namespace {
@@ -56,6 +57,42 @@ TEST_F(SampleFixes, EveryFirstLevelWorkshopHasPlacesForItsWorkers) {
     EXPECT_EQ(shop->GetMaxPopulation(), c.workers);
     EXPECT_EQ(shop->CanHire(nullptr), nullptr);
   }
+  controller->Exit();
+}
+
+// A workshop of a later level employs what its prototype says too: the standard workplaces of
+// its line's earlier levels add up to its own.
+TEST_F(SampleFixes, EveryLaterLevelWorkshopHasPlacesForItsWorkers) {
+  FreshScripts();
+  yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
+                                                                   &OrvelGameObjects_ScriptBinding);
+  cl_BareGame& game = MakeGame();
+  cl_SmartPointer<cl_SimulationController> controller = StartGame(game, 7);
+  cl_OrvelWorld& world = WorldOf(*controller);
+  yarvo::kernel::cl_PropertyHolder named;
+  named.SetValueString("Name", "Terrain");
+  ASSERT_NE(Make<yarvo::playcore::cl_SimObject>(world, "cl_Terrain", &named), nullptr);
+  auto* town = Make<cl_Settlement>(world, "cl_Settlement");
+  ASSERT_NE(town, nullptr);
+
+  yarvo::services::cl_Database* database = yarvo::services::cl_Database::GetInstance();
+  yarvo::services::cl_Table const* protos = database->GetTable("Buildings");
+  ASSERT_NE(protos, nullptr);
+  int checked = 0;
+  float x = 0.0f;
+  for (int proto = 1; proto <= protos->GetMaxRecordID(); ++proto) {
+    yarvo::services::cl_Record const* row = protos->GetRecord(proto);
+    if (!row || row->GetInt("class") != 2 || row->GetInt("level") < 2) continue;
+    SCOPED_TRACE(row->GetString("name"));
+    cl_Building* shop = cl_Building::Create(cl_Vector3(x, 0, 0), {0, 0, 0}, &world, town, proto);
+    x += 1000.0f;
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->GetMaxWorkers(), row->GetInt("basepopulation"));
+    EXPECT_EQ(shop->GetMaxPopulation(), row->GetInt("basepopulation"));
+    ++checked;
+  }
+  // Farm, tavern, bakery and smithy of level 2, the pastry shop and the mill.
+  EXPECT_GE(checked, 6);
   controller->Exit();
 }
 

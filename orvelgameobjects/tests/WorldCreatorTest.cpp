@@ -1,6 +1,6 @@
 // The world creator's three worlds with the stand-in renderer: each is "\World" with a terrain
 // the renderer can show, attached to the game's simulation controller; the random world brings
-// its two towns. (Headless, without a renderer, none is made: WorldPrepareTest.)
+// its two towns. Without a display the world stands on the ground made for its path maps.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +81,28 @@ TEST_F(WorldCreatorTest, TheModuleMakesAGameWorldWithAShownTerrainOnce) {
   EXPECT_FALSE(creator->Init(m_spGame));
   EXPECT_TRUE(creator->Exit());
   EXPECT_FALSE(creator->IsInitialised());
+}
+
+TEST_F(WorldCreatorTest, WithoutADisplayTheModuleMakesAWorldOnTheUnshownGround) {
+  // A peer without a display: no renderer to show a 3D world in.
+  kernel::cl_Core::GetInstance()->UnregisterNode(*m_spWorld3D);
+  m_spWorld3D = nullptr;
+  StopRenderer();
+  cl_SmartPointer<cl_WorldCreator> creator = new cl_WorldCreator();
+  ASSERT_TRUE(creator->Init(m_spGame));
+  EXPECT_TRUE(creator->IsInitialised());
+  playcore::cl_SimWorld* world = MadeWorld();
+  ASSERT_NE(world, nullptr);
+  auto* terrain = yarvo::DynamicCast<cl_Terrain>(world->FindChild("Terrain"));
+  ASSERT_NE(terrain, nullptr);
+  // Nothing is shown, yet the ground the movers walk is there, and the world is played.
+  EXPECT_EQ(terrain->GetScene(), nullptr);
+  ASSERT_NE(terrain->GetGround(), nullptr);
+  EXPECT_NE(terrain->GetGround()->GetTerrain(), nullptr);
+  EXPECT_EQ(m_spController->GetWorld(), world);
+  auto* finder = yarvo::DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder());
+  ASSERT_NE(finder, nullptr);
+  EXPECT_NE(finder->GetTerrainTypeInfo(playcore::cl_SimWorld::kTerrainObjectID), nullptr);
 }
 
 TEST_F(WorldCreatorTest, TheRandomWorldBringsTwoTowns) {

@@ -602,15 +602,15 @@ TEST_F(WorldPrepareTest, AWorkingPlaceCheckCountsOwnedWorkshopsAndMakesNothingIt
 
 // ---- the world creator
 
-TEST_F(WorldPrepareTest, TheWorldCreatorWantsATerrainItCanShow) {
+TEST_F(WorldPrepareTest, TheWorldCreatorMakesAWorldHeadless) {
   StartWorld();
   cl_SmartPointer<cl_WorldCreator> creator = new cl_WorldCreator();
   EXPECT_FALSE(creator->Exit());
-  // Headless, without a renderer, the terrain has no 3D terrain: no world to play on.
-  EXPECT_FALSE(creator->Init(m_pGame));
-  EXPECT_FALSE(creator->IsInitialised());
-  EXPECT_FALSE(creator->CreateEmptyWorld());
-  EXPECT_FALSE(creator->CreateRandomWorld());
+  // Headless, without a renderer, the terrain makes its ground in a world nobody draws, and the
+  // world is played on it.
+  EXPECT_TRUE(creator->Init(m_pGame));
+  EXPECT_TRUE(creator->IsInitialised());
+  EXPECT_TRUE(creator->Exit());
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Room.h"
-#include "playcore/Game.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/Position.h"
@@ -119,12 +118,10 @@ bool cl_Room::SetupPathData() {
   return true;
 }
 
+// The room's path data stay at full detail whether or not anyone looks in: walking must not
+// depend on a view (nor on one peer's setting), and a detail switched by it would be lost with
+// every save and every joiner, who load the rooms at full detail.
 void cl_Room::SetPhysicViewed(bool viewed) {
-  auto* game = yarvo::DynamicCast<playcore::i_Game>(kernel::cl_Core::GetInstance()->FindNode("\\Application\\Game"));
-  int const disabled = game ? game->GetSettingInt("Game", "DisableIndoorPathLodding", 0) : 0;
-  if (disabled == 0) {
-    if (playcore::cl_PathTerrainTypeInfo* info = GetTerrainTypeInfo()) info->SetLowLod(!viewed);
-  }
   m_bPhysicViewed = viewed;
   if (!m_bSoundsCreated) {
     InitializeSounds();

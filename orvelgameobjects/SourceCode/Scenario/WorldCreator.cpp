@@ -19,7 +19,7 @@ constexpr int kTerrainSize = 102400;
 enum class en_WorldKind { FRAMEWORK, GAME };
 
 // "\World" (made of the kind when missing) with a terrain; towns when asked; attached to the
-// controller. False when the terrain has no 3D terrain.
+// controller. False when the terrain has no 3D ground, shown or not.
 bool BuildWorld(en_WorldKind kind, bool towns) {
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
   cl_SmartPointer<playcore::cl_SimWorld> world = yarvo::DynamicCast<playcore::cl_SimWorld>(core->FindNode("\\World"));
@@ -42,7 +42,10 @@ bool BuildWorld(en_WorldKind kind, bool towns) {
   world->InitPhysicsData();
   world->InitRenderData();
   terrain->InitRenderData();
-  if (!terrain->GetScene() || !terrain->GetScene()->GetTerrain()) return false;
+  // Without a display the terrain has no scene, yet the ground it made for the path maps is the
+  // one a displayed peer walks: the world is as playable headless.
+  drawcore::i_Scene3D* ground = terrain->GetGround();
+  if (!ground || !ground->GetTerrain()) return false;
   if (towns) {
     for (char const* name : {"Bremen", "Hamburg"}) {
       kernel::cl_PropertyHolder properties;

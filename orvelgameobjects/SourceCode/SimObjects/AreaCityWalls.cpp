@@ -340,6 +340,10 @@ void cl_AreaCityWalls::RemoveWalls() {
       if (block.occupant.Get() == wall.Get()) block.occupant = nullptr;
     }
     if (world) world->DetachObject(*wall);
+    // A removed piece leaves the scene and the node tree too: left there, it would be saved
+    // beside the pieces built in its place, and every load would add a wall.
+    wall->CleanUpRenderData();
+    wall->cl_CoreNode::Remove();
   }
   m_Walls.clear();
   drawcore::i_Terrain3D* terrain = Terrain3D();

@@ -233,7 +233,7 @@ bool cl_Terrain::InitPathfindingValues(bool preCalculate) {
   cl_OrvelWorld* world = terrain::OrvelWorldOf(*this);
   auto* finder = world ? yarvo::DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder()) : nullptr;
   // A loaded scene serves as the ground also without a display.
-  drawcore::i_Scene3D* ground = m_spScene ? m_spScene.Get() : m_spGround.Get();
+  drawcore::i_Scene3D* ground = GetGround();
   if (!finder || !ground || !ground->GetTerrain()) return false;
   finder->InformAboutTerrain(ground, world);
   playcore::cl_PathTerrainTypeInfo* info = finder->CreateTerrainTypeInfo("TERRAIN", GetID());

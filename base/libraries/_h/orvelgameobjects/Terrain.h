@@ -87,6 +87,9 @@ class cl_Terrain : public playcore::cl_ScriptSimObject {
   virtual bool ChangeFogDensity(kernel::cl_Property const& property);
 
   drawcore::i_Scene3D* GetScene() const { return m_spScene; }
+  // The ground the path maps are read from: the shown scene, or without a display the ground
+  // made in a world nobody draws; null before the physics data are set up.
+  drawcore::i_Scene3D* GetGround() const { return m_spScene ? m_spScene.Get() : m_spGround.Get(); }
   cl_LightManager* GetLightManager() const { return m_spLightManager; }
   // The child "OutdoorLocators\<name>" as a position; null when there is none.
   playcore::cl_Position* GetOutdoorLocator(char const* name);
