@@ -90,6 +90,51 @@ TEST_F(BattleCtrlTest, BattleNumbersGoOnAfterLoading) {
   EXPECT_EQ(info.m_VictimMembers, std::set<int32_t>{b->GetID()});
 }
 
+bool LoadRecord(t_Bytes const& bytes, cl_BattleCtrl& control, unsigned version = cl_BattleCtrl::kRecordVersion) {
+  unsigned const kept = cl_BattleCtrl::m_cs.m_ClassVersion;
+  cl_BattleCtrl::m_cs.m_ClassVersion = version;
+  bool const loaded =
+      recordtest::ReadFrom(bytes, [&](kernel::cl_SerializeStream& in) { return control.Load(in); });
+  cl_BattleCtrl::m_cs.m_ClassVersion = kept;
+  return loaded;
+}
+
+// The first layout kept no action with a running battle; it loads without one. A record cut
+// anywhere (inside a count, a record or a set before its end mark) fails whole and leaves the
+// control as it was.
+TEST_F(BattleCtrlTest, TheOlderRecordAndDamagedOnes) {
+  cl_Member* a = Member();
+  cl_Member* b = Member();
+  cl_Member* c = Member();
+  int const ended = Battle(a, b);
+  Battles().LeaveBattle(ended, a);
+  Battles().LeaveBattle(ended, b);
+  int const running = Battle(b, c);
+  t_Bytes const record = RecordOf(Battles());
+
+  // The running battle's action link stands before the world's link at the end.
+  t_Bytes first = record;
+  first.erase(first.end() - 8, first.end() - 4);
+  cl_SmartPointer<cl_BattleCtrl> old = new cl_BattleCtrl();
+  ASSERT_TRUE(LoadRecord(first, *old, 1));
+  EXPECT_EQ(old->GetAction(running), nullptr);
+  EXPECT_TRUE(old->IsValidBattle(running));
+  EXPECT_FALSE(old->IsValidBattle(ended));
+  cl_BattleCtrl::st_BattleStatistic statistic;
+  ASSERT_TRUE(old->GetBattleStatistic(ended, statistic));
+  EXPECT_EQ(statistic.m_AggressorMembers, std::set<int32_t>{a->GetID()});
+  EXPECT_EQ(RecordOf(*old), record);
+
+  t_Bytes const empty = RecordOf(*cl_SmartPointer<cl_BattleCtrl>(new cl_BattleCtrl()));
+  for (size_t cut = empty.size() - 6; cut < record.size(); ++cut) {
+    cl_SmartPointer<cl_BattleCtrl> damaged = new cl_BattleCtrl();
+    EXPECT_FALSE(LoadRecord(t_Bytes(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cut)), *damaged))
+        << cut;
+    EXPECT_EQ(damaged->GetLastBattleID(), 0) << cut;
+    EXPECT_FALSE(damaged->GetBattleStatistic(ended, statistic)) << cut;
+  }
+}
+
 // Beyond 25 statistics a new battle drops those of finished battles, lowest first, until
 // (count - 12) have gone; running battles keep theirs. With 25 nothing goes.
 TEST_F(BattleCtrlTest, PruningDropsOnlyFinishedBattlesLowestFirst) {

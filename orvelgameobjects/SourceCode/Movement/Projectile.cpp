@@ -199,6 +199,9 @@ bool i_Projectile::CleanUp() {
   return playcore::cl_SimObject::CleanUp();
 }
 
+cl_OrvelObject* i_Projectile::GetShooter() const { return m_wpShooter.Get(); }
+cl_OrvelObject* i_Projectile::GetTarget() const { return m_wpTarget.Get(); }
+
 bool i_Projectile::IsInvalid() const { return !m_bInitialised || !m_wpShooter.Get() || !m_wpTarget.Get(); }
 
 // ---- render data

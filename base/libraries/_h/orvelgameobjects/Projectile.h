@@ -90,8 +90,8 @@ class i_Projectile : public playcore::cl_SimObject {
 
   bool IsInitialised() const { return m_bInitialised; }
   bool IsExpired() const { return m_bExpired; }
-  cl_OrvelObject* GetShooter() const { return m_wpShooter.Get(); }
-  cl_OrvelObject* GetTarget() const { return m_wpTarget.Get(); }
+  cl_OrvelObject* GetShooter() const;
+  cl_OrvelObject* GetTarget() const;
   float GetLifetime() const { return m_fLifetime; }
   float GetArc() const { return m_fArc; }
   kernel::cl_String const& GetModelName() const { return m_Model; }
