@@ -1010,17 +1010,20 @@ TEST_F(OrvelObjectBattle, ProjectilesOfTwoKindsOnly) {
     }
   }
 
+  // 1800 units from the launch point, which the offset lifts above the shooter.
   cl_Fighter* target = NewFighter();
+  target->SetPosition(cl_Vector3(0, 100, 1800));
   struct st_Throw {
     char const* name;
     char const* made;
+    float flight;  // 1800 units at 1800 or 600 a second
   } const throws[] = {
-      {"Cannon", "cl_Cannonball"},
-      {"ship_CANNONBALL", "cl_Cannonball"},
-      {"cannon", "cl_Cannonball"},
-      {"stone", "cl_ThrownObject"},
-      {"canon", "cl_ThrownObject"},
-      {"", "cl_ThrownObject"},
+      {"Cannon", "cl_Cannonball", 1.0f},
+      {"ship_CANNONBALL", "cl_Cannonball", 1.0f},
+      {"cannon", "cl_Cannonball", 1.0f},
+      {"stone", "cl_ThrownObject", 3.0f},
+      {"canon", "cl_ThrownObject", 3.0f},
+      {"", "cl_ThrownObject", 3.0f},
   };
   for (auto const& t : throws) {
     SCOPED_TRACE(t.name);
@@ -1028,7 +1031,7 @@ TEST_F(OrvelObjectBattle, ProjectilesOfTwoKindsOnly) {
     i_Projectile* projectile = shooter->ThrowObject(target, t.name, flight, 0.5f, cl_Vector3(0, 100, 0));
     ASSERT_NE(projectile, nullptr);
     EXPECT_STREQ(projectile->GetCreateStruct()->m_ClassName, t.made);
-    EXPECT_EQ(flight, 1.0f);
+    EXPECT_FLOAT_EQ(flight, t.flight);
   }
   cl_SmartPointer<cl_Fighter> loose = new cl_Fighter();
   EXPECT_EQ(loose->SpawnProjectile(EN_PROJECTILE_CANNONBALL), nullptr) << "no world, no projectile";

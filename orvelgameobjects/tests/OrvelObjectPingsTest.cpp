@@ -346,10 +346,11 @@ TEST_F(ObjectPingsTest, AnAnimationEndsOnceItsTimeIsUsedUp) {
 TEST_F(ObjectPingsTest, AtMostTwoProjectilesGoAFrameAndAHitCarriesItsPayload) {
   auto* shooter = Enter<cl_Fighter>(new cl_Fighter());
   auto* target = Make();
+  target->SetPosition({0.0f, 0.0f, 100000.0f});  // far: a flight outlives its 10 s
   cl_SmartPointer<cl_NotingFightCtrl> fight = new cl_NotingFightCtrl();
   shooter->SetFightCtrl(fight);
   auto launched = [&](i_Projectile* projectile, float payload) {
-    EXPECT_EQ(projectile->Init(shooter, target, "ball.nif", 10.0f, 0.1f, {}), 1.0f);
+    EXPECT_GT(projectile->Init(shooter, target, "ball.nif", 10.0f, 0.1f, {}), 0.0f);
     projectile->SetPayload(payload);
     return projectile;
   };

@@ -477,6 +477,24 @@ TEST_F(SampleWorldFile, AHouseOfTheDataPackStandsOnTheLoadedPlots) {
   EXPECT_GT(taken, 0);
 }
 
+// The town hall of the data pack carries the aim points of projectiles, "Fire1" to "Fire5", up on
+// its walls and roof.
+TEST_F(SampleWorldFile, TheTownHallCarriesFiveAimPoints) {
+  LoadSample();
+  std::vector<cl_Settlement*> const towns = Towns();
+  ASSERT_GE(towns.size(), 2u);
+  constexpr int kTownHall = 22;
+  cl_Building* hall = cl_Building::Create({2200, 0, -600}, {0, 0, 0}, m_spWorld, towns[1], kTownHall);
+  ASSERT_NE(hall, nullptr);
+  hall->SetupPathData();
+  for (int n = 1; n <= 5; ++n) {
+    playcore::cl_Position* aim = hall->GetLocator(("Fire" + std::to_string(n)).c_str());
+    ASSERT_NE(aim, nullptr) << n;
+    EXPECT_GE(aim->GetPosition().y, hall->GetPosition().y + 400.0f) << n;
+  }
+  EXPECT_EQ(hall->GetLocator("Fire6"), nullptr);
+}
+
 // A worker house of the data pack finds a place on a town's plots.
 TEST_F(SampleWorldFile, AHutFindsAPlot) {
   LoadSample();

@@ -1,5 +1,7 @@
 #include "orvelgameobjects/BattleCtrl.h"
 
+#include <string>
+
 #include "../SimObjects/RecordBounds.h"
 #include "drawcore/SoundEngine.h"
 #include "kernel/Core.h"
@@ -10,6 +12,7 @@
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "playcore/Task.h"
+#include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -178,13 +181,21 @@ bool cl_BattleCtrl::LeaveBattle(int battleID, cl_OrvelObject* object) {
       int const result = fight->GetResult();
       bool const lost = result == EN_FIGHT_GOES_ON || result == EN_FIGHT_LOST;
       bool const won = result == EN_FIGHT_BROKEN_OFF || result == EN_FIGHT_UNDECIDED || result == EN_FIGHT_WON;
-      if (lost || won) stat.m_bAggressorsWon = (side == 1) == won;
+      if (lost || won) {
+        stat.m_bAggressorsWon = (side == 1) == won;
+      } else {
+        services::cl_LogSystem::GetInstance()->LogError(
+            "@STATEMACHINE cl_BattleCtrl::LeaveBattle, left Battle %i with strange Result %i", battleID, result);
+      }
     }
     if (object->GetState(STATE_DEAD) || object->GetState(STATE_UNCONSCIOUS)) stat.m_bAggressorsWon = side == 2;
   }
   info.m_AggressorMembers.erase(object->GetID());
   info.m_VictimMembers.erase(object->GetID());
-  if (info.m_AggressorMembers.empty() && info.m_VictimMembers.empty()) m_Battles.erase(battle);
+  if (info.m_AggressorMembers.empty() && info.m_VictimMembers.empty()) {
+    m_Battles.erase(battle);
+    LogBattleStatistic(battleID, nullptr);
+  }
   return true;
 }
 
@@ -236,6 +247,69 @@ bool cl_BattleCtrl::SetAction(int battleID, cl_ActionData* action) {
 cl_ActionData* cl_BattleCtrl::GetAction(int battleID) const {
   auto it = m_Battles.find(battleID);
   return it == m_Battles.end() ? nullptr : it->second.m_spAction.Get();
+}
+
+// ---- log lines
+
+namespace {
+
+constexpr char kRule[] = "--------------------------------";
+constexpr char kDefaultChannel[] = "STATEMACHINE";
+
+// "<head>/ " and then each member as "<name> (<ID>) / ", ascending.
+std::string MemberLine(cl_OrvelWorld& world, char const* head, std::set<int32_t> const& members) {
+  std::string line = std::string(head) + "/ ";
+  for (int32_t id : members) {
+    cl_OrvelObject* object = world.GetOrvelObjectByID(id);
+    char const* name = object ? object->GetName(true) : nullptr;
+    line += std::string(name ? name : "unknown") + " (" + std::to_string(id) + ") / ";
+  }
+  return line;
+}
+
+std::string DynastyText(cl_OrvelWorld& world, int32_t id) {
+  cl_Dynasty* dynasty = world.GetDynastyByID(id);
+  char const* name = dynasty ? dynasty->GetName(true) : nullptr;
+  return std::string(name ? name : "unknown") + " (" + std::to_string(id) + ")";
+}
+
+std::string DynastyLine(cl_OrvelWorld& world, char const* head, std::set<int32_t> const& dynasties) {
+  std::string line = std::string(head) + "/ ";
+  for (int32_t id : dynasties) line += DynastyText(world, id) + " / ";
+  return line;
+}
+
+void LogLines(char const* channel, std::vector<std::string> const& lines) {
+  services::cl_LogSystem* log = services::cl_LogSystem::GetInstance();
+  for (std::string const& line : lines) log->LogMessage(channel ? channel : kDefaultChannel, "%s", line.c_str());
+}
+
+}  // namespace
+
+bool cl_BattleCtrl::LogBattleInfo(int battleID, char const* channel) {
+  cl_OrvelWorld* world = m_wpWorld.Get();
+  if (!world || battleID == -1 || !IsValidBattle(battleID)) return false;
+  st_BattleInfo const& battle = m_Battles.at(battleID);
+  LogLines(channel, {kRule, "BattleInfo of Battle " + std::to_string(battleID),
+                     MemberLine(*world, "AggressorMembers: ", battle.m_AggressorMembers),
+                     MemberLine(*world, "VictimMembers: ", battle.m_VictimMembers), kRule});
+  return true;
+}
+
+bool cl_BattleCtrl::LogBattleStatistic(int battleID, char const* channel) {
+  cl_OrvelWorld* world = m_wpWorld.Get();
+  auto found = m_Statistics.find(battleID);
+  if (!world || battleID == -1 || found == m_Statistics.end()) return false;
+  st_BattleStatistic const& stat = found->second;
+  LogLines(channel, {kRule, "BattleStatistic of Battle " + std::to_string(battleID),
+                     "Aggressors won " + std::to_string(stat.m_bAggressorsWon ? 1 : 0),
+                     "Initial Aggressor Dynasty " + DynastyText(*world, stat.m_InitialAggressorDynasty),
+                     "Initial Victim Dynasty " + DynastyText(*world, stat.m_InitialVictimDynasty),
+                     DynastyLine(*world, "AggressorDynasties: ", stat.m_AggressorDynasties),
+                     DynastyLine(*world, "VictimDynasties: ", stat.m_VictimDynasties),
+                     MemberLine(*world, "AggressorMembers: ", stat.m_AggressorMembers),
+                     MemberLine(*world, "VictimMembers: ", stat.m_VictimMembers), kRule});
+  return true;
 }
 
 // ---- savegame

@@ -531,8 +531,9 @@ i_Projectile* cl_OrvelObject::SpawnProjectile(en_ProjectileType type) {
                           : type == EN_PROJECTILE_THROWN_OBJECT ? "cl_ThrownObject"
                                                                 : nullptr;
   if (!className) return nullptr;
+  // Made through the world, so that it is simulated (and saved) as an object of its own.
   cl_SmartPointer<i_Projectile> projectile =
-      yarvo::DynamicCast<i_Projectile>(static_cast<cl_Root*>(cl_ClassRegistrar::CreateObject(className)));
+      yarvo::DynamicCast<i_Projectile>(static_cast<cl_Root*>(m_pWorld->CreateNewObject(className, nullptr)));
   if (!projectile) return nullptr;
   m_Projectiles.push_back(projectile);
   return projectile;

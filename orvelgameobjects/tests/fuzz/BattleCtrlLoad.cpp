@@ -74,6 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     if (control->GetBattleStatistic(id, statistic)) (void)statistic.GetObjectSide(id);
     (void)control->IsValidBattle(id);
     (void)control->GetAction(id);
+    // Unbound, the control writes no lines; terminated, a battle leaves nothing behind.
+    if (control->LogBattleInfo(id, nullptr) || control->LogBattleStatistic(id, nullptr)) std::abort();
+    control->TerminateBattle(id);
+    if (control->IsValidBattle(id) || control->GetBattleStatistic(id, statistic)) std::abort();
   }
+  // Without both sides there is no battle, whatever loaded.
+  if (control->CreateBattle(nullptr, nullptr) != -1) std::abort();
   return 0;
 }

@@ -1,7 +1,6 @@
 // The world's battle control: the battles between objects, their two sides and members, and a
 // statistic of each battle that outlives it for a while. One per world, made by class name on
-// first use and held by the world. So far what the game objects' battle hooks ask of it (create,
-// join, leave, validity, sides, the battle's action); the fights themselves complete it.
+// first use and held by the world; the game objects' battle hooks and the fight control call it.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +77,10 @@ class cl_BattleCtrl : public kernel::cl_CoreNode {
   // The running battle's action; false (null) for a battle that does not run.
   bool SetAction(int battleID, cl_ActionData* action);
   cl_ActionData* GetAction(int battleID) const;
+  // The running battle's members, or a battle's statistic, as lines on the channel
+  // ("STATEMACHINE" for null); false without world or for a battle that has no such record.
+  bool LogBattleInfo(int battleID, char const* channel);
+  bool LogBattleStatistic(int battleID, char const* channel);
   int GetLastBattleID() const { return m_iLastBattleID; }
 
   bool CollectObjects(kernel::cl_SerializeStream& stream) override;
