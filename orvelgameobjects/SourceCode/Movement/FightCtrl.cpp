@@ -63,23 +63,6 @@ bool cl_FightCtrl::ApplyDamageToTarget(float /*damage*/, int /*attackAnim*/, flo
 
 void cl_FightCtrl::Lose() { m_eResult = EN_FIGHT_LOST; }
 
-bool cl_FightCtrl::GetWeaponData(int weaponID, st_WeaponValues& out) {
-  if (weaponID == -1) return false;
-  services::cl_Database* database = services::cl_Database::GetInstance();
-  services::cl_Table* table = database ? database->GetTable("Weapons") : nullptr;
-  services::cl_Record* row = table ? table->GetRecord(weaponID) : nullptr;
-  if (!row) return false;
-  out.m_WeaponID = weaponID;
-  out.m_bRanged = row->GetInt("weapontype") == 2;
-  out.m_fDamage = row->GetFloat("damage");
-  out.m_fReload = row->GetFloat("reload");
-  out.m_MinRange = row->GetInt("minrange");
-  out.m_MaxRange = row->GetInt("maxrange");
-  out.m_SoundType = row->GetInt("soundtype");
-  if (char const* model = row->GetString("model")) out.m_Model = kernel::cl_String("weapons/") + model;
-  return true;
-}
-
 void cl_FightCtrl::Stop() { m_eResult = EN_FIGHT_BROKEN_OFF; }
 
 bool cl_FightCtrl::EngageTarget(cl_FightTask* task) {
