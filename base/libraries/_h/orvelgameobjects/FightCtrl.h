@@ -11,6 +11,7 @@
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 #include "kernel/WeakPointer.h"
+#include "orvelgameobjects/FightBehavior.h"
 #include "playcore/Position.h"
 
 // The state machine's router header uses the world whole.
@@ -39,18 +40,6 @@ enum en_FightResult : int32_t {
   EN_FIGHT_UNDECIDED = 4,   // no target, or one side is peaceful
   EN_FIGHT_WON = 5,
   EN_FIGHT_NONE = 6,        // not initialised, or nothing to fight with
-};
-
-// The weapon a fighter has drawn, from its row of the table "Weapons".
-struct st_WeaponValues {
-  int32_t m_WeaponID = -1;
-  float m_fDamage = 0.0f;
-  bool m_bRanged = false;  // "weapontype" 2
-  int32_t m_MinRange = 0;
-  int32_t m_MaxRange = 0;
-  float m_fReload = 0.0f;
-  int32_t m_SoundType = 0;
-  kernel::cl_String m_Model;  // "weapons/" and the row's model
 };
 
 class cl_FightCtrl : public playcore::i_StateMachine {
