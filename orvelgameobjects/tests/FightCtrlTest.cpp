@@ -26,6 +26,7 @@
 #include "orvelgameobjects/Projectile.h"
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/StatisticsCtrl.h"
+#include "playcore/PlaycoreBinding.h"
 #include "playcore/StateMachineMsgRouter.h"
 #include "shellkit/LuaScriptMgr.h"
 
@@ -117,6 +118,14 @@ class tc_ProbeFighter : public T {
     return this->m_spFightCtrl;
   }
   ~tc_ProbeFighter() override { Arm(*this, true); }
+  // Holds a control the test made.
+  void Hold(cl_FightCtrl* control) { this->m_spFightCtrl = control; }
+};
+
+// A control that can lose its fight task, as a record without one comes back.
+class cl_TasklessFightCtrl : public cl_FightCtrl {
+ public:
+  void DropTask() { m_spFightTask = nullptr; }
 };
 
 namespace {
@@ -195,7 +204,9 @@ INSERT INTO Impacts VALUES (3, 'Peaceful', 1, 1, 0.0, 0);
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << text;
     shellkit::cl_LuaScriptMgr::DestroyInstance();
-    kernel::cl_Core::GetInstance()->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
+    shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
+    scripts->RegisterBinding("playcore", &playcore::RegisterPlaycoreBinding);
+    kernel::cl_Core::GetInstance()->RegisterNode(*scripts, "\\ScriptMgr");
   }
 
   std::map<cl_OrvelObject*, en_FightResult> m_Results;
@@ -426,6 +437,214 @@ TEST_F(FightCtrlTest, AHitJoinsTheTargetAndGivesItAControlUnlessABuildingOrACart
   EXPECT_EQ(target->GetFightCtrl(), nullptr);
   cl_SmartPointer<cl_FightCtrl> unbound = new cl_FightCtrl();
   EXPECT_FALSE(unbound->ApplyDamageToTarget(10.0f, 1, 1.0f));
+}
+
+// ---- chases ----
+
+TEST_F(FightCtrlTest, AChaseIsHalvedOnEachRepeatAndATargetThatGotAwayEndsInAReturn) {
+  struct st_Case {
+    char const* what;
+    float distance;
+    unsigned targetState;
+    bool chasesOn;
+  } const cases[] = {
+      {"near", 1000.0f, cl_FightCtrl::kStateMovingAway, true},
+      {"far and running", 6000.0f, cl_FightCtrl::kStateMovingAway, false},
+      {"far and approaching", 6000.0f, cl_FightCtrl::kStateApproach, false},
+      {"far but fighting on", 6000.0f, cl_FightCtrl::kStateMelee, true},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* a = NewFighter();
+    auto* b = NewFighter(cl_Vector3(c.distance, 0.0f, 0.0f));
+    ASSERT_NE(Attack(*a, *b), nullptr);
+    cl_FightCtrl* control = a->GetFightCtrl();
+    Probe(*a).m_bReady = false;  // never strikes: the approach goes on
+    Probe(*a).m_bUpdates = false;  // no win conditions: only the state machine steps
+    b->GetFightCtrl()->SetState(c.targetState);
+    b->GetFightCtrl()->Update();
+    Trace(*a, {a}, 3);
+    ASSERT_EQ(control->GetState(), cl_FightCtrl::kStateApproach);
+    control->SendDelayedMsgToMe(0.0f, cl_FightCtrl::kMsgStep, playcore::MSG_SCOPE_ALL);
+    Step({a});
+    if (c.chasesOn) {
+      EXPECT_FLOAT_EQ(control->GetChaseTime(), 5.0f);
+      EXPECT_FLOAT_EQ(control->GetChaseDistance(), 2500.0f);
+      EXPECT_EQ(control->GetState(), cl_FightCtrl::kStateApproach);
+      control->SendDelayedMsgToMe(0.0f, cl_FightCtrl::kMsgStep, playcore::MSG_SCOPE_ALL);
+      Step({a});
+      EXPECT_FLOAT_EQ(control->GetChaseTime(), 2.5f);
+      EXPECT_FLOAT_EQ(control->GetChaseDistance(), 1250.0f);
+      EXPECT_EQ(control->GetStatus(), EN_FIGHT_GOES_ON);
+    } else {
+      EXPECT_EQ(control->GetStatus(), EN_FIGHT_BROKEN_OFF);
+      EXPECT_EQ(control->GetState(), cl_FightCtrl::kStateReturn);
+      // Not a mover: nothing to walk back; the weapon is stowed and the fight ends.
+      std::vector<unsigned> const after = Trace(*a, {a}, 5);
+      EXPECT_EQ(after, (std::vector<unsigned>{cl_FightCtrl::kStateWeaponStored, cl_FightCtrl::kStateEnded}));
+      EXPECT_EQ(control->GetStatus(), EN_FIGHT_BROKEN_OFF);
+      EXPECT_EQ(control->GetCurrentTargetID(), 0);
+    }
+  }
+}
+
+TEST_F(FightCtrlTest, ChaseLimitsComeFromTheBasesAtEachEngagement) {
+  auto* a = NewFighter();
+  auto* b = NewFighter();
+  cl_FightCtrl* control = a->CreateFightCtrl();
+  EXPECT_FLOAT_EQ(control->GetChaseTimeBase(), 10.0f);
+  EXPECT_FLOAT_EQ(control->GetChaseDistanceBase(), 5000.0f);
+  EXPECT_FALSE(control->IsShipFight());
+  control->SetFightParams(4.0f, 800.0f);
+  EXPECT_FLOAT_EQ(control->GetChaseTime(), 10.0f);  // the working copies wait for the engagement
+  ASSERT_NE(Attack(*a, *b), nullptr);
+  EXPECT_FLOAT_EQ(control->GetChaseTime(), 4.0f);
+  EXPECT_FLOAT_EQ(control->GetChaseDistance(), 800.0f);
+  // The fighter may leave once the target is beyond the base distance.
+  b->SetPosition(cl_Vector3(900.0f, 0.0f, 0.0f));
+  EXPECT_TRUE(control->CanGoOOC());
+}
+
+// ---- ranged attacks ----
+
+TEST_F(FightCtrlTest, ARangedAttackLaunchesItsProjectileAtTheTaskTarget) {
+  auto* a = NewFighter();
+  auto* b = NewFighter(cl_Vector3(0.0f, 0.0f, 500.0f));
+  ASSERT_NE(Attack(*a, *b), nullptr);
+  cl_FightCtrl* control = a->GetFightCtrl();
+  cl_ProbeFightBehavior& probe = Probe(*a);
+  probe.m_Weapon = 3;  // the crossbow: ranged, reaches 1200, reloads in 4 s
+  probe.m_spProjectile = a->SpawnProjectile(EN_PROJECTILE_THROWN_OBJECT);
+  std::vector<unsigned> const states = Trace(*a, {a}, 20);
+  ASSERT_GE(states.size(), 3u);
+  EXPECT_EQ(states[2], cl_FightCtrl::kStateRanged);
+  EXPECT_EQ(probe.m_Shots, 1);
+  // Released after 0.4 of the attack's second: launched, and no longer held.
+  EXPECT_EQ(control->GetProjectile(), nullptr);
+  EXPECT_FALSE(probe.m_spProjectile->IsInvalid());
+  EXPECT_FALSE(probe.m_spProjectile->HasHit());
+}
+
+TEST_F(FightCtrlTest, AProjectileThatReachesItsLaunchWithoutAFightTaskGoesWithoutHarm) {
+  auto* a = NewFighter();
+  auto* b = NewFighter(cl_Vector3(0.0f, 0.0f, 500.0f));
+  cl_SmartPointer<cl_TasklessFightCtrl> control = new cl_TasklessFightCtrl();
+  a->Hold(control);
+  ASSERT_TRUE(control->Init("cl_ProbeFightBehavior", a));
+  cl_SmartPointer<cl_FightTask> task = new cl_FightTask();
+  ASSERT_TRUE(task->Init(a, nullptr, nullptr, nullptr));
+  a->GetTaskManager()->AddTask(task);
+  ASSERT_TRUE(task->Start(b, EN_FIGHTSTYLE_FIGHT));
+  cl_ProbeFightBehavior& probe = Probe(*a);
+  probe.m_Weapon = 3;
+  cl_SmartPointer<i_Projectile> projectile = a->SpawnProjectile(EN_PROJECTILE_THROWN_OBJECT);
+  probe.m_spProjectile = projectile;
+  projectile->SetPayload(12.0f);
+  for (int i = 0; i < 10 && control->GetState() != cl_FightCtrl::kStateRanged; ++i) Step({a});
+  ASSERT_EQ(control->GetState(), cl_FightCtrl::kStateRanged);
+  ASSERT_EQ(control->GetProjectile(), projectile.Get());
+  control->DropTask();
+  for (int i = 0; i < 5; ++i) Step({a});
+  EXPECT_EQ(control->GetProjectile(), nullptr);
+  EXPECT_TRUE(projectile->HasHit());
+  EXPECT_EQ(projectile->GetPayload(), 0.0f);
+  // The fighter's step lets it go and applies nothing.
+  a->ProcessPhysicsEvent(m_spWorld->GetTimeIndex(), 0.1f);
+  EXPECT_TRUE(a->GetProjectiles().empty());
+  EXPECT_FLOAT_EQ(b->GetHP(), 100.0f);
+}
+
+// ---- hits: scripts, statistics and experience ----
+
+TEST_F(FightCtrlTest, AHitRunsModifyDamageAndAKillCountsAndGivesADynastySimExperience) {
+  UseTitleScripts();
+  WriteScript("library/anims_fight_sim.lua", "function ModifyDamage(damage) SetData(\"FCModDamage\", damage * 0.5) end\n");
+  WriteScript("library/xp.lua",
+              "function AttackEnemy(owner, mine, theirs) trail = (trail or \"\") .. owner .. \":\" .. mine .. \">\" .. theirs .. \" \" end\n");
+  struct st_Case {
+    char const* what;
+    bool dynastySim;
+    char const* trail;
+  } const cases[] = {
+      {"a dynasty sim", true, "Owner:1>1 "},
+      {"nobody's", false, ""},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto makeSim = [&](bool dynasty) {
+      cl_SmartPointer<tc_ProbeFighter<cl_Sim>> sim = new tc_ProbeFighter<cl_Sim>();
+      sim->Init(m_spWorld, nullptr);
+      sim->SetID(m_spWorld->GetNextObjectID());
+      m_spWorld->AttachObject(*sim);
+      sim->MakeCharacterSystem()->SetYearOfBirth(m_spWorld->Year() - 30);
+      if (dynasty) sim->Alt_Rot(1);
+      sim->SetMaxHP(100.0f);
+      sim->ModifyHP(100.0f, false, 0.0f, nullptr);
+      m_Kept.push_back(sim.Get());
+      return sim.Get();
+    };
+    tc_ProbeFighter<cl_Sim>* fighter = makeSim(c.dynastySim);
+    tc_ProbeFighter<cl_Sim>* victim = makeSim(false);
+    cl_Dynasty* house = NewDynasty();
+    fighter->SetDynasty(house);
+    ASSERT_NE(Attack(*fighter, *victim, "slug"), nullptr);
+    cl_FightCtrl* control = fighter->GetFightCtrl();
+    ASSERT_TRUE(control->ApplyDamageToTarget(40.0f, 1, 1.0f));
+    EXPECT_FLOAT_EQ(victim->GetHP(), 80.0f);  // halved by the script
+    Trail(*fighter);
+    ASSERT_TRUE(control->ApplyDamageToTarget(1000.0f, 1, 1.0f));
+    EXPECT_TRUE(victim->GetState(STATE_DEAD));
+    EXPECT_EQ(Trail(*fighter), c.trail);
+  }
+}
+
+// ---- the record ----
+
+TEST_F(FightCtrlTest, TheRecordRoundTripsAndOlderVersionsRead) {
+  cl_SmartPointer<cl_FightCtrl> control = new cl_FightCtrl();
+  control->SetFightParams(3.0f, 300.0f);
+  control->SetFleeFromFights(true);
+  ASSERT_TRUE(cl_FightCtrl::GetWeaponData(3, *control->GetSelectedWeapon()));
+  recordtest::t_Bytes const bytes = recordtest::Savegame(*control);
+  cl_SmartPointer<cl_FightCtrl> loaded = recordtest::LoadedFrom<cl_FightCtrl>(bytes);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_FLOAT_EQ(loaded->GetChaseTimeBase(), 3.0f);
+  EXPECT_FLOAT_EQ(loaded->GetChaseDistanceBase(), 300.0f);
+  EXPECT_TRUE(loaded->GetFleeFromFights());
+  EXPECT_EQ(loaded->GetSelectedWeapon()->m_WeaponID, 3);
+  EXPECT_EQ(recordtest::Savegame(*loaded), bytes);
+
+  // The bare record: version 3 ends in the ship flag, version 2 before it, version 1 before the
+  // four chase values.
+  recordtest::t_Bytes const record = recordtest::Written([&](auto& stream) { control->Save(stream); });
+  struct st_Case {
+    unsigned version;
+    size_t cut;
+    float timeBase, distanceBase;
+  } const cases[] = {{3, 0, 3.0f, 300.0f}, {2, 1, 3.0f, 300.0f}, {1, 17, 10.0f, 5000.0f}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.version);
+    recordtest::t_Bytes const old(record.begin(), record.end() - static_cast<long>(c.cut));
+    cl_SmartPointer<cl_FightCtrl> read = new cl_FightCtrl();
+    bool ok = false;
+    simtest::WithVersion(cl_FightCtrl::m_cs, c.version,
+                         [&] { ok = recordtest::ReadFrom(old, [&](auto& stream) { return read->Load(stream); }); });
+    ASSERT_TRUE(ok);
+    EXPECT_FLOAT_EQ(read->GetChaseTimeBase(), c.timeBase);
+    EXPECT_FLOAT_EQ(read->GetChaseDistanceBase(), c.distanceBase);
+    EXPECT_FALSE(read->IsShipFight());
+    EXPECT_TRUE(read->GetFleeFromFights());
+    // Any shorter record of the version fails.
+    for (size_t size = 0; size < old.size(); ++size) {
+      recordtest::t_Bytes const cut(old.begin(), old.begin() + static_cast<long>(size));
+      cl_SmartPointer<cl_FightCtrl> broken = new cl_FightCtrl();
+      bool fails = true;
+      simtest::WithVersion(cl_FightCtrl::m_cs, c.version, [&] {
+        fails = !recordtest::ReadFrom(cut, [&](auto& stream) { return broken->Load(stream); });
+      });
+      EXPECT_TRUE(fails) << size;
+    }
+  }
 }
 
 }  // namespace

@@ -859,15 +859,14 @@ bool cl_FightCtrl::Load(kernel::cl_SerializeStream& stream) {
   }
   st_WeaponValues weapon;
   if (!weapon.Load(stream) || !record::ReadLink(stream) || !record::ReadBool(stream, flee)) return false;
-  // Version 1 kept no chase values (the constructor's stand) and version 2 no ship flag.
+  // Version 1 kept no chase values but the chase time (the bases and the distance stay the
+  // constructor's), version 2 no ship flag.
   float chaseTimeBase = m_fChaseTimeBase, chaseDistanceBase = m_fChaseDistanceBase, chaseDistance = m_fChaseDistance;
   if (version > 1) {
     if (!record::ReadFloat(stream, chaseTime) || !record::ReadFloat(stream, chaseTimeBase) ||
         !record::ReadFloat(stream, chaseDistanceBase) || !record::ReadFloat(stream, chaseDistance)) {
       return false;
     }
-  } else {
-    chaseTime = m_fChaseTime;
   }
   if (version > 2 && !record::ReadBool(stream, ship)) return false;
 

@@ -201,6 +201,8 @@ int cl_OrvelObject::PlunderInventoryOf(cl_OrvelObject& victim, int value) {
 
 // ---- fights ----
 
+playcore::i_StateMachine* cl_OrvelObject::GetStateMachine() { return m_spFightCtrl; }
+
 bool cl_OrvelObject::Fight(shellkit::cl_LuaScript* script, cl_OrvelObject* target, char const* style,
                            char const* name, playcore::i_Task* ownerTask) {
   if (!target) return false;
