@@ -311,8 +311,8 @@ float cl_SimFightBehavior::AttackMelee(int& anim, float& value, float& damage, f
 float cl_SimFightBehavior::DefendMelee(cl_OrvelObject* attacker, int anim, float length, float value, float& damage) {
   if (!m_bInitialised || !attacker) return -1.0f;
   // Only the one it fights is parried.
-  cl_OrvelObject* target = CurrentTarget();
-  if (yarvo::DynamicCast<cl_MovingSimObject>(target) && target != attacker) return -1.0f;
+  auto* target = yarvo::DynamicCast<cl_MovingSimObject>(CurrentTarget());
+  if (target && target != attacker) return -1.0f;
   if (!ScriptManager()) return m_fWaitTime;
   char const* function = m_bUnarmed ? "BlockUnarmed" : "BlockArmed";
   if (RunFightScript(m_pFightingObject, kSimScript, function, Schedule::EN_SCHEDULE_UNSCHEDULED, "ifff", anim,
