@@ -1,4 +1,6 @@
 // A weapon's values: its row of the table "Weapons", and its place in a savegame.
+#include <cmath>
+
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/FightBehavior.h"
 #include "orvelgameobjects/FightCtrl.h"
@@ -22,7 +24,23 @@ bool st_WeaponValues::Save(kernel::cl_SerializeStream& stream) const {
   return true;
 }
 
-bool st_WeaponValues::Load(kernel::cl_SerializeStream&) { return false; }
+bool st_WeaponValues::Load(kernel::cl_SerializeStream& stream) {
+  // The fixed fields and the model's length, then the model's bytes, before anything changes.
+  constexpr int kFixedBytes = 4 + 4 + 1 + 4 + 4 + 4 + 4;
+  if (stream.BytesLeft() < kFixedBytes + 4) return false;
+  st_WeaponValues read;
+  stream >> read.m_WeaponID >> read.m_fDamage >> read.m_bRanged >> read.m_MinRange >> read.m_MaxRange >>
+      read.m_fReload >> read.m_SoundType;
+  int const lengthAt = stream.Tell();
+  int length = 0;
+  stream >> length;
+  if (length < 0 || length > stream.BytesLeft() || !stream.Seek(lengthAt)) return false;
+  stream >> read.m_Model;
+  // Damage and reload that are not numbers would poison every strike and every delay.
+  if (!std::isfinite(read.m_fDamage) || !std::isfinite(read.m_fReload)) return false;
+  *this = read;
+  return true;
+}
 
 bool cl_FightCtrl::GetWeaponData(int weaponID, st_WeaponValues& out) {
   if (weaponID == -1) return false;

@@ -115,12 +115,14 @@ class i_FightBehavior : public kernel::cl_Serializeable {
   static constexpr int kRecordBytes = 4 + 4 + 4 + 4 + 4 + 1 + 1 + 4 + 4;
   // reload × 0.5 + a draw in [0, reload × 0.5): how long buildings and ships take to ready a gun.
   float GunDelay(st_WeaponValues const& weapon) const;
-  // Shared draw and stow of buildings and ships: `object` is their fighter as its kind, `alive`
-  // false when it cannot fight (dead, for ships also unconscious).
-  float DrawGun(cl_OrvelObject* object, int weaponID, st_WeaponValues& out, char const* scriptFile);
-  float UnDrawGun(cl_OrvelObject* object, char const* scriptFile);
-  // A visual script of the fight scripts: the fight controller's script context as this object.
-  void StartVisual(char const* scriptFile, char const* function, int scheduleType, char const* format, ...);
+  // The draw and stow that buildings and ships share; `able` is false while their fighter cannot
+  // handle a gun (dead, for ships also unconscious).
+  float DrawGun(bool able, int weaponID, st_WeaponValues& out, char const* scriptFile);
+  float UnDrawGun(bool able, char const* scriptFile);
+  // The current target of the controller, null without one.
+  cl_OrvelObject* CurrentTarget() const;
+  // Seconds left of the one-shot animation the fighter plays, 0.0 without one.
+  float AnimationLength() const;
 
   float m_fWaitTime = 0.0f;
   int32_t m_TargetID = -1;
@@ -170,6 +172,10 @@ class cl_SimFightBehavior : public i_FightBehavior {
   bool LinkObjects(kernel::cl_SerializeStream& stream) override;
 
  private:
+  // A visual script of the character's fight script, run only while the character is drawn.
+  template <class... Args>
+  void RunVisual(char const* function, char const* format, Args... args);
+
   bool m_bUnarmed = true;
   int32_t m_AttackTopAnim = -1;  // "attack_top"
   int32_t m_ThrowAnim = -1;      // "throw"
