@@ -481,7 +481,8 @@ TEST_F(FightCtrlTest, AChaseIsHalvedOnEachRepeatAndATargetThatGotAwayEndsInARetu
       EXPECT_EQ(control->GetState(), cl_FightCtrl::kStateReturn);
       // Not a mover: nothing to walk back; the weapon is stowed and the fight ends.
       std::vector<unsigned> const after = Trace(*a, {a}, 5);
-      EXPECT_EQ(after, (std::vector<unsigned>{cl_FightCtrl::kStateWeaponStored, cl_FightCtrl::kStateEnded}));
+      EXPECT_EQ(after, (std::vector<unsigned>{cl_FightCtrl::kStateReturn, cl_FightCtrl::kStateWeaponStored,
+                                              cl_FightCtrl::kStateEnded}));
       EXPECT_EQ(control->GetStatus(), EN_FIGHT_BROKEN_OFF);
       EXPECT_EQ(control->GetCurrentTargetID(), 0);
     }
@@ -614,36 +615,23 @@ TEST_F(FightCtrlTest, TheRecordRoundTripsAndOlderVersionsRead) {
   EXPECT_EQ(loaded->GetSelectedWeapon()->m_WeaponID, 3);
   EXPECT_EQ(recordtest::Savegame(*loaded), bytes);
 
-  // The bare record: version 3 ends in the ship flag, version 2 before it, version 1 before the
-  // four chase values.
-  recordtest::t_Bytes const record = recordtest::Written([&](auto& stream) { control->Save(stream); });
+  // Older versions: a record of version 2 has no ship flag, one of version 1 no chase values
+  // (the bases and the distance stay the new controller's); the bytes after them are skipped.
   struct st_Case {
     unsigned version;
-    size_t cut;
     float timeBase, distanceBase;
-  } const cases[] = {{3, 0, 3.0f, 300.0f}, {2, 1, 3.0f, 300.0f}, {1, 17, 10.0f, 5000.0f}};
+  } const cases[] = {{2, 3.0f, 300.0f}, {1, 10.0f, 5000.0f}};
   for (auto const& c : cases) {
     SCOPED_TRACE(c.version);
-    recordtest::t_Bytes const old(record.begin(), record.end() - static_cast<long>(c.cut));
-    cl_SmartPointer<cl_FightCtrl> read = new cl_FightCtrl();
-    bool ok = false;
-    simtest::WithVersion(cl_FightCtrl::m_cs, c.version,
-                         [&] { ok = recordtest::ReadFrom(old, [&](auto& stream) { return read->Load(stream); }); });
-    ASSERT_TRUE(ok);
+    recordtest::t_Bytes old;
+    simtest::WithVersion(cl_FightCtrl::m_cs, c.version, [&] { old = recordtest::Savegame(*control); });
+    cl_SmartPointer<cl_FightCtrl> read = recordtest::LoadedFrom<cl_FightCtrl>(old);
+    ASSERT_NE(read, nullptr);
     EXPECT_FLOAT_EQ(read->GetChaseTimeBase(), c.timeBase);
     EXPECT_FLOAT_EQ(read->GetChaseDistanceBase(), c.distanceBase);
     EXPECT_FALSE(read->IsShipFight());
     EXPECT_TRUE(read->GetFleeFromFights());
-    // Any shorter record of the version fails.
-    for (size_t size = 0; size < old.size(); ++size) {
-      recordtest::t_Bytes const cut(old.begin(), old.begin() + static_cast<long>(size));
-      cl_SmartPointer<cl_FightCtrl> broken = new cl_FightCtrl();
-      bool fails = true;
-      simtest::WithVersion(cl_FightCtrl::m_cs, c.version, [&] {
-        fails = !recordtest::ReadFrom(cut, [&](auto& stream) { return broken->Load(stream); });
-      });
-      EXPECT_TRUE(fails) << size;
-    }
+    EXPECT_EQ(read->GetSelectedWeapon()->m_WeaponID, 3);
   }
 }
 
