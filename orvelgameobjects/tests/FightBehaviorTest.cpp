@@ -210,6 +210,30 @@ TEST_F(FightBehaviorTest, WeaponValuesComeBackFromTheirRecordAndAShortOrBrokenOn
     EXPECT_FALSE(LoadFrom(bytes, size, short_)) << size;
     EXPECT_EQ(Saved(short_), Saved(const_cast<st_WeaponValues&>(untouched))) << size;
   }
+  // Inside a longer record it reads exactly its own bytes.
+  auto const within = [](kernel::cl_SerializeStream& stream, st_WeaponValues& weapon, int& before, bool& after) {
+    return weapon.Load((stream >> before, stream)) && (stream >> after, true);
+  };
+  services::cl_MemStream memory;
+  kernel::cl_SerializeStream out;
+  out.SetStream(&memory);
+  out << 5;
+  values.Save(out);
+  out << true;
+  out.SetStream(nullptr);
+  t_Bytes const longer(memory.GetData(), memory.GetData() + memory.GetSize());
+  services::cl_MemStream source(longer.data(), static_cast<int>(longer.size()), false);
+  kernel::cl_SerializeStream in;
+  in.SetStream(&source);
+  st_WeaponValues inner;
+  int before = 0;
+  bool after = false;
+  ASSERT_TRUE(within(in, inner, before, after));
+  in.SetStream(nullptr);
+  EXPECT_EQ(before, 5);
+  EXPECT_TRUE(after);
+  EXPECT_EQ(Saved(inner), bytes);
+
   t_Bytes broken = bytes;
   float const nan = std::numeric_limits<float>::quiet_NaN();
   std::memcpy(&broken[4], &nan, 4);
@@ -573,6 +597,7 @@ TEST_F(FightBehaviorTest, EachBehavioursRecordComesBackAndAShortOneChangesNothin
   ASSERT_TRUE(LoadFrom(Saved(*character), Saved(*character).size(), *armed));
   EXPECT_FALSE(armed->IsUnarmed());
 }
+
 
 }  // namespace
 }  // namespace vehicletest

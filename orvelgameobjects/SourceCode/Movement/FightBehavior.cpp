@@ -187,7 +187,7 @@ cl_SimFightBehavior::~cl_SimFightBehavior() {
 template <class... Args>
 void cl_SimFightBehavior::RunVisual(char const* function, char const* format, Args... args) {
   cl_CharacterModel* model = m_pSim ? m_pSim->GetCharModel() : nullptr;
-  if (!model || !model->GetParentObject3D()) return;
+  if (!model || !model->GetObject3D()) return;
   RunFightScript(m_pFightingObject, kSimScript, function, Schedule::EN_SCHEDULE_RENDERFRAME, format, args...);
 }
 
