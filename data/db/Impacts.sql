@@ -87,3 +87,5 @@ INSERT INTO Impacts VALUES (296, 'ForSale', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (352, 'FishingBoats', 1, 1, 0.0, 0);
 -- A trader's bonus chance, in percent, of a better price when the other side bargains worse.
 INSERT INTO Impacts VALUES (46, 'Bargaining', 1, 1, 0.0, 0);
+-- A factor of a ship's cannons: above 1 each shot carries that share more of the broadside's most.
+INSERT INTO Impacts VALUES (2950, 'ShipCannonMod', 2, 1, 1.0, 0);

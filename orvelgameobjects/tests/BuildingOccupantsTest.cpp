@@ -398,10 +398,11 @@ TEST_F(Occupants, SmallAnswersOfABuilding) {
   house->DisableAI();
   EXPECT_EQ(house->GetAISettings()[0], 0);
 
-  services::cl_LogCapture log;
-  EXPECT_EQ(house->CreateFightCtrl(), nullptr);
-  EXPECT_EQ(house->GetFightCtrl(), nullptr);
-  EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_ERROR, "could not create FightController"));
+  // A building fights with its own behaviour.
+  cl_FightCtrl* fight = house->CreateFightCtrl();
+  ASSERT_NE(fight, nullptr);
+  EXPECT_EQ(house->GetFightCtrl(), fight);
+  EXPECT_STREQ(fight->GetFightingBehavior()->NameOfClass(), "cl_BuildingFightBehavior");
 }
 
 }  // namespace

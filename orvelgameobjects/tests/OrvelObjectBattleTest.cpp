@@ -44,13 +44,13 @@ constexpr int kHarbour = 14;      // workshop of type 36
 // A fight control whose losses and stops a test reads, with a weapon it is given.
 class cl_FightCtrlDouble : public cl_FightCtrl {
  public:
-  void Lose() override {
+  bool Lose() override {
     ++m_Losses;
-    cl_FightCtrl::Lose();
+    return cl_FightCtrl::Lose();
   }
-  void Stop() override {
+  bool Stop() override {
     ++m_Stops;
-    cl_FightCtrl::Stop();
+    return cl_FightCtrl::Stop();
   }
   // Takes every fight task, though no fighter is bound to it.
   bool EngageTarget(cl_FightTask* /*task*/) override {
@@ -712,7 +712,7 @@ TEST_F(OrvelObjectBattle, TheThreatOfAnEnemy) {
       {"half its hit points", 50.0f, true, -1.0f, 0, 45.0f},
       {"elsewhere", 50.0f, false, -1.0f, 0, 35.0f},
       {"armed", 0.0f, true, 7.0f, 0, 24.0f},
-      {"harmless", 0.0f, true, 7.0f, cl_FightCtrl::kStateHarmless, 0.0f},
+      {"harmless", 0.0f, true, 7.0f, cl_FightCtrl::kStateMovingAway, 0.0f},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.name);

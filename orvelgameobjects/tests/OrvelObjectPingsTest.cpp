@@ -399,7 +399,7 @@ TEST_F(ObjectPingsTest, AFightControlGoesWhenTheFightIsOverAndNoEnemyIsLeft) {
       {"fight goes on", EN_FIGHT_GOES_ON, 0, false, true},
       {"no fight, no enemy", EN_FIGHT_NONE, 0, false, false},
       {"end state 11", EN_FIGHT_GOES_ON, cl_FightCtrl::kStateEnded, false, false},
-      {"end state 12", EN_FIGHT_GOES_ON, cl_FightCtrl::kStateGivenUp, false, false},
+      {"approaching", EN_FIGHT_GOES_ON, cl_FightCtrl::kStateApproach, false, true},
       {"no fight, a next enemy", EN_FIGHT_NONE, 0, true, true},
   };
   for (auto const& c : cases) {

@@ -159,6 +159,20 @@ int CFollow(lua_State* state) {
                                 task && *task ? task : nullptr, true, range, nullptr, once, false));
 }
 
+// CPlayAnimation(alias Sim, string Name, [int Layer = 0], [float Speed = 1.0]): plays the
+// animation once and gives its length in seconds; 0, playing nothing, while the sim walks or for
+// a layer below 0. Waiting for it is the script's business.
+int CPlayAnimation(lua_State* state) {
+  auto* sim = AliasOf<cl_Sim>(state, 1, true);
+  char const* name = GetParamString(state, 2, "", true);
+  int const layer = GetParamInt(state, 3, 0, false);
+  float const speed = GetParamFloat(state, 4, 1.0f, false);
+  if (!sim || !name || !*name) return 0;
+  float const length = layer < 0 || sim->IsMoving() ? 0.0f : sim->PlayAnimation(name, layer, speed);
+  lua_pushnumber(state, length);
+  return 1;
+}
+
 constexpr playcore::st_ScriptFunction kFunctions[] = {
     {"DynastyCreate", DynastyCreate},
     {"PlayerCreate", PlayerCreate},
@@ -169,6 +183,7 @@ constexpr playcore::st_ScriptFunction kFunctions[] = {
     {"AICheckWorkingPlace", AICheckWorkingPlace},
     {"BuildingInternalLevelUp", BuildingInternalLevelUp},
     {"CFollow", CFollow},
+    {"CPlayAnimation", CPlayAnimation},
 };
 
 }  // namespace

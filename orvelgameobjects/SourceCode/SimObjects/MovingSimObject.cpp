@@ -370,7 +370,7 @@ bool cl_MovingSimObject::MoveTo(shellkit::cl_LuaScript* script, playcore::cl_Mea
   // A fighter in battle that a measure sends to run or walk breaks off its fight.
   if (cl_FightCtrl* fight = GetFightCtrl(); fight && BattleIsFighting() && !parentTask && measure) {
     kernel::cl_String const& name = measure->GetMeasureName();
-    if (name.CompareNoCasePStr("run") || name.CompareNoCasePStr("walk")) fight->SetState(8);
+    if (name.CompareNoCasePStr("run") || name.CompareNoCasePStr("walk")) fight->SetState(cl_FightCtrl::kStateMovingAway);
   }
   cl_SmartPointer<cl_MoveTask> task = new cl_MoveTask();
   if (!task->Init(this, measure, script, taskName)) return false;

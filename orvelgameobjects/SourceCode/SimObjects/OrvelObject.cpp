@@ -50,6 +50,9 @@ constexpr char const* kStockedClasses[] = {"cl_Building", "cl_MovingSimObject", 
 cl_OrvelObject::cl_OrvelObject() { m_ImpactHolder.SetOwner(this); }
 
 cl_OrvelObject::~cl_OrvelObject() {
+  // The fight control may outlive this object by a moment: it must not turn to a half-destroyed
+  // fighter when it goes.
+  if (m_spFightCtrl) m_spFightCtrl->SetFightingObject(nullptr);
   m_spScriptContext = nullptr;
   m_spAliasDataHolder = nullptr;
   if (m_pWorld) m_pWorld->Detach(this);

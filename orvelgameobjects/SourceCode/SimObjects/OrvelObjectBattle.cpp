@@ -201,6 +201,8 @@ int cl_OrvelObject::PlunderInventoryOf(cl_OrvelObject& victim, int value) {
 
 // ---- fights ----
 
+playcore::i_StateMachine* cl_OrvelObject::GetStateMachine() { return m_spFightCtrl; }
+
 bool cl_OrvelObject::Fight(shellkit::cl_LuaScript* script, cl_OrvelObject* target, char const* style,
                            char const* name, playcore::i_Task* ownerTask) {
   if (!target) return false;
@@ -429,7 +431,7 @@ int cl_OrvelObject::BattleIsAttackable(cl_OrvelObject* target) {
 
 float cl_OrvelObject::BattleGetThreat(cl_BattleCtrl::st_BattleInfo const& /*info*/, cl_OrvelObject* enemy) {
   if (!enemy || enemy == this) return 0.0f;
-  if (enemy->m_spFightCtrl && enemy->m_spFightCtrl->GetState() == cl_FightCtrl::kStateHarmless) return 0.0f;
+  if (enemy->m_spFightCtrl && enemy->m_spFightCtrl->GetState() == cl_FightCtrl::kStateMovingAway) return 0.0f;
   if (BattleIsAttackable(enemy) == -1) return 0.0f;
   float threat = (1.0f - enemy->GetHPRelative()) * 70.0f;
   if (enemy->GetMoveAreaID() == GetMoveAreaID()) threat += 10.0f;

@@ -244,7 +244,7 @@ bool cl_OrvelObject::ProcessPhysicsEvent(float time, float elapsed) {
   if (m_spFightCtrl) {
     en_FightResult const result = m_spFightCtrl->ProcessUpdate(elapsed);
     unsigned const state = m_spFightCtrl->GetState();
-    if (result == EN_FIGHT_NONE || state == cl_FightCtrl::kStateEnded || state == cl_FightCtrl::kStateGivenUp) {
+    if (result == EN_FIGHT_NONE || state == cl_FightCtrl::kStateEnded) {
       if (!BattleGetNextEnemy(0)) m_spFightCtrl = nullptr;
     }
   } else if (GetState(STATE_FIGHTING)) {

@@ -318,6 +318,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   drawcore::i_3DSample* Get3DSound() const { return m_p3DSound; }
   bool IsSoundPausedByArea() const { return m_bSoundPausedByArea; }
   cl_FightCtrl* GetFightCtrl() const { return m_spFightCtrl; }
+  // A game object's state machine is its fight control: the router's messages go there.
+  playcore::i_StateMachine* GetStateMachine() override;
   std::vector<cl_SmartPointer<i_Projectile>> const& GetProjectiles() const { return m_Projectiles; }
 
   // ---- savegame (OrvelObjectSave.cpp) ----

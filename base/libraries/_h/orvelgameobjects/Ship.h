@@ -28,6 +28,15 @@ class cl_Ship : public cl_Cart {
   // An upgrade (a set-impact command) is paid and then applied; handled either way. Other
   // commands as for every game object.
   bool ProcessCommand(playcore::cl_SimCommand& command) override;
+
+  // The player's fire order: while it stands, the ship counts as positioned to strike whatever
+  // its heading. An ordered salvo sets it; StopFightPlayerControlled clears it.
+  bool GetFightPlayerControlled() const { return m_bFightPlayerControlled; }
+  void SetFightPlayerControlled() { m_bFightPlayerControlled = true; }
+  void StopFightPlayerControlled() { m_bFightPlayerControlled = false; }
+
+ private:
+  bool m_bFightPlayerControlled = false;
 };
 
 }  // namespace yarvo::orvelgameobjects
