@@ -96,6 +96,26 @@ bool IsExactly(cl_Root const* object, st_ObjectCreateStruct const& cs) {
   return object && object->GetCreateStruct() == &cs;
 }
 
+// A state that waits out its animation, or its step message, goes on to approach the target.
+bool AwaitApproach(cl_FightCtrl& ctrl, playcore::StateMachineEvent event,
+                   playcore::MSG_Name message) {
+  switch (event) {
+    case SM_EVENT_UPDATE: {
+      float length = 0.0f;
+      if (ctrl.GetFightingObject()->GetCurrentRunningAnim(length) == -1) {
+        ctrl.SetState(cl_FightCtrl::kStateApproach);
+      }
+      return true;
+    }
+    case SM_EVENT_MESSAGE:
+      if (message != cl_FightCtrl::kMsgStep) return false;
+      ctrl.SetState(cl_FightCtrl::kStateApproach);
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 cl_FightCtrl::cl_FightCtrl() : m_spStartPosition(new playcore::cl_Position()) {}
@@ -234,17 +254,8 @@ bool cl_FightCtrl::StateDraw(playcore::StateMachineEvent event, playcore::MSG_Na
       Schedule(kMsgStep, delay);
       return true;
     }
-    case SM_EVENT_UPDATE: {
-      float length = 0.0f;
-      if (m_pFightingObject->GetCurrentRunningAnim(length) == -1) SetState(kStateApproach);
-      return true;
-    }
-    case SM_EVENT_MESSAGE:
-      if (message != kMsgStep) return false;
-      SetState(kStateApproach);
-      return true;
     default:
-      return false;
+      return AwaitApproach(*this, event, message);
   }
 }
 
@@ -372,17 +383,8 @@ bool cl_FightCtrl::StateMelee(playcore::StateMachineEvent event, playcore::MSG_N
       Schedule(kMsgStep, m_wpWorld.Get()->WorldRandf(kMeleePause, __FILE__, __LINE__) + wait);
       return true;
     }
-    case SM_EVENT_UPDATE: {
-      float length = 0.0f;
-      if (m_pFightingObject->GetCurrentRunningAnim(length) == -1) SetState(kStateApproach);
-      return true;
-    }
-    case SM_EVENT_MESSAGE:
-      if (message != kMsgStep) return false;
-      SetState(kStateApproach);
-      return true;
     default:
-      return false;
+      return AwaitApproach(*this, event, message);
   }
 }
 
