@@ -13,6 +13,7 @@
 
 #include "AnchorRatio.h"
 #include "DataPackBench.h"
+#include "SampleTownGround.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/MovePatternIDs.h"
@@ -32,18 +33,12 @@ namespace {
 using namespace yarvo;
 using namespace yarvo::orvelgameobjects;
 using services::cl_Vector3;
-using Cell = services::tc_Vector2<int>;
 using Status = cl_MovementCtrl::en_MovementStatus;
 
 constexpr int kMovers = 500;
 constexpr int kMap = 4;  // the sample world's terrain and outdoor path map
 constexpr float kFrame = 0.1f;
 constexpr int kTimedFrames = 10;
-// The towns' centres, how far from them the movers' spots lie, and open ground by Ashford from
-// which the walkable cells are found.
-cl_Vector3 const kTowns[2] = {cl_Vector3(-2200, 0, 0), cl_Vector3(2200, 0, 0)};
-constexpr unsigned kTownReach = 700;
-cl_Vector3 const kOpenGround(-2480, 0, -560);
 // The carts in turn: hand cart, ox wagon, middle cart, horse wagon.
 constexpr en_CartType kCartTypes[] = {EN_CT_SMALL, EN_CT_OX, EN_CT_MIDDLE, EN_CT_HORSE};
 
@@ -102,45 +97,12 @@ struct st_Side {
   st_Side(st_Side const&) = delete;
   st_Side& operator=(st_Side const&) = delete;
 
-  // The cells a person can walk to from the open ground by Ashford: the towns' streets and the
-  // land between them, not the closed yards of the buildings. Carts search their ways on the
-  // people's pattern too.
+  // Carts search their ways on the people's pattern too.
   void FindOpenGround(playcore::cl_PathTerrainTypeInfo& info) {
-    int const width = map->GetWidth(), height = map->GetHeight();
-    int const pattern = GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR);
-    open.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    auto cellOpen = [&](Cell c) -> unsigned char& {
-      return open[static_cast<size_t>(c.y) * width + c.x];
-    };
-    std::vector<Cell> pending{map->Convert3DTo2D(kOpenGround)};
-    cellOpen(pending[0]) = 1;
-    while (!pending.empty()) {
-      Cell const here = pending.back();
-      pending.pop_back();
-      for (Cell const step : {Cell{1, 0}, Cell{-1, 0}, Cell{0, 1}, Cell{0, -1}}) {
-        Cell const next{here.x + step.x, here.y + step.y};
-        if (next.x < 0 || next.y < 0 || next.x >= width || next.y >= height || cellOpen(next))
-          continue;
-        if (!info.IsPositionValid(map->Convert2DTo3D(next), pattern)) continue;
-        cellOpen(next) = 1;
-        pending.push_back(next);
-      }
-    }
+    open = sampletowns::FindOpenGround(*map, info, GetMovePatternID(EN_MOVEPATTERN_SIM_OUTDOOR));
   }
-  // An open spot of the town, spread over it by the mover and its leg: the same on both sides.
   cl_Vector3 TownSpot(int town, int mover, int leg) const {
-    for (unsigned k = 0; k < 4096; ++k) {
-      unsigned const mix = static_cast<unsigned>(mover) * 2654435761u +
-                           (static_cast<unsigned>(leg) * 16u + k) * 40503u;
-      cl_Vector3 const spot =
-          kTowns[town] +
-          cl_Vector3(static_cast<float>(mix % (2 * kTownReach)) - kTownReach, 0.0f,
-                     static_cast<float>((mix / 1400u) % (2 * kTownReach)) - kTownReach);
-      Cell const cell = map->Convert3DTo2D(spot);
-      if (open[static_cast<size_t>(cell.y) * map->GetWidth() + cell.x])
-        return map->Convert2DTo3D(cell);
-    }
-    return kOpenGround;
+    return sampletowns::TownSpot(*map, open, town, mover, leg);
   }
   int Moving() const {
     int moving = 0;
