@@ -16,46 +16,23 @@ using yarvo::orvelgameobjects::cl_ActionData;
 
 namespace {
 
-template <class T>
-bool LoadFrom(unsigned char const* data, std::size_t size, T& object) {
-  yarvo::services::cl_MemStream source(data, static_cast<int>(size), false);
-  yarvo::kernel::cl_SerializeStream in;
-  in.SetStream(&source);
-  bool const loaded = object.Load(in);
-  in.SetStream(nullptr);
-  return loaded;
-}
-
 bool Untouched(cl_ActionData const& action) {
   return action.m_ID == 0 && action.m_ActorID == 0 && action.m_Name.IsEmpty() && action.m_Observers.empty() &&
          action.m_Values.empty() && action.m_TimeLeft == cl_ActionData::kLifetime;
-}
-
-// Written as a record read alone is read: without member tables.
-template <class T>
-std::vector<unsigned char> Saved(T& object) {
-  yarvo::services::cl_MemStream memory;
-  yarvo::kernel::cl_SerializeStream out;
-  out.SetSerializeFlags(0);
-  out.SetStream(&memory);
-  object.Save(out);
-  out.SetStream(nullptr);
-  return {memory.GetData(), memory.GetData() + memory.GetSize()};
 }
 
 // Loads, saves, loads the save into a fresh object and saves it again: the same bytes.
 template <class T, class Check>
 void RoundTrip(uint8_t const* data, std::size_t size, Check untouched) {
   yarvo::cl_SmartPointer<T> object = new T();
-  if (!LoadFrom(data, size, *object)) {
+  if (!gamefuzz::LoadBareRecord(data, size, *object)) {
     if (!untouched(*object)) std::abort();
     return;
   }
-  std::vector<unsigned char> const first = Saved(*object);
+  std::vector<unsigned char> const first = gamefuzz::SavedBareRecord(*object);
   yarvo::cl_SmartPointer<T> again = new T();
-  if (!LoadFrom(first.data(), first.size(), *again) || Saved(*again) != first) std::abort();
+  if (!gamefuzz::LoadBareRecord(first.data(), first.size(), *again) || gamefuzz::SavedBareRecord(*again) != first) std::abort();
 }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {

@@ -17,15 +17,6 @@ using yarvo::orvelgameobjects::cl_BattleCtrl;
 
 namespace {
 
-bool LoadFrom(unsigned char const* data, int size, cl_BattleCtrl& control) {
-  yarvo::services::cl_MemStream source(data, size, false);
-  yarvo::kernel::cl_SerializeStream in;
-  in.SetStream(&source);
-  bool const loaded = control.Load(in);
-  in.SetStream(nullptr);
-  return loaded;
-}
-
 // The control's own part, apart from the core node's: nothing of it may change on a failed load.
 bool Untouched(cl_BattleCtrl const& control) {
   if (control.GetLastBattleID() != 0) return false;
@@ -36,20 +27,6 @@ bool Untouched(cl_BattleCtrl const& control) {
   }
   return true;
 }
-
-// Written as a record read alone is read: without member tables. (With them, the core node's
-// linked property map is written sized, which a reader without tables takes for the map's link
-// and the next field.)
-std::vector<unsigned char> Saved(cl_BattleCtrl& control) {
-  yarvo::services::cl_MemStream memory;
-  yarvo::kernel::cl_SerializeStream out;
-  out.SetSerializeFlags(0);
-  out.SetStream(&memory);
-  control.Save(out);
-  out.SetStream(nullptr);
-  return {memory.GetData(), memory.GetData() + memory.GetSize()};
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
@@ -59,15 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   cl_BattleCtrl::m_cs.m_ClassVersion = 1 + data[0] % 2;
   yarvo::cl_SmartPointer<cl_BattleCtrl> control = new cl_BattleCtrl();
   control->Init(nullptr);
-  bool const loaded = LoadFrom(data + 1, static_cast<int>(size - 1), *control);
+  bool const loaded = gamefuzz::LoadBareRecord(data + 1, size - 1, *control);
   cl_BattleCtrl::m_cs.m_ClassVersion = kept;
   if (!loaded) {
     if (!Untouched(*control)) std::abort();
     return 0;
   }
-  std::vector<unsigned char> const first = Saved(*control);
+  std::vector<unsigned char> const first = gamefuzz::SavedBareRecord(*control);
   yarvo::cl_SmartPointer<cl_BattleCtrl> again = new cl_BattleCtrl();
-  if (!LoadFrom(first.data(), static_cast<int>(first.size()), *again) || Saved(*again) != first) std::abort();
+  if (!gamefuzz::LoadBareRecord(first.data(), first.size(), *again) || gamefuzz::SavedBareRecord(*again) != first) std::abort();
   // Every query stands what loaded.
   for (int id = -1; id <= control->GetLastBattleID() + 1 && id < 64; ++id) {
     cl_BattleCtrl::st_BattleStatistic statistic;

@@ -47,6 +47,29 @@ std::vector<unsigned char> SavedRecord(T& object) {
   return {memory.GetData(), memory.GetData() + memory.GetSize()};
 }
 
+// Reads the bytes as one record alone, outside the object-graph protocol; whether it loaded.
+template <class T>
+bool LoadBareRecord(uint8_t const* data, std::size_t size, T& object) {
+  yarvo::services::cl_MemStream source(data, static_cast<int>(size), false);
+  yarvo::kernel::cl_SerializeStream in;
+  in.SetStream(&source);
+  bool const loaded = object.Load(in);
+  in.SetStream(nullptr);
+  return loaded;
+}
+
+// The record written as a record read alone is read: without member tables.
+template <class T>
+std::vector<unsigned char> SavedBareRecord(T& object) {
+  yarvo::services::cl_MemStream memory;
+  yarvo::kernel::cl_SerializeStream out;
+  out.SetSerializeFlags(0);
+  out.SetStream(&memory);
+  object.Save(out);
+  out.SetStream(nullptr);
+  return {memory.GetData(), memory.GetData() + memory.GetSize()};
+}
+
 // A class read as another version than it is registered with, while the stream loads.
 struct ReadAs {
   yarvo::st_ObjectCreateStruct& m_Class;

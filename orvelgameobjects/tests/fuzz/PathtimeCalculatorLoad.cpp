@@ -16,37 +16,13 @@
 
 using namespace yarvo::orvelgameobjects;
 
-namespace {
-
-bool LoadFrom(cl_PathtimeCalculator& calculator, uint8_t const* data, std::size_t size) {
-  yarvo::services::cl_MemStream source(data, static_cast<int>(size), false);
-  yarvo::kernel::cl_SerializeStream in;
-  in.SetStream(&source);
-  bool const loaded = calculator.Load(in);
-  in.SetStream(nullptr);
-  return loaded;
-}
-
-// The record in a stream without member tables, which a bare stream reads back.
-std::vector<unsigned char> Saved(cl_PathtimeCalculator& calculator) {
-  yarvo::services::cl_MemStream memory;
-  yarvo::kernel::cl_SerializeStream out;
-  out.SetSerializeFlags(0);
-  out.SetStream(&memory);
-  calculator.Save(out);
-  out.SetStream(nullptr);
-  return {memory.GetData(), memory.GetData() + memory.GetSize()};
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   gamefuzz::StartLibraries();
   unsigned const current = cl_OrvelWorld::m_cs.m_ClassVersion;
   if (data[0] & 1) cl_OrvelWorld::m_cs.m_ClassVersion = 6;
   yarvo::cl_SmartPointer<cl_PathtimeCalculator> calculator = new cl_PathtimeCalculator();
-  bool const loaded = LoadFrom(*calculator, data + 1, size - 1);
+  bool const loaded = gamefuzz::LoadBareRecord(data + 1, size - 1, *calculator);
   cl_OrvelWorld::m_cs.m_ClassVersion = current;
   if (!loaded) {
     if (!calculator->GetCache().empty()) __builtin_trap();  // a damaged record keeps nothing
@@ -66,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
       if (!(there == back || (there != there && back != back))) __builtin_trap();
     }
   }
-  std::vector<unsigned char> const saved = Saved(*calculator);
+  std::vector<unsigned char> const saved = gamefuzz::SavedBareRecord(*calculator);
   yarvo::cl_SmartPointer<cl_PathtimeCalculator> again = new cl_PathtimeCalculator();
-  if (!LoadFrom(*again, saved.data(), saved.size())) __builtin_trap();
-  if (Saved(*again) != saved) __builtin_trap();
+  if (!gamefuzz::LoadBareRecord(saved.data(), saved.size(), *again)) __builtin_trap();
+  if (gamefuzz::SavedBareRecord(*again) != saved) __builtin_trap();
   return 0;
 }

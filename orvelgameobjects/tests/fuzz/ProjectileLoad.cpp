@@ -22,27 +22,6 @@ yarvo::cl_SmartPointer<i_Projectile> Make(bool cannonball) {
   if (cannonball) return new cl_Cannonball();
   return new cl_ThrownObject();
 }
-
-bool LoadFrom(unsigned char const* data, int size, i_Projectile& projectile) {
-  yarvo::services::cl_MemStream source(data, size, false);
-  yarvo::kernel::cl_SerializeStream in;
-  in.SetStream(&source);
-  bool const loaded = projectile.Load(in);
-  in.SetStream(nullptr);
-  return loaded;
-}
-
-// Written as a record read alone is read: without member tables.
-std::vector<unsigned char> Saved(i_Projectile& projectile) {
-  yarvo::services::cl_MemStream memory;
-  yarvo::kernel::cl_SerializeStream out;
-  out.SetSerializeFlags(0);
-  out.SetStream(&memory);
-  projectile.Save(out);
-  out.SetStream(nullptr);
-  return {memory.GetData(), memory.GetData() + memory.GetSize()};
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
@@ -55,13 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   unsigned const keptBase = i_Projectile::m_cs.m_ClassVersion, keptOwn = own.m_ClassVersion;
   i_Projectile::m_cs.m_ClassVersion = version;
   own.m_ClassVersion = version;
-  bool const loaded = LoadFrom(data + 1, static_cast<int>(size - 1), *projectile);
+  bool const loaded = gamefuzz::LoadBareRecord(data + 1, size - 1, *projectile);
   i_Projectile::m_cs.m_ClassVersion = keptBase;
   own.m_ClassVersion = keptOwn;
   if (!loaded) return 0;
-  std::vector<unsigned char> const first = Saved(*projectile);
+  std::vector<unsigned char> const first = gamefuzz::SavedBareRecord(*projectile);
   yarvo::cl_SmartPointer<i_Projectile> again = Make(cannonball);
-  if (!LoadFrom(first.data(), static_cast<int>(first.size()), *again) || Saved(*again) != first) std::abort();
+  if (!gamefuzz::LoadBareRecord(first.data(), first.size(), *again) || gamefuzz::SavedBareRecord(*again) != first) std::abort();
   // Without shooter and world a loaded projectile stands still, whatever its flags say.
   if (projectile->ProcessPhysicsEvent(0.0f, 0.1f) && !projectile->GetShooter()) std::abort();
   (void)projectile->IsInvalid();
