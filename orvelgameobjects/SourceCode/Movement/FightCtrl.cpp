@@ -58,12 +58,6 @@ constexpr float kRangedRecoveryLimit = 4.0f;
 // A melee strike's default length and the random pause after it.
 constexpr float kMeleeLength = 1.5f;
 constexpr float kMeleePause = 3.0f;
-// Flights of the two launches: a cannonball's and a thrown torch's.
-constexpr char kCannonballModel[] = "particles/BoozyBreathBeer.nif";
-constexpr char kTorchModel[] = "Handheld_Device/ANIM_torch.nif";
-constexpr float kProjectileLifetime = 10.0f;
-constexpr float kCannonballArc = 0.1f;
-constexpr float kTorchArc = 0.5f;
 // The burning torch a sim holds while it prepares a throw.
 constexpr char kTorchInHand[] = "weapons/ANIM_torchparticles.nif";
 // A flight goal closer than this is not worth running to.
@@ -342,14 +336,9 @@ bool cl_FightCtrl::StateRanged(playcore::StateMachineEvent event, playcore::MSG_
           }
           float const half = m_SelectedWeapon.m_fReload * 0.5f;
           delay = half + m_wpWorld.Get()->WorldRandf(half, __FILE__, __LINE__);
-          if (IsExactly(projectile, cl_Cannonball::m_cs)) {
-            projectile->Init(m_pFightingObject, target, kCannonballModel, kProjectileLifetime, kCannonballArc,
-                             services::cl_Vector3(0.0f, 0.0f, 0.0f));
-          } else {
-            projectile->Init(m_pFightingObject, target, kTorchModel, kProjectileLifetime, kTorchArc,
-                             services::cl_Vector3(-37.921f, 153.942f, 7.019f));
-            if (m_pMovingObject && m_pMovingObject->GetCharModel()) ClearTorch();
-          }
+          bool const thrown = !IsExactly(projectile, cl_Cannonball::m_cs);
+          projectile->LaunchFromFight(m_pFightingObject, target);
+          if (thrown && m_pMovingObject && m_pMovingObject->GetCharModel()) ClearTorch();
         }
         DropProjectile(false);
         Schedule(kMsgRecovered, delay);
@@ -570,10 +559,7 @@ void cl_FightCtrl::ClearTorch() {
 
 void cl_FightCtrl::DropProjectile(bool impact) {
   i_Projectile* projectile = GetProjectile();
-  if (projectile && impact) {
-    projectile->SetPayload(0.0f);
-    projectile->Impact();
-  }
+  if (projectile && impact) projectile->Defuse();
   m_wpProjectile = nullptr;
 }
 
