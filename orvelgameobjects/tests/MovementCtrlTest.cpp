@@ -444,6 +444,23 @@ TEST_F(MovementCtrlTest, AFollowerStandingCloseGoesAfterItsLeaderWhenItMovesOff)
   EXPECT_LE(flat(follower.position, leader.position), near + 1.0f) << "it did not close in again";
 }
 
+// A follower that ends exactly at the follow distance is close: the arrival check and the
+// standing rule agree on the boundary, so it does not stand on forever reported as moving.
+TEST_F(MovementCtrlTest, AFollowerExactlyAtTheFollowDistanceIsClose) {
+  st_Mover& follower = AddMover(kOutdoor, 40, 30);
+  float const near = follower.ctrl->GetReachPrecision(kOutdoor) + 20.0f;
+  st_Mover& leader = AddMover(kOutdoor, 40, 30);
+  leader.position = follower.position + cl_Vector3(near, 0.0f, 0.0f);
+  leader.object->SetPosition(leader.position);
+  follower.ctrl->SetTarget(kOutdoor, leader.position, 20.0f, 0, leader.object, nullptr, false);
+  Status status = Status::EN_MOVESTATUS_SEARCHING;
+  for (int i = 0; i < 100 && status != Status::EN_MOVESTATUS_FOLLOWCLOSE; ++i) {
+    m_pFinder->Update();
+    status = Step(follower);
+  }
+  EXPECT_EQ(status, Status::EN_MOVESTATUS_FOLLOWCLOSE);
+}
+
 TEST_F(MovementCtrlTest, AFarLeaderIsSearchedForAfterItsWaitAndOnlyBeyondItsDrift) {
   // Beyond 1500, 5000 and 30000 units the follower waits 8, 12 and 20 seconds and searches
   // again only when the leader left the end target by more than 800, 1600 and 3200.

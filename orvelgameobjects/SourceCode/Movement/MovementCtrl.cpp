@@ -729,7 +729,9 @@ cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::CheckReached(cl_Vector3& pos
     if (running && endDist < 800.0f) m_spBehavior->SetMoveSpeed(EN_SIMMOVESPEED_WALK);
     if (m_fRange < kEpsilon) threshold = std::min(threshold, 50.0f);
   }
-  if (endDist >= threshold) return m_eState;
+  // A follower counts as close at the follow distance itself, as the standing rule of the follow
+  // update does: with a strict test here it would stand there for good, still reported as moving.
+  if (follow ? endDist > threshold : endDist >= threshold) return m_eState;
   if (follow) return EN_MOVESTATUS_FOLLOWCLOSE;
   if (m_RotationTarget && m_spBehavior && !m_spBehavior->GetRotationTargetReached()) {
     if (m_spPathSession) {
