@@ -33,6 +33,7 @@ INSERT INTO Text VALUES (3632, '_BUILDING_Bakery_NAME_+0', 'Bakery', 'Bäckerei'
 INSERT INTO Text VALUES (3633, '_SELF_+0', 'x%1l', 'x%1l');
 INSERT INTO Text VALUES (3634, '_CHARACTERS_3_TITLES_NAME_+0', 'Bondwoman', 'Magd');
 INSERT INTO Text VALUES (3635, '_CHARACTERS_3_TITLES_NAME_+1', 'Bondman', 'Knecht');
+INSERT INTO Text VALUES (3636, '_NEWS_ARRIVAL_BODY_+0', '$Z%1SN is here.#T[4]', '$Z%1SN ist da.#T[4]');
 )";
 
 // The text system's lines.
@@ -381,6 +382,22 @@ TEST_F(TextParserTest, TheTextSystemMakesSpokenTextsThroughTheParser) {
   EXPECT_EQ(std::string(text->GetSoundSample().GetBuffer()),
             "speech/M" + std::to_string(m_Sim->GetID() % 3 + 1) + "/" + text->GetSoundLabel().GetBuffer() + ".ogg");
   EXPECT_FALSE(cl_OrvelTextParser::ParseSoundLabel(static_cast<playcore::i_TextObject*>(nullptr), m_Sim));
+}
+
+TEST_F(TextParserTest, NewsCarryTheirFormattedTexts) {
+  ASSERT_TRUE(cl_OrvelWorld::ShowHudNewsMessage(nullptr, nullptr, nullptr, "default", 1.0f, "@LSpring",
+                                                "@L_NEWS_ARRIVAL_BODY", static_cast<int32_t>(m_Sim->GetID()),
+                                                cl_OrvelWorld::t_Argument(), cl_OrvelWorld::t_Argument(),
+                                                cl_OrvelWorld::t_Argument(), cl_OrvelWorld::t_Argument()));
+  ASSERT_TRUE(m_Hud->LastNews());
+  auto* body = DynamicCast<cl_OrvelTextObject>(m_Hud->LastNews()->m_spBodyText.Get());
+  ASSERT_TRUE(body);
+  EXPECT_EQ(Utf8(body->GetLocalizedText()), "Hans Fugger is here.");
+  EXPECT_EQ(body->GetAlignment(), 4);
+  float seconds = 0.0f;
+  EXPECT_TRUE(body->GetDirectTextFadeoutTime(seconds));
+  EXPECT_FLOAT_EQ(seconds, 4.0f);
+  EXPECT_EQ(Utf8(m_Hud->LastNews()->m_spHeaderText->GetLocalizedText()), "Spring");
 }
 
 TEST_F(TextParserTest, TheModuleInstallsAndRemovesTheParser) {
