@@ -219,6 +219,15 @@ TEST_F(TextParserTest, FormatCommandsRecordTheFormatting) {
   EXPECT_EQ(Parse("$2>x", {}, true, true, &object), "$2“x");
   EXPECT_EQ(object->GetLeftMargin(), cl_OrvelTextObject::kKeepMargin);
   EXPECT_TRUE(Logged("@TextSystem Error at Format, Command not found"));
+  // Their handlers: 16 pixels a step on a screen as wide as the default; only when applied.
+  cl_UnicodeString result, none;
+  cl_SmartPointer<cl_OrvelTextObject> margins = new cl_OrvelTextObject();
+  EXPECT_FALSE(cl_OrvelTextParser::FormatLeftMargin(result, 2, none, margins, false));
+  EXPECT_TRUE(cl_OrvelTextParser::FormatLeftMargin(result, 2, none, margins, true));
+  EXPECT_TRUE(cl_OrvelTextParser::FormatRightMargin(result, 3, none, margins, true));
+  EXPECT_EQ(margins->GetLeftMargin(), 32);
+  EXPECT_EQ(margins->GetRightMargin(), 48);
+  EXPECT_TRUE(result.IsEmpty());
 }
 
 TEST_F(TextParserTest, ColoursStartWhereTheirCommandStood) {

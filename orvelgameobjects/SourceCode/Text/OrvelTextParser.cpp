@@ -559,7 +559,7 @@ int cl_OrvelTextParser::GetSpeakerType(char const* soundLabel) {
 bool cl_OrvelTextParser::GetSample(char const* soundLabel, cl_String& sampleName, cl_OrvelObject* speaker) {
   int const type = GetSpeakerType(soundLabel);
   if (type < 1 || type > 21) return false;
-  // Types without a speaker of their own name one folder each; 5 to 21 except 7 and 8.
+  // The folders that need no speaker: type 1, and 5 to 21 but for 7 and 8.
   static char const* const fixed[22] = {nullptr, "N1", nullptr, nullptr, nullptr, "B1", "G1", nullptr,
                                         nullptr, "T1", "C1",    "D1",    "U1",    "Z1", "Y1", "X1",
                                         "W1",    "V1",  "S1",    "R1",    "Q1",    "P1"};
