@@ -1,19 +1,46 @@
 -- Sample lengths by sample name (column 1: the file name without folder and extension), in
--- seconds.
+-- seconds; and the speaker type (1 to 21) of every spoken text label, which picks the voice of its
+-- speech sample.
 CREATE TABLE Sound (
   id INTEGER PRIMARY KEY,
   name TEXT,
-  length REAL
+  length REAL,
+  label TEXT,
+  speaker INTEGER
 );
-INSERT INTO Sound VALUES (0, 'Door_Open', 0.75);
-INSERT INTO Sound VALUES (1, 'Market_Crowd', 12.5);
-INSERT INTO Sound VALUES (2, 'Bell_Church', 3.2);
+INSERT INTO Sound VALUES (0, 'Door_Open', 0.75, NULL, NULL);
+INSERT INTO Sound VALUES (1, 'Market_Crowd', 12.5, NULL, NULL);
+INSERT INTO Sound VALUES (2, 'Bell_Church', 3.2, NULL, NULL);
 -- Speech: the lines the townsfolk speak in dialogs; a dialog stays as long as its line lasts.
-INSERT INTO Sound VALUES (3, 'Dialog_Greeting_M1', 3.0);
-INSERT INTO Sound VALUES (4, 'Dialog_Greeting_F1', 2.5);
-INSERT INTO Sound VALUES (5, 'Dialog_Farewell_M1', 1.75);
-INSERT INTO Sound VALUES (6, 'Dialog_Bargain_F1', 4.25);
+INSERT INTO Sound VALUES (3, 'Dialog_Greeting_M1', 3.0, NULL, NULL);
+INSERT INTO Sound VALUES (4, 'Dialog_Greeting_F1', 2.5, NULL, NULL);
+INSERT INTO Sound VALUES (5, 'Dialog_Farewell_M1', 1.75, NULL, NULL);
+INSERT INTO Sound VALUES (6, 'Dialog_Bargain_F1', 4.25, NULL, NULL);
 
+-- Spoken labels (with the variant that was spoken), one per speaker type: the narrator, a man,
+-- a woman, either by the speaker's gender, boys and girls, a child by gender, anybody by age, and
+-- the fixed voices 9 to 21.
+INSERT INTO Sound VALUES (3600, NULL, NULL, '_SPEECH_SPEAKER_01_+0', 1);
+INSERT INTO Sound VALUES (3601, NULL, NULL, '_SPEECH_SPEAKER_02_+0', 2);
+INSERT INTO Sound VALUES (3602, NULL, NULL, '_SPEECH_SPEAKER_03_+0', 3);
+INSERT INTO Sound VALUES (3603, NULL, NULL, '_SPEECH_SPEAKER_04_+0', 4);
+INSERT INTO Sound VALUES (3604, NULL, NULL, '_SPEECH_SPEAKER_05_+0', 5);
+INSERT INTO Sound VALUES (3605, NULL, NULL, '_SPEECH_SPEAKER_06_+0', 6);
+INSERT INTO Sound VALUES (3606, NULL, NULL, '_SPEECH_SPEAKER_07_+0', 7);
+INSERT INTO Sound VALUES (3607, NULL, NULL, '_SPEECH_SPEAKER_08_+0', 8);
+INSERT INTO Sound VALUES (3608, NULL, NULL, '_SPEECH_SPEAKER_09_+0', 9);
+INSERT INTO Sound VALUES (3609, NULL, NULL, '_SPEECH_SPEAKER_10_+0', 10);
+INSERT INTO Sound VALUES (3610, NULL, NULL, '_SPEECH_SPEAKER_11_+0', 11);
+INSERT INTO Sound VALUES (3611, NULL, NULL, '_SPEECH_SPEAKER_12_+0', 12);
+INSERT INTO Sound VALUES (3612, NULL, NULL, '_SPEECH_SPEAKER_13_+0', 13);
+INSERT INTO Sound VALUES (3613, NULL, NULL, '_SPEECH_SPEAKER_14_+0', 14);
+INSERT INTO Sound VALUES (3614, NULL, NULL, '_SPEECH_SPEAKER_15_+0', 15);
+INSERT INTO Sound VALUES (3615, NULL, NULL, '_SPEECH_SPEAKER_16_+0', 16);
+INSERT INTO Sound VALUES (3616, NULL, NULL, '_SPEECH_SPEAKER_17_+0', 17);
+INSERT INTO Sound VALUES (3617, NULL, NULL, '_SPEECH_SPEAKER_18_+0', 18);
+INSERT INTO Sound VALUES (3618, NULL, NULL, '_SPEECH_SPEAKER_19_+0', 19);
+INSERT INTO Sound VALUES (3619, NULL, NULL, '_SPEECH_SPEAKER_20_+0', 20);
+INSERT INTO Sound VALUES (3620, NULL, NULL, '_SPEECH_SPEAKER_21_+0', 21);
 -- Music for special events: six alternative pieces per event, "none" for an empty slot.
 CREATE TABLE songspecialevents (
   id INTEGER PRIMARY KEY,

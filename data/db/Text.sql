@@ -36,3 +36,20 @@ INSERT INTO Text VALUES (5515, '_NAMES_english_SURNAMES_+2', 'Tucher', 'Tucher')
 INSERT INTO Text VALUES (5516, '_NAMES_english_SURNAMES_+3', 'imhoff', 'imhoff');
 INSERT INTO Text VALUES (5517, '_NAMES_english_SURNAMES_+4', 'BEHAIM', 'BEHAIM');
 INSERT INTO Text VALUES (5518, '_NAMES_english_SURNAMES_+5', 'Paumgartner', 'Paumgartner');
+-- The game parser's own labels: speech quotes, the thousands separator, a sim's name, times,
+-- dates and seasons, the quotes around a building's name and a sim's full description.
+INSERT INTO Text VALUES (3600, 'BeginSpeak_+0', '“', '„');
+INSERT INTO Text VALUES (3601, 'EndSpeak_+0', '”', '“');
+INSERT INTO Text VALUES (3602, 'NumberPoint_+0', ',', '.');
+INSERT INTO Text VALUES (3603, 'SimName: %1s %2s_+0', '%1s %2s', '%1s %2s');
+INSERT INTO Text VALUES (3604, 'Time: %1s Uhr %2s_+0', '%1s:%2s', '%1s Uhr %2s');
+INSERT INTO Text VALUES (3605, 'Date: %1l %2n_+0', '%1l %2n', '%1l %2n');
+INSERT INTO Text VALUES (3606, 'TimeValue:%1s:%2s_+0', '%1s:%2s h', '%1s:%2s Std.');
+INSERT INTO Text VALUES (3607, 'Spring_+0', 'Spring', 'Frühling');
+INSERT INTO Text VALUES (3608, 'Summer_+0', 'Summer', 'Sommer');
+INSERT INTO Text VALUES (3609, 'Autumn_+0', 'Autumn', 'Herbst');
+INSERT INTO Text VALUES (3610, 'Winter_+0', 'Winter', 'Winter');
+INSERT INTO Text VALUES (3611, '>_+0', '“', '„');
+INSERT INTO Text VALUES (3612, '<_+0', '”', '“');
+INSERT INTO Text VALUES (3613, 'SubstSimFullDescOffice_+0', '%1ST %1SV %1SD, %1SA in %2NAME', '%1ST %1SV %1SD, %1SA in %2NAME');
+INSERT INTO Text VALUES (3614, 'SubstSimFullDescNoOffice_+0', '%1ST %1SV %1SD', '%1ST %1SV %1SD');

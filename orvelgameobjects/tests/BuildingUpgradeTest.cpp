@@ -537,7 +537,8 @@ TEST_F(BuildingUpgrade, TheLevelUpTreeHasAPlanePerLevelFromTheFirstLevelOn) {
     ASSERT_NE(plane, nullptr);
     kernel::cl_String const utf8 = plane->GetCaption().ToUtf8();
     std::string const caption = utf8.GetBuffer() ? utf8.GetBuffer() : "";
-    EXPECT_EQ(caption, "%1l%2n | Level " + std::to_string(p + 1));
+    // The caption's label and level number, substituted by the game's parser.
+    EXPECT_EQ(caption, "Level" + std::to_string(p + 1) + " | Level " + std::to_string(p + 1));
     ASSERT_EQ(plane->GetChildCnt(), static_cast<int>(protos[p].size()));
     for (int n = 0; n < plane->GetChildCnt(); ++n) {
       cl_TreeNode* node = plane->GetNode(n);

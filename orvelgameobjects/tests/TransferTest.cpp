@@ -373,7 +373,8 @@ TEST_F(TransferTest, BargainingBonusIsPaidAndShown) {
   }
   EXPECT_EQ(lines, std::vector<int>{589});
   // Only the player's side is shown to the player.
-  EXPECT_EQ(Shown(), std::vector<std::string>{std::to_string(buyer->GetID()) + ": -%1t(-%2n) 206 6"});
+  // The money is followed by the money symbol (2002, "\xDF\x92" in UTF-8).
+  EXPECT_EQ(Shown(), std::vector<std::string>{std::to_string(buyer->GetID()) + ": -206\xDF\x92(-6) 206 6"});
 
   // No bonus at a draw of ten or more.
   SeedFirstDraw(false);
@@ -388,7 +389,7 @@ TEST_F(TransferTest, BargainingBonusIsPaidAndShown) {
   SeedFirstDraw(true);
   ASSERT_EQ(Run({rivalBuyer, rivalBuyer, shop}, &moved, &paid), TRANSFER_SUCCESS);
   EXPECT_EQ(paid, 194);
-  EXPECT_EQ(Shown(), std::vector<std::string>{std::to_string(shop->GetID()) + ": %1t(-%2n) 194 6"});
+  EXPECT_EQ(Shown(), std::vector<std::string>{std::to_string(shop->GetID()) + ": 194\xDF\x92(-6) 194 6"});
 
   // Ship and cart buy from the market.
   for (char const* vehicle : {"cl_Ship", "cl_Cart"}) {
@@ -493,7 +494,7 @@ TEST_F(TransferTest, BargainingDiscountOfAHomesOwner) {
   EXPECT_EQ(lines, (std::vector<int>{1242, 358}));
   // 10 % of 105 cut is 94: 11 off each of three.
   EXPECT_EQ(Shown(cl_HUDGameEvent::EN_TYPE_QUICKMESSAGE),
-            std::vector<std::string>{"0: You received a bargaining bonus of %1i Taler 33"});
+            std::vector<std::string>{"0: You received a bargaining bonus of 33 Taler 33"});
 
   m_Hud->m_Events.clear();
   price = 105;

@@ -193,6 +193,8 @@ void cl_OrvelWorld::ReadSessionSettings() {
   GetSessionInt("GAME", "UseTestBuildings", 0);
   GetSessionInt("GAME", "BuildAnywhere", 0);
   cl_Credit::s_bShortCreditTime = GetSessionInt("GAME", "ShortCreditTime", 0) != 0;
+  // The emotes of a spoken text are timed by it, and a sim stands still while one plays.
+  GetSessionFloat("GUI", "DialogSpeed", 0.05f);
   // Tooltips are the HUD's: this peer's own setting.
   playcore::i_Game* game = Game();
   s_bExtendedGoodTooltips = game && game->GetSettingInt("DEBUG", "ExtendedGoodTooltips", 0) != 0;

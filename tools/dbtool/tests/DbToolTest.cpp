@@ -54,7 +54,7 @@ TEST_F(DataPack, HoldsTheTablesTheFrameworkReads) {
                             "mouseicon", "targetflag", "useinstantmeasure", "selectionmode", "targets"}},
       {"MeasureType", {"name"}},
       {"Filter", {"name", "filter"}},
-      {"Sound", {"name", "length"}},
+      {"Sound", {"name", "length", "label", "speaker"}},
       {"songspecialevents", {"var1", "var2", "var3", "var4", "var5", "var6"}},
       {"Fonts", {"fontgroup", "fontname", "charspace", "linespace"}},
       {"Text", {"label", "english"}},

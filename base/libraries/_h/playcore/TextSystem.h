@@ -88,6 +88,8 @@ class cl_TextSystem : public cl_Root {
   };
 
   static cl_TextSystem* GetInstance();
+  // The instance when there is one; never makes it.
+  static cl_TextSystem* FindInstance() { return ms_pInstance; }
   // Ends the instance early (tests, a restart of the game); the next GetInstance makes a new one.
   static void ReleaseInstance();
 
