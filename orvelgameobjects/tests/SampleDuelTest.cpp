@@ -4,6 +4,8 @@
 // its fight's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,7 +21,13 @@
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/WorldPrepare.h"
+#include "orvelgameobjects/MovementCtrl.h"
+#include "playcore/Measure.h"
+#include "playcore/Position.h"
+#include "playcore/ScriptRunContext.h"
+#include "services/Variant.h"
 #include "shellkit/LuaScript.h"
+#include "WorldSavegame.h"
 
 namespace sampleduetest {
 namespace {
@@ -134,6 +142,11 @@ class SampleDuel : public DataPackDayTest {
   cl_Dynasty* m_Houses[2] = {nullptr, nullptr};
 };
 
+float Flat(cl_Vector3 const& a, cl_Vector3 const& b) {
+  float const dx = a.x - b.x, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
 std::string Trace(std::vector<unsigned> const& states) {
   std::string text;
   for (unsigned state : states) text += std::to_string(state) + " ";
@@ -221,6 +234,133 @@ TEST_F(SampleDuel, ATargetInAnotherMoveAreaIsNeverStruck) {
   EXPECT_EQ(std::count(a.states.begin(), a.states.end(), cl_FightCtrl::kStateMelee), 0);
   EXPECT_EQ(std::count(a.states.begin(), a.states.end(), cl_FightCtrl::kStateRanged), 0);
   EXPECT_FLOAT_EQ(b.sim->GetHP(), hp);
+}
+
+// Mid-duel, weapons drawn and strikes waiting for their animations, the world comes back from its
+// savegame with the fighters' behaviours and saves the same bytes again.
+TEST_F(SampleDuel, MidDuelTheWorldSavesTheSameBytesAfterALoad) {
+  ASSERT_NE(StartSample(76), nullptr);
+  st_Fighter a, b;
+  a.sim = Person(kRoad, 0);
+  b.sim = Person(kRoad + cl_Vector3(150, 0, 0), 1);
+  ASSERT_TRUE(a.sim && b.sim);
+  a.script = Attack(*a.sim, *b.sim);
+  b.script = Attack(*b.sim, *a.sim);
+  for (int i = 0; i < 400 && !(a.sim->GetBattleID() >= 0 && a.sim->GetFightCtrl()->GetFightingBehavior()->GetWaitTime() > 0.1f); ++i) Turn();
+  cl_FightCtrl* control = a.sim->GetFightCtrl();
+  ASSERT_NE(control, nullptr);
+  ASSERT_GE(a.sim->GetBattleID(), 0);
+  float const wait = control->GetFightingBehavior()->GetWaitTime();
+  ASSERT_GT(wait, 0.1f) << "no strike waits for its animation";
+
+  unsigned const plain = yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS;
+  std::vector<unsigned char> const saved = worldsave::SaveWorld(*m_pWorld, plain);
+  bool loaded = false;
+  cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = worldsave::LoadWorld(saved, &loaded);
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(worldsave::SaveWorld(*again, plain) == saved) << FirstDifference(worldsave::SaveWorld(*again, plain), saved);
+  auto* copy = yarvo::DynamicCast<cl_Sim>(static_cast<yarvo::cl_Root*>(again->GetObjectByID(a.sim->GetID())));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->GetFightCtrl(), nullptr);
+  auto* behavior = yarvo::DynamicCast<cl_SimFightBehavior>(copy->GetFightCtrl()->GetFightingBehavior());
+  ASSERT_NE(behavior, nullptr);
+  EXPECT_FLOAT_EQ(behavior->GetWaitTime(), wait);
+  EXPECT_EQ(copy->GetFightCtrl()->GetCurrentTargetID(), b.sim->GetID());
+  EXPECT_EQ(copy->GetFightCtrl()->GetSelectedWeapon()->m_WeaponID,
+            a.sim->GetFightCtrl()->GetSelectedWeapon()->m_WeaponID);
+}
+
+// A fighter set to flee runs half the chase distance base away from the one it fights instead of
+// approaching it.
+TEST_F(SampleDuel, AFighterSetToFleeRunsHalfTheChaseDistanceAway) {
+  ASSERT_NE(StartSample(77), nullptr);
+  st_Fighter a, b;
+  a.sim = Person(kRoad, 0);
+  b.sim = Person(kRoad + cl_Vector3(200, 0, 0), 1);
+  ASSERT_TRUE(a.sim && b.sim);
+  ASSERT_NE(a.sim->CreateFightCtrl(), nullptr);
+  a.sim->GetFightCtrl()->SetFleeFromFights(true);
+  cl_Vector3 const start = a.sim->GetPosition();
+  a.script = Attack(*a.sim, *b.sim);
+  b.script = Attack(*b.sim, *a.sim);
+  float farthest = 0.0f;
+  cl_Vector3 at = start;
+  for (int i = 0; i < 600; ++i) {
+    Turn();
+    if (Flat(a.sim->GetPosition(), start) > farthest) {
+      farthest = Flat(a.sim->GetPosition(), start);
+      at = a.sim->GetPosition();
+    }
+  }
+  float const away = cl_FightCtrl::kChaseDistance * 0.5f;
+  EXPECT_GT(farthest, 0.8f * away);
+  EXPECT_LT(farthest, 1.2f * away);
+  // Away from the other, which stood east.
+  EXPECT_LT(at.x, start.x);
+}
+
+// Ordered to walk away by a measure while in battle, a fighter moves away (state 8), walking,
+// and leaves the battle once the eight seconds of moving away are up.
+TEST_F(SampleDuel, AWalkOrderInBattleMovesTheFighterAwayAndOutOfTheBattle) {
+  ASSERT_NE(StartSample(78), nullptr);
+  st_Fighter a, b;
+  a.sim = Person(kRoad, 0);
+  b.sim = Person(kRoad + cl_Vector3(150, 0, 0), 1);
+  ASSERT_TRUE(a.sim && b.sim);
+  a.script = Attack(*a.sim, *b.sim);
+  b.script = Attack(*b.sim, *a.sim);
+  for (int i = 0; i < 400 && a.sim->GetBattleID() < 0; ++i) Turn();
+  int const battle = a.sim->GetBattleID();
+  ASSERT_GE(battle, 1);
+
+  cl_SmartPointer<yarvo::playcore::cl_Measure> walk = new yarvo::playcore::cl_Measure();
+  ASSERT_TRUE(walk->Init("Walk"));
+  cl_SmartPointer<yarvo::playcore::cl_Position> spot = new yarvo::playcore::cl_Position();
+  spot->SetPosition(kRoad + cl_Vector3(-600, 0, 0));
+  spot->SetMoveAreaID(m_pWorld->GetTerrainID());
+  cl_Vector3 const from = a.sim->GetPosition();
+  ASSERT_TRUE(a.sim->MoveTo(nullptr, walk, spot, EN_SIMMOVESPEED_WALK, "Away", false, 0.0f, nullptr, false, false));
+  ASSERT_NE(a.sim->GetFightCtrl(), nullptr);
+  Turn();
+  EXPECT_EQ(a.sim->GetFightCtrl()->GetState(), cl_FightCtrl::kStateMovingAway);
+  int frames = 0;
+  bool walked = false;
+  while (frames < 200 && a.sim->GetBattleID() == battle) {
+    Turn();
+    ++frames;
+    walked = walked || a.sim->GetMoveCtrl()->GetState() == cl_MovementCtrl::EN_MOVESTATUS_MOVING;
+  }
+  EXPECT_TRUE(walked);
+  EXPECT_EQ(a.sim->GetBattleID(), -1);
+  EXPECT_FALSE(a.sim->GetState(STATE_FIGHTING));
+  // Eight seconds, give or take the frame the message arrives in.
+  EXPECT_GE(frames, 75);
+  EXPECT_LE(frames, 85);
+  EXPECT_GT(Flat(a.sim->GetPosition(), from), 100.0f);
+}
+
+// A script's animation on a person: its length while the person stands, 0 and nothing played
+// while it walks.
+TEST_F(SampleDuel, PlayingAnAnimationOnAWalkingPersonGivesNothing) {
+  ASSERT_NE(StartSample(79), nullptr);
+  cl_Sim* sim = Person(kRoad, 0);
+  ASSERT_NE(sim, nullptr);
+  auto length = [&]() {
+    cl_SmartPointer<cl_LuaScript> script = yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(
+        "function probe() return CPlayAnimation(\"\", \"hit\") end", "probe", sim->GetScriptContext(), nullptr);
+    yarvo::services::cl_Variant value;
+    float seconds = -1.0f;
+    if (!script || !script->GetReturnValue(value) || !value.GetFloat(seconds)) return -1.0f;
+    return seconds;
+  };
+  EXPECT_FLOAT_EQ(length(), 0.7f);
+  cl_SmartPointer<yarvo::playcore::cl_Position> spot = new yarvo::playcore::cl_Position();
+  spot->SetPosition(kRoad + cl_Vector3(400, 0, 0));
+  spot->SetMoveAreaID(m_pWorld->GetTerrainID());
+  ASSERT_TRUE(sim->MoveTo(nullptr, nullptr, spot, EN_SIMMOVESPEED_WALK, "Walk", false, 0.0f, nullptr, false, false));
+  for (int i = 0; i < 50 && !sim->IsMoving(); ++i) Turn();
+  ASSERT_TRUE(sim->IsMoving());
+  EXPECT_FLOAT_EQ(length(), 0.0f);
 }
 
 }  // namespace
