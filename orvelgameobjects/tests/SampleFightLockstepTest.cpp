@@ -1,6 +1,6 @@
 // Fights at scale on the data pack's sample world, in a local game on a peer without a display:
-// twenty duels of people made as the game makes them and ten people who take a torch to the towns'
-// buildings while the buildings defend themselves, every attack ordered by a key command through
+// twenty duels of people made as the game makes them and ten throwers who take a torch to the
+// towns' buildings while the buildings defend themselves, every attack ordered by a key command through
 // the local relay and fought with the pack's fight scripts and animation lengths. Two worlds of
 // one seed, one of them never showing its models, write the same sync log and save the same
 // bytes.
@@ -180,8 +180,11 @@ class SampleFightLockstep : public samplepack::SamplePackFixture {
     std::vector<float> health;
     for (int i = 0; i < kThrowers; ++i) {
       cl_Building* building = buildings[static_cast<size_t>(i) % buildings.size()];
+      // Out on the street before the door, beyond a torch's throw: it comes closer and faces
+      // the building to throw.
       cl_Vector3 const door = building->GetMoveToVector(nullptr, -1.0f, -1.0f);
-      throwers.push_back(Person(door + cl_Vector3(0.0f, 0.0f, static_cast<float>(i / 5) * 40.0f), houses[0]));
+      float const out = door.z > building->GetPosition().z ? 1000.0f : -1000.0f;
+      throwers.push_back(Person(door + cl_Vector3(static_cast<float>(i / 5) * 40.0f, 0.0f, out), houses[0]));
       ballast.emplace_back(new int[static_cast<size_t>(1 + (i * 104729) % 577)]);
     }
     for (cl_Building* building : buildings) health.push_back(building->GetHP());
@@ -241,17 +244,20 @@ class SampleFightLockstep : public samplepack::SamplePackFixture {
   }
 };
 
-TEST_F(SampleFightLockstep, TwentyDuelsAndTenAttacksOnBuildingsFightAlikeInTwoWorlds) {
+TEST_F(SampleFightLockstep, TwentyDuelsAndTenThrowersFightAlikeInTwoWorlds) {
   bool const active = services::cl_SyncLogger::IsGlobalActive();
   std::vector<std::unique_ptr<int[]>> ballast;
   st_FightRun const shown = RunWorld(true, ballast);
   st_FightRun const hidden = RunWorld(false, ballast);
   services::cl_SyncLogger::SetGlobalActive(active);
   ASSERT_FALSE(shown.save.empty());
-  // Every order started its fights; the duelists struck again and again and the duels were won.
+  // Every order started its fights; the duelists struck again and again and the duels were won,
+  // the throwers threw and the buildings burnt.
   EXPECT_EQ(shown.started, 2 * kDuels + kThrowers);
   EXPECT_GT(shown.melee, 10 * kDuels);
   EXPECT_GE(shown.won, kDuels);
+  EXPECT_GT(shown.thrown, 10 * kThrowers);
+  EXPECT_GT(shown.burnt, 0.0f);
   EXPECT_EQ(hidden.started, shown.started);
   EXPECT_EQ(hidden.melee, shown.melee);
   EXPECT_EQ(hidden.thrown, shown.thrown);
