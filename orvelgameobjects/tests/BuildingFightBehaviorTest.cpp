@@ -10,6 +10,7 @@
 #include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/FightBehavior.h"
 #include "orvelgameobjects/FightCtrl.h"
+#include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/Projectile.h"
 #include "orvelgameobjects/Ship.h"
@@ -32,6 +33,12 @@ INSERT INTO Weapons VALUES (81, 'Torch', 4.0, 2, 100, 800, 3.0, 3, NULL);
 INSERT INTO Weapons VALUES (502, 'TowerGunAgainstShips', 30.0, 2, 300, 3000, 8.0, 4, NULL);
 INSERT INTO Weapons VALUES (504, 'TowerArchers', 10.0, 2, 150, 1500, 3.0, 2, NULL);
 )";
+  }
+
+  void TearDown() override {
+    BuildingFixture::TearDown();
+    // A battle looks its impacts up by name in this fixture's tables: not the next test's.
+    playcore::lookup::ClearGameLookups();
   }
 
   // The building's own fight control and behaviour.

@@ -17,6 +17,7 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/FightTask.h"
+#include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/Sim.h"
@@ -66,6 +67,8 @@ class SampleDuel : public DataPackDayTest {
   void TearDown() override {
     EndSample();
     DataPackDayTest::TearDown();
+    // The sample's impacts and measures, looked up by name, are not the next test's.
+    yarvo::playcore::lookup::ClearGameLookups();
   }
 
   cl_OrvelWorld* StartSample(unsigned seed) {

@@ -19,6 +19,7 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightCtrl.h"
+#include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/RemoteKeyCommand.h"
@@ -107,6 +108,8 @@ class SampleFightLockstep : public samplepack::SamplePackFixture {
   void TearDown() override {
     DropScripts();
     SamplePackFixture::TearDown();
+    // The sample's impacts and measures, looked up by name, are not the next test's.
+    playcore::lookup::ClearGameLookups();
   }
   // A script manager of its own for each world, as each peer's process has.
   static void FreshScripts() {
