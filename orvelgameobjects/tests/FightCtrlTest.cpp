@@ -4,6 +4,7 @@
 // world time goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -553,6 +554,22 @@ TEST_F(FightCtrlTest, AProjectileThatReachesItsLaunchWithoutAFightTaskGoesWithou
   a->ProcessPhysicsEvent(m_spWorld->GetTimeIndex(), 0.1f);
   EXPECT_TRUE(a->GetProjectiles().empty());
   EXPECT_FLOAT_EQ(b->GetHP(), 100.0f);
+}
+
+// Asking for the fight task, and joining a battle (which ends a running one), only read the task
+// manager: a fighter that never had a task keeps none, and saves none.
+TEST_F(FightCtrlTest, ReadingTheFightTaskMakesNoTaskManager) {
+  auto* a = NewFighter();
+  auto* b = NewFighter();
+  cl_FightCtrl* control = a->CreateFightCtrl();
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->GetFightTask(), nullptr);
+  ASSERT_GE(a->BattleJoin(b, false, false), 0);
+  EXPECT_EQ(a->FindTaskManager(), nullptr);
+  EXPECT_EQ(b->FindTaskManager(), nullptr);
+  // A fight made one; the next read finds its task there.
+  ASSERT_NE(Attack(*a, *b), nullptr);
+  EXPECT_NE(a->FindTaskManager(), nullptr);
 }
 
 // ---- hits: scripts, statistics and experience ----

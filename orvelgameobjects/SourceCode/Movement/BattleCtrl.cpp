@@ -141,7 +141,7 @@ bool cl_BattleCtrl::JoinBattle(int battleID, cl_OrvelObject* object, bool asAggr
     stat.m_VictimDynasties.insert(dynastyID);
   }
   // The fight the object was in ends; the measure it ran waits in the fight's cache.
-  if (playcore::i_Task* tasks = object->GetTaskManager()) {
+  if (playcore::i_Task* tasks = object->FindTaskManager()) {
     if (playcore::i_Task* fight = tasks->GetTask("Fight")) fight->Finalize(false);
   }
   object->CopyMeasureCache(object->GetMeasureCacheFight());
