@@ -4,6 +4,7 @@
 // world time goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -587,6 +588,53 @@ TEST_F(FightCtrlTest, AProjectileThatReachesItsLaunchWithoutAFightTaskGoesWithou
   a->ProcessPhysicsEvent(m_spWorld->GetTimeIndex(), 0.1f);
   EXPECT_TRUE(a->GetProjectiles().empty());
   EXPECT_FLOAT_EQ(b->GetHP(), 100.0f);
+}
+
+// A thrower waits out its recovery in state 5 while every step asks for the end-of-recovery
+// message again: the router keeps one of it, so its queue stays as short over the four seconds
+// as in the first step.
+TEST_F(FightCtrlTest, TheRecoveryOfARangedAttackKeepsTheRoutersQueueBounded) {
+  auto* a = NewFighter();
+  auto* b = NewFighter(cl_Vector3(0.0f, 0.0f, 500.0f));
+  ASSERT_NE(Attack(*a, *b), nullptr);
+  cl_FightCtrl* control = a->GetFightCtrl();
+  cl_ProbeFightBehavior& probe = Probe(*a);
+  probe.m_Weapon = 3;  // the crossbow: reloads in 4 s
+  probe.m_spProjectile = a->SpawnProjectile(EN_PROJECTILE_THROWN_OBJECT);
+  for (int i = 0; i < 10 && control->GetState() != cl_FightCtrl::kStateRanged; ++i) Step({a});
+  ASSERT_EQ(control->GetState(), cl_FightCtrl::kStateRanged);
+  playcore::cl_StateMachineMsgRouter const& router = *m_spWorld->GetStateMachineMsgRouter();
+  auto queuedFor = [&](int receiver) {
+    int count = 0;
+    for (auto const& message : router.GetQueue()) count += message->GetReceiver() == receiver ? 1 : 0;
+    return count;
+  };
+  int steps = 0;
+  int most = 0;
+  for (; steps < 60 && control->GetState() == cl_FightCtrl::kStateRanged; ++steps) {
+    Step({a});
+    most = std::max(most, queuedFor(a->GetID()));
+  }
+  EXPECT_GE(steps, 35);  // the recovery ran its seconds
+  EXPECT_LT(steps, 60);  // and ended
+  EXPECT_LE(most, 2);
+  EXPECT_EQ(probe.m_Shots, 1);
+}
+
+// Asking for the fight task, and joining a battle (which ends a running one), only read the task
+// manager: a fighter that never had a task keeps none, and saves none.
+TEST_F(FightCtrlTest, ReadingTheFightTaskMakesNoTaskManager) {
+  auto* a = NewFighter();
+  auto* b = NewFighter();
+  cl_FightCtrl* control = a->CreateFightCtrl();
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->GetFightTask(), nullptr);
+  ASSERT_GE(a->BattleJoin(b, false, false), 0);
+  EXPECT_EQ(a->FindTaskManager(), nullptr);
+  EXPECT_EQ(b->FindTaskManager(), nullptr);
+  // A fight made one; the next read finds its task there.
+  ASSERT_NE(Attack(*a, *b), nullptr);
+  EXPECT_NE(a->FindTaskManager(), nullptr);
 }
 
 // ---- hits: scripts, statistics and experience ----

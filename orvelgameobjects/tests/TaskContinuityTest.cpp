@@ -7,6 +7,7 @@
 // and end in the same save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,10 +20,14 @@
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/Cart.h"
+#include "orvelgameobjects/FightBehavior.h"
+#include "orvelgameobjects/FightCtrl.h"
+#include "orvelgameobjects/FightTask.h"
 #include "orvelgameobjects/MoveTask.h"
 #include "orvelgameobjects/ScriptTask.h"
 #include "orvelgameobjects/StrollTask.h"
 #include "playcore/Position.h"
+#include "playcore/StateMachineMsgRouter.h"
 #include "services/MemStream.h"
 #include "services/SyncLogger.h"
 #include "shellkit/LuaScriptMgr.h"
@@ -76,6 +81,79 @@ class cl_ReadyMoveBehavior : public cl_PlainMoveBehavior {
     return m_bReady;
   }
 };
+
+// A fighter's behaviour as a character's runs it, without a model: drawing, stowing and striking
+// take fixed times that it waits out in its own updates (the wait is in its record), and the
+// damage of a strike is drawn from the world's generator. It fights with a short blade.
+class cl_TimedFightBehavior : public i_FightBehavior {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_TimedFightBehavior"; }
+  char const* NameOfBaseClass() const override { return "i_FightBehavior"; }
+  bool Init(cl_FightCtrl* controller) override {
+    m_pFightCtrl = controller;
+    m_pFightingObject = controller ? controller->GetFightingObject() : nullptr;
+    m_bInitialised = m_pFightingObject != nullptr;
+    return m_bInitialised;
+  }
+  int ChooseWeapon(cl_OrvelObject*) override { return 1; }
+  float DrawWeapon(int weaponID, st_WeaponValues& out) override {
+    out.m_WeaponID = weaponID;
+    out.m_fDamage = 5.0f;
+    out.m_bRanged = false;
+    out.m_MinRange = 0;
+    out.m_MaxRange = 40;
+    out.m_fReload = 1.2f;
+    out.m_SoundType = 1;
+    m_bWeaponDrawn = true;
+    return Wait(0.6f);
+  }
+  float UnDrawWeapon() override {
+    m_bWeaponDrawn = false;
+    return Wait(0.4f);
+  }
+  float AttackMelee(int& anim, float& value, float& damage, float& length) override {
+    anim = 1;
+    value = 0.0f;
+    length = 0.8f;
+    cl_OrvelWorld* world = GetOrvelWorld();
+    damage = 2.0f + (world ? world->WorldRandf(6.0f, __FILE__, __LINE__) : 0.0f);
+    return Wait(length);
+  }
+  bool IsReadyToStrike() override { return m_fWaitTime <= 1e-7f; }
+  float GotHit(int, int, float, float) override { return Wait(0.3f); }
+  void Win() override {}
+  void Lose() override {}
+  bool Update(float dt) override {
+    m_fWaitTime = std::max(0.0f, m_fWaitTime - dt);
+    return true;
+  }
+
+ private:
+  float Wait(float seconds) {
+    m_fWaitTime = seconds;
+    return seconds;
+  }
+};
+YARVO_IMPLEMENT_CLASS(cl_TimedFightBehavior, i_FightBehavior, 0)
+
+// A moving object that fights with the timed behaviour.
+class cl_TimedFighter : public cl_MovingSimObject {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_TimedFighter"; }
+  char const* NameOfBaseClass() const override { return "cl_MovingSimObject"; }
+  cl_FightCtrl* CreateFightCtrl() override {
+    if (m_spFightCtrl) return m_spFightCtrl;
+    cl_SmartPointer<cl_FightCtrl> fight = new cl_FightCtrl();
+    m_spFightCtrl = fight;
+    if (!fight->Init("cl_TimedFightBehavior", this)) m_spFightCtrl = nullptr;
+    return m_spFightCtrl;
+  }
+};
+YARVO_IMPLEMENT_CLASS(cl_TimedFighter, cl_MovingSimObject, 0)
 
 namespace {
 
@@ -387,6 +465,60 @@ TEST_F(TaskContinuityTest, AWorldSavedWhileAvoidanceIsOffRunsOnAsTheWorldNeverSa
   ExpectRunsOnAlike(worldsave::SaveWorld(*m_spWorld));
   EXPECT_EQ(walker->GetValueFloat("walk"), 3.0f);
   EXPECT_NE(waiting->GetState(), cl_AvoidanceCtrl::EN_AVOIDSTATE_OFF);
+}
+
+// Two fighters in the middle of their fight: the attacker ran up to its target and strikes, with
+// its next step waiting in the router and its strike's wait in its behaviour; its target fights
+// it too. Saved then, the world fights on as the world
+// never saved.
+TEST_F(TaskContinuityTest, AWorldSavedMidFightRunsOnAsTheWorldNeverSaved) {
+  AddTerrain();
+  ASSERT_FALSE(HasFatalFailure());
+  auto* attacker = Make<cl_TimedFighter>("cl_TimedFighter", 100, 100);
+  auto* target = Make<cl_TimedFighter>("cl_TimedFighter", 100, 220);
+  ASSERT_TRUE(attacker && target);
+  for (cl_TimedFighter* fighter : {attacker, target}) fighter->SetMaxHP(100.0f);
+
+  services::cl_SyncLogger* log = services::cl_SyncLogger::GetInstance();
+  services::cl_SyncLogger::SetGlobalActive(true);
+  log->Reset();
+  log->SetActive(true);
+  // A duel: each fights the other, in one battle.
+  ASSERT_GE(attacker->BattleJoin(target, false, false), 0);
+  ASSERT_TRUE(attacker->Fight(nullptr, target, "fight", "", nullptr));
+  ASSERT_TRUE(target->Fight(nullptr, attacker, "fight", "", nullptr));
+  cl_FightCtrl* fight = attacker->GetFightCtrl();
+  ASSERT_NE(fight, nullptr);
+  std::vector<unsigned> states;
+  auto striking = [&] {
+    return fight->GetState() == cl_FightCtrl::kStateMelee && fight->GetFightingBehavior()->GetWaitTime() > 0.1f &&
+           target->GetHP() < 100.0f;
+  };
+  int frames = 0;
+  for (; frames < 1000 && !striking(); ++frames) {
+    Run(*m_spWorld, 1);
+    if (states.empty() || states.back() != fight->GetState()) states.push_back(fight->GetState());
+  }
+  std::string seen;
+  for (unsigned state : states) seen += std::to_string(state) + " ";
+  ASSERT_TRUE(striking()) << "after " << frames << " frames, states " << seen;
+  // It had to run up first, and has hit at least once.
+  EXPECT_NE(std::find(states.begin(), states.end(), cl_FightCtrl::kStateApproach), states.end()) << seen;
+  EXPECT_LT(target->GetHP(), 100.0f);
+  EXPECT_GT(m_spWorld->GetStateMachineMsgRouter()->GetQueueSize(), 0);
+
+  float const hpAtSave = target->GetHP();
+  t_Bytes const midway = worldsave::SaveWorld(*m_spWorld);
+  ExpectRunsOnAlike(midway);
+  // The fight went on after the save.
+  EXPECT_LT(target->GetHP(), hpAtSave);
+  // The fight's records (controllers, behaviours, tasks, the battle, the router's queue) load
+  // in a fresh world and save again to the same bytes.
+  bool loaded = false;
+  cl_SmartPointer<playcore::cl_SimWorld> copy = worldsave::LoadWorld(midway, &loaded);
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(worldsave::SaveWorld(*copy) == midway);
+  copy->Exit();
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ bool cl_BattleCtrl::JoinBattle(int battleID, cl_OrvelObject* object, bool asAggr
   // The fight the object was in ends; the measure it ran waits in the fight's cache. A fight
   // that brought the object into this battle and still goes on ends only when it is decided:
   // ended here, the first blow of an attacker that opens the battle would also be its last.
-  if (playcore::i_Task* tasks = object->GetTaskManager()) {
+  if (playcore::i_Task* tasks = object->FindTaskManager()) {
     playcore::i_Task* fight = tasks->GetTask("Fight");
     cl_FightCtrl const* control = object->GetFightCtrl();
     if (fight && !(control && control->IsFightingFor(yarvo::DynamicCast<cl_FightTask>(fight)))) fight->Finalize(false);

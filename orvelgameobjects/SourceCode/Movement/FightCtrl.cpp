@@ -406,7 +406,7 @@ bool cl_FightCtrl::StateMovingAway(playcore::StateMachineEvent event, playcore::
       if (status == cl_MovementCtrl::EN_MOVESTATUS_NONE) {
         cl_Dynasty* dynasty = m_pFightingObject->GetDynasty();
         bool const player = dynasty && dynasty->IsPlayer();
-        playcore::i_Task* tasks = m_pMovingObject->GetTaskManager();
+        playcore::i_Task* tasks = m_pMovingObject->FindTaskManager();
         bool const keepsFighting = !player && !yarvo::DynamicCast<cl_Building>(target) &&
                                    target->GetXZDistanceTo(m_pMovingObject) <= kMoveAwayReach &&
                                    ((tasks && tasks->GetTask("Move")) || Flee(nullptr, 0.0f));
@@ -783,7 +783,7 @@ cl_MovingSimObject* cl_FightCtrl::GetMovingCurrentTarget() const {
 }
 
 cl_FightTask* cl_FightCtrl::GetFightTask() const {
-  playcore::i_Task* tasks = m_pFightingObject ? m_pFightingObject->GetTaskManager() : nullptr;
+  playcore::i_Task* tasks = m_pFightingObject ? m_pFightingObject->FindTaskManager() : nullptr;
   return yarvo::DynamicCast<cl_FightTask>(tasks ? tasks->GetTask("Fight") : nullptr);
 }
 

@@ -213,7 +213,7 @@ bool cl_OrvelObject::Fight(shellkit::cl_LuaScript* script, cl_OrvelObject* targe
   en_FightStyle const fightStyle =
       style && kernel::EqualsNoCase(style, "slug") ? EN_FIGHTSTYLE_SLUG : EN_FIGHTSTYLE_FIGHT;
   // Looked up without making the task manager; it is made only when the new task goes into it.
-  playcore::i_Task* tasks = m_spTaskManager.Get();
+  playcore::i_Task* tasks = FindTaskManager();
   auto* task = yarvo::DynamicCast<cl_FightTask>(tasks ? tasks->GetTask("Fight") : nullptr);
   if (!task) {
     cl_SmartPointer<cl_FightTask> made = new cl_FightTask();

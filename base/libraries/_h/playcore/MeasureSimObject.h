@@ -158,7 +158,11 @@ class cl_MeasureSimObject : public cl_ScriptSimObject {
   bool HasMeasureClass(kernel::cl_String const& name);
   bool HasMeasureID(int id);
   bool HasMeasure(cl_Measure& measure);
+  // Makes the task manager on first use; callers that add tasks ask here.
   i_Task* GetTaskManager();
+  // The task manager or null: a read never makes one, so an object that never had a task keeps
+  // none (and saves none).
+  i_Task* FindTaskManager() const { return m_spTaskManager; }
 
   shellkit::cl_LuaScript* GetCurrentScript() const { return m_spCurrentScript; }
   void SetCurrentScript(shellkit::cl_LuaScript* script);

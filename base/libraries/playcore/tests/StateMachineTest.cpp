@@ -291,5 +291,49 @@ TEST_F(StateMachineTest, RecordsRoundTrip) {
   world->Exit();
 }
 
+// A machine's record read from a savegame that ends early fails whole: a cut anywhere inside
+// it leaves the machine as it was, and only the whole record loads.
+TEST_F(StateMachineTest, ARecordCutShortChangesNothing) {
+  using t_Bytes = std::vector<unsigned char>;
+  cl_SmartPointer<cl_TraceMachine> saved = new cl_TraceMachine();
+  saved->SetState(5);
+  saved->SetCCReceiver(17);
+  yarvo::services::cl_MemStream memory;
+  {
+    // Without member tables, as a record is read inside a savegame.
+    yarvo::kernel::cl_SerializeStream out;
+    out.SetSerializeFlags(0);
+    out.SetStream(&memory);
+    ASSERT_TRUE(saved->Save(out));
+    out.SetStream(nullptr);
+  }
+  t_Bytes const record(memory.GetData(), memory.GetData() + memory.GetSize());
+  auto load = [](t_Bytes const& bytes, i_StateMachine& machine) {
+    yarvo::services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
+    yarvo::kernel::cl_SerializeStream in;
+    in.SetStream(&source);
+    bool const loaded = machine.Load(in);
+    in.SetStream(nullptr);
+    return loaded;
+  };
+
+  yarvo::services::cl_LogCapture capture;
+  for (size_t cut = 0; cut < record.size(); ++cut) {
+    cl_SmartPointer<cl_TraceMachine> machine = new cl_TraceMachine();
+    machine->SetState(9);
+    machine->SetCCReceiver(3);
+    EXPECT_FALSE(load(t_Bytes(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cut)), *machine)) << cut;
+    EXPECT_TRUE(machine->IsTransitionPending()) << cut;
+    EXPECT_EQ(machine->GetCCReceiver(), 3) << cut;
+  }
+  EXPECT_TRUE(capture.Contains(yarvo::services::EN_LOG_LEVEL_ERROR, "state machine's record ends"));
+
+  cl_SmartPointer<cl_TraceMachine> whole = new cl_TraceMachine();
+  ASSERT_TRUE(load(record, *whole));
+  EXPECT_TRUE(whole->IsTransitionPending());
+  EXPECT_EQ(whole->GetCCReceiver(), 17);
+  EXPECT_FALSE(whole->IsInitialized());
+}
+
 }  // namespace
 }  // namespace smtest

@@ -3,6 +3,7 @@
 #include "kernel/SerializeStream.h"
 #include "playcore/SimObject.h"
 #include "playcore/SimWorld.h"
+#include "services/Log.h"
 
 namespace yarvo::playcore {
 
@@ -91,11 +92,33 @@ bool i_StateMachine::Save(kernel::cl_SerializeStream& stream) {
 
 bool i_StateMachine::Load(kernel::cl_SerializeStream& stream) {
   if (!cl_CoreNode::Load(stream)) return false;
-  stream >> m_CurrentState >> m_NextState >> m_LastState >> m_bTransitionPending >> m_TimeEntered >> m_CCReceiver >>
-      m_bInitialized;
+  // The machine's own part has a fixed size (three states, the pending flag, the entry time,
+  // the copy receiver, the initialised flag, three link IDs): a record cut short fails before
+  // anything of it is taken.
+  constexpr int kOwnPartBytes = 3 * 4 + 1 + 4 + 4 + 1 + 3 * 4;
+  if (stream.BytesLeft() < kOwnPartBytes) {
+    services::cl_LogSystem::GetInstance()->LogError(
+        "@StateMachine #E a state machine's record ends %d bytes short", kOwnPartBytes - stream.BytesLeft());
+    return false;
+  }
+  uint32_t current = 0;
+  uint32_t next = 0;
+  uint32_t last = 0;
+  bool pending = false;
+  float entered = 0.0f;
+  int32_t ccReceiver = 0;
+  bool initialised = false;
+  stream >> current >> next >> last >> pending >> entered >> ccReceiver >> initialised;
   stream.ReadLinkID();
   stream.ReadLinkID();
   stream.ReadLinkID();
+  m_CurrentState = current;
+  m_NextState = next;
+  m_LastState = last;
+  m_bTransitionPending = pending;
+  m_TimeEntered = entered;
+  m_CCReceiver = ccReceiver;
+  m_bInitialized = initialised;
   return true;
 }
 
