@@ -18,6 +18,8 @@
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/ShipCommand.h"
+#include "orvelgameobjects/ShipMoveBehavior.h"
+#include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/Shot.h"
 #include "playcore/PlaycoreBinding.h"
 #include "shellkit/LuaScriptMgr.h"
@@ -107,11 +109,16 @@ TEST_F(ShipTest, EachTypeSetsUpItsModelSizeAndHull) {
     en_CartType type;
     char const* model;
     float radius;
+    en_MovePattern pattern;
   } const rows[] = {
-      {EN_CT_FISHERBOOT, "ships/Fisherboat0", 150.0f},  {EN_CT_MERCHANTMAN_SMALL, "ships/Cogsmall0", 200.0f},
-      {EN_CT_MERCHANTMAN_BIG, "ships/Cogbig0", 275.0f}, {EN_CT_WARSHIP, "ships/Hulk0", 320.0f},
-      {EN_CT_CORSAIR, "ships/Carrack0", 235.0f},
+      {EN_CT_FISHERBOOT, "ships/Fisherboat0", 150.0f, EN_MOVEPATTERN_FISHERBOAT},
+      {EN_CT_MERCHANTMAN_SMALL, "ships/Cogsmall0", 200.0f, EN_MOVEPATTERN_COG},
+      {EN_CT_MERCHANTMAN_BIG, "ships/Cogbig0", 275.0f, EN_MOVEPATTERN_COG_BIG},
+      {EN_CT_WARSHIP, "ships/Hulk0", 320.0f, EN_MOVEPATTERN_HULK},
+      {EN_CT_CORSAIR, "ships/Carrack0", 235.0f, EN_MOVEPATTERN_CARRACK},
   };
+  // Each sailing pattern a row of its own, as the terrain numbers them.
+  for (st_Row const& row : rows) SetMovePatternID(row.pattern, 20 + row.type);
   for (st_Row const& row : rows) {
     SCOPED_TRACE(row.type);
     cl_Ship* ship = NewShip(row.type, {1000.0f, 0.0f, 1000.0f});
@@ -119,6 +126,9 @@ TEST_F(ShipTest, EachTypeSetsUpItsModelSizeAndHull) {
     EXPECT_EQ(ship->GetType(), row.type);
     EXPECT_STREQ(ship->GetModelName().GetBuffer(), row.model);
     EXPECT_EQ(ship->GetRadius(), row.radius);
+    auto* sailing = DynamicCast<cl_ShipMoveBehavior>(ship->GetMoveCtrl()->GetMovementBehavior());
+    ASSERT_NE(sailing, nullptr);
+    EXPECT_EQ(sailing->GetPatternID(), 20 + row.type);
     EXPECT_EQ(ship->GetAvoidanceRadius(), 3.0f * row.radius);
     EXPECT_EQ(ship->GetParkingDistance(), 2.0f * row.radius);
     EXPECT_EQ(ship->GetLoadingDistance(), 2500.0f);
