@@ -51,6 +51,9 @@ cl_OrvelObject* ObjectByID(playcore::cl_SimWorld* world, int id) {
 cl_Shot::cl_Shot() = default;
 cl_Shot::~cl_Shot() = default;
 
+cl_OrvelObject* cl_Shot::GetTargetObject() const { return m_wpTarget.Get(); }
+cl_OrvelObject* cl_Shot::GetShooter() const { return m_wpShooter.Get(); }
+
 void cl_Shot::Launch(services::cl_Vector3 const& muzzle, services::cl_Vector3 const& direction, cl_OrvelObject* target,
                      services::cl_Vector3 const& aim, cl_OrvelObject* shooter) {
   SetPosition(muzzle);
