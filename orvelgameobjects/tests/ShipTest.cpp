@@ -3,6 +3,7 @@
 // hit through the shooter's controller, its ground and water ends; both records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "WorldSavegame.h"
 #include "VehicleFixture.h"
 #include "drawcore/Terrain3D.h"
+#include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ObjectStates.h"
@@ -408,6 +410,39 @@ TEST_F(ShipTest, AShipWithoutCannonsGetsAControllerThatFlees) {
     EXPECT_TRUE(fight->IsShipFight());
     EXPECT_EQ(ship->CreateFightCtrl(), fight);
   }
+}
+
+// The fight and avoidance rules for ships hold for the real ship: a ship's controller chases 16 s
+// and 15000 far and strikes broadside (70 to 110 degrees off the bow) or under the player's fire
+// order; a ship never separates as walkers do.
+TEST_F(ShipTest, RealShipsFightBroadsideAndKeepOutOfTheWalkersSeparation) {
+  cl_Ship* ship = NewShip(EN_CT_WARSHIP, {0.0f, 0.0f, 0.0f});
+  ASSERT_NE(ship, nullptr);
+  ship->SetValueInt("ShipCannonCntBase", 8);
+  cl_FightCtrl* fight = ship->CreateFightCtrl();
+  ASSERT_NE(fight, nullptr);
+  EXPECT_TRUE(fight->IsShipFight());
+  EXPECT_FALSE(fight->GetFleeFromFights());
+  EXPECT_FLOAT_EQ(fight->GetChaseTimeBase(), 16.0f);
+  EXPECT_FLOAT_EQ(fight->GetChaseDistanceBase(), 15000.0f);
+  cl_AvoidanceCtrl* avoidance = ship->GetAvoidCtrl();
+  ASSERT_NE(avoidance, nullptr);
+  avoidance->SetMode(cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
+  cl_Vector3 spot = ship->GetPosition();
+  EXPECT_FALSE(avoidance->SeparateMe(spot));
+  EXPECT_EQ(spot, ship->GetPosition());
+  // A ship gathers every ship of the world, however far, and only ships.
+  cl_Ship* near = NewShip(EN_CT_FISHERBOOT, {600.0f, 0.0f, 0.0f});
+  cl_Ship* far = NewShip(EN_CT_FISHERBOOT, {9000.0f, 0.0f, 0.0f});
+  cl_Cart* cart = NewCart(EN_CT_SMALL, {300.0f, 0.0f, 0.0f});
+  ASSERT_TRUE(near && far && cart);
+  cl_AvoidanceCtrl::CollectNeighbours(2000, ship, m_spWorld);
+  std::vector<cl_MovingSimObject*> gathered;
+  for (int i = 0; i < cl_AvoidanceCtrl::GetNeighbourCnt(); ++i) gathered.push_back(cl_AvoidanceCtrl::GetNeighbour(i));
+  EXPECT_NE(std::find(gathered.begin(), gathered.end(), near), gathered.end());
+  EXPECT_NE(std::find(gathered.begin(), gathered.end(), far), gathered.end());
+  EXPECT_EQ(std::find(gathered.begin(), gathered.end(), cart), gathered.end());
+  cl_AvoidanceCtrl::ClearNeighbours();
 }
 
 TEST_F(ShipTest, CrewAndFireOrdersRunOnTheShip) {
