@@ -445,6 +445,22 @@ TEST_F(ShipTest, RealShipsFightBroadsideAndKeepOutOfTheWalkersSeparation) {
   cl_AvoidanceCtrl::ClearNeighbours();
 }
 
+// The ships' switches are the session's: the world carries what the host's settings said at the
+// start, whatever a peer's own settings say later.
+TEST_F(ShipTest, TheShipsSwitchesAreSessionValues) {
+  for (char const* key : {"ShipsUseWind", "ShipsArcadeBattle"}) {
+    SCOPED_TRACE(key);
+    std::string const name = std::string("Session:GAME/") + key;
+    m_spWorld->RemoveProperty(name.c_str());
+    Setting("GAME", key, 1);
+    m_spWorld->ReadSessionSettings();
+    EXPECT_EQ(m_spWorld->GetValueInt(name.c_str()), 1);
+    Setting("GAME", key, 0);
+    m_spWorld->ReadSessionSettings();
+    EXPECT_EQ(m_spWorld->GetSessionInt("GAME", key, 0), 1);
+  }
+}
+
 TEST_F(ShipTest, CrewAndFireOrdersRunOnTheShip) {
   cl_Ship* ship = NewShip(EN_CT_WARSHIP, {0.0f, 0.0f, 0.0f});
   cl_Ship* target = NewShip(EN_CT_MERCHANTMAN_SMALL, {3000.0f, 0.0f, 0.0f});
