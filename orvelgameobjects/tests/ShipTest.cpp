@@ -357,6 +357,17 @@ TEST_F(ShipTest, AShotFliesAnArcAndItsHitDamagesThroughTheShootersController) {
   EXPECT_EQ(Particles(), std::vector<std::string>{"particles/ship_hit.nif"});
   EXPECT_FALSE(shot->Fly(0.1f));
   EXPECT_EQ(fight->m_Hits.size(), 1u);
+
+  // A short flight in steps of a tenth of a second still ends on its target.
+  cl_Ship* close = NewShip(EN_CT_MERCHANTMAN_SMALL, {0.0f, 0.0f, 600.0f});
+  ASSERT_NE(close, nullptr);
+  auto* quick = DynamicCast<cl_Shot>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Shot", nullptr)));
+  ASSERT_NE(quick, nullptr);
+  quick->Launch(muzzle, {0.0f, 0.0f, 1.0f}, close, close->GetPosition(), ship);
+  ASSERT_LT(quick->GetFlightTime(), 0.15f);
+  EXPECT_TRUE(quick->Fly(0.1f));
+  EXPECT_FALSE(quick->Fly(0.1f));
+  EXPECT_EQ(fight->m_Hits.size(), 2u);
 }
 
 TEST_F(ShipTest, AShotEndsOnceOnTheGroundOrInTheWater) {
