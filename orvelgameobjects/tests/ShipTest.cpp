@@ -152,6 +152,21 @@ TEST_F(ShipTest, EachTypeSetsUpItsModelSizeAndHull) {
   EXPECT_FALSE(bare->InitByType(EN_CT_WARSHIP));
 }
 
+// The set-up takes away impact 350 given by its own source, and only that one.
+TEST_F(ShipTest, TheSetUpDropsOnlyItsOwnImpact) {
+  auto* ship = DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
+  ASSERT_NE(ship, nullptr);
+  for (int32_t source : {static_cast<int32_t>(0xA6AB76E5u), 7}) {
+    cl_GImpact impact(350, 1.0f, 1, -1.0f);
+    impact.SetSource(source);
+    ship->GetImpactHolder().AddImpact(impact);
+  }
+  ASSERT_EQ(ship->GetImpactHolder().GetImpactCount(350), 2);
+  ASSERT_TRUE(ship->InitByType(EN_CT_WARSHIP));
+  ASSERT_EQ(ship->GetImpactHolder().GetImpactCount(350), 1);
+  EXPECT_EQ(ship->GetImpactHolder().GetImpactVector().back().GetSource(), 7);
+}
+
 TEST_F(ShipTest, OnlyTheBanksFacingSidewaysFire) {
   cl_Ship* ship = NewShip(EN_CT_WARSHIP, {0.0f, 0.0f, 0.0f}, 30.0f);
   ASSERT_NE(ship, nullptr);
