@@ -1,16 +1,13 @@
 #include "orvelgameobjects/MovePatternIDs.h"
 
 #include "orvelgameobjects/DrawnWagonMoveBehavior.h"
+#include "orvelgameobjects/ShipMoveBehavior.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
 #include "orvelgameobjects/WheeledMoveBehavior.h"
 
 namespace yarvo::orvelgameobjects {
 
 namespace {
-// The patterns whose behaviours do not exist yet; the sims' and carts' patterns live in their
-// behaviours.
-int g_PatternIDs[EN_MOVEPATTERN_COUNT] = {};
-bool g_MoveSwitches[EN_MOVESWITCH_COUNT] = {};
 
 // Where a pattern's identifier is kept; null for an unknown pattern.
 int* PatternSlot(en_MovePattern pattern) {
@@ -25,8 +22,29 @@ int* PatternSlot(en_MovePattern pattern) {
       return &cl_DrawnWagonMoveBehavior::s_iOxPatternID;
     case EN_MOVEPATTERN_HORSE:
       return &cl_DrawnWagonMoveBehavior::s_iHorsePatternID;
+    case EN_MOVEPATTERN_FISHERBOAT:
+      return &cl_ShipMoveBehavior::s_iFisherboatPatternID;
+    case EN_MOVEPATTERN_COG:
+      return &cl_ShipMoveBehavior::s_iCogPatternID;
+    case EN_MOVEPATTERN_CARRACK:
+      return &cl_ShipMoveBehavior::s_iCarrackPatternID;
+    case EN_MOVEPATTERN_HULK:
+      return &cl_ShipMoveBehavior::s_iHulkPatternID;
+    case EN_MOVEPATTERN_COG_BIG:
+      return &cl_ShipMoveBehavior::s_iCogBigPatternID;
     default:
-      return pattern >= 0 && pattern < EN_MOVEPATTERN_COUNT ? &g_PatternIDs[pattern] : nullptr;
+      return nullptr;
+  }
+}
+
+bool* SwitchSlot(en_MoveSwitch which) {
+  switch (which) {
+    case EN_MOVESWITCH_SHIPS_USE_WIND:
+      return &cl_ShipMoveBehavior::s_bUsePseudoWind;
+    case EN_MOVESWITCH_SHIPS_ARCADE_BATTLE:
+      return &cl_ShipMoveBehavior::s_bUseArcadeBattle;
+    default:
+      return nullptr;
   }
 }
 }  // namespace
@@ -40,10 +58,13 @@ void SetMovePatternID(en_MovePattern pattern, int id) {
   if (int* slot = PatternSlot(pattern)) *slot = id;
 }
 
-bool GetMoveSwitch(en_MoveSwitch which) { return which >= 0 && which < EN_MOVESWITCH_COUNT && g_MoveSwitches[which]; }
+bool GetMoveSwitch(en_MoveSwitch which) {
+  bool const* slot = SwitchSlot(which);
+  return slot && *slot;
+}
 
 void SetMoveSwitch(en_MoveSwitch which, bool on) {
-  if (which >= 0 && which < EN_MOVESWITCH_COUNT) g_MoveSwitches[which] = on;
+  if (bool* slot = SwitchSlot(which)) *slot = on;
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -1,9 +1,8 @@
 // The path-preference pattern identifiers of the move behaviours (people outdoors and indoors,
 // wheeled carts, drawn wagons, ships) and the ships' switches. The terrain writes them when it
-// loads its patterns; the world and the game objects read them here. The patterns of the sims
-// and the carts are the statics of their behaviours (cl_SimMoveBehavior, cl_WheeledMoveBehavior,
-// cl_DrawnWagonMoveBehavior), which this accessor reads and writes; the ships' wait here for
-// their behaviour.
+// loads its patterns; the world and the game objects read them here. They are the statics of the
+// behaviours (cl_SimMoveBehavior, cl_WheeledMoveBehavior, cl_DrawnWagonMoveBehavior,
+// cl_ShipMoveBehavior), which this accessor reads and writes.
 #pragma once
 
 namespace yarvo::orvelgameobjects {
@@ -22,8 +21,8 @@ enum en_MovePattern : int {
   EN_MOVEPATTERN_COUNT
 };
 
-// The pattern identifier, 0 until the terrain sets it; an unknown pattern reads 0 and takes no
-// write.
+// The pattern identifier as the terrain set it (the ships' -1 before, the others' 0); an unknown
+// pattern reads 0 and takes no write.
 int GetMovePatternID(en_MovePattern pattern);
 void SetMovePatternID(en_MovePattern pattern, int id);
 

@@ -143,6 +143,7 @@ class cl_MovementCtrl : public kernel::cl_Serializeable {
   int GetCurrentArea() const { return m_iCurrentArea; }
   playcore::en_PathProcessingState GetPathState() const { return m_ePathState; }
   float GetBroadsideAngle() const { return m_fBroadsideAngle; }
+  void SetBroadsideAngle(float angle) { m_fBroadsideAngle = angle; }
   std::deque<services::cl_Vector3> const& GetWaypoints() const { return m_Waypoints; }
 
   // ---- forwarded to the behaviour (the value after the arrow without one) ----
