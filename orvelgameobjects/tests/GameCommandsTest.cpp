@@ -99,13 +99,13 @@ TEST_F(GameCommands, OneClassMoreBeforeThemShiftsEveryIndexAndPeersMisreadEachOt
 
 TEST_F(GameCommands, EachClassTravelsInTheBaseFormOfItsKind) {
   // Classes with fields of their own: the key and build commands below, the economy's and the
-  // sim's in their own tests.
+  // sim's and the ship's in their own tests.
   constexpr char const* kOwnRecords[] = {"cl_RemoteKeyCommand", "cl_BuildBuildingCommand", "cl_BuildingCommand",
                                          "cl_SimTradeCommand",
                                          "cl_SimInventoryRemoveItemCommand", "cl_DynastyCommand",
                                          "cl_SimProductionCommand", "cl_SetImpactCommand",
                                          "cl_SimGameCommand", "cl_SimChangeNameCommand", "cl_OfficeCommand",
-                                         "cl_CourtCommand"};
+                                         "cl_CourtCommand", "cl_ShipCommand"};
   for (char const* name : kOrder) {
     if (std::any_of(std::begin(kOwnRecords), std::end(kOwnRecords),
                     [name](char const* own) { return std::strcmp(name, own) == 0; })) {
