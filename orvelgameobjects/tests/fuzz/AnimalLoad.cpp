@@ -22,7 +22,7 @@ void Exercise(cl_Animal& animal) {
   (void)animal.GetAnimatedObject3D();
   animal.UpdateDynastyColor();
   animal.ProcessCompanion(0.1f);
-  animal.ProcessTasks(0.1f);
+  animal.ProcessPhysicsEvent(0.0f, 0.1f);
 }
 
 }  // namespace
