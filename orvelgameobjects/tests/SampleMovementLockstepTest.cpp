@@ -113,6 +113,8 @@ class SampleMovementLockstep : public DataPackDayTest {
  protected:
   void TearDown() override {
     End();
+    // The worlds' session set the ships' switches for the whole program.
+    for (int which = 0; which < EN_MOVESWITCH_COUNT; ++which) SetMoveSwitch(en_MoveSwitch(which), false);
     DataPackDayTest::TearDown();
   }
 

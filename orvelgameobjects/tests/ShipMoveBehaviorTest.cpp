@@ -40,6 +40,7 @@ class ShipMoveTest : public objtest::ObjectWorldFixture {
     m_spSounds = new sounddouble::cl_SoundSystemDouble();
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spSounds, "\\SoundSystem"));
     services::cl_LocalRand::SetSeedForTests(94);
+    for (int which = 0; which < EN_MOVESWITCH_COUNT; ++which) SetMoveSwitch(en_MoveSwitch(which), false);
     cl_ShipMoveBehavior::s_iFisherboatPatternID = 5;
     cl_ShipMoveBehavior::s_iCogPatternID = 6;
     cl_ShipMoveBehavior::s_iCarrackPatternID = 7;
@@ -352,7 +353,14 @@ TEST_F(ShipMoveTest, TheRecordRoundTripsKeepsTheRockingAndReadsTheFirstVersion) 
     cl_Vector3 limits(0.0f, 10.0f, 0.0f);
     behavior.Move(0.1f, cl_Vector3(0.0f, 0.0f, 5000.0f), kSpeed, 5000.0f, position, rotation, limits);
   }
-  recordtest::t_Bytes const bytes = recordtest::Savegame(behavior);
+  // The sailing state taken into a behaviour of its own (no ship, no controller), through a
+  // savegame and back: every own field, the same bytes again.
+  recordtest::t_Bytes const own = recordtest::Written([&](kernel::cl_SerializeStream& stream) {
+    return behavior.Save(stream);
+  });
+  cl_SmartPointer<cl_ShipMoveBehavior> alone = new cl_ShipMoveBehavior();
+  ASSERT_TRUE(recordtest::ReadFrom(own, [&](kernel::cl_SerializeStream& stream) { return alone->Load(stream); }));
+  recordtest::t_Bytes const bytes = recordtest::Savegame(*alone);
   cl_SmartPointer<cl_ShipMoveBehavior> loaded = recordtest::LoadedFrom<cl_ShipMoveBehavior>(bytes);
   ASSERT_NE(loaded, nullptr);
   EXPECT_TRUE(loaded->IsReady());
@@ -364,9 +372,6 @@ TEST_F(ShipMoveTest, TheRecordRoundTripsKeepsTheRockingAndReadsTheFirstVersion) 
 
   // The first version kept no phases: such a ship starts rocking from rest. A short record
   // fails whole.
-  recordtest::t_Bytes const own = recordtest::Written([&](kernel::cl_SerializeStream& stream) {
-    return behavior.Save(stream);
-  });
   recordtest::t_Bytes const first(own.begin(), own.end() - 8);
   unsigned const current = cl_ShipMoveBehavior::m_cs.m_ClassVersion;
   cl_ShipMoveBehavior::m_cs.m_ClassVersion = 0;
