@@ -19,6 +19,7 @@
 #include "orvelgameobjects/Fence.h"
 #include "orvelgameobjects/OrvelResource.h"
 #include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/SoundSource.h"
 #include "orvelgameobjects/Terrain.h"
 #include "playcore/Position.h"
@@ -419,6 +420,25 @@ TEST_F(SampleWorldFile, TheLakeTakesASecondWaterSideBuilding) {
       EXPECT_LE(rotation.y, c.highYaw) << c.what;
     }
   }
+}
+
+// The small merchantman lies on the lake's water by the trading post's kontor, a harbour: at
+// anchor, its hull's hit points and guns set, sailing on its type's behaviour.
+TEST_F(SampleWorldFile, AShipLiesAtAnchorOnTheLake) {
+  LoadSampleOnItsGround();
+  std::vector<cl_Ship*> ships;
+  for (auto const& [id, object] : m_spWorld->GetObjects()) {
+    if (auto* ship = yarvo::DynamicCast<cl_Ship>(static_cast<cl_Root*>(object.Get()))) ships.push_back(ship);
+  }
+  ASSERT_EQ(ships.size(), 1u);
+  cl_Ship& ship = *ships[0];
+  EXPECT_EQ(ship.GetType(), EN_CT_MERCHANTMAN_SMALL);
+  EXPECT_EQ(ship.GetPosition(), cl_Vector3(-2000.0f, kWaterLevel, -2900.0f));
+  EXPECT_TRUE(WaterAt(ship.GetPosition().x, ship.GetPosition().z));
+  EXPECT_EQ(ship.GetMaxHP(), 400.0f);
+  EXPECT_EQ(ship.GetCannonCount(), 8);
+  EXPECT_EQ(ship.GetMoveAreaID(), m_spWorld->GetTerrainID());
+  EXPECT_TRUE(ship.IsAnchored());
 }
 
 TEST_F(SampleWorldFile, TheFirstTownsPlotsAndWallAreBuiltFromTheDataPack) {

@@ -230,7 +230,8 @@ bool ReadMap(std::string const& text, st_Map& map, std::string& error) {
   json const root = json::parse(text, nullptr, false);
   if (root.is_discarded()) return in.Fail("the map", "is no JSON text");
   if (!in.Keys(root, "the map",
-               {"properties", "terrain", "settlements", "resources", "decorations", "fences", "sounds", "locators"}) ||
+               {"properties", "terrain", "settlements", "resources", "decorations", "fences", "sounds", "locators",
+                "ships"}) ||
       !in.Properties(root, "the map", map.properties))
     return false;
   if (!root.contains("terrain")) return in.Fail("the map", "missing \"terrain\"");
@@ -287,12 +288,23 @@ bool ReadMap(std::string const& text, st_Map& map, std::string& error) {
                    map.sounds.push_back(sound);
                    return true;
                  }) &&
-         in.Each(root, "locators", "", [&](json const& l, std::string const& where) {
-           st_Locator locator;
-           if (!in.Keys(l, where, {"name", "at"}) || !in.Text(l, where, "name", locator.name, true) ||
-               !in.PointAt(l, where, "at", locator.at))
+         in.Each(root, "locators", "",
+                 [&](json const& l, std::string const& where) {
+                   st_Locator locator;
+                   if (!in.Keys(l, where, {"name", "at"}) || !in.Text(l, where, "name", locator.name, true) ||
+                       !in.PointAt(l, where, "at", locator.at))
+                     return false;
+                   map.locators.push_back(locator);
+                   return true;
+                 }) &&
+         in.Each(root, "ships", "", [&](json const& s, std::string const& where) {
+           st_Ship ship;
+           if (!in.Keys(s, where, {"type", "at", "yaw", "properties"}) ||
+               !in.Integer(s, where, "type", ship.type, true, 4, 8) || !in.PointAt(s, where, "at", ship.at) ||
+               !in.Number(s, where, "yaw", ship.yaw, false, -360.0f, 360.0f) ||
+               !in.Properties(s, where, ship.properties))
              return false;
-           map.locators.push_back(locator);
+           map.ships.push_back(std::move(ship));
            return true;
          });
 }

@@ -97,6 +97,14 @@ struct st_Sound {
   float radius = 150.0f;
 };
 
+// A ship of a type (4 to 8) lying on the water, its properties set before its set-up by type.
+struct st_Ship {
+  int type = 5;
+  st_Point at;
+  float yaw = 0.0f;
+  t_Properties properties;
+};
+
 struct st_Locator {
   std::string name;
   st_Point at;
@@ -111,6 +119,7 @@ struct st_Map {
   std::vector<st_Fence> fences;
   std::vector<st_Sound> sounds;
   std::vector<st_Locator> locators;
+  std::vector<st_Ship> ships;
 };
 
 // Reads a map from its JSON text; false with `error` naming the fault's place.

@@ -22,6 +22,7 @@
 #include "orvelgameobjects/Fence.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/SoundSource.h"
 #include "playcore/Position.h"
 #include "renderer/Renderer.h"
@@ -145,7 +146,7 @@ class cl_Builder {
       m_Error = "the world cannot be set up";
       return bytes;
     }
-    bool const ok = Terrain(layers) && Locators() && Settlements() && Resources() && Decorations() && Fences() && Sounds();
+    bool const ok = Terrain(layers) && Locators() && Settlements() && Resources() && Decorations() && Fences() && Sounds() && Ships();
     if (ok) {
       SetProperties(*m_spWorld, m_Map.properties);
       kernel::cl_SerializeStream out;
@@ -322,6 +323,25 @@ class cl_Builder {
       source->SetValueFloat("Radius", s.radius);
       drawcore::cl_VectorProperty::SetValueVector(*source, "Pos", At(s.at));
       sounds->AddChild(*source);
+    }
+    return true;
+  }
+
+  // The ships lie on the standing water (on the ground where there is none), set up by type after
+  // their properties: their hull's hit points come from "ShipHitpointBase".
+  bool Ships() {
+    for (st_Ship const& source : m_Map.ships) {
+      auto* ship = DynamicCast<cl_Ship>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Ship", nullptr)));
+      if (!ship) return Fail("a ship cannot be made");
+      SetProperties(*ship, source.properties);
+      if (!ship->InitByType(static_cast<en_CartType>(source.type)))
+        return Fail("a ship cannot be set up as type " + std::to_string(source.type));
+      ship->SetMoveArea(m_pTerrain, true);
+      ship->SetAssignedArea(m_pTerrain);
+      cl_Vector3 at = At(source.at);
+      if (m_Map.terrain.waterLevel > at.y) at.y = m_Map.terrain.waterLevel;
+      ship->SetPosition(at);
+      ship->SetRotation(cl_Vector3(0.0f, source.yaw, 0.0f));
     }
     return true;
   }

@@ -19,6 +19,7 @@
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/ShipCommand.h"
+#include "orvelgameobjects/ShipMoveBehavior.h"
 #include "orvelgameobjects/Shot.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/TradeCommands.h"
@@ -51,7 +52,6 @@ constexpr cl_Ship::st_ShipType kShipTypes[] = {
 };
 
 constexpr char kShapeName[] = "SchubkarreShape:0";
-constexpr char kBehaviorClass[] = "cl_ShipMoveBehavior";
 constexpr char kFightBehaviorClass[] = "cl_ShipFightBehavior";
 constexpr char kInitScript[] = "Ships/InitShip.lua";
 constexpr char kCannonMod[] = "ShipCannonMod";
@@ -137,14 +137,10 @@ bool cl_Ship::InitByType(en_CartType type) {
   m_eCartType = type;
   SetColorPart(kShapeName);
   SetModelName(info->m_Model);
-  cl_Root* made = cl_ClassRegistrar::CreateObject(kBehaviorClass);
-  cl_SmartPointer<i_MovementBehavior> behavior = yarvo::DynamicCast<i_MovementBehavior>(made);
-  if (made && !behavior) delete made;
-  if (behavior && m_spMoveCtrl) {
-    m_spMoveCtrl->Init(behavior, this, nullptr);
-  } else if (!behavior) {
-    Log().LogWarning("@Cart cl_Ship::InitByType: no movement behaviour %s", kBehaviorClass);
-  }
+  // The behaviour sails on the type's pattern: it takes it before the controller starts it.
+  cl_SmartPointer<cl_ShipMoveBehavior> behavior = new cl_ShipMoveBehavior();
+  behavior->SetPatternID(GetMovePatternID(info->m_ePattern));
+  if (m_spMoveCtrl) m_spMoveCtrl->Init(behavior, this, nullptr);
   SetRadius(info->m_fRadius);
   char const* label = cl_OrvelWorld::en_CartType2Label(type);
   SetObjectName(label);

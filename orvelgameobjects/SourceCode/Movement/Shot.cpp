@@ -51,6 +51,9 @@ cl_OrvelObject* ObjectByID(playcore::cl_SimWorld* world, int id) {
 cl_Shot::cl_Shot() = default;
 cl_Shot::~cl_Shot() = default;
 
+cl_OrvelObject* cl_Shot::GetTargetObject() const { return m_wpTarget.Get(); }
+cl_OrvelObject* cl_Shot::GetShooter() const { return m_wpShooter.Get(); }
+
 void cl_Shot::Launch(services::cl_Vector3 const& muzzle, services::cl_Vector3 const& direction, cl_OrvelObject* target,
                      services::cl_Vector3 const& aim, cl_OrvelObject* shooter) {
   SetPosition(muzzle);
@@ -106,7 +109,10 @@ bool cl_Shot::Fly(float dt) {
     m_wpShooter = ObjectByID(world, m_LoadedShooterID);
     m_LoadedShooterID = 0;
   }
-  float const t = m_fFlightTime > 0.0f ? m_fElapsed / m_fFlightTime : 1.0f;
+  float t = m_fFlightTime > 0.0f ? m_fElapsed / m_fFlightTime : 1.0f;
+  // A shot at an object ends its flight on it: with the simulation's steps of a tenth of a second
+  // a short flight would otherwise be past its end, far below its target, when first looked at.
+  if (m_wpTarget.Get() && t > 1.0f) t = 1.0f;
   services::cl_Vector3 p = m_StartPoint + (m_EndPoint - m_StartPoint) * t;
   float const h = m_fArcHeight;
   float const rise = 8.0f * t - 4.0f;

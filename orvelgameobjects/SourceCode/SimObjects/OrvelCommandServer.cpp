@@ -17,6 +17,8 @@
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/PollController.h"
+#include "orvelgameobjects/Ship.h"
+#include "orvelgameobjects/ShipCommand.h"
 #include "orvelgameobjects/SimGameCommands.h"
 #include "playcore/SimCommand.h"
 #include "playcore/SimulationController.h"
@@ -118,6 +120,12 @@ bool MayIssue(cl_OrvelWorld& world, int playing, playcore::cl_SimCommand const& 
     // A negative price would pay the buyer; an endless or undefined one would spoil the money.
     auto const sound = [](float value) { return std::isfinite(value) && value >= 0.0f; };
     return ownTarget && sound(upgrade->GetPrice()) && sound(upgrade->GetValue());
+  }
+  // Crew and fire orders go only to the player's own ship; a negative crew would earn the owner
+  // the wages it should pay.
+  if (auto const* order = dynamic_cast<cl_ShipCommand const*>(&command)) {
+    bool const ship = yarvo::DynamicCast<cl_Ship>(world.GetObjectByID(target)) != nullptr;
+    return ownTarget && ship && (order->GetCode() != cl_ShipCommand::EN_SHIPCMD_CREW || order->GetParameter() >= 0);
   }
   return true;
 }

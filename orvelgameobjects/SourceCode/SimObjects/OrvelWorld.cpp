@@ -192,6 +192,10 @@ void cl_OrvelWorld::ReadSessionSettings() {
   GetSessionInt("OPTIONS", kDifficultyKey, kDifficultyDefault);
   GetSessionInt("GAME", "UseTestBuildings", 0);
   GetSessionInt("GAME", "BuildAnywhere", 0);
+  // The ships' switches, read when the terrain loads its patterns: every peer sails and fights
+  // its ships by the host's.
+  GetSessionInt("GAME", "ShipsUseWind", 0);
+  GetSessionInt("GAME", "ShipsArcadeBattle", 0);
   cl_Credit::s_bShortCreditTime = GetSessionInt("GAME", "ShortCreditTime", 0) != 0;
   // Tooltips are the HUD's: this peer's own setting.
   playcore::i_Game* game = Game();

@@ -61,8 +61,8 @@ class cl_Shot : public playcore::cl_SimObject {
   services::cl_Vector3 const& GetDirection() const { return m_Direction; }
   services::cl_Vector3 const& GetTargetPoint() const { return m_TargetPoint; }
   services::cl_Vector3 const& GetEndPoint() const { return m_EndPoint; }
-  cl_OrvelObject* GetTargetObject() const { return m_wpTarget.Get(); }
-  cl_OrvelObject* GetShooter() const { return m_wpShooter.Get(); }
+  cl_OrvelObject* GetTargetObject() const;
+  cl_OrvelObject* GetShooter() const;
   bool HasLeft() const { return m_bLeft; }
 
  private:
