@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BuildingFixture.h"
+#include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/FightBehavior.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/ObjectStates.h"
@@ -99,6 +100,26 @@ TEST_F(BuildingFightBehaviorTest, ABuildingTakesItsShipGunAgainstShipsAndShowsOn
     float shown;
   } const hits[] = {{4, 2.0f}, {3, 0.0f}, {1, 0.0f}, {-1, 0.0f}};
   for (st_Hit const& hit : hits) EXPECT_FLOAT_EQ(guns->GotHit(hit.anim, 2, 12.0f, 1.0f), hit.shown) << hit.anim;
+}
+
+// A beaten building gives up: it leaves its battle, which goes on for those still in it.
+TEST_F(BuildingFightBehaviorTest, ALosingBuildingLeavesItsBattle) {
+  cl_Building* bastion = Build(kBastion);
+  i_FightBehavior* guns = Guns(bastion);
+  ASSERT_NE(guns, nullptr);
+  cl_Sim* raider = NewSim();
+  cl_Sim* other = NewSim();
+  ASSERT_TRUE(raider && other);
+  int const battle = raider->BattleJoin(bastion, false, false);
+  ASSERT_GE(battle, 1);
+  ASSERT_EQ(bastion->GetBattleID(), battle);
+  ASSERT_GE(other->BattleJoin(bastion, false, false), 1);
+  guns->Lose();
+  EXPECT_EQ(bastion->GetBattleID(), -1);
+  cl_BattleCtrl::st_BattleInfo info;
+  ASSERT_TRUE(m_spWorld->GetBattleCtrl()->GetBattleInfo(battle, info));
+  EXPECT_EQ(info.m_VictimMembers.count(bastion->GetID()) + info.m_AggressorMembers.count(bastion->GetID()), 0u);
+  EXPECT_EQ(raider->GetBattleID(), battle);
 }
 
 TEST_F(BuildingFightBehaviorTest, DrawingAndStowingWaitAtLeastHalfTheReloadAndRefuseWhatDoesNotFit) {

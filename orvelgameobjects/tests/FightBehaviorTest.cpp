@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HudDouble.h"
 #include "VehicleFixture.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
@@ -467,9 +468,18 @@ TEST_F(FightBehaviorTest, WinningGrantsExperienceOnlyAboveNineTenthsAndAlwaysRes
     float experience;
     bool granted;
   } const cases[] = {{0.0f, false}, {0.9f, false}, {0.95f, true}, {3.7f, true}};
+  // The local player's people in the game's world: a granted win shows its symbol over the
+  // winner's head.
+  ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World"));
+  cl_SmartPointer<huddouble::cl_HudDouble> hud = huddouble::cl_HudDouble::Attach(*m_spGame);
+  cl_Dynasty* house = NewDynasty(1);
+  ASSERT_NE(house, nullptr);
+  m_spWorld->SetLocalPlayerDynastyId(house->GetID());
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.experience);
     cl_Sim* sim = Fighter();
+    sim->SetDynasty(house);
+    size_t const shown = hud->m_Events.size();
     cl_CharacterSystem* character = sim->GetCharacterSystem();
     // The gain an increment of the whole experience gives this character.
     float const expected = c.granted ? character->IncrementXP(static_cast<float>(static_cast<int>(c.experience))) : 0.0f;
@@ -479,7 +489,14 @@ TEST_F(FightBehaviorTest, WinningGrantsExperienceOnlyAboveNineTenthsAndAlwaysRes
     behavior->Win();
     EXPECT_FLOAT_EQ(character->GetXP() - before, expected);
     EXPECT_FLOAT_EQ(behavior->GetFightExperience(), 0.0f);
+    EXPECT_EQ(hud->m_Events.size(), shown + (c.granted ? 1u : 0u));
+    if (c.granted && hud->m_Events.size() > shown) {
+      EXPECT_EQ(hud->Last()->m_Type, cl_HUDGameEvent::EN_TYPE_OVERHEADSYMBOL);
+      EXPECT_EQ(hud->Last()->GetValueInt("ObjectID"), sim->GetID());
+    }
   }
+  m_spGame->DetachModule("Hud");
+  kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
 }
 
 // ---- carts and ships ----

@@ -28,6 +28,7 @@
 #include "orvelgameobjects/StatisticsCtrl.h"
 #include "playcore/PlaycoreBinding.h"
 #include "playcore/StateMachineMsgRouter.h"
+#include "shellkit/LuaScript.h"
 #include "shellkit/LuaScriptMgr.h"
 
 namespace dynastytest {
@@ -217,7 +218,7 @@ INSERT INTO Impacts VALUES (3, 'Peaceful', 1, 1, 0.0, 0);
 TEST_F(FightCtrlTest, AFightDrawsApproachesStrikesAndEndsWithTheWinnerAndTheLoserInEleven) {
   // A melee weapon reaches no farther than the mover's precision: fighters that do not move
   // strike from where they stand.
-  // As the attack measure does: the battle first (joining one ends a fight task), then the fight.
+  // As the attack measure does: the battle first, then the fight.
   auto* a = NewFighter();
   auto* b = NewFighter();
   ASSERT_GE(a->BattleJoin(b, false, false), 0);
@@ -246,6 +247,39 @@ TEST_F(FightCtrlTest, AFightDrawsApproachesStrikesAndEndsWithTheWinnerAndTheLose
   EXPECT_EQ(Probe(*b).m_Losses, 1);
   EXPECT_FLOAT_EQ(b->GetHP(), 9.8f);
   EXPECT_FALSE(b->GetState(STATE_DEAD));
+}
+
+// A lone fight, in no battle: its first hit opens the battle, and its task lives on through it
+// until the fight is decided; the script waiting for the task wakes then, with the result.
+TEST_F(FightCtrlTest, ALoneFightOutlivesTheBattleItsFirstHitOpensAndEndsWithItsResult) {
+  WriteScript("FightTest/Wait.lua", "function Run() WaitForMessage(\"WaitForTask\") end\n");
+  shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
+  auto* a = NewFighter();
+  auto* b = NewFighter();
+  cl_SmartPointer<shellkit::cl_LuaScript> script =
+      scripts->StartScript("FightTest/Wait.lua", "Run", a, shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, nullptr);
+  ASSERT_TRUE(script);
+  scripts->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.0f);
+  ASSERT_TRUE(a->Fight(script, b, "fight", "Lone", nullptr));
+  cl_SmartPointer<cl_FightTask> task = a->GetFightCtrl()->GetFightTask();
+  ASSERT_TRUE(task);
+  int battle = -1;
+  for (int i = 0; i < 400 && !task->IsFinalized(); ++i) {
+    Step({a, b});
+    a->GetTaskManager()->Process(0.1f);
+    scripts->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+    if (a->GetBattleID() >= 0) battle = a->GetBattleID();
+    if (!task->IsFinalized()) {
+      ASSERT_EQ(script->GetState(), shellkit::cl_LuaScript::EN_SCRIPT_WAITING) << "frame " << i;
+    }
+  }
+  EXPECT_GE(battle, 1) << "the first hit opened no battle";
+  EXPECT_TRUE(task->IsFinalized());
+  EXPECT_GT(Probe(*b).m_Hits.size(), 1u) << "the fight stopped at its first strike";
+  EXPECT_FLOAT_EQ(b->GetHP(), 9.8f);
+  EXPECT_EQ(a->GetValueFloat("Lone"), static_cast<float>(EN_FIGHT_WON));
+  scripts->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+  EXPECT_EQ(script->GetState(), shellkit::cl_LuaScript::EN_SCRIPT_STOPPED);
 }
 
 TEST_F(FightCtrlTest, SubdueFloorsAndWhenAFightIsWon) {

@@ -9,6 +9,7 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightCtrl.h"
+#include "orvelgameobjects/FightTask.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "playcore/Task.h"
@@ -140,9 +141,13 @@ bool cl_BattleCtrl::JoinBattle(int battleID, cl_OrvelObject* object, bool asAggr
     if (first && !stat.m_VictimDynasties.count(dynastyID)) AnnounceAttack(stat, *object);
     stat.m_VictimDynasties.insert(dynastyID);
   }
-  // The fight the object was in ends; the measure it ran waits in the fight's cache.
+  // The fight the object was in ends; the measure it ran waits in the fight's cache. A fight
+  // that brought the object into this battle and still goes on ends only when it is decided:
+  // ended here, the first blow of an attacker that opens the battle would also be its last.
   if (playcore::i_Task* tasks = object->GetTaskManager()) {
-    if (playcore::i_Task* fight = tasks->GetTask("Fight")) fight->Finalize(false);
+    playcore::i_Task* fight = tasks->GetTask("Fight");
+    cl_FightCtrl const* control = object->GetFightCtrl();
+    if (fight && !(control && control->IsFightingFor(yarvo::DynamicCast<cl_FightTask>(fight)))) fight->Finalize(false);
   }
   object->CopyMeasureCache(object->GetMeasureCacheFight());
   object->ClearMeasureCache();

@@ -618,7 +618,8 @@ bool cl_FightCtrl::ApplyDamageToTarget(float damage, int attackAnim, float attac
     if (!m_bEngagingBuilding && !yarvo::DynamicCast<cl_Cart>(target)) {
       unsigned const state = GetState();
       if (state != kStateMovingAway && state != kStateReturn) target->BattleJoin(m_pFightingObject, true, false);
-      target->CreateFightCtrl();
+      // A target that fights already keeps its control and the fight it is in.
+      if (!target->GetFightCtrl()) target->CreateFightCtrl();
     }
   }
   cl_FightCtrl* theirs = target->GetFightCtrl();
@@ -673,7 +674,11 @@ en_FightResult cl_FightCtrl::CheckWinConditions() {
   if (!m_bInitialised || !m_spBehavior || !m_pFightingObject) return EN_FIGHT_NONE;
   if (!m_spFightTask) return GetState() == kStateWeaponDrawn ? EN_FIGHT_GOES_ON : EN_FIGHT_NONE;
   cl_OrvelObject* target = GetCurrentTarget();
-  if (!target || IsPeaceful(*target) || IsPeaceful(*m_pFightingObject)) return EN_FIGHT_UNDECIDED;
+  if (!target || IsPeaceful(*target) || IsPeaceful(*m_pFightingObject)) {
+    // The fight that went on ends undecided, and its task with it; a decided one stays decided.
+    if (m_eResult == EN_FIGHT_GOES_ON) m_eResult = EN_FIGHT_UNDECIDED;
+    return EN_FIGHT_UNDECIDED;
+  }
   cl_FightCtrl* theirs = target->GetFightCtrl();
   if (theirs && target->GetHP() > m_fMinimumTargetHP) return EN_FIGHT_GOES_ON;
 
@@ -681,6 +686,8 @@ en_FightResult cl_FightCtrl::CheckWinConditions() {
   m_spBehavior->Win();
   if (theirs) {
     if (i_FightBehavior* loser = theirs->GetFightingBehavior()) loser->Lose();
+    // The beaten side's own fight is lost, not left undecided once its target is gone.
+    theirs->m_eResult = EN_FIGHT_LOST;
     theirs->SetState(kStateEnded);
   }
   SetState(kStateEnded);

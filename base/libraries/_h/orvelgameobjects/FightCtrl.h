@@ -145,6 +145,10 @@ class cl_FightCtrl : public playcore::i_StateMachine {
   cl_MovingSimObject* GetMovingCurrentTarget() const;
   // The fighting object's task "Fight", or null.
   cl_FightTask* GetFightTask() const;
+  // Whether `task` engaged this controller and its fight still goes on.
+  bool IsFightingFor(cl_FightTask const* task) const {
+    return task && m_spFightTask.Get() == task && m_eResult == EN_FIGHT_GOES_ON;
+  }
   cl_MovementCtrl* GetMoveCtrl() const;
   cl_OrvelWorld* GetOrvelWorld() const;
   // The fighter's script run context: the fight scripts run with it and report through its
