@@ -1,9 +1,10 @@
 // The movement of the sample world on the lockstep road: two worlds of one seed, in local games,
 // fed the same orders as key commands through the local relay, run 600 frames with 50 people
-// walking between the towns with avoidance, two carts driving, a pet following its owner, a ship
-// sailing across the lake and another firing salvos. One world shows its models, the other shows
-// none and has its camera in a building: both write the same sync log frame by frame and end in
-// the same save. A world whose session lets ships sail with the wind moves differently.
+// walking between the towns with avoidance, two carts driving, two people fighting a duel, a pet
+// following its owner, a ship sailing across the lake and another firing salvos. One world shows
+// its models, the other shows none and has its camera in a building: both write the same sync log
+// frame by frame; where a peer looks leaves its save alone. A world whose session lets ships sail
+// with the wind moves differently.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/MovePatternIDs.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
@@ -65,9 +67,9 @@ struct st_Towns {
 class cl_MoveInput : public yarvo::playcore::cl_GameModule {
  public:
   cl_MoveInput(cl_OrvelWorld& world, st_Towns towns, std::vector<cl_MovingSimObject*> movers, cl_Ship* sailing,
-               cl_Ship* firing)
+               cl_Ship* firing, cl_Sim* duelist, cl_Sim* rival)
       : m_World(world), m_Towns(std::move(towns)), m_Movers(std::move(movers)), m_pSailing(sailing),
-        m_pFiring(firing) {}
+        m_pFiring(firing), m_pDuelist(duelist), m_pRival(rival) {}
   yarvo::playcore::CommandReturnType ProcessCommand(yarvo::playcore::cl_Command& command) override {
     auto* key = yarvo::DynamicCast<cl_RemoteKeyCommand>(&command);
     if (!key || key->m_aiKeyValues[0] != kMoveKey) return yarvo::playcore::COMMAND_NOT_HANDLED;
@@ -88,9 +90,15 @@ class cl_MoveInput : public yarvo::playcore::cl_GameModule {
         ++m_Orders;
     }
     if (m_pFiring) m_pFiring->Fire(nullptr, m_pFiring->GetPosition() + cl_Vector3(600.0f, 0.0f, 0.0f));
+    // The first order starts the duel.
+    if (order == 0 && m_pDuelist && m_pRival) {
+      m_Duel += m_pDuelist->Fight(nullptr, m_pRival, "fight", "Fight", nullptr) ? 1 : 0;
+      m_Duel += m_pRival->Fight(nullptr, m_pDuelist, "fight", "Fight", nullptr) ? 1 : 0;
+    }
     return yarvo::playcore::COMMAND_CONSUMED;
   }
   int m_Orders = 0;
+  int m_Duel = 0;  // fights started
 
  private:
   cl_OrvelWorld& m_World;
@@ -98,6 +106,8 @@ class cl_MoveInput : public yarvo::playcore::cl_GameModule {
   std::vector<cl_MovingSimObject*> m_Movers;
   cl_Ship* m_pSailing;
   cl_Ship* m_pFiring;
+  cl_Sim* m_pDuelist;
+  cl_Sim* m_pRival;
 };
 
 struct st_Run {
@@ -105,6 +115,9 @@ struct st_Run {
   t_Bytes save;
   std::vector<int> frameEnds;  // the sync log's last entry after each frame
   int orders = 0;
+  int duel = 0;
+  int melee = 0;  // frames a duelist spent striking
+  int firing = 0;  // frames in which the resting ship's side fired or reloaded
   float sailed = 0.0f;        // how far the sailing ship came from where it began
   float petToOwner = 0.0f;    // the pet's distance to its owner at the end
 };
@@ -133,7 +146,6 @@ class SampleMovementLockstep : public DataPackDayTest {
       }
     }
     m_pGame = &MakeLocalGame(m_spController);
-    if (wind) m_pGame->m_Settings["GAME/ShipsUseWind"] = 1;
     m_pWorld = cl_WorldPrepare::InitCampaign("Sample");
     EXPECT_NE(m_pWorld, nullptr);
     if (!m_pWorld) return nullptr;
@@ -142,6 +154,11 @@ class SampleMovementLockstep : public DataPackDayTest {
     if (!shown) m_pWorld->SetRenderable(false);
     m_pWorld->SetValueInt("PlayerCnt", 1);
     m_pWorld->SetRandomSeed(kSeed);
+    if (wind) {
+      // The session's value forced on this peer alone.
+      m_pWorld->SetValueInt(cl_SimulationController::SessionPropertyName("GAME", "ShipsUseWind").c_str(), 1);
+      SetMoveSwitch(EN_MOVESWITCH_SHIPS_USE_WIND, true);
+    }
     EXPECT_TRUE(m_pWorld->GameStart());
     EXPECT_EQ(GetMoveSwitch(EN_MOVESWITCH_SHIPS_USE_WIND), wind);
     // A peer may look into a building: no sounds, nothing of the outside.
@@ -243,6 +260,13 @@ class SampleMovementLockstep : public DataPackDayTest {
     auto* pet = OnTerrain(Make<cl_Animal>(*m_pWorld, "cl_Animal"), movers[0]->GetPosition() + cl_Vector3(200, 0, 0));
     if (!pet) return run;
     pet->InitCompanion("Sheep", yarvo::DynamicCast<cl_Sim>(movers[0]));
+    // Two people of two houses on the road east of Ashford, to fight a duel.
+    cl_Dynasty* rivals = cl_Dynasty::Create(m_pWorld, -1, false, false);
+    cl_Sim* duelist = OnTerrain(cl_Sim::Create(m_pWorld, nullptr, -1, -1, 0, 0), cl_Vector3(-300.0f, 0.0f, 200.0f));
+    cl_Sim* rival = OnTerrain(cl_Sim::Create(m_pWorld, nullptr, -1, -1, 0, 0), cl_Vector3(-150.0f, 0.0f, 200.0f));
+    if (!duelist || !rival || !rivals) return run;
+    duelist->SetDynasty(house);
+    rival->SetDynasty(rivals);
     cl_Ship* sailing = Ship(house, kLakeWest);
     cl_Ship* firing = Ship(house, kAnchorage);
     if (!sailing || !firing) return run;
@@ -250,8 +274,9 @@ class SampleMovementLockstep : public DataPackDayTest {
     // The sailing ship takes its orders straight to its movement controller: a task manager of
     // its own steps it.
     EXPECT_NE(sailing->GetTaskManager(), nullptr);
+    cl_Vector3 const aim = firing->GetPosition() + cl_Vector3(600.0f, 0.0f, 0.0f);
 
-    cl_SmartPointer<cl_MoveInput> input = new cl_MoveInput(*m_pWorld, towns, movers, sailing, firing);
+    cl_SmartPointer<cl_MoveInput> input = new cl_MoveInput(*m_pWorld, towns, movers, sailing, firing, duelist, rival);
     m_pGame->AttachModule("GeneralInputCtrl", *input);
     StartSyncLog();
     auto* log = yarvo::services::cl_SyncLogger::GetInstance();
@@ -266,10 +291,18 @@ class SampleMovementLockstep : public DataPackDayTest {
       }
       Turn();
       run.frameEnds.push_back(log->GetLastID());
+      float const fireTime = firing->GetFireTime(aim);
+      run.firing += fireTime > 0.0f && fireTime < 99999.0f ? 1 : 0;
+      for (cl_Sim* sim : {duelist, rival}) {
+        cl_FightCtrl* control = sim->GetFightCtrl();
+        run.melee += control && control->GetState() == cl_FightCtrl::kStateMelee ? 1 : 0;
+      }
       cl_Vector3 const off = sailing->GetPosition() - start;
       run.sailed = std::max(run.sailed, std::sqrt(off.x * off.x + off.z * off.z));
     }
     run.orders = input->m_Orders;
+    run.duel = input->m_Duel;
+
     cl_Vector3 const apart = pet->GetPosition() - movers[0]->GetPosition();
     run.petToOwner = std::sqrt(apart.x * apart.x + apart.z * apart.z);
     yarvo::services::cl_MemStream bytes;
@@ -296,6 +329,9 @@ TEST_F(SampleMovementLockstep, AShownAndAnUnshownWorldMoveAlikeFrameByFrameAndTh
   EXPECT_GT(shown.orders, kWalkers * 2);
   EXPECT_GT(shown.sailed, 300.0f);
   EXPECT_LT(shown.petToOwner, 1000.0f);
+  EXPECT_EQ(shown.duel, 2);
+  EXPECT_GT(shown.melee, 10);
+  EXPECT_GT(shown.firing, 60);
 
   // A peer that shows nothing and looks into a building moves everything alike, frame by frame.
   st_Run const hidden = Run(false, false, true);
@@ -303,6 +339,8 @@ TEST_F(SampleMovementLockstep, AShownAndAnUnshownWorldMoveAlikeFrameByFrameAndTh
   EXPECT_EQ(hidden.frameEnds, shown.frameEnds);
   EXPECT_TRUE(hidden.log == shown.log);
   EXPECT_EQ(hidden.sailed, shown.sailed);
+  EXPECT_EQ(hidden.melee, shown.melee);
+  EXPECT_EQ(hidden.firing, shown.firing);
   // Where a peer looks is its own: the save is that of a peer looking at the world.
   st_Run const looking = Run(false, false, false);
   EXPECT_TRUE(looking.log == hidden.log);
