@@ -115,7 +115,10 @@ bool cl_ShipMoveBehavior::Load(kernel::cl_SerializeStream& stream) {
   // Version 0 kept no phases: such a ship starts rocking from rest.
   float pitch = 0.0f, roll = 0.0f;
   if (version >= kVersionPhases) stream >> pitch >> roll;
-  if (!std::isfinite(pitch) || !std::isfinite(roll)) return false;
+  // The base part is taken by now: a phase that is no number reads as the rest position rather
+  // than failing half-read.
+  if (!std::isfinite(pitch)) pitch = 0.0f;
+  if (!std::isfinite(roll)) roll = 0.0f;
   m_iPatternID = pattern;
   m_fPitchPhase = pitch;
   m_fRollPhase = roll;

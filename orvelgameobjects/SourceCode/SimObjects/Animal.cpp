@@ -91,7 +91,7 @@ void cl_Animal::ProcessCompanion(float /*dt*/) {
   m_spMoveCtrl->SetSimMovement(nearStandingOwner ? EN_SIMMOVE_STANDING : EN_SIMMOVE_MOVING);
 }
 
-bool cl_Animal::ProcessTasks(float step) {
+bool cl_Animal::ProcessPhysicsEvent(float time, float step) {
   // Where the animal walks and whom it follows is simulation: it is decided here, alike on
   // every peer, whether or not the peer shows the animal.
   if (m_bInitialized && m_spMoveCtrl) {
@@ -103,8 +103,11 @@ bool cl_Animal::ProcessTasks(float step) {
                               kFollowSecondDistance, m_pOwnerSim, nullptr, false);
     }
     ProcessCompanion(step);
+    // A pet follows without a task of its own: its steps are taken here unless its tasks take
+    // them.
+    if (!m_spTaskManager) cl_MovingSimObject::ProcessTasks(step);
   }
-  return cl_MovingSimObject::ProcessTasks(step);
+  return cl_MovingSimObject::ProcessPhysicsEvent(time, step);
 }
 
 // ---- render data ----

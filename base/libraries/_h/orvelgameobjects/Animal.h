@@ -44,8 +44,9 @@ class cl_Animal : public cl_MovingSimObject {
   bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
   // False when not initialised.
   bool CleanUp() override;
-  // Follows the owner's stance in the simulation step, before the controller moves.
-  bool ProcessTasks(float step) override;
+  // Follows the owner and its stance in the simulation step, and steps the movement controller
+  // while no task does.
+  bool ProcessPhysicsEvent(float time, float step) override;
   bool SetupRenderData(float time, float length) override;
   // The model goes into the scene on the terrain; a pet's controller targets its owner.
   bool InitRenderData() override;
