@@ -56,10 +56,12 @@ class DynastyAITest : public DynastyFixture {
  protected:
   void TearDown() override {
     g_DriverCS.m_CreateFunc = nullptr;
-    cl_AILabor::m_cs.m_CreateFunc = nullptr;
+    cl_AILabor::m_cs.m_CreateFunc = m_LaborMaker;
     cl_AILaborDouble::ms_Checked.clear();
     DynastyFixture::TearDown();
   }
+  // The real planner's maker, put back after a test that swapped in the double.
+  decltype(cl_AILabor::m_cs.m_CreateFunc) const m_LaborMaker = cl_AILabor::m_cs.m_CreateFunc;
 };
 
 TEST_F(DynastyAITest, TheLabourPlannerChecksALivingDynastysProductionAtEachFiveMinutePing) {
