@@ -22,6 +22,7 @@ namespace yarvo::kernel {
 class cl_PropertyID;
 }
 namespace yarvo::playcore {
+class cl_AITree;
 class cl_Measure;
 }
 
@@ -242,6 +243,14 @@ class cl_AILabor : public playcore::cl_SimObject {
   // The stock of the building's two inventories and of its own carts' storage.
   void CollectStock(cl_Building* building, cl_Recipe& stock);
   float GameHours() const;
+  // The driver's plan tree of the name; null without a driver or tree.
+  playcore::cl_AITree* FindPlanningTree(kernel::cl_String const& name) const;
+  // Runs the tree once for the owner with a fresh record and context whose aliases are
+  // "dynasty" and `alias`; true when it ran to a leaf.
+  bool RunPlanningTree(playcore::cl_AITree& tree, playcore::cl_SimObject& owner, cl_Dynasty* dynasty, char const* alias,
+                       playcore::cl_SimObject* aliased, bool withStrategy);
+  float AveragePrice(cl_Building* building, cl_Settlement* settlement, int item, float& time,
+                     std::vector<int32_t>& produceFirst, std::vector<int32_t>& buyFirst, int depth);
 
   std::map<int32_t, t_AIItemInfo> m_ItemInfos;
   std::map<int32_t, t_Statistik> m_Statistics;
