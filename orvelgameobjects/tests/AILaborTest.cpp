@@ -1,0 +1,380 @@
+// The computer players' labour planner: its hourly pass over buildings and workers, its rules for
+// upgrades and repairs, the production it chooses and what it buys, its cart rules and its
+// record of building statistics.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WorkshopFixture.h"
+#include "fuzz/GameFuzz.h"
+#include "kernel/PropertyHolder.h"
+#include "orvelgameobjects/AILabor.h"
+#include "orvelgameobjects/BuildingCommands.h"
+#include "orvelgameobjects/Market.h"
+#include "orvelgameobjects/OrvelCommandServer.h"
+
+namespace buildingtest {
+namespace {
+
+// Prototypes of the planner's tests: a farm (a gatherer's type 3) and a bakery of class 1 that
+// levels up into the second.
+constexpr int kFarm = 3550;
+constexpr int kBakery2 = 3551;
+
+// A town's market whose price for goods given to it is set per piece, so the steps of a sale
+// can be followed: the n-th piece brings `m_Piece[n - 1]`.
+class cl_StepMarket : public cl_Market {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_StepMarket"; }
+  char const* NameOfBaseClass() const override { return "cl_Market"; }
+  int GetAccessPriceGive(int /*item*/, int count, cl_OrvelObject* /*actor*/, en_InventoryType /*type*/) const override {
+    int total = 0;
+    for (int i = 0; i < count && i < static_cast<int>(m_Piece.size()); ++i) total += m_Piece[static_cast<size_t>(i)];
+    return total;
+  }
+  std::vector<int> m_Piece;
+};
+YARVO_IMPLEMENT_CLASS(cl_StepMarket, cl_Market, 0)
+
+class Labor : public WorkshopFixture {
+ protected:
+  std::string Extra() const override {
+    return R"(
+INSERT INTO BuildingTypes VALUES (3, 'farm', 1, 1, 0);
+INSERT INTO Buildings VALUES (3550, 'Farm', 2, 3, 1, 0, 3, 0, 0, 900, 400, 1, 10, 1, NULL);
+INSERT INTO Buildings VALUES (3551, 'Bakery2', 2, 6, 2, 0, 4, 0, 2, 1600, 500, 1, 10, 1, NULL);
+)";
+  }
+  void SetUp() override {
+    WorkshopFixture::SetUp();
+    m_spLabor = yarvo::DynamicCast<cl_AILabor>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_AILabor", nullptr)));
+    ASSERT_NE(m_spLabor, nullptr);
+    m_spLabor->Prepare();
+    ASSERT_EQ(m_spLabor->GetOrvelWorld(), m_spWorld.Get());
+  }
+  void TearDown() override {
+    m_spLabor = nullptr;
+    WorkshopFixture::TearDown();
+  }
+  cl_Market* AddMarket(cl_Settlement& town, char const* cls = "cl_Market") {
+    kernel::cl_PropertyHolder properties;
+    properties.SetValueString("Name", "Market");
+    auto* market = yarvo::DynamicCast<cl_Market>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(cls, &properties)));
+    EXPECT_NE(market, nullptr);
+    if (!market) return nullptr;
+    town.AddChild(*market);
+    market->SetSettlement(&town);
+    market->GameStart();
+    return market;
+  }
+  static void SetMoney(cl_Dynasty& dynasty, float money) {
+    dynasty.ChangeMoney(money - dynasty.GetMoney(), "Test", true);
+    ASSERT_FLOAT_EQ(dynasty.GetMoney(), money);
+  }
+  // Sets a computer-player switch as a player does: the building command with code 9.
+  static void Switch(cl_Building& building, int index, int value) {
+    cl_SmartPointer<cl_BuildingCommand> order = new cl_BuildingCommand();
+    order->SetTarget(building.GetID());
+    order->m_Code = static_cast<char>(cl_BuildingCommand::EN_CODE_AI_SETTING);
+    order->m_Param = static_cast<uint32_t>(index << 8 | value);
+    building.ProcessCommand(*order);
+  }
+
+  cl_SmartPointer<cl_AILabor> m_spLabor;
+};
+
+// ---- rules that are plain numbers
+
+TEST(LaborRules, TheTrendOfAPriceHistoryFollowsTheAnglesOfItsHalves) {
+  struct st_Case {
+    std::vector<float> history;
+    int trend;
+  } const cases[] = {
+      {{1.2f, 1.1f, 1.0f, 0.9f}, -2},  // d = -0.4, scale 0.6: between tan 30 and tan 60
+      {{1.0f, 1.0f, 1.0f}, 0},         // no spread, no trend
+      {{0.9f, 1.0f, 1.1f, 1.2f}, 2},
+      {{0.5f, 0.5f, 0.5f, 1.5f}, 1},   // d = 1.0 against scale 2.0
+      {{0.5f, 1.5f}, 2},               // d = 1.0 against scale 1.0
+      {{0.5f, 0.7f, 1.5f}, 2},         // the middle value counts half to each side
+      {{}, 0},
+  };
+  for (st_Case const& c : cases) {
+    EXPECT_EQ(cl_AILabor::GetTrend(c.history), c.trend) << ::testing::PrintToString(c.history);
+  }
+}
+
+TEST(LaborRules, SellFactorsEscortsAndTheDefaultSettings) {
+  t_AISettings settings = {1, 1, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 2, 1, 2};
+  float const factors[] = {0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 0.0f};
+  for (int level = 0; level <= 5; ++level) {
+    settings[cl_AILabor::AIS_BUYSELL_PRICELEVEL] = static_cast<uint8_t>(level);
+    EXPECT_FLOAT_EQ(cl_AILabor::GetSellFactor(settings), factors[level]) << level;
+  }
+  settings[cl_AILabor::AIS_BUYSELL] = 0;
+  EXPECT_FLOAT_EQ(cl_AILabor::GetSellFactor(settings), 1.0f) << "without trading the prices stand";
+
+  struct st_Escort {
+    float load;
+    int escorts;
+  } const escorts[] = {{1001.0f, 3}, {1000.0f, 2}, {501.0f, 2}, {500.0f, 1}, {101.0f, 1}, {100.0f, 0}, {0.0f, 0}};
+  for (st_Escort const& e : escorts) EXPECT_EQ(cl_AILabor::WantedEscorts(e.load), e.escorts) << e.load;
+}
+
+// ---- the record
+
+TEST_F(Labor, TheStatisticsRecordRoundTripsAndOlderOrDamagedRecordsLeaveNothingHalfRead) {
+  cl_Building* bakery = Owned(kBakery);
+  std::vector<unsigned char> const base = gamefuzz::SavedBareRecord(*m_spLabor);
+  t_Statistik& statistic = m_spLabor->GetStatistic(bakery);
+  statistic.m_PriceIndex = {1.25f, 0.75f, 1.0f};
+  m_spLabor->InsertCartSampleValue(bakery, 77, 3.5f);
+  m_spLabor->InsertCartSampleValue(bakery, 77, 4.5f);
+  m_spLabor->InsertCartSampleValue(bakery, 12, 1.0f);
+  m_spLabor->GetStatistic(nullptr);  // a statistic without a building is kept under 0
+
+  std::vector<unsigned char> const bytes = gamefuzz::SavedBareRecord(*m_spLabor);
+  cl_SmartPointer<cl_AILabor> again = new cl_AILabor();
+  ASSERT_TRUE(gamefuzz::LoadBareRecord(bytes.data(), bytes.size(), *again));
+  EXPECT_EQ(gamefuzz::SavedBareRecord(*again), bytes);
+  ASSERT_EQ(again->GetStatistics().size(), 2u);
+  t_Statistik const& read = again->GetStatistics().at(bakery->GetID());
+  EXPECT_EQ(read.m_PriceIndex, statistic.m_PriceIndex);
+  EXPECT_EQ(read.m_TravelSamples.at(77), (std::pair<float, int32_t>{8.0f, 2}));
+  EXPECT_FLOAT_EQ(again->GetMovingTime(bakery, nullptr, nullptr), 3.0f) << "9 hours over 3 trips";
+
+  // The statistics close the record: their count first (the last word of a record without
+  // them), and a record cut short anywhere in them fails whole.
+  ASSERT_LT(base.size(), bytes.size());
+  size_t const start = base.size() - 4;
+  for (size_t cut = start; cut < bytes.size(); cut += 3) {
+    cl_SmartPointer<cl_AILabor> damaged = new cl_AILabor();
+    damaged->GetStatistic(nullptr).m_PriceIndex = {9.0f};
+    EXPECT_FALSE(gamefuzz::LoadBareRecord(bytes.data(), cut, *damaged)) << cut;
+    EXPECT_EQ(damaged->GetStatistics().at(0).m_PriceIndex, std::vector<float>{9.0f}) << cut;
+  }
+  // A count that promises more than the bytes hold.
+  std::vector<unsigned char> greedy = bytes;
+  greedy[start] = 0xFF;
+  greedy[start + 1] = 0xFF;
+  EXPECT_FALSE(gamefuzz::LoadBareRecord(greedy.data(), greedy.size(), *new cl_AILabor()));
+
+  // Version 1 kept no statistics: its record is the base alone and starts them empty.
+  unsigned const kept = cl_AILabor::m_cs.m_ClassVersion;
+  cl_AILabor::m_cs.m_ClassVersion = 1;
+  cl_SmartPointer<cl_AILabor> old = new cl_AILabor();
+  bool const loaded = gamefuzz::LoadBareRecord(base.data(), start, *old);
+  cl_AILabor::m_cs.m_ClassVersion = kept;
+  EXPECT_TRUE(loaded);
+  EXPECT_TRUE(old->GetStatistics().empty());
+}
+
+// ---- new workshops and their value
+
+TEST_F(Labor, AFarmIsWorth30InALevel2TownWithTwoFarmsOfOthersAndNothingWithThree) {
+  cl_Settlement* town = NewSettlement({0, 0, 0});
+  town->SetCityLevel(static_cast<en_CityLevel>(2));  // the level stands without the town's script
+  ASSERT_EQ(town->GetCityLevel(), 2);
+  cl_Dynasty* dynasty = NewDynasty();
+  auto othersFarm = [&] {
+    cl_Building* farm = Build(kFarm, {0, 0, 0}, {0, 0, 0}, town);
+    cl_Sim* owner = Person();
+    ASSERT_TRUE(NewDynasty()->AddMember(*owner));
+    ASSERT_TRUE(farm->Buy(owner, BM_NOPAY));
+  };
+  othersFarm();
+  othersFarm();
+  EXPECT_EQ(m_spLabor->GetBuildingValue(dynasty, town, 3), 30) << "n = 2 <= cap + 1";
+  othersFarm();
+  EXPECT_EQ(m_spLabor->GetBuildingValue(dynasty, town, 3), 0);
+  EXPECT_EQ(m_spLabor->GetBuildingValue(dynasty, town, 9), 50) << "nobody has one";
+  EXPECT_EQ(m_spLabor->GetBuildingValue(dynasty, town, 22), 45) << "a thief's building is worth 5 less";
+}
+
+TEST_F(Labor, AComputerDynastyBuysAWorkshopFrom2500MoneyAndBelowSixWorkshops) {
+  cl_Settlement* town = NewSettlement({0, 0, 0});
+  cl_Building* forSale = Build(kBakery, {0, 0, 0}, {0, 0, 0}, town);
+  forSale->SetForSale(true);
+  cl_Dynasty* dynasty = NewDynasty();
+  dynasty->UseAI(true);
+  cl_Sim* member = Person();
+  member->SetSettlement(town);
+  ASSERT_TRUE(dynasty->AddMember(*member));
+  SetMoney(*dynasty, 2499.0f);
+  EXPECT_FALSE(m_spLabor->ProcessNewBuilding(dynasty));
+  EXPECT_EQ(forSale->GetDynasty(), nullptr);
+  SetMoney(*dynasty, 2500.0f);
+  EXPECT_TRUE(m_spLabor->ProcessNewBuilding(dynasty));
+  EXPECT_EQ(forSale->GetDynasty(), dynasty);
+}
+
+// ---- the hourly pass
+
+TEST_F(Labor, AHumanPlayersManagedWorkshopPaysItsAdministrationEveryHour) {
+  cl_Building* bakery = Owned(kBakery);
+  bakery->SetReady();
+  cl_Dynasty* dynasty = bakery->GetDynasty();
+  dynasty->SetPlayer(true);
+  ASSERT_FALSE(dynasty->IsComputer());
+  Switch(*bakery, cl_AILabor::AIS_ENABLE, 0);  // bought while the computer ran the dynasty
+  SetMoney(*dynasty, 100.0f);
+  m_spLabor->PingHour();
+  EXPECT_FLOAT_EQ(dynasty->GetMoney(), 100.0f) << "not enabled";
+  Switch(*bakery, cl_AILabor::AIS_ENABLE, 1);
+  m_spLabor->PingHour();
+  EXPECT_FLOAT_EQ(dynasty->GetMoney(), 76.0f) << "7 x 2 + 2 x (1 + 4)";
+  Switch(*bakery, cl_AILabor::AIS_WORKERS, 0);
+  Switch(*bakery, cl_AILabor::AIS_BUDGET, 0);
+  m_spLabor->PingHour();
+  EXPECT_FLOAT_EQ(dynasty->GetMoney(), 62.0f) << "7 x 2";
+}
+
+TEST_F(Labor, AFallingPriceHistoryNeitherHiresNorFiresAndAFlatOneAtParHiresOne) {
+  cl_Building* bakery = Owned(kBakery);
+  for (int i = 0; i < 3; ++i) Worker(*bakery);
+  ASSERT_EQ(bakery->GetPeopleCount(), 3);
+  t_AISettings const settings = bakery->GetAISettings();
+
+  m_spLabor->GetStatistic(bakery).m_PriceIndex = {1.2f, 1.1f, 1.0f, 0.9f};
+  m_spLabor->SetHireWish(0);
+  m_spLabor->ProcessWorker(bakery, settings);
+  EXPECT_EQ(m_spLabor->GetHireWish(), 0);
+  EXPECT_EQ(bakery->GetPeopleCount(), 3) << "average 1.05 is above 0.75 + 0.2 - 0.3";
+
+  m_spLabor->GetStatistic(bakery).m_PriceIndex = {1.0f, 1.0f, 1.0f};
+  m_spLabor->ProcessWorker(bakery, settings);
+  EXPECT_EQ(m_spLabor->GetHireWish(), 1);
+
+  m_spLabor->SetHireWish(0);
+  m_spLabor->GetStatistic(bakery).m_PriceIndex = {0.2f, 0.2f, 0.2f};
+  m_spLabor->ProcessWorker(bakery, settings);
+  EXPECT_EQ(bakery->GetPeopleCount(), 2) << "a flat history far below par fires one";
+  EXPECT_TRUE(m_spLabor->GetStatistic(bakery).m_PriceIndex.empty()) << "and starts the history again";
+
+  // A long history keeps its newest values only.
+  std::vector<float> longer(25, 1.0f);
+  longer.front() = 0.5f;
+  m_spLabor->GetStatistic(bakery).m_PriceIndex = longer;
+  m_spLabor->ProcessWorker(bakery, settings);
+  EXPECT_EQ(m_spLabor->GetStatistic(bakery).m_PriceIndex, std::vector<float>(13, 1.0f));
+}
+
+TEST_F(Labor, UpgradesAreRatedByKindAndWorkerWish) {
+  cl_Building* bakery = Owned(kBakery);
+  cl_Dynasty* dynasty = bakery->GetDynasty();
+  playcore::cl_StrategyWeights const& weights = dynasty->GetAIStrategy().Get();
+  float const w0 = weights.Get(0), w1 = weights.Get(1), w2 = weights.Get(2);
+  bakery->GetInventory(INVENTORY_STD)->SetMaxSlotCnt(4);
+  struct st_Case {
+    unsigned kind;
+    float idle;
+    float wished;
+  } const cases[] = {
+      {2, w1, 0.0f}, {3, w1, 0.0f}, {4, 10.0f, 0.0f}, {6, 10.0f, 0.0f}, {7, w0, 0.0f}, {8, w0, 0.0f},
+      {10, w2, 0.0f}, {14, (w0 + w1) / 2.0f, 0.0f}, {15, 0.5f, 0.0f}, {5, 0.5f, 0.5f}, {99, 0.5f, 0.5f},
+  };
+  for (st_Case const& c : cases) {
+    m_spLabor->SetHireWish(0);
+    EXPECT_FLOAT_EQ(m_spLabor->RateUpgrade(dynasty, bakery, c.kind), c.idle) << c.kind;
+    m_spLabor->SetHireWish(1);
+    EXPECT_FLOAT_EQ(m_spLabor->RateUpgrade(dynasty, bakery, c.kind), c.wished) << c.kind;
+  }
+  // More workplaces are worth it once the people nearly fill the places.
+  bakery->SetMaxWorkers(3);
+  EXPECT_FLOAT_EQ(m_spLabor->RateUpgrade(dynasty, bakery, 1), 0.0f);
+  Worker(*bakery);
+  Worker(*bakery);
+  EXPECT_FLOAT_EQ(m_spLabor->RateUpgrade(dynasty, bakery, 1), 10.0f);
+  // A full stock wants room more than anything.
+  m_spLabor->SetHireWish(0);
+  cl_Inventory* stock = bakery->GetInventory(INVENTORY_STD);
+  for (int item : {kWheat, kFlour, kBread, kSalt}) stock->AddItems(item, 1, 1.0f);
+  ASSERT_EQ(stock->GetFreeSlots(), 0);
+  EXPECT_FLOAT_EQ(m_spLabor->RateUpgrade(dynasty, bakery, 2), 20.0f);
+}
+
+// ---- the building command's switches
+
+TEST_F(Labor, OnlyThePlayerOfTheBuildingsDynastySetsItsSwitches) {
+  cl_Building* own = Owned(kBakery);
+  cl_Building* other = Owned(kBakery);
+  cl_Building* nobodys = Build(kBakery);
+  int const player = own->GetDynastyId();
+  auto order = [](cl_Building* building, char code) {
+    cl_SmartPointer<cl_BuildingCommand> command = new cl_BuildingCommand();
+    command->SetTarget(building->GetID());
+    command->m_Code = code;
+    command->m_Param = 14u << 8 | 5u;
+    return command;
+  };
+  char const setting = cl_BuildingCommand::EN_CODE_AI_SETTING;
+  EXPECT_TRUE(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, player, *order(own, setting)));
+  EXPECT_FALSE(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, player, *order(other, setting)));
+  EXPECT_FALSE(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, player, *order(nobodys, setting)));
+  EXPECT_TRUE(cl_OrvelCommandServer::MayPlayerActFor(*m_spWorld, player, *order(nobodys, cl_BuildingCommand::EN_CODE_VIEW_OPEN)))
+      << "looking into a building of nobody stays open to all";
+}
+
+// ---- selling
+
+TEST_F(Labor, ASaleGoesOnTwoPiecesAtATimeWhileThePriceKeepsUpWithARisingFactor) {
+  cl_Settlement* town = NewSettlement({0, 0, 0});
+  cl_Building* bakery = Owned(kBakery);
+  bakery->SetSettlement(town);
+  auto* market = yarvo::DynamicCast<cl_StepMarket>(AddMarket(*town, "cl_StepMarket"));
+  ASSERT_NE(market, nullptr);
+  // Flour is made here and used here (state 3); its base price is 9.
+  for (int item : {kFlour, kBread}) st_BuildingTestAccess::AddProducible(*bakery, item);
+  ASSERT_EQ(bakery->GetItemState(kFlour), ITEMSTATE_MATERIAL | ITEMSTATE_PRODUCT);
+  cl_Inventory* counter = bakery->GetInventory(INVENTORY_SELL);
+  ASSERT_NE(counter, nullptr);
+  counter->SetSlotCapacity(EN_CAPACITY_COUNT, 40);
+  counter->SetMaxSlotCnt(2);
+  ASSERT_EQ(counter->AddItems(kFlour, 20, 1.0f), 20);
+  float const base = 9.0f;
+  struct st_Case {
+    std::vector<int> pieces;  // what each piece brings
+    int sold;
+  };
+  auto pay = [&](int first8, int next10, int last2) {
+    std::vector<int> pieces;
+    for (int i = 0; i < 20; ++i) pieces.push_back(i < 8 ? first8 : i < 18 ? next10 : last2);
+    return pieces;
+  };
+  int const at = static_cast<int>(base);
+  st_Case const cases[] = {
+      {pay(at, at, at), 8},                  // from 10 pieces on the factor is 1.1
+      {pay(at, at + 1, at + 1), 18},         // from 20 on it is 1.2: 10.8 a piece
+      {pay(at, at + 1, at + 2), 20},
+      {pay(at - 1, at + 5, at + 5), 0},      // the first two already fall short
+  };
+  for (st_Case const& c : cases) {
+    market->m_Piece = c.pieces;
+    t_AIItemInfo info;
+    float profit = -1.0f;
+    ASSERT_TRUE(m_spLabor->_CreateSellList(bakery, bakery, town, 1.0f, &info, profit));
+    int sold = 0;
+    for (t_SellEntry const& entry : info.m_SellList) {
+      EXPECT_EQ(entry.m_Item, kFlour);
+      EXPECT_EQ(entry.m_Inventory, 1) << "from the sales counter";
+      sold += entry.m_Count;
+    }
+    EXPECT_EQ(sold, c.sold) << c.pieces[8] << " " << c.pieces[18];
+  }
+  // An item the building only makes is sold whole, whatever it brings.
+  counter->RemoveAllSlots();
+  ASSERT_EQ(counter->AddItems(kBread, 5, 1.0f), 5);
+  market->m_Piece = std::vector<int>(20, 1);
+  t_AIItemInfo info;
+  float profit = 0.0f;
+  ASSERT_TRUE(m_spLabor->_CreateSellList(bakery, bakery, town, 1.0f, &info, profit));
+  ASSERT_EQ(info.m_SellList.size(), 1u);
+  EXPECT_EQ(info.m_SellList[0].m_Count, 5);
+  ASSERT_TRUE(m_spLabor->_CreateSellList(bakery, bakery, town, 1.0f, nullptr, profit));
+  EXPECT_FLOAT_EQ(profit, 5.0f) << "without a list the revenue is the profit";
+}
+
+}  // namespace
+}  // namespace buildingtest
