@@ -3,6 +3,8 @@
 // record of building statistics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -374,6 +376,147 @@ TEST_F(Labor, ASaleGoesOnTwoPiecesAtATimeWhileThePriceKeepsUpWithARisingFactor) 
   EXPECT_EQ(info.m_SellList[0].m_Count, 5);
   ASSERT_TRUE(m_spLabor->_CreateSellList(bakery, bakery, town, 1.0f, nullptr, profit));
   EXPECT_FLOAT_EQ(profit, 5.0f) << "without a list the revenue is the profit";
+}
+
+
+// ---- production and buying
+
+class LaborProduction : public Labor {
+ protected:
+  // A managed bakery in a town with a market: it makes flour (two wheat) and bread (one flour).
+  void SetUp() override {
+    Labor::SetUp();
+    m_pTown = NewSettlement({0, 0, 0});
+    m_pMarket = AddMarket(*m_pTown);
+    ASSERT_NE(m_pMarket, nullptr);
+    m_pBakery = Owned(kBakery);
+    m_pBakery->SetSettlement(m_pTown);
+    Switch(*m_pBakery, cl_AILabor::AIS_ENABLE, 1);
+    for (int item : {kFlour, kBread}) st_BuildingTestAccess::AddProducible(*m_pBakery, item);
+    Stock(*m_pBakery)->RemoveAllSlots();
+    Stock(*m_pBakery)->SetMaxSlotCnt(4);
+    Stock(*m_pBakery)->SetSlotCapacity(EN_CAPACITY_COUNT, 40);
+  }
+  void Need(int item, int count) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Need_%d", item);
+    Stock(*m_pBakery)->SetValueInt(name, count);
+  }
+  cl_Settlement* m_pTown = nullptr;
+  cl_Market* m_pMarket = nullptr;
+  cl_Building* m_pBakery = nullptr;
+};
+
+TEST_F(LaborProduction, AStockThreeBelowItsWantedTwelveRates80ElseProfitPerHour) {
+  Stock(*m_pBakery)->AddItems(kWheat, 8, 1.0f);
+  Need(kBread, 12);
+  Stock(*m_pBakery)->AddItems(kBread, 9, 1.0f);
+  t_ProductionList entry;
+  ASSERT_TRUE(m_spLabor->ProductionRating(m_pBakery, kBread, entry));
+  EXPECT_FLOAT_EQ(entry.m_fRating, 80.0f);
+  EXPECT_EQ(entry.m_ProduceFirst, std::vector<int32_t>{kFlour}) << "flour is lacking and made here";
+  EXPECT_TRUE(entry.m_BuyFirst.empty()) << "the wheat for the flour lies in stock";
+
+  // At its wanted stock the bread earns its profit per hour: the market's price for a batch of
+  // four less the flour's wheat (half a flour batch) and the wages of 1.5 hours of a 9-hour day.
+  Stock(*m_pBakery)->AddItems(kBread, 3, 1.0f);
+  ASSERT_TRUE(m_spLabor->ProductionRating(m_pBakery, kBread, entry));
+  float const time = cl_OrvelWorld::GetProductionTime(kBread) + 0.5f * cl_OrvelWorld::GetProductionTime(kFlour);
+  float const cost = 0.5f * static_cast<float>(m_pMarket->GetPriceBuy(kWheat, 2));
+  float const price = static_cast<float>(m_pMarket->GetPriceSell(kBread, 4));
+  ASSERT_GE(price, 0.0f);
+  EXPECT_FLOAT_EQ(entry.m_fRating, (price - cost - 100.0f * time / 9.0f) / std::max(time, 1.0f));
+}
+
+TEST_F(LaborProduction, AWorkerMakesTheLackingIngredientOfTheBestProductFirst) {
+  Stock(*m_pBakery)->AddItems(kWheat, 8, 1.0f);
+  Need(kBread, 12);
+  int item = -1;
+  int destination = 0;
+  EXPECT_TRUE(m_spLabor->SearchProduction(m_pBakery, nullptr, item, destination));
+  EXPECT_EQ(item, kFlour) << "bread is wanted, and its flour is made here first";
+  EXPECT_EQ(destination, -1);
+  cl_Sim* baker = Worker(*m_pBakery, kFlour);
+  EXPECT_FALSE(m_spLabor->SearchProduction(m_pBakery, baker, item, destination)) << "it makes flour already";
+
+  // Without wheat the flour must be bought first: nothing that can be made now is chosen.
+  Stock(*m_pBakery)->RemoveAllSlots();
+  EXPECT_TRUE(m_spLabor->SearchProduction(m_pBakery, nullptr, item, destination));
+  EXPECT_EQ(item, 0);
+  Switch(*m_pBakery, cl_AILabor::AIS_PRODUCE_SELECTION, 0);
+  EXPECT_FALSE(m_spLabor->SearchProduction(m_pBakery, nullptr, item, destination)) << "the player chooses";
+}
+
+TEST_F(LaborProduction, TheBuyListCoversTheHorizonAndStaysEmptyWhenTheStockCoversIt) {
+  cl_Building* bakery = m_pBakery;
+  Stock(*bakery)->SetMaxSlotCnt(8);
+  float const hours = std::min(std::max(3.0f * m_spLabor->GetMovingTime(bakery, nullptr, nullptr), 10.0f), 32.0f);
+  t_ProductionSet plans;
+  ASSERT_TRUE(m_spLabor->LayDownProduction(bakery, plans));
+  float breadTime = 0.0f;
+  for (t_ProductionList const& plan : plans) {
+    if (plan.m_Item == kBread) breadTime = plan.m_fTime;
+  }
+  ASSERT_GT(breadTime, 0.0f);
+  cl_Recipe list;
+  list.Modify(99, 1, false);
+  // Flour, and wheat for more, enough for more than the horizon: nothing to buy.
+  int const covering = static_cast<int>(hours / breadTime) * 2 + 4;
+  Stock(*bakery)->AddItems(kFlour, covering, 1.0f);
+  Stock(*bakery)->AddItems(kWheat, 2 * covering, 1.0f);
+  m_spLabor->CheckBuyList(bakery, list, false);
+  EXPECT_TRUE(list.IsEmpty()) << ::testing::PrintToString(list.GetRecipeList());
+
+  // An empty stock buys the best plan's ingredients for the whole horizon.
+  Stock(*bakery)->RemoveAllSlots();
+  m_spLabor->CheckBuyList(bakery, list, false);
+  EXPECT_FALSE(list.IsEmpty());
+  for (auto const& [item, amount] : list.GetRecipeList()) EXPECT_GT(amount, 0) << item;
+
+  // A plan without any product leaves the list as it was.
+  cl_Building* empty = Owned(kTailor);
+  cl_Recipe kept;
+  kept.Modify(kSalt, 3, false);
+  m_spLabor->CheckBuyList(empty, kept, true);
+  EXPECT_EQ(kept.Amount(kSalt), 3);
+}
+
+TEST_F(LaborProduction, StockMovesBetweenStorageAndCounterToTheWantedCounts) {
+  cl_Inventory* storage = Stock(*m_pBakery);
+  cl_Inventory* counter = m_pBakery->GetInventory(INVENTORY_SELL);
+  ASSERT_NE(counter, nullptr);
+  counter->SetSlotCapacity(EN_CAPACITY_COUNT, 40);
+  counter->SetMaxSlotCnt(4);
+  t_AISettings settings = m_pBakery->GetAISettings();
+  // Storage wants 10 bread and holds 2; the counter holds 15 and wants 5.
+  Need(kBread, 10);
+  counter->SetValueInt("Need_3", 5);
+  storage->AddItems(kBread, 2, 1.0f);
+  counter->AddItems(kBread, 15, 1.0f);
+  // A price level of 0.5 asks half the base price (3 for bread): the market pays more, so the
+  // counter's surplus above its own want goes back to storage afterwards.
+  settings[cl_AILabor::AIS_BUYSELL_PRICELEVEL] = 0;
+  ASSERT_GT(m_pMarket->GetPriceSell(kBread, 1), 3);
+  ASSERT_TRUE(m_spLabor->CheckInventory(m_pBakery, settings));
+  EXPECT_EQ(storage->GetItemCnt(kBread), 12) << "8 of the counter's surplus, then its last 2";
+  EXPECT_EQ(counter->GetItemCnt(kBread), 5);
+
+  // The other way: the counter wants 12 and storage holds 20 it does not want.
+  storage->RemoveAllSlots();
+  counter->RemoveAllSlots();
+  Need(kBread, 0);
+  counter->SetValueInt("Need_3", 12);
+  storage->AddItems(kBread, 20, 1.0f);
+  ASSERT_TRUE(m_spLabor->CheckInventory(m_pBakery, settings));
+  EXPECT_EQ(counter->GetItemCnt(kBread), 12);
+  EXPECT_EQ(storage->GetItemCnt(kBread), 8);
+
+  // A price level of 1.5 asks 10: a market paying less sends storage's surplus to the counter.
+  settings[cl_AILabor::AIS_BUYSELL_PRICELEVEL] = 4;
+  ASSERT_LT(m_pMarket->GetPriceSell(kBread, 1), 10);
+  ASSERT_TRUE(m_spLabor->CheckInventory(m_pBakery, settings));
+  EXPECT_EQ(counter->GetItemCnt(kBread), 20);
+  EXPECT_EQ(storage->GetItemCnt(kBread), 0);
 }
 
 }  // namespace
