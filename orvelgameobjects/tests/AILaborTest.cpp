@@ -13,6 +13,8 @@
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/AILabor.h"
 #include "orvelgameobjects/BuildingCommands.h"
+#include "orvelgameobjects/Cart.h"
+#include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelCommandServer.h"
 
@@ -517,6 +519,103 @@ TEST_F(LaborProduction, StockMovesBetweenStorageAndCounterToTheWantedCounts) {
   ASSERT_TRUE(m_spLabor->CheckInventory(m_pBakery, settings));
   EXPECT_EQ(counter->GetItemCnt(kBread), 20);
   EXPECT_EQ(storage->GetItemCnt(kBread), 0);
+}
+
+
+// ---- carts
+
+class LaborCarts : public LaborProduction {
+ protected:
+  void SetUp() override {
+    LaborProduction::SetUp();
+    m_pBakery->SetPosition({0, 0, 0});
+    m_pCart = nullptr;
+    for (int i = 0; i < m_pBakery->GetCartCount(VT_CART); ++i) m_pBakery->GetCart(i)->SetValueInt("AINoControl", 1);
+    m_pCart = m_pBakery->BuyCart(EN_CT_MIDDLE, false);
+    ASSERT_NE(m_pCart, nullptr);
+    ASSERT_TRUE(cl_AILabor::CheckCartOwner(m_pCart, m_pBakery));
+    m_pCart->SetPosition({0, 0, 0});
+    m_pFar = Build(kBakery, {4000, 0, 0}, {0, 0, 0}, m_pTown);
+    ASSERT_NE(m_pFar, nullptr);
+  }
+  static int Status(cl_Cart* cart) { return cl_AILabor::GetCartStatus(cart); }
+  int Trips(cl_Building* to) {
+    auto const& samples = m_spLabor->GetStatistic(m_pBakery).m_TravelSamples;
+    auto const found = samples.find(to->GetID());
+    return found == samples.end() ? 0 : found->second.second;
+  }
+  cl_Cart* m_pCart = nullptr;
+  cl_Building* m_pFar = nullptr;
+};
+
+TEST_F(LaborCarts, ACartWithoutStatusGoesHomeAndOnlyTripsFromHomeAreTimed) {
+  EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_NONE);
+  EXPECT_TRUE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery));
+  EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_GOING_HOME);
+  EXPECT_EQ(m_pCart->GetValueInt(cl_AILabor::AIMoveTarget()), m_pBakery->GetID());
+  EXPECT_TRUE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery)) << "standing at home it has arrived";
+  EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_HOME);
+  EXPECT_TRUE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery));
+  EXPECT_FALSE(m_spLabor->MoveCart(m_pCart, m_pBakery, m_pBakery, cl_AILabor::MR_HOME)) << "it is home already";
+
+  // From home to the far bakery: the start is noted, and the arrival records the trip.
+  EXPECT_TRUE(m_spLabor->MoveCart(m_pCart, m_pBakery, m_pFar, cl_AILabor::MR_MARKET));
+  EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_GOING_TO_TARGET);
+  EXPECT_GE(m_pCart->GetValueFloat(cl_AILabor::AIMoveStart()), 0.0f);
+  EXPECT_TRUE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery)) << "away from its target it is sent home";
+  EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_GOING_HOME);
+  EXPECT_TRUE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery));
+  ASSERT_TRUE(m_spLabor->MoveCart(m_pCart, m_pBakery, m_pFar, cl_AILabor::MR_MARKET));
+  m_pCart->SetPosition({4000, 0, 0});
+  EXPECT_TRUE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery));
+  EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_AT_TARGET);
+  EXPECT_EQ(Trips(m_pFar), 1);
+
+  // From there to another building: no start at home, no trip recorded.
+  cl_Building* other = Build(kBakery, {8000, 0, 0}, {0, 0, 0}, m_pTown);
+  ASSERT_TRUE(m_spLabor->MoveCart(m_pCart, m_pBakery, other, cl_AILabor::MR_MARKET));
+  EXPECT_FLOAT_EQ(m_pCart->GetValueFloat(cl_AILabor::AIMoveStart()), -1.0f);
+  m_pCart->SetPosition({8000, 0, 0});
+  EXPECT_TRUE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery));
+  EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_AT_TARGET);
+  EXPECT_EQ(Trips(other), 0);
+  m_pCart->SetPosition({0, 0, 0});
+  EXPECT_FALSE(m_spLabor->ProcessCartStatus(m_pCart, m_pBakery)) << "its target is out of reach: home again";
+  EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_GOING_HOME);
+}
+
+TEST_F(LaborCarts, TravelTimesAreTheMeanOfTripsElseAnEstimateFromDistanceAndSpeed) {
+  EXPECT_FLOAT_EQ(m_spLabor->GetMovingTime(nullptr, m_pCart, m_pFar), 8.0f);
+  // 4000 units at 320 a second: 4000 x 1.2 / 320 / 1440 x 24 + 0.5 hours.
+  EXPECT_FLOAT_EQ(m_spLabor->GetMovingTime(m_pBakery, nullptr, m_pFar), 4000.0f * 1.2f / 320.0f / 1440.0f * 24.0f + 0.5f);
+  float const speed = std::max(m_pCart->GetMoveSpeed(static_cast<en_SimMoveSpeed>(1), -1), 1.0f);
+  EXPECT_FLOAT_EQ(m_spLabor->GetMovingTime(m_pBakery, m_pCart, m_pFar), 4000.0f * 1.2f / speed / 1440.0f * 24.0f + 0.5f);
+  m_spLabor->InsertCartSampleValue(m_pBakery, m_pFar->GetID(), 2.0f);
+  m_spLabor->InsertCartSampleValue(m_pBakery, m_pFar->GetID(), 5.0f);
+  EXPECT_FLOAT_EQ(m_spLabor->GetMovingTime(m_pBakery, m_pCart, m_pFar), 3.5f);
+  EXPECT_FLOAT_EQ(m_spLabor->GetMovingTime(m_pBakery, nullptr, nullptr), 3.5f) << "the mean over all trips";
+}
+
+TEST_F(LaborCarts, AWorkshopWithoutEnoughCarryingBuysItsFirstCartOfType1) {
+  t_AISettings settings = m_pBakery->GetAISettings();
+  // The planner's cart carries something, so a workshop that needs nothing has enough.
+  int const carts = m_pBakery->GetCartCount(VT_CART);
+  m_spLabor->CheckTransportCapacity(m_pBakery, settings);
+  EXPECT_EQ(m_pBakery->GetCartCount(VT_CART), carts);
+  // Without its one cart it buys another: of type 1 when it has none.
+  m_pBakery->SellCart(m_pCart, false);
+  for (int i = m_pBakery->GetCartCount(VT_CART) - 1; i >= 0; --i) m_pBakery->SellCart(m_pBakery->GetCart(i), false);
+  ASSERT_EQ(m_pBakery->GetCartCount(VT_CART), 0);
+  SetMoney(*m_pBakery->GetDynasty(), 5000.0f);
+  float const money = m_pBakery->GetMoney();
+  settings[cl_AILabor::AIS_BUYSELL_CARTS] = 0;
+  m_spLabor->CheckTransportCapacity(m_pBakery, settings);
+  EXPECT_EQ(m_pBakery->GetCartCount(VT_CART), 0) << "the player buys the carts";
+  settings[cl_AILabor::AIS_BUYSELL_CARTS] = 1;
+  m_spLabor->CheckTransportCapacity(m_pBakery, settings);
+  ASSERT_EQ(m_pBakery->GetCartCount(VT_CART), 1);
+  EXPECT_EQ(m_pBakery->GetCart(0)->GetCartType(), EN_CT_MIDDLE);
+  EXPECT_FLOAT_EQ(m_pBakery->GetMoney(), money - static_cast<float>(cl_Cart::GetPriceBuy(EN_CT_MIDDLE))) << "paid";
 }
 
 }  // namespace
