@@ -121,5 +121,25 @@ TEST_F(LaborDataPack, ALevelUpRaisesTheWorkshopWhenTheDifferenceFitsTheMoney) {
   EXPECT_EQ(bakery->GetProto(), kBakery2);
 }
 
+TEST_F(LaborDataPack, AShadowDynastysWorkshopRisesOnlyToItsTownsLimit) {
+  cl_Building* bakery = OwnedBakery();
+  ASSERT_NE(bakery, nullptr);
+  bakery->GetDynasty()->SetShadowDynasty(true);
+  cl_OrvelWorld::s_bPlayerHasTotalControl = true;
+  struct st_Case {
+    int townLevel;
+    bool rises;
+  } const cases[] = {{1, false}, {2, false}, {4, true}, {5, true}};
+  for (st_Case const& c : cases) {
+    m_pTown->SetCityLevel(static_cast<en_CityLevel>(c.townLevel));  // the level stands without its script
+    ASSERT_EQ(m_pTown->GetCityLevel(), c.townLevel);
+    EXPECT_EQ(m_spLabor->CheckLevelUp(bakery, 5000.0f), c.rises) << c.townLevel;
+    bakery->StopMeasure();
+  }
+  // In a town of level 3 an odd building may reach level 2, an even one stays at 1.
+  m_pTown->SetCityLevel(static_cast<en_CityLevel>(3));
+  EXPECT_EQ(m_spLabor->CheckLevelUp(bakery, 5000.0f), bakery->GetID() % 2 == 1);
+}
+
 }  // namespace
 }  // namespace ailabordatapacktest

@@ -522,6 +522,31 @@ TEST_F(LaborProduction, StockMovesBetweenStorageAndCounterToTheWantedCounts) {
 }
 
 
+TEST_F(LaborProduction, ANewWorkshopAboveLevel1IsFittedOutWithItsUpgradesAndThreeQuartersOfItsWorkers) {
+  for (int i = 0; i < 6; ++i) {
+    cl_Sim* citizen = Person();
+    m_pTown->AddCitizen(citizen);
+  }
+  cl_Building* bakery = Owned(kBakery2);
+  bakery->SetSettlement(m_pTown);
+  ASSERT_EQ(bakery->GetLevel(), 2);
+  ASSERT_EQ(m_spWorld->GetGametime(), m_spWorld->GetStarttime()) << "the world's first hour";
+  bakery->SetMaxWorkers(5);
+  EXPECT_EQ(m_spLabor->Fill(bakery, nullptr), 3) << "three quarters of 5 places";
+  EXPECT_EQ(bakery->GetPeopleCount(), 3);
+  // The bakery's upgrades are of level 1: all were given, the cellar after the shelf it needs.
+  for (int upgrade : {1, 2, 3, 4, 6, 7, 8}) EXPECT_TRUE(bakery->HasUpgrade(upgrade)) << upgrade;
+  EXPECT_EQ(m_spLabor->Fill(bakery, nullptr), 0) << "filled already";
+  EXPECT_EQ(m_spLabor->Fill(m_pTown->GetFirstBuildingOf(0, 0, -1, -1, false), nullptr), -1) << "no workshop";
+
+  // A level-1 workshop gets its first worker only, and no upgrade.
+  cl_Building* small = Owned(kBakery);
+  small->SetSettlement(m_pTown);
+  small->SetMaxWorkers(5);
+  EXPECT_EQ(m_spLabor->Fill(small, nullptr), 1);
+  EXPECT_FALSE(small->HasUpgrade(1));
+}
+
 // ---- carts
 
 class LaborCarts : public LaborProduction {
