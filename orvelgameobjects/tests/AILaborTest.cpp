@@ -381,6 +381,40 @@ TEST_F(Labor, ASaleGoesOnTwoPiecesAtATimeWhileThePriceKeepsUpWithARisingFactor) 
 }
 
 
+TEST_F(Labor, TheSellTownIsTheMostProfitableAndRadius1KeepsToTheOwnTown) {
+  cl_Settlement* home = NewSettlement({0, 0, 0});
+  cl_Settlement* away = NewSettlement({20000, 0, 0});
+  cl_Settlement* post = NewSettlement({40000, 0, 0}, true);
+  auto* homeMarket = yarvo::DynamicCast<cl_StepMarket>(AddMarket(*home, "cl_StepMarket"));
+  auto* awayMarket = yarvo::DynamicCast<cl_StepMarket>(AddMarket(*away, "cl_StepMarket"));
+  auto* postMarket = yarvo::DynamicCast<cl_StepMarket>(AddMarket(*post, "cl_StepMarket"));
+  ASSERT_TRUE(homeMarket && awayMarket && postMarket);
+  homeMarket->m_Piece = std::vector<int>(10, 5);
+  awayMarket->m_Piece = std::vector<int>(10, 6);
+  postMarket->m_Piece = std::vector<int>(10, 50);  // a trading post is never a sell town
+  cl_Building* bakery = Owned(kBakery);
+  bakery->SetSettlement(home);
+  st_BuildingTestAccess::AddProducible(*bakery, kBread);
+  cl_Inventory* counter = bakery->GetInventory(INVENTORY_SELL);
+  counter->SetSlotCapacity(EN_CAPACITY_COUNT, 40);
+  counter->SetMaxSlotCnt(2);
+  ASSERT_EQ(counter->AddItems(kBread, 4, 1.0f), 4);
+
+  float profit = 0.0f;
+  EXPECT_EQ(m_spLabor->FindSellCity(bakery, bakery, 1.0f, profit), away);
+  EXPECT_FLOAT_EQ(profit, 24.0f);
+  Switch(*bakery, cl_AILabor::AIS_BUYSELL_RADIUS, 1);
+  EXPECT_EQ(m_spLabor->FindSellCity(bakery, bakery, 1.0f, profit), home);
+  EXPECT_FLOAT_EQ(profit, 20.0f);
+  // Equal profits keep the first town.
+  Switch(*bakery, cl_AILabor::AIS_BUYSELL_RADIUS, 2);
+  awayMarket->m_Piece = homeMarket->m_Piece;
+  EXPECT_EQ(m_spLabor->FindSellCity(bakery, bakery, 1.0f, profit), home);
+  // Nothing to sell: no town.
+  counter->RemoveAllSlots();
+  EXPECT_EQ(m_spLabor->FindSellCity(bakery, bakery, 1.0f, profit), nullptr);
+}
+
 // ---- production and buying
 
 class LaborProduction : public Labor {
