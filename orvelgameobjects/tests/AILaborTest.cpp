@@ -677,5 +677,61 @@ TEST_F(LaborCarts, AWorkshopWithoutEnoughCarryingBuysItsFirstCartOfType1) {
   EXPECT_FLOAT_EQ(m_pBakery->GetMoney(), money - static_cast<float>(cl_Cart::GetPriceBuy(EN_CT_MIDDLE))) << "paid";
 }
 
+TEST_F(LaborCarts, GoodsInTheWayLeaveOnACartBoughtForThemThatIsSoldAgainAtHome) {
+  cl_Building* stand = Build(kStand, {0, 0, 3000}, {0, 0, 0}, m_pTown);
+  ASSERT_NE(stand, nullptr);
+  m_pMarket->AddMarketBuilding(stand);
+  for (int i = m_pBakery->GetCartCount(VT_CART) - 1; i >= 0; --i) m_pBakery->SellCart(m_pBakery->GetCart(i), false);
+  ASSERT_EQ(Stock(*m_pBakery)->AddItems(kBread, 5, 1.0f), 5);
+  ASSERT_TRUE(m_spLabor->GetRidOfThis(m_pBakery, kBread, 5));
+  ASSERT_EQ(m_pBakery->GetCartCount(VT_CART), 1);
+  cl_Cart* cart = m_pBakery->GetCart(0);
+  EXPECT_EQ(cart->GetCartType(), EN_CT_MIDDLE);
+  EXPECT_EQ(cart->GetValueInt("RemoveMyOnMarket"), 1);
+  EXPECT_EQ(cart->GetValueInt("MoveToMarket"), 1);
+  EXPECT_EQ(cart->GetValueInt("Flush"), 1) << "the whole load is sold at the market";
+  EXPECT_EQ(cart->GetInventory(INVENTORY_STD)->GetItemCnt(kBread), 5);
+  EXPECT_EQ(Stock(*m_pBakery)->GetItemCnt(kBread), 0);
+  EXPECT_EQ(cart->GetValueInt(cl_AILabor::AIMoveTarget()), stand->GetID());
+  EXPECT_EQ(Status(cart), cl_AILabor::CS_GOING_TO_TARGET);
+
+  // Back home and idle, the cart is sold again.
+  cart->RemoveProperty("MoveToMarket");
+  cl_AILabor::SetCartStatus(cart, cl_AILabor::CS_HOME);
+  cart->GetInventory(INVENTORY_STD)->RemoveAllSlots();
+  t_AIItemInfo info;
+  m_spLabor->ProcessCarts(m_pBakery, info);
+  EXPECT_EQ(m_pBakery->GetCartCount(VT_CART), 0);
+}
+
+TEST_F(LaborCarts, AFullStockFirstBuysRoomThenStopsWithoutTradingTrips) {
+  cl_Inventory* stock = Stock(*m_pBakery);
+  ASSERT_EQ(stock->GetMaxSlotCnt(), 4);
+  EXPECT_TRUE(m_spLabor->NeedMoreInventorySpace(m_pBakery)) << "a free slot";
+  for (int item : {kWheat, kSalt, kFlour, kBread}) stock->AddItems(item, 1, 1.0f);
+  ASSERT_EQ(stock->GetFreeSlots(), 0);
+  SetMoney(*m_pBakery->GetDynasty(), 5000.0f);
+  auto storageUpgrades = [this] {
+    int owned = 0;
+    for (int upgrade : {6, 7, 8}) owned += m_pBakery->HasUpgrade(upgrade) ? 1 : 0;
+    return owned;
+  };
+  int const before = storageUpgrades();
+  ASSERT_LT(before, 3);
+  EXPECT_TRUE(m_spLabor->NeedMoreInventorySpace(m_pBakery));
+  EXPECT_EQ(storageUpgrades(), before + 1) << "a storage upgrade was bought";
+
+  // Without upgrades and without trading trips it goes on producing as it can.
+  Switch(*m_pBakery, cl_AILabor::AIS_BUDGET_UPGRADES, 0);
+  Switch(*m_pBakery, cl_AILabor::AIS_BUYSELL_RADIUS, 0);
+  stock->SetMaxSlotCnt(4);
+  int const carts = m_pBakery->GetCartCount(VT_CART);
+  EXPECT_TRUE(m_spLabor->NeedMoreInventorySpace(m_pBakery));
+  EXPECT_EQ(m_pBakery->GetCartCount(VT_CART), carts);
+  EXPECT_EQ(stock->GetFullItemCnt(), 4) << "nothing was sent away";
+  Switch(*m_pBakery, cl_AILabor::AIS_ENABLE, 0);
+  EXPECT_TRUE(m_spLabor->NeedMoreInventorySpace(m_pBakery)) << "not managed";
+}
+
 }  // namespace
 }  // namespace buildingtest
