@@ -581,6 +581,49 @@ TEST_F(LaborProduction, ANewWorkshopAboveLevel1IsFittedOutWithItsUpgradesAndThre
   EXPECT_FALSE(small->HasUpgrade(1));
 }
 
+TEST_F(LaborProduction, TheHireGoesToTheFirstCandidateOfTheWantedLevelsWhoseFavourReachesTheThreshold) {
+  cl_Dynasty* dynasty = m_pBakery->GetDynasty();
+  SetMoney(*dynasty, 5000.0f);  // the handsels
+  m_pBakery->SetBudget(-1.0f, true);
+  m_pBakery->SetMaxWorkers(5);
+  struct st_Candidate {
+    int level;
+    int favour;
+  } const candidates[] = {{1, 60}, {3, 40}, {4, 50}, {3, 50}, {6, 70}};
+  std::vector<cl_Sim*> sims;
+  for (st_Candidate const& c : candidates) {
+    cl_Sim* sim = Person();
+    sim->GetCharacterSystem()->SetLevel(c.level);
+    sim->GetCharacterSystem()->SetFavor(*dynasty, c.favour);
+    m_pTown->AddCitizen(sim);
+    sims.push_back(sim);
+  }
+  auto works = [this](cl_Sim* sim) { return sim->GetWorkingPlaceId() == m_pBakery->GetID(); };
+  t_AISettings settings = m_pBakery->GetAISettings();  // levels 3 and 4, favour from 45
+  m_spLabor->SetHireWish(2);
+  m_spLabor->CheckForWorkers(m_pBakery, settings);
+  EXPECT_FALSE(works(sims[1])) << "favour 40 is below 45";
+  EXPECT_TRUE(works(sims[2]));
+  EXPECT_TRUE(works(sims[3]));
+  EXPECT_FALSE(works(sims[0]));
+  EXPECT_EQ(m_spLabor->GetHireWish(), 0);
+
+  // Quality 2 wants levels 5 and 6; favour 2 asks 55.
+  settings[cl_AILabor::AIS_WORKERS_QUALITY] = 2;
+  settings[cl_AILabor::AIS_WORKERS_FAVOR] = 2;
+  m_spLabor->SetHireWish(1);
+  m_spLabor->CheckForWorkers(m_pBakery, settings);
+  EXPECT_TRUE(works(sims[4]));
+  EXPECT_FALSE(works(sims[0]));
+
+  // No places left: the wish is noted as no room.
+  m_pBakery->SetMaxWorkers(m_pBakery->GetPeopleCount());
+  m_spLabor->SetHireWish(1);
+  m_spLabor->CheckForWorkers(m_pBakery, settings);
+  EXPECT_TRUE(m_spLabor->HadNoRoom());
+  EXPECT_FALSE(works(sims[0]));
+}
+
 // ---- carts
 
 class LaborCarts : public LaborProduction {
