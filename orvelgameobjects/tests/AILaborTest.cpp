@@ -776,5 +776,46 @@ TEST_F(LaborCarts, AFullStockFirstBuysRoomThenStopsWithoutTradingTrips) {
   EXPECT_TRUE(m_spLabor->NeedMoreInventorySpace(m_pBakery)) << "not managed";
 }
 
+TEST_F(LaborCarts, ACartAtHomeLeavesToSellAtHalfItsLoadInWorkingHoursAndWithOnePieceOutsideThem) {
+  cl_Building* stand = Build(kStand, {0, 0, 3000}, {0, 0, 0}, m_pTown);
+  ASSERT_NE(stand, nullptr);
+  m_pMarket->AddMarketBuilding(stand);
+  cl_Inventory* load = m_pCart->GetInventory(INVENTORY_STD);
+  load->SetMaxSlotCnt(10);
+  load->SetSlotCapacity(EN_CAPACITY_COUNT, 20);
+  cl_Inventory* counter = m_pBakery->GetInventory(INVENTORY_SELL);
+  counter->SetSlotCapacity(EN_CAPACITY_COUNT, 200);
+  counter->SetMaxSlotCnt(1);
+  ASSERT_LT(m_pBakery->GetWorkingStart(), m_pBakery->GetWorkingEnd());
+  struct st_Case {
+    int hour;
+    int pending;
+    bool leaves;
+  } const cases[] = {
+      {m_pBakery->GetWorkingStart(), 99, false},
+      {m_pBakery->GetWorkingStart(), 100, true},
+      {m_pBakery->GetWorkingEnd(), 0, false},
+      {m_pBakery->GetWorkingEnd(), 1, true},
+  };
+  for (st_Case const& c : cases) {
+    m_spWorld->SetTime(static_cast<en_Season>(0), 1400, c.hour, 0);
+    ASSERT_EQ(m_pBakery->IsWorkingTime(-1), c.hour == m_pBakery->GetWorkingStart());
+    counter->RemoveAllSlots();
+    load->RemoveAllSlots();
+    m_pCart->SetPosition({0, 0, 0});
+    m_pCart->RemoveProperty("SellingGoods");
+    cl_AILabor::SetCartStatus(m_pCart, cl_AILabor::CS_HOME);
+    t_AIItemInfo info;
+    if (c.pending > 0) {
+      ASSERT_EQ(counter->AddItems(kBread, c.pending, 1.0f), c.pending);
+      info.m_SellList.push_back({kBread, c.pending, 1});
+    }
+    m_spLabor->ProcessCarts(m_pBakery, info);
+    EXPECT_EQ(Status(m_pCart) == cl_AILabor::CS_GOING_TO_TARGET, c.leaves) << c.hour << " " << c.pending;
+    EXPECT_EQ(m_pCart->GetValueInt("SellingGoods") == 1, c.leaves) << c.hour << " " << c.pending;
+    EXPECT_EQ(load->GetItemCnt(kBread), c.leaves ? c.pending : 0) << "the sell list was loaded";
+  }
+}
+
 }  // namespace
 }  // namespace buildingtest
