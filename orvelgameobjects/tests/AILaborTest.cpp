@@ -14,6 +14,7 @@
 #include "orvelgameobjects/AILabor.h"
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Cart.h"
+#include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelCommandServer.h"
@@ -50,6 +51,7 @@ class Labor : public WorkshopFixture {
 INSERT INTO BuildingTypes VALUES (3, 'farm', 1, 1, 0);
 INSERT INTO Buildings VALUES (3550, 'Farm', 2, 3, 1, 0, 3, 0, 0, 900, 400, 1, 10, 1, NULL);
 INSERT INTO Buildings VALUES (3551, 'Bakery2', 2, 6, 2, 0, 4, 0, 2, 1600, 500, 1, 10, 1, NULL);
+INSERT INTO Items VALUES (33, 'Cake', 3, 2, 4, 1, 2, 2.0, 0.0, 1.0, 0, 10, 40, 1.0, 0, 2, 2, 0, 0, 0, 0);
 )";
   }
   void SetUp() override {
@@ -622,6 +624,23 @@ TEST_F(LaborProduction, TheHireGoesToTheFirstCandidateOfTheWantedLevelsWhoseFavo
   m_spLabor->CheckForWorkers(m_pBakery, settings);
   EXPECT_TRUE(m_spLabor->HadNoRoom());
   EXPECT_FALSE(works(sims[0]));
+}
+
+TEST_F(LaborProduction, EveryReadyBuildingsPriceIndexGrowsHourlyAndKeepsItsNewestValues) {
+  constexpr int kCake = 33;  // priced by the market, not fixed
+  st_BuildingTestAccess::AddProducible(*m_pBakery, kCake);
+  t_ItemInfo const* cake = cl_OrvelWorld::GetItemInfo(kCake);
+  ASSERT_TRUE(cake && !cake->hasFixedPrice && cake->price > 0.0f);
+  int const best = m_spLabor->GetPriceSell(kCake, 1);
+  ASSERT_EQ(best, m_pMarket->GetPriceSell(kCake, 1)) << "the one town's market";
+  ASSERT_GE(best, 1);
+  EXPECT_EQ(m_spLabor->GetPriceSell(kCake + 1000, 1), -1) << "an item nobody buys";
+  m_spLabor->UpdatePriceIndex(m_pBakery);
+  std::vector<float> const& history = m_spLabor->GetStatistic(m_pBakery).m_PriceIndex;
+  ASSERT_EQ(history.size(), 1u) << "fixed-price flour and bread do not count";
+  EXPECT_FLOAT_EQ(history[0], static_cast<float>(best) / cake->price);
+  for (int hour = 1; hour < 30; ++hour) m_spLabor->UpdatePriceIndex(m_pBakery);
+  EXPECT_EQ(history.size(), 18u) << "at 25 values the 12 oldest went";
 }
 
 // ---- carts

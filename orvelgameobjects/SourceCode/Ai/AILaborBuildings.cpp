@@ -503,7 +503,12 @@ void cl_AILabor::UpdatePriceIndex(cl_Building* building) {
     sum += static_cast<float>(best) / info->price;
     ++counted;
   }
-  if (counted > 0) GetStatistic(building).m_PriceIndex.push_back(sum / static_cast<float>(counted));
+  if (counted == 0) return;
+  std::vector<float>& history = GetStatistic(building).m_PriceIndex;
+  history.push_back(sum / static_cast<float>(counted));
+  // Every ready building gets a value each hour, managed or not: the history keeps its newest
+  // values only, or it would grow for the whole game in memory and in the savegame.
+  if (history.size() > kHistoryKeep) history.erase(history.begin(), history.begin() + kHistoryDrop);
 }
 
 int cl_AILabor::GetPriceSell(int item, int count) {
