@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "kernel/Array.h"
+#include "orvelgameobjects/AI.h"
 #include "orvelgameobjects/AILabor.h"
+#include "orvelgameobjects/AIMeasure.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/BuildingPlacement.h"
 #include "orvelgameobjects/CharacterSystem.h"
@@ -74,9 +76,19 @@ bool LevelFits(int level, int quality) {
 }
 }  // namespace
 
-bool cl_AILabor::IsDriverPaused() const { return false; }
+cl_AI* cl_AILabor::Driver() const {
+  return m_pOrvelWorld ? yarvo::DynamicCast<cl_AI>(m_pOrvelWorld->GetAI()) : nullptr;
+}
 
-playcore::cl_AITree* cl_AILabor::FindPlanningTree(kernel::cl_String const& /*name*/) const { return nullptr; }
+bool cl_AILabor::IsDriverPaused() const {
+  cl_AI const* driver = Driver();
+  return driver && driver->IsPaused();
+}
+
+playcore::cl_AITree* cl_AILabor::FindPlanningTree(kernel::cl_String const& name) const {
+  cl_AI* driver = Driver();
+  return driver ? driver->GetPlanningTree(name) : nullptr;
+}
 
 // ---- the hourly pass
 
@@ -444,12 +456,9 @@ bool cl_AILabor::ProcessRepair(cl_Building* building, t_AISettings const& settin
   if (building->GetHP() > building->GetMaxHP() * threshold) return false;
   float const price = static_cast<float>(building->GetRepairPrice());
   if (price >= budget) return false;
-  cl_SmartPointer<playcore::cl_Measure> measure = new playcore::cl_Measure();
-  if (!measure->Init("RenovateBuilding")) return false;
-  cl_Dynasty* dynasty = building->GetDynasty();
-  measure->AddAlias("dynasty", dynasty);
-  if (!building->StartMeasure(*measure, nullptr, dynasty ? dynasty->GetID() : -1, playcore::EN_MEASURE_DRIVER_AI,
-                              nullptr, false)) {
+  cl_SmartPointer<cl_AIMeasure> measure = new cl_AIMeasure();
+  if (!measure->StartMeasureByName(building, nullptr, "RenovateBuilding", false, playcore::EN_MEASURE_DRIVER_AI,
+                                   nullptr)) {
     return false;
   }
   budget -= price;
@@ -485,8 +494,8 @@ bool cl_AILabor::CheckLevelUp(cl_Building* building, float budget) {
   cl_SmartPointer<playcore::cl_Measure> measure = new playcore::cl_Measure();
   if (!measure->Init("LevelUpBuilding")) return false;
   measure->SetDataFloat("Proto", static_cast<float>(proto));
-  measure->AddAlias("dynasty", dynasty);
-  return building->StartMeasure(*measure, nullptr, dynasty->GetID(), playcore::EN_MEASURE_DRIVER_AI, nullptr, false);
+  int const acting = cl_AIMeasure::SetDynastyAlias(measure, building, nullptr);
+  return building->StartMeasure(*measure, nullptr, acting, playcore::EN_MEASURE_DRIVER_AI, nullptr, false);
 }
 
 // ---- prices

@@ -28,6 +28,7 @@ class cl_Measure;
 
 namespace yarvo::orvelgameobjects {
 
+class cl_AI;
 class cl_Cart;
 class cl_Dynasty;
 class cl_OrvelObject;
@@ -233,6 +234,8 @@ class cl_AILabor : public playcore::cl_SimObject {
   static int WantedEscorts(float loadValue);
 
  private:
+  // The world's computer-player driver; null without one.
+  cl_AI* Driver() const;
   // Whether the world's computer-player driver is paused.
   bool IsDriverPaused() const;
   // The common way of sending a cart; false when it already stands at the target.
