@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "NoWorldPreparer.h"
 #include "WorkshopFixture.h"
 #include "fuzz/GameFuzz.h"
 #include "kernel/PropertyHolder.h"
+#include "orvelgameobjects/AI.h"
 #include "orvelgameobjects/AILabor.h"
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Cart.h"
@@ -834,6 +836,27 @@ TEST_F(LaborCarts, ACartAtHomeLeavesToSellAtHalfItsLoadInWorkingHoursAndWithOneP
     EXPECT_EQ(m_pCart->GetValueInt("SellingGoods") == 1, c.leaves) << c.hour << " " << c.pending;
     EXPECT_EQ(load->GetItemCnt(kBread), c.leaves ? c.pending : 0) << "the sell list was loaded";
   }
+}
+
+TEST_F(LaborCarts, APausedDriverLeavesTheBuildingsAlone) {
+  {
+    worldprepare_testing::cl_NoWorldPreparer const noSetUp;
+    m_spWorld->GameStart();
+  }
+  auto* driver = yarvo::DynamicCast<cl_AI>(m_spWorld->GetAI());
+  ASSERT_NE(driver, nullptr);
+  cl_AILabor* labor = m_spWorld->GetAILabor();
+  ASSERT_NE(labor, nullptr);
+  labor->Prepare();
+  ASSERT_EQ(Status(m_pCart), cl_AILabor::CS_NONE);
+  driver->TogglePause();
+  ASSERT_TRUE(driver->IsPaused());
+  t_AIItemInfo info;
+  labor->CheckProduction(m_pBakery, info);
+  EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_NONE) << "paused";
+  driver->TogglePause();
+  labor->CheckProduction(m_pBakery, info);
+  EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_GOING_HOME) << "a cart without status is sent home first";
 }
 
 }  // namespace
