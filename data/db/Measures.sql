@@ -144,6 +144,10 @@ INSERT INTO MeasureType VALUES (14, 'Work');
 INSERT INTO Measures VALUES (290, 'BaseProduce', 'ms_BaseProduce.lua', NULL, 14, 0, 10, NULL, NULL, NULL, 40, 1, 0);
 INSERT INTO Measures VALUES (291, 'RallyWorkers', 'ms_RallyWorkers.lua', NULL, 14, 0, 60, NULL, NULL, NULL, 41, 0, 1);
 INSERT INTO Measures VALUES (740, 'RepairBuilding', 'ms_RepairBuilding.lua', NULL, 14, 0, 50, NULL, NULL, NULL, 42, 0, 0);
+-- What the computer players' labour planner starts on a managed building: a renovation when it
+-- is worn down, and a level-up to the prototype in its data value "Proto".
+INSERT INTO Measures VALUES (3550, 'RenovateBuilding', 'ms_RenovateBuilding.lua', NULL, 14, 0, 50, NULL, NULL, NULL, 43, 0, 0);
+INSERT INTO Measures VALUES (3551, 'LevelUpBuilding', 'ms_LevelUpBuilding.lua', NULL, 14, 0, 50, NULL, NULL, NULL, 44, 0, 0);
 -- Buying a nobility title: "basexp" is the experience the applicant gains per rank.
 INSERT INTO Measures VALUES (2821, 'BuyNobilityTitle', 'ms_BuyNobilityTitle.lua', NULL, 0, 0, 0, 'Hud/Measures/BuyNobilityTitle.tga', NULL, NULL, 30, 50, 0);
 -- Bystanders of deeds (started by the action registry as behaviours): a witness watching a crime

@@ -67,7 +67,8 @@ TEST_F(GameLockstepTest, AClientsBuildingOrdersRunOnEveryPeerAndTheHostDropsThos
     auto* building = yarvo::DynamicCast<cl_Building>(world.GetObjectByID(freeID));
     auto* other = yarvo::DynamicCast<cl_Building>(world.GetObjectByID(ownedID));
     ASSERT_TRUE(building && other) << "peer " << id;
-    EXPECT_EQ(building->GetAISettings()[14], 5) << "peer " << id;
+    // The computer player's switches of a building of nobody are nobody's to set.
+    EXPECT_EQ(building->GetAISettings()[14], 2) << "peer " << id;
     EXPECT_EQ(building->GetPhysicsViewCount(), 1) << "peer " << id;
     auto* viewed = yarvo::DynamicCast<cl_Room>(building->GetRoomsNode()->GetChildAt(0));
     ASSERT_NE(viewed, nullptr) << "peer " << id;

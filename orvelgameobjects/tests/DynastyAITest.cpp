@@ -22,24 +22,6 @@ class cl_AILaborDouble : public cl_AILabor {
 };
 yarvo::cl_Root* MakeLaborDouble() { return new cl_AILaborDouble(); }
 
-// The computer-player driver of a later part of the game, a double by its class name. It makes
-// its labour planner by class name as its child "AILabor", as the driver does. Its maker is set
-// only while a test wants a driver: every other world of this binary goes on without one.
-class cl_AIDriverDouble : public playcore::cl_SimObject {
- public:
-  char const* NameOfClass() const override { return "cl_AI"; }
-  bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override {
-    cl_SimObject::Init(world, properties);
-    playcore::cl_SimObject* labor = world->CreateNewObject("cl_AILabor", nullptr);
-    if (!labor) return false;
-    labor->SetName("AILabor");
-    AddChild(*labor);
-    return true;
-  }
-};
-yarvo::cl_Root* MakeDriverDouble() { return new cl_AIDriverDouble(); }
-st_ObjectCreateStruct g_DriverCS("cl_AI", nullptr, &playcore::cl_SimObject::m_cs, 0);
-
 // A squad double: the sims it needs, by ID, with the priority of their place.
 class cl_SquadDouble : public cl_AISquad {
  public:
@@ -47,16 +29,21 @@ class cl_SquadDouble : public cl_AISquad {
     auto const found = m_Needs.find(sim ? sim->GetID() : 0);
     return found == m_Needs.end() ? -1 : found->second;
   }
-  void RemoveMember(cl_OrvelObject& member) override { m_Left.push_back(&member); }
+  bool RemoveMember(cl_OrvelObject* member, bool /*keepSquad*/) override {
+    m_Left.push_back(member);
+    return true;
+  }
   std::map<int, int> m_Needs;
   std::vector<cl_OrvelObject*> m_Left;
 };
 
 class DynastyAITest : public DynastyFixture {
  protected:
+  // The real planner's maker, read when the test runs (a static's initialiser could run before
+  // the library's registration) and put back after a test that swapped in the double.
+  fn_CreateInstance const m_LaborMaker = cl_AILabor::m_cs.m_CreateFunc;
   void TearDown() override {
-    g_DriverCS.m_CreateFunc = nullptr;
-    cl_AILabor::m_cs.m_CreateFunc = nullptr;
+    cl_AILabor::m_cs.m_CreateFunc = m_LaborMaker;
     cl_AILaborDouble::ms_Checked.clear();
     DynastyFixture::TearDown();
   }
@@ -69,7 +56,6 @@ TEST_F(DynastyAITest, TheLabourPlannerChecksALivingDynastysProductionAtEachFiveM
   ASSERT_EQ(m_spWorld->GetAILabor(), nullptr);
   computer->Ping5Minutes();
 
-  g_DriverCS.m_CreateFunc = &MakeDriverDouble;
   cl_AILabor::m_cs.m_CreateFunc = &MakeLaborDouble;
   {
     worldprepare_testing::cl_NoWorldPreparer const noSetUp;

@@ -1,12 +1,147 @@
 #include "orvelgameobjects/AIDynasty.h"
 
+#include <algorithm>
+#include <set>
+
+#include "kernel/Array.h"
+#include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/CharacterSystem.h"
+#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Sim.h"
 
 namespace yarvo::orvelgameobjects {
 
+// Registered as a simulated object so that the registry's casts agree with what it is.
+YARVO_IMPLEMENT_CLASS(cl_AIDynasty, playcore::cl_SimObject, 1)
+
 namespace {
+
+constexpr char kSyncFile[] = "SourceCode\\Ai\\AIDynasty";
 constexpr float kBoughtBudget = 1000.0f;
+constexpr int kWorkshopClass = 2;
+constexpr int kResidenceType = 2;
+constexpr float kResidenceFactor = 1.3f;
+// More upgrades than this count as this many of their average cost.
+constexpr int kUpgradesCounted = 3;
+constexpr int kReserveNoWorkshop = 2500;
+constexpr int kReserveOneWorkshop = 1800;
+constexpr int kReservePerBuilding = 250;
+constexpr float kShadowTopUp = 1.1f;
+constexpr int kMemberAgeLimit = 60;
+constexpr int kRelativeAgeLimit = 50;
+constexpr int kClassDraws = 20;
+constexpr int kDrawnClasses = 4;
+// Our records before this dynasty version held no part of this object.
+constexpr unsigned kFirstDynastyVersionWithAI = 23;
+
+std::vector<cl_Building*> BuildingsOf(kernel::cl_CoreNode& node) {
+  std::vector<cl_Building*> buildings;
+  for (int i = 0; i < node.GetLinkCnt(); ++i) {
+    if (auto* building = yarvo::DynamicCast<cl_Building>(node.GetLinkAt(i))) buildings.push_back(building);
+  }
+  return buildings;
+}
+
+int AgeOf(cl_Sim& sim) {
+  cl_CharacterSystem* character = sim.GetCharacterSystem();
+  return character ? character->GetAge() : 0;
+}
+
 }  // namespace
+
+cl_AIDynasty::cl_AIDynasty() = default;
+
+cl_AIDynasty::cl_AIDynasty(cl_AIDynasty const& other)
+    : cl_SimObject(), m_pDynasty(other.m_pDynasty), m_iHoursToBudgetUpdate(other.m_iHoursToBudgetUpdate) {}
+
+cl_AIDynasty& cl_AIDynasty::operator=(cl_AIDynasty const& other) {
+  m_pDynasty = other.m_pDynasty;
+  m_iHoursToBudgetUpdate = other.m_iHoursToBudgetUpdate;
+  return *this;
+}
+
+cl_AIDynasty::~cl_AIDynasty() = default;
+
+void cl_AIDynasty::PingHour() {
+  if (!m_pDynasty || !m_pDynasty->IsComputer() || !m_pDynasty->GetOrvelWorld()) return;
+  if (--m_iHoursToBudgetUpdate < 1) {
+    UpdateBudgets();
+    m_iHoursToBudgetUpdate = kBudgetHours;
+  }
+}
+
+void cl_AIDynasty::CalcBudget(cl_Building* building, int& must, int& nice) {
+  must = 0;
+  nice = 0;
+  if (!building) return;
+  must = static_cast<int>(building->GetFixedCosts());
+  kernel::cl_Array<cl_Building::st_UpgradeInfo const*> upgrades;
+  building->GetUpgradeList(upgrades);
+  float sum = 0.0f;
+  for (int i = 0; i < upgrades.GetSize(); ++i) {
+    if (upgrades[i]) sum += upgrades[i]->cost;
+  }
+  int const count = upgrades.GetSize();
+  if (count > kUpgradesCounted) sum = sum / static_cast<float>(count) * static_cast<float>(kUpgradesCounted);
+  nice = static_cast<int>(sum);
+  t_BuildingInfo const* own = building->GetInfo();
+  int const next = building->GetLevelUpBuilding();
+  if (next > 0) {
+    if (t_BuildingInfo const* raised = cl_OrvelWorld::GetBuildingInfo(next)) {
+      nice += raised->price - (own ? own->price : 0);
+    }
+  }
+  if (own && own->type == kResidenceType) nice = static_cast<int>(static_cast<float>(nice) * kResidenceFactor);
+}
+
+void cl_AIDynasty::UpdateBudgets() {
+  if (!m_pDynasty) return;
+  kernel::cl_CoreNode* node = m_pDynasty->GetBuildingNode();
+  if (!node) return;
+  std::vector<cl_Building*> const buildings = BuildingsOf(*node);
+  long long totalMust = 0;
+  long long totalNice = 0;
+  for (cl_Building* building : buildings) {
+    int must = 0;
+    int nice = 0;
+    CalcBudget(building, must, nice);
+    building->SetValueInt(kBudgetMust, must);
+    building->SetValueInt(kBudgetNice, nice);
+    totalMust += must;
+    totalNice += nice;
+    building->SetBudget(-1.0f, true);
+  }
+  // Read after every building's cash came back. A purse in debt counts as empty: a negative
+  // factor would make negative budgets, which the buildings cannot hold.
+  long long money = std::max(0LL, static_cast<long long>(m_pDynasty->GetMoney()));
+  int const workshops = m_pDynasty->GetBuildingCount(kWorkshopClass, -1, nullptr);
+  long long reserve = kReserveNoWorkshop;
+  if (workshops == 1)
+    reserve = kReserveOneWorkshop;
+  else if (workshops > 1)
+    reserve = (static_cast<long long>(buildings.size()) + 2) * kReservePerBuilding;
+  long long const need = totalMust + reserve;
+  float mustFactor = 1.0f;
+  float niceFactor = 1.0f;
+  if (need > money) {
+    if (m_pDynasty->IsShadowDynasty()) {
+      m_pDynasty->CreditMoney(static_cast<float>(need - money) * kShadowTopUp, "IncomeOther");
+      money = need;
+    }
+    niceFactor = 0.0f;
+    mustFactor = static_cast<float>(money) / static_cast<float>(need);
+  } else if (totalNice + need > money) {
+    niceFactor = static_cast<float>(money - need) / static_cast<float>(totalNice);
+  }
+  for (cl_Building* building : buildings) {
+    float const must = static_cast<float>(building->GetValueInt(kBudgetMust));
+    float const nice = static_cast<float>(building->GetValueInt(kBudgetNice));
+    int const budget = static_cast<int>(nice * niceFactor + must * mustFactor);
+    building->SetBudget(static_cast<float>(budget), true);
+  }
+}
 
 void cl_AIDynasty::NotifyBuildingBought(cl_Building* building) {
   if (building) building->SetBudget(kBoughtBudget, false);
@@ -14,6 +149,53 @@ void cl_AIDynasty::NotifyBuildingBought(cl_Building* building) {
 
 void cl_AIDynasty::NotifyBuildingSold(cl_Building* building) {
   if (building) building->SetBudget(-1.0f, true);
+}
+
+int cl_AIDynasty::FindGoodClass() {
+  kernel::cl_CoreNode* node = m_pDynasty ? m_pDynasty->GetBuildingNode() : nullptr;
+  if (!node) return 0;
+  std::set<int> wanted;
+  for (cl_Building* building : BuildingsOf(*node)) {
+    int const cls = building->GetCharacterClassType();
+    if (cls != 0) wanted.insert(cls);
+  }
+  std::set<int> present;
+  for (int i = 0; i < m_pDynasty->GetMemberCount(); ++i) {
+    cl_Sim* member = m_pDynasty->GetMember(i);
+    if (!member) continue;
+    if (AgeOf(*member) < kMemberAgeLimit) present.insert(member->GetClass());
+    cl_Sim* spouse = member->GetSpouse();
+    if (spouse && !spouse->IsPartyMember() && AgeOf(*spouse) < kRelativeAgeLimit) present.insert(spouse->GetClass());
+    for (int c = 0; c < member->FamilyGetChildCount(); ++c) {
+      cl_Sim* child = member->FamilyGetChild(c);
+      if (child && !child->IsPartyMember() && AgeOf(*child) < kRelativeAgeLimit) present.insert(child->GetClass());
+    }
+  }
+  for (int cls : wanted) {
+    if (!present.count(cls)) return cls;
+  }
+  cl_OrvelWorld* world = m_pDynasty->GetOrvelWorld();
+  if (!world) return 0;
+  int drawn = 0;
+  for (int i = 0; i < kClassDraws; ++i) {
+    drawn = 1 + world->WorldRand(kDrawnClasses, kSyncFile, __LINE__);
+    if (!present.count(drawn)) return drawn;
+  }
+  return drawn;
+}
+
+bool cl_AIDynasty::Save(kernel::cl_SerializeStream& stream) {
+  if (!cl_CoreNode::Save(stream)) return false;
+  stream << m_iHoursToBudgetUpdate;
+  return true;
+}
+
+bool cl_AIDynasty::Load(kernel::cl_SerializeStream& stream) {
+  if (stream.GetClassVersion(cl_Dynasty::m_cs) < kFirstDynastyVersionWithAI) return true;
+  if (!cl_CoreNode::Load(stream)) return false;
+  if (stream.BytesLeft() < 4) return false;
+  stream >> m_iHoursToBudgetUpdate;
+  return true;
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -32,7 +32,7 @@
 
 namespace yarvo::orvelgameobjects {
 
-YARVO_IMPLEMENT_CLASS(cl_Dynasty, cl_OrvelObject, 22)
+YARVO_IMPLEMENT_CLASS(cl_Dynasty, cl_OrvelObject, 23)
 
 namespace {
 

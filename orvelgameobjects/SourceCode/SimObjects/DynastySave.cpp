@@ -1,6 +1,7 @@
 // The dynasty's savegame record, after the game object's: flags, colour, the computer player's
 // records, diplomacy, members, memory, statistics, titles, family, numbers, capital, debts, the
-// death countdown and (from class version 22) the taxes owed. Every older class version loads.
+// death countdown and (from class version 22) the taxes owed. The computer player's part holds
+// its budget hours from class version 23. Every older class version loads.
 #include <memory>
 
 #include "kernel/SerializeStream.h"

@@ -109,6 +109,9 @@ bool MayIssue(cl_OrvelWorld& world, int playing, playcore::cl_SimCommand const& 
     if (order->m_Code == cl_BuildingCommand::EN_CODE_ESCORT_SIZE) {
       return ownTarget && yarvo::DynamicCast<cl_Cart>(world.GetObjectByID(target)) != nullptr;
     }
+    // The computer player's switches are set only on a building of the player's own dynasty:
+    // nobody may hand over another's building, or one of nobody, to automatic management.
+    if (order->m_Code == cl_BuildingCommand::EN_CODE_AI_SETTING) return ownTarget;
     // A credit is taken only by a sim of the player's own dynasty.
     if (order->m_Code == cl_BuildingCommand::EN_CODE_TAKE_CREDIT) {
       int sim = 0;

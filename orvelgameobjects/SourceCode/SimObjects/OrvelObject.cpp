@@ -572,7 +572,7 @@ void cl_OrvelObject::SquadSet(cl_AISquad* squad) {
   if (squad == m_spSquad) return;
   cl_SmartPointer<cl_AISquad> const old = m_spSquad;
   m_spSquad = squad;
-  if (old) old->RemoveMember(*this);
+  if (old) old->RemoveMember(this, true);
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "kernel/ClassRegistrar.h"
+#include "orvelgameobjects/AI.h"
 #include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/LightManager.h"
@@ -130,6 +131,10 @@ bool cl_OrvelWorld::ProcessUpdate(float time, float length) {
       if (m_fAITime >= kAISlotLength) {
         m_iAISlot = (m_iAISlot + 1) & (kAISlots - 1);
         m_fAITime -= kAISlotLength;
+        if (cl_AI* driver = yarvo::DynamicCast<cl_AI>(m_spAI.Get())) {
+          PERFORMACELOGGER("PH_AI");
+          driver->Run(m_iAISlot);
+        }
       }
       m_fGameTime = HoursOf(m_Time);
       m_fTickTime += length;
@@ -232,6 +237,7 @@ void cl_OrvelWorld::PingHour() {
     m_spNeed->CountCitizens();
     m_spNeed->BuyNeededGoods();
   }
+  if (cl_AI* driver = yarvo::DynamicCast<cl_AI>(m_spAI.Get())) driver->PingHour();
 }
 
 void cl_OrvelWorld::PingDay() {

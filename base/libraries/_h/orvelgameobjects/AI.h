@@ -1,0 +1,100 @@
+// The computer players' driver: the world's one child "AI". It owns the labour planner (its
+// child "AILabor"), builds the plan trees from the folders under "scripts/ai", and every 0.3 s
+// lets the computer dynasties of one of 16 slots choose and run plans from "BaseTree".
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "kernel/SmartPointer.h"
+#include "kernel/String.h"
+#include "playcore/AIBase.h"
+
+namespace yarvo::playcore {
+class cl_AIPlanExecute;
+class cl_AITree;
+class cl_AliasDataHolder;
+class cl_ScriptRunContext;
+}  // namespace yarvo::playcore
+
+namespace yarvo::orvelgameobjects {
+
+class cl_AILabor;
+class cl_OrvelWorld;
+
+class cl_AI : public playcore::cl_AIBase {
+  YARVO_DECLARE_CLASS()
+  YARVO_DECLARE_PROPERTY_CALLBACKS()
+
+ public:
+  cl_AI();
+  ~cl_AI() override;
+  char const* NameOfClass() const override { return "cl_AI"; }
+  char const* NameOfBaseClass() const override { return "cl_AIBase"; }
+
+  // Names the node "AI", takes the pause from the session, makes the labour planner and the
+  // plan trees.
+  bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
+
+  // One planning step for the dynasties of the slot (0 to 15). False only when "BaseTree" is
+  // missing or empty; true when paused.
+  bool Run(int slot);
+  // The hourly step: the labour planner's, unless paused.
+  void PingHour();
+
+  // The driver's own switch; the property "Pause" of the base does not touch it.
+  void TogglePause() { m_bPaused = !m_bPaused; }
+  bool IsPaused() const { return m_bPaused; }
+
+  // The tree of that folder name, any letter case; null when none. No reference is added.
+  playcore::cl_AITree* GetPlanningTree(kernel::cl_String const& name);
+  // Drops the kept execution record; the trees stay.
+  void ReloadPlanningTree();
+
+  cl_OrvelWorld* GetOrvelWorld() const { return m_pWorld; }
+  cl_AILabor* GetAILabor() const { return m_pLabor; }
+  // The number the next plan run gets.
+  uint32_t GetPlanCounter() const { return m_PlanCounter; }
+  // The execution record kept for the next plan run; null when none is kept.
+  playcore::cl_AIPlanExecute* GetKeptExecution() const { return m_spExecute; }
+  playcore::cl_AliasDataHolder* GetAliasHolder() const { return m_spHolder; }
+
+  // After the base: bool paused, bool, bool, uint32 plan counter.
+  bool Save(kernel::cl_SerializeStream& stream) override;
+  // Class version 1 holds nothing at all: the driver keeps its fresh state.
+  bool Load(kernel::cl_SerializeStream& stream) override;
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
+  // Takes the world and the labour planner again, renames a nameless driver "AIDelete" (the
+  // world drops it) and rebuilds the trees.
+  bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
+
+ protected:
+  // Accepts every change and does nothing: the driver's pause is not this property.
+  bool PropChance_Pause(kernel::cl_Property const& property);
+
+ private:
+  cl_AI(cl_AI const&) = delete;
+  cl_AI& operator=(cl_AI const&) = delete;
+
+  // Reads "AICharacterType" and builds a tree from each folder of "scripts/ai" whose name does
+  // not begin with "_"; false without a file system or the folder.
+  bool CreatePlanningTree();
+
+  struct st_NoCaseLess {
+    bool operator()(kernel::cl_String const& a, kernel::cl_String const& b) const;
+  };
+
+  bool m_bPaused = false;
+  bool m_bSecondFlag = false;  // saved and loaded; nothing reads it
+  bool m_bThirdFlag = true;    // saved and loaded; nothing reads it
+  uint32_t m_PlanCounter = 0;
+  cl_OrvelWorld* m_pWorld = nullptr;  // not counted: the world holds this driver
+  cl_AILabor* m_pLabor = nullptr;     // not counted: the child node "AILabor"
+  cl_SmartPointer<playcore::cl_AliasDataHolder> m_spHolder;
+  cl_SmartPointer<playcore::cl_ScriptRunContext> m_spContext;
+  std::map<kernel::cl_String, cl_SmartPointer<playcore::cl_AITree>, st_NoCaseLess> m_Trees;
+  cl_SmartPointer<playcore::cl_AIPlanExecute> m_spExecute;
+  unsigned m_LoadVersion = 2;  // the class version Load found, for LinkObjects
+};
+
+}  // namespace yarvo::orvelgameobjects

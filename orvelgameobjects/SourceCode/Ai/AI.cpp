@@ -1,0 +1,173 @@
+#include "orvelgameobjects/AI.h"
+
+#include "kernel/Ascii.h"
+#include "kernel/SerializeStream.h"
+#include "orvelgameobjects/AILabor.h"
+#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "playcore/AIPlan.h"
+#include "playcore/AIPlanExecute.h"
+#include "playcore/AITree.h"
+#include "playcore/AliasDataHolder.h"
+#include "playcore/ScriptRunContext.h"
+#include "services/FileSystem.h"
+#include "services/Log.h"
+
+namespace yarvo::orvelgameobjects {
+
+using kernel::cl_String;
+
+YARVO_IMPLEMENT_CLASS(cl_AI, playcore::cl_AIBase, 2)
+YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cl_AI)
+
+namespace {
+
+constexpr char kNodeName[] = "AI";
+constexpr char kDeleteName[] = "AIDelete";
+constexpr char kLaborName[] = "AILabor";
+constexpr char kLaborClass[] = "cl_AILabor";
+constexpr char kCharacterTable[] = "AICharacterType";
+constexpr char kTreeFolder[] = "scripts/ai";
+constexpr char kTreePath[] = "AI/";
+constexpr char kBaseTree[] = "BaseTree";
+constexpr char kDynastyAlias[] = "dynasty";
+constexpr char kPlanNumber[] = "AIPlanUniqueNumber";
+constexpr int kSlotMask = 15;
+
+}  // namespace
+
+bool cl_AI::st_NoCaseLess::operator()(cl_String const& a, cl_String const& b) const {
+  auto view = [](cl_String const& s) {
+    return s.GetBuffer() ? std::string_view(s.GetBuffer(), static_cast<size_t>(s.GetLength())) : std::string_view();
+  };
+  return kernel::CompareNoCase(view(a), view(b)) < 0;
+}
+
+cl_AI::cl_AI() : m_spHolder(new playcore::cl_AliasDataHolder()) {
+  m_spContext = new playcore::cl_ScriptRunContext(this, m_spHolder, nullptr);
+  InitCallbacks();
+}
+
+cl_AI::~cl_AI() {
+  m_spExecute = nullptr;
+  m_Trees.clear();
+  m_spContext = nullptr;
+  m_spHolder = nullptr;
+}
+
+void cl_AI::CreateCallbacks(t_CallbackMap& map) {
+  cl_AIBase::CreateCallbacks(map);
+  RegisterChangePropertyCallback(map, ms_pPause, &cl_AI::PropChance_Pause);
+}
+
+bool cl_AI::PropChance_Pause(kernel::cl_Property const& /*property*/) { return true; }
+
+bool cl_AI::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
+  m_pWorld = yarvo::DynamicCast<cl_OrvelWorld>(static_cast<cl_Root*>(world));
+  SetName(kNodeName);
+  // A session value: every peer pauses its computer players alike.
+  m_bPaused = m_pWorld && m_pWorld->GetSessionInt("DEBUG", "AIPause", 0) != 0;
+  if (world) {
+    if (playcore::cl_SimObject* created = world->CreateNewObject(kLaborClass, nullptr)) {
+      created->SetName(kLaborName);
+      AddChild(*created);
+      m_pLabor = yarvo::DynamicCast<cl_AILabor>(static_cast<cl_Root*>(created));
+    }
+  }
+  CreatePlanningTree();
+  return cl_AIBase::Init(world, properties);
+}
+
+bool cl_AI::CreatePlanningTree() {
+  ReadCharacterTypes(kCharacterTable);
+  services::cl_FileSystem* files = services::cl_FileSystem::GetInstance();
+  if (!files) return false;
+  cl_String name;
+  int const handle = files->FindFirst(kTreeFolder, name);
+  if (handle < 0) {
+    services::cl_LogSystem::GetInstance()->LogError("@AI #E cl_AI: no plan folder '%s'", kTreeFolder);
+    return false;
+  }
+  // The listing is sorted by lower-case name: the same trees on every peer, and of two folders
+  // whose names differ only in case the later one is kept.
+  for (bool more = true; more; more = files->FindNext(handle, name)) {
+    if (name.IsEmpty() || name[0] == '_') continue;
+    cl_SmartPointer<playcore::cl_AITree> tree = new playcore::cl_AITree();
+    tree->SetWorld(m_pWorld);
+    cl_String path(kTreePath);
+    path += name;
+    if (tree->InitByDirectory(path)) m_Trees.insert_or_assign(name, tree);
+  }
+  files->FindClose(handle);
+  return true;
+}
+
+playcore::cl_AITree* cl_AI::GetPlanningTree(cl_String const& name) {
+  auto found = m_Trees.find(name);
+  return found == m_Trees.end() ? nullptr : found->second.Get();
+}
+
+void cl_AI::ReloadPlanningTree() { m_spExecute = nullptr; }
+
+bool cl_AI::Run(int slot) {
+  if (m_bPaused) return true;
+  cl_SmartPointer<playcore::cl_AITree> const tree = GetPlanningTree(cl_String(kBaseTree));
+  if (!tree || tree->GetChildCount(nullptr) == 0) return false;
+  cl_OrvelWorld::t_OrvelObjectList* dynasties = m_pWorld ? m_pWorld->GetOrvelObjectsExact(cl_Dynasty::m_cs) : nullptr;
+  if (!dynasties) return true;
+  // A copy: a plan may make or end a dynasty while the list is walked.
+  cl_OrvelWorld::t_OrvelObjectList const list = *dynasties;
+  for (size_t k = 0; k < list.size(); ++k) {
+    if (((static_cast<int>(k) + 1) & kSlotMask) != slot) continue;
+    auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(list[k]));
+    if (!dynasty || !dynasty->IsComputer() || dynasty->IsDead()) continue;
+    if (!m_spExecute) m_spExecute = new playcore::cl_AIPlanExecute();
+    cl_SmartPointer<playcore::cl_AIPlanExecute> const record = m_spExecute;
+    record->Reset(m_pWorld, m_spContext);
+    m_spHolder->AddAlias(kDynastyAlias, dynasty, false);
+    m_spHolder->SetDataFloat(kPlanNumber, static_cast<float>(m_PlanCounter));
+    ++m_PlanCounter;
+    // After a chain that ran to its end the record stays with what it started; after a failed
+    // one it is reset and used again, so a step that finds nothing allocates nothing.
+    if (tree->FindPlanRecursive(*record, nullptr, &dynasty->GetAIStrategy())) m_spExecute = nullptr;
+  }
+  return true;
+}
+
+void cl_AI::PingHour() {
+  if (m_bPaused || !m_pLabor) return;
+}
+
+bool cl_AI::Save(kernel::cl_SerializeStream& stream) {
+  if (!cl_AIBase::Save(stream)) return false;
+  stream << m_bPaused << m_bSecondFlag << m_bThirdFlag << m_PlanCounter;
+  return true;
+}
+
+bool cl_AI::Load(kernel::cl_SerializeStream& stream) {
+  m_LoadVersion = stream.GetClassVersion(m_cs);
+  // Version 1 kept nothing of the driver: it starts as a new one.
+  if (m_LoadVersion < 2) return true;
+  if (!cl_AIBase::Load(stream)) return false;
+  if (stream.BytesLeft() < 7) return false;
+  stream >> m_bPaused >> m_bSecondFlag >> m_bThirdFlag >> m_PlanCounter;
+  m_spExecute = nullptr;
+  return true;
+}
+
+bool cl_AI::LinkObjects(kernel::cl_SerializeStream& stream) {
+  if (m_LoadVersion < 2) return true;
+  return cl_AIBase::LinkObjects(stream);
+}
+
+bool cl_AI::PostLoadObjects(kernel::cl_SerializeStream& stream) {
+  cl_AIBase::PostLoadObjects(stream);
+  m_pWorld = yarvo::DynamicCast<cl_OrvelWorld>(static_cast<cl_Root*>(GetParent()));
+  if (cl_String(GetName()).IsEmpty()) SetName(kDeleteName);
+  m_pLabor = yarvo::DynamicCast<cl_AILabor>(FindChild(kLaborName));
+  m_Trees.clear();
+  CreatePlanningTree();
+  return true;
+}
+
+}  // namespace yarvo::orvelgameobjects
