@@ -89,3 +89,7 @@ INSERT INTO Impacts VALUES (352, 'FishingBoats', 1, 1, 0.0, 0);
 INSERT INTO Impacts VALUES (46, 'Bargaining', 1, 1, 0.0, 0);
 -- A factor of a ship's cannons: above 1 each shot carries that share more of the broadside's most.
 INSERT INTO Impacts VALUES (2950, 'ShipCannonMod', 2, 1, 1.0, 0);
+-- The quest symbols a quest's source shows: a quest offered, one running, one to hand in here.
+INSERT INTO Impacts VALUES (3650, 'HasQuest', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (3651, 'RunningQuest', 1, 1, 0.0, 0);
+INSERT INTO Impacts VALUES (3652, 'FinnishQuest', 1, 1, 0.0, 0);

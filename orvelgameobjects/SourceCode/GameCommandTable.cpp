@@ -84,6 +84,9 @@ constexpr st_WorldPart kWorldParts[] = {
     {"cl_CourtCase", false},
     // The world's cutscene manager, whose children are the cutscenes.
     {"cl_CutsceneMgr", false},
+    // The world's quest system, and the cameras the cutscenes show their scenes through.
+    {"cl_QuestSystem", false},
+    {"cl_CutsceneCamera", false},
 };
 
 void RegisterWorldParts() {

@@ -6,14 +6,16 @@
 
 #include "ObjectWorldFixture.h"
 #include "TimerDouble.h"
+#include "orvelgameobjects/Cutscene.h"
+#include "orvelgameobjects/CutsceneMgr.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/SettlementSchedule.h"
+#include "playcore/PlaycoreBinding.h"
 #include "services/Log.h"
 
 namespace objtest {
 namespace {
 
-using timerdouble::cl_CutsceneDouble;
 using timerdouble::cl_SimScheduleDouble;
 
 // A town in the world with its calendar, the world's timer replaced by a recording one.
@@ -135,8 +137,14 @@ TEST_F(SettlementScheduleTest, TheFixedHoursFormDatesAtSixTwelveOrEighteen) {
 }
 
 TEST_F(SettlementScheduleTest, AScheduledEventGoesToTheWorldsTimerAndFiresAfterLeavingTheList) {
+  UseDataPackScripts();
+  auto* core = yarvo::kernel::cl_Core::GetInstance();
+  yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("playcore", &yarvo::playcore::RegisterPlaycoreBinding);
+  if (!core->FindNode("\\ScriptMgr")) core->RegisterNode(*yarvo::shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
   m_spWorld->SetClock(cl_OrvelTime(5, 1, 0));
-  cl_SmartPointer<cl_CutsceneDouble> cutscene = new cl_CutsceneDouble();
+  // The data pack's trial notes in its own data what it was asked to do.
+  cl_SmartPointer<cl_Cutscene> cutscene = m_spWorld->GetCutsceneMgr()->CreateCutscene("Trial");
+  ASSERT_NE(cutscene, nullptr);
   cl_SettlementEvent* event = AddEvent();
   event->SetText(yarvo::kernel::cl_UnicodeString("Trial"));
   event->SetCutscene(cutscene, "StartTrial");
@@ -163,7 +171,10 @@ TEST_F(SettlementScheduleTest, AScheduledEventGoesToTheWorldsTimerAndFiresAfterL
 
   EXPECT_EQ(m_spTimer->Fire(cl_OrvelTime(5, 9, 59)), 0);
   EXPECT_EQ(m_spTimer->Fire(cl_OrvelTime(5, 10, 0)), 1);
-  EXPECT_EQ(cutscene->m_Called, std::vector<std::string>{"StartTrial"});
+  ASSERT_EQ(cutscene->GetStartedScripts().size(), 1u);
+  yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+  EXPECT_STREQ(cutscene->GetDataString("Called"), "StartTrial");
+  core->UnregisterNode("\\ScriptMgr");
 }
 
 TEST_F(SettlementScheduleTest, AnEventWithoutCutsceneDoesNothingWhenFired) {

@@ -13,6 +13,7 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "kernel/Core.h"
 #include "orvelgameobjects/QuestSystem.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
@@ -87,17 +88,6 @@ int CountLogged(services::cl_LogCapture const& log, std::string const& text) {
   for (auto const& record : log.GetRecords()) count += record.m_Text.find(text) != std::string::npos;
   return count;
 }
-
-// A quest system that notes what it is asked to trigger.
-class cl_NotingQuests : public cl_QuestSystem {
- public:
-  en_Queststate TriggerQuest(char const* name, cl_Sim* actor, cl_OrvelObject* source) override {
-    m_Calls.push_back(std::string(name ? name : "") + "/" + std::to_string(actor ? actor->GetID() : 0) + "/" +
-                      std::to_string(source ? source->GetID() : 0));
-    return 1;
-  }
-  std::vector<std::string> m_Calls;
-};
 
 class SimLifeTest : public DynastyFixture {
  protected:
@@ -445,7 +435,11 @@ TEST_F(SimLifeTest, TalkWithinOneDynastySharesOneMemoryWithoutHarm) {
 }
 
 TEST_F(SimLifeTest, QuestTalkTriggersForAnyPlayersSimAlikeOnEveryPeer) {
-  cl_SmartPointer<cl_NotingQuests> quests = new cl_NotingQuests();
+  // The sample campaign's quest asks nothing to start: every talk that triggers it starts it.
+  cl_SmartPointer<cl_QuestSystem> quests = new cl_QuestSystem();
+  quests->Init("Sample", "Campaign/Sample/");
+  auto* core = kernel::cl_Core::GetInstance();
+  if (!core->FindNode("\\ScriptMgr")) core->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
   cl_Sim* hero = Member(NewDynasty(true));
   cl_Sim* rival = Member(NewDynasty(true));
   cl_Sim* other = Member(NewDynasty(false));
@@ -460,10 +454,16 @@ TEST_F(SimLifeTest, QuestTalkTriggersForAnyPlayersSimAlikeOnEveryPeer) {
   // Both players' sims: at most one of them is this peer's player, and the answer is the same.
   EXPECT_TRUE(hero->QuestTalk(giver));
   EXPECT_TRUE(rival->QuestTalk(giver));
+  std::vector<std::string> running;
+  for (auto const& quest : quests->GetRunningQuestList()) {
+    running.push_back(std::string(quest->GetQuestName().GetBuffer()) + "/" + std::to_string(quest->GetActorID()) + "/" +
+                      std::to_string(quest->GetSourceID()));
+  }
   auto const call = [&](cl_Sim* actor) {
     return "FindTheRing/" + std::to_string(actor->GetID()) + "/" + std::to_string(giver->GetID());
   };
-  EXPECT_EQ(quests->m_Calls, (std::vector<std::string>{call(hero), call(rival)}));
+  EXPECT_EQ(running, (std::vector<std::string>{call(hero), call(rival)}));
+  core->UnregisterNode("\\ScriptMgr");
 }
 
 TEST_F(SimLifeTest, TheMemoryIsTheDynastysElseTheServedOnesElseTheSimsOwn) {

@@ -1,14 +1,12 @@
-// Recording doubles of the world's timer and of a cutscene, for the town calendar's tests. The
-// timer keeps every entry it is given (holding its target, as the world's timer does) and fires
-// the due ones when a test says the time has come; the cutscene (a registered subclass of
-// "cl_Cutscene") notes every scheduled event it is asked to run.
+// A recording double of the world's timer, for the town calendar's tests: it keeps every entry
+// it is given (holding its target, as the world's timer does) and fires the due ones when a test
+// says the time has come.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "kernel/SmartPointer.h"
-#include "orvelgameobjects/Cutscene.h"
 #include "orvelgameobjects/SimSchedule.h"
 #include "playcore/Command.h"
 #include "playcore/SimObject.h"
@@ -53,21 +51,6 @@ class cl_SimScheduleDouble : public yarvo::orvelgameobjects::cl_SimSchedule {
   }
 
   std::vector<st_Entry> m_Entries;
-};
-
-class cl_CutsceneDouble : public yarvo::orvelgameobjects::cl_Cutscene {
-  YARVO_DECLARE_CLASS()
-
- public:
-  char const* NameOfClass() const override { return "cl_CutsceneDouble"; }
-  char const* NameOfBaseClass() const override { return "cl_Cutscene"; }
-
-  bool CallScheduled(yarvo::kernel::cl_String const& name) override {
-    m_Called.emplace_back(name.GetBuffer() ? name.GetBuffer() : "");
-    return true;
-  }
-
-  std::vector<std::string> m_Called;
 };
 
 }  // namespace timerdouble

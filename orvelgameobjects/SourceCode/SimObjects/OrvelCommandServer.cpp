@@ -6,6 +6,9 @@
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Court.h"
+#include "orvelgameobjects/Cutscene.h"
+#include "orvelgameobjects/QuestObject.h"
+#include "playcore/MeasureCommands.h"
 #include "orvelgameobjects/CourtCommand.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/DynastyCommand.h"
@@ -58,6 +61,20 @@ bool MayIssue(cl_OrvelWorld& world, int playing, playcore::cl_SimCommand const& 
            HoldsInventory(world, trade->GetDestID(), trade->GetDestInventoryType());
   }
   bool const ownTarget = playing > 0 && OwnerOf(world, target) == playing;
+  // A dialog answer reaches a quest only from the player whose dynasty the quest asked (its
+  // actor's), and a cutscene only from a player who has a sim in it.
+  if (dynamic_cast<playcore::cl_SimUserInputCommand const*>(&command)) {
+    playcore::cl_SimObject* asked = world.GetObjectByID(target);
+    if (auto* quest = yarvo::DynamicCast<cl_QuestObject>(asked)) {
+      return playing > 0 && OwnerOf(world, quest->GetActorID()) == playing;
+    }
+    if (auto* cutscene = yarvo::DynamicCast<cl_Cutscene>(asked)) {
+      for (int32_t id : cutscene->GetParticipants()) {
+        if (playing > 0 && OwnerOf(world, id) == playing) return true;
+      }
+      return false;
+    }
+  }
   auto const own = [&world, playing](int id) { return playing > 0 && id != 0 && OwnerOf(world, id) == playing; };
   // Politics: the applying or requesting sim is the player's own, and only the holder's
   // dynasty takes its holder out of office.

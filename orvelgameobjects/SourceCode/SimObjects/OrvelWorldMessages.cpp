@@ -15,6 +15,7 @@
 #include "orvelgameobjects/OrvelTextParser.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/QuestObject.h"
+#include "orvelgameobjects/Sim.h"
 #include "playcore/Game.h"
 #include "playcore/GameModule.h"
 #include "playcore/Measure.h"

@@ -150,6 +150,7 @@ bool cl_OrvelWorld::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (scripts) scripts->CollectRunningScripts(stream, shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME);
   if (m_spCutsceneMgr) m_spCutsceneMgr->CollectObjects(stream);
   if (m_spMemory) m_spMemory->CollectObjects(stream);
+  if (m_spQuestSystem) m_spQuestSystem->CollectObjects(stream);
   if (m_spBattleCtrl) m_spBattleCtrl->CollectObjects(stream);
   if (m_spActionClass) m_spActionClass->CollectObjects(stream);
   for (auto const& [id, object] : m_DeadMen) {
@@ -185,7 +186,8 @@ bool cl_OrvelWorld::Save(kernel::cl_SerializeStream& stream) {
   stream.WriteLinkID(m_spCutsceneMgr);
   stream << m_bWorldPrepared << m_iYearsPerRound;
   stream.WriteLinkID(m_spMemory);
-  stream.WriteLinkID(nullptr);  // the quest system
+  // The quest system of the world's campaign: a world without campaign has none.
+  stream.WriteLinkID(m_spQuestSystem);
   for (services::cl_Vector3 const& corner : m_OutdoorScrollBoundaries) SaveVector(stream, corner);
   stream << m_bUseOutdoorScrollBoundaries << m_fStartTime << m_iNextDynastyNumber;
   // The control as far as the world has made it: a world that never asked for one has none.
@@ -481,7 +483,7 @@ bool cl_OrvelWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
       if (m_spCutsceneMgr) m_spCutsceneMgr->SetWorld(this);
     }
     if (m_LoadVersion >= 7) m_spMemory = yarvo::DynamicCast<cl_SimMemory>(stream.LinkSerializeable());
-    if (m_LoadVersion >= 10) stream.LinkSerializeable();
+    if (m_LoadVersion >= 10) m_spQuestSystem = yarvo::DynamicCast<cl_QuestSystem>(stream.LinkSerializeable());
     // A control that does not load leaves none: the world makes a new one when it is asked.
     if (m_LoadVersion >= 19) m_spBattleCtrl = yarvo::DynamicCast<cl_BattleCtrl>(stream.LinkSerializeable());
     for (int32_t id : m_LoadedDeadMen) {

@@ -1,7 +1,7 @@
-// A cutscene: a scripted scene that runs a Lua file of its own while the simulation goes on.
-// The world's cutscene manager makes and holds them. Holds what the town calendar and the sims'
-// roles ask so far (its name, aliases, participants) and its whole savegame record; it grows in
-// place.
+// A cutscene: a scripted scene that runs a Lua file of its own while the simulation goes on. It
+// holds its named data and aliases, the sims taking part, its camera, the time during which the
+// player may not start measures, the scripts it started and the script contexts it lent to other
+// objects. The world's cutscene manager makes and holds them.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "kernel/String.h"
 #include "kernel/WeakPointer.h"
 #include "orvelgameobjects/OrvelObject.h"
+#include "services/Variant.h"
 
 namespace yarvo::shellkit {
 class cl_LuaScript;
@@ -20,6 +21,7 @@ class cl_ScriptRunContext;
 
 namespace yarvo::orvelgameobjects {
 
+class cl_CutsceneCamera;
 class cl_Sim;
 
 class cl_Cutscene : public cl_OrvelObject {
@@ -32,27 +34,64 @@ class cl_Cutscene : public cl_OrvelObject {
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
 
   // "Dir" and "File", when both are given, make the folder, the script file ("Dir\File.lua") and
-  // the cutscene's name, which is its node's name (GetName). True.
+  // the cutscene's name, which is its node's name (GetName). Names stay plain under their
+  // folder: "\" becomes "/" and a ".." part leaves the cutscene without a script (logged). True.
   bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
   kernel::cl_String const& GetScriptFile() const { return m_ScriptFile; }
+  kernel::cl_String const& GetFolder() const { return m_Folder; }
 
-  // Named objects of the cutscene, in its alias holder.
+  // Named data and objects of the cutscene, in its alias holder.
+  void SetData(char const* key, char const* value);
+  void SetData(char const* key, float value);
+  char const* GetDataString(char const* key);
+  float GetDataFloat(char const* key);
   void AddAlias(char const* name, kernel::cl_Serializeable* object);
   kernel::cl_Serializeable* GetAlias(char const* name);
 
   // The sim takes part: it leaves any other cutscene first. False when it takes part already.
   bool AddSim(cl_Sim* sim);
-  // False when the sim does not take part.
+  // False when the sim does not take part; the last participant takes its place.
   bool RemoveSim(cl_Sim* sim);
   std::vector<int32_t> const& GetParticipants() const { return m_Participants; }
+  // Links every participant of the local player's dynasty under `out`.
+  void AddLocalPlayerParticipants(kernel::cl_CoreNode& out);
 
-  // Runs the cutscene's scheduled event of that name. A cutscene without its script yet runs
-  // nothing: false.
-  virtual bool CallScheduled(kernel::cl_String const& name);
-
-  // Seconds left during which the player may not start measures.
+  // Seconds left during which the player may not start measures; they count down with the
+  // simulation.
   float GetMeasureLockTime() const { return m_fMeasureLockTime; }
   void SetMeasureLockTime(float seconds) { m_fMeasureLockTime = seconds; }
+
+  // Runs the function of the cutscene's script at once: false when the run fails, a Boolean
+  // result as it is, any other result true.
+  bool CallUnscheduled(kernel::cl_String const& function);
+  bool CallUnscheduled(kernel::cl_String const& function, std::vector<services::cl_Variant> const& params);
+  // Starts the function to run with the simulation; false when no script started.
+  bool CallScheduled(kernel::cl_String const& function);
+  bool CallScheduled(kernel::cl_String const& function, std::vector<services::cl_Variant> const& params);
+  // Starts the function in a script context of its own, lent to `object` (or kept by the
+  // cutscene without one); false when the script has no such function.
+  bool CallThread(kernel::cl_String const& function, cl_OrvelObject* object,
+                  std::vector<services::cl_Variant> const& params);
+  std::vector<cl_SmartPointer<shellkit::cl_LuaScript>> const& GetStartedScripts() const { return m_StartedScripts; }
+
+  // With a camera the participants enter the cutscene; null gives the camera up.
+  void SetCamera(cl_CutsceneCamera* camera);
+  cl_CutsceneCamera* GetCamera() const;
+  bool HasActiveCutsceneCamera() const;
+
+  // Dialog answers: each running script that waits gets a receiver number (1, 2, ...).
+  bool NotifyUserInput(char const* alias, char const* filter, playcore::cl_Measure* measure,
+                       unsigned int& uniqueID) override;
+  bool SetUserInput(playcore::cl_SimUserInputCommand& command) override;
+  bool CheckUserInputReceiver(unsigned int uniqueID) override;
+
+  // A schedule's command calls its event's function, scheduled. True.
+  bool ProcessDirectCommand(playcore::cl_Command& command) override;
+  // Counts the measure lock down.
+  bool ProcessPhysicsEvent(float time, float elapsed) override;
+  // Runs "CleanUp", lets the participants go, takes back the lent contexts and stops every
+  // script it started.
+  bool CleanUp() override;
 
   // ---- savegame (the game object's record, then the cutscene's) ----
   static constexpr unsigned kRecordVersion = 7;
@@ -84,6 +123,7 @@ class cl_Cutscene : public cl_OrvelObject {
   float m_fMeasureLockTime = 0.0f;
   std::vector<st_InputWaiter> m_InputWaiters;
   std::vector<cl_SmartPointer<shellkit::cl_LuaScript>> m_StartedScripts;
+  cl_SmartPointer<cl_CutsceneCamera> m_spCamera;
   // Script contexts lent to other objects; they belong to those objects.
   std::vector<cl_WeakPointer<playcore::cl_ScriptRunContext>> m_LentContexts;
   st_LoadedLinks m_Loaded;
