@@ -39,12 +39,13 @@ class cl_SquadDouble : public cl_AISquad {
 
 class DynastyAITest : public DynastyFixture {
  protected:
-  static inline fn_CreateInstance const ms_LaborMaker = cl_AILabor::m_cs.m_CreateFunc;
   void TearDown() override {
-    cl_AILabor::m_cs.m_CreateFunc = ms_LaborMaker;
+    cl_AILabor::m_cs.m_CreateFunc = m_LaborMaker;
     cl_AILaborDouble::ms_Checked.clear();
     DynastyFixture::TearDown();
   }
+  // The real planner's maker, put back after a test that swapped in the double.
+  decltype(cl_AILabor::m_cs.m_CreateFunc) const m_LaborMaker = cl_AILabor::m_cs.m_CreateFunc;
 };
 
 TEST_F(DynastyAITest, TheLabourPlannerChecksALivingDynastysProductionAtEachFiveMinutePing) {

@@ -249,7 +249,7 @@ void cl_Building::SetReady() {
 bool cl_Building::Setup() {
   if (GetDynastyId() < 1) return false;
   if (GetClass() == EN_BUILDINGCLASS_WORKSHOP) {
-    if (cl_AILabor* labor = m_pWorld ? m_pWorld->GetAILabor() : nullptr) labor->Fill(this, 0);
+    if (cl_AILabor* labor = m_pWorld ? m_pWorld->GetAILabor() : nullptr) labor->Fill(this, nullptr);
     int const type = GetType();
     if (std::find(std::begin(kNoCartTypes), std::end(kNoCartTypes), type) == std::end(kNoCartTypes)) {
       BuyCart(CartSize(), false);
