@@ -197,15 +197,15 @@ int cl_AIDynasty::FindGoodClass() {
   return drawn;
 }
 
+// The object is a member of its dynasty, not a node of the savegame's object graph: only its
+// hour counter is written, within the dynasty's record.
 bool cl_AIDynasty::Save(kernel::cl_SerializeStream& stream) {
-  if (!cl_CoreNode::Save(stream)) return false;
   stream << m_iHoursToBudgetUpdate;
   return true;
 }
 
 bool cl_AIDynasty::Load(kernel::cl_SerializeStream& stream) {
   if (stream.GetClassVersion(cl_Dynasty::m_cs) < kFirstDynastyVersionWithAI) return true;
-  if (!cl_CoreNode::Load(stream)) return false;
   if (stream.BytesLeft() < 4) return false;
   stream >> m_iHoursToBudgetUpdate;
   return true;
