@@ -39,9 +39,6 @@ class cl_SquadDouble : public cl_AISquad {
 
 class DynastyAITest : public DynastyFixture {
  protected:
-  // The real planner's maker, read when the test runs (a static's initialiser could run before
-  // the library's registration) and put back after a test that swapped in the double.
-  fn_CreateInstance const m_LaborMaker = cl_AILabor::m_cs.m_CreateFunc;
   void TearDown() override {
     cl_AILabor::m_cs.m_CreateFunc = m_LaborMaker;
     cl_AILaborDouble::ms_Checked.clear();

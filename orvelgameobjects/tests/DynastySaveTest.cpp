@@ -178,6 +178,8 @@ TEST_F(DynastySaveTest, TheRecordRoundTripsThroughAFreshWorld) {
   player->SetNobilityTitle(NOBILITY_BUERGER, false, head->GetID());
   player->Ping5Minutes();
   computer->PingHour();  // homeless: the death countdown starts
+  computer->GetAI()->PingHour();
+  computer->GetAI()->PingHour();
   computer->SetTeam(3);
   shadow->SetTeam(3);
   player->SetFavor(computer, 30);
@@ -219,6 +221,8 @@ TEST_F(DynastySaveTest, TheRecordRoundTripsThroughAFreshWorld) {
   ASSERT_NE(computerCopy, nullptr);
   EXPECT_EQ(computerCopy->GetDeathCountdown(), 8);
   EXPECT_EQ(computerCopy->GetTeam(), 3);
+  EXPECT_EQ(computerCopy->GetAI()->GetHoursToBudgetUpdate(), computer->GetAI()->GetHoursToBudgetUpdate());
+  EXPECT_EQ(computerCopy->GetAI()->GetHoursToBudgetUpdate(), 14) << "budgets in the first hour, then two hours of 16";
   EXPECT_TRUE(Find<cl_Dynasty>(*again, shadow->GetID())->IsShadowDynasty());
   again->Exit();
 }

@@ -11,7 +11,6 @@
 #include "playcore/AliasDataHolder.h"
 #include "playcore/ScriptRunContext.h"
 #include "services/FileSystem.h"
-#include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -72,6 +71,7 @@ bool cl_AI::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* 
       created->SetName(kLaborName);
       AddChild(*created);
       m_pLabor = yarvo::DynamicCast<cl_AILabor>(static_cast<cl_Root*>(created));
+      if (m_pLabor) m_pLabor->Prepare();
     }
   }
   CreatePlanningTree();
@@ -84,10 +84,8 @@ bool cl_AI::CreatePlanningTree() {
   if (!files) return false;
   cl_String name;
   int const handle = files->FindFirst(kTreeFolder, name);
-  if (handle < 0) {
-    services::cl_LogSystem::GetInstance()->LogError("@AI #E cl_AI: no plan folder '%s'", kTreeFolder);
-    return false;
-  }
+  // A world without plan folders (an editor's, a test's) has no trees: Run plans nothing.
+  if (handle < 0) return false;
   // The listing is sorted by lower-case name: the same trees on every peer, and of two folders
   // whose names differ only in case the later one is kept.
   for (bool more = true; more; more = files->FindNext(handle, name)) {
@@ -135,7 +133,7 @@ bool cl_AI::Run(int slot) {
 }
 
 void cl_AI::PingHour() {
-  if (m_bPaused || !m_pLabor) return;
+  if (!m_bPaused && m_pLabor) m_pLabor->PingHour();
 }
 
 bool cl_AI::Save(kernel::cl_SerializeStream& stream) {
@@ -165,6 +163,7 @@ bool cl_AI::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   m_pWorld = yarvo::DynamicCast<cl_OrvelWorld>(static_cast<cl_Root*>(GetParent()));
   if (cl_String(GetName()).IsEmpty()) SetName(kDeleteName);
   m_pLabor = yarvo::DynamicCast<cl_AILabor>(FindChild(kLaborName));
+  if (m_pLabor) m_pLabor->Prepare();
   m_Trees.clear();
   CreatePlanningTree();
   return true;

@@ -83,9 +83,7 @@ void cl_AIDynasty::CalcBudget(cl_Building* building, int& must, int& nice) {
   for (int i = 0; i < upgrades.GetSize(); ++i) {
     if (upgrades[i]) sum += upgrades[i]->cost;
   }
-  int const count = upgrades.GetSize();
-  if (count > kUpgradesCounted) sum = sum / static_cast<float>(count) * static_cast<float>(kUpgradesCounted);
-  nice = static_cast<int>(sum);
+  nice = UpgradeBudget(sum, upgrades.GetSize());
   t_BuildingInfo const* own = building->GetInfo();
   int const next = building->GetLevelUpBuilding();
   if (next > 0) {
@@ -113,34 +111,49 @@ void cl_AIDynasty::UpdateBudgets() {
     totalNice += nice;
     building->SetBudget(-1.0f, true);
   }
-  // Read after every building's cash came back. A purse in debt counts as empty: a negative
-  // factor would make negative budgets, which the buildings cannot hold.
-  long long money = std::max(0LL, static_cast<long long>(m_pDynasty->GetMoney()));
-  int const workshops = m_pDynasty->GetBuildingCount(kWorkshopClass, -1, nullptr);
-  long long reserve = kReserveNoWorkshop;
-  if (workshops == 1)
-    reserve = kReserveOneWorkshop;
-  else if (workshops > 1)
-    reserve = (static_cast<long long>(buildings.size()) + 2) * kReservePerBuilding;
-  long long const need = totalMust + reserve;
-  float mustFactor = 1.0f;
-  float niceFactor = 1.0f;
-  if (need > money) {
-    if (m_pDynasty->IsShadowDynasty()) {
-      m_pDynasty->CreditMoney(static_cast<float>(need - money) * kShadowTopUp, "IncomeOther");
-      money = need;
-    }
-    niceFactor = 0.0f;
-    mustFactor = static_cast<float>(money) / static_cast<float>(need);
-  } else if (totalNice + need > money) {
-    niceFactor = static_cast<float>(money - need) / static_cast<float>(totalNice);
-  }
+  // Read after every building's cash came back.
+  st_BudgetShare const share =
+      ShareMoney(m_pDynasty->GetMoney(), static_cast<int>(totalMust), static_cast<int>(totalNice),
+                 Reserve(m_pDynasty->GetBuildingCount(kWorkshopClass, -1, nullptr), static_cast<int>(buildings.size())),
+                 m_pDynasty->IsShadowDynasty());
+  if (share.m_TopUp > 0.0f) m_pDynasty->CreditMoney(share.m_TopUp, "IncomeOther");
   for (cl_Building* building : buildings) {
     float const must = static_cast<float>(building->GetValueInt(kBudgetMust));
     float const nice = static_cast<float>(building->GetValueInt(kBudgetNice));
-    int const budget = static_cast<int>(nice * niceFactor + must * mustFactor);
+    int const budget = static_cast<int>(nice * share.m_NiceFactor + must * share.m_MustFactor);
     building->SetBudget(static_cast<float>(budget), true);
   }
+}
+
+int cl_AIDynasty::UpgradeBudget(float sum, int count) {
+  if (count > kUpgradesCounted) sum = sum / static_cast<float>(count) * static_cast<float>(kUpgradesCounted);
+  return static_cast<int>(sum);
+}
+
+int cl_AIDynasty::Reserve(int workshops, int buildings) {
+  if (workshops < 1) return kReserveNoWorkshop;
+  if (workshops == 1) return kReserveOneWorkshop;
+  return (buildings + 2) * kReservePerBuilding;
+}
+
+cl_AIDynasty::st_BudgetShare cl_AIDynasty::ShareMoney(float purse, int totalMust, int totalNice, int reserve,
+                                                     bool shadow) {
+  st_BudgetShare share;
+  // Whole coins, as the budgets are. A purse in debt counts as empty: a negative factor would
+  // make negative budgets, which the buildings cannot hold.
+  long long money = std::max(0LL, static_cast<long long>(purse));
+  long long const need = static_cast<long long>(totalMust) + reserve;
+  if (need > money) {
+    if (shadow) {
+      share.m_TopUp = static_cast<float>(need - money) * kShadowTopUp;
+      money = need;
+    }
+    share.m_NiceFactor = 0.0f;
+    share.m_MustFactor = need > 0 ? static_cast<float>(money) / static_cast<float>(need) : 1.0f;
+  } else if (totalNice + need > money) {
+    share.m_NiceFactor = static_cast<float>(money - need) / static_cast<float>(totalNice);
+  }
+  return share;
 }
 
 void cl_AIDynasty::NotifyBuildingBought(cl_Building* building) {
@@ -184,15 +197,15 @@ int cl_AIDynasty::FindGoodClass() {
   return drawn;
 }
 
+// The object is a member of its dynasty, not a node of the savegame's object graph: only its
+// hour counter is written, within the dynasty's record.
 bool cl_AIDynasty::Save(kernel::cl_SerializeStream& stream) {
-  if (!cl_CoreNode::Save(stream)) return false;
   stream << m_iHoursToBudgetUpdate;
   return true;
 }
 
 bool cl_AIDynasty::Load(kernel::cl_SerializeStream& stream) {
   if (stream.GetClassVersion(cl_Dynasty::m_cs) < kFirstDynastyVersionWithAI) return true;
-  if (!cl_CoreNode::Load(stream)) return false;
   if (stream.BytesLeft() < 4) return false;
   stream >> m_iHoursToBudgetUpdate;
   return true;

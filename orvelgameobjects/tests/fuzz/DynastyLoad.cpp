@@ -9,6 +9,7 @@
 #include "../../../base/libraries/kernel/tests/fuzz/NodeLoops.h"
 #include "GameFuzz.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/AIDynasty.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyID.h"
 #include "kernel/PropertyMap.h"
@@ -61,9 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
                                          {&yarvo::kernel::cl_Property::m_cs, true}},
                                         Exercise);
   // Links between loaded nodes may close loops that counted references never free. A dynasty's
-  // strategy is a node held by value: only its dynasty frees it.
+  // strategy and its computer player's part are nodes held by value: only its dynasty frees them.
   yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID, [](yarvo::kernel::cl_CoreNode& node) {
-    return yarvo::DynamicCast<yarvo::playcore::cl_AIStrategy>(&node) != nullptr;
+    return yarvo::DynamicCast<yarvo::playcore::cl_AIStrategy>(&node) != nullptr ||
+           yarvo::DynamicCast<yarvo::orvelgameobjects::cl_AIDynasty>(&node) != nullptr;
   });
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "kernel/PropertyID.h"
 #include "kernel/PropertyMap.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/AIDynasty.h"
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "playcore/AIStrategy.h"
@@ -104,10 +105,11 @@ void LoadEachAndSave(uint8_t const* data, std::size_t size, std::vector<ReadAs> 
 }
 
 // Breaks the loops that links between the nodes loaded since `firstID` may close, which counted
-// references never free. A dynasty's strategy is a node held by value: only its dynasty frees it.
+// references never free. A dynasty's strategy and its computer player's part are nodes held by value: only its dynasty frees it.
 inline void BreakNodeLoops(yarvo::kernel::cl_Core& core, int firstID) {
   yarvo::kernel::fuzzing::BreakNodeLoops(core, firstID, [](yarvo::kernel::cl_CoreNode& node) {
-    return yarvo::DynamicCast<yarvo::playcore::cl_AIStrategy>(&node) != nullptr;
+    return yarvo::DynamicCast<yarvo::playcore::cl_AIStrategy>(&node) != nullptr ||
+           yarvo::DynamicCast<yarvo::orvelgameobjects::cl_AIDynasty>(&node) != nullptr;
   });
 }
 

@@ -54,6 +54,21 @@ class cl_AIDynasty : public playcore::cl_SimObject {
   // The smallest class the dynasty's buildings want and the family lacks, else a drawn one.
   int FindGoodClass();
 
+  // How the dynasty's money is shared: factors on every building's must and nice, and what a
+  // shadow dynasty is given first. A purse in debt counts as empty.
+  struct st_BudgetShare {
+    float m_MustFactor = 1.0f;
+    float m_NiceFactor = 1.0f;
+    float m_TopUp = 0.0f;  // credited as "IncomeOther"
+  };
+  static st_BudgetShare ShareMoney(float money, int totalMust, int totalNice, int reserve, bool shadow);
+  // What the dynasty keeps back: 2500 without a workshop, 1800 with one, else 250 for each of
+  // its buildings and two more.
+  static int Reserve(int workshops, int buildings);
+  // The nice budget of the upgrades still to buy: their sum, or three of their average cost when
+  // there are more than three.
+  static int UpgradeBudget(float sum, int count);
+
   // The core node's part, then int32 hours to the budget update.
   bool Save(kernel::cl_SerializeStream& stream) override;
   bool Load(kernel::cl_SerializeStream& stream) override;

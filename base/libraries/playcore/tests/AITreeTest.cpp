@@ -166,7 +166,7 @@ TEST_F(AITrees, BuiltFromAFolder) {
     char const* path;
     char const* shape;
   };
-  for (Case const& c : {Case{"AI/BaseTree", "a:1(c:3 ) b:5 "}, Case{"ai/shuffled", "A:1(C:3 ) b:5 "},
+  for (Case const& c : {Case{"AI/BaseTree", "a:1(c:3 ) b:5 checkdynasty:7(Rest:9 ) checkmyrmidon:11(Guard:13 ) "}, Case{"ai/shuffled", "A:1(C:3 ) b:5 "},
                         Case{"AI/Classes", "Fake:1 Tax:2 Zed:4 "}}) {
     m_spTree->Clear();
     ASSERT_TRUE(m_spTree->InitByDirectory(c.path)) << c.path;

@@ -1,0 +1,9 @@
+-- The chosen family member ("SIM") keeps to what it does: the end of the chain.
+
+function Weight()
+  return 1
+end
+
+function Execute()
+  return true
+end

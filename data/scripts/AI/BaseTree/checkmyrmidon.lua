@@ -1,0 +1,2 @@
+-- Look after the myrmidons: the game's own plan of this name weighs the dynasty's idle myrmidons
+-- and picks one of them as the alias "SIM" for the plans below. This file only names it.

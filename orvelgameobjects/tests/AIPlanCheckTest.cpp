@@ -1,0 +1,71 @@
+// The game's own plans of the computer players and the measure they start through: weighing a
+// dynasty's idle people, picking one as "SIM", and the aliases an AI measure is handed.
+#include <gtest/gtest.h>
+
+#include "DynastyFixture.h"
+#include "orvelgameobjects/AIMeasure.h"
+#include "orvelgameobjects/AIPlanCheck.h"
+#include "orvelgameobjects/ObjectStates.h"
+#include "playcore/AIPlanExecute.h"
+#include "playcore/AliasDataHolder.h"
+#include "playcore/Measure.h"
+#include "playcore/ScriptRunContext.h"
+
+namespace dynastytest {
+namespace {
+
+class AIPlanCheckTest : public DynastyFixture {
+ protected:
+  void SetUp() override {
+    DynastyFixture::SetUp();
+    m_spRecord->Reset(m_spWorld, m_spContext);
+  }
+  cl_Sim* Person(cl_Dynasty& dynasty, bool idle, bool controllable) {
+    cl_Sim* sim = NewSim();
+    EXPECT_TRUE(dynasty.AddMember(*sim));
+    sim->SetPartyMember(controllable);
+    sim->SetState(STATE_IDLE, idle);
+    return sim;
+  }
+  cl_SmartPointer<playcore::cl_AliasDataHolder> m_spHolder = new playcore::cl_AliasDataHolder();
+  cl_SmartPointer<playcore::cl_ScriptRunContext> m_spContext =
+      new playcore::cl_ScriptRunContext(nullptr, m_spHolder, nullptr);
+  cl_SmartPointer<playcore::cl_AIPlanExecute> m_spRecord = new playcore::cl_AIPlanExecute();
+};
+
+
+TEST_F(AIPlanCheckTest, AnAIMeasureTakesTheDynastyAndThePlanNumbers) {
+  cl_Dynasty* dynasty = NewDynasty(false);
+  cl_Sim* sim = NewSim();
+  ASSERT_TRUE(dynasty->AddMember(*sim));
+  cl_SmartPointer<playcore::cl_Measure> measure = new playcore::cl_Measure();
+
+  // From the object itself when no holder is given; no plan numbers then.
+  EXPECT_EQ(cl_AIMeasure::SetDynastyAlias(measure, sim, nullptr), dynasty->GetID());
+  EXPECT_EQ(measure->GetAlias("dynasty"), static_cast<kernel::cl_Serializeable*>(dynasty));
+  int number = 0;
+  EXPECT_FALSE(measure->GetValueInt("AIPlanUniqueNumber", number));
+
+  // From a plan run's holder: its dynasty and numbers, "AIPlanId" -1 when it has none.
+  cl_Dynasty* other = NewDynasty(false);
+  m_spHolder->AddAlias("dynasty", other, false);
+  m_spHolder->SetDataFloat("AIPlanUniqueNumber", 41.0f);
+  EXPECT_EQ(cl_AIMeasure::SetDynastyAlias(measure, sim, m_spHolder), other->GetID());
+  EXPECT_EQ(measure->GetValueInt("AIPlanUniqueNumber"), 41);
+  EXPECT_EQ(measure->GetValueInt("AIPlanId"), -1);
+  m_spHolder->SetDataFloat("AIPlanId", 7.0f);
+  cl_AIMeasure::SetDynastyAlias(measure, sim, m_spHolder);
+  EXPECT_EQ(measure->GetValueInt("AIPlanId"), 7);
+
+  EXPECT_EQ(cl_AIMeasure::SetDynastyAlias(measure, NewSim(), nullptr), -1) << "nobody's sim";
+
+  // A measure name the database does not know starts nothing.
+  cl_SmartPointer<cl_AIMeasure> starter = new cl_AIMeasure();
+  EXPECT_TRUE(starter->OnPanelRequest("a", "b", "c"));
+  EXPECT_TRUE(starter->OnSelectionRequest("a", "b", "c"));
+  EXPECT_FALSE(starter->StartMeasureByName(sim, nullptr, "NoSuchMeasure", false, playcore::EN_MEASURE_DRIVER_AI, ""));
+  EXPECT_EQ(sim->GetCurrentMeasure(), nullptr);
+}
+
+}  // namespace
+}  // namespace dynastytest
