@@ -44,6 +44,10 @@ class DynastyAITest : public DynastyFixture {
     cl_AILaborDouble::ms_Checked.clear();
     DynastyFixture::TearDown();
   }
+
+  // The real planner's maker, read when the test runs (a static's initialiser could run before
+  // the library's registration) and put back after a test that swapped in the double.
+  decltype(cl_AILabor::m_cs.m_CreateFunc) const m_LaborMaker = cl_AILabor::m_cs.m_CreateFunc;
 };
 
 TEST_F(DynastyAITest, TheLabourPlannerChecksALivingDynastysProductionAtEachFiveMinutePing) {
