@@ -22,8 +22,6 @@ constexpr float kMovingDistanceSquared = 1e-7f;
 // ... and counts as moving when its step was longer than this.
 constexpr float kMovedThreshold = 0.1f;
 constexpr float kWalkPlayback = 10.0f * 0.0065483595f;  // playback speed per unit moved in an update
-constexpr float kLoopBlend = 0.25f;
-constexpr int kLoopMode = 2;
 
 constexpr char kWalk[] = "sheep_walk";
 constexpr char kRun[] = "sheep_run";
@@ -170,22 +168,7 @@ float cl_AnimalBehavior::RunAnims(services::cl_Vector3 const& newPosition, servi
     }
   }
   if (!animated) return -1.0f;
-  if (m_iCustomAnimLoop != -1) {
-    animated->PlayAnimation(m_iCustomAnimLoop, 0, kLoopMode, kLoopBlend);
-    return m_fTransitionTime;
-  }
-  float const playback = moving && m_MoveSpeed == EN_SIMMOVESPEED_WALK ? step * kWalkPlayback : 1.0f;
-  int loop = GetAnimationLoopByState();
-  if (loop == -1) {
-    if (m_fTransitionTime > 1e-7f) {
-      if (m_pMovementCtrl) m_pMovementCtrl->Pause(m_fTransitionTime);
-      return m_fTransitionTime;
-    }
-    loop = GetAnimationLoopByState();
-  }
-  animated->SetLayerSpeed(0, playback);
-  animated->PlayAnimation(loop, 0, kLoopMode, kLoopBlend);
-  return m_fTransitionTime;
+  return PlayStateLoop(*animated, moving && m_MoveSpeed == EN_SIMMOVESPEED_WALK ? step * kWalkPlayback : 1.0f);
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "drawcore/AnimatedObject3D.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/MovementCtrl.h"
@@ -210,6 +211,27 @@ bool i_MovementBehavior::SetCustomAnimationLoop(int animationID) {
   }
   m_iCustomAnimLoop = -1;
   return true;
+}
+
+float i_MovementBehavior::PlayStateLoop(drawcore::i_AnimatedObject3D& animated, float playback) {
+  constexpr int kLoopMode = 2;
+  constexpr float kLoopBlend = 0.25f;
+  if (m_iCustomAnimLoop != -1) {
+    animated.PlayAnimation(m_iCustomAnimLoop, 0, kLoopMode, kLoopBlend);
+    return m_fTransitionTime;
+  }
+  int loop = GetAnimationLoopByState();
+  if (loop == -1) {
+    if (m_fTransitionTime > 1e-7f) {
+      // The controller waits while the transition plays.
+      if (m_pMovementCtrl) m_pMovementCtrl->Pause(m_fTransitionTime);
+      return m_fTransitionTime;
+    }
+    loop = GetAnimationLoopByState();
+  }
+  animated.SetLayerSpeed(0, playback);
+  animated.PlayAnimation(loop, 0, kLoopMode, kLoopBlend);
+  return m_fTransitionTime;
 }
 
 }  // namespace yarvo::orvelgameobjects

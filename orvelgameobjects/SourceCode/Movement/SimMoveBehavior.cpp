@@ -81,8 +81,6 @@ constexpr float kFacingTolerance = 5.0f;
 constexpr float kLowLodStep = 0.7071f;
 constexpr float kMovedThreshold = 0.1f;
 constexpr float kWalkPlayback = 10.0f * 0.0065483595f;  // playback speed per unit moved in an update
-constexpr float kLoopBlend = 0.25f;
-constexpr int kLoopMode = 2;
 
 // The shared loops by the animation name they are loaded from.
 struct st_SharedAnimation {
@@ -430,23 +428,8 @@ float cl_SimMoveBehavior::RunAnims(services::cl_Vector3 const& newPosition, serv
     m_SimMove = EN_SIMMOVE_STANDING;
   }
   if (!animated) return -1.0f;
-  if (m_iCustomAnimLoop != -1) {
-    animated->PlayAnimation(m_iCustomAnimLoop, 0, kLoopMode, kLoopBlend);
-    return m_fTransitionTime;
-  }
-  float const playback = moved && m_MoveSpeed == EN_SIMMOVESPEED_WALK ? m_fMovedDistance * kWalkPlayback : 1.0f;
-  int loop = GetAnimationLoopByState();
-  if (loop == -1) {
-    if (m_fTransitionTime > 1e-7f) {
-      // The controller waits while the transition plays.
-      if (m_pMovementCtrl) m_pMovementCtrl->Pause(m_fTransitionTime);
-      return m_fTransitionTime;
-    }
-    loop = GetAnimationLoopByState();
-  }
-  animated->SetLayerSpeed(0, playback);
-  animated->PlayAnimation(loop, 0, kLoopMode, kLoopBlend);
-  return m_fTransitionTime;
+  return PlayStateLoop(*animated,
+                       moved && m_MoveSpeed == EN_SIMMOVESPEED_WALK ? m_fMovedDistance * kWalkPlayback : 1.0f);
 }
 
 int cl_SimMoveBehavior::PlayTransition(char const* animation, unsigned syncTag) {

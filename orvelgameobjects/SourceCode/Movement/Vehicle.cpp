@@ -168,20 +168,8 @@ drawcore::i_Object3D* cl_Vehicle::GetAttachModel() { return GetModel(); }
 // ---- models ----
 
 drawcore::i_Object3D* cl_Vehicle::MakeModelObject(kernel::cl_String const& fileName, bool hud) {
-  drawcore::i_World3D* world3D = m_pWorld ? m_pWorld->GetWorld3D() : nullptr;
-  if (!world3D) return nullptr;
-  kernel::cl_PropertyHolder description;
-  description.SetValueString("FileName", fileName.GetBuffer());
-  if (m_bAnimated) {
-    description.SetValueString("AnimCache", hud ? kHudAnimCache : m_ModelName.GetBuffer());
-    description.SetValueInt("Animated", 1);
-  }
-  drawcore::i_Object3D* object = world3D->CreateObject(description);
-  if (!object) return nullptr;
-  object->Prepare();
-  object->SetValueInt("GameObj", GetID());
-  object->SetValueInt("NoPick", 0);
-  return object;
+  char const* const cache = !m_bAnimated ? nullptr : hud ? kHudAnimCache : m_ModelName.GetBuffer();
+  return MakeTaggedModel(fileName.GetBuffer(), cache);
 }
 
 drawcore::i_Object3D* cl_Vehicle::GetModel() {

@@ -8,6 +8,8 @@
 #include "drawcore/Object3D.h"
 #include "drawcore/Particle3D.h"
 #include "drawcore/Scene3D.h"
+#include "drawcore/World3D.h"
+#include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterModel.h"
@@ -323,6 +325,23 @@ bool cl_MovingSimObject::AlignTo(cl_OrvelObject* target) {
   if (!m_spMoveCtrl) return false;
   m_spMoveCtrl->SetRotationTarget(target, true);
   return true;
+}
+
+drawcore::i_Object3D* cl_MovingSimObject::MakeTaggedModel(char const* fileName, char const* animCache) {
+  drawcore::i_World3D* world3D = m_pWorld ? m_pWorld->GetWorld3D() : nullptr;
+  if (!world3D) return nullptr;
+  kernel::cl_PropertyHolder description;
+  description.SetValueString("FileName", fileName);
+  if (animCache) {
+    description.SetValueString("AnimCache", animCache);
+    description.SetValueInt("Animated", 1);
+  }
+  drawcore::i_Object3D* object = world3D->CreateObject(description);
+  if (!object) return nullptr;
+  object->Prepare();
+  object->SetValueInt("GameObj", GetID());
+  object->SetValueInt("NoPick", 0);
+  return object;
 }
 
 drawcore::i_AnimatedObject3D* cl_MovingSimObject::FindAnimatedObject() {

@@ -10,6 +10,10 @@
 #include "kernel/Serializeable.h"
 #include "services/Maths.h"
 
+namespace yarvo::drawcore {
+class i_AnimatedObject3D;
+}
+
 namespace yarvo::orvelgameobjects {
 
 class cl_MovementCtrl;
@@ -146,6 +150,10 @@ class i_MovementBehavior : public kernel::cl_Serializeable {
   cl_MovingSimObject* GetOwner() const { return m_pOwner; }
 
  protected:
+  // The loop played after a step: the custom loop when one is set, else the loop the state asks
+  // for at `playback`; while a transition is still to play the controller waits for it instead.
+  // Gives the transition time.
+  float PlayStateLoop(drawcore::i_AnimatedObject3D& animated, float playback);
   // Bytes of this interface's own record in a stream that names `version` for it.
   static int RecordBytes(unsigned version);
   // A behaviour starts standing, healthy, doing nothing, and ready to move its owner.

@@ -189,6 +189,9 @@ class cl_MovingSimObject : public cl_OrvelObject {
   void UnregisterAnimationEvents();
   // The animated object of the character model, else of the model; null for none.
   drawcore::i_AnimatedObject3D* FindAnimatedObject();
+  // A model of `fileName` made in the world's 3D world, prepared and tagged as this object's;
+  // animated from `animCache` when one is given. Null without a 3D world.
+  drawcore::i_Object3D* MakeTaggedModel(char const* fileName, char const* animCache);
   // A particle effect of an animation event at the bone or offset the effect's row names.
   void PlayParticleEffect(char const* file, services::cl_Record const* row, bool outdoors);
 
