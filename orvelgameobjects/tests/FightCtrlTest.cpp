@@ -675,9 +675,24 @@ TEST_F(FightCtrlTest, AHitRunsModifyDamageAndAKillCountsAndGivesADynastySimExper
     ASSERT_TRUE(control->ApplyDamageToTarget(40.0f, 1, 1.0f));
     EXPECT_FLOAT_EQ(victim->GetHP(), 80.0f);  // halved by the script
     Trail(*fighter);
+    cl_Dynasty* victims = NewDynasty();
+    victim->SetDynasty(victims);
+    cl_StatisticsCtrl* statistics = cl_StatisticsCtrl::Find();
+    ASSERT_NE(statistics, nullptr);
+    auto counter = [statistics](cl_Dynasty* dynasty, int32_t st_NumberData::*field) {
+      auto const found = statistics->GetCounters().find(dynasty->GetID());
+      return found == statistics->GetCounters().end() ? 0 : found->second.*field;
+    };
     ASSERT_TRUE(control->ApplyDamageToTarget(1000.0f, 1, 1.0f));
     EXPECT_TRUE(victim->GetState(STATE_DEAD));
     EXPECT_EQ(Trail(*fighter), c.trail);
+    // The kill counts for the killer's house; the dead one's control, ending, counts a loss for its.
+    EXPECT_EQ(counter(house, &st_NumberData::m_iUnitsKilled), 1);
+    EXPECT_EQ(counter(victims, &st_NumberData::m_iUnitsLost), 0);
+    ASSERT_NE(victim->GetFightCtrl(), nullptr);
+    EXPECT_TRUE(victim->GetFightCtrl()->CleanUp());
+    EXPECT_EQ(counter(victims, &st_NumberData::m_iUnitsLost), 1);
+    EXPECT_EQ(counter(house, &st_NumberData::m_iUnitsLost), 0);
   }
 }
 

@@ -580,5 +580,33 @@ TEST_F(ShipTest, TheShotRecordKeepsItsFlight) {
   EXPECT_EQ(recordtest::Savegame(*copy), first);
 }
 
+// Hiding a ship hides its model from the player unless it is nobody's or the player's own; a
+// ship without a model cannot be hidden.
+TEST_F(ShipTest, AShipHidesItsModelOnlyFromOtherPlayers) {
+  std::filesystem::create_directories(m_Root / "data" / "ships");
+  std::ofstream(m_Root / "data" / "ships" / "Cogsmall0.model.json") << R"({"nodes": [{"name": "Hull"}]})";
+  cl_Ship* ship = NewShip(EN_CT_MERCHANTMAN_SMALL, {0.0f, 0.0f, 0.0f});
+  ASSERT_NE(ship, nullptr);
+  cl_SmartPointer<cl_Ship> bare = new cl_Ship();
+  EXPECT_FALSE(bare->SetInvisible(true));
+  drawcore::i_Object3D* model = ship->GetModel();
+  ASSERT_NE(model, nullptr);
+  cl_Dynasty* player = NewDynasty(1);
+  cl_Dynasty* other = NewDynasty(2);
+  ASSERT_TRUE(player && other);
+  m_spWorld->SetLocalPlayerDynastyId(player->GetID());
+  struct st_Case {
+    cl_Dynasty* dynasty;
+    bool hide;
+    int hidden;  // the model's "Hidden" afterwards
+  } const cases[] = {{nullptr, true, 0}, {player, true, 0}, {other, true, 1}, {other, false, 0}};
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.dynasty ? c.dynasty->GetID() : -1);
+    ship->SetDynasty(c.dynasty);
+    EXPECT_TRUE(ship->SetInvisible(c.hide));
+    EXPECT_EQ(model->GetValueInt("Hidden"), c.hidden);
+  }
+}
+
 }  // namespace
 }  // namespace vehicletest
