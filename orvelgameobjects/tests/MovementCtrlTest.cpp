@@ -400,6 +400,40 @@ TEST_F(MovementCtrlTest, FollowerClosesInAndFollowOnceEndsReached) {
   }
 }
 
+// A leader standing where its follower cannot (a cart over a wall) is followed to the nearest
+// open cell beside it; a leader on open ground is followed to where it stands.
+TEST_F(MovementCtrlTest, AFollowerHeadsForTheOpenCellNearestALeaderOnAWall) {
+  constexpr int kWalled = 9002;
+  std::vector<std::string> rows = Open(200, 60);
+  // A block of wall three cells thick round x 100, and a thin one at x 150 with open land behind.
+  for (int y = 20; y <= 40; ++y) {
+    for (int x = 99; x <= 103; ++x) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+    rows[static_cast<size_t>(y)][150] = '#';
+  }
+  AddMap(kWalled, rows);
+  struct st_Case {
+    int leaderX;
+    int expectedX;  // the cell the follower heads for, on row 30
+  } const cases[] = {{101, 98}, {100, 98}, {150, 149}, {60, 60}};
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.leaderX);
+    st_Mover& leader = AddMover(kWalled, c.leaderX, 30);
+    st_Mover& follower = AddMover(kWalled, 10, 30);
+    ASSERT_EQ(follower.ctrl->SetTarget(kWalled, leader.position, 0, 0, leader.object, nullptr, false),
+              Status::EN_MOVESTATUS_SEARCHING);
+    cl_Vector3 const end = follower.ctrl->GetEndTarget();
+    cl_Vector3 const expected = At(kWalled, c.expectedX, 30);
+    EXPECT_FLOAT_EQ(end.x, expected.x);
+    EXPECT_FLOAT_EQ(end.z, expected.z);
+    Status status = Status::EN_MOVESTATUS_SEARCHING;
+    for (int i = 0; i < 3000 && status != Status::EN_MOVESTATUS_FOLLOWCLOSE; ++i) {
+      m_pFinder->Update();
+      status = Step(follower);
+    }
+    EXPECT_EQ(status, Status::EN_MOVESTATUS_FOLLOWCLOSE);
+  }
+}
+
 // A follower that stands close by goes after its leader again once the leader has moved off for
 // a moment and a half, long before the leader is ten times the follow distance away.
 TEST_F(MovementCtrlTest, AFollowerStandingCloseGoesAfterItsLeaderWhenItMovesOff) {

@@ -211,6 +211,40 @@ TEST_F(SampleConvoy, TheEscortKeepsNearItsCartDrivingAndStanding) {
   standsBy("after the drive");
 }
 
+// Every town building's spot for a cart of each kind lies on open ground with open ground all
+// round, where the cart stops within its reach and its escort can walk up to it; a cart bought
+// at a building is put at that spot.
+TEST_F(SampleConvoy, ACartStopsAtABuildingOnOpenGroundAllRound) {
+  ASSERT_NE(StartSample(71), nullptr);
+  st_Towns const towns = Towns();
+  ASSERT_FALSE(towns.west.empty());
+  ASSERT_FALSE(towns.east.empty());
+  cl_Dynasty* dynasty = cl_Dynasty::Create(m_pWorld, -1, false, false);
+  for (en_CartType type : {EN_CT_MIDDLE, EN_CT_OX, EN_CT_HORSE}) {
+    cl_Cart* cart = Convoy(type, dynasty, kRoad);
+    ASSERT_NE(cart, nullptr);
+    for (std::vector<cl_Building*> const* town : {&towns.west, &towns.east}) {
+      for (cl_Building* building : *town) {
+        cl_Vector3 const spot = building->GetMoveToVector(cart, -1.0f, -1.0f);
+        EXPECT_TRUE(Drivable(spot)) << "cart type " << type << " at building " << building->GetID() << " ("
+                                    << spot.x << ", " << spot.z << ")";
+      }
+    }
+  }
+  // The first workshop of the east town: workshops keep carts.
+  cl_Building* shop = nullptr;
+  for (cl_Building* building : towns.east) {
+    if (!shop && building->GetClass() == EN_BUILDINGCLASS_WORKSHOP) shop = building;
+  }
+  ASSERT_NE(shop, nullptr);
+  cl_Cart* bought = shop->BuyCart(EN_CT_MIDDLE, false);
+  ASSERT_NE(bought, nullptr);
+  cl_Vector3 const spot = shop->GetMoveToVector(bought, -1.0f, -1.0f);
+  EXPECT_FLOAT_EQ(bought->GetPosition().x, spot.x);
+  EXPECT_FLOAT_EQ(bought->GetPosition().z, spot.z);
+  EXPECT_TRUE(Drivable(bought->GetPosition()));
+}
+
 // A cart that leaves the world leaves its escort where it stands: the escorts' follow ends, and
 // their behaviour lingers on without a cart to go after.
 TEST_F(SampleConvoy, WithoutItsCartTheEscortLingers) {

@@ -84,7 +84,7 @@ cl_Cart* cl_Building::BuyCart(int cartType, bool pay) {
   if (playcore::cl_SimObject* terrain = m_pWorld->GetTerrain()) {
     cart->SetMoveArea(terrain, true);
     cart->SetAssignedArea(terrain);
-    cart->SetPosition(GetMoveToVector(nullptr, -1.0f, -1.0f));
+    cart->SetPosition(GetMoveToVector(cart, -1.0f, -1.0f));
   }
   cart->CreateDriver(GetDynasty());
   UpdateWorkerImpacts(cart);

@@ -8,6 +8,7 @@
 #include "kernel/FileName.h"
 #include "kernel/Ascii.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/MovePatternIDs.h"
@@ -319,9 +320,21 @@ services::cl_Vector3 cl_Building::GetMoveToVector(cl_MovingSimObject* mover, flo
   playcore::cl_PathTerrainTypeInfo* info = finder->GetTerrainTypeInfo(terrainID);
   playcore::cl_PathTerrainTypeMap* map = info ? info->GetMap() : nullptr;
   if (!pattern || !map) return target;
-  auto passable = [pattern, map](cl_Vector3 const& candidate) {
+  // A cart stops anywhere within its reach of the spot: beside a wall it would park in the wall,
+  // where nobody can walk up to it. A cart's spot is open with every cell around it.
+  auto* cart = yarvo::DynamicCast<cl_Cart>(mover);
+  int const margin = cart && !cart->IsShip() ? 1 : 0;
+  auto passable = [pattern, map, margin](cl_Vector3 const& candidate) {
     services::tc_Vector2<int> cell;
-    return map->Convert3DTo2D(candidate, cell) && pattern->IsPassable(map->GetTerrainType(cell.x, cell.y), false);
+    if (!map->Convert3DTo2D(candidate, cell)) return false;
+    for (int dy = -margin; dy <= margin; ++dy) {
+      for (int dx = -margin; dx <= margin; ++dx) {
+        int const x = cell.x + dx, y = cell.y + dy;
+        if (x < 0 || y < 0 || x >= map->GetWidth() || y >= map->GetHeight()) return false;
+        if (!pattern->IsPassable(map->GetTerrainType(x, y), false)) return false;
+      }
+    }
+    return true;
   };
   target = arrival::MoverSpot(target, direction, radius, angle, mover->GetParkingDistance(),
                               mover->GetLoadingDistance(), mover->GetFixedRandomValue(), passable);

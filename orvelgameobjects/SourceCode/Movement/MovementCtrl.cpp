@@ -103,6 +103,49 @@ bool IsExactly(cl_Root const* object, char const* className) {
   return object && std::strcmp(object->NameOfClass(), className) == 0;
 }
 
+// How many rings of cells around a followed object's place are searched for one its follower can
+// stand on.
+constexpr int kOpenCellRings = 4;
+
+// A followed object may stand where its follower cannot (a cart over a doorstep, a wall's
+// corner): a path to that cell is refused, so the follower heads for the nearest open cell of its
+// search pattern instead. Rings are searched outwards and, within a ring, the nearest cell to the
+// place wins, ties to the earlier cell in row order, so every peer picks the same one. The place
+// itself when it is open, outside the map or no ring has an open cell.
+cl_Vector3 NearestOpenCell(playcore::cl_PathFinder* finder, int area, int patternID, cl_Vector3 const& place) {
+  playcore::cl_PathTerrainTypeMap* map = finder ? finder->GetMap(area) : nullptr;
+  PrefPattern* pattern = finder && patternID >= 0 ? finder->GetPrefPattern(patternID) : nullptr;
+  services::tc_Vector2<int> centre;
+  if (!map || !pattern || !map->Convert3DTo2D(place, centre)) return place;
+  auto open = [map, pattern](int x, int y) {
+    return x >= 0 && y >= 0 && x < map->GetWidth() && y < map->GetHeight() &&
+           pattern->IsPassableInternal(map->GetTerrainType(x, y), true);
+  };
+  if (open(centre.x, centre.y)) return place;
+  for (int ring = 1; ring <= kOpenCellRings; ++ring) {
+    bool found = false;
+    float best = 0.0f;
+    cl_Vector3 chosen;
+    for (int dy = -ring; dy <= ring; ++dy) {
+      for (int dx = -ring; dx <= ring; ++dx) {
+        if (std::abs(dx) != ring && std::abs(dy) != ring) continue;
+        services::tc_Vector2<int> const cell(centre.x + dx, centre.y + dy);
+        if (!open(cell.x, cell.y)) continue;
+        cl_Vector3 spot = map->Convert2DTo3D(cell);
+        spot.y = place.y;
+        float const d = Horizontal(spot, place);
+        if (!found || d < best) {
+          found = true;
+          best = d;
+          chosen = spot;
+        }
+      }
+    }
+    if (found) return chosen;
+  }
+  return place;
+}
+
 }  // namespace
 
 cl_MovementCtrl::cl_MovementCtrl() = default;
@@ -212,13 +255,14 @@ void cl_MovementCtrl::SeparateOwner(cl_Vector3& position) {
 
 // ---- targets ----
 
-cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::SetTarget(int area, cl_Vector3 const& target, float range,
+cl_MovementCtrl::en_MovementStatus cl_MovementCtrl::SetTarget(int area, cl_Vector3 const& wanted, float range,
                                                               float secondDistance, cl_MovingSimObject* follow,
                                                               kernel::cl_CoreNode* rotationTarget, bool forceRotation) {
   if (!m_bInitialized || !m_pMovingObject || IsOwnerDown()) {
     m_eState = EN_MOVESTATUS_ERROR_NOTREADY;
     return m_eState;
   }
+  cl_Vector3 const target = follow ? NearestOpenCell(m_spPathFinder.Get(), area, PatternID(area, true), wanted) : wanted;
   SyncLog(EN_MOVESYNCLOG_TARGET, BitSum(target), kSyncLineTarget);
   m_eState = EN_MOVESTATUS_ERROR_UNREACHABLE;
   cl_Vector3 const position = m_pMovingObject->GetPosition();
