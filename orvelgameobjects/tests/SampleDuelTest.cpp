@@ -171,6 +171,13 @@ TEST_F(SampleDuel, TwoPeopleFightUntilOneIsBeatenAndTheirScriptsWakeWithTheResul
   ASSERT_TRUE(a.script && b.script);
   a.states.push_back(a.sim->GetFightCtrl()->GetState());
   Run(a, b, 3000);
+  // The winner's own move to 11 is carried out at its controller's next step, which may come a
+  // frame after the scripts woke.
+  Turn();
+  for (st_Fighter* fighter : {&a, &b}) {
+    cl_FightCtrl* control = fighter->sim->GetFightCtrl();
+    if (control && control->GetState() != fighter->states.back()) fighter->states.push_back(control->GetState());
+  }
   SCOPED_TRACE("a: " + Trace(a.states) + "| b: " + Trace(b.states));
 
   ASSERT_GE(a.states.size(), 5u);
