@@ -212,8 +212,11 @@ TEST_F(AnimalTest, APetStandsNearItsStandingOwnerAndWalksOtherwise) {
     EXPECT_EQ(sheep->GetOwnerCharacter(), owner);
     sheep->SetPosition(cl_Vector3(1000.0f, 0.0f, 1000.0f));
     owner->SetPosition(cl_Vector3(1000.0f + c.m_Distance, 0.0f, 1000.0f));
-    sheep->GetMoveCtrl()->SetSimMovement(c.m_Mode == EN_SIMMOVE_MOVING ? EN_SIMMOVE_STANDING : EN_SIMMOVE_MOVING);
-    // Decided in the simulation step, before anything is shown.
+    en_SimMove const other = c.m_Mode == EN_SIMMOVE_MOVING ? EN_SIMMOVE_STANDING : EN_SIMMOVE_MOVING;
+    sheep->GetMoveCtrl()->SetSimMovement(other);
+    // Decided in the simulation step, before anything is shown; showing it decides nothing.
+    sheep->SetupRenderData(0.0f, 0.1f);
+    EXPECT_EQ(Behavior(*sheep).GetSimMovement(), other) << c.m_Distance;
     sheep->ProcessCompanion(0.1f);
     EXPECT_EQ(Behavior(*sheep).GetSimMovement(), c.m_Mode) << c.m_Distance;
   }
