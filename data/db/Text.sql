@@ -53,3 +53,5 @@ INSERT INTO Text VALUES (3611, '>_+0', '“', '„');
 INSERT INTO Text VALUES (3612, '<_+0', '”', '“');
 INSERT INTO Text VALUES (3613, 'SubstSimFullDescOffice_+0', '%1ST %1SV %1SD, %1SA in %2NAME', '%1ST %1SV %1SD, %1SA in %2NAME');
 INSERT INTO Text VALUES (3614, 'SubstSimFullDescNoOffice_+0', '%1ST %1SV %1SD', '%1ST %1SV %1SD');
+-- The title a doctor carries in front of the rank of the dynasty, blank included.
+INSERT INTO Text VALUES (3900, '_CHARACTERS_3_TITLES_SPECIAL_+0', 'Dr. ', 'Dr. ');

@@ -20,7 +20,7 @@ class cl_OldCutscene : public cl_Cutscene {
   YARVO_DECLARE_CLASS()
 
  public:
-  enum en_Layout { EN_OWN, EN_VERSION_2, EN_VERSION_4, EN_COUNT_PAST_THE_END };
+  enum en_Layout { EN_OWN, EN_VERSION_2, EN_VERSION_3, EN_VERSION_4, EN_VERSION_5, EN_VERSION_6, EN_COUNT_PAST_THE_END };
   char const* NameOfClass() const override { return "cl_OldCutscene"; }
   char const* NameOfBaseClass() const override { return "cl_Cutscene"; }
   bool Save(kernel::cl_SerializeStream& stream) override {
@@ -38,9 +38,15 @@ class cl_OldCutscene : public cl_Cutscene {
     stream << 0u;  // no started script
     if (ms_Layout == EN_VERSION_2) return true;
     stream.WriteLinkID(nullptr);  // the camera
-    // Version 4: the sims themselves, and nothing after them.
-    stream << 1u;
-    stream.WriteLinkID(ms_pSim);
+    if (ms_Layout == EN_VERSION_3) return true;
+    if (ms_Layout == EN_VERSION_4) {
+      // The sims themselves, and nothing after them.
+      stream << 1u;
+      stream.WriteLinkID(ms_pSim);
+      return true;
+    }
+    stream << 1u << static_cast<int32_t>(ms_pSim->GetID());  // the participants by identifier
+    if (ms_Layout == EN_VERSION_6) stream << 1.5f;         // the measure lock
     return true;
   }
   static en_Layout ms_Layout;
@@ -158,11 +164,16 @@ TEST_F(CutsceneSaveTest, OlderRecordsLoadAsTheirVersionsWroteAndADamagedOneFails
     unsigned version;
     cl_OldCutscene::en_Layout layout;
     bool loads;
+    bool participant;  // the sim is a participant after the load
+    float lock;
   };
   st_Case const cases[] = {
-      {"version 2: waiters and started scripts, no camera", 2, cl_OldCutscene::EN_VERSION_2, true},
-      {"version 4: the sims as links, dropped", 4, cl_OldCutscene::EN_VERSION_4, true},
-      {"a waiter count past the end", 7, cl_OldCutscene::EN_COUNT_PAST_THE_END, false},
+      {"version 2: waiters and started scripts, no camera", 2, cl_OldCutscene::EN_VERSION_2, true, false, 0.0f},
+      {"version 3: the camera, no participants", 3, cl_OldCutscene::EN_VERSION_3, true, false, 0.0f},
+      {"version 4: the sims as links, dropped", 4, cl_OldCutscene::EN_VERSION_4, true, false, 0.0f},
+      {"version 5: participants, no measure lock", 5, cl_OldCutscene::EN_VERSION_5, true, true, 0.0f},
+      {"version 6: the measure lock, no lent contexts", 6, cl_OldCutscene::EN_VERSION_6, true, true, 1.5f},
+      {"a waiter count past the end", 7, cl_OldCutscene::EN_COUNT_PAST_THE_END, false, false, 0.0f},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,8 +202,10 @@ TEST_F(CutsceneSaveTest, OlderRecordsLoadAsTheirVersionsWroteAndADamagedOneFails
       ASSERT_NE(copy, nullptr);
       EXPECT_STREQ(copy->GetName(), "Trial");
       EXPECT_STREQ(copy->GetScriptFile().GetBuffer(), "Cutscenes\\Trial.lua");
-      EXPECT_TRUE(copy->GetParticipants().empty());
-      EXPECT_FLOAT_EQ(copy->GetMeasureLockTime(), 0.0f);
+      EXPECT_EQ(copy->GetParticipants(),
+                c.participant ? std::vector<int32_t>{cl_OldCutscene::ms_pSim->GetID()} : std::vector<int32_t>{});
+      EXPECT_FLOAT_EQ(copy->GetMeasureLockTime(), c.lock);
+      EXPECT_TRUE(copy->CheckUserInputReceiver(3)) << "the waiter's receiver";
     }
     if (again) again->Exit();
     world->Exit();

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "DynastyFixture.h"
 #include "ObjectWorldFixture.h"
+#include "OfficeFixture.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/OrvelTextObject.h"
 #include "orvelgameobjects/OrvelTextParser.h"
@@ -34,6 +34,10 @@ INSERT INTO Text VALUES (3633, '_SELF_+0', 'x%1l', 'x%1l');
 INSERT INTO Text VALUES (3634, '_CHARACTERS_3_TITLES_NAME_+0', 'Bondwoman', 'Magd');
 INSERT INTO Text VALUES (3635, '_CHARACTERS_3_TITLES_NAME_+1', 'Bondman', 'Knecht');
 INSERT INTO Text VALUES (3636, '_NEWS_ARRIVAL_BODY_+0', '$Z%1SN is here.#T[4]', '$Z%1SN ist da.#T[4]');
+INSERT INTO Text VALUES (3901, '_CHARACTERS_3_TITLES_NAME_+2', 'Goodwife', 'Bürgersfrau');
+INSERT INTO Text VALUES (3902, '_CHARACTERS_3_TITLES_NAME_+3', 'Goodman', 'Bürgersmann');
+INSERT INTO Text VALUES (3903, '_CHARACTERS_3_OFFICES_NAME_Mayor_+0', 'Mayor', 'Bürgermeister');
+INSERT INTO Text VALUES (3904, '_CHARACTERS_3_OFFICES_NAME_Mayor_+1', 'Mayoress', 'Bürgermeisterin');
 )";
 
 // The text system's lines.
@@ -59,30 +63,33 @@ std::string Unit(char16_t unit) {
   return Utf8(text);
 }
 
-class TextParserTest : public dynastytest::DynastyFixture {
+// The parser over a world of the fixture `t_Base`, with the labels the tests read.
+template <class t_Base>
+class TextParserFixture : public t_Base {
  protected:
   std::string MoreSql() const override {
-    return objtest::ReadData("db/Text.sql") + "\n" + objtest::ReadData("db/Sound.sql") + "\n" + kTestLabels;
+    return t_Base::MoreSql() + "\n" + objtest::ReadData("db/Text.sql") + "\n" + objtest::ReadData("db/Sound.sql") +
+           "\n" + kTestLabels;
   }
   void SetUp() override {
-    DynastyFixture::SetUp();
+    t_Base::SetUp();
     services::cl_LogSystem::GetInstance()->Attach(&m_Log);
     UseLanguage("english");
 
-    m_Sim = NewSim(30);
+    m_Sim = this->NewSim(30);
     m_Sim->SetFirstName(Wide("Hans"));
     m_Sim->SetObjectName(Wide("Fugger"));
     m_Sim->GetCharacterSystem()->SetGender(1);
     m_Sim->GetCharacterSystem()->SetClass(1);
-    m_Dynasty = NewDynasty();
+    m_Dynasty = this->NewDynasty();
     m_Dynasty->SetObjectName(Wide("Welser"));
     m_Dynasty->SetFlagNumber(3);
-    m_Bakery = NewBuilding(dynastytest::kBakery);
+    m_Bakery = this->NewBuilding(dynastytest::kBakery);
     m_Bakery->SetObjectName(Wide("Golden Loaf"));
   }
   void TearDown() override {
     services::cl_LogSystem::GetInstance()->Detach(&m_Log);
-    DynastyFixture::TearDown();
+    t_Base::TearDown();
     playcore::cl_TextSystem::ReleaseInstance();
   }
 
@@ -117,6 +124,10 @@ class TextParserTest : public dynastytest::DynastyFixture {
   cl_Dynasty* m_Dynasty = nullptr;
   cl_Building* m_Bakery = nullptr;
 };
+
+using TextParserTest = TextParserFixture<dynastytest::DynastyFixture>;
+// A town with its offices beside the sims, buildings and dynasties.
+using TextOfficeTest = TextParserFixture<officetest::OfficeFixture>;
 
 TEST_F(TextParserTest, SubstitutionsGiveTheirTexts) {
   services::cl_Variant const sim(static_cast<int32_t>(m_Sim->GetID()));
@@ -170,6 +181,57 @@ TEST_F(TextParserTest, SubstitutionsGiveTheirTexts) {
   for (st_Case const& c : cases) {
     EXPECT_EQ(Parse(c.m_Source, c.m_Params), c.m_Expected) << c.m_Source;
   }
+  EXPECT_FALSE(Logged("@TextSystem Error")) << m_Log.m_Lines.front();
+}
+
+// Office holders of the town: "SA" gives the office for the holder's gender, "SZ" the whole
+// description with the office and the town; a doctor's title stands in front of the rank.
+TEST_F(TextOfficeTest, OfficeHoldersAndDoctorsAreDescribedWithTheirTitles) {
+  m_spTown->SetObjectName(Wide("Ulm"));
+  cl_Sim* mayor = Holder(2, 0);
+  mayor->SetFirstName(Wide("Jakob"));
+  mayor->SetObjectName(Wide("Welser"));
+  mayor->GetCharacterSystem()->SetGender(1);
+  cl_Sim* commoner = Citizen();
+  commoner->SetFirstName(Wide("Kunz"));
+  commoner->SetObjectName(Wide("Tucher"));
+  commoner->GetCharacterSystem()->SetGender(1);
+  services::cl_Variant const holder(static_cast<int32_t>(mayor->GetID()));
+  services::cl_Variant const none(static_cast<int32_t>(commoner->GetID()));
+  struct st_Case {
+    char const* m_Source;
+    t_Params m_Params;
+    std::string m_Expected;
+  };
+  st_Case const cases[] = {
+      {"%1SA", {holder}, "Mayor"},
+      {"a %1SA b", {none}, "a b"},
+      {"%1SA", {services::cl_Variant("@LSummer")}, "Summer"},  // no sim: a label
+      {"%1ST", {holder}, "Goodman"},
+      {"%1SZ", {holder}, "Goodman Jakob Welser, Mayor in Ulm"},
+      {"%1SZ", {none}, "Goodman Kunz Tucher"},
+      // The genitive form names texts without a label: the text system makes nothing of them.
+      {"%1Sz", {holder}, ""},
+      {"%1Sz", {none}, ""},
+  };
+  for (st_Case const& c : cases) {
+    EXPECT_EQ(Parse(c.m_Source, c.m_Params), c.m_Expected) << c.m_Source;
+  }
+  // The office is named for the holder's gender as the text is made.
+  mayor->GetCharacterSystem()->SetGender(0);
+  mayor->SetFirstName(Wide("Anna"));
+  EXPECT_EQ(Parse("%1SA", {holder}), "Mayoress");
+  EXPECT_EQ(Parse("%1SZ", {holder}), "Goodwife Anna Welser, Mayoress in Ulm");
+
+  // A doctor's title is no rank of the dynasty: it stands in front of the rank.
+  commoner->SetNobilityTitle(NOBILITY_DOCTOR, true);
+  ASSERT_TRUE(commoner->GetCharacterSystem()->IsDoctor());
+  EXPECT_EQ(commoner->GetDynasty()->GetNobilityTitle(), NOBILITY_GEMEINER);
+  EXPECT_EQ(Parse("%1ST", {none}), "Dr. Goodman");
+  EXPECT_EQ(Parse("%1SZ", {none}), "Dr. Goodman Kunz Tucher");
+  EXPECT_EQ(Parse("%1ST", {holder}), "Goodwife");
+  commoner->SetState(STATE_DEAD, true);
+  EXPECT_EQ(Parse("[%1ST]", {none}), "[]") << "the dead carry no title";
   EXPECT_FALSE(Logged("@TextSystem Error")) << m_Log.m_Lines.front();
 }
 
@@ -370,6 +432,30 @@ TEST_F(TextParserTest, SamplesFollowTheSpeakersVoice) {
       EXPECT_EQ(std::string(sample.GetBuffer()), "speech/" + c.m_Voice + "/" + label + ".ogg") << c.m_Type;
     }
   }
+  // A model with a voice of its own speaks with it, whatever its identifier says.
+  m_Sim->GetCharModel()->GetDesc().m_VoiceID = 7;
+  woman->GetCharModel()->GetDesc().m_VoiceID = 2;
+  st_Case const voiced[] = {
+      {2, m_Sim, "M7"}, {3, woman, "F2"}, {4, woman, "F2"}, {8, m_Sim, "M7"}, {3, m_Sim, ""},
+  };
+  for (st_Case const& c : voiced) {
+    char label[32];
+    std::snprintf(label, sizeof(label), "_SPEECH_SPEAKER_%02d_+0", c.m_Type);
+    kernel::cl_String sample;
+    bool const found = cl_OrvelTextParser::GetSample(label, sample, c.m_Speaker);
+    EXPECT_EQ(found, !c.m_Voice.empty()) << c.m_Type;
+    if (found) {
+      EXPECT_EQ(std::string(sample.GetBuffer()), "speech/" + c.m_Voice + "/" + label + ".ogg") << c.m_Type;
+    }
+  }
+  kernel::cl_String folder;
+  EXPECT_TRUE(cl_OrvelTextParser::GetMaleVoice(m_Sim, folder));
+  EXPECT_STREQ(folder.GetBuffer(), "M7");
+  EXPECT_TRUE(cl_OrvelTextParser::GetVoice(m_Bakery, "F", 3, folder)) << "no sim: by its identifier";
+  EXPECT_EQ(std::string(folder.GetBuffer()), "F" + std::to_string(m_Bakery->GetID() % 3 + 1));
+  EXPECT_FALSE(cl_OrvelTextParser::GetVoice(nullptr, "F", 3, folder));
+  EXPECT_FALSE(cl_OrvelTextParser::GetVoice(m_Sim, nullptr, 3, folder));
+
   kernel::cl_String sample;
   EXPECT_TRUE(cl_OrvelTextParser::ParseSoundLabel("_speech_speaker_01_+0", sample, nullptr));  // any case
   EXPECT_FALSE(cl_OrvelTextParser::GetSample("_SPEECH_NOBODY", sample, m_Sim));

@@ -31,11 +31,49 @@
 #include "shellkit/LuaScriptMgr.h"
 
 namespace simfixture {
+
+// A quest that writes its record as builds of class version 1, 2 or 3 did while `ms_Version`
+// asks for it; otherwise its own record.
+class cl_OldQuest : public cl_QuestObject {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_OldQuest"; }
+  char const* NameOfBaseClass() const override { return "cl_QuestObject"; }
+  bool Save(kernel::cl_SerializeStream& stream) override {
+    if (ms_Version >= 4) return cl_QuestObject::Save(stream);
+    if (!cl_OrvelObject::Save(stream)) return false;
+    stream << GetScriptFile() << GetQuestName() << GetQuestTitle() << GetQuestDescription();
+    stream << GetState() << static_cast<int32_t>(GetActorID()) << static_cast<int32_t>(GetSourceID())
+           << static_cast<int32_t>(GetFinishDestID());
+    stream.WriteLinkID(GetWorld());
+    if (ms_Version < 3) stream << int32_t{11} << int32_t{12} << int32_t{13};  // three numbers no build reads
+    if (ms_Version >= 2) stream << GetMainQuestName();
+    return true;
+  }
+  static unsigned ms_Version;
+};
+YARVO_IMPLEMENT_CLASS(cl_OldQuest, cl_QuestObject, 0)
+unsigned cl_OldQuest::ms_Version = 4;
+
 namespace {
 
 constexpr uint32_t kHasQuest = 3650;
 constexpr uint32_t kRunningQuest = 3651;
 constexpr uint32_t kFinishQuest = 3652;
+
+// Sets a registered class version while it lives: streams record the version their classes had.
+class cl_ClassVersion {
+ public:
+  cl_ClassVersion(st_ObjectCreateStruct& cs, unsigned version) : m_CS(cs), m_Kept(cs.m_ClassVersion) {
+    cs.m_ClassVersion = version;
+  }
+  ~cl_ClassVersion() { m_CS.m_ClassVersion = m_Kept; }
+
+ private:
+  st_ObjectCreateStruct& m_CS;
+  unsigned m_Kept;
+};
 
 class QuestTest : public SimFixture {
  protected:
@@ -47,11 +85,7 @@ class QuestTest : public SimFixture {
     services::cl_FileSystem::DestroyInstance();
     ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_SOURCE_DATA_DIR, m_User.c_str(),
                                                             ORVELII_SOURCE_DATA_DIR));
-    shellkit::cl_LuaScriptMgr::DestroyInstance();
-    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
-    if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
-    shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("playcore", &playcore::RegisterPlaycoreBinding);
-    core->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
+    FreshScripts();
     m_spQuests = new cl_QuestSystem();
     m_spQuests->Init("Test", "Test/Quests/");
   }
@@ -65,6 +99,14 @@ class QuestTest : public SimFixture {
     std::filesystem::remove_all(m_User);
   }
 
+  // A script manager of its own with the framework's functions, as a new process has.
+  static void FreshScripts() {
+    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
+    shellkit::cl_LuaScriptMgr::DestroyInstance();
+    shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("playcore", &playcore::RegisterPlaycoreBinding);
+    core->RegisterNode(*shellkit::cl_LuaScriptMgr::GetInstance(), "\\ScriptMgr");
+  }
   // The update of `seconds` in steps of 0.1 s, the scripts' frames beside it.
   void Run(float seconds) {
     for (float t = 0.0f; t < seconds - 0.001f; t += 0.1f) {
@@ -288,7 +330,7 @@ TEST_F(QuestTest, CampaignProgressIsKeptUnderTheUserSettingsAndWrittenUnderTheWr
   EXPECT_TRUE(std::filesystem::exists(m_User / "UserConfig.ini"));
 }
 
-TEST_F(QuestTest, QuestsAndTheSystemRoundTripThroughAWorldAndOldQuestRecordsLoad) {
+TEST_F(QuestTest, QuestsAndTheSystemRoundTripThroughAWorld) {
   cl_Sim* hero = NewSim();
   cl_Sim* giver = NewSim();
   Set(giver, "CanStart", 1);
@@ -327,6 +369,175 @@ TEST_F(QuestTest, QuestsAndTheSystemRoundTripThroughAWorldAndOldQuestRecordsLoad
   EXPECT_EQ(quests->GetBoundQuests().size(), 1u);
   EXPECT_EQ(quests->GetBoundQuests()[0].Get(), copy);
   world->Exit();
+}
+
+// The slow quest's days in a world: started at frame 0, asked at its source at 20, answered at
+// 25 and done at 30; "Start" and "End" sleep ten frames each. Frame `frame` of it: its event,
+// then the scripts' frame and the quest update.
+void SlowQuestFrame(cl_OrvelWorld& world, int frame, int heroID, int giverID) {
+  cl_QuestSystem* quests = world.GetQuestSystem();
+  auto* hero = yarvo::DynamicCast<cl_Sim>(world.GetObjectByID(heroID));
+  auto* giver = yarvo::DynamicCast<cl_Sim>(world.GetObjectByID(giverID));
+  ASSERT_TRUE(quests && hero && giver);
+  switch (frame) {
+    case 0:
+      EXPECT_TRUE(quests->StartQuest("Slow", hero, giver, false));
+      break;
+    case 20:
+      EXPECT_EQ(quests->TriggerQuest("Slow", hero, giver), 2);
+      break;
+    case 25: {
+      cl_QuestObject* quest = quests->GetRunningQuest("Slow", hero, giver);
+      ASSERT_NE(quest, nullptr);
+      cl_SmartPointer<playcore::cl_SimUserInputCommand> answer = new playcore::cl_SimUserInputCommand();
+      answer->GetDataHolder()->SetDataFloat("LastButton", 7.0f);
+      EXPECT_TRUE(quest->CheckUserInputReceiver(0));
+      EXPECT_TRUE(quest->SetUserInput(*answer));
+      break;
+    }
+    case 30:
+      giver->SetValueFloat("Done", 1.0f);
+      break;
+    default:
+      break;
+  }
+  shellkit::cl_LuaScriptMgr::GetInstance()->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+  quests->PhysicsFrame(0.1f * static_cast<float>(frame), 0.1f);
+}
+
+std::vector<unsigned char> Uncompressed(playcore::cl_SimWorld& world) {
+  return worldsave::SaveWorld(world, kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS);
+}
+
+// Saved while "Start" or "End" sleeps, once either has ended but before the update took it up,
+// and while "Run" waits for the answer, the world loaded from the save in a new script manager
+// goes on as the world never saved: its quest takes up the script that runs for it, is answered,
+// starts and ends as the other does, and both save the same bytes.
+TEST_F(QuestTest, AQuestSavedWhileItsScriptsRunGoesOnAfterALoad) {
+  using en_State = shellkit::i_Script::en_ScriptState;
+  struct st_Case {
+    char const* m_What;
+    int m_QuestState;
+    en_State m_ScriptState;
+  };
+  st_Case const cases[] = {
+      {"while Start sleeps", 1, shellkit::i_Script::EN_SCRIPT_SLEEPING},
+      {"Start over, not yet taken up", 1, shellkit::i_Script::EN_SCRIPT_STOPPED},
+      {"while Run waits for the answer", 2, shellkit::i_Script::EN_SCRIPT_WAITING},
+      {"while End sleeps", 4, shellkit::i_Script::EN_SCRIPT_SLEEPING},
+      {"End over, not yet taken up", 4, shellkit::i_Script::EN_SCRIPT_STOPPED},
+  };
+  constexpr int kFrames = 60;
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_What);
+    FreshScripts();
+    cl_SmartPointer<cl_OrvelWorld> world = NewWorld(7);
+    cl_SmartPointer<cl_QuestSystem> quests = new cl_QuestSystem();
+    quests->Init("Test", "Test/Quests/");
+    world->SetQuestSystem(quests);
+    int const heroID = NewSimIn(*world)->GetID();
+    int const giverID = NewSimIn(*world)->GetID();
+
+    std::vector<unsigned char> midway;
+    int savedAt = -1;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      SlowQuestFrame(*world, frame, heroID, giverID);
+      if (savedAt >= 0 || quests->GetRunningQuestList().empty()) continue;
+      cl_QuestObject* quest = quests->GetRunningQuestList()[0];
+      shellkit::cl_LuaScript* script = quest->GetCurrentScript();
+      if (quest->GetState() == c.m_QuestState && script && script->GetState() == c.m_ScriptState) {
+        midway = Uncompressed(*world);
+        savedAt = frame;
+      }
+    }
+    ASSERT_GE(savedAt, 0) << "the world never stood so";
+    std::vector<unsigned char> const straight = Uncompressed(*world);
+    auto* giver = yarvo::DynamicCast<cl_Sim>(world->GetObjectByID(giverID));
+    EXPECT_EQ(Count(giver, "Started"), 1.0f);
+    EXPECT_EQ(Count(giver, "Answer"), 7.0f);
+    EXPECT_EQ(Count(giver, "Ended"), 1.0f);
+    EXPECT_TRUE(quests->GetRunningQuestList().empty()) << "the quest ended";
+
+    FreshScripts();
+    bool loaded = false;
+    cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(midway, &loaded);
+    ASSERT_TRUE(loaded);
+    auto* reloaded = yarvo::DynamicCast<cl_OrvelWorld>(again.Get());
+    ASSERT_NE(reloaded, nullptr);
+    for (int frame = savedAt + 1; frame < kFrames; ++frame) SlowQuestFrame(*reloaded, frame, heroID, giverID);
+    auto* giverAgain = yarvo::DynamicCast<cl_Sim>(reloaded->GetObjectByID(giverID));
+    ASSERT_NE(giverAgain, nullptr);
+    EXPECT_EQ(Count(giverAgain, "Started"), 1.0f);
+    EXPECT_EQ(Count(giverAgain, "Answer"), 7.0f);
+    EXPECT_EQ(Count(giverAgain, "Ended"), 1.0f);
+    EXPECT_TRUE(reloaded->GetQuestSystem()->GetRunningQuestList().empty()) << "the quest ended";
+    EXPECT_TRUE(Uncompressed(*reloaded) == straight) << "saved at frame " << savedAt;
+    reloaded->Exit();
+    world->Exit();
+  }
+}
+
+// Records of versions 1 and 2 hold three numbers behind the world that nobody reads; version 1
+// has no main quest yet; none before 4 holds the running script. Each loads whole, the loaded
+// quest saves as its own version, and one saved while "Start" ran goes on at its next update
+// as if "Start" had ended.
+TEST_F(QuestTest, QuestRecordsOfOlderVersionsLoadAndGoOn) {
+  struct st_Case {
+    unsigned m_Version;
+    char const* m_MainQuest;
+  };
+  st_Case const cases[] = {{3, "Rings"}, {2, "Rings"}, {1, ""}};
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Version);
+    cl_SmartPointer<cl_OrvelWorld> world = NewWorld(3);
+    cl_Sim* hero = NewSimIn(*world);
+    cl_Sim* giver = NewSimIn(*world);
+    cl_Sim* keeper = NewSimIn(*world);
+    auto* old = yarvo::DynamicCast<cl_OldQuest>(static_cast<cl_Root*>(world->CreateNewObject("cl_OldQuest", nullptr)));
+    ASSERT_NE(old, nullptr);
+    ASSERT_TRUE(old->Init("Test/Quests/", "Errand"));
+    old->SetSource(giver);
+    old->SetActor(hero);
+    old->SetFinishDest(keeper);
+    old->SetQuestTitle(u"The ring");
+    old->SetQuestDescription(u"Find it.", true);
+    old->SetMainQuestName("Rings");
+    ASSERT_TRUE(old->StartQuest());
+    int const id = old->GetID();
+    std::vector<unsigned char> bytes;
+    {
+      cl_OldQuest::ms_Version = c.m_Version;
+      cl_ClassVersion const as(cl_QuestObject::m_cs, c.m_Version);
+      bytes = worldsave::SaveWorld(*world);
+    }
+    cl_OldQuest::ms_Version = 4;
+    bool loaded = false;
+    cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(bytes, &loaded);
+    ASSERT_TRUE(loaded);
+    auto* copy = yarvo::DynamicCast<cl_QuestObject>(again->GetObjectByID(id));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->GetScriptFile().GetBuffer(), "Test/Quests/Errand.lua");
+    EXPECT_STREQ(copy->GetQuestName().GetBuffer(), "Errand");
+    EXPECT_EQ(copy->GetQuestTitle(), kernel::cl_UnicodeString(u"The ring"));
+    EXPECT_EQ(copy->GetQuestDescription(), kernel::cl_UnicodeString(u"Find it."));
+    EXPECT_EQ(copy->GetActorID(), hero->GetID());
+    EXPECT_EQ(copy->GetSourceID(), giver->GetID());
+    EXPECT_EQ(copy->GetFinishDestID(), keeper->GetID());
+    EXPECT_EQ(copy->GetWorld(), again.Get());
+    EXPECT_EQ(std::string(copy->GetMainQuestName().GetBuffer() ? copy->GetMainQuestName().GetBuffer() : ""),
+              c.m_MainQuest);
+    // Saved again, it writes the current record, which loads alike.
+    std::vector<unsigned char> const current = worldsave::SaveWorld(*again);
+    cl_SmartPointer<playcore::cl_SimWorld> third = worldsave::LoadWorld(current, &loaded);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(worldsave::SaveWorld(*third), current);
+    third->Exit();
+    EXPECT_EQ(copy->GetState(), 1);
+    copy->ProcessPhysicsEvent(0.0f, 0.5f);
+    EXPECT_EQ(copy->GetState(), 2);
+    again->Exit();
+    world->Exit();
+  }
 }
 
 TEST_F(QuestTest, OnlyThePlayerWhoseDynastyWasAskedAnswersAQuestOrACutscene) {

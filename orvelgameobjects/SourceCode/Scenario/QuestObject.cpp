@@ -21,11 +21,15 @@
 
 namespace yarvo::orvelgameobjects {
 
-YARVO_IMPLEMENT_CLASS(cl_QuestObject, cl_OrvelObject, 3)
+// Version 4 keeps the running script with the quest: a quest saved while "Start", "Run" or "End"
+// runs goes on with it after a load.
+YARVO_IMPLEMENT_CLASS(cl_QuestObject, cl_OrvelObject, 4)
 
 uint32_t cl_QuestObject::ms_QuestImpactIDs[3] = {0, 0, 0};
 
 namespace {
+
+constexpr unsigned kQuestRecordVersion = 4;
 
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
@@ -163,6 +167,25 @@ cl_SmartPointer<shellkit::cl_LuaScript> cl_QuestObject::StartTimedScript(char co
 void cl_QuestObject::StopCurrentScript() {
   if (m_spCurrentScript) m_spCurrentScript->Stop();
   m_spCurrentScript = nullptr;
+  m_bLoadedScriptEnded = false;
+}
+
+// Records before version 4 did not keep the running script, and it was not saved: a quest that
+// such a game saved while "Start" or "End" ran goes on as if the script had ended, and one whose
+// "Run" had hidden its symbol shows it again, rather than wait for a script that will never end.
+void cl_QuestObject::TakeUpLoadedScript() {
+  if (!m_bAfterLoad) return;
+  m_bAfterLoad = false;
+  if (m_spCurrentScript) return;
+  cl_OrvelObject* source = GetSource();
+  bool const runEnded = m_State == 2 && source && ms_QuestImpactIDs[EN_SYMBOL_RUNNING] != 0 &&
+                        source->GetImpactHolder().GetImpactValue(ms_QuestImpactIDs[EN_SYMBOL_RUNNING]) == 0.0f;
+  m_bLoadedScriptEnded = m_State == 1 || m_State == 4 || runEnded;
+}
+
+bool cl_QuestObject::CurrentScriptEnded() const {
+  if (!m_spCurrentScript) return m_bLoadedScriptEnded;
+  return m_spCurrentScript->GetState() == shellkit::i_Script::EN_SCRIPT_STOPPED;
 }
 
 bool cl_QuestObject::BindQuest() { return StartScript("Bind"); }
@@ -200,7 +223,8 @@ bool cl_QuestObject::StartQuest() {
 }
 
 bool cl_QuestObject::ProcessPhysicsEvent(float /*time*/, float /*elapsed*/) {
-  if (!m_spCurrentScript || m_spCurrentScript->GetState() != shellkit::i_Script::EN_SCRIPT_STOPPED) return true;
+  TakeUpLoadedScript();
+  if (!CurrentScriptEnded()) return true;
   switch (m_State) {
     case 1:
       m_State = 2;
@@ -208,6 +232,7 @@ bool cl_QuestObject::ProcessPhysicsEvent(float /*time*/, float /*elapsed*/) {
         if (cl_CharacterSystem* character = actor->GetCharacterSystem()) character->AddQuest(this);
       }
       m_spCurrentScript = nullptr;
+      m_bLoadedScriptEnded = false;
       ShowSourceSymbol(EN_SYMBOL_RUNNING, true);
       break;
     case 2:
@@ -218,6 +243,7 @@ bool cl_QuestObject::ProcessPhysicsEvent(float /*time*/, float /*elapsed*/) {
       ShowSourceSymbol(HasFinishDest() ? EN_SYMBOL_FINISH : EN_SYMBOL_RUNNING, false);
       ShowSourceSymbol(EN_SYMBOL_OFFERED, true);
       m_spCurrentScript = nullptr;
+      m_bLoadedScriptEnded = false;
       break;
     default:
       break;
@@ -315,6 +341,7 @@ bool cl_QuestObject::NotifyUserInput(char const* /*alias*/, char const* /*filter
 bool cl_QuestObject::SetUserInput(playcore::cl_SimUserInputCommand& command) {
   playcore::cl_AliasDataHolder* holder = GetAliasDataHolder();
   if (holder && command.GetDataHolder()) holder->Clone(command.GetDataHolder());
+  TakeUpLoadedScript();
   if (!m_spCurrentScript) return false;
   char const* waiting = m_spCurrentScript->GetWaitMessage();
   if (waiting && std::string_view(waiting) == "WaitForGUI") {
@@ -326,6 +353,7 @@ bool cl_QuestObject::SetUserInput(playcore::cl_SimUserInputCommand& command) {
 }
 
 bool cl_QuestObject::CheckUserInputReceiver(unsigned int /*uniqueID*/) {
+  TakeUpLoadedScript();
   return m_spCurrentScript && m_spCurrentScript->GetState() == shellkit::i_Script::EN_SCRIPT_WAITING;
 }
 
@@ -334,6 +362,7 @@ bool cl_QuestObject::CheckUserInputReceiver(unsigned int /*uniqueID*/) {
 bool cl_QuestObject::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::CollectObjects(stream)) return false;
   if (m_pWorld) m_pWorld->CollectObjects(stream);
+  if (m_spCurrentScript) m_spCurrentScript->CollectObjects(stream);
   return true;
 }
 
@@ -343,13 +372,15 @@ bool cl_QuestObject::Save(kernel::cl_SerializeStream& stream) {
   stream << m_State << m_iActorID << m_iSourceID << m_iFinishDestID;
   stream.WriteLinkID(GetWorld());
   stream << m_MainQuestName;
+  stream.WriteLinkID(m_spCurrentScript.Get());
   return true;
 }
 
 bool cl_QuestObject::Load(kernel::cl_SerializeStream& stream) {
   unsigned const version = stream.GetClassVersion(m_cs);
-  if (version > kRecordVersion) {
-    Log().LogError("#E cl_QuestObject::Load : record version %u is newer than this game's %u", version, kRecordVersion);
+  if (version > kQuestRecordVersion) {
+    Log().LogError("#E cl_QuestObject::Load : record version %u is newer than this game's %u", version,
+                   kQuestRecordVersion);
     return false;
   }
   if (!cl_OrvelObject::Load(stream)) return false;
@@ -370,6 +401,8 @@ bool cl_QuestObject::Load(kernel::cl_SerializeStream& stream) {
   }
   // The main quest came with version 2.
   if (version >= 2 && !record::ReadText(stream, mainQuest, kMaxTextBytes)) return false;
+  // The running script came with version 4.
+  if (version >= 4 && !record::ReadLink(stream)) return false;
   std::string plain;
   if (!script.IsEmpty() && !MakePlainScriptName(script.GetBuffer(), plain)) {
     Log().LogError("@QuestChannel cl_QuestObject::Load : the script %s leaves the scripts folder", script.GetBuffer());
@@ -386,6 +419,10 @@ bool cl_QuestObject::Load(kernel::cl_SerializeStream& stream) {
   m_iSourceID = source;
   m_iFinishDestID = dest;
   m_bLoadedWorldLink = true;
+  // Until LinkObjects: the record holds a script link (older records hold none).
+  m_bAfterLoad = version >= 4;
+  m_spCurrentScript = nullptr;
+  m_bLoadedScriptEnded = false;
   return true;
 }
 
@@ -393,6 +430,9 @@ bool cl_QuestObject::LinkObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_OrvelObject::LinkObjects(stream)) return false;
   // The world link: the quest's world is the one whose object table loads it.
   if (m_bLoadedWorldLink) stream.LinkSerializeable();
+  if (m_bLoadedWorldLink && m_bAfterLoad) {
+    m_spCurrentScript = yarvo::DynamicCast<shellkit::cl_LuaScript>(stream.LinkSerializeable());
+  }
   m_bLoadedWorldLink = false;
   return true;
 }
@@ -400,6 +440,7 @@ bool cl_QuestObject::LinkObjects(kernel::cl_SerializeStream& stream) {
 bool cl_QuestObject::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   bool const result = cl_OrvelObject::PostLoadObjects(stream);
   CreateMembers();
+  m_bAfterLoad = true;
   return result;
 }
 

@@ -809,7 +809,11 @@ bool cl_OrvelTextParser::SubstSimTitle(cl_UnicodeString& result, t_Params& param
     }
     cl_String label;
     sim->GetNobilityTitleLabel(label, -1);
-    LabelText(label.GetBuffer(), params, result);
+    // A doctor's title is no rank of the dynasty: it stands in front of whatever rank the sim has.
+    if (CharacterOf(sim)->IsDoctor()) LabelText("@L_CHARACTERS_3_TITLES_SPECIAL_+0", params, result);
+    cl_UnicodeString title;
+    LabelText(label.GetBuffer(), params, title);
+    result += title;
     return true;
   }
   if (LabelParameter(result, params, index)) return true;

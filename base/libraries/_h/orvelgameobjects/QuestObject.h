@@ -118,6 +118,11 @@ class cl_QuestObject : public cl_OrvelObject {
 
  private:
   void StopCurrentScript();
+  // After a load: the running script of the state's function, which the savegame keeps with the
+  // script manager and not with the quest.
+  void TakeUpLoadedScript();
+  // Whether the current script has ended; after a load without one, whether it had.
+  bool CurrentScriptEnded() const;
   char const* SourceName();
   char const* ActorName();
 
@@ -132,6 +137,8 @@ class cl_QuestObject : public cl_OrvelObject {
   int32_t m_iFinishDestID = 0;   // 0: handed in at the source
   cl_SmartPointer<shellkit::cl_LuaScript> m_spCurrentScript;
   bool m_bLoadedWorldLink = false;  // Load read the world link for LinkObjects
+  bool m_bAfterLoad = false;        // the current script is still to be taken up
+  bool m_bLoadedScriptEnded = false;  // loaded without a current script, which had ended
 
   static uint32_t ms_QuestImpactIDs[3];
 };
