@@ -29,8 +29,6 @@ uint32_t cl_QuestObject::ms_QuestImpactIDs[3] = {0, 0, 0};
 
 namespace {
 
-constexpr unsigned kQuestRecordVersion = 4;
-
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
 constexpr char const* kSymbolImpacts[3] = {"HasQuest", "RunningQuest", "FinnishQuest"};
@@ -378,9 +376,9 @@ bool cl_QuestObject::Save(kernel::cl_SerializeStream& stream) {
 
 bool cl_QuestObject::Load(kernel::cl_SerializeStream& stream) {
   unsigned const version = stream.GetClassVersion(m_cs);
-  if (version > kQuestRecordVersion) {
+  if (version > kRecordVersion) {
     Log().LogError("#E cl_QuestObject::Load : record version %u is newer than this game's %u", version,
-                   kQuestRecordVersion);
+                   kRecordVersion);
     return false;
   }
   if (!cl_OrvelObject::Load(stream)) return false;

@@ -31,7 +31,7 @@ class cl_QuestObject : public cl_OrvelObject {
   enum en_Symbol : int { EN_SYMBOL_OFFERED = 0, EN_SYMBOL_RUNNING = 1, EN_SYMBOL_FINISH = 2 };
   // The longest script file name: folder, quest name and ".lua".
   static constexpr int kMaxScriptFile = 128;
-  static constexpr unsigned kRecordVersion = 3;
+  static constexpr unsigned kRecordVersion = 4;
 
   cl_QuestObject();
   ~cl_QuestObject() override;
