@@ -78,8 +78,6 @@ class SampleDuel : public DataPackDayTest {
     yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
                                                                       &OrvelGameObjects_ScriptBinding);
     m_pGame = &MakeLocalGame(m_spController);
-    // The duel is fought alone: the campaign's computer players stay out of it.
-    m_pGame->m_Settings["DEBUG/AIPause"] = 1;
     m_pWorld = cl_WorldPrepare::InitCampaign("Sample");
     EXPECT_NE(m_pWorld, nullptr);
     if (!m_pWorld) return nullptr;
