@@ -33,6 +33,7 @@ using yarvo::services::EN_LOG_LEVEL_ERROR;
 
 constexpr int kTurnsPerHour = 600;  // frames of 0.1 s
 constexpr int kHours = 72;
+constexpr int kBakeryType = 6;
 
 std::vector<cl_Building*> BuildingsOf(cl_Dynasty& dynasty) {
   std::vector<cl_Building*> buildings;
@@ -80,6 +81,7 @@ struct st_Computer {
 };
 
 struct st_Run {
+  int bakeryBreadWanted = 0;  // the wanted stock of bread in the sample bakery's storage
   std::vector<st_Computer> computers;
   std::vector<std::string> errors;
   t_Bytes syncLog;
@@ -109,6 +111,13 @@ class AISamplePlay : public DataPackDayTest {
     StartSyncLog();
     EXPECT_TRUE(world->GameStart());
 
+    if (auto* list = world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs))) {
+      for (cl_OrvelObject* object : *list) {
+        auto* building = yarvo::DynamicCast<cl_Building>(object);
+        cl_Inventory const* storage = building ? building->GetInventory(INVENTORY_STD) : nullptr;
+        if (storage && building->GetType() == kBakeryType) run.bakeryBreadWanted += storage->GetValueInt("Need_3");
+      }
+    }
     std::vector<cl_SmartPointer<cl_Dynasty>> dynasties;
     for (cl_Dynasty* dynasty : Computers(*world)) dynasties.emplace_back(dynasty);
     run.computers.resize(dynasties.size());
@@ -179,6 +188,7 @@ class AISamplePlay : public DataPackDayTest {
 
 TEST_F(AISamplePlay, TwoComputerDynastiesBuyProduceSellAndBudgetInThreeDaysAlikeInTwoRuns) {
   st_Run const first = Run(77, false);
+  EXPECT_EQ(first.bakeryBreadWanted, 12) << "the sample bakery's storage wants a dozen loaves";
   ASSERT_EQ(first.computers.size(), 2u);
   for (size_t i = 0; i < first.computers.size(); ++i) {
     st_Computer const& computer = first.computers[i];
