@@ -73,7 +73,7 @@ CREATE TABLE MeasureObjects (
 INSERT INTO MeasureObjects VALUES (0, 'Dynasty');
 INSERT INTO MeasureObjects VALUES (1, 'Sim');
 INSERT INTO MeasureObjects VALUES (2, 'Building');
-INSERT INTO MeasureObjects VALUES (3, 'Reserved');
+INSERT INTO MeasureObjects VALUES (3, 'Cart');
 INSERT INTO MeasureObjects VALUES (4, 'Position');
 INSERT INTO MeasureObjects VALUES (5, 'Reserved');
 INSERT INTO MeasureObjects VALUES (6, 'DynastySim');

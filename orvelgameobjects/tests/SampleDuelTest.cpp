@@ -184,8 +184,6 @@ TEST_F(SampleDuel, TwoPeopleFightUntilOneIsBeatenAndTheirScriptsWakeWithTheResul
   EXPECT_EQ(std::vector<unsigned>(a.states.begin(), a.states.begin() + 4),
             (std::vector<unsigned>{cl_FightCtrl::kStateStart, cl_FightCtrl::kStateDraw, cl_FightCtrl::kStateApproach,
                                    cl_FightCtrl::kStateMelee}));
-  EXPECT_EQ(a.states.back(), cl_FightCtrl::kStateEnded);
-  EXPECT_EQ(b.states.back(), cl_FightCtrl::kStateEnded);
   // Many blows on both sides, not one.
   EXPECT_GT(std::count(a.states.begin(), a.states.end(), cl_FightCtrl::kStateMelee), 3);
 
@@ -197,6 +195,13 @@ TEST_F(SampleDuel, TwoPeopleFightUntilOneIsBeatenAndTheirScriptsWakeWithTheResul
   st_Fighter const& loser = aWon ? b : a;
   EXPECT_EQ(winner.sim->GetValueFloat("Duel"), 5.0f) << aResult << " " << bResult;
   EXPECT_EQ(loser.sim->GetValueFloat("Duel"), 2.0f) << aResult << " " << bResult;
+  // The loser's control ends in 11; the winner's ends there too, unless it was let go in the
+  // very update that entered it (nobody left to fight), which no frame's trace can see.
+  EXPECT_EQ(loser.states.back(), cl_FightCtrl::kStateEnded);
+  cl_FightCtrl const* winnerControl = winner.sim->GetFightCtrl();
+  EXPECT_TRUE(winnerControl ? winnerControl->GetState() == cl_FightCtrl::kStateEnded
+                            : winner.states.back() == cl_FightCtrl::kStateMelee ||
+                                  winner.states.back() == cl_FightCtrl::kStateEnded);
   float const floor = cl_FightCtrl::s_fForcedMinimumHealth_SUBDUE * loser.sim->GetMaxHP();
   EXPECT_FLOAT_EQ(loser.sim->GetHP(), floor);
   EXPECT_GT(winner.sim->GetHP(), floor);

@@ -99,6 +99,12 @@ TEST_F(WorldCreatorTest, WithoutADisplayTheModuleMakesAWorldOnTheUnshownGround) 
   EXPECT_EQ(terrain->GetScene(), nullptr);
   ASSERT_NE(terrain->GetGround(), nullptr);
   EXPECT_NE(terrain->GetGround()->GetTerrain(), nullptr);
+  // The simulation reads heights and water from that ground, as a shown peer from its scene;
+  // the world still has no scene to show.
+  auto* orvel = yarvo::DynamicCast<cl_OrvelWorld>(world);
+  ASSERT_NE(orvel, nullptr);
+  EXPECT_EQ(orvel->GetScene3D(), nullptr);
+  EXPECT_EQ(orvel->GetTerrain3D(), terrain->GetGround()->GetTerrain());
   EXPECT_EQ(m_spController->GetWorld(), world);
   auto* finder = yarvo::DynamicCast<playcore::cl_PathFinder>(world->GetPathFinder());
   ASSERT_NE(finder, nullptr);

@@ -92,10 +92,11 @@ class cl_Reader {
     return true;
   }
 
-  bool Properties(json const& object, std::string const& where, t_Properties& out) {
-    if (!object.contains("properties")) return true;
-    json const& values = object["properties"];
-    std::string const here = where + ".properties";
+  bool Properties(json const& object, std::string const& where, t_Properties& out,
+                  char const* key = "properties") {
+    if (!object.contains(key)) return true;
+    json const& values = object[key];
+    std::string const here = where + "." + key;
     if (!values.is_object()) return Fail(here, "expected an object");
     for (auto const& [key, value] : values.items()) {
       if (key.empty()) return Fail(here, "a property without a name");
@@ -212,10 +213,10 @@ bool ReadSettlement(cl_Reader& in, json const& s, std::string const& where, st_S
   if (s.contains("wall") && !in.Points(s["wall"], where + ".wall", town.wall, 3)) return false;
   return in.Each(s, "buildings", where + ".", [&](json const& b, std::string const& here) {
     st_Building building;
-    if (!in.Keys(b, here, {"proto", "at", "yaw", "properties"}) ||
+    if (!in.Keys(b, here, {"proto", "at", "yaw", "properties", "storage"}) ||
         !in.Integer(b, here, "proto", building.proto, true, 1) || !in.PointAt(b, here, "at", building.at) ||
         !in.Number(b, here, "yaw", building.yaw, false, -360.0f, 360.0f) ||
-        !in.Properties(b, here, building.properties))
+        !in.Properties(b, here, building.properties) || !in.Properties(b, here, building.storage, "storage"))
       return false;
     town.buildings.push_back(std::move(building));
     return true;

@@ -59,6 +59,7 @@ struct st_Building {
   st_Point at;
   float yaw = 0.0f;
   t_Properties properties;
+  t_Properties storage;  // of its storage inventory: the wanted stocks "Need_<item>"
 };
 
 struct st_Settlement {

@@ -20,6 +20,7 @@
 #include "orvelgameobjects/AreaCityWalls.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Fence.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Ship.h"
@@ -251,6 +252,11 @@ class cl_Builder {
     if (kernel::cl_CoreNode* buildings = town.GetBuildings()) buildings->AddChild(*building);
     building->SetSettlement(&town);
     SetProperties(*building, b.properties);
+    if (!b.storage.empty()) {
+      cl_Inventory* storage = building->GetInventory(INVENTORY_STD);
+      if (!storage) return Fail("the building prototype " + std::to_string(b.proto) + " has no storage");
+      SetProperties(*storage, b.storage);
+    }
     return true;
   }
 

@@ -5,6 +5,7 @@
 
 #include "kernel/Array.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/AI.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
@@ -66,6 +67,10 @@ cl_AIDynasty::~cl_AIDynasty() = default;
 
 void cl_AIDynasty::PingHour() {
   if (!m_pDynasty || !m_pDynasty->IsComputer() || !m_pDynasty->GetOrvelWorld()) return;
+  // The pause of the computer players holds their budgets too: a paused game hands out nothing
+  // and the hours to the next update wait with it.
+  auto const* driver = yarvo::DynamicCast<cl_AI>(m_pDynasty->GetOrvelWorld()->GetAI());
+  if (driver && driver->IsPaused()) return;
   if (--m_iHoursToBudgetUpdate < 1) {
     UpdateBudgets();
     m_iHoursToBudgetUpdate = kBudgetHours;

@@ -65,7 +65,14 @@ t_BuildingInfo const& InvalidProtoRecord() {
 
 }  // namespace
 
+namespace {
+constexpr int32_t kBuildingMeasureObjectKind = 2;
+}  // namespace
+
 cl_Building::cl_Building() {
+  // Buildings run measures of their own (renovation, level-up): they take the row "Building" of
+  // the measure objects, so that starting one finds the building's offers.
+  m_iMeasureObjectDBID = kBuildingMeasureObjectKind;
   InitCallbacks();
   cl_Building::ResetUpgradeImpacts();
 }

@@ -88,6 +88,7 @@ constexpr int kDriverClass = 6;
 constexpr int kNodeNameSize = 256;
 // The spatial index finds carts by this type flag.
 constexpr int kCartTypeFlag = 4;
+constexpr int32_t kCartMeasureObjectKind = 3;  // the row "Cart" of "MeasureObjects"
 
 // A script price: the float result cut toward zero; 0 without one.
 int ScriptPrice(cl_OrvelObject& runner, char const* function, std::vector<services::cl_Variant> const& arguments) {
@@ -99,7 +100,12 @@ int ScriptPrice(cl_OrvelObject& runner, char const* function, std::vector<servic
 
 }  // namespace
 
-cl_Cart::cl_Cart() { SetTypeFlag(kCartTypeFlag); }
+cl_Cart::cl_Cart() {
+  SetTypeFlag(kCartTypeFlag);
+  // Carts and ships run their moves as measures: they take their own row of the measure
+  // objects, so that starting one finds the cart's offers instead of reporting no kind at all.
+  m_iMeasureObjectDBID = kCartMeasureObjectKind;
+}
 
 cl_Cart::~cl_Cart() {
   if (m_bCartInit) cl_Cart::CleanUp();

@@ -173,6 +173,63 @@ int CPlayAnimation(lua_State* state) {
   return 1;
 }
 
+// FindNearestBuilding(alias Object, [int Class = -1], [int Type = -1], [int Level = -1],
+// bool BuyableOnly, string ResultAlias): of the world's living buildings that match (-1 matches
+// all), the one nearest to the object; of equal distances the first in the world's list.
+int FindNearestBuilding(lua_State* state) {
+  auto* object = AliasOf<cl_OrvelObject>(state, 1, true);
+  int const cls = GetParamInt(state, 2, -1, false);
+  int const type = GetParamInt(state, 3, -1, false);
+  int const level = GetParamInt(state, 4, -1, false);
+  bool const buyable = GetParamBool(state, 5, false, true);
+  char const* name = GetParamString(state, 6, "default", true);
+  cl_OrvelWorld* world = object ? yarvo::DynamicCast<cl_OrvelWorld>(object->GetWorld()) : nullptr;
+  services::cl_Vector3 from;
+  if (!world || !object->GetWorldPosition(from)) return PushBool(state, false);
+  cl_Building* nearest = nullptr;
+  float best = 0.0f;
+  if (auto* list = world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs))) {
+    for (cl_OrvelObject* candidate : *list) {
+      auto* building = yarvo::DynamicCast<cl_Building>(candidate);
+      if (!building || building->GetState(STATE_DEAD)) continue;
+      if ((cls != -1 && building->GetClass() != cls) || (type != -1 && building->GetType() != type) ||
+          (level != -1 && building->GetLevel() != level) || (buyable && !building->IsBuyable())) {
+        continue;
+      }
+      services::cl_Vector3 const d = building->GetPosition() - from;
+      float const distance = d.x * d.x + d.y * d.y + d.z * d.z;
+      if (!nearest || distance < best) {
+        nearest = building;
+        best = distance;
+      }
+    }
+  }
+  return PushBool(state, HandBack(name, nearest));
+}
+
+// CreditMoney(alias Object, float Amount, string Category)
+int CreditMoney(lua_State* state) {
+  auto* object = AliasOf<cl_OrvelObject>(state, 1, true);
+  float const amount = GetParamFloat(state, 2, 0.0f, true);
+  char const* category = GetParamString(state, 3, "", true);
+  return PushBool(state, object && object->CreditMoney(amount, category));
+}
+
+// StartProduction(alias Sim, alias Object): the sim works at the object from now on; pushes
+// nothing.
+int StartProduction(lua_State* state) {
+  auto* sim = AliasOf<cl_Sim>(state, 1, true);
+  auto* place = AliasOf<cl_OrvelObject>(state, 2, true);
+  if (sim) sim->ScriptOnly_StartProduction(place);
+  return 0;
+}
+
+// StopProduction(alias Sim): pushes nothing.
+int StopProduction(lua_State* state) {
+  if (auto* sim = AliasOf<cl_Sim>(state, 1, true)) sim->ScriptOnly_StopProduction();
+  return 0;
+}
+
 constexpr playcore::st_ScriptFunction kFunctions[] = {
     {"DynastyCreate", DynastyCreate},
     {"PlayerCreate", PlayerCreate},
@@ -184,6 +241,10 @@ constexpr playcore::st_ScriptFunction kFunctions[] = {
     {"BuildingInternalLevelUp", BuildingInternalLevelUp},
     {"CFollow", CFollow},
     {"CPlayAnimation", CPlayAnimation},
+    {"FindNearestBuilding", FindNearestBuilding},
+    {"CreditMoney", CreditMoney},
+    {"StartProduction", StartProduction},
+    {"StopProduction", StopProduction},
 };
 
 }  // namespace

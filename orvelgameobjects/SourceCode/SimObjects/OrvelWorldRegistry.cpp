@@ -14,6 +14,7 @@
 #include "orvelgameobjects/MovePatternIDs.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Terrain.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/PathTerrainTypeMap.h"
@@ -373,8 +374,13 @@ drawcore::i_Scene3D* cl_OrvelWorld::GetScene3D() { return m_spScene3D; }
 
 void cl_OrvelWorld::SetTerrain3D(drawcore::i_Scene3D* scene) { m_spScene3D = scene; }
 
+// The simulation reads the ground, not the picture: without a display the terrain's ground made
+// in an unshown world stands for the scene, so that every peer places, paints and walks alike.
 drawcore::i_Terrain3D* cl_OrvelWorld::GetTerrain3D() {
   drawcore::i_Scene3D* scene = GetScene3D();
+  if (!scene) {
+    if (auto* terrain = yarvo::DynamicCast<cl_Terrain>(GetTerrain())) scene = terrain->GetGround();
+  }
   return scene ? scene->GetTerrain() : nullptr;
 }
 

@@ -60,7 +60,8 @@ TEST(MapSource, AWholeMapReadsEveryPart) {
   std::string const text = Map(R"({"shape": "flat", "at": [1, 2], "height": 4, "radius": 9, "note": "a comment"})",
                                R"(, "properties": {"PlayerCnt": 1, "Scale": 0.5, "Title": "x"},
       "settlements": [{"name": "A", "at": [5, 6], "wall": [[0, 0], [1, 0], [1, 1]],
-                       "buildings": [{"proto": 22, "at": [5, 6], "yaw": 90, "properties": {"NameLanguage": "english"}}]}],
+                       "buildings": [{"proto": 22, "at": [5, 6], "yaw": 90, "properties": {"NameLanguage": "english"},
+                                      "storage": {"Need_3": 12}}]}],
       "resources": [{"proto": 1, "at": [0, 0]}], "decorations": [{"model": 30, "at": [0, 0]}],
       "fences": [{"from": [0, 0], "to": [9, 0], "models": [7, 8]}], "sounds": [{"dbid": 4, "at": [0, 0]}],
       "locators": [{"name": "farm", "at": [3, 4]}])");
@@ -77,6 +78,7 @@ TEST(MapSource, AWholeMapReadsEveryPart) {
   ASSERT_EQ(map.settlements[0].buildings.size(), 1u);
   EXPECT_EQ(map.settlements[0].buildings[0].yaw, 90.0f);
   EXPECT_EQ(std::get<std::string>(map.settlements[0].buildings[0].properties.at("NameLanguage")), "english");
+  EXPECT_EQ(std::get<int>(map.settlements[0].buildings[0].storage.at("Need_3")), 12);
   EXPECT_EQ(map.fences[0].models, (std::vector<int>{7, 8}));
   EXPECT_EQ(map.fences[0].length, 275.0f);
   EXPECT_EQ(map.sounds[0].radius, 150.0f);

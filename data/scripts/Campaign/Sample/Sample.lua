@@ -10,6 +10,21 @@ function Prepare()
   return ""
 end
 
+-- A computer dynasty starts as the default one and gets the purse of a starting merchant and a
+-- home: the free residence nearest to its spawn point, taken without paying. Without a home and a
+-- workshop a computer dynasty dies within a few hours; the purse lets it buy its first workshop.
+function CreateComputerDynasty(Color, Spawnpoint)
+  local Result = DefaultCreateComputerDynasty(Color, Spawnpoint)
+  if Result ~= "" then
+    return Result
+  end
+  CreditMoney("ComputerDynasty", 15000, "IncomeOther")
+  if FindNearestBuilding(Spawnpoint, 1, 2, -1, true, "ComputerHome") then
+    BuildingBuy("ComputerHome", "ComputerHead", 2)
+  end
+  return ""
+end
+
 function Start()
   return ""
 end
