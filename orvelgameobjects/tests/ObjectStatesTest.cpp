@@ -72,11 +72,22 @@ TEST_F(ObjectStatesTest, TheTableNamesTheStates) {
   EXPECT_EQ(cl_OrvelObject::FindState("lockedalt"), uint64_t{1} << 63);
   EXPECT_EQ(STATE_LOCKEDALT, uint64_t{1} << 63);
   EXPECT_TRUE(m_bBeyondLogged);
-  EXPECT_EQ(cl_OrvelObject::FindState("beyond"), ~uint64_t{0});
   EXPECT_EQ(cl_OrvelObject::GetStateMap().size(), 7u);
   EXPECT_EQ(STATE_SICK, uint64_t{1} << 3);
-  EXPECT_EQ(STATE_HIDDEN, ~uint64_t{0});  // not in this table
-  EXPECT_EQ(cl_OrvelObject::FindState("Sick"), ~uint64_t{0});
+  // A name the table lacks is no state: no bit, and a log line when asked for by name.
+  EXPECT_EQ(STATE_HIDDEN, 0u);
+  for (char const* unknown : {"beyond", "Sick", ""}) {
+    SCOPED_TRACE(unknown);
+    cl_LogCapture log;
+    EXPECT_EQ(cl_OrvelObject::FindState(unknown), 0u);
+    EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "no state is named"));
+  }
+  cl_OrvelObject* object = Make();
+  ASSERT_NE(object, nullptr);
+  object->SetState(STATE_SICK, true);
+  EXPECT_FALSE(object->GetState(cl_OrvelObject::FindState("beyond")));
+  object->SetState(cl_OrvelObject::FindState("beyond"), true);
+  EXPECT_EQ(object->GetStateFlags(), STATE_SICK);
   EXPECT_STREQ(cl_OrvelObject::en_State2String(STATE_SICK), "sick");
   EXPECT_STREQ(cl_OrvelObject::en_State2String(STATE_SICK | STATE_DEAD), "(?]");
   ASSERT_NE(cl_OrvelObject::GetStateInfo(STATE_DEAD), nullptr);

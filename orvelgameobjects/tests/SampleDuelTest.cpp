@@ -14,6 +14,7 @@
 
 #include "DataPackDayFixture.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/FightTask.h"
@@ -112,7 +113,7 @@ class SampleDuel : public DataPackDayTest {
     return sim;
   }
   // `fighter` fights `target` for a script that waits for the task "Duel".
-  cl_LuaScript* Attack(cl_Sim& fighter, cl_Sim& target) {
+  cl_LuaScript* Attack(cl_Sim& fighter, cl_OrvelObject& target) {
     cl_LuaScript* script = yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartScript(
         "DuelTest/Wait.lua", "Run", &fighter, i_Script::EN_SCHEDULE_PHYSICSFRAME, nullptr);
     EXPECT_NE(script, nullptr);
@@ -136,6 +137,33 @@ class SampleDuel : public DataPackDayTest {
         }
       }
       if (a.hpWhenWoken >= 0.0f && b.hpWhenWoken >= 0.0f) return;
+    }
+  }
+
+  // The first building of the towns (by ID) that is no military one and stands where people
+  // can reach its door.
+  cl_Building* TownBuilding() {
+    auto* list = m_pWorld->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs));
+    std::vector<cl_Building*> found;
+    for (size_t i = 0; list && i < list->size(); ++i) {
+      auto* building = yarvo::DynamicCast<cl_Building>((*list)[i]);
+      cl_Vector3 const at = building ? building->GetPosition() : cl_Vector3();
+      if (!building || std::fabs(at.z) > 500.0f || std::fabs(std::fabs(at.x) - 2200.0f) > 500.0f) continue;
+      if (building->GetClass() == EN_BUILDINGCLASS_MILITARY) continue;
+      found.push_back(building);
+    }
+    std::sort(found.begin(), found.end(), [](cl_Building* a, cl_Building* b) { return a->GetID() < b->GetID(); });
+    return found.empty() ? nullptr : found.front();
+  }
+  // Frames until the fighter's script woke (or `frames` ran); the fighter's states traced.
+  void RunAlone(st_Fighter& a, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      Turn();
+      if (cl_FightCtrl* control = a.sim->GetFightCtrl();
+          control && (a.states.empty() || a.states.back() != control->GetState())) {
+        a.states.push_back(control->GetState());
+      }
+      if (a.script && a.script->GetState() == cl_LuaScript::EN_SCRIPT_STOPPED) return;
     }
   }
 
@@ -352,6 +380,46 @@ TEST_F(SampleDuel, AWalkOrderInBattleMovesTheFighterAwayAndOutOfTheBattle) {
   EXPECT_GE(frames, 75);
   EXPECT_LE(frames, 85);
   EXPECT_GT(Flat(a.sim->GetPosition(), from), 100.0f);
+}
+
+// A person takes a torch to a town's building that does not fight back: the fight goes on, throw
+// after throw, until the building is beaten down to its floor of 0.298 of its hit points (never
+// below), and the person's script wakes with the win; the building keeps no fight control after.
+// From the door itself, turned away from the building, the person turns and throws.
+TEST_F(SampleDuel, APersonBurnsABuildingDownToItsFloorAndWins) {
+  ASSERT_NE(StartSample(80), nullptr);
+  cl_Building* house = TownBuilding();
+  ASSERT_NE(house, nullptr);
+  float const max = house->GetMaxHP();
+  float const floor = cl_FightCtrl::s_fForcedMinimumHealth_SUBDUE_BUILDING * max;
+  cl_Vector3 const door = house->GetMoveToVector(nullptr, -1.0f, -1.0f);
+  float const out = door.z > house->GetPosition().z ? 1.0f : -1.0f;
+  struct st_Case {
+    char const* what;
+    float away;     // how far out on the street the person starts
+    float turned;   // degrees the person is turned away from the building
+  } const cases[] = {{"from the street", 600.0f, 0.0f}, {"at the door, turned away", 0.0f, 180.0f}};
+  int side = 0;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A few throws' worth of hit points above the floor.
+    house->ModifyHP(floor + 30.0f - house->GetHP(), false, 0.0f, nullptr);
+    ASSERT_GT(house->GetHP(), floor);
+    st_Fighter a;
+    a.sim = Person(door + cl_Vector3(0.0f, 0.0f, out * c.away), side++ % 2);
+    ASSERT_NE(a.sim, nullptr);
+    a.sim->SetRotation(cl_Vector3(0.0f, house->GetHorizontalAngleTo(a.sim) + c.turned, 0.0f));
+    a.script = Attack(*a.sim, *house);
+    ASSERT_NE(a.script, nullptr);
+    RunAlone(a, 3000);
+    SCOPED_TRACE("a: " + Trace(a.states));
+    EXPECT_GE(std::count(a.states.begin(), a.states.end(), cl_FightCtrl::kStateRanged), 2);
+    EXPECT_EQ(a.sim->GetValueFloat("Duel"), 5.0f);
+    EXPECT_FLOAT_EQ(house->GetHP(), floor);
+    EXPECT_FALSE(house->GetState(STATE_DEAD));
+    for (int i = 0; i < 5; ++i) Turn();
+    EXPECT_EQ(house->GetFightCtrl(), nullptr);
+  }
 }
 
 // A script's animation on a person: its length while the person stands, 0 and nothing played

@@ -1,10 +1,11 @@
 // The movement of the sample world on the lockstep road: two worlds of one seed, in local games,
 // fed the same orders as key commands through the local relay, run 600 frames with 50 people
-// walking between the towns with avoidance, two carts driving, two people fighting a duel, a pet
-// following its owner, a ship sailing across the lake and another firing salvos. One world shows
-// its models, the other shows none and has its camera in a building: both write the same sync log
-// frame by frame; where a peer looks leaves its save alone. A world whose session lets ships sail
-// with the wind moves differently.
+// walking between the towns with avoidance (some by the Walk and Run measures), two carts driving,
+// two people fighting a duel, a pet following its owner, a ship sailing across the lake and another
+// firing salvos. One world shows its models, another shows none and has its camera in a building,
+// a third has no renderer at all: all write the same sync log frame by frame and save the same
+// bytes; where a peer looks and what it shows leave its save alone. A world whose session lets
+// ships sail with the wind moves differently.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,8 +81,13 @@ class cl_MoveInput : public yarvo::playcore::cl_GameModule {
       if (!ctrl || (ctrl->GetState() > 0 && ctrl->GetState() < 100 && ctrl->GetState() != 3)) continue;
       std::vector<cl_Building*> const& town = mover->GetPosition().x < 0.0f ? m_Towns.east : m_Towns.west;
       cl_Building* to = town[(i + static_cast<size_t>(order)) % town.size()];
-      if (mover->MoveTo(nullptr, nullptr, to, EN_SIMMOVESPEED_WALK, "walk", false, 0.0f, nullptr, false, false))
+      // Every fourth person goes by the pack's Walk or Run measure, as a player's order would.
+      if (i % 4 == 0 && yarvo::DynamicCast<cl_Sim>(mover)) {
+        if (mover->StartMoveToMeasure(*to, yarvo::playcore::EN_MEASURE_DRIVER_AI, i % 8 == 0)) ++m_Measures;
+      } else if (mover->MoveTo(nullptr, nullptr, to, EN_SIMMOVESPEED_WALK, "walk", false, 0.0f, nullptr, false,
+                               false)) {
         ++m_Orders;
+      }
     }
     if (m_pSailing) {
       cl_Vector3 const to = order % 2 ? kLakeWest : kLakeEast;
@@ -98,7 +104,8 @@ class cl_MoveInput : public yarvo::playcore::cl_GameModule {
     return yarvo::playcore::COMMAND_CONSUMED;
   }
   int m_Orders = 0;
-  int m_Duel = 0;  // fights started
+  int m_Measures = 0;  // Walk and Run measures started
+  int m_Duel = 0;      // fights started
 
  private:
   cl_OrvelWorld& m_World;
@@ -115,6 +122,7 @@ struct st_Run {
   t_Bytes save;
   std::vector<int> frameEnds;  // the sync log's last entry after each frame
   int orders = 0;
+  int measures = 0;
   int duel = 0;
   int melee = 0;  // frames a duelist spent striking
   int firing = 0;  // frames in which the resting ship's side fired or reloaded
@@ -131,13 +139,13 @@ class SampleMovementLockstep : public DataPackDayTest {
     DataPackDayTest::TearDown();
   }
 
-  // The sample campaign's world in a game of this machine, started; `shown` gives this peer a
-  // renderer, `wind` sets the session's ship wind.
-  cl_OrvelWorld* Start(bool shown, bool wind, bool indoor) {
+  // The sample campaign's world in a game of this machine, started; `shown` lets this peer make
+  // models, `wind` sets the session's ship wind, `renderer` registers a "\Renderer" at all.
+  cl_OrvelWorld* Start(bool shown, bool wind, bool indoor, bool renderer) {
     FreshScripts();
     yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
                                                                       &OrvelGameObjects_ScriptBinding);
-    {
+    if (renderer) {
       yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
       m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(yarvo::platform::renderer::kRendererClassName);
       EXPECT_TRUE(m_pRenderer && m_pRenderer->Init(1024, 768, 2, false, "1", 0));
@@ -235,9 +243,9 @@ class SampleMovementLockstep : public DataPackDayTest {
     return ship;
   }
 
-  st_Run Run(bool shown, bool wind, bool indoor) {
+  st_Run Run(bool shown, bool wind, bool indoor, bool renderer = true) {
     st_Run run;
-    if (!Start(shown, wind, indoor)) return run;
+    if (!Start(shown, wind, indoor, renderer)) return run;
     st_Towns const towns = Towns();
     EXPECT_FALSE(towns.west.empty() || towns.east.empty());
     if (towns.west.empty() || towns.east.empty()) return run;
@@ -301,6 +309,7 @@ class SampleMovementLockstep : public DataPackDayTest {
       run.sailed = std::max(run.sailed, std::sqrt(off.x * off.x + off.z * off.z));
     }
     run.orders = input->m_Orders;
+    run.measures = input->m_Measures;
     run.duel = input->m_Duel;
 
     cl_Vector3 const apart = pet->GetPosition() - movers[0]->GetPosition();
@@ -326,7 +335,8 @@ TEST_F(SampleMovementLockstep, AShownAndAnUnshownWorldMoveAlikeFrameByFrameAndTh
   ASSERT_FALSE(shown.save.empty());
   // People, carts and the ship were sent off again and again; the ship crossed the lake and the
   // pet kept near its owner.
-  EXPECT_GT(shown.orders, kWalkers * 2);
+  EXPECT_GT(shown.orders, kWalkers);
+  EXPECT_GT(shown.measures, kWalkers / 4);
   EXPECT_GT(shown.sailed, 300.0f);
   EXPECT_LT(shown.petToOwner, 1000.0f);
   EXPECT_EQ(shown.duel, 2);
@@ -336,6 +346,7 @@ TEST_F(SampleMovementLockstep, AShownAndAnUnshownWorldMoveAlikeFrameByFrameAndTh
   // A peer that shows nothing and looks into a building moves everything alike, frame by frame.
   st_Run const hidden = Run(false, false, true);
   EXPECT_EQ(hidden.orders, shown.orders);
+  EXPECT_EQ(hidden.measures, shown.measures);
   EXPECT_EQ(hidden.frameEnds, shown.frameEnds);
   EXPECT_TRUE(hidden.log == shown.log);
   EXPECT_EQ(hidden.sailed, shown.sailed);
@@ -345,6 +356,16 @@ TEST_F(SampleMovementLockstep, AShownAndAnUnshownWorldMoveAlikeFrameByFrameAndTh
   st_Run const looking = Run(false, false, false);
   EXPECT_TRUE(looking.log == hidden.log);
   EXPECT_TRUE(looking.save == hidden.save) << "differ first at " << FirstDifference(looking.save, hidden.save);
+  // What a peer shows is its own too: the shown world saves what the unshown one saves.
+  EXPECT_TRUE(shown.save == hidden.save) << "differ first at " << FirstDifference(shown.save, hidden.save);
+  // A peer with no renderer at all, a server, moves and saves alike.
+  st_Run const bare = Run(false, false, true, false);
+  EXPECT_EQ(bare.orders, shown.orders);
+  EXPECT_EQ(bare.measures, shown.measures);
+  EXPECT_EQ(bare.frameEnds, shown.frameEnds);
+  EXPECT_TRUE(bare.log == shown.log);
+  EXPECT_EQ(bare.melee, shown.melee);
+  EXPECT_TRUE(bare.save == hidden.save) << "differ first at " << FirstDifference(bare.save, hidden.save);
 
   // The same orders with ships sailing by the wind: the logs part.
   st_Run const windy = Run(false, true, true);

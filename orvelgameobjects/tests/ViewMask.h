@@ -1,13 +1,18 @@
 // One player's view of a world, put aside while its save is taken: the jump positions, the
-// remembered outdoor camera and the area each sound source last heard the camera in are each
-// peer's own and differ between peers by design, so a comparison of two peers' saves masks them.
+// remembered outdoor camera, the area each sound source last heard the camera in and the distances
+// the outdoor scene is drawn to (from each peer's graphics settings, set only where it is shown)
+// are each peer's own and differ between peers by design, so a comparison of two peers' saves
+// masks them.
 // (The followed object is not saved at all.)
 #pragma once
 
 #include <vector>
 
+#include "drawcore/Scene3D.h"
+#include "kernel/Property.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/SoundSource.h"
+#include "orvelgameobjects/Terrain.h"
 
 namespace viewmask {
 
@@ -36,7 +41,20 @@ auto WithViewMasked(yarvo::orvelgameobjects::cl_OrvelWorld& world, Save save) {
       }
     }
   }
+  // The draw distances the shown scene holds, taken off and put back in their order.
+  std::vector<yarvo::cl_SmartPointer<yarvo::kernel::cl_Property>> distances;
+  auto* terrain = yarvo::DynamicCast<yarvo::orvelgameobjects::cl_Terrain>(world.GetTerrain());
+  yarvo::drawcore::i_Scene3D* ground = terrain ? terrain->GetGround() : nullptr;
+  if (ground) {
+    for (char const* name : {"DecoratorDistFactor", "TreeFadeOut", "NearFadeOut", "FadeOut"}) {
+      if (yarvo::kernel::cl_Property* property = ground->GetProperty(name)) {
+        distances.emplace_back(property);
+        ground->RemoveProperty(*property);
+      }
+    }
+  }
   auto result = save();
+  for (auto const& property : distances) ground->AddProperty(*property);
   for (int i = 0; i < cl_OrvelWorld::kJumpPositionCount; ++i) *world.GetJumpPosition(i) = kept[static_cast<size_t>(i)];
   world.MemorizeTerrainCamera(camera, zoom, rotation);
   for (auto const& [source, area] : areas) source->SetLastArea(area);

@@ -196,6 +196,7 @@ bool cl_FightCtrl::EngageTarget(cl_FightTask* task) {
   }
   // The fight task follows this result: from here on the fight goes on until it is decided.
   m_eResult = EN_FIGHT_GOES_ON;
+  HoldBuildingTarget(true);
   SetState(kStateDraw);
   return true;
 }
@@ -455,6 +456,8 @@ bool cl_FightCtrl::StateApproach(playcore::StateMachineEvent event, playcore::MS
         if (!m_pMovingObject) return true;
         cl_MovementCtrl* move = GetMoveCtrl();
         if (!m_wpMoveTask.Get() && (!move || !move->HasMoveTarget())) {
+          // Nowhere to go, as it is in reach already: it only has to turn to strike.
+          if (TurnToStrike()) return true;
           m_pFightingObject->BattleAbort();
         } else if (move && move->GetState() >= cl_MovementCtrl::EN_MOVESTATUS_PATHERROR_OTHER) {
           SetState(kStateWeaponStored);
@@ -535,6 +538,8 @@ bool cl_FightCtrl::StateReturn(playcore::StateMachineEvent event) {
 
 bool cl_FightCtrl::StateEnded(playcore::StateMachineEvent event) {
   if (event == SM_EVENT_ENTER) {
+    // A beaten building was put to its end by the win; one left standing stows its weapon.
+    if (m_eResult != EN_FIGHT_WON) HoldBuildingTarget(false);
     m_iTargetID = 0;
     if (GetProjectile()) DropProjectile(true);
     if (playcore::i_Task* move = m_wpMoveTask.Get()) move->Finalize(false);
@@ -561,6 +566,45 @@ void cl_FightCtrl::DropProjectile(bool impact) {
   i_Projectile* projectile = GetProjectile();
   if (projectile && impact) projectile->Defuse();
   m_wpProjectile = nullptr;
+}
+
+void cl_FightCtrl::HoldBuildingTarget(bool hold) {
+  if (!m_bEngagingBuilding) return;
+  auto* building = yarvo::DynamicCast<cl_Building>(GetCurrentTarget());
+  if (!building || building->GetState(STATE_DEAD)) return;
+  cl_FightCtrl* theirs = building->GetFightCtrl();
+  if (theirs && theirs->m_spFightTask) return;
+  if (!hold) {
+    if (theirs && theirs->GetState() == kStateWeaponDrawn) theirs->SetState(kStateWeaponStored);
+    return;
+  }
+  if (m_eResult != EN_FIGHT_GOES_ON || !m_spFightTask) return;
+  if (!theirs) theirs = building->CreateFightCtrl();
+  if (theirs && theirs->GetState() != kStateWeaponDrawn) theirs->SetState(kStateWeaponDrawn);
+}
+
+bool cl_FightCtrl::TurnToStrike() {
+  cl_OrvelObject* target = GetCurrentTarget();
+  if (!target || !m_pMovingObject || m_bShipFight || yarvo::DynamicCast<cl_Ship>(m_pFightingObject)) return false;
+  if (m_pFightingObject->GetMoveAreaID() != target->GetMoveAreaID()) return false;
+  float reach = static_cast<float>(m_SelectedWeapon.m_MaxRange);
+  if (cl_MovementCtrl* move = GetMoveCtrl()) reach += move->GetReachPrecision(-1);
+  services::cl_Vector3 const strike =
+      m_bEngagingBuilding ? target->GetPosition() : target->GetMoveToVector(m_pMovingObject, 5.0f, -1.0f);
+  services::cl_Vector3 const d = strike - m_pFightingObject->GetPosition();
+  if (d.x * d.x + d.z * d.z > 4.0f * reach * reach) return false;
+  // The heading IsPositionedToStrike asks for.
+  float heading = 0.0f;
+  if (yarvo::DynamicCast<cl_Building>(target)) {
+    heading = target->GetHorizontalAngleTo(m_pFightingObject);
+  } else {
+    float pitch = 0.0f, roll = 0.0f;
+    d.GetEulerAngles(pitch, heading, roll);
+  }
+  services::cl_Vector3 rotation = m_pFightingObject->GetRotation();
+  rotation.y = heading;
+  m_pFightingObject->SetRotation(rotation);
+  return true;
 }
 
 bool cl_FightCtrl::HasNextEnemy() const {
@@ -697,6 +741,8 @@ en_FightResult cl_FightCtrl::CheckWinConditions() {
 en_FightResult cl_FightCtrl::ProcessUpdate(float dt) {
   if (!m_bInitialised) return EN_FIGHT_NONE;
   i_StateMachine::Update();
+  // Another attacker that gave up may have let the building stow: this fight holds it again.
+  HoldBuildingTarget(true);
   if (!m_spBehavior || !m_spBehavior->Update(dt)) return EN_FIGHT_NONE;
   return CheckWinConditions();
 }

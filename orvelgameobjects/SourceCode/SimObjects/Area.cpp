@@ -51,7 +51,12 @@ drawcore::i_Scene3D* cl_Area::TerrainScene() const {
   return core ? yarvo::DynamicCast<drawcore::i_Scene3D>(core->FindNode("\\World3D\\Terrain")) : nullptr;
 }
 
+// The heights are the simulation's: the world's ground, shown or not, so that walls and blocks
+// stand alike on every peer; only a world of another kind takes the shown scene's.
 drawcore::i_Terrain3D* cl_Area::Terrain3D() const {
+  if (cl_OrvelWorld* world = OrvelWorld()) {
+    if (drawcore::i_Terrain3D* ground = world->GetTerrain3D()) return ground;
+  }
   drawcore::i_Scene3D* scene = TerrainScene();
   return scene ? scene->GetTerrain() : nullptr;
 }

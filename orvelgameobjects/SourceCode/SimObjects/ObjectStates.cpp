@@ -121,15 +121,25 @@ void cl_OrvelObject::InitState() {
     std::string const constant = "STATE_" + kernel::UpperAscii(name ? name : "");
     shellkit::cl_LuaScriptMgr::GetInstance()->AddConstant(constant.c_str(), static_cast<float>(id));
   }
-  for (st_NamedState const& state : kNamedStates) *state.m_pMask = FindState(state.m_Name);
+  // A named state the table lacks is no state at all: with every bit it would read as set on any
+  // object that has a state, and setting it would set them all.
+  for (st_NamedState const& state : kNamedStates) *state.m_pMask = LookUpState(state.m_Name);
 }
 
-uint64_t cl_OrvelObject::FindState(char const* name) {
-  if (!name) return kNoState;
+uint64_t cl_OrvelObject::LookUpState(char const* name) {
+  if (!name) return 0;
   for (auto const& [mask, info] : m_StateMap) {
     if (info.name == name) return mask;
   }
-  return kNoState;
+  return 0;
+}
+
+uint64_t cl_OrvelObject::FindState(char const* name) {
+  uint64_t const mask = LookUpState(name);
+  if (mask == 0) {
+    services::cl_LogSystem::GetInstance()->LogError("#E State : no state is named \"%s\"", name ? name : "(null)");
+  }
+  return mask;
 }
 
 t_StateInfo const* cl_OrvelObject::GetStateInfo(uint64_t mask) {

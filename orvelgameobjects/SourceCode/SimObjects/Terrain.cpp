@@ -94,6 +94,9 @@ cl_Terrain::cl_Terrain() {
   drawcore::cl_VectorProperty::SetValueVector(*this, ms_pTerrainLightDir, services::cl_Vector3(-0.2f, -0.3f, 0.7f));
   drawcore::cl_VectorProperty::SetValueVector(*this, ms_pFogColor, services::cl_Vector3(165.75f, 114.75f, 114.75f));
   SetValueFloat(ms_pFogDensity, 0.85f);
+  // The light's time of day too, which setting up the render data sets again: a shown terrain
+  // then carries no property that an unshown one lacks.
+  SetValueFloat(ms_pTimeOfDay, 0.0f);
   ms_ShowSeasons = true;
   ms_ShowShadows = false;
   InitCallbacks();
@@ -203,8 +206,8 @@ void cl_Terrain::GroundDescription(kernel::cl_PropertyHolder& description) {
 // Without a display there is no "\World3D", yet the ground is the simulation's as much as the
 // picture's: the path map every mover walks is read from it. It is then made from the same data
 // files in a 3D world of the renderer's kind that nobody draws, so that a peer without a display
-// walks the grids a displayed one walks. That ground is no scene of the terrain's: nothing is
-// shown in it, and it is neither saved nor handed to the world as its scene.
+// walks the grids a displayed one walks. Nothing is shown in that ground and it is not handed to
+// the world as its scene, but it is saved as the scene is: a save does not tell the peers apart.
 bool cl_Terrain::InitGroundWithoutDisplay(float time) {
   if (!m_spScene && !m_spGround) {
     if (!m_spGroundWorld) {
@@ -224,6 +227,13 @@ bool cl_Terrain::InitGroundWithoutDisplay(float time) {
       Log().LogError("@subsystem cl_Terrain : Scene creation failed");
       return false;
     }
+  }
+  // Named, tagged and held as a shown scene is, so that the terrain's record (and the world's
+  // save) is the same on a peer with a display and on one without.
+  if (m_spGround) {
+    m_spGround->SetName("Terrain");
+    m_spGround->SetValueInt("GameObj", GetID());
+    if (m_spGround->GetParent() != this) AddChild(*m_spGround);
   }
   if (!InitPathfindingValues(false)) return false;
   return cl_ScriptSimObject::InitPhysicsData(time);

@@ -26,7 +26,9 @@ bool Damaged(char const* what) {
 
 bool cl_Terrain::CollectObjects(kernel::cl_SerializeStream& stream) {
   if (!cl_ScriptSimObject::CollectObjects(stream)) return false;
-  if (m_spScene) m_spScene->CollectObjects(stream);
+  // The ground is the scene on a peer with a display and the unshown ground on one without: both
+  // save alike.
+  if (drawcore::i_Scene3D* ground = GetGround()) ground->CollectObjects(stream);
   if (m_spLightManager) m_spLightManager->CollectObjects(stream);
   for (cl_SmartPointer<cl_Weather> const& weather : m_Weathers) weather->CollectObjects(stream);
   return true;
@@ -34,7 +36,7 @@ bool cl_Terrain::CollectObjects(kernel::cl_SerializeStream& stream) {
 
 bool cl_Terrain::Save(kernel::cl_SerializeStream& stream) {
   if (!cl_ScriptSimObject::Save(stream)) return false;
-  stream.WriteLinkID(m_spScene);
+  stream.WriteLinkID(GetGround());
   stream.WriteLinkID(m_spLightManager);
   stream._LocalMapSaveSize(static_cast<unsigned>(m_Weathers.size()));
   for (cl_SmartPointer<cl_Weather> const& weather : m_Weathers) stream.WriteLinkID(weather);

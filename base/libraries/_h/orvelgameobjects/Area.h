@@ -90,6 +90,7 @@ class cl_Area : public playcore::cl_SimObject {
   // The world root: the area's own world, else the node "\World".
   cl_OrvelWorld* OrvelWorld() const;
   drawcore::i_Scene3D* TerrainScene() const;
+  // The ground the simulation reads (the world's, shown or not); the shown scene's otherwise.
   drawcore::i_Terrain3D* Terrain3D() const;
   // The ground height at (x, z); 0 without terrain.
   float HeightAt(float x, float z) const;

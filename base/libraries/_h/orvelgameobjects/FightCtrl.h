@@ -179,6 +179,13 @@ class cl_FightCtrl : public playcore::i_StateMachine {
   // The prepared projectile goes without harm.
   void DropProjectile(bool impact);
   bool HasNextEnemy() const;
+  // While this fight against a building goes on, the building holds a control with its weapon
+  // presented (unless it fights with a task of its own): without one it could take no hit and
+  // would count as beaten at once. `hold` false lets it stow and go once this fight ends undecided.
+  void HoldBuildingTarget(bool hold);
+  // A moving fighter in reach of its target but turned away from it (a thrower at a door) turns
+  // to face it; false when the target is out of reach or elsewhere, or the fighter is a ship.
+  bool TurnToStrike();
   // Each state's handler; false when the event is not handled there.
   bool StateDraw(playcore::StateMachineEvent event, playcore::MSG_Name message);
   bool StatePresent(playcore::StateMachineEvent event, playcore::MSG_Name message);

@@ -198,8 +198,10 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
 
   // ---- states (ObjectStates.cpp) ----
   static void InitState();
-  // All bits set when no state has exactly that name.
+  // No bit (and a log line) when no state has exactly that name.
   static uint64_t FindState(char const* name);
+  // The same without the log line.
+  static uint64_t LookUpState(char const* name);
   static t_StateInfo const* GetStateInfo(uint64_t mask);
   // "(?]" for a mask that is no single known state.
   static char const* en_State2String(uint64_t mask);
