@@ -4,6 +4,7 @@
 
 #include "DynastyFixture.h"
 #include <memory>
+#include <set>
 
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/AIDynasty.h"
@@ -99,6 +100,49 @@ TEST_F(AIDynastyTest, ADynastyInDebtGivesItsBuildingsNothing) {
   EXPECT_FLOAT_EQ(computer->GetMoney(), -800.0f);
 }
 
+// The class a new family member should have: one the workshops want and the family lacks, else
+// one drawn from the world's generator, at most 20 times.
+TEST_F(AIDynastyTest, AGoodClassIsTheSmallestWantedOneMissingElseAtMostTwentyDraws) {
+  cl_Dynasty* dynasty = NewDynasty(false);
+  NewBuilding(kBakery, dynasty);  // wants 2
+  NewBuilding(kSmithy, dynasty);  // wants 3
+  NewBuilding(kTownHall, dynasty);  // wants nothing
+  cl_Sim* head = Member(*dynasty, 1);
+  Member(*dynasty, 2);
+  Member(*dynasty, 3, 65);  // too old to count
+  EXPECT_EQ(dynasty->GetAI()->FindGoodClass(), 3);
+
+  // What the family draws: 1 + WorldRand(4) until a class it lacks, at most 20 times; and the
+  // draw the world gives after that.
+  auto predict = [this](std::set<int> const& present, int& next) {
+    m_spWorld->SetRandomSeed(11);
+    int drawn = 0;
+    for (int i = 0; i < 20; ++i) {
+      drawn = 1 + m_spWorld->WorldRand(4, __FILE__, __LINE__);
+      if (!present.count(drawn)) break;
+    }
+    next = m_spWorld->WorldRand(1000, __FILE__, __LINE__);
+    m_spWorld->SetRandomSeed(11);
+    return drawn;
+  };
+
+  // A spouse outside the party and under 50 counts: every wanted class is there, so it draws.
+  cl_Sim* spouse = NewSim(40);
+  spouse->SetCharacterClass(3);
+  head->SetSpouse(spouse);
+  int next = 0;
+  EXPECT_EQ(predict({1, 2, 3}, next), 4);
+  EXPECT_EQ(dynasty->GetAI()->FindGoodClass(), 4);
+  EXPECT_EQ(m_spWorld->WorldRand(1000, __FILE__, __LINE__), next) << "it stops at the first class lacking";
+
+  // With a child of class 4 all four are there: twenty draws, and the last one stands.
+  cl_Sim* child = NewSim(10);
+  child->SetCharacterClass(4);
+  head->FamilyAddChild(*child);
+  int const last = predict({1, 2, 3, 4}, next);
+  EXPECT_EQ(dynasty->GetAI()->FindGoodClass(), last);
+  EXPECT_EQ(m_spWorld->WorldRand(1000, __FILE__, __LINE__), next) << "exactly twenty draws";
+}
 
 TEST_F(AIDynastyTest, TheRegistryCastsItToASimObject) {
   cl_Dynasty* dynasty = NewDynasty(false);

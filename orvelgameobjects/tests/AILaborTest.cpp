@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,10 @@
 #include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelCommandServer.h"
+#include "playcore/AIPlan.h"
+#include "playcore/AIPlanExecute.h"
+#include "playcore/AliasDataHolder.h"
+#include "playcore/ScriptRunContext.h"
 
 namespace buildingtest {
 namespace {
@@ -857,6 +864,194 @@ TEST_F(LaborCarts, APausedDriverLeavesTheBuildingsAlone) {
   driver->TogglePause();
   labor->CheckProduction(m_pBakery, info);
   EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_GOING_HOME) << "a cart without status is sent home first";
+}
+
+// ---- the plan trees of a workshop and its ships, and where an ingredient is fetched
+
+// The game's plan "Special.lua" of a workshop's tree: it hands its worker the production it was
+// told to, as a plan of the workshop's own would.
+class cl_AIPlan_Special : public playcore::cl_AIPlan {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_AIPlan_Special"; }
+  char const* NameOfBaseClass() const override { return "cl_AIPlan"; }
+  float GetWeight(playcore::cl_AIPlanExecute& /*record*/) override { return 1.0f; }
+  bool Execute(playcore::cl_AIPlanExecute& record) override {
+    auto* sim = yarvo::DynamicCast<cl_Sim>(record.GetScriptContext()->GetDataHolder()->GetAlias("SIM"));
+    if (!sim) return false;
+    if (ms_Item != 0) sim->SetValueInt("SpecialMeasureId", ms_Item);
+    if (ms_Destination != 0) sim->SetValueInt("SpecialMeasureDestination", ms_Destination);
+    return ms_Succeed;
+  }
+  static inline int ms_Item = 0;
+  static inline int ms_Destination = 0;
+  static inline bool ms_Succeed = true;
+};
+YARVO_IMPLEMENT_CLASS(cl_AIPlan_Special, playcore::cl_AIPlan, 0)
+
+// The game's plan "Sail.lua" of a workshop's ship tree: it notes whom it ran for.
+class cl_AIPlan_Sail : public playcore::cl_AIPlan {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  char const* NameOfClass() const override { return "cl_AIPlan_Sail"; }
+  char const* NameOfBaseClass() const override { return "cl_AIPlan"; }
+  float GetWeight(playcore::cl_AIPlanExecute& /*record*/) override { return 1.0f; }
+  bool Execute(playcore::cl_AIPlanExecute& record) override {
+    playcore::cl_ScriptRunContext* context = record.GetScriptContext();
+    playcore::cl_AliasDataHolder* holder = context->GetDataHolder();
+    ms_Runs.push_back({holder->GetAlias("SHIP"), holder->GetAlias("dynasty"), context->GetObject()});
+    return true;
+  }
+  struct st_Run {
+    kernel::cl_Serializeable* m_pShip;
+    kernel::cl_Serializeable* m_pDynasty;
+    kernel::cl_Serializeable* m_pOwner;
+  };
+  static inline std::vector<st_Run> ms_Runs;
+};
+YARVO_IMPLEMENT_CLASS(cl_AIPlan_Sail, playcore::cl_AIPlan, 0)
+
+class LaborPlans : public LaborCarts {
+ protected:
+  // The carters' working day of ten hours: a trip's hour costs 10.
+  std::string Extra() const override { return Labor::Extra() + "INSERT INTO Professions VALUES (20, 0, 10, 6, 2);\n"; }
+  void SetUp() override {
+    LaborCarts::SetUp();
+    cl_AIPlan_Special::ms_Item = 0;
+    cl_AIPlan_Special::ms_Destination = 0;
+    cl_AIPlan_Special::ms_Succeed = true;
+    cl_AIPlan_Sail::ms_Runs.clear();
+  }
+  // The plan trees of the workshop types, then the world's driver that builds them.
+  void StartWithTrees() {
+    for (char const* path : {"bakery/Special.lua", "fishinghut_Ship/Sail.lua"}) {
+      std::filesystem::path const file = m_Root / "data" / "scripts" / "ai" / path;
+      std::filesystem::create_directories(file.parent_path());
+      std::ofstream(file) << "function Weight() return 1 end\n";
+    }
+    worldprepare_testing::cl_NoWorldPreparer const noSetUp;
+    m_spWorld->GameStart();
+    ASSERT_NE(m_spWorld->GetAI(), nullptr);
+  }
+  // A workshop of the town making flour, owned by the dynasty (a new one when none is given)
+  // and holding `flour` on its counter.
+  cl_Building* FlourMill(cl_Dynasty* dynasty, int flour) {
+    cl_Building* mill = Build(kBakery, {1000, 0, 0}, {0, 0, 0}, m_pTown);
+    if (!mill) return nullptr;
+    mill->SetSettlement(m_pTown);
+    cl_Sim* owner = Person();
+    if (!dynasty) dynasty = NewDynasty();
+    if (dynasty->GetMemberCount() == 0) EXPECT_TRUE(dynasty->AddMember(*owner));
+    EXPECT_TRUE(mill->Buy(dynasty->GetMember(0) ? dynasty->GetMember(0) : owner, BM_NOPAY));
+    st_BuildingTestAccess::AddProducible(*mill, kFlour);
+    cl_Inventory* counter = mill->GetInventory(INVENTORY_SELL);
+    EXPECT_NE(counter, nullptr);
+    if (counter && flour > 0) {
+      counter->SetSlotCapacity(EN_CAPACITY_COUNT, 40);
+      EXPECT_EQ(counter->AddItems(kFlour, flour, 1.0f), flour);
+    }
+    return mill;
+  }
+  int Target() const { return m_pCart->GetValueInt(cl_AILabor::AIMoveTarget()); }
+};
+
+TEST_F(LaborPlans, AWorkshopsTreeMayHandItsWorkerASpecialProduction) {
+  StartWithTrees();
+  cl_Sim* baker = Worker(*m_pBakery);
+  int item = -1;
+  int destination = 0;
+
+  cl_AIPlan_Special::ms_Item = kPretzel;
+  cl_AIPlan_Special::ms_Destination = 42;
+  EXPECT_TRUE(m_spLabor->SearchProduction(m_pBakery, baker, item, destination));
+  EXPECT_EQ(item, kPretzel);
+  EXPECT_EQ(destination, 42);
+  EXPECT_FALSE(baker->GetProperty("SpecialMeasureId")) << "taken once";
+  EXPECT_FALSE(baker->GetProperty("SpecialMeasureDestination"));
+
+  // Without a destination it is -1; the same production again is no change.
+  cl_AIPlan_Special::ms_Destination = 0;
+  EXPECT_TRUE(m_spLabor->SearchProduction(m_pBakery, baker, item, destination));
+  EXPECT_EQ(destination, -1);
+  baker->SetProduceItemID(m_pBakery->GetID(), kPretzel, -1);
+  EXPECT_FALSE(m_spLabor->SearchProduction(m_pBakery, baker, item, destination));
+  EXPECT_FALSE(baker->GetProperty("SpecialMeasureId"));
+
+  // A chain that fails leaves the choice to the ratings: the wheat's flour first.
+  Stock(*m_pBakery)->AddItems(kWheat, 8, 1.0f);
+  Need(kBread, 12);
+  cl_AIPlan_Special::ms_Succeed = false;
+  EXPECT_TRUE(m_spLabor->SearchProduction(m_pBakery, baker, item, destination));
+  EXPECT_EQ(item, kFlour);
+  EXPECT_EQ(destination, -1);
+  baker->RemoveProperty("SpecialMeasureId");
+}
+
+TEST_F(LaborPlans, AWorkshopsIdleShipsRunItsShipTree) {
+  StartWithTrees();
+  cl_Building* hut = Owned(kFishingHut);
+  ASSERT_NE(hut, nullptr);
+  Switch(*hut, cl_AILabor::AIS_ENABLE, 1);
+  cl_Cart* boat = hut->BuyCart(EN_CT_FISHERBOOT, false);
+  ASSERT_NE(boat, nullptr);
+  ASSERT_TRUE(boat->IsShip());
+  t_AIItemInfo info;
+  m_spLabor->CheckProduction(hut, info);
+  ASSERT_EQ(cl_AIPlan_Sail::ms_Runs.size(), 1u);
+  EXPECT_EQ(cl_AIPlan_Sail::ms_Runs[0].m_pShip, static_cast<kernel::cl_Serializeable*>(boat));
+  EXPECT_EQ(cl_AIPlan_Sail::ms_Runs[0].m_pOwner, static_cast<kernel::cl_Serializeable*>(boat));
+  EXPECT_EQ(cl_AIPlan_Sail::ms_Runs[0].m_pDynasty, static_cast<kernel::cl_Serializeable*>(hut->GetDynasty()));
+
+  // A bakery has no ship tree, and a cart is no ship.
+  cl_AIPlan_Sail::ms_Runs.clear();
+  m_spLabor->CheckProduction(m_pBakery, info);
+  EXPECT_TRUE(cl_AIPlan_Sail::ms_Runs.empty());
+}
+
+// Where a cart fetches flour: each source scores its price plus the trip's hours at 10 an hour,
+// the lowest wins and a tie goes to the lower ID.
+TEST_F(LaborPlans, ACartFetchesFromTheSourceOfLowestPricePlusTravelCost) {
+  constexpr int kCount = 10;
+  Switch(*m_pBakery, cl_AILabor::AIS_BUYSELL_RADIUS, 1);
+  cl_Building* own = FlourMill(m_pBakery->GetDynasty(), kCount);  // price 0
+  cl_Building* near = FlourMill(nullptr, kCount);                   // price 90
+  cl_Building* twin = FlourMill(nullptr, kCount);                   // the same
+  ASSERT_TRUE(own && near && twin);
+  ASSERT_EQ(own->GetAccessPriceTake(kFlour, kCount, m_pBakery->GetDynasty(), INVENTORY_SELL), 0);
+  ASSERT_EQ(near->GetAccessPriceTake(kFlour, kCount, m_pBakery->GetDynasty(), INVENTORY_SELL), 90);
+  m_spLabor->InsertCartSampleValue(m_pBakery, own->GetID(), 30.0f);  // 300
+  m_spLabor->InsertCartSampleValue(m_pBakery, near->GetID(), 1.0f);  // 90 + 10
+  m_spLabor->InsertCartSampleValue(m_pBakery, twin->GetID(), 1.0f);  // 90 + 10
+
+  struct st_Step {
+    char const* what;
+    std::function<void()> change;
+    cl_Building* winner;
+  } const steps[] = {
+      {"the cheaper trip beats the free goods far off; of two equal the lower ID", [] {}, near},
+      {"a source holding less than 0.4 of the amount is passed over",
+       [&] {
+         float quality = 0.0f;
+         near->GetInventory(INVENTORY_SELL)->RemoveItems(kFlour, 7, quality);
+       },
+       twin},
+      {"the own goods once the trips there are short enough: 30 / 4 hours, 75",
+       [&] {
+         for (int trip = 0; trip < 3; ++trip) m_spLabor->InsertCartSampleValue(m_pBakery, own->GetID(), 0.0f);
+       },
+       own},
+  };
+  for (st_Step const& step : steps) {
+    step.change();
+    cl_AILabor::SetCartStatus(m_pCart, cl_AILabor::CS_HOME);
+    m_pCart->RemoveProperty(cl_AILabor::AIMoveTarget());
+    m_pCart->SetPosition({0, 0, 0});
+    ASSERT_TRUE(m_spLabor->CartMoveToMarket(m_pCart, m_pBakery, kFlour, kCount)) << step.what;
+    EXPECT_EQ(Target(), step.winner->GetID()) << step.what;
+  }
+  EXPECT_FALSE(m_spLabor->CartMoveToMarket(m_pCart, m_pBakery, kFlour, 0));
 }
 
 }  // namespace

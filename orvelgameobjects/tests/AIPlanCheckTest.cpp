@@ -33,6 +33,37 @@ class AIPlanCheckTest : public DynastyFixture {
   cl_SmartPointer<playcore::cl_AIPlanExecute> m_spRecord = new playcore::cl_AIPlanExecute();
 };
 
+TEST_F(AIPlanCheckTest, TheDynastyPlanWeighsItsIdleControllableMembersAndPicksOneAsSim) {
+  cl_Dynasty* dynasty = NewDynasty(false);
+  cl_Sim* first = Person(*dynasty, true, true);
+  Person(*dynasty, true, false);  // idle, but the dynasty cannot steer it
+  cl_Sim* third = Person(*dynasty, true, true);
+  m_spHolder->AddAlias("dynasty", dynasty, false);
+  cl_SmartPointer<cl_AIPlan_checkdynasty> plan = new cl_AIPlan_checkdynasty();
+  EXPECT_FLOAT_EQ(plan->GetWeight(*m_spRecord), 200.0f);
+
+  // The pick is the world's draw among the candidates, in member order.
+  m_spWorld->SetRandomSeed(5);
+  int const pick = m_spWorld->WorldRand(2, __FILE__, __LINE__);
+  m_spWorld->SetRandomSeed(5);
+  ASSERT_TRUE(plan->Execute(*m_spRecord));
+  EXPECT_EQ(m_spHolder->GetAlias("SIM"), static_cast<kernel::cl_Serializeable*>(pick == 0 ? first : third));
+  int const next = m_spWorld->WorldRand(1000, __FILE__, __LINE__);
+  m_spWorld->SetRandomSeed(5);
+  m_spWorld->WorldRand(2, __FILE__, __LINE__);
+  EXPECT_EQ(m_spWorld->WorldRand(1000, __FILE__, __LINE__), next) << "one draw, no more";
+
+  // A busy member does not count; with nobody idle the plan weighs nothing and fails, which
+  // ends the chain.
+  first->SetState(STATE_IDLE, false);
+  EXPECT_FLOAT_EQ(plan->GetWeight(*m_spRecord), 100.0f);
+  third->SetState(STATE_IDLE, false);
+  EXPECT_FLOAT_EQ(plan->GetWeight(*m_spRecord), 0.0f);
+  EXPECT_FALSE(plan->Execute(*m_spRecord));
+  // Without the dynasty alias there is nobody to weigh.
+  m_spHolder->RemoveAlias("dynasty");
+  EXPECT_FLOAT_EQ(plan->GetWeight(*m_spRecord), 0.0f);
+}
 
 TEST_F(AIPlanCheckTest, AnAIMeasureTakesTheDynastyAndThePlanNumbers) {
   cl_Dynasty* dynasty = NewDynasty(false);

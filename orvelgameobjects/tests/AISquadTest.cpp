@@ -2,10 +2,13 @@
 // readiness, the end of a squad, and its record.
 #include <gtest/gtest.h>
 
+
 #include "DynastyFixture.h"
 #include "WorldSavegame.h"
 #include "orvelgameobjects/AISquad.h"
 #include "orvelgameobjects/CharacterSystem.h"
+#include "playcore/Position.h"
+#include "services/MemStream.h"
 
 namespace dynastytest {
 namespace {
@@ -126,6 +129,77 @@ TEST_F(AISquadTest, ReadinessAndTheEndOfTheSquad) {
   EXPECT_EQ(squad->GetState(), SQUAD_SHUTDOWN);
 }
 
+TEST_F(AISquadTest, ASquadOfVersion1TakesTheWaylayBehaviours) {
+  auto* old = DynamicCast<cl_OldSquad>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OldSquad", nullptr)));
+  ASSERT_NE(old, nullptr);
+  old->Run(9999, nullptr, 0, "Lead", "Follow");
+  cl_Sim* leader = Worker(0, "Home");
+  old->AddRandomMember(0, 0);
+  old->AddMember(0, leader);
+  old->AddRandomMember(1, 4);
+  unsigned const version = cl_AISquad::m_cs.m_ClassVersion;
+  cl_AISquad::m_cs.m_ClassVersion = 1;
+  std::vector<unsigned char> const bytes =
+      worldsave::SaveWorld(*m_spWorld, kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS);
+  cl_AISquad::m_cs.m_ClassVersion = version;
+
+  services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
+  cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);
+  ASSERT_TRUE(loaded);
+  auto* copy = DynamicCast<cl_AISquad>(static_cast<cl_Root*>(loaded->GetObjectByID(old->GetID())));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(copy->GetLeaderBehavior().GetBuffer(), "SquadWaylayMember");
+  EXPECT_STREQ(copy->GetMemberBehavior().GetBuffer(), "SquadWaylayMember");
+  EXPECT_EQ(copy->GetLeaderID(), leader->GetID());
+  EXPECT_EQ(copy->GetProfession(1), 4);
+  loaded->Exit();
+}
+
+// A squad in a saved world comes back with its places, its members (who know their squad again),
+// its meeting place and behaviours, and the world saves the same bytes again.
+TEST_F(AISquadTest, ASquadComesBackWithItsWorld) {
+  cl_AISquad* squad = NewSquad();
+  cl_Sim* leader = Worker(0, "Home");
+  cl_Sim* smith = Worker(5);
+  squad->AddRandomMember(0, 0);
+  squad->AddMember(0, leader);
+  squad->AddRandomMember(1, 4);  // stays vacant
+  squad->AddRandomMember(2, 5);
+  squad->AddMember(-1, smith);
+  squad->SetMemberReady(2, true);
+  cl_SmartPointer<playcore::cl_Position> meeting = new playcore::cl_Position();
+  meeting->SetPosition({100.0f, 0.0f, -50.0f});
+  squad->SetMeetingPlace(meeting);
+
+  constexpr unsigned kPlain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
+  std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld, kPlain);
+  services::cl_MemStream source(first.data(), static_cast<int>(first.size()), false);
+  cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);
+  ASSERT_TRUE(loaded);
+  auto* copy = DynamicCast<cl_AISquad>(static_cast<cl_Root*>(loaded->GetObjectByID(squad->GetID())));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetMemberCount(), 3);
+  EXPECT_EQ(copy->GetLeaderID(), leader->GetID());
+  EXPECT_EQ(copy->GetMemberID(2), smith->GetID());
+  EXPECT_EQ(copy->GetMember(1), nullptr);
+  EXPECT_EQ(copy->GetProfession(1), 4);
+  EXPECT_EQ(copy->GetState(), SQUAD_INITIALISING);
+  EXPECT_STREQ(copy->GetLeaderBehavior().GetBuffer(), "Lead");
+  EXPECT_STREQ(copy->GetMemberBehavior().GetBuffer(), "Follow");
+  ASSERT_NE(copy->GetMeetingPlace(), nullptr);
+  EXPECT_EQ(copy->GetMeetingPlace()->GetPosition(), services::cl_Vector3(100.0f, 0.0f, -50.0f));
+  ASSERT_NE(copy->GetLeader(), nullptr);
+  EXPECT_EQ(copy->GetLeader()->SquadGet(), copy);
+  EXPECT_EQ(copy->GetMember(2)->SquadGet(), copy);
+  EXPECT_EQ(copy->GetMemberCount(true), 2);
+  EXPECT_TRUE(worldsave::SaveWorld(*loaded, kPlain) == first);
+
+  // The last place reporting ready wakes the loaded squad as it would have woken the saved one.
+  EXPECT_TRUE(copy->SetMemberReady(0, true));
+  EXPECT_TRUE(copy->SetMemberReady(1, true));
+  EXPECT_EQ(copy->GetState(), SQUAD_EXECUTING);
+  loaded->Exit();
+}
 
 }  // namespace
 }  // namespace dynastytest

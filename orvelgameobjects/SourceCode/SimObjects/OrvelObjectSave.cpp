@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/AISquad.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
@@ -110,7 +111,8 @@ bool cl_OrvelObject::CollectObjects(kernel::cl_SerializeStream& stream) {
   for (auto const& projectile : m_Projectiles) {
     if (projectile) projectile->CollectObjects(stream);
   }
-  kernel::cl_Serializeable* const more[] = {m_spScriptContext.Get(), m_spAliasDataHolder.Get(), m_pServantDynasty};
+  kernel::cl_Serializeable* const more[] = {m_spScriptContext.Get(), m_spAliasDataHolder.Get(), m_pServantDynasty,
+                                            m_spSquad.Get()};
   for (kernel::cl_Serializeable* object : more) {
     if (object) object->CollectObjects(stream);
   }
@@ -154,8 +156,7 @@ bool cl_OrvelObject::Save(kernel::cl_SerializeStream& stream) {
   stream._LocalMapSaveSize(static_cast<unsigned>(m_Projectiles.size()));
   for (auto const& projectile : m_Projectiles) stream.WriteLinkID(projectile.Get());
   stream.WriteLinkID(m_pServantDynasty);
-  // The squad: no class of this build keeps one yet.
-  stream.WriteLinkID(nullptr);
+  stream.WriteLinkID(m_spSquad.Get());
   stream._LocalMapSaveSize(static_cast<unsigned>(m_Inventories.size()));
   for (auto const& [type, inventory] : m_Inventories) {
     unsigned char bytes[4];
@@ -311,8 +312,7 @@ bool cl_OrvelObject::Load(kernel::cl_SerializeStream& stream) {
     }
   }
   if (version >= 14 && !link(en_LoadedLink::SERVANT_DYNASTY)) return false;
-  // The squad: kept by no class of this build yet.
-  if (version >= 15 && !link(en_LoadedLink::DROPPED)) return false;
+  if (version >= 15 && !link(en_LoadedLink::SQUAD)) return false;
   if (version >= 19) {
     int const count = ReadCount(stream, 4 + 4);
     if (count < 0) return false;
@@ -419,6 +419,10 @@ bool cl_OrvelObject::LinkObjects(kernel::cl_SerializeStream& stream) {
         break;
       case en_LoadedLink::INVENTORY:
         m_Inventories[loaded.m_Type] = ::yarvo::DynamicCast<cl_Inventory>(object);
+        break;
+      case en_LoadedLink::SQUAD:
+        // Bound as it was saved: the squad's own record names its members.
+        m_spSquad = ::yarvo::DynamicCast<cl_AISquad>(object);
         break;
       case en_LoadedLink::IMPACT_EFFECTS:
         m_spImpactEffectMgr = ::yarvo::DynamicCast<cl_ImpactEffectMgr>(object);

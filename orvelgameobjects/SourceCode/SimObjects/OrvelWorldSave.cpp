@@ -8,6 +8,7 @@
 #include "kernel/Core.h"
 #include "drawcore/Scene3D.h"
 #include "kernel/DataStream.h"
+#include "orvelgameobjects/AI.h"
 #include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/CutsceneMgr.h"
@@ -495,6 +496,17 @@ bool cl_OrvelWorld::LinkObjects(kernel::cl_SerializeStream& stream) {
   return true;
 }
 
+namespace {
+// Takes the simulated objects of a node and of the nodes beneath it out of the world's table.
+void DetachNodeObjects(cl_OrvelWorld& world, kernel::cl_CoreNode& node) {
+  for (int i = 0; i < node.GetChildCnt(); ++i) {
+    if (kernel::cl_CoreNode* child = node.GetChildAt(i)) DetachNodeObjects(world, *child);
+  }
+  auto* object = yarvo::DynamicCast<playcore::cl_SimObject>(static_cast<cl_Root*>(&node));
+  if (object && world.GetObjectByID(object->GetID()) == object) world.DetachObject(*object);
+}
+}  // namespace
+
 bool cl_OrvelWorld::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   bool const result = cl_SimWorld::PostLoadObjects(stream);
   // The item and building tables follow the session values the world carries, which are known
@@ -509,7 +521,21 @@ bool cl_OrvelWorld::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   // Debug drawing is this peer's presentation.
   playcore::i_Game* game = Game();
   if (game && game->GetSettingInt("GAME", "IllustratorsEnabled", 0) == 0) playcore::cl_Illustrator::DisableIllustrator();
-  while (kernel::cl_CoreNode* doomed = FindChild("AIDelete")) RemoveChild(*doomed);
+  // A driver without a name renames itself "AIDelete" in its own post-load step, which the stream
+  // runs after the world's: it goes now as well. What goes leaves the object table too (with its
+  // labour planner), or the next save would keep it.
+  for (int i = GetChildCnt() - 1; i >= 0; --i) {
+    kernel::cl_CoreNode* child = GetChildAt(i);
+    if (!child) continue;
+    char const* name = child->GetName();
+    bool const nameless = !name || !*name;
+    bool const doomed = (name && std::strcmp(name, "AIDelete") == 0) ||
+                        (nameless && yarvo::DynamicCast<cl_AI>(static_cast<cl_Root*>(child)));
+    if (!doomed) continue;
+    cl_SmartPointer<kernel::cl_CoreNode> const keep = child;
+    DetachNodeObjects(*this, *child);
+    RemoveChild(*child);
+  }
   // The computer players' node of worlds before version 9 is of an older kind.
   if (m_LoadVersion >= 9) {
     m_spAI = yarvo::DynamicCast<playcore::cl_SimObject>(FindChildOfClass("AI", "cl_AI"));

@@ -471,6 +471,7 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
     INLINE_INVENTORY,  // a record inside this one, whose own links come at this place
     IMPACT_EFFECTS,
     DROPPED,           // a slot of a class this build does not keep, or of an old layout
+    SQUAD,
   };
   struct st_LoadedLink {
     en_LoadedLink m_Kind;
