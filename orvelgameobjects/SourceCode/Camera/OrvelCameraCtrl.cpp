@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "../SimObjects/KindOfName.h"
 #include "drawcore/Camera3D.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Renderer3D.h"
@@ -13,8 +12,12 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Cutscene.h"
+#include "orvelgameobjects/CutsceneCamera.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/HUDEvents.h"
+#include "orvelgameobjects/IndoorCameraMode.h"
+#include "orvelgameobjects/ObjectFadeMgr.h"
+#include "orvelgameobjects/OrvelCameraMode.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Sim.h"
@@ -121,18 +124,31 @@ bool IsApplicationActive() {
   return !application || application->IsActive();
 }
 
-// ---- the calls into the mode classes; each does nothing while its class is not built in.
+// ---- the calls into the mode classes; each does nothing when the child is of another class.
 
-// The quadrat mode turns back to its room's start view.
-void ResetQuadratPosition(kernel::cl_CoreNode* /*mode*/) {}
+void ResetQuadratPosition(kernel::cl_CoreNode* mode) {
+  if (auto* quadrat = yarvo::DynamicCast<cl_OrvelIndoorQuadratCameraMode>(mode)) quadrat->ResetPosition();
+}
 // A cutscene mode that is left lets go of its cutscene camera.
-void ClearCutsceneCamera(playcore::cl_CameraMode* /*mode*/) {}
+void ClearCutsceneCamera(playcore::cl_CameraMode* mode) {
+  if (auto* cutscene = yarvo::DynamicCast<cl_CutsceneCameraMode>(mode)) cutscene->SetCutsceneCamera(nullptr);
+}
 // A grid mode learns the room it moves in and starts in it.
-void InitRoomGrid(playcore::cl_CameraMode* /*mode*/, cl_Room* /*room*/) {}
-// The outdoor camera's extra tilt returns to 1.
-void ResetViewportTilt(playcore::cl_CameraMode* /*mode*/) {}
-void StartRoomTransition(kernel::cl_CoreNode* /*mode*/, playcore::cl_CameraMode* /*previous*/, cl_Room* /*room*/) {}
-void StartIndoorTransition(kernel::cl_CoreNode* /*mode*/, cl_Room* /*room*/) {}
+void InitRoomGrid(playcore::cl_CameraMode* mode, cl_Room* room) {
+  if (auto* grid = yarvo::DynamicCast<cl_MoveGridCameraMode>(mode)) {
+    grid->InitMoveGrid(room);
+    grid->SetupMode(grid);
+  }
+}
+void ResetViewportTilt(playcore::cl_CameraMode* mode) {
+  if (auto* viewport = yarvo::DynamicCast<cl_OrvelViewportCameraMode>(mode)) viewport->SetExtraTilt(1.0f);
+}
+void StartRoomTransition(kernel::cl_CoreNode* mode, playcore::cl_CameraMode* previous, cl_Room* room) {
+  if (auto* flight = yarvo::DynamicCast<cl_TransitionBetweenRoomsCameraMode>(mode)) flight->InitTransition(previous, room);
+}
+void StartIndoorTransition(kernel::cl_CoreNode* mode, cl_Room* room) {
+  if (auto* flight = yarvo::DynamicCast<cl_TransitionToIndoorCameraMode>(mode)) flight->InitTransition(room);
+}
 
 }  // namespace
 
@@ -249,6 +265,9 @@ EventReturnType cl_OrvelCameraCtrl::RenderFrame(float time, float elapsed) {
     auto* room = firstFrameRoom != 0 ? yarvo::DynamicCast<cl_Room>(world->GetObjectByID(firstFrameRoom)) : nullptr;
     if (room) EnterBuilding(room->GetBuilding(), room);
   }
+  // The cutscene cameras move whether or not one is shown.
+  if (auto* cutscene = yarvo::DynamicCast<cl_CutsceneCameraMode>(GetChildAt(CAMMODE_CUTSCENE)))
+    cutscene->ProcessBackgroundMovement(elapsed);
   cl_Room* shown = GetRoom();
   world->SetValueInt(kCameraLastRoomID, shown ? shown->GetID() : 0);
   return playcore::cl_CameraCtrl::RenderFrame(time, elapsed);
@@ -381,14 +400,9 @@ void cl_OrvelCameraCtrl::SwitchToRoomMode(cl_Room* room) {
 // ---- areas
 
 bool cl_OrvelCameraCtrl::SetTerrainCamera(services::cl_Vector3 pivot, float zoom, float yRotation) {
-  playcore::cl_CameraMode* mode = nullptr;
-  bool viewport = false;
-  if (IsKindOfName(GetChildAt(CAMMODE_NORMAL), "cl_OrvelViewportCameraMode")) {
-    mode = static_cast<playcore::cl_CameraMode*>(GetChildAt(CAMMODE_NORMAL));
-    viewport = true;
-  } else if (IsKindOfName(GetChildAt(CAMMODE_FIXED), "cl_OrvelFixedCameraMode")) {
-    mode = static_cast<playcore::cl_CameraMode*>(GetChildAt(CAMMODE_FIXED));
-  }
+  playcore::cl_CameraMode* mode = yarvo::DynamicCast<cl_OrvelViewportCameraMode>(GetChildAt(CAMMODE_NORMAL));
+  bool const viewport = mode != nullptr;
+  if (!mode) mode = yarvo::DynamicCast<cl_OrvelFixedCameraMode>(GetChildAt(CAMMODE_FIXED));
   if (!mode) return false;
   mode->SetPivot(pivot);
   if (yRotation != -1.0f) mode->SetYRot(yRotation);
@@ -457,8 +471,7 @@ bool cl_OrvelCameraCtrl::EnterTerrain() {
   }
   if (m_spCamera) {
     m_spCamera->SetScene(world->GetScene3D());
-    if (IsKindOfName(GetChildAt(CAMMODE_NORMAL), "cl_OrvelViewportCameraMode")) {
-      auto* outdoor = static_cast<playcore::cl_CameraMode*>(GetChildAt(CAMMODE_NORMAL));
+    if (auto* outdoor = yarvo::DynamicCast<cl_OrvelViewportCameraMode>(GetChildAt(CAMMODE_NORMAL))) {
       m_spCamera->SetPosition(outdoor->GetEyePos());
       m_spCamera->SetRotationMatrix(outdoor->GetRotationMatrix());
     }
@@ -559,25 +572,66 @@ bool cl_OrvelCameraCtrl::IsLocked() {
 }
 
 bool cl_OrvelCameraCtrl::EnterCutscene(cl_Cutscene* cutscene) {
-  auto* mode = yarvo::DynamicCast<playcore::cl_CameraMode>(GetChildAt(CAMMODE_CUTSCENE));
+  auto* mode = yarvo::DynamicCast<cl_CutsceneCameraMode>(GetChildAt(CAMMODE_CUTSCENE));
   cl_CutsceneCamera* camera = cutscene ? cutscene->GetCamera() : nullptr;
-  if (!mode || !camera) return false;
-  // bodies to follow with the cutscene camera: its area and the selection hand-over
-  return false;
+  if (!mode || !camera || camera->GetAreaID() != GetCurrentAreaID()) return false;
+  if (kernel::cl_CoreNode* selection = cl_OrvelWorld::GetSelectionNode()) {
+    if (m_spSavedSelection) {
+      m_spSavedSelection->RemoveAllLinks();
+      for (int i = 0; i < selection->GetLinkCnt(); ++i) {
+        if (cl_RootRef* link = selection->GetLinkAt(i)) m_spSavedSelection->AddLink(*link);
+      }
+    }
+    selection->RemoveAllLinks();
+    cutscene->AddLocalPlayerParticipants(*selection);
+  }
+  SwitchToMode(CAMMODE_CUTSCENE);
+  mode->SetCutsceneCamera(camera);
+  return true;
 }
 
 bool cl_OrvelCameraCtrl::LeaveCutscene() {
-  playcore::cl_CameraMode* mode = m_pCameraMode;
-  if (!mode || mode != GetChildAt(CAMMODE_CUTSCENE)) return false;
-  return false;
+  auto* mode = yarvo::DynamicCast<cl_CutsceneCameraMode>(GetChildAt(CAMMODE_CUTSCENE));
+  if (!mode || m_pCameraMode != mode) return false;
+  mode->SetCutsceneCamera(nullptr);
+  if (kernel::cl_CoreNode* selection = cl_OrvelWorld::GetSelectionNode()) {
+    selection->RemoveAllLinks();
+    if (m_spSavedSelection) {
+      for (int i = 0; i < m_spSavedSelection->GetLinkCnt(); ++i) {
+        if (cl_RootRef* link = m_spSavedSelection->GetLinkAt(i)) selection->AddLink(*link);
+      }
+      m_spSavedSelection->RemoveAllLinks();
+    }
+  }
+  if (IsIndoor()) {
+    cl_Room* room = GetRoom();
+    cl_Building* building = room ? room->GetBuilding() : nullptr;
+    cl_Cutscene* cutscene = building ? building->GetCutscene() : nullptr;
+    if (cutscene && cutscene->GetCamera()) EnterTerrain();
+    else SwitchToRoomMode(room);
+  } else {
+    EnterTerrain();
+  }
+  return true;
 }
 
-void cl_OrvelCameraCtrl::RegisterCutsceneCamera(cl_CutsceneCamera* /*camera*/) {}
-void cl_OrvelCameraCtrl::UnregisterCutsceneCamera(cl_CutsceneCamera* /*camera*/) {}
-cl_Cutscene* cl_OrvelCameraCtrl::GetCutscene() { return nullptr; }
+void cl_OrvelCameraCtrl::RegisterCutsceneCamera(cl_CutsceneCamera* camera) {
+  if (auto* mode = yarvo::DynamicCast<cl_CutsceneCameraMode>(GetChildAt(CAMMODE_CUTSCENE))) mode->Register(camera);
+}
+
+void cl_OrvelCameraCtrl::UnregisterCutsceneCamera(cl_CutsceneCamera* camera) {
+  if (auto* mode = yarvo::DynamicCast<cl_CutsceneCameraMode>(GetChildAt(CAMMODE_CUTSCENE))) mode->Unregister(camera);
+}
+
+cl_Cutscene* cl_OrvelCameraCtrl::GetCutscene() {
+  auto* mode = yarvo::DynamicCast<cl_CutsceneCameraMode>(GetChildAt(CAMMODE_CUTSCENE));
+  if (!mode || m_pCameraMode != mode) return nullptr;
+  cl_CutsceneCamera* camera = mode->GetActiveCutsceneCamera();
+  return camera ? camera->GetCutscene() : nullptr;
+}
 
 bool cl_OrvelCameraCtrl::IsLockedModeCurrent() const {
-  return m_pCameraMode && IsKindOfName(m_pCameraMode, "cl_OrvelCutsceneCameraMode");
+  return yarvo::DynamicCast<cl_OrvelCutsceneCameraMode>(m_pCameraMode) != nullptr;
 }
 
 bool cl_OrvelCameraCtrl::IsLockContext(int context) const {
@@ -588,7 +642,10 @@ bool cl_OrvelCameraCtrl::IsLockContext(int context) const {
 
 // ---- other
 
-cl_ObjectFadeMgr* cl_OrvelCameraCtrl::GetFadeMgr() { return nullptr; }
+cl_ObjectFadeMgr* cl_OrvelCameraCtrl::GetFadeMgr() {
+  auto* viewport = yarvo::DynamicCast<cl_OrvelViewportCameraMode>(GetChildAt(CAMMODE_NORMAL));
+  return viewport ? viewport->GetFadeMgr() : nullptr;
+}
 
 float cl_OrvelCameraCtrl::GetSpeedFactor() const { return 2.0f * m_fScrollSpeed + 0.5f; }
 
