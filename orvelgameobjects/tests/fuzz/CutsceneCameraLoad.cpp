@@ -3,8 +3,8 @@
 // bytes must load or fail without crashing or hanging; a record that fails leaves the camera's pose
 // as it was; what loaded is inactive, blends on and saves again.
 //
-// Seeds (corpus/CutsceneCameraLoad/) are a camera holding its pose and one halfway through a sine
-// blend, read as versions 2 and 1; they are made by this file built with
+// Seeds (corpus/CutsceneCameraLoad/) are cameras holding their pose or in a linear, sine, logistic
+// or zero-length blend, read as versions 2 and 1; they are made by this file built with
 // -DORVELII_FUZZ_WRITE_SEEDS as a program taking the folder.
 #include <cstddef>
 #include <cstdint>
@@ -73,8 +73,23 @@ int main(int argc, char** argv) {
   blending->ProcessMovement(1.5f);
   put("sine-blend-halfway-as-2", 2, *blending);
   put("sine-blend-halfway-as-1", 1, *blending);
+  put("holding-as-1", 1, *still);
   blending->Blend(0.0f, cl_CutsceneCamera::EN_BLEND_LOGISTIC);
   put("blend-of-no-length-as-2", 2, *blending);
+  yarvo::cl_SmartPointer<cl_CutsceneCamera> turning = new cl_CutsceneCamera();
+  turning->Set(0, {0, 100, 0}, {10, 170, 0}, {0, 0, 0});
+  turning->Blend(2.0f, cl_CutsceneCamera::EN_BLEND_LINEAR);
+  turning->Set(0, {0, 100, 300}, {10, -170, 0}, {0, 0, 0});
+  put("linear-turn-through-180-as-2", 2, *turning);
+  turning->ProcessMovement(0.5f);
+  put("linear-turn-a-quarter-in-as-2", 2, *turning);
+  yarvo::cl_SmartPointer<cl_CutsceneCamera> easing = new cl_CutsceneCamera();
+  easing->SetValueInt("Shot", 3);
+  easing->Set(77, {-5, 40, 5}, {0, 90, 0}, {0, 40, 0});
+  easing->Blend(1.0f, cl_CutsceneCamera::EN_BLEND_LOGISTIC);
+  easing->Set(77, {-50, 40, 50}, {5, 45, 0}, {0, 40, 0});
+  put("logistic-blend-in-a-room-as-2", 2, *easing);
+  put("logistic-blend-in-a-room-as-1", 1, *easing);
   return 0;
 }
 #endif
