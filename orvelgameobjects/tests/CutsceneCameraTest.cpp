@@ -218,8 +218,10 @@ class CutsceneCameraTest : public SimFixture {
     m_spCtrl = new cl_OrvelCameraCtrl();
     m_spGame->AttachModule("CameraCtrl", *m_spCtrl);
     m_Mode = new cl_CutsceneCameraMode(m_spCtrl);
+    ASSERT_TRUE(m_spCtrl->SetChildAt(m_Mode, 8));
   }
   void TearDown() override {
+    if (m_spCtrl && m_Mode) m_spCtrl->RemoveChild(*m_Mode);
     m_Mode = nullptr;
     m_spScene = nullptr;
     m_spWorld3D = nullptr;
@@ -378,6 +380,22 @@ TEST_F(CutsceneCameraTest, TheModeShowsOneCameraAndTellsItsCutscene) {
   EXPECT_TRUE(m_Mode->GetRegisteredCameras().empty()) << "every entry of the camera goes";
   first->SetCamera(nullptr);
   second->SetCamera(nullptr);
+}
+
+// A cutscene that gives up the camera being shown tells its script once, and the mode shows none.
+TEST_F(CutsceneCameraTest, ACutsceneGivingUpItsShownCameraLeavesTheModeWithout) {
+  cl_Cutscene* cutscene = TestCutscene("Camera");
+  ASSERT_NE(cutscene, nullptr);
+  m_spWorld->GetCutsceneMgr()->AddChild(*cutscene);
+  cl_SmartPointer<cl_CutsceneCamera> camera = new cl_CutsceneCamera();
+  cutscene->SetCamera(camera);
+  m_Mode->SetCutsceneCamera(camera);
+  ASSERT_TRUE(cutscene->HasActiveCutsceneCamera());
+  cutscene->SetCamera(nullptr);
+  EXPECT_EQ(cutscene->GetDataFloat("Disabled"), 1.0f);
+  EXPECT_EQ(cutscene->GetCamera(), nullptr);
+  EXPECT_FALSE(camera->IsActive());
+  EXPECT_EQ(m_Mode->GetActiveCutsceneCamera(), nullptr);
 }
 
 }  // namespace
