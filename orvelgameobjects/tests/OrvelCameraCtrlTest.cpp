@@ -359,12 +359,13 @@ TEST_F(CameraCtrlTest, LockLookAtTurnsTheLockedCamera) {
   m_spCtrl->LockLookAt(cl_Vector3(100, 0, 0), -1);
   m_spCtrl->GetRotation(rotation);
   EXPECT_NEAR(rotation.y, 90.0f, 1e-3);
-  // Not locked: nothing.
+  // Not locked: the locked mode keeps its view.
   m_spCtrl->Unlock(-1);
-  m_spCtrl->GetRotation(rotation);
+  auto* lockedMode = yarvo::DynamicCast<playcore::cl_CameraMode>(m_spCtrl->GetChildAt(cl_OrvelCameraCtrl::CAMMODE_LOCKED));
+  ASSERT_TRUE(lockedMode && lockedMode->GetRotation(rotation));
   m_spCtrl->LockLookAt(cl_Vector3(0, 0, 100), -1);
   cl_Vector3 after;
-  m_spCtrl->GetRotation(after);
+  lockedMode->GetRotation(after);
   EXPECT_EQ(after, rotation);
 }
 
