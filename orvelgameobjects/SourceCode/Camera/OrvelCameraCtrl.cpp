@@ -51,6 +51,14 @@ constexpr char const* kModeClasses[cl_OrvelCameraCtrl::CAMMODE_COUNT] = {
     "cl_CutsceneCameraMode",
 };
 
+// The developer trees the controller attaches and its keys switch.
+struct st_TreeModule {
+  char const* m_Name;
+  char const* m_Class;
+};
+constexpr st_TreeModule kTreeModules[] = {{"PerformanceTree", "cl_PerformceTreeCtrl"},
+                                          {"MemoryTree", "cl_MemoryTreeCtrl"}};
+
 constexpr char kCamMode[] = "CamMode";
 constexpr char kRoomID[] = "RoomID";
 constexpr char kCamModeBeforeLock[] = "CamModeBeforeLock";
@@ -174,9 +182,13 @@ bool cl_OrvelCameraCtrl::Init(playcore::i_Game* game) {
   if (!playcore::cl_GameModule::Init(game)) return false;
   ResetStates();
   playcore::i_Game* const owner = GetGame();
-  if (owner) {
-    owner->AttachModule("PerformanceTree", "cl_PerformceTreeCtrl");
-    owner->AttachModule("MemoryTree", "cl_MemoryTreeCtrl");
+  for (st_TreeModule const& tree : kTreeModules) {
+    // The developer trees come with the tools; a build without them runs without them.
+    if (!owner || !cl_ClassRegistrar::FindCreateStruct(tree.m_Class)) {
+      Log().LogInfo("@subsystem #I cl_OrvelCameraCtrl::Init : no %s in this build", tree.m_Class);
+      continue;
+    }
+    owner->AttachModule(tree.m_Name, tree.m_Class);
   }
   m_fCursorX = m_fCursorY = 0.0f;
   m_bInitialised = true;
