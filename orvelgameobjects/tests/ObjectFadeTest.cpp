@@ -178,6 +178,17 @@ TEST_F(ObjectFade, ARequestDuringTheFadeInContinuesFromTheAlphaReached) {
   EXPECT_NEAR(Shown().m_fAlpha, reached - 0.05f, 1e-5f);
 }
 
+TEST_F(ObjectFade, AnObjectAskedForInOneFrameOnlyFadesBackInFromTheTimeItSpentFadingOut) {
+  Frame(0.35f, true);
+  EXPECT_FLOAT_EQ(Shown().m_fAlpha, 0.5f);
+  // The fade-in keeps the fade-out's elapsed time: alpha = elapsed / duration.
+  Frame(0.07f, false);
+  EXPECT_FLOAT_EQ(Shown().m_fAlpha, 0.6f);
+  EXPECT_EQ(m_spFade->FindEntry(m_spModel)->m_iState, cl_ObjectFadeMgr::EN_FADE_IN);
+  Frame(0.3f, false);
+  EXPECT_EQ(m_spFade->FindEntry(m_spModel), nullptr);
+}
+
 TEST_F(ObjectFade, MaterialsAreRecordedAndChangedOnlyWhenTheObjectTurnsTransparentOrOpaque) {
   for (int i = 0; i < 8; ++i) Frame(0.1f, true);
   // Steady: requested every frame at the least alpha. Switches set behind the manager's back stay
