@@ -447,6 +447,13 @@ class cl_NotedMaterial : public drawcore::i_TranslatedMaterial {
   void SetFeature1(int on) override { m_Set += "1" + std::to_string(on) + " "; }
   void SetFeature2(int on) override { m_Set += "2" + std::to_string(on) + " "; }
   void SetFeature3(int on) override { m_Set += "3" + std::to_string(on) + " "; }
+  int GetFeature1() override { return 0; }
+  int GetFeature2() override { return 0; }
+  int GetFeature3() override { return 0; }
+  void SetAlpha(float) override {}
+  float GetAlpha() override { return 1.0f; }
+  void SetNamedValue(char const*, int) override {}
+  bool GetNamedValue(char const*, int&) override { return false; }
   char const* m_Name;
   std::string m_Set;
 };

@@ -16,7 +16,10 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/LightManager.h"
+#include "orvelgameobjects/ObjectFadeMgr.h"
 #include "orvelgameobjects/ObjectStates.h"
+#include "orvelgameobjects/OrvelCameraCtrl.h"
+#include "orvelgameobjects/OrvelCameraMode.h"
 #include "renderer/Testing.h"
 #include "services/Log.h"
 
@@ -36,6 +39,8 @@ CREATE TABLE BuildingTypes (id INTEGER PRIMARY KEY, name TEXT, professionid INTE
 INSERT INTO BuildingTypes VALUES (6, 'bakery', 0, 0, 0);
 INSERT INTO Models VALUES (11, 'buildings/', 'House');
 INSERT INTO Models VALUES (12, 'buildings/', 'Bakery');
+ALTER TABLE Models ADD COLUMN flags INTEGER DEFAULT 0;
+UPDATE Models SET flags = 1 WHERE id = 12;
 CREATE TABLE Buildings (id INTEGER PRIMARY KEY, name TEXT, class INTEGER, type INTEGER, level INTEGER,
   model INTEGER, price INTEGER, basehp INTEGER, buildmode INTEGER, isbuildable INTEGER);
 INSERT INTO Buildings VALUES (1, 'House', 1, 2, 1, 11, 2000, 300, 1, 1);
@@ -183,6 +188,25 @@ TEST_F(BuildingVisualsTest, FlagsStandAtTheNumberedLocatorsUpToTheFirstGap) {
   EXPECT_FALSE(bakery->SetFlagColor({0.0f, 1.0f, 0.0f, 1.0f}, 2));
   EXPECT_TRUE(bakery->RemoveFlags());
   EXPECT_EQ(bakery->GetFlagObject(1), nullptr);
+}
+
+TEST_F(BuildingVisualsTest, ABuildingWhoseModelFadesFadesWithItsFlagsBeforeTheOutdoorCamera) {
+  ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World"));
+  cl_Dynasty* owner = cl_Dynasty::Create(m_spWorld, 0, false, false);
+  cl_Building* bakery = Shown(3, owner);  // its model's row lets it fade
+  cl_Building* house = Shown(1, owner, {200, 0, 1});
+  ASSERT_TRUE(bakery && house);
+  bakery->SetupRenderData(0.0f, 0.0f);
+  ASSERT_NE(bakery->GetFlagObject(1), nullptr);
+  cl_SmartPointer<cl_OrvelCameraCtrl> camera = new cl_OrvelCameraCtrl();
+  cl_SmartPointer<cl_OrvelViewportCameraMode> outdoor = new cl_OrvelViewportCameraMode(camera);
+  outdoor->ProcessObjectFade(Scene(), {100, 100, 1}, 0.1f);
+  cl_ObjectFadeMgr* fade = outdoor->GetFadeMgr();
+  EXPECT_NE(fade->FindEntry(bakery->GetModel()), nullptr);
+  EXPECT_NE(fade->FindEntry(bakery->GetFlagObject(1)), nullptr);
+  EXPECT_EQ(fade->FindEntry(house->GetModel()), nullptr);
+  EXPECT_EQ(fade->GetEntryCount(), 2);
+  kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
 }
 
 TEST_F(BuildingVisualsTest, AFlagWearsItsDynastysColour) {

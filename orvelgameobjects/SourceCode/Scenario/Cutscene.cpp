@@ -51,6 +51,9 @@ shellkit::cl_LuaScriptMgr* ScriptManager() {
   return core ? yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr")) : nullptr;
 }
 
+// The camera controller's child that shows cutscene cameras.
+constexpr int kCutsceneModeChild = 8;
+
 cl_OrvelCameraCtrl* CameraCtrl() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   auto* game = core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
@@ -209,8 +212,14 @@ void cl_Cutscene::SetCamera(cl_CutsceneCamera* camera) {
   }
   if (!m_spCamera || !m_spCamera->IsActive()) return;
   CallUnscheduled("OnCameraDisable");
-  m_spCamera->SetActive(false);
+  cl_SmartPointer<cl_CutsceneCamera> const shown = m_spCamera;
+  shown->SetActive(false);
+  // The camera leaves the cutscene before the mode lets it go: the mode then finds no cutscene to
+  // tell a second time.
   m_spCamera = nullptr;
+  cl_OrvelCameraCtrl* ctrl = CameraCtrl();
+  auto* mode = ctrl ? yarvo::DynamicCast<cl_CutsceneCameraMode>(ctrl->GetChildAt(kCutsceneModeChild)) : nullptr;
+  if (mode && mode->GetActiveCutsceneCamera() == shown) mode->SetCutsceneCamera(nullptr);
 }
 
 cl_CutsceneCamera* cl_Cutscene::GetCamera() const { return m_spCamera; }

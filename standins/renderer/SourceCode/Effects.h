@@ -135,6 +135,13 @@ class cl_StandInTranslatedMaterial : public drawcore::i_TranslatedMaterial {
   void SetFeature1(int on) override { m_spMaterial->SetFeature(0, on); }
   void SetFeature2(int on) override { m_spMaterial->SetFeature(1, on); }
   void SetFeature3(int on) override { m_spMaterial->SetFeature(2, on); }
+  int GetFeature1() override { return m_spMaterial->GetFeature(0) ? 1 : 0; }
+  int GetFeature2() override { return m_spMaterial->GetFeature(1) ? 1 : 0; }
+  int GetFeature3() override { return m_spMaterial->GetFeature(2) ? 1 : 0; }
+  void SetAlpha(float alpha) override { m_spMaterial->SetAlpha(alpha); }
+  float GetAlpha() override { return m_spMaterial->GetAlpha(); }
+  void SetNamedValue(char const* name, int value) override { m_spMaterial->SetNamedValue(name, value); }
+  bool GetNamedValue(char const* name, int& value) override { return m_spMaterial->GetNamedValue(name, value); }
 
  private:
   cl_SmartPointer<cl_StandInMaterial> m_spMaterial;

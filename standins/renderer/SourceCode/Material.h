@@ -21,7 +21,18 @@ class cl_StandInMaterial : public drawcore::i_Material3D {
  public:
   void InitFrom(st_MaterialData const& data);
   bool GetFeature(int index) const { return m_Features[index] != 0; }
-  void SetFeature(int index, int on) { m_Features[index] = on; }
+  void SetFeature(int index, int on) { m_Features[index] = on != 0 ? 1 : 0; }
+  float GetAlpha() const { return m_fAlpha; }
+  void SetAlpha(float alpha) { m_fAlpha = alpha; }
+  void SetNamedValue(char const* name, int value) {
+    if (name) m_NamedValues[name] = value;
+  }
+  bool GetNamedValue(char const* name, int& value) const {
+    auto const found = name ? m_NamedValues.find(name) : m_NamedValues.end();
+    if (found == m_NamedValues.end()) return false;
+    value = found->second;
+    return true;
+  }
 
   void SetDiffuseColor(services::cl_RGBA const& colour) override;
   char const* GetMaterialName() override { return m_Name.c_str(); }
@@ -53,6 +64,8 @@ class cl_StandInMaterial : public drawcore::i_Material3D {
  private:
   std::map<std::string, std::vector<float>> m_Constants;
   int m_Features[3] = {0, 0, 0};
+  float m_fAlpha = 1.0f;
+  std::map<std::string, int> m_NamedValues;
 };
 
 class cl_StandInAnimation : public drawcore::i_AnimatedObject3D {

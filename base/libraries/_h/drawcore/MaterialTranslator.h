@@ -22,6 +22,17 @@ class i_TranslatedMaterial : public cl_RootRef {
   virtual void SetFeature1(int on) = 0;
   virtual void SetFeature2(int on) = 0;
   virtual void SetFeature3(int on) = 0;
+  // 3. The three switches as they are now (0 or 1), in the same order.
+  virtual int GetFeature1() = 0;
+  virtual int GetFeature2() = 0;
+  virtual int GetFeature3() = 0;
+  // 4. The material's alpha, 1.0 for opaque.
+  virtual void SetAlpha(float alpha) = 0;
+  virtual float GetAlpha() = 0;
+  // 5. An integer the material keeps for the game's translators under a name; reading one never
+  // stored gives false and leaves `value` alone.
+  virtual void SetNamedValue(char const* name, int value) = 0;
+  virtual bool GetNamedValue(char const* name, int& value) = 0;
 };
 
 // A model's material translator.
