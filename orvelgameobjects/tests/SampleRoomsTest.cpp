@@ -12,6 +12,7 @@
 #include "drawcore/Camera3D.h"
 #include "drawcore/Renderer3D.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/IndoorCameraMode.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
@@ -309,6 +310,42 @@ TEST_F(SampleRooms, TheTaproomsSceneShowsItsUpgradesAsTheTavernOwnsThem) {
   EXPECT_EQ(hidden("U_PieOven"), 1);
   tavern.Exit();
   EXPECT_EQ(taproom->GetScene(), nullptr);
+  Stop();
+}
+
+// The tavern shows both indoor cameras: the taproom's four "scroll" places make a quadrat grid, the
+// brewhouse's four "camera" places a rhombus, and the rhombus mode takes the brewhouse's grid.
+TEST_F(SampleRooms, TheTaproomLooksOnAQuadratAndTheBrewhouseOnARhombus) {
+  yarvo::playcore::cl_LoadingScreen::EnableLoadingScreen(false);
+  cl_RoomLoadWorkerThread::ms_IdleSleepMs = 20;
+  cl_RoomLoadWorkerThread::ms_ShutdownStepMs = 10;
+  cl_OrvelWorld* world = Start(17);
+  ASSERT_NE(world, nullptr);
+  Play(1);
+  std::vector<cl_Building*> const taverns = BuildingsOf(*world, kTavern);
+  ASSERT_EQ(taverns.size(), 1u);
+  cl_Building& tavern = *taverns[0];
+  ASSERT_TRUE(tavern.BuildUpgrade(kBrewhouse, false));
+  Play(1);
+  cl_Room* taproom = tavern.GetMainRoom();
+  cl_Room* brewhouse = tavern.GetRoom(1);
+  ASSERT_TRUE(taproom && brewhouse);
+  ASSERT_TRUE(tavern.Enter(taproom));
+  ASSERT_TRUE(tavern.Enter(brewhouse));
+  ASSERT_NE(brewhouse->GetScene(), nullptr);
+
+  cl_Vector3 positions[4], rotations[4];
+  EXPECT_STREQ(taproom->GetCameraType().GetBuffer(), "QUADRAT");
+  ASSERT_TRUE(taproom->GetMovingGrid(positions, rotations));
+  cl_Vector3 const quadrat[4] = {{0, 200, -300}, {150, 200, -300}, {150, 260, -150}, {0, 260, -150}};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(positions[k], quadrat[k]) << k;
+
+  EXPECT_STREQ(brewhouse->GetCameraType().GetBuffer(), "RHOMBUS");
+  cl_SmartPointer<cl_OrvelIndoorRhombusCameraMode> rhombus = new cl_OrvelIndoorRhombusCameraMode();
+  rhombus->InitMoveGrid(brewhouse);
+  cl_Vector3 const grid[4] = {{-120, 150, -40}, {-90, 150, -100}, {-30, 150, -130}, {30, 150, -130}};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(rhombus->GetGridPosition(k), grid[k]) << k;
+  tavern.Exit();
   Stop();
 }
 
