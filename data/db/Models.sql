@@ -2,7 +2,8 @@
 -- descriptor "<path><name>.model.json". "Models" serves every map type but 0, "Models_Vienna"
 -- the map type 0. A decoration of the world also reads "dynamic" (the model moves with its
 -- object and stays attached), "shadow" (0 none, n the blob shadow of kind n - 1) and the
--- shadow's size.
+-- shadow's size. Bit 0 of "flags" lets the model fade while it stands in front of the outdoor
+-- camera.
 CREATE TABLE Models (
   id INTEGER PRIMARY KEY,
   path TEXT,
@@ -10,7 +11,8 @@ CREATE TABLE Models (
   dynamic INTEGER DEFAULT 0,
   shadow INTEGER DEFAULT 0,
   shadowwidth INTEGER DEFAULT 0,
-  shadowheight INTEGER DEFAULT 0
+  shadowheight INTEGER DEFAULT 0,
+  flags INTEGER DEFAULT 0
 );
 INSERT INTO Models (id, path, name) VALUES (1, 'objects/', 'Crate');
 INSERT INTO Models (id, path, name) VALUES (2, '', 'Spot');
@@ -30,12 +32,14 @@ INSERT INTO Models (id, path, name) VALUES (19, 'buildings/', 'Market');
 INSERT INTO Models (id, path, name) VALUES (20, 'buildings/', 'Townhall');
 INSERT INTO Models (id, path, name) VALUES (21, 'buildings/', 'Well');
 INSERT INTO Models (id, path, name) VALUES (22, 'buildings/', 'Kontor');
+-- Buildings fade when the camera comes close; the well is small enough to stay.
+UPDATE Models SET flags = 1 WHERE id BETWEEN 10 AND 22 AND id <> 21;
 -- Decorations of the countryside: a haystack and a bush with blob shadows, a signpost named
 -- with its ending, a flag that waves (dynamic).
-INSERT INTO Models VALUES (30, 'objects/decorations/', 'Haystack', 0, 1, 300, 300);
-INSERT INTO Models VALUES (31, 'objects/decorations/', 'Signpost.nif', 0, 0, 0, 0);
-INSERT INTO Models VALUES (32, 'objects/decorations/', 'Bush.spt', 0, 2, 200, 200);
-INSERT INTO Models VALUES (33, 'objects/decorations/', 'Flag', 1, 0, 0, 0);
+INSERT INTO Models VALUES (30, 'objects/decorations/', 'Haystack', 0, 1, 300, 300, 1);
+INSERT INTO Models VALUES (31, 'objects/decorations/', 'Signpost.nif', 0, 0, 0, 0, 0);
+INSERT INTO Models VALUES (32, 'objects/decorations/', 'Bush.spt', 0, 2, 200, 200, 0);
+INSERT INTO Models VALUES (33, 'objects/decorations/', 'Flag', 1, 0, 0, 0, 0);
 -- The developer views' locator marker (the row number is the one the views ask for).
 INSERT INTO Models (id, path, name) VALUES (461, '', 'Spot');
 

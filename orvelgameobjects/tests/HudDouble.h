@@ -11,7 +11,12 @@
 
 #include "kernel/SmartPointer.h"
 #include "orvelgameobjects/HUDEvents.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Cutscene.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Room.h"
+#include "orvelgameobjects/SoundSource.h"
 #include "playcore/Command.h"
 #include "playcore/Game.h"
 #include "playcore/GameModule.h"
@@ -91,22 +96,39 @@ class cl_CameraCtrlDouble : public yarvo::orvelgameobjects::cl_OrvelCameraCtrl {
     return true;
   }
 
-  void EnterBuilding(yarvo::orvelgameobjects::cl_OrvelObject* building, yarvo::playcore::cl_SimObject* room) override {
+  bool EnterBuilding(yarvo::orvelgameobjects::cl_Building* building, yarvo::orvelgameobjects::cl_Room* room) override {
     m_pBuilding = building;
-    cl_OrvelCameraCtrl::EnterBuilding(building, room);
     m_Calls.push_back("EnterBuilding");
+    return cl_OrvelCameraCtrl::EnterBuilding(building, room);
   }
-  void EnterTerrain() override {
-    cl_OrvelCameraCtrl::EnterTerrain();
+  // Shows the area at once, as a flight that arrived: the room (else the terrain) becomes the
+  // camera's area and the sound sources hear the building's (else the room's) ID.
+  void EnterBuilding(yarvo::orvelgameobjects::cl_OrvelObject* building, yarvo::playcore::cl_SimObject* room) {
+    m_pBuilding = building;
+    m_Calls.push_back("EnterBuilding");
+    SetValueInt("RoomID", room ? room->GetID() : 0);
+    int const area = building ? building->GetID() : room ? room->GetID() : 0;
+    auto* world = GetWorld();
+    yarvo::playcore::cl_SimObject* terrain = world ? world->GetTerrain() : nullptr;
+    yarvo::kernel::cl_CoreNode* sounds = terrain ? terrain->FindChild("SoundSources") : nullptr;
+    for (int i = 0; sounds && i < sounds->GetChildCnt(); ++i) {
+      if (auto* source = yarvo::DynamicCast<yarvo::orvelgameobjects::cl_SoundSource>(sounds->GetChildAt(i)))
+        source->Update(area);
+    }
+  }
+  bool EnterTerrain() override {
+    bool const entered = cl_OrvelCameraCtrl::EnterTerrain();
     m_Calls.push_back("EnterTerrain");
+    return entered;
   }
-  void SetTerrainCamera(yarvo::services::cl_Vector3 const& position, float, float) override {
+  bool SetTerrainCamera(yarvo::services::cl_Vector3 position, float, float) override {
     m_Position = position;
     m_Calls.push_back("SetTerrainCamera");
+    return true;
   }
   // The area a test names, else the controller's own answer.
   int GetCurrentAreaID() override { return m_AreaID >= 0 ? m_AreaID : cl_OrvelCameraCtrl::GetCurrentAreaID(); }
-  yarvo::kernel::cl_CoreNode* GetCutscene() override { return m_spCutscene; }
+  yarvo::orvelgameobjects::cl_Cutscene* GetCutscene() override { return m_spCutscene; }
 
   yarvo::services::cl_Vector3 m_Position;
   yarvo::services::cl_Vector3 m_Rotation;
@@ -114,7 +136,7 @@ class cl_CameraCtrlDouble : public yarvo::orvelgameobjects::cl_OrvelCameraCtrl {
   std::vector<std::string> m_Calls;
   yarvo::orvelgameobjects::cl_OrvelObject* m_pBuilding = nullptr;  // the last building entered
   int m_AreaID = -1;
-  cl_SmartPointer<yarvo::kernel::cl_CoreNode> m_spCutscene;  // set: a cutscene runs
+  cl_SmartPointer<yarvo::orvelgameobjects::cl_Cutscene> m_spCutscene;  // set: a cutscene runs
 };
 
 }  // namespace huddouble

@@ -55,6 +55,8 @@ class JumpPositionsTest : public OrvelWorldFixture {
  public:
   void SetUp() override {
     OrvelWorldFixture::SetUp();
+    // The camera controller finds the world where the program keeps it.
+    ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World"));
     m_spHud = cl_HudDouble::Attach(*m_spGame);
     m_spSelection = new kernel::cl_CoreNode("Selection");
     m_spHud->AddChild(*m_spSelection);
@@ -80,6 +82,7 @@ class JumpPositionsTest : public OrvelWorldFixture {
     m_spHud = nullptr;
     m_spCamera = nullptr;
     m_Terrain = nullptr;
+    kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
     OrvelWorldFixture::TearDown();
   }
 
@@ -195,7 +198,7 @@ TEST_F(JumpPositionsTest, StoringAndRecallingAsOneTable) {
          t.Select({kSim});
          t.m_spWorld->SetJumpPositions(6, false);
          t.Select({});
-         t.m_spCamera->m_spCutscene = new kernel::cl_CoreNode("Cutscene");
+         t.m_spCamera->m_spCutscene = new cl_Cutscene();
          t.Pose({}, {}, 1.0f);
          t.m_spWorld->RecallJumpPosition(6);
        },
@@ -204,7 +207,7 @@ TEST_F(JumpPositionsTest, StoringAndRecallingAsOneTable) {
        [&](JumpPositionsTest& t) {
          t.Select({kSim});
          t.m_spWorld->SetJumpPositions(7, false);
-         t.m_spCamera->m_spCutscene = new kernel::cl_CoreNode("Cutscene");
+         t.m_spCamera->m_spCutscene = new cl_Cutscene();
          t.Pose({}, {}, 1.0f);
          t.m_spWorld->RecallJumpPosition(7);
        },

@@ -29,8 +29,11 @@ class ObjectSoundTest : public OrvelWorldFixture {
     OrvelWorldFixture::SetUp();
     m_spSounds = new cl_SoundSystemDouble();
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spSounds, "\\SoundSystem"));
+    // The camera controller finds the world where the program keeps it.
+    ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spWorld, "\\World"));
   }
   void TearDown() override {
+    kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
     kernel::cl_Core::GetInstance()->UnregisterNode("\\SoundSystem");
     OrvelWorldFixture::TearDown();
   }

@@ -22,6 +22,8 @@
 #include "orvelgameobjects/ShipCommand.h"
 #include "orvelgameobjects/ShipMoveBehavior.h"
 #include "orvelgameobjects/MovementCtrl.h"
+#include "orvelgameobjects/ObjectFadeMgr.h"
+#include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/Shot.h"
 #include "playcore/PlaycoreBinding.h"
 #include "shellkit/LuaScriptMgr.h"
@@ -578,6 +580,41 @@ TEST_F(ShipTest, TheShotRecordKeepsItsFlight) {
   EXPECT_EQ(copy->GetEndPoint(), shot->GetEndPoint());
   EXPECT_EQ(copy->GetPosition(), shot->GetPosition());
   EXPECT_EQ(recordtest::Savegame(*copy), first);
+}
+
+TEST_F(ShipTest, AHiddenShipIsHeldHalfTransparentByTheCameraUntilShownAgain) {
+  std::filesystem::create_directories(m_Root / "data" / "ships");
+  std::ofstream(m_Root / "data" / "ships" / "Fisherboat0.model.json") << R"({"materials": [{"name": "Hull"}]})";
+  cl_Ship* ship = NewShip(EN_CT_FISHERBOOT, {1000.0f, 0.0f, 1000.0f});
+  ASSERT_NE(ship, nullptr);
+  ASSERT_NE(ship->GetModel(), nullptr);
+  // Without the game camera the ship hides all the same.
+  EXPECT_TRUE(ship->SetInvisible(true));
+  EXPECT_TRUE(ship->SetInvisible(false));
+
+  cl_SmartPointer<cl_OrvelCameraCtrl> camera = new cl_OrvelCameraCtrl();
+  m_spGame->AttachModule("CameraCtrl", *camera);
+  cl_ObjectFadeMgr* fade = camera->GetFadeMgr();
+  ASSERT_NE(fade, nullptr);
+  EXPECT_TRUE(ship->SetInvisible(true));
+  cl_ObjectFadeMgr::st_FadeEntry const* held = fade->FindEntry(ship->GetModel());
+  ASSERT_NE(held, nullptr);
+  EXPECT_TRUE(held->m_bHold);
+  EXPECT_EQ(held->m_iState, cl_ObjectFadeMgr::EN_FADED);
+  for (int frame = 0; frame < 10; ++frame) {
+    fade->ResetTouched();
+    fade->Update(0.1f);
+  }
+  ASSERT_NE(fade->FindEntry(ship->GetModel()), nullptr);
+
+  EXPECT_TRUE(ship->SetInvisible(false));
+  EXPECT_FALSE(fade->FindEntry(ship->GetModel())->m_bHold);
+  for (int frame = 0; frame < 2; ++frame) {
+    fade->ResetTouched();
+    fade->Update(0.016f);
+  }
+  EXPECT_EQ(fade->FindEntry(ship->GetModel()), nullptr);
+  m_spGame->DetachModule("CameraCtrl");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "drawcore/Scene3D.h"
 #include "drawcore/SoundEngine.h"
 #include "kernel/ClassRegistrar.h"
+#include "kernel/Core.h"
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
@@ -16,7 +17,9 @@
 #include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/MovementCtrl.h"
+#include "orvelgameobjects/ObjectFadeMgr.h"
 #include "orvelgameobjects/ObjectStates.h"
+#include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/ShipCommand.h"
 #include "orvelgameobjects/ShipMoveBehavior.h"
@@ -24,6 +27,7 @@
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/TradeCommands.h"
 #include "orvelgameobjects/Lookups.h"
+#include "playcore/Game.h"
 #include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {
@@ -34,6 +38,10 @@ YARVO_IMPLEMENT_AUTOSERIALIZE(cl_Ship, cl_Cart)
 namespace {
 
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
+
+// The fade of a hidden ship: held at this alpha (a negative duration holds), and released.
+constexpr float kHiddenAlpha = -0.9f;
+constexpr float kShownAgain = 0.0f;
 
 // The source and lines the synchronisation log names for a shot's draws.
 constexpr char kSyncFile[] = "SourceCode\\SimObjects\\Ship";
@@ -167,8 +175,15 @@ void cl_Ship::PlayReceiveCommand(bool flag, int /*value*/) {
 }
 
 bool cl_Ship::SetInvisible(bool invisible) {
-  // The fade of a hidden ship belongs to the game camera's fade manager, which holds it there.
-  return cl_Cart::SetInvisible(invisible);
+  if (!cl_Cart::SetInvisible(invisible)) return false;
+  // A hidden ship shows half transparent, held by the game camera's fade manager until it is
+  // shown again.
+  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+  auto* game = core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game", false)) : nullptr;
+  auto* camera = game ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl")) : nullptr;
+  cl_ObjectFadeMgr* fade = camera ? camera->GetFadeMgr() : nullptr;
+  if (fade && GetModel()) fade->FadeObject(GetModel(), invisible ? kHiddenAlpha : kShownAgain);
+  return true;
 }
 
 cl_FightCtrl* cl_Ship::CreateFightCtrl() {

@@ -65,16 +65,12 @@ bool IsSampleName(char const* sample) { return sample && kernel::IsConfinedPath(
 
 // The area the camera shows: the room's object ID, else the terrain's (-1 without a terrain);
 // false without a game camera.
-bool CameraArea(cl_OrvelWorld* world, int& area) {
+bool CameraArea(cl_OrvelWorld* /*world*/, int& area) {
   kernel::cl_Core* core = kernel::cl_Core::GetInstance();
   auto* camera =
       core ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(core->FindNode("\\Application\\Game\\CameraCtrl")) : nullptr;
   if (!camera) return false;
-  if (playcore::cl_SimObject* room = camera->GetRoom()) {
-    area = room->GetID();
-  } else {
-    area = world ? world->GetTerrainID() : -1;
-  }
+  area = camera->GetCurrentAreaID();
   return true;
 }
 

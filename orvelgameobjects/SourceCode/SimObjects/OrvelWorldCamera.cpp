@@ -12,6 +12,7 @@
 #include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Sim.h"
 #include "playcore/Game.h"
 #include "playcore/GameModule.h"
@@ -44,8 +45,8 @@ cl_OrvelCameraCtrl* Camera() {
 }
 
 // A room hangs under its building in the node tree.
-cl_OrvelObject* BuildingOf(playcore::cl_SimObject* room) {
-  return room ? yarvo::DynamicCast<cl_OrvelObject>(room->GetNearestAncestorByType(static_cast<int>(cl_Building::m_cs))) : nullptr;
+cl_Building* BuildingOf(playcore::cl_SimObject* room) {
+  return room ? yarvo::DynamicCast<cl_Building>(room->GetNearestAncestorByType(static_cast<int>(cl_Building::m_cs))) : nullptr;
 }
 
 // The six "LastCamera" properties a room or the terrain keeps for the camera's return.
@@ -149,7 +150,7 @@ bool cl_OrvelWorld::MoveCameraToJumpPosition(t_JumpPosition const& jump) {
     if (yarvo::DynamicCast<cl_Sim>(object)) {
       playcore::cl_SimObject* area = GetObjectByID(object->GetMoveAreaID());
       if (IsKindOfName(area, "cl_Room")) {
-        camera->EnterBuilding(BuildingOf(area), area);
+        camera->EnterBuilding(BuildingOf(area), yarvo::DynamicCast<cl_Room>(area));
       } else {
         camera->EnterTerrain();
         camera->SetTerrainCamera(object->GetPosition(), -1.0f, -1.0f);
@@ -171,7 +172,7 @@ bool cl_OrvelWorld::MoveCameraToJumpPosition(t_JumpPosition const& jump) {
     if (room || IsKindOfName(object, "cl_Terrain")) {
       SetLastCamera(*object, jump.m_Position, jump.m_Rotation);
       if (room) {
-        camera->EnterBuilding(BuildingOf(object), object);
+        camera->EnterBuilding(BuildingOf(object), yarvo::DynamicCast<cl_Room>(object));
       } else {
         camera->EnterTerrain();
       }

@@ -86,9 +86,8 @@ bool IsLocalPlayers(cl_Dynasty const* dynasty) {
 // Whether the sim stands where the camera does not look: the camera shows a room that is not the
 // sim's, or the terrain while the sim is inside a building. Cutscenes, which would decide first,
 // are not built yet: no sim takes part in one.
-bool IsOutOfView(cl_OrvelObject& sim, cl_OrvelCameraCtrl const& camera, cl_OrvelWorld& world) {
-  if (playcore::cl_SimObject* room = camera.GetRoom()) return room != sim.GetMoveArea();
-  return sim.GetMoveAreaID() != world.GetTerrainID();
+bool IsOutOfView(cl_OrvelObject& sim, cl_OrvelCameraCtrl& camera) {
+  return sim.GetMoveAreaID() != camera.GetCurrentAreaID();
 }
 
 // The length of a speech sample in seconds from the sample data, the same on every peer and
@@ -247,7 +246,7 @@ bool cl_OrvelWorld::ShowHudDialogMessageScript(playcore::cl_MeasureSimObject* re
   if (addressee && IsKindOfName(addressee, "cl_Sim") && waitForAnswer && IsPlayerMessage(addressee, measure)) {
     if (!speaker) return false;
     auto* camera = game ? yarvo::DynamicCast<cl_OrvelCameraCtrl>(game->GetModuleByName("CameraCtrl")) : nullptr;
-    if (camera && IsOutOfView(*addressee, *camera, *world)) {
+    if (camera && IsOutOfView(*addressee, *camera)) {
       cl_SmartPointer<playcore::i_TextObject> text = MakeText(label, arguments, nullptr, false);
       if (auto* line = yarvo::DynamicCast<cl_OrvelTextObject>(text.Get())) {
         float const seconds = CalcDialogFadeoutTime(line, interactive, world, game, false);

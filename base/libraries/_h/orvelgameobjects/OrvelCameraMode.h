@@ -121,8 +121,11 @@ class cl_OrvelViewportCameraMode : public cl_OrvelCameraMode {
   void GatherMovement(float elapsed, bool fixed, float& right, float& forward);
   // Places the eye behind and above the pivot along the view.
   void PlaceEye(services::cl_Vector3 const& forward);
-  // The ground height under a position (water or land), as AdjustToTerrainHeight finds it.
+  // The ground height under a position (water or land), as AdjustToTerrainHeight finds it; 0
+  // without a 3D terrain, so that a world without ground keeps the camera at its heights.
   float GroundHeightAt(services::cl_Vector3 const& position);
+  // The camera's right and forward vectors: the main camera's, else the mode's own view's.
+  void GetViewVectors(services::cl_Vector3& right, services::cl_Vector3& forward);
 
   bool m_bRecalculate = true;
   float m_fSpeed = 1.0f;

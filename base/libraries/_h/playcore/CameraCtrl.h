@@ -52,6 +52,8 @@ class cl_CameraCtrl : public cl_GameModule {
   virtual void SetZRot(float angle);
   // Glides from the active mode's pose now to its pose at each later frame, over `duration` s.
   virtual void Blend(float duration, int curve);
+  // Ends a running blend: the next frame shows the mode's own pose.
+  void StopBlend() { m_iBlendCurve = EN_BLEND_NONE; }
 
   drawcore::i_Camera3D* GetCamera() const { return m_spCamera; }
   cl_CameraMode* GetCameraMode() const { return m_pCameraMode; }
@@ -59,7 +61,19 @@ class cl_CameraCtrl : public cl_GameModule {
 
   // The frame's input, as the modes read it.
   bool IsShiftHeld() const { return m_bShift; }
+  bool IsCtrlHeld() const { return m_bCtrl; }
+  bool IsAltHeld() const { return m_bAlt; }
+  bool IsTurnLeftHeld() const { return m_bTurnLeft; }
+  bool IsTurnRightHeld() const { return m_bTurnRight; }
+  bool IsMouseLBHeld() const { return m_bMouseLB; }
+  bool IsMouseRBHeld() const { return m_bMouseRB; }
+  bool IsMouseMBHeld() const { return m_bMouseMB; }
   bool IsMouseLocked() const { return m_bMouseLocked; }
+  bool IsFullScreen() const { return m_bFullScreen; }
+  // Whether the player's keys may move the camera; derived controllers switch it (a developer
+  // view that takes the keys clears it). Never read here.
+  bool IsCameraInputEnabled() const { return m_bCameraInputEnabled; }
+  void SetCameraInputEnabled(bool enabled) { m_bCameraInputEnabled = enabled; }
   float GetCursorX() const { return m_fCursorX; }
   float GetCursorY() const { return m_fCursorY; }
   float GetMouseAxisX() const { return m_fMouseAxisX; }
@@ -81,7 +95,7 @@ class cl_CameraCtrl : public cl_GameModule {
   void CollectMovementData();
 
   bool m_bFullScreen = false;  // border scrolling only in full screen; derived controllers set it
-  bool m_bReserved = false;
+  bool m_bCameraInputEnabled = false;
   bool m_bBorderScrolling = true;
   bool m_bShift = false, m_bCtrl = false, m_bAlt = false;
   bool m_bCursorLeft = false, m_bCursorRight = false, m_bCursorUp = false, m_bCursorDown = false;

@@ -2,7 +2,7 @@
 // of the frame and keeps an eye position and angles; the controller copies them to the camera. The
 // free mode flies with the cursor keys and turns with the mouse; the displaced-pivot mode keeps a
 // pivot point for the game's modes derived from it. Modes are made and owned by the game's
-// controller.
+// controller: constructed with it, or made by class name and then handed it (`SetCameraCtrl`).
 #pragma once
 
 #include "kernel/CoreNode.h"
@@ -16,11 +16,15 @@ class cl_CameraMode : public kernel::cl_CoreNode {
   YARVO_DECLARE_INTERFACE()
 
  public:
+  cl_CameraMode() = default;
   explicit cl_CameraMode(cl_CameraCtrl* controller) : m_pCameraCtrl(controller) {}
   char const* NameOfClass() const override { return "cl_CameraMode"; }
   char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
 
   cl_CameraCtrl* GetCameraCtrl() const { return m_pCameraCtrl; }
+  // A mode made by class name learns its controller here, before the controller uses it; a
+  // mode that reads settings through the controller's game reads them when it learns it.
+  virtual void SetCameraCtrl(cl_CameraCtrl* controller) { m_pCameraCtrl = controller; }
 
   virtual void SetupMode(cl_CameraMode* previous);
   virtual void SetPivot(services::cl_Vector3 pivot) = 0;
@@ -37,11 +41,11 @@ class cl_CameraMode : public kernel::cl_CoreNode {
   virtual void SetZRot(float) {}
 
  private:
-  cl_CameraCtrl* m_pCameraCtrl;  // not counted: the controller owns its modes
+  cl_CameraCtrl* m_pCameraCtrl = nullptr;  // not counted: the controller owns its modes
 };
 
 class cl_FreeCameraMode : public cl_CameraMode {
-  YARVO_DECLARE_INTERFACE()
+  YARVO_DECLARE_CLASS()
 
  public:
   // World units per second of frame time; a tenth of it with shift held.
@@ -49,6 +53,7 @@ class cl_FreeCameraMode : public cl_CameraMode {
   // Degrees per count of mouse movement.
   static constexpr float kMouseTurn = 0.2f;
 
+  cl_FreeCameraMode() = default;
   explicit cl_FreeCameraMode(cl_CameraCtrl* controller) : cl_CameraMode(controller) {}
   char const* NameOfClass() const override { return "cl_FreeCameraMode"; }
   char const* NameOfBaseClass() const override { return "cl_CameraMode"; }
@@ -77,9 +82,10 @@ class cl_FreeCameraMode : public cl_CameraMode {
 };
 
 class cl_DisplacedPivotCameraMode : public cl_FreeCameraMode {
-  YARVO_DECLARE_INTERFACE()
+  YARVO_DECLARE_CLASS()
 
  public:
+  cl_DisplacedPivotCameraMode() = default;
   explicit cl_DisplacedPivotCameraMode(cl_CameraCtrl* controller) : cl_FreeCameraMode(controller) {}
   char const* NameOfClass() const override { return "cl_DisplacedPivotCameraMode"; }
   char const* NameOfBaseClass() const override { return "cl_FreeCameraMode"; }

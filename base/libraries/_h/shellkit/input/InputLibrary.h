@@ -69,6 +69,12 @@ class cl_InputLibrary : public cl_Root {
 
   void SetAutoInputMode(bool on) { m_AutoInputMode = on; }
   bool GetAutoInputMode() const { return m_AutoInputMode; }
+  // The game's cursor choice: a software cursor (full screen without the hardware mouse) and
+  // whether the game runs full screen. Kept for the library that draws or clips the cursor.
+  void SetSoftwareCursorMode(bool on) { m_SoftwareCursor = on; }
+  bool GetSoftwareCursorMode() const { return m_SoftwareCursor; }
+  void SetFullScreenMode(bool on) { m_FullScreen = on; }
+  bool GetFullScreenMode() const { return m_FullScreen; }
   i_DeviceAddCallback* GetAddCallback() const { return m_pAddCallback; }
 
  protected:
@@ -80,6 +86,8 @@ class cl_InputLibrary : public cl_Root {
   int m_LockX = 0;
   int m_LockY = 0;
   bool m_AutoInputMode = false;
+  bool m_SoftwareCursor = false;
+  bool m_FullScreen = false;
 };
 
 // Devices and the device manager reach the library only through this: the window-message

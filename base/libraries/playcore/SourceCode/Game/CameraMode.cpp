@@ -6,8 +6,8 @@
 namespace yarvo::playcore {
 
 YARVO_IMPLEMENT_INTERFACE(cl_CameraMode, kernel::cl_CoreNode, 0)
-YARVO_IMPLEMENT_INTERFACE(cl_FreeCameraMode, cl_CameraMode, 0)
-YARVO_IMPLEMENT_INTERFACE(cl_DisplacedPivotCameraMode, cl_FreeCameraMode, 0)
+YARVO_IMPLEMENT_CLASS(cl_FreeCameraMode, cl_CameraMode, 0)
+YARVO_IMPLEMENT_CLASS(cl_DisplacedPivotCameraMode, cl_FreeCameraMode, 0)
 
 void cl_CameraMode::SetupMode(cl_CameraMode*) {
   if (m_pCameraCtrl) m_pCameraCtrl->LockMouse(false, false);
