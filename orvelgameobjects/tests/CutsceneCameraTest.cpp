@@ -214,9 +214,10 @@ class CutsceneCameraTest : public SimFixture {
     kernel::cl_PropertyHolder description;
     m_spScene = m_spWorld3D->CreateScene(description, 0, 0);
     ASSERT_TRUE(m_spScene);
-    m_spCamera->SetScene(m_spScene);
     m_spCtrl = new cl_OrvelCameraCtrl();
     m_spGame->AttachModule("CameraCtrl", *m_spCtrl);
+    // After the controller: going to the terrain on attaching shows the world's scene.
+    m_spCamera->SetScene(m_spScene);
     m_Mode = new cl_CutsceneCameraMode(m_spCtrl);
     ASSERT_TRUE(m_spCtrl->SetChildAt(m_Mode, 8));
   }

@@ -22,8 +22,6 @@ YARVO_IMPLEMENT_CLASS(cl_CutsceneCamera, kernel::cl_CoreNode, 2)
 YARVO_IMPLEMENT_CLASS(cl_CutsceneCameraMode, cl_OrvelCameraMode, 1)
 
 namespace {
-// The child of the camera controller that shows cutscene cameras.
-constexpr int kCutsceneModeChild = 8;
 // A blend turns its heading the short way round by at most this many whole turns.
 constexpr int kMaxHeadingTurns = 9;
 // The scene's pick mode: objects and the terrain.
@@ -196,7 +194,7 @@ bool cl_CutsceneCamera::Load(kernel::cl_SerializeStream& stream) {
 bool cl_CutsceneCamera::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_CoreNode::PostLoadObjects(stream)) return false;
   cl_OrvelCameraCtrl* controller = FindCameraCtrl();
-  auto* mode = controller ? yarvo::DynamicCast<cl_CutsceneCameraMode>(controller->GetChildAt(kCutsceneModeChild)) : nullptr;
+  auto* mode = controller ? yarvo::DynamicCast<cl_CutsceneCameraMode>(controller->GetChildAt(cl_OrvelCameraCtrl::CAMMODE_CUTSCENE)) : nullptr;
   if (mode) mode->Register(this);
   return true;
 }
@@ -232,6 +230,7 @@ services::cl_Matrix3x4 cl_CutsceneCameraMode::GetRotationMatrix() {
 
 void cl_CutsceneCameraMode::ProcessMovement(float) {
   if (m_ActiveCamera.Get()) return;
+  if (cl_OrvelCameraCtrl* controller = GetOrvelCameraCtrl()) controller->LeaveCutscene();
 }
 
 void cl_CutsceneCameraMode::Register(cl_CutsceneCamera* camera) { m_Cameras.emplace_back(camera); }
