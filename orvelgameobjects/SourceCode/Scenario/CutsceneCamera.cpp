@@ -112,7 +112,7 @@ void cl_CutsceneCamera::CollideEyePos(services::cl_Vector3& eye, services::cl_Ve
   float const distance = direction.Scalar();
   if (distance < kMinCollisionDistance) return;
   direction = direction / distance;
-  cl_OrvelWorld* world = FindWorld();
+  cl_OrvelWorld* world = controller->GetWorld();
   drawcore::i_Camera3D* camera = controller->GetCamera();
   drawcore::i_Scene3D* scene = camera ? camera->GetScene() : nullptr;
   if (!world || !scene) return;
