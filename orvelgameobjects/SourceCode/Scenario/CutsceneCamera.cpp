@@ -88,8 +88,8 @@ void cl_CutsceneCamera::ProcessMovement(float elapsed) {
     m_vRotation = m_vTargetRotation;
     return;
   }
-  if (m_iBlendMode == EN_BLEND_SINE) t = (std::sin((t - 0.5f) * 3.14159f) + 1.0f) * 0.5f;
-  else if (m_iBlendMode == EN_BLEND_LOGISTIC) t = 1.0f / (std::exp(-10.0f * (t - 0.5f)) + 1.0f);
+  // The controller's own blends run along the same curves.
+  t = playcore::cl_CameraCtrl::ShapeBlend(m_iBlendMode, t);
   m_vEyePos = m_vTargetPos * t + m_vStartPos * (1.0f - t);
   // The heading turns the short way round; the start keeps the corrected heading.
   for (int i = 0; i < kMaxHeadingTurns && m_vTargetRotation.y - m_vStartRotation.y < -180.0f; ++i) m_vStartRotation.y -= 360.0f;
