@@ -1,14 +1,14 @@
-// The HUD module and the camera controller of the program, as recording doubles: attached to the
-// probe game as "Hud" (so found at "\Application\Game\Hud") and "CameraCtrl". The HUD keeps a copy
-// of every HUD event it is given, as the program's HUD keeps what it shows, and the type of every
-// framework command; the camera notes every move it is told to make, and shows the area and the
-// cutscene a test gives it.
+// The HUD module of the program as a recording double, attached to the probe game as "Hud" (so
+// found at "\Application\Game\Hud"): it keeps a copy of every HUD event it is given, as the
+// program's HUD keeps what it shows, and the type of every framework command. Beside it, the real
+// camera controller as the tests attach it.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "kernel/ClassRegistrar.h"
 #include "kernel/SmartPointer.h"
 #include "orvelgameobjects/HUDEvents.h"
 #include "orvelgameobjects/Building.h"
@@ -65,78 +65,25 @@ class cl_HudDouble : public yarvo::playcore::cl_GameModule {
   std::function<void(yarvo::playcore::cl_Command&)> m_OnCommand;
 };
 
-class cl_CameraCtrlDouble : public yarvo::orvelgameobjects::cl_OrvelCameraCtrl {
- public:
-  // A new double attached to the game as "CameraCtrl".
-  static cl_SmartPointer<cl_CameraCtrlDouble> Attach(yarvo::playcore::i_Game& game) {
-    cl_SmartPointer<cl_CameraCtrlDouble> camera = new cl_CameraCtrlDouble();
-    game.AttachModule("CameraCtrl", *camera);
-    return camera;
-  }
+// The program's camera controller, made by class name and attached to the game as "CameraCtrl".
+inline cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelCameraCtrl> AttachCamera(yarvo::playcore::i_Game& game) {
+  cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelCameraCtrl> camera = yarvo::DynamicCast<
+      yarvo::orvelgameobjects::cl_OrvelCameraCtrl>(yarvo::cl_ClassRegistrar::CreateObject("cl_OrvelCameraCtrl"));
+  if (camera) game.AttachModule("CameraCtrl", *camera);
+  return camera;
+}
 
-  void SetPos(yarvo::services::cl_Vector3 position) override {
-    m_Position = position;
-    m_Calls.push_back("SetPos");
+// What the flight into a building does when it arrives, for rooms that have no scene to wait
+// for: the camera shows `room` and the outdoor sound sources hear `area` (the building's ID).
+inline void ArriveIn(yarvo::orvelgameobjects::cl_OrvelCameraCtrl& camera, int room, int area) {
+  camera.SetValueInt("RoomID", room);
+  auto* world = camera.GetWorld();
+  yarvo::playcore::cl_SimObject* terrain = world ? world->GetTerrain() : nullptr;
+  yarvo::kernel::cl_CoreNode* sounds = terrain ? terrain->FindChild("SoundSources") : nullptr;
+  for (int i = 0; sounds && i < sounds->GetChildCnt(); ++i) {
+    if (auto* source = yarvo::DynamicCast<yarvo::orvelgameobjects::cl_SoundSource>(sounds->GetChildAt(i)))
+      source->Update(area);
   }
-  yarvo::services::cl_Vector3 GetPos() override { return m_Position; }
-  void SetZoom(float zoom) override {
-    m_fZoom = zoom;
-    m_Calls.push_back("SetZoom");
-  }
-  bool GetZoom(float& zoom) override {
-    zoom = m_fZoom;
-    return true;
-  }
-  void SetRotation(yarvo::services::cl_Vector3 rotation) override {
-    m_Rotation = rotation;
-    m_Calls.push_back("SetRotation");
-  }
-  bool GetRotation(yarvo::services::cl_Vector3& rotation) override {
-    rotation = m_Rotation;
-    return true;
-  }
-
-  bool EnterBuilding(yarvo::orvelgameobjects::cl_Building* building, yarvo::orvelgameobjects::cl_Room* room) override {
-    m_pBuilding = building;
-    m_Calls.push_back("EnterBuilding");
-    return cl_OrvelCameraCtrl::EnterBuilding(building, room);
-  }
-  // Shows the area at once, as a flight that arrived: the room (else the terrain) becomes the
-  // camera's area and the sound sources hear the building's (else the room's) ID.
-  void EnterBuilding(yarvo::orvelgameobjects::cl_OrvelObject* building, yarvo::playcore::cl_SimObject* room) {
-    m_pBuilding = building;
-    m_Calls.push_back("EnterBuilding");
-    SetValueInt("RoomID", room ? room->GetID() : 0);
-    int const area = building ? building->GetID() : room ? room->GetID() : 0;
-    auto* world = GetWorld();
-    yarvo::playcore::cl_SimObject* terrain = world ? world->GetTerrain() : nullptr;
-    yarvo::kernel::cl_CoreNode* sounds = terrain ? terrain->FindChild("SoundSources") : nullptr;
-    for (int i = 0; sounds && i < sounds->GetChildCnt(); ++i) {
-      if (auto* source = yarvo::DynamicCast<yarvo::orvelgameobjects::cl_SoundSource>(sounds->GetChildAt(i)))
-        source->Update(area);
-    }
-  }
-  bool EnterTerrain() override {
-    bool const entered = cl_OrvelCameraCtrl::EnterTerrain();
-    m_Calls.push_back("EnterTerrain");
-    return entered;
-  }
-  bool SetTerrainCamera(yarvo::services::cl_Vector3 position, float, float) override {
-    m_Position = position;
-    m_Calls.push_back("SetTerrainCamera");
-    return true;
-  }
-  // The area a test names, else the controller's own answer.
-  int GetCurrentAreaID() override { return m_AreaID >= 0 ? m_AreaID : cl_OrvelCameraCtrl::GetCurrentAreaID(); }
-  yarvo::orvelgameobjects::cl_Cutscene* GetCutscene() override { return m_spCutscene; }
-
-  yarvo::services::cl_Vector3 m_Position;
-  yarvo::services::cl_Vector3 m_Rotation;
-  float m_fZoom = 1.0f;
-  std::vector<std::string> m_Calls;
-  yarvo::orvelgameobjects::cl_OrvelObject* m_pBuilding = nullptr;  // the last building entered
-  int m_AreaID = -1;
-  cl_SmartPointer<yarvo::orvelgameobjects::cl_Cutscene> m_spCutscene;  // set: a cutscene runs
-};
+}
 
 }  // namespace huddouble

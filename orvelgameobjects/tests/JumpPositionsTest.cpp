@@ -1,5 +1,5 @@
 // The player's view as the world keeps it: jump positions stored and recalled through the
-// recording HUD and camera doubles, the mouse lock through the headless input layer, and the
+// recording HUD double and the game's camera controller, the mouse lock through the headless input layer, and the
 // outdoor scene's return.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,9 @@
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cart.h"
+#include "orvelgameobjects/Cutscene.h"
+#include "orvelgameobjects/CutsceneCamera.h"
+#include "orvelgameobjects/CutsceneMgr.h"
 #include "orvelgameobjects/Sim.h"
 #include "shellkit/input/DeviceManager.h"
 #include "shellkit/input/InputLibrary.h"
@@ -24,10 +27,8 @@
 
 namespace worldtest {
 
-using huddouble::cl_CameraCtrlDouble;
 using huddouble::cl_HudDouble;
 using yarvo::services::cl_Vector3;
-using t_Calls = std::vector<std::string>;
 
 namespace {
 
@@ -60,7 +61,8 @@ class JumpPositionsTest : public OrvelWorldFixture {
     m_spHud = cl_HudDouble::Attach(*m_spGame);
     m_spSelection = new kernel::cl_CoreNode("Selection");
     m_spHud->AddChild(*m_spSelection);
-    m_spCamera = cl_CameraCtrlDouble::Attach(*m_spGame);
+    m_spCamera = huddouble::AttachCamera(*m_spGame);
+    ASSERT_TRUE(m_spCamera);
     Place(Enter(cl_SmartPointer<cl_Sim>(new cl_Sim()), kSim), {1, 0, 1});
     cl_Building* building = Enter(cl_SmartPointer<cl_Building>(new cl_Building()), kBuilding);
     Place(building, {2, 0, 2});
@@ -73,7 +75,9 @@ class JumpPositionsTest : public OrvelWorldFixture {
         yarvo::DynamicCast<playcore::cl_SimObject>(cl_ClassRegistrar::CreateObject("cl_Terrain"));
     ASSERT_TRUE(terrain);
     terrain->SetID(kTerrain);
+    terrain->SetName("Terrain");
     m_spWorld->AttachObject(*terrain);
+    m_spWorld->AddChild(*terrain);
     m_Terrain = terrain;
     Enter(cl_SmartPointer<cl_OrvelObject>(new cl_OrvelObject()), kOther);
   }
@@ -81,6 +85,7 @@ class JumpPositionsTest : public OrvelWorldFixture {
     m_spSelection = nullptr;
     m_spHud = nullptr;
     m_spCamera = nullptr;
+    m_Cutscenes.clear();
     m_Terrain = nullptr;
     kernel::cl_Core::GetInstance()->UnregisterNode("\\World");
     OrvelWorldFixture::TearDown();
@@ -104,135 +109,170 @@ class JumpPositionsTest : public OrvelWorldFixture {
     return ids;
   }
   int Version() const { return m_spSelection->GetValueInt("Version"); }
-  // The camera at a pose, its record emptied.
-  void Pose(cl_Vector3 const& position, cl_Vector3 const& rotation, float zoom) {
-    m_spCamera->SetPos(position);
-    m_spCamera->SetRotation(rotation);
+  // What the camera shows: its mode's pivot, rotation and zoom, and the mode.
+  struct st_View {
+    cl_Vector3 m_Pivot, m_Rotation;
+    float m_fZoom = -1.0f;
+    int m_Mode = -1;
+    bool operator==(st_View const&) const = default;
+  };
+  st_View View() const {
+    st_View view;
+    view.m_Pivot = m_spCamera->GetPos();
+    m_spCamera->GetRotation(view.m_Rotation);
+    m_spCamera->GetZoom(view.m_fZoom);
+    view.m_Mode = m_spCamera->GetValueInt("CamMode");
+    return view;
+  }
+  // The camera at a pose, as the mode takes it.
+  st_View Pose(cl_Vector3 const& position, cl_Vector3 const& rotation, float zoom) {
     m_spCamera->SetZoom(zoom);
-    m_spCamera->m_Calls.clear();
+    m_spCamera->SetRotation(rotation);
+    m_spCamera->SetPos(position);
+    return View();
+  }
+  // A cutscene whose camera shows the camera's current area runs.
+  void StartCutscene() {
+    cl_SmartPointer<cl_Cutscene> cutscene = new cl_Cutscene();
+    m_spWorld->GetCutsceneMgr()->AddChild(*cutscene);
+    cl_SmartPointer<cl_CutsceneCamera> camera = new cl_CutsceneCamera();
+    camera->Set(m_spCamera->GetCurrentAreaID(), {0, 100, 0}, {30, 0, 0}, {0, 0, 100});
+    cutscene->SetCamera(camera);
+    m_Cutscenes.push_back(cutscene);
+    EXPECT_TRUE(m_spCamera->EnterCutscene(cutscene));
+    EXPECT_NE(m_spCamera->GetCutscene(), nullptr);
   }
 
   cl_SmartPointer<cl_HudDouble> m_spHud;
   cl_SmartPointer<kernel::cl_CoreNode> m_spSelection;
-  cl_SmartPointer<cl_CameraCtrlDouble> m_spCamera;
+  cl_SmartPointer<cl_OrvelCameraCtrl> m_spCamera;
+  std::vector<cl_SmartPointer<cl_Cutscene>> m_Cutscenes;
   cl_SmartPointer<playcore::cl_SimObject> m_Terrain;
 };
 
-// Storing and recalling, case by case: what the camera was told, in order, and what the HUD's
-// selection holds afterwards.
+// Storing and recalling, case by case: where the camera is afterwards, and what the HUD's
+// selection holds.
 TEST_F(JumpPositionsTest, StoringAndRecallingAsOneTable) {
+  using M = cl_OrvelCameraCtrl;
+  cl_Vector3 const stored(7, 8, 9);
+  cl_Vector3 const turned(0, 90, 0);
+  // The view a case expects, taken while it runs; the mode's pivot alone when only that is named.
+  st_View expected;
+  cl_Vector3 pivot;
   struct st_Case {
     char const* m_Name;
     std::function<void(JumpPositionsTest&)> m_Act;
-    t_Calls m_Calls;
+    bool m_WholeView;  // else: the pivot and the mode
+    int m_Mode;
     std::vector<int> m_Selected;
     int m_Version;
     int m_Following;  // -1: nobody
   };
-  cl_Vector3 const stored(7, 8, 9);
-  cl_Vector3 const turned(0, 90, 0);
   st_Case const cases[] = {
       {"a camera view, stored without a selection, ends following when recalled",
        [&](JumpPositionsTest& t) {
-         t.Pose(stored, turned, 3.0f);
+         expected = t.Pose(stored, turned, 2000.0f);
          t.m_spWorld->SetJumpPositions(0, false);
-         t.Pose({0, 0, 0}, {}, 1.0f);
+         t.Pose({0, 0, 0}, {}, 1000.0f);
          t.m_spWorld->SetFollowMe(t.Object(kOther));
          t.m_spWorld->RecallJumpPosition(0);
        },
-       {"SetZoom", "SetRotation", "SetPos"}, {}, 0, -1},
+       true, M::CAMMODE_NORMAL, {}, 0, -1},
       {"a selection that is not the current one is selected, the camera stays",
        [&](JumpPositionsTest& t) {
          t.Select({kSim, kOther});
          t.m_spWorld->SetJumpPositions(1, false);
          t.Select({});
-         t.Pose({}, {}, 1.0f);
+         expected = t.Pose({}, {}, 1000.0f);
          t.m_spWorld->RecallJumpPosition(1);
        },
-       {}, {kSim, kOther}, 1, -1},
+       true, M::CAMMODE_NORMAL, {kSim, kOther}, 1, -1},
       {"recalled again, the camera moves to the sim and the selection stays",
        [&](JumpPositionsTest& t) {
          t.Select({kSim, kOther});
          t.m_spWorld->SetJumpPositions(1, false);
-         t.Pose({}, {}, 1.0f);
+         t.Pose({}, {}, 1000.0f);
+         pivot = {1, 0, 1};
          t.m_spWorld->RecallJumpPosition(1);
        },
-       {"EnterTerrain", "SetTerrainCamera"}, {kSim, kOther}, 0, -1},
+       false, M::CAMMODE_NORMAL, {kSim, kOther}, 0, -1},
       {"recalled again, a building likewise",
        [&](JumpPositionsTest& t) {
          t.Select({kBuilding});
          t.m_spWorld->SetJumpPositions(2, false);
-         t.Pose({}, {}, 1.0f);
+         t.Pose({}, {}, 1000.0f);
+         pivot = {2, 0, 2};
          t.m_spWorld->RecallJumpPosition(2);
        },
-       {"EnterTerrain", "SetTerrainCamera"}, {kBuilding}, 0, -1},
+       false, M::CAMMODE_NORMAL, {kBuilding}, 0, -1},
       {"recalled again, a cart is followed and selected anew",
        [&](JumpPositionsTest& t) {
          t.Select({kCart});
          t.m_spWorld->SetJumpPositions(3, false);
-         t.Pose({}, {}, 1.0f);
+         t.Pose({}, {}, 1000.0f);
+         pivot = {4, 0, 4};
          t.m_spWorld->RecallJumpPosition(3);
        },
-       {"EnterTerrain", "SetTerrainCamera"}, {kCart}, 1, kCart},
-      {"a camera view in a room returns into the room",
-       [&](JumpPositionsTest& t) {
-         t.m_spCamera->EnterBuilding(nullptr, t.Object(kRoom));
-         t.Pose(stored, turned, 2.0f);
-         t.m_spWorld->SetJumpPositions(4, true);
-         t.Pose({}, {}, 1.0f);
-         t.m_spWorld->RecallJumpPosition(4);
-       },
-       {"EnterBuilding", "SetPos", "SetRotation", "SetZoom"}, {}, 0, -1},
+       false, M::CAMMODE_NORMAL, {kCart}, 1, kCart},
+      // The outdoor camera takes its pitch from the zoom, which the recall sets last.
       {"a camera view outdoors returns onto the terrain",
        [&](JumpPositionsTest& t) {
-         t.m_spCamera->EnterTerrain();
-         t.m_spCamera->m_AreaID = kTerrain;
-         t.Pose(stored, turned, 2.0f);
+         t.Pose(stored, turned, 2000.0f);
          t.m_spWorld->SetJumpPositions(5, true);
-         t.Pose({}, {}, 1.0f);
+         t.Pose({}, {}, 1000.0f);
+         pivot = stored;
          t.m_spWorld->RecallJumpPosition(5);
+         float zoom = 0.0f;
+         EXPECT_TRUE(t.m_spCamera->GetZoom(zoom));
+         EXPECT_EQ(zoom, 2000.0f);
+         EXPECT_EQ(t.m_Terrain->GetValueFloat("LastCameraPosZ"), stored.z);
        },
-       {"EnterTerrain", "SetPos", "SetRotation", "SetZoom"}, {}, 0, -1},
+       false, M::CAMMODE_NORMAL, {}, 0, -1},
       {"in a cutscene a selection not current moves the camera and is not selected",
        [&](JumpPositionsTest& t) {
          t.Select({kSim});
          t.m_spWorld->SetJumpPositions(6, false);
          t.Select({});
-         t.m_spCamera->m_spCutscene = new cl_Cutscene();
-         t.Pose({}, {}, 1.0f);
+         t.StartCutscene();
+         pivot = {1, 0, 1};
          t.m_spWorld->RecallJumpPosition(6);
        },
-       {"EnterTerrain", "SetTerrainCamera"}, {}, 0, -1},
+       false, M::CAMMODE_NORMAL, {}, 0, -1},
       {"in a cutscene the current selection is left alone",
        [&](JumpPositionsTest& t) {
          t.Select({kSim});
          t.m_spWorld->SetJumpPositions(7, false);
-         t.m_spCamera->m_spCutscene = new cl_Cutscene();
-         t.Pose({}, {}, 1.0f);
+         t.StartCutscene();
+         t.Select({kSim});
+         expected = t.View();
          t.m_spWorld->RecallJumpPosition(7);
        },
-       {}, {kSim}, 0, -1},
+       true, M::CAMMODE_CUTSCENE, {kSim}, 0, -1},
       {"indices 22 and -1 do nothing",
        [&](JumpPositionsTest& t) {
          t.Select({kSim});
          for (int index : {22, -1}) t.m_spWorld->SetJumpPositions(index, false);
          t.Select({});
-         t.Pose({}, {}, 1.0f);
+         expected = t.Pose({}, {}, 1000.0f);
          for (int index : {22, -1}) t.m_spWorld->RecallJumpPosition(index);
        },
-       {}, {}, 0, -1},
+       true, M::CAMMODE_NORMAL, {}, 0, -1},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_Name);
+    m_spCamera->EnterTerrain();
     m_spWorld->InitJumpPositions();
     Select({});
     m_spWorld->SetFollowMe(nullptr);
     m_spSelection->SetValueInt("Version", 0);
-    m_spCamera->m_spCutscene = nullptr;
-    m_spCamera->m_AreaID = -1;
-    m_spCamera->EnterTerrain();
     c.m_Act(*this);
-    EXPECT_EQ(m_spCamera->m_Calls, c.m_Calls);
+    st_View const view = View();
+    if (c.m_WholeView) {
+      EXPECT_EQ(view, expected);
+    } else {
+      EXPECT_EQ(view.m_Pivot, pivot);
+    }
+    EXPECT_EQ(view.m_Mode, c.m_Mode);
     EXPECT_EQ(Selected(), c.m_Selected);
     EXPECT_EQ(Version(), c.m_Version);
     playcore::cl_SimObject* following = m_spWorld->GetFollowMe();
@@ -240,35 +280,34 @@ TEST_F(JumpPositionsTest, StoringAndRecallingAsOneTable) {
   }
 }
 
-// What a recall brings back: the camera view's pose, the room's last camera, the sim's place.
+// What a recall brings back: a camera view in a room flies back into the room, which keeps the
+// view as its last camera; a sim inside a room takes the camera into the room's building.
 TEST_F(JumpPositionsTest, ARecallRestoresThePoseAndTellsTheAreaWhereTheCameraWas) {
   cl_Vector3 const stored(7, 8, 9);
   cl_Vector3 const turned(10, 20, 30);
-  m_spCamera->EnterBuilding(nullptr, Object(kRoom));
-  Pose(stored, turned, 2.5f);
+  huddouble::ArriveIn(*m_spCamera, kRoom, kBuilding);
+  m_spCamera->SwitchToRoomMode(static_cast<cl_Room*>(Object(kRoom)));
+  st_View const shown = Pose(stored, turned, 2.5f);
   m_spWorld->SetJumpPositions(4, true);
   cl_OrvelWorld::t_JumpPosition const& jump = *m_spWorld->GetJumpPosition(4);
   EXPECT_EQ(jump.m_ObjectIDs, std::vector<int32_t>{kRoom});
   EXPECT_TRUE(jump.m_bStored);
-  Pose({}, {}, 1.0f);
+  m_spCamera->EnterTerrain();
   m_spWorld->RecallJumpPosition(4);
-  EXPECT_EQ(m_spCamera->m_Position, stored);
-  EXPECT_EQ(m_spCamera->m_Rotation, turned);
-  EXPECT_EQ(m_spCamera->m_fZoom, 2.5f);
-  EXPECT_EQ(m_spCamera->GetRoom(), Object(kRoom));
-  EXPECT_EQ(m_spCamera->m_pBuilding, Object(kBuilding));
+  EXPECT_EQ(m_spCamera->GetValueInt("CamMode"), cl_OrvelCameraCtrl::CAMMODE_TRANSITION_TO_INDOOR);
   char const* names[] = {"LastCameraPosX", "LastCameraPosY", "LastCameraPosZ",
                          "LastCameraRotX", "LastCameraRotY", "LastCameraRotZ"};
-  float const values[] = {7, 8, 9, 10, 20, 30};
+  float const values[] = {shown.m_Pivot.x,    shown.m_Pivot.y,    shown.m_Pivot.z,
+                          shown.m_Rotation.x, shown.m_Rotation.y, shown.m_Rotation.z};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(Object(kRoom)->GetValueFloat(names[i]), values[i]) << names[i];
 
   // A sim inside a room: the camera goes into the room's building.
+  m_spCamera->EnterTerrain();
   Object(kSim)->SetMoveArea(Object(kRoom), false);
   Select({kSim});
   m_spWorld->SetJumpPositions(1, false);
-  m_spCamera->m_Calls.clear();
   m_spWorld->RecallJumpPosition(1);
-  EXPECT_EQ(m_spCamera->m_Calls, t_Calls{"EnterBuilding"});
+  EXPECT_EQ(m_spCamera->GetValueInt("CamMode"), cl_OrvelCameraCtrl::CAMMODE_TRANSITION_TO_INDOOR);
 }
 
 TEST_F(JumpPositionsTest, WithoutCameraOrSelectionNothingHappens) {

@@ -114,7 +114,8 @@ TEST_F(ObjectSoundTest, SoundsThatCannotBeHadAreLoggedFailures) {
 }
 
 TEST_F(ObjectSoundTest, TheSoundPausesWhileTheCameraShowsAnotherAreaCheckedOnceAMinute) {
-  cl_SmartPointer<huddouble::cl_CameraCtrlDouble> camera = huddouble::cl_CameraCtrlDouble::Attach(*m_spGame);
+  cl_SmartPointer<cl_OrvelCameraCtrl> camera = huddouble::AttachCamera(*m_spGame);
+  ASSERT_TRUE(camera);
   cl_OrvelObject* object = Object();
   cl_SmartPointer<playcore::cl_SimObject> room = new playcore::cl_SimObject();
   room->SetID(77);
@@ -126,12 +127,12 @@ TEST_F(ObjectSoundTest, TheSoundPausesWhileTheCameraShowsAnotherAreaCheckedOnceA
   object->PingMinute();
   EXPECT_TRUE(sample.m_Calls.empty());
   // The camera goes into a room and out again within the minute: nothing changes.
-  camera->EnterBuilding(nullptr, room);
+  huddouble::ArriveIn(*camera, room->GetID(), room->GetID());
   camera->EnterTerrain();
   object->PingMinute();
   EXPECT_TRUE(sample.m_Calls.empty());
   // In the room at the ping: stopped once, however many minutes it stays.
-  camera->EnterBuilding(nullptr, room);
+  huddouble::ArriveIn(*camera, room->GetID(), room->GetID());
   object->PingMinute();
   object->PingMinute();
   EXPECT_EQ(sample.m_Calls, (std::vector<std::string>{"stop"}));

@@ -26,7 +26,13 @@
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Sim.h"
 #include "playcore/GameEvent.h"
+#include "input/Testing.h"
+#include "kernel/SingletonManager.h"
 #include "shellkit/input/Device.h"
+#include "shellkit/input/DeviceManager.h"
+#include "shellkit/input/InputLibrary.h"
+#include "window/Testing.h"
+#include "window/Window.h"
 
 namespace worldtest {
 namespace {
@@ -50,6 +56,61 @@ struct st_Order {
 };
 
 void PrintTo(st_Order const& o, std::ostream* os) { *os << o.m_Kind << "@" << o.m_Target << "/" << o.m_Param; }
+
+// A scene that hands everything to the stand-in's scene and counts the downward rays cast from
+// above, which only the outdoor camera's hover test casts.
+class cl_CountingScene : public drawcore::i_Scene3D {
+ public:
+  explicit cl_CountingScene(drawcore::i_Scene3D* inner) : m_spInner(inner) {}
+  bool AddObject(drawcore::i_Object3D* object) override { return m_spInner->AddObject(object); }
+  bool RemoveObject(drawcore::i_Object3D* object) override { return m_spInner->RemoveObject(object); }
+  drawcore::i_World3D* GetWorld() override { return m_spInner->GetWorld(); }
+  bool StopParticle(drawcore::i_Particle3D* particle) override { return m_spInner->StopParticle(particle); }
+  bool AddSubScene(drawcore::i_Scene3D* scene) override { return m_spInner->AddSubScene(scene); }
+  bool RemoveSubScene(drawcore::i_Scene3D* scene) override { return m_spInner->RemoveSubScene(scene); }
+  void Reserved07() override {}
+  void Reserved08() override {}
+  void Reserved09() override {}
+  void Reserved10() override {}
+  void Reserved11() override {}
+  drawcore::i_Object3D* FindObject(char const* name) override { return m_spInner->FindObject(name); }
+  void Reserved13() override {}
+  drawcore::i_Effect3D* CreateEffect(st_ObjectCreateStruct const* cls, int reserved) override {
+    return m_spInner->CreateEffect(cls, reserved);
+  }
+  bool RemoveEffect(drawcore::i_Effect3D* effect) override { return m_spInner->RemoveEffect(effect); }
+  bool Collide(cl_Vector3 const& origin, cl_Vector3 const& direction, int mask, int reserved,
+               drawcore::HitList& hits) override {
+    if (direction == cl_Vector3(0, -1, 0)) ++m_HoverRays;
+    return m_spInner->Collide(origin, direction, mask, reserved, hits);
+  }
+  drawcore::i_Light* CreateLight(int type, float const colour[4], cl_Vector3 const* vector) override {
+    return m_spInner->CreateLight(type, colour, vector);
+  }
+  drawcore::i_Particle3D* StartParticle(char const* file, cl_Vector3 const& position, float a, float b, int c,
+                                        bool d) override {
+    return m_spInner->StartParticle(file, position, a, b, c, d);
+  }
+  void SetFog(bool enable, float const colour[3], float start, float end, float density) override {
+    m_spInner->SetFog(enable, colour, start, end, density);
+  }
+  drawcore::i_Terrain3D* GetTerrain() override { return m_spInner->GetTerrain(); }
+  void SetBoneLODDistances(int count, float const* distances) override {
+    m_spInner->SetBoneLODDistances(count, distances);
+  }
+  int AddDebugLine(cl_Vector3 const& start, cl_Vector3 const& end, float const colour[4]) override {
+    return m_spInner->AddDebugLine(start, end, colour);
+  }
+  bool RemoveDebugLine(int handle) override { return m_spInner->RemoveDebugLine(handle); }
+  void Reserved24() override {}
+  void Reserved25() override {}
+  void Reserved26() override {}
+
+  int m_HoverRays = 0;
+
+ private:
+  cl_SmartPointer<drawcore::i_Scene3D> m_spInner;
+};
 
 class CameraCtrlTest : public OrvelWorldFixture {
  protected:
@@ -519,6 +580,66 @@ TEST_F(CameraCtrlTest, EnableRestoresTheViewAndFramesKeepItValid) {
   m_spCtrl->RenderFrame(0.0f, 0.0f);
   EXPECT_EQ(Value("RoomID"), 0);
   EXPECT_EQ(m_spWorld->GetValueInt("CameraLastRoomID"), 0);
+}
+
+// The outdoor camera looks for the building under it only after its view changed, and then at
+// most ten times a second: one change, then 60 frames of 1/60 s, casts one ray; a zoom every
+// tenth frame casts one per change.
+TEST_F(CameraCtrlTest, TheHoverRayRunsOnlyAfterTheViewChanges) {
+  cl_SmartPointer<cl_CountingScene> scene = new cl_CountingScene(m_spScene);
+  m_spCamera->SetScene(scene);
+  auto* outdoor = yarvo::DynamicCast<cl_OrvelViewportCameraMode>(m_spCtrl->GetChildAt(0));
+  ASSERT_EQ(m_spCtrl->GetCameraMode(), outdoor);
+  float const frame = 1.0f / 60.0f;
+  auto run = [&](int frames, int zoomEvery) {
+    scene->m_HoverRays = 0;
+    for (int i = 0; i < frames; ++i) {
+      if (zoomEvery > 0 && i % zoomEvery == 0) m_spCtrl->SetZoom(1000.0f + 10.0f * static_cast<float>(i));
+      outdoor->ProcessMovement(frame);
+    }
+    return scene->m_HoverRays;
+  };
+  run(5, 0);  // whatever the start left to test
+  EXPECT_EQ(run(60, 0), 0) << "a view that stays";
+  m_spCtrl->SetYRot(45.0f);
+  m_spCtrl->SetZoom(2000.0f);
+  EXPECT_EQ(run(60, 0), 1) << "one change";
+  EXPECT_EQ(run(60, 10), 6) << "a zoom every tenth frame";
+  m_spCamera->SetScene(m_spScene);
+}
+
+// Init hands the input library the cursor choice: a software cursor only full screen without the
+// hardware mouse.
+TEST_F(CameraCtrlTest, InitTellsTheInputLibraryTheCursorChoice) {
+  yarvo::platform::input::testing::Reset();
+  yarvo::platform::window::testing::Reset();
+  setenv("ORVELII_HEADLESS", "1", 1);
+  yarvo::platform::window::Start();
+  uint32_t handle = 0;
+  ASSERT_TRUE(yarvo::platform::window::CreateMainWindow("camera", 800, 600, false, handle));
+  shellkit::cl_DeviceManager* devices = shellkit::cl_DeviceManager::GetInstance();
+  ASSERT_TRUE(devices->Init(shellkit::cl_DeviceInitSettings()));
+  shellkit::cl_InputLibrary* input = devices->GetInputLibrary();
+  ASSERT_TRUE(input);
+  struct st_Case {
+    int m_FullScreen, m_HardwareMouse;
+    bool m_Software;
+  } const cases[] = {{1, 0, true}, {1, 1, false}, {0, 0, false}};
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.m_FullScreen << "/" << c.m_HardwareMouse);
+    m_spGame->DetachModule("CameraCtrl");
+    m_spGame->SetSettingInt("GFX", "FullScreen", c.m_FullScreen);
+    m_spGame->SetSettingInt("GFX", "HardwareMouse", c.m_HardwareMouse);
+    m_spCtrl = new cl_OrvelCameraCtrl();
+    m_spGame->AttachModule("CameraCtrl", *m_spCtrl);
+    EXPECT_EQ(input->GetSoftwareCursorMode(), c.m_Software);
+    EXPECT_EQ(input->GetFullScreenMode(), c.m_FullScreen == 1);
+    EXPECT_EQ(m_spCtrl->IsFullScreen(), c.m_FullScreen == 1);
+  }
+  kernel::cl_SingletonManager::GetInstance().ShutdownSingleton(devices);
+  yarvo::platform::input::testing::Reset();
+  yarvo::platform::window::testing::Reset();
+  unsetenv("ORVELII_HEADLESS");
 }
 
 }  // namespace

@@ -20,7 +20,6 @@
 namespace worldtest {
 namespace {
 
-using huddouble::cl_CameraCtrlDouble;
 using huddouble::cl_HudDouble;
 using t_Args = cl_OrvelWorld::t_Arguments;
 using t_Argument = cl_OrvelWorld::t_Argument;
@@ -233,7 +232,7 @@ TEST_F(MessagesTest, ADialogTheCameraDoesNotSeeBecomesNews) {
   cl_OrvelObject* speaker = Owned(new cl_OrvelObject(), 21, m_Other);
   cl_OrvelObject* tavern = Owned(new cl_OrvelObject(), 40, nullptr);
   cl_OrvelObject* church = Owned(new cl_OrvelObject(), 41, nullptr);
-  cl_SmartPointer<cl_CameraCtrlDouble> camera = cl_CameraCtrlDouble::Attach(*m_spGame);
+  cl_SmartPointer<cl_OrvelCameraCtrl> camera = huddouble::AttachCamera(*m_spGame);
   std::string const line = Label(40);
   // 40 characters at 0.05 s, four times as long while the player is to answer.
   float const seconds = 8.0f;
@@ -255,7 +254,7 @@ TEST_F(MessagesTest, ADialogTheCameraDoesNotSeeBecomesNews) {
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_Name);
     sim->SetMoveArea(c.m_SimIn, false);
-    if (c.m_CameraIn) camera->EnterBuilding(nullptr, c.m_CameraIn);
+    if (c.m_CameraIn) huddouble::ArriveIn(*camera, c.m_CameraIn->GetID(), c.m_CameraIn->GetID());
     else camera->EnterTerrain();
     if (!c.m_Camera) m_spGame->DetachModule("CameraCtrl");
     m_Hud->m_Events.clear();
@@ -288,7 +287,7 @@ TEST_F(MessagesTest, ADialogTheCameraDoesNotSeeBecomesNews) {
       EXPECT_EQ(news->m_fDisplayTime, seconds);
       EXPECT_EQ(textIndex, 0);
     }
-    if (!c.m_Camera) camera = cl_CameraCtrlDouble::Attach(*m_spGame);
+    if (!c.m_Camera) camera = huddouble::AttachCamera(*m_spGame);
   }
 }
 

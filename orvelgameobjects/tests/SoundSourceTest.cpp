@@ -214,13 +214,12 @@ TEST_F(SoundSourceTest, ASourceSoundsOnlyInTheAreaTheCameraShows) {
   EXPECT_EQ(SampleOf(indoor).m_Calls.size(), calls);
   EXPECT_EQ(SampleOf(outdoor).m_Loops, 0u);  // looped
 
-  cl_SmartPointer<huddouble::cl_CameraCtrlDouble> camera = huddouble::cl_CameraCtrlDouble::Attach(*m_spGame);
-  cl_SmartPointer<cl_OrvelObject> building = new cl_OrvelObject();
-  building->SetID(12);
+  cl_SmartPointer<cl_OrvelCameraCtrl> camera = huddouble::AttachCamera(*m_spGame);
+  ASSERT_TRUE(camera);
   camera->EnterTerrain();
   EXPECT_TRUE(Sounds(outdoor));
   EXPECT_FALSE(Sounds(indoor));
-  camera->EnterBuilding(building, nullptr);
+  huddouble::ArriveIn(*camera, 13, 12);  // a room of building 12
   EXPECT_FALSE(Sounds(outdoor));
   EXPECT_TRUE(Sounds(indoor));
   EXPECT_EQ(outdoor->GetLastArea(), 12);
@@ -614,7 +613,7 @@ class SampleDaySounds : public DataPackDayTest {
     }
     cl_SmartPointer<cl_SimulationController> controller;
     cl_BareGame& game = MakeLocalGame(controller);
-    cl_SmartPointer<huddouble::cl_CameraCtrlDouble> camera = huddouble::cl_CameraCtrlDouble::Attach(game);
+    cl_SmartPointer<cl_OrvelCameraCtrl> camera = huddouble::AttachCamera(game);
     cl_SmartPointer<yarvo::playcore::cl_SimObject> room = new yarvo::playcore::cl_SimObject();
     room->SetID(999999);
 
@@ -625,7 +624,7 @@ class SampleDaySounds : public DataPackDayTest {
     world->SetRandomSeed(5);
     EXPECT_TRUE(world->GameStart());
     for (int turn = 0; turn < kHours * kTurnsPerHour; ++turn) {
-      if (indoorsAtNoon && turn == 12 * kTurnsPerHour) camera->EnterBuilding(nullptr, room);
+      if (indoorsAtNoon && turn == 12 * kTurnsPerHour) huddouble::ArriveIn(*camera, room->GetID(), room->GetID());
       game.Turn(*controller, 0.1f);
       yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
     }

@@ -482,7 +482,8 @@ bool cl_OrvelCameraCtrl::EnterTerrain() {
     }
   }
   if (m_spCamera) {
-    m_spCamera->SetScene(world->GetScene3D());
+    // A world shown without a display has no scene: the camera keeps the one it has.
+    if (drawcore::i_Scene3D* scene = world->GetScene3D()) m_spCamera->SetScene(scene);
     if (auto* outdoor = yarvo::DynamicCast<cl_OrvelViewportCameraMode>(GetChildAt(CAMMODE_NORMAL))) {
       m_spCamera->SetPosition(outdoor->GetEyePos());
       m_spCamera->SetRotationMatrix(outdoor->GetRotationMatrix());

@@ -62,17 +62,17 @@ class cl_OrvelCameraCtrl : public playcore::cl_CameraCtrl {
 
   // ---- areas
   // Outdoors: the pivot, and the zoom and y rotation unless -1.0; false without an outdoor mode.
-  virtual bool SetTerrainCamera(services::cl_Vector3 pivot, float zoom, float yRotation);
+  bool SetTerrainCamera(services::cl_Vector3 pivot, float zoom, float yRotation);
   // Flies into the room (the building's main room when null); false when it cannot.
-  virtual bool EnterBuilding(cl_Building* building, cl_Room* room);
+  bool EnterBuilding(cl_Building* building, cl_Room* room);
   // Returns to the terrain; false when the camera is there already.
-  virtual bool EnterTerrain();
+  bool EnterTerrain();
   bool EnterCutscene(cl_Cutscene* cutscene);
   bool LeaveCutscene();
   bool IsIndoor();
   bool IsTerrain() { return !IsIndoor(); }
   // "RoomID" when the camera shows a room, else the terrain's identifier (-1 without terrain).
-  virtual int GetCurrentAreaID();
+  int GetCurrentAreaID();
   // The room "RoomID" names; null on the terrain.
   cl_Room* GetRoom();
   cl_OrvelWorld* GetWorld();
@@ -91,7 +91,7 @@ class cl_OrvelCameraCtrl : public playcore::cl_CameraCtrl {
   void RegisterCutsceneCamera(cl_CutsceneCamera* camera);
   void UnregisterCutsceneCamera(cl_CutsceneCamera* camera);
   // The cutscene whose camera is shown; null when none is.
-  virtual cl_Cutscene* GetCutscene();
+  cl_Cutscene* GetCutscene();
 
   // ---- other
   // The outdoor camera's fade manager; null when child 0 is not an outdoor mode.
