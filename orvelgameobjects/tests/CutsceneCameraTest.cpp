@@ -214,9 +214,10 @@ class CutsceneCameraTest : public SimFixture {
     kernel::cl_PropertyHolder description;
     m_spScene = m_spWorld3D->CreateScene(description, 0, 0);
     ASSERT_TRUE(m_spScene);
-    m_spCamera->SetScene(m_spScene);
     m_spCtrl = new cl_OrvelCameraCtrl();
     m_spGame->AttachModule("CameraCtrl", *m_spCtrl);
+    // After the controller: going to the terrain on attaching shows the world's scene.
+    m_spCamera->SetScene(m_spScene);
     m_Mode = new cl_CutsceneCameraMode(m_spCtrl);
     ASSERT_TRUE(m_spCtrl->SetChildAt(m_Mode, 8));
   }
@@ -396,6 +397,24 @@ TEST_F(CutsceneCameraTest, ACutsceneGivingUpItsShownCameraLeavesTheModeWithout) 
   EXPECT_EQ(cutscene->GetCamera(), nullptr);
   EXPECT_FALSE(camera->IsActive());
   EXPECT_EQ(m_Mode->GetActiveCutsceneCamera(), nullptr);
+}
+
+// Without a camera to show the mode hands the view back; a loaded camera registers itself with the
+// controller's cutscene mode, which moves it on.
+TEST_F(CutsceneCameraTest, TheModeWithoutCameraLeavesTheCutsceneAndLoadedCamerasRegister) {
+  m_spCtrl->SwitchToMode(cl_OrvelCameraCtrl::CAMMODE_CUTSCENE);
+  ASSERT_EQ(m_spCtrl->GetCameraMode(), m_Mode.Get());
+  EXPECT_TRUE(m_spCtrl->IsLocked());
+  m_Mode->ProcessMovement(0.1f);
+  EXPECT_EQ(m_spCtrl->GetValueInt("CamMode"), cl_OrvelCameraCtrl::CAMMODE_NORMAL);
+
+  cl_SmartPointer<cl_CutsceneCamera> loaded = recordtest::LoadedFrom<cl_CutsceneCamera>(recordtest::Savegame(*HalfwayCamera()));
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(m_Mode->GetRegisteredCameras().size(), 1u);
+  EXPECT_EQ(m_Mode->GetRegisteredCameras().front().Get(), loaded.Get());
+  cl_Vector3 const before = loaded->GetEyePos();
+  m_Mode->ProcessBackgroundMovement(0.5f);
+  EXPECT_NE(loaded->GetEyePos(), before) << "its blend goes on";
 }
 
 }  // namespace

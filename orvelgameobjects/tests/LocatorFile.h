@@ -17,6 +17,8 @@ namespace locatorfile {
 struct st_Locator {
   char const* m_Name;
   yarvo::services::cl_Vector3 m_Position;
+  // The rotation as the file holds it: a quaternion x, y, z, w.
+  float m_Quat[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 inline std::vector<unsigned char> LocatorFile(std::vector<st_Locator> const& locators) {
@@ -34,7 +36,8 @@ inline std::vector<unsigned char> LocatorFile(std::vector<st_Locator> const& loc
     putInt(static_cast<uint32_t>(name.size() + 32));
     putInt(static_cast<uint32_t>(name.size()));
     out.insert(out.end(), name.begin(), name.end());
-    for (float value : {locator.m_Position.x, locator.m_Position.y, locator.m_Position.z, 0.0f, 0.0f, 0.0f, 1.0f})
+    for (float value : {locator.m_Position.x, locator.m_Position.y, locator.m_Position.z, locator.m_Quat[0],
+                        locator.m_Quat[1], locator.m_Quat[2], locator.m_Quat[3]})
       putInt(std::bit_cast<uint32_t>(value));
   }
   return out;

@@ -17,6 +17,7 @@
 #include "drawcore/Scene3D.h"
 #include "drawcore/World3D.h"
 #include "orvelgameobjects/CharacterModel.h"
+#include "orvelgameobjects/IndoorCameraMode.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
 #include "playcore/LoadingScreen.h"
@@ -343,6 +344,36 @@ TEST_F(RoomTest, TheRecordRoundTripsAndOlderLayoutsLoadAsTheyWereWritten) {
 
 constexpr char kHallScene[] = R"({"objects": [{"name": "static"}, {"name": "Barrel"}],
   "lights": [{"type": 1, "name": "Directional", "vector": [0, -1, 0]}]})";
+
+// Four "camera" places make a rhombus room; the grid mode takes the room's grid with headings above
+// 180 brought below it, so that blended headings never wrap.
+TEST_F(RoomTest, ARhombusRoomsGridReachesTheGridModeWithHeadingsBelow180) {
+  Start3D();
+  WriteScene("rooms/Hall", kHallScene);
+  float const half = 0.70710678f;
+  // Quarter turns about the vertical: the room's cameras look along 180, 270, 0 and 90.
+  WriteCollision("rooms/Hall", {{"Exit1", {10, 0, 20}},
+                                {"camera1", {0, 100, 0}},
+                                {"camera2", {0, 100, 50}, {0, half, 0, -half}},
+                                {"camera3", {50, 100, 50}, {0, 1, 0, 0}},
+                                {"camera4", {50, 100, 0}, {0, half, 0, half}}});
+  cl_Building* tavern = Placed(kTavern);
+  cl_Room* main = tavern->GetMainRoom();
+  main->SetViewed(true);
+  ASSERT_NE(main->GetScene(), nullptr);
+  EXPECT_STREQ(main->GetCameraType().GetBuffer(), "RHOMBUS");
+  cl_SmartPointer<cl_OrvelIndoorRhombusCameraMode> mode = new cl_OrvelIndoorRhombusCameraMode();
+  mode->InitMoveGrid(main);
+  float const headings[4] = {180.0f, -90.0f, 0.0f, 90.0f};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(mode->GetGridRotation(k).y, headings[k], 1e-3f) << k;
+  }
+  EXPECT_EQ(mode->GetGridPosition(2), cl_Vector3(50, 100, 50));
+  // Nothing changes for no room, nor for a room without a grid.
+  mode->InitMoveGrid(nullptr);
+  mode->InitMoveGrid(Placed(kShed, {600, 0, 600})->GetMainRoom());
+  EXPECT_NEAR(mode->GetGridRotation(1).y, -90.0f, 1e-3f);
+}
 
 TEST_F(RoomTest, AViewedRoomSetsUpItsSceneAndASecondRoomGetsTheCachedOne) {
   Start3D();

@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "DataPackDayFixture.h"
+#include "HudDouble.h"
 #include "drawcore/Camera3D.h"
 #include "drawcore/Renderer3D.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/IndoorCameraMode.h"
+#include "orvelgameobjects/OrvelCameraCtrl.h"
+#include "orvelgameobjects/SoundSource.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
@@ -309,6 +313,170 @@ TEST_F(SampleRooms, TheTaproomsSceneShowsItsUpgradesAsTheTavernOwnsThem) {
   EXPECT_EQ(hidden("U_PieOven"), 1);
   tavern.Exit();
   EXPECT_EQ(taproom->GetScene(), nullptr);
+  Stop();
+}
+
+// The tavern shows both indoor cameras: the taproom's four "scroll" places make a quadrat grid, the
+// brewhouse's four "camera" places a rhombus, and the rhombus mode takes the brewhouse's grid.
+TEST_F(SampleRooms, TheTaproomLooksOnAQuadratAndTheBrewhouseOnARhombus) {
+  yarvo::playcore::cl_LoadingScreen::EnableLoadingScreen(false);
+  cl_RoomLoadWorkerThread::ms_IdleSleepMs = 20;
+  cl_RoomLoadWorkerThread::ms_ShutdownStepMs = 10;
+  cl_OrvelWorld* world = Start(17);
+  ASSERT_NE(world, nullptr);
+  Play(1);
+  std::vector<cl_Building*> const taverns = BuildingsOf(*world, kTavern);
+  ASSERT_EQ(taverns.size(), 1u);
+  cl_Building& tavern = *taverns[0];
+  ASSERT_TRUE(tavern.BuildUpgrade(kBrewhouse, false));
+  Play(1);
+  cl_Room* taproom = tavern.GetMainRoom();
+  cl_Room* brewhouse = tavern.GetRoom(1);
+  ASSERT_TRUE(taproom && brewhouse);
+  ASSERT_TRUE(tavern.Enter(taproom));
+  ASSERT_TRUE(tavern.Enter(brewhouse));
+  ASSERT_NE(brewhouse->GetScene(), nullptr);
+
+  cl_Vector3 positions[4], rotations[4];
+  EXPECT_STREQ(taproom->GetCameraType().GetBuffer(), "QUADRAT");
+  ASSERT_TRUE(taproom->GetMovingGrid(positions, rotations));
+  cl_Vector3 const quadrat[4] = {{0, 200, -300}, {150, 200, -300}, {150, 260, -150}, {0, 260, -150}};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(positions[k], quadrat[k]) << k;
+
+  EXPECT_STREQ(brewhouse->GetCameraType().GetBuffer(), "RHOMBUS");
+  cl_SmartPointer<cl_OrvelIndoorRhombusCameraMode> rhombus = new cl_OrvelIndoorRhombusCameraMode();
+  rhombus->InitMoveGrid(brewhouse);
+  cl_Vector3 const grid[4] = {{-120, 150, -40}, {-90, 150, -100}, {-30, 150, -130}, {30, 150, -130}};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(rhombus->GetGridPosition(k), grid[k]) << k;
+  tavern.Exit();
+  Stop();
+}
+
+// The camera flies into the tavern: the flight shows the outdoor pose until the room-view command
+// has run with the simulation and the taproom's scene is there, then tells the HUD, starts the
+// tavern's music and lets the sounds follow; the taproom's quadrat mode takes over. On into the
+// brewhouse's rhombus and back, where the taproom shows the pose the player left it at.
+TEST_F(SampleRooms, TheCameraFliesIntoTheTaproomOnceItIsReadyAndOnFromRoomToRoom) {
+  yarvo::playcore::cl_LoadingScreen::EnableLoadingScreen(false);
+  cl_RoomLoadWorkerThread::ms_IdleSleepMs = 20;
+  cl_RoomLoadWorkerThread::ms_ShutdownStepMs = 10;
+  cl_OrvelWorld* world = Start(17);
+  ASSERT_NE(world, nullptr);
+  Play(1);
+  std::vector<cl_Building*> const taverns = BuildingsOf(*world, kTavern);
+  ASSERT_EQ(taverns.size(), 1u);
+  cl_Building& tavern = *taverns[0];
+  ASSERT_TRUE(tavern.BuildUpgrade(kBrewhouse, false));
+  Play(1);
+  cl_Room* taproom = tavern.GetMainRoom();
+  cl_Room* brewhouse = tavern.GetRoom(1);
+  ASSERT_TRUE(taproom && brewhouse);
+
+  auto* core = yarvo::kernel::cl_Core::GetInstance();
+  cl_SmartPointer<yarvo::drawcore::i_Camera3D> mainCam = m_pRenderer->CreateCamera();
+  ASSERT_TRUE(core->RegisterNode(*mainCam, "\\Renderer\\MainCam"));
+  cl_SmartPointer<huddouble::cl_HudDouble> hud = huddouble::cl_HudDouble::Attach(*m_pGame);
+  struct st_Music {
+    std::string type;
+    int proto;
+  };
+  std::vector<st_Music> music;
+  // The game hands out what was dispatched: music commands to the program, the rest to the
+  // simulation controller, which sends them along the lockstep road.
+  auto deliver = [&] {
+    std::vector<cl_SmartPointer<yarvo::playcore::cl_Command>> const commands = std::move(m_pGame->m_Commands);
+    m_pGame->m_Commands.clear();
+    for (auto const& command : commands) {
+      char const* type = command->GetValueString("Type");
+      if (type && std::string(type).find("Music") != std::string::npos) {
+        music.push_back({type, command->GetValueInt("Proto")});
+      } else {
+        m_spController->ProcessCommand(*command);
+      }
+    }
+  };
+  cl_SmartPointer<cl_OrvelCameraCtrl> ctrl = new cl_OrvelCameraCtrl();
+  m_pGame->AttachModule("CameraCtrl", *ctrl);
+  auto frame = [&] {
+    ctrl->RenderFrame(0.0f, 0.1f);
+    deliver();
+  };
+  auto areaEvents = [&] {
+    std::vector<int> ids;
+    for (auto const& event : hud->m_Events)
+      if (event->m_Type == cl_HUDGameEvent::EN_TYPE_CAMERA_AREA) ids.push_back(event->m_ObjectID);
+    return ids;
+  };
+  frame();
+  hud->m_Events.clear();
+  music.clear();
+
+  ASSERT_TRUE(ctrl->EnterBuilding(&tavern, nullptr));
+  deliver();
+  EXPECT_EQ(ctrl->GetValueInt("CamMode"), cl_OrvelCameraCtrl::CAMMODE_TRANSITION_TO_INDOOR);
+  auto eyeOf = [](yarvo::drawcore::i_Camera3D& camera) {
+    yarvo::services::cl_Vector3 eye;
+    camera.GetPosition(eye);
+    return eye;
+  };
+  yarvo::services::cl_Vector3 const outdoorEye = eyeOf(*mainCam);
+  frame();
+  // The room-view command has not run yet: the flight waits and shows where the camera was.
+  EXPECT_FALSE(taproom->GetPhysicViewed());
+  EXPECT_EQ(ctrl->GetValueInt("RoomID"), 0);
+  EXPECT_EQ(eyeOf(*mainCam), outdoorEye);
+  EXPECT_TRUE(music.empty());
+  EXPECT_EQ(areaEvents(), (std::vector<int>{tavern.GetID()})) << "the one of EnterBuilding";
+  // The command travels the lockstep road: a few turns.
+  for (int turn = 0; turn < 10 && !taproom->GetPhysicViewed(); ++turn) Play(1);
+  EXPECT_TRUE(taproom->GetPhysicViewed());
+  frame();
+  EXPECT_EQ(ctrl->GetValueInt("RoomID"), taproom->GetID());
+  EXPECT_EQ(ctrl->GetValueInt("CamMode"), cl_OrvelCameraCtrl::CAMMODE_INDOOR_QUADRAT);
+  EXPECT_TRUE(taproom->GetViewed());
+  ASSERT_NE(taproom->GetScene(), nullptr);
+  EXPECT_EQ(mainCam->GetScene(), taproom->GetScene());
+  EXPECT_EQ(areaEvents(), (std::vector<int>{tavern.GetID(), tavern.GetID()}));
+  ASSERT_EQ(music.size(), 1u);
+  EXPECT_EQ(music[0].type, "StartIndoorMusic");
+  EXPECT_EQ(music[0].proto, kTavern);
+  if (yarvo::kernel::cl_CoreNode* sounds = world->FindNode("\\Terrain\\SoundSources")) {
+    for (int i = 0; i < sounds->GetChildCnt(); ++i) {
+      if (auto* source = yarvo::DynamicCast<cl_SoundSource>(sounds->GetChildAt(i))) {
+        EXPECT_EQ(source->GetLastArea(), tavern.GetID());
+      }
+    }
+  }
+
+  // The player moves about the taproom, goes into the brewhouse and comes back.
+  auto* quadrat = yarvo::DynamicCast<cl_OrvelIndoorQuadratCameraMode>(ctrl->GetCameraMode());
+  ASSERT_NE(quadrat, nullptr);
+  quadrat->SetPivot({75, 0, -225});
+  quadrat->SetTilt(-0.25f);
+  frame();
+  yarvo::services::cl_Vector3 const left = quadrat->GetEyePos();
+  EXPECT_FLOAT_EQ(left.y, 230.0f) << "halfway up the grid";
+  EXPECT_FLOAT_EQ(taproom->GetValueFloat("LastCameraPosZ"), -225.0f);
+  ASSERT_TRUE(ctrl->EnterBuilding(&tavern, brewhouse));
+  EXPECT_EQ(ctrl->GetValueInt("CamMode"), cl_OrvelCameraCtrl::CAMMODE_TRANSITION_BETWEEN_ROOMS);
+  frame();
+  EXPECT_EQ(ctrl->GetValueInt("RoomID"), brewhouse->GetID());
+  EXPECT_EQ(ctrl->GetValueInt("CamMode"), cl_OrvelCameraCtrl::CAMMODE_INDOOR_RHOMBUS);
+  EXPECT_EQ(mainCam->GetScene(), brewhouse->GetScene());
+  EXPECT_FALSE(taproom->GetViewed()) << "the room left behind";
+  EXPECT_EQ(ctrl->GetCameraMode()->GetEyePos(), yarvo::services::cl_Vector3(-120, 150, -40)) << "corner 0";
+  ASSERT_TRUE(ctrl->EnterBuilding(&tavern, taproom));
+  frame();
+  EXPECT_EQ(ctrl->GetValueInt("CamMode"), cl_OrvelCameraCtrl::CAMMODE_INDOOR_QUADRAT);
+  EXPECT_EQ(quadrat->GetEyePos(), left);
+  EXPECT_FLOAT_EQ(quadrat->GetTilt(), -0.25f);
+  EXPECT_EQ(music.size(), 1u) << "rooms of one building keep their music";
+
+  ctrl->EnterTerrain();
+  m_pGame->DetachModule("CameraCtrl");
+  m_pGame->DetachModule("Hud");
+  core->UnregisterNode(*mainCam);
+  tavern.Exit();
   Stop();
 }
 

@@ -28,7 +28,7 @@ using services::cl_Vector3;
 // The grid coordinates of the corners 0 to 3.
 constexpr float kCornerCoords[cl_MoveGridCameraMode::kCorners][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
 // Mouse turning, degrees per count of sideways movement.
-constexpr float kMouseTurn = 0.3f;
+constexpr float kIndoorMouseTurn = 0.3f;
 // Dragging with the right button: share of the mouse movement per count, sideways and ahead.
 constexpr float kDragX = 0.0015f;
 constexpr float kDragY = -0.00075f;
@@ -116,11 +116,11 @@ void cl_OrvelIndoorRhombusCameraMode::ProcessMovement(float elapsed) {
   float const k = 0.5f * elapsed;
   float a = k * controller->GetKeyMoveX();
   float b = k * controller->GetKeyMoveY();
-  if (false && false) {
-    RotateY(360.0f - kMouseTurn * controller->GetMouseAxisX());
+  if (controller->IsMouseLBHeld() && controller->IsMouseRBHeld()) {
+    RotateY(360.0f - kIndoorMouseTurn * controller->GetMouseAxisX());
     return;
   }
-  if (false) {
+  if (controller->IsMouseRBHeld()) {
     a += kDragX * controller->GetMouseAxisX();
     b += kDragY * controller->GetMouseAxisY();
   }
@@ -180,13 +180,12 @@ void cl_OrvelIndoorQuadratCameraMode::ProcessMovement(float elapsed) {
   float const k = 0.5f * elapsed;
   float a = k * controller->GetKeyMoveX();
   float b = k * controller->GetKeyMoveY();
-  bool const lb = false;
-  bool const rb = false;
-  if ((lb && rb) || false || (controller->IsShiftHeld() && rb)) {
-    RotateY(360.0f - kMouseTurn * controller->GetMouseAxisX());
+  bool const lb = controller->IsMouseLBHeld(), rb = controller->IsMouseRBHeld();
+  if ((lb && rb) || controller->IsMouseMBHeld() || (controller->IsShiftHeld() && rb)) {
+    RotateY(360.0f - kIndoorMouseTurn * controller->GetMouseAxisX());
     m_fTilt = std::clamp(m_fTilt + kMouseTilt * controller->GetMouseAxisY(), -1.0f, 1.0f);
   } else if (rb) {
-    float const f = 1.0f;
+    float const f = controller->GetSpeedFactor();
     a += kDragX * controller->GetMouseAxisX() * f;
     b += kDragY * controller->GetMouseAxisY() * f;
   }
@@ -305,7 +304,7 @@ void cl_TransitionToIndoorCameraMode::ProcessMovement(float) {
   }
   if (!controller) return;
   if (drawcore::i_Camera3D* camera = controller->GetCamera()) camera->SetScene(room->GetScene());
-  (void)room;
+  controller->SwitchToRoomMode(room);
 }
 
 // ---- the flight between rooms
@@ -346,7 +345,7 @@ void cl_TransitionBetweenRoomsCameraMode::ProcessMovement(float) {
   if (!controller) return;
   if (drawcore::i_Camera3D* camera = controller->GetCamera()) camera->SetScene(target->GetScene());
   controller->SetValueInt("RoomID", m_iTargetRoomID);
-  (void)target;
+  controller->SwitchToRoomMode(target);
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -51,9 +51,6 @@ shellkit::cl_LuaScriptMgr* ScriptManager() {
   return core ? yarvo::DynamicCast<shellkit::cl_LuaScriptMgr>(core->FindNode("\\ScriptMgr")) : nullptr;
 }
 
-// The camera controller's child that shows cutscene cameras.
-constexpr int kCutsceneModeChild = 8;
-
 cl_OrvelCameraCtrl* CameraCtrl() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
   auto* game = core ? yarvo::DynamicCast<playcore::i_Game>(core->FindNode("\\Application\\Game")) : nullptr;
@@ -218,7 +215,7 @@ void cl_Cutscene::SetCamera(cl_CutsceneCamera* camera) {
   // tell a second time.
   m_spCamera = nullptr;
   cl_OrvelCameraCtrl* ctrl = CameraCtrl();
-  auto* mode = ctrl ? yarvo::DynamicCast<cl_CutsceneCameraMode>(ctrl->GetChildAt(kCutsceneModeChild)) : nullptr;
+  auto* mode = ctrl ? yarvo::DynamicCast<cl_CutsceneCameraMode>(ctrl->GetChildAt(cl_OrvelCameraCtrl::CAMMODE_CUTSCENE)) : nullptr;
   if (mode && mode->GetActiveCutsceneCamera() == shown) mode->SetCutsceneCamera(nullptr);
 }
 

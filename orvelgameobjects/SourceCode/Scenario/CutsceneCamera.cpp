@@ -22,8 +22,6 @@ YARVO_IMPLEMENT_CLASS(cl_CutsceneCamera, kernel::cl_CoreNode, 2)
 YARVO_IMPLEMENT_CLASS(cl_CutsceneCameraMode, cl_OrvelCameraMode, 1)
 
 namespace {
-// The child of the camera controller that shows cutscene cameras.
-constexpr int kCutsceneModeChild = 8;
 // A blend turns its heading the short way round by at most this many whole turns.
 constexpr int kMaxHeadingTurns = 9;
 // The scene's pick mode: objects and the terrain.
@@ -90,8 +88,8 @@ void cl_CutsceneCamera::ProcessMovement(float elapsed) {
     m_vRotation = m_vTargetRotation;
     return;
   }
-  if (m_iBlendMode == EN_BLEND_SINE) t = (std::sin((t - 0.5f) * 3.14159f) + 1.0f) * 0.5f;
-  else if (m_iBlendMode == EN_BLEND_LOGISTIC) t = 1.0f / (std::exp(-10.0f * (t - 0.5f)) + 1.0f);
+  // The controller's own blends run along the same curves.
+  t = playcore::cl_CameraCtrl::ShapeBlend(m_iBlendMode, t);
   m_vEyePos = m_vTargetPos * t + m_vStartPos * (1.0f - t);
   // The heading turns the short way round; the start keeps the corrected heading.
   for (int i = 0; i < kMaxHeadingTurns && m_vTargetRotation.y - m_vStartRotation.y < -180.0f; ++i) m_vStartRotation.y -= 360.0f;
@@ -114,7 +112,7 @@ void cl_CutsceneCamera::CollideEyePos(services::cl_Vector3& eye, services::cl_Ve
   float const distance = direction.Scalar();
   if (distance < kMinCollisionDistance) return;
   direction = direction / distance;
-  cl_OrvelWorld* world = FindWorld();
+  cl_OrvelWorld* world = controller->GetWorld();
   drawcore::i_Camera3D* camera = controller->GetCamera();
   drawcore::i_Scene3D* scene = camera ? camera->GetScene() : nullptr;
   if (!world || !scene) return;
@@ -196,7 +194,7 @@ bool cl_CutsceneCamera::Load(kernel::cl_SerializeStream& stream) {
 bool cl_CutsceneCamera::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_CoreNode::PostLoadObjects(stream)) return false;
   cl_OrvelCameraCtrl* controller = FindCameraCtrl();
-  auto* mode = controller ? yarvo::DynamicCast<cl_CutsceneCameraMode>(controller->GetChildAt(kCutsceneModeChild)) : nullptr;
+  auto* mode = controller ? yarvo::DynamicCast<cl_CutsceneCameraMode>(controller->GetChildAt(cl_OrvelCameraCtrl::CAMMODE_CUTSCENE)) : nullptr;
   if (mode) mode->Register(this);
   return true;
 }
@@ -232,6 +230,7 @@ services::cl_Matrix3x4 cl_CutsceneCameraMode::GetRotationMatrix() {
 
 void cl_CutsceneCameraMode::ProcessMovement(float) {
   if (m_ActiveCamera.Get()) return;
+  if (cl_OrvelCameraCtrl* controller = GetOrvelCameraCtrl()) controller->LeaveCutscene();
 }
 
 void cl_CutsceneCameraMode::Register(cl_CutsceneCamera* camera) { m_Cameras.emplace_back(camera); }
