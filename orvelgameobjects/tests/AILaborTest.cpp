@@ -943,7 +943,9 @@ class LaborPlans : public LaborCarts {
     mill->SetSettlement(m_pTown);
     cl_Sim* owner = Person();
     if (!dynasty) dynasty = NewDynasty();
-    if (dynasty->GetMemberCount() == 0) EXPECT_TRUE(dynasty->AddMember(*owner));
+    if (dynasty->GetMemberCount() == 0) {
+      EXPECT_TRUE(dynasty->AddMember(*owner));
+    }
     EXPECT_TRUE(mill->Buy(dynasty->GetMember(0) ? dynasty->GetMember(0) : owner, BM_NOPAY));
     st_BuildingTestAccess::AddProducible(*mill, kFlour);
     cl_Inventory* counter = mill->GetInventory(INVENTORY_SELL);

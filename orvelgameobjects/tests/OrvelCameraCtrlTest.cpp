@@ -12,6 +12,7 @@
 
 #include "HudDouble.h"
 #include "OrvelWorldFixture.h"
+#include "ViewMask.h"
 #include "World3DFixture.h"
 #include "drawcore/Camera3D.h"
 #include "drawcore/Renderer3D.h"
@@ -606,6 +607,24 @@ TEST_F(CameraCtrlTest, TheHoverRayRunsOnlyAfterTheViewChanges) {
   EXPECT_EQ(run(60, 0), 1) << "one change";
   EXPECT_EQ(run(60, 10), 6) << "a zoom every tenth frame";
   m_spCamera->SetScene(m_spScene);
+}
+
+// The room the camera showed and the rooms' and terrain's last cameras are one player's view:
+// a comparison of two peers' saves takes them off while it saves, and they are back afterwards.
+TEST_F(CameraCtrlTest, TheViewKeptInTheWorldIsMaskedFromPeerComparisons) {
+  m_spCtrl->SetValueInt("RoomID", kCellar);
+  m_spCtrl->RenderFrame(0.0f, 0.0f);
+  ASSERT_EQ(m_spWorld->GetValueInt("CameraLastRoomID"), kCellar);
+  Room(kCellar)->SetValueFloat("LastCameraPosX", 12.5f);
+  m_spTerrain->SetValueFloat("LastCameraRotY", 90.0f);
+  bool const hidden = viewmask::WithViewMasked(*m_spWorld, [&] {
+    return !m_spWorld->GetProperty("CameraLastRoomID") && !Room(kCellar)->GetProperty("LastCameraPosX") &&
+           !m_spTerrain->GetProperty("LastCameraRotY");
+  });
+  EXPECT_TRUE(hidden);
+  EXPECT_EQ(m_spWorld->GetValueInt("CameraLastRoomID"), kCellar);
+  EXPECT_EQ(Room(kCellar)->GetValueFloat("LastCameraPosX"), 12.5f);
+  EXPECT_EQ(m_spTerrain->GetValueFloat("LastCameraRotY"), 90.0f);
 }
 
 // Init hands the input library the cursor choice: a software cursor only full screen without the

@@ -1,16 +1,18 @@
 // One player's view of a world, put aside while its save is taken: the jump positions, the
-// remembered outdoor camera, the area each sound source last heard the camera in and the distances
-// the outdoor scene is drawn to (from each peer's graphics settings, set only where it is shown)
-// are each peer's own and differ between peers by design, so a comparison of two peers' saves
-// masks them.
-// (The followed object is not saved at all.)
+// remembered outdoor camera, the room the camera showed ("CameraLastRoomID"), the last camera each
+// room and the terrain keep ("LastCamera*"), the area each sound source last heard the camera in
+// and the distances the outdoor scene is drawn to (from each peer's graphics settings, set only
+// where it is shown) are each peer's own and differ between peers by design, so a comparison of
+// two peers' saves masks them. (The followed object is not saved at all.)
 #pragma once
 
 #include <vector>
 
 #include "drawcore/Scene3D.h"
 #include "kernel/Property.h"
+#include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/SoundSource.h"
 #include "orvelgameobjects/Terrain.h"
 
@@ -53,7 +55,37 @@ auto WithViewMasked(yarvo::orvelgameobjects::cl_OrvelWorld& world, Save save) {
       }
     }
   }
+  // The view's named values, taken off their holders and put back afterwards.
+  struct st_Value {
+    yarvo::kernel::cl_PropertyHolder* holder;
+    char const* name;
+    int whole;
+    float value;
+    bool isInt;
+  };
+  std::vector<st_Value> values;
+  auto take = [&values](yarvo::kernel::cl_PropertyHolder* holder, char const* name, bool isInt) {
+    if (!holder || !holder->GetProperty(name)) return;
+    values.push_back({holder, name, holder->GetValueInt(name), holder->GetValueFloat(name), isInt});
+    holder->RemoveProperty(name);
+  };
+  take(&world, "CameraLastRoomID", true);
+  std::vector<yarvo::kernel::cl_PropertyHolder*> areas3D;
+  if (auto* rooms = world.GetOrvelObjectsExact(static_cast<int>(yarvo::orvelgameobjects::cl_Room::m_cs))) {
+    for (auto* room : *rooms) areas3D.push_back(room);
+  }
+  areas3D.push_back(world.GetTerrain());
+  for (auto* area : areas3D) {
+    for (char const* name : {"LastCameraPosX", "LastCameraPosY", "LastCameraPosZ", "LastCameraRotX", "LastCameraRotY",
+                             "LastCameraRotZ"}) {
+      take(area, name, false);
+    }
+  }
   auto result = save();
+  for (st_Value const& v : values) {
+    if (v.isInt) v.holder->SetValueInt(v.name, v.whole);
+    else v.holder->SetValueFloat(v.name, v.value);
+  }
   for (auto const& property : distances) ground->AddProperty(*property);
   for (int i = 0; i < cl_OrvelWorld::kJumpPositionCount; ++i) *world.GetJumpPosition(i) = kept[static_cast<size_t>(i)];
   world.MemorizeTerrainCamera(camera, zoom, rotation);

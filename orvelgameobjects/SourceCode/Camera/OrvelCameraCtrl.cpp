@@ -470,16 +470,16 @@ bool cl_OrvelCameraCtrl::EnterTerrain() {
   bool const cutsceneShown = m_pCameraMode && m_pCameraMode == GetChildAt(CAMMODE_CUTSCENE);
   if (roomID == 0 && m_pCameraMode && !cutsceneShown) return false;  // outdoors already
   if (roomID != 0 || cutsceneShown) {
-    if (roomID != 0) {
-      auto* room = yarvo::DynamicCast<cl_Room>(world->GetObjectByID(roomID));
-      cl_Building* building = room ? room->GetBuilding() : nullptr;
-      if (building) DispatchRoomView(GetGame(), building->GetID(), static_cast<uint32_t>(roomID),
-                                     cl_BuildingCommand::EN_CODE_VIEW_CLOSE);
-      cl_HUDGameEvent area(cl_HUDGameEvent::EN_TYPE_CAMERA_AREA);
-      area.m_ObjectID = 0;
-      area.SendToHud();
-      if (room) room->SetViewed(false);
+    // Leaving the room, or the cutscene camera as if it were one.
+    auto* room = roomID != 0 ? yarvo::DynamicCast<cl_Room>(world->GetObjectByID(roomID)) : nullptr;
+    cl_Building* building = room ? room->GetBuilding() : nullptr;
+    if (building) {
+      DispatchRoomView(GetGame(), building->GetID(), static_cast<uint32_t>(roomID), cl_BuildingCommand::EN_CODE_VIEW_CLOSE);
     }
+    cl_HUDGameEvent area(cl_HUDGameEvent::EN_TYPE_CAMERA_AREA);
+    area.m_ObjectID = 0;
+    area.SendToHud();
+    if (room) room->SetViewed(false);
   }
   if (m_spCamera) {
     // A world shown without a display has no scene: the camera keeps the one it has.
