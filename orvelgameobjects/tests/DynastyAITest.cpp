@@ -105,7 +105,9 @@ TEST_F(DynastyAITest, ASquadIsFoundThroughTheMembersFirstThenTheEmployees) {
 }
 
 TEST_F(DynastyAITest, AnIdleWorkerInASquadIsNotFree) {
-  cl_Dynasty* dynasty = NewDynasty();
+  // The local player's dynasty, whose workers total control hands over.
+  cl_Dynasty* dynasty = NewDynasty(true);
+  m_spWorld->SetLocalPlayerDynastyId(dynasty->GetID());
   cl_Sim* squaddie = NewSim();
   cl_Sim* free = NewSim();
   for (cl_Sim* sim : {squaddie, free}) {

@@ -274,6 +274,9 @@ TEST_F(DynastyTest, EmployeesAndBuildingsAreCountedAndFound) {
   EXPECT_EQ(dynasty->GetWorker(4, 1), busy);
   EXPECT_EQ(dynasty->GetWorker(4, 2), nullptr);
   baker->SetState(STATE_IDLE, true);
+  // Total control hands the local player every worker of its dynasty.
+  dynasty->SetPlayer(true);
+  m_spWorld->SetLocalPlayerDynastyId(dynasty->GetID());
   cl_OrvelWorld::s_bPlayerHasTotalControl = true;
   EXPECT_EQ(dynasty->FindIdleWorker(4, 0), baker);
   EXPECT_EQ(dynasty->FindIdleWorker(5, 0), nullptr);
