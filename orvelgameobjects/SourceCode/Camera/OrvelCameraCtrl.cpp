@@ -338,7 +338,7 @@ EventReturnType cl_OrvelCameraCtrl::InputEvent(playcore::cl_InputEvent* event) {
         text = "@LCameraMode_Fixed@TFixed outdoor camera";
       }
       if (GetWorld()) {
-        cl_OrvelWorld::t_Argument const none;
+        cl_OrvelWorld::t_Argument const none{};
         cl_OrvelWorld::ShowHudSystemMessage(nullptr, text, none, none, none, none, none);
       }
       playcore::cl_CameraMode* const old = m_pCameraMode;
@@ -432,7 +432,7 @@ bool cl_OrvelCameraCtrl::EnterBuilding(cl_Building* building, cl_Room* room) {
   if (!room) return false;
   world->SetFollowMe(nullptr);
   if (!building->CanBeEnteredCamera(world->GetLocalPlayerDynasty())) {
-    cl_OrvelWorld::t_Argument const none;
+    cl_OrvelWorld::t_Argument const none{};
     cl_OrvelWorld::ShowHudQuickMessage(world->GetLocalPlayerDynasty(), "@L_INTERFACE_CAMERA_NOTALLOWEDTOENTERBUILDING",
                                        none, none, none, none, none);
     return false;
