@@ -37,8 +37,6 @@ namespace {
 constexpr int kCitizensPerTown = 50;
 constexpr float kPurse = 15000.0f;
 constexpr int kArtisan = 2;
-constexpr float kFrame = 0.1f;
-constexpr int kFramesPerHour = 60 * 10;
 
 // The world through a savegame in memory; null when it does not come back.
 cl_SmartPointer<cl_OrvelWorld> ThroughSavegame(cl_OrvelWorld& world) {
@@ -96,16 +94,7 @@ struct st_World {
     if (world && world->IsInitialized()) world->Exit();
   }
 
-  double Hour() {
-    return bench::CpuSecondsFor(
-        [&] {
-          for (int frame = 0; frame < kFramesPerHour; ++frame) {
-            world->ProcessUpdate(time, kFrame);
-            time += kFrame;
-          }
-        },
-        1);
-  }
+  double Hour() { return CpuSecondsForGameHour(*world, time); }
 
   cl_SmartPointer<cl_OrvelWorld> world;
   int towns = 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AnchorRatio.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/OrvelObject.h"
@@ -107,4 +108,19 @@ void ForEachReadiedTown(yarvo::orvelgameobjects::cl_OrvelWorld& world, F&& town)
     }
     if (!huts.empty() && !town(*settlement, huts)) return;
   }
+}
+
+// The processor time of one game hour of `world` (600 frames of 0.1 s from `time`, which it
+// advances).
+inline double CpuSecondsForGameHour(yarvo::orvelgameobjects::cl_OrvelWorld& world, float& time) {
+  constexpr float kFrame = 0.1f;
+  constexpr int kFramesPerHour = 60 * 10;
+  return yarvo::bench::CpuSecondsFor(
+      [&] {
+        for (int frame = 0; frame < kFramesPerHour; ++frame) {
+          world.ProcessUpdate(time, kFrame);
+          time += kFrame;
+        }
+      },
+      1);
 }

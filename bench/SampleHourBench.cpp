@@ -33,8 +33,6 @@ using namespace yarvo::orvelgameobjects;
 namespace {
 
 constexpr int kCitizensPerTown = 100;
-constexpr float kFrame = 0.1f;
-constexpr int kFramesPerHour = 60 * 10;
 
 // A sample world read from the data pack and set up; `sims` 0 when it could not be.
 struct st_Sample {
@@ -65,16 +63,7 @@ struct st_Sample {
     if (world && world->IsInitialized()) world->Exit();
   }
 
-  double Hour() {
-    return bench::CpuSecondsFor(
-        [&] {
-          for (int frame = 0; frame < kFramesPerHour; ++frame) {
-            world->ProcessUpdate(time, kFrame);
-            time += kFrame;
-          }
-        },
-        1);
-  }
+  double Hour() { return CpuSecondsForGameHour(*world, time); }
 
   cl_SmartPointer<cl_OrvelWorld> world;
   int towns = 0;
