@@ -26,6 +26,7 @@
 #include "playcore/Command.h"
 #include "playcore/Game.h"
 #include "playcore/GameEvent.h"
+#include "services/MathsDeterministic.h"
 #include "services/Database.h"
 #include "services/Log.h"
 #include "services/Table.h"
@@ -562,12 +563,12 @@ void cl_OrvelCameraCtrl::LockLookAt(services::cl_Vector3 const& target, int cont
   m_pCameraMode->GetRotation(rotation);
   // Straight above or below the eye no heading follows from the target: the current one stays.
   if (h > 0.0f) {
-    float yaw = std::acos(d.z / h) * kDegreesPerRadian;
+    float yaw = services::dm::ACos(d.z / h) * kDegreesPerRadian;
     if (d.x / h < 0.0f) yaw = -yaw;
     yaw = yaw + 360.0f - 360.0f * std::floor((yaw + 360.0f) / 360.0f);
     rotation.y = yaw;
   }
-  rotation.x = std::acos(h / length) * kDegreesPerRadian;
+  rotation.x = services::dm::ACos(h / length) * kDegreesPerRadian;
   rotation.z = 0.0f;
   m_pCameraMode->SetRotation(rotation);
 }
