@@ -58,24 +58,6 @@ class cl_DamagedWallRecord : public cl_AreaCityWalls {
   static inline int32_t ms_Blocks = 1;
 };
 
-// The world's decorator: what the export hands it.
-class cl_DecoratorDouble : public cl_TerrainDecorator {
- public:
-  struct st_Element {
-    int m_Model;
-    cl_Vector3 m_Position;
-    services::cl_Matrix3x4 m_Rotation;
-    bool m_Exported;
-  };
-  bool ExportElement(int model, cl_Vector3 const& position, services::cl_Matrix3x4 const& rotation,
-                     bool exported) override {
-    m_Elements.push_back({model, position, rotation, exported});
-    return true;
-  }
-  void RemoveNearElements(yarvo::playcore::cl_SimWorld*, cl_Vector3 const&, float) override {}
-  std::vector<st_Element> m_Elements;
-};
-
 class CityWalls : public AreaFixture {
  protected:
   void SetUp() override {
@@ -293,7 +275,7 @@ TEST_F(CityWalls, ExportHandsTheWallToTheDecoratorAndKeepsItForGood) {
   EXPECT_EQ(wall->GetEdges().size(), 3u);
   EXPECT_TRUE(cl_TerrainCollisionPuncher::Calls().empty());
 
-  cl_SmartPointer<cl_DecoratorDouble> decorator = new cl_DecoratorDouble();
+  cl_SmartPointer<cl_TerrainDecorator> decorator = new cl_TerrainDecorator();
   size_t const objects = wall->GetWalls().size();
   wall->PrepareForExport(m_spWorld, decorator);
   EXPECT_TRUE(wall->IsExported());
@@ -313,10 +295,11 @@ TEST_F(CityWalls, ExportHandsTheWallToTheDecoratorAndKeepsItForGood) {
   std::vector<float> turned;
   for (puncherdouble::st_Punch const& punch : punches) turned.push_back(punch.m_Rotation.y);
   EXPECT_EQ(turned, (std::vector<float>{360, 360, 270, 270, 360, 360, 360}));
-  ASSERT_EQ(decorator->m_Elements.size(), objects);
-  EXPECT_EQ(decorator->m_Elements[0].m_Model, wall->GetWalls()[0]->GetValueInt("Model"));
-  EXPECT_EQ(decorator->m_Elements[0].m_Position, wall->GetWalls()[0]->GetPosition());
-  EXPECT_FALSE(decorator->m_Elements[0].m_Exported);
+  ASSERT_EQ(static_cast<size_t>(decorator->GetElementCount()), objects);
+  EXPECT_EQ(decorator->GetElement(0).m_ModelID, wall->GetWalls()[0]->GetValueInt("Model"));
+  EXPECT_EQ(decorator->GetElement(0).m_Position, wall->GetWalls()[0]->GetPosition());
+  EXPECT_TRUE(decorator->GetElement(0).m_Transform == wall->GetWalls()[0]->GetRotMatrix());
+  EXPECT_FALSE(decorator->GetElement(0).m_bExported);
   EXPECT_TRUE(wall->GetEdges().empty());
   EXPECT_TRUE(wall->GetPoints().empty());
   EXPECT_TRUE(wall->GetSideBlocks().empty());

@@ -3,6 +3,7 @@
 // camera, and which objects in front of the eye fade.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -54,23 +55,6 @@ class cl_Viewport : public cl_OrvelViewportCameraMode {
 class cl_ModelBuilding : public cl_Building {
  public:
   void GiveModel(drawcore::i_Object3D* model) { m_spModel = model; }
-};
-
-// The terrain decorator's near search, until the decorations show their models.
-class cl_DecoratorDouble : public cl_TerrainDecorator {
- public:
-  bool ExportElement(int, cl_Vector3 const&, services::cl_Matrix3x4 const&, bool) override { return true; }
-  void RemoveNearElements(playcore::cl_SimWorld*, cl_Vector3 const&, float) override {}
-  unsigned int GetNearElements(cl_OrvelWorld*, cl_Vector3 const&, float, drawcore::i_Object3D** out,
-                               unsigned int maxCount) override {
-    unsigned int count = 0;
-    for (auto const& element : m_Elements) {
-      if (count == maxCount) break;
-      out[count++] = element;
-    }
-    return count;
-  }
-  std::vector<cl_SmartPointer<drawcore::i_Object3D>> m_Elements;
 };
 
 constexpr float kTolerance = 0.01f;
@@ -377,7 +361,7 @@ INSERT INTO Buildings VALUES (2, 'Solid', 12);
 
   std::unique_ptr<world3dtest::cl_World3D> m_World3D;
   cl_SmartPointer<drawcore::i_Scene3D> m_spScene;
-  cl_SmartPointer<cl_DecoratorDouble> m_spDecorator;
+  cl_SmartPointer<cl_TerrainDecorator> m_spDecorator;
 };
 
 TEST_F(OutdoorFade, NearBuildingsWithTheFadeBitAndAtMostSixteenDecorationsFade) {
@@ -388,16 +372,21 @@ TEST_F(OutdoorFade, NearBuildingsWithTheFadeBitAndAtMostSixteenDecorationsFade) 
   drawcore::i_Object3D* farFading = Building(602, 1, {0, 0, 1200});
   drawcore::i_Object3D* edgeFading = Building(603, 1, {0, 0, 545});
   // The world finds its decorations among its children when its physics are set up.
-  m_spDecorator = new cl_DecoratorDouble();
+  m_spDecorator = new cl_TerrainDecorator();
   m_spDecorator->SetName("TerrainDecorators");
   m_spWorld->AddChild(*m_spDecorator);
   m_spWorld->InitPhysicsData();
   ASSERT_EQ(m_spWorld->GetDecoratorManager(), m_spDecorator.Get());
+  // Twenty decorations in a row, shown in the outdoor scene: all but the first fade.
+  m_spWorld->SetTerrain3D(m_spScene);
+  ASSERT_TRUE(m_spDecorator->InsertElements(m_spWorld));
+  m_spDecorator->ShowElements(m_spWorld);
   for (int i = 0; i < 20; ++i) {
-    cl_SmartPointer<drawcore::i_Object3D> element = Model({static_cast<float>(i), 0, 100});
-    element->SetValueInt("Model", i == 0 ? 12 : 11);
-    m_spDecorator->m_Elements.push_back(element);
+    m_spDecorator->ExportElement(i == 0 ? 12 : 11, {static_cast<float>(i), 0, 100}, services::cl_Matrix3x4(), false);
   }
+  std::vector<drawcore::i_Object3D*> elements;
+  for (int i = 0; i < 20; ++i) elements.push_back(m_spDecorator->GetElement(i).m_spModel);
+  ASSERT_EQ(std::count(elements.begin(), elements.end(), nullptr), 0);
 
   cl_Vector3 const eye(0, 150, 0);  // level with the blocks' centres
   m_spMode->ProcessObjectFade(m_spScene, eye, 0.1f);
@@ -405,9 +394,9 @@ TEST_F(OutdoorFade, NearBuildingsWithTheFadeBitAndAtMostSixteenDecorationsFade) 
   EXPECT_FALSE(Faded(nearSolid));
   EXPECT_FALSE(Faded(farFading));
   EXPECT_TRUE(Faded(edgeFading));
-  EXPECT_FALSE(Faded(m_spDecorator->m_Elements[0]));  // its model does not fade
-  for (int i = 1; i < 16; ++i) EXPECT_TRUE(Faded(m_spDecorator->m_Elements[i])) << i;
-  for (int i = 16; i < 20; ++i) EXPECT_FALSE(Faded(m_spDecorator->m_Elements[i])) << i;
+  EXPECT_FALSE(Faded(elements[0]));  // its model does not fade
+  for (int i = 1; i < 16; ++i) EXPECT_TRUE(Faded(elements[i])) << i;
+  for (int i = 16; i < 20; ++i) EXPECT_FALSE(Faded(elements[i])) << i;
 
   // Fading off: nothing is asked for or advanced, and what is faded stays as it is.
   cl_OrvelViewportCameraMode::SetFadeOutDist(0.0f);

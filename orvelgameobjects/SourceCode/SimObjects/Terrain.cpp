@@ -178,10 +178,10 @@ bool cl_Terrain::InitPhysicsData(float time) {
   // A loaded scene came back as a child already.
   if (m_spScene->GetParent() != this) AddChild(*m_spScene);
   InitPathfindingValues(false);
-  if (auto* world = terrain::OrvelWorldOf(*this)) world->SetTerrain3D(m_spScene);
+  cl_OrvelWorld* world = terrain::OrvelWorldOf(*this);
+  if (world) world->SetTerrain3D(m_spScene);
   bool const result = cl_ScriptSimObject::InitPhysicsData(time);
-  // The terrain decorator's elements are placed by the decorator's own part of the game, which
-  // this build does not have yet.
+  if (cl_TerrainDecorator* decorator = terrain::DecoratorOf(world)) decorator->InsertElements(world);
   return result;
 }
 

@@ -160,6 +160,9 @@ bool cl_Terrain::InitRenderData() {
     geometry->ShowGrass(SettingInt("GFX", "ShowGrass", 1) > 0);
     geometry->SetWoodVisible(SettingInt("GFX", "ShowWood", 1) > 0 ? 1 : 0);
   }
+  if (cl_OrvelWorld* world = terrain::OrvelWorldOf(*this)) {
+    if (cl_TerrainDecorator* decorator = terrain::DecoratorOf(world)) decorator->ShowElements(world);
+  }
   if (m_spScene) {
     static char const* const kBoneLODs[4] = {"BoneLOD_0", "BoneLOD_1", "BoneLOD_2", "BoneLOD_3"};
     static float const kBoneLODDefaults[4] = {1000.0f, 2000.0f, 4000.0f, 8000.0f};

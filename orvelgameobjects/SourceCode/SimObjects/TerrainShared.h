@@ -7,6 +7,7 @@
 #include "drawcore/World3D.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/TerrainDecorator.h"
 #include "playcore/Game.h"
 #include "playcore/SimObject.h"
 #include "services/Log.h"
@@ -42,6 +43,11 @@ inline char const* SettingString(char const* section, char const* key, char cons
 
 inline cl_OrvelWorld* OrvelWorldOf(playcore::cl_SimObject const& object) {
   return yarvo::DynamicCast<cl_OrvelWorld>(static_cast<cl_Root*>(object.GetWorld()));
+}
+
+// The world's child "TerrainDecorators" when it is a terrain decorator (in the editor too).
+inline cl_TerrainDecorator* DecoratorOf(cl_OrvelWorld* world) {
+  return world ? yarvo::DynamicCast<cl_TerrainDecorator>(world->FindChild("TerrainDecorators")) : nullptr;
 }
 
 // A global shader value of floats.
