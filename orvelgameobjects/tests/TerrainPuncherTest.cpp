@@ -19,6 +19,7 @@
 #include "drawcore/Texture.h"
 #include "drawcore/World3D.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
+#include "orvelgameobjects/TerrainDecorator.h"
 #include "orvelgameobjects/TerrainPuncher.h"
 #include "os/ByteOrder.h"
 #include "playcore/PathFinder.h"
@@ -348,6 +349,36 @@ TEST_F(TerrainPuncherTest, TheDebugPlaneShowsTheMap) {
   EXPECT_EQ(texel(4, 3), (std::vector<int>{64, 0, 0, 255}));    // a solid cell: its byte
   EXPECT_EQ(texel(3, 3), (std::vector<int>{0, 0, 0, 0}));       // a free cell
   EXPECT_EQ(texel(7, 7), (std::vector<int>{0, 255, 0, 0}));
+}
+
+// A decoration removed where a building goes gives its ground back as a removed building's does
+// (types 4 and 5); one whose "flags" say it belongs to its place (2) keeps its cut.
+TEST_F(TerrainPuncherTest, ADecorationRemovedForABuildingGivesItsGroundBack) {
+  Plan("rock", {"####", "####", "####", "####"});
+  MakeDatabase(R"(
+CREATE TABLE Models (id INTEGER PRIMARY KEY, path TEXT, name TEXT, flags INTEGER);
+INSERT INTO Models VALUES (40, '', 'rock', 0);
+INSERT INTO Models VALUES (41, '', 'rock', 2);
+)");
+  st_PunchParams const placed{-1, -1, 15, 16, 128, 4, true};
+  cl_Vector3 const here = Middle(8, 8), there = Middle(24, 24);
+  for (cl_Vector3 const& at : {here, there})
+    EXPECT_TRUE(Puncher::PunchMapToTerrain(m_spWorld, at, cl_Vector3(), "rock", placed, false));
+  std::vector<std::string> const cut = Types(4, 4, 9, 9);
+  ASSERT_EQ(Types(20, 20, 9, 9), cut);
+  cl_SmartPointer<cl_TerrainDecorator> decorator = new cl_TerrainDecorator();
+  decorator->ExportElement(40, here, services::cl_Matrix3x4(), false);
+  decorator->ExportElement(41, there, services::cl_Matrix3x4(), false);
+  ASSERT_TRUE(decorator->InsertElements(m_spWorld));
+  for (cl_Vector3 const& at : {here, there}) EXPECT_TRUE(decorator->RemoveNearElements(m_spWorld, at, 100.0f));
+  std::vector<std::string> restored = cut;
+  for (std::string& row : restored)
+    for (char& c : row) c = c == 'o' ? 'd' : c;
+  EXPECT_NE(restored, cut);
+  EXPECT_EQ(Types(4, 4, 9, 9), restored);
+  EXPECT_EQ(Types(20, 20, 9, 9), cut);
+  ASSERT_EQ(decorator->GetElementCount(), 1);
+  EXPECT_EQ(decorator->GetElement(0).m_ModelID, 41);
 }
 
 }  // namespace
