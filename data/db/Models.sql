@@ -78,3 +78,12 @@ INSERT INTO Models (id, path, name) VALUES (1451, 'objects/fences/', 'WoodFence0
 INSERT INTO Models (id, path, name) VALUES (1452, 'objects/fences/', 'WoodFence02');
 INSERT INTO Models (id, path, name) VALUES (1453, 'objects/fences/', 'WoodFence03');
 INSERT INTO Models (id, path, name) VALUES (6381, 'Editor/', 'edgemarker');
+-- The countryside's free decorations, kept by the world's terrain decorator: two trees (".spt",
+-- their ground a circle), a boulder and a wayside cross. "flags": bit 0 fades before the outdoor
+-- camera, bit 1 shows even at the lowest decoration level; an element whose flags are exactly 2
+-- or 3 belongs to its place and stays when a building is placed over it. Trees and boulder cast
+-- blob shadows of kinds 0 and 1 ("shadow" is the kind + 1).
+INSERT INTO Models VALUES (4300, 'objects/decorations/', 'Oak.spt', 0, 1, 600, 600, 1);
+INSERT INTO Models VALUES (4301, 'objects/decorations/', 'Pine.spt', 0, 1, 400, 400, 1);
+INSERT INTO Models VALUES (4302, 'objects/decorations/', 'Boulder', 0, 2, 250, 200, 0);
+INSERT INTO Models VALUES (4303, 'objects/decorations/', 'WaysideCross', 0, 0, 0, 0, 3);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/SoundSource.h"
 #include "orvelgameobjects/Terrain.h"
+#include "orvelgameobjects/TerrainDecorator.h"
 #include "playcore/Position.h"
 #include "services/Database.h"
 #include "services/FileSystem.h"
@@ -349,6 +351,75 @@ TEST_F(SampleWorldFile, ALoadedSampleSavesAsItLoads) {
   std::vector<unsigned char> const second = save(*again);
   again->Exit();
   EXPECT_EQ(first, second);
+}
+
+// The countryside's free decorations come with the world in its terrain decorator: entered into
+// the grid by the terrain's set-up, shown with their shadows, found near a point, kept by a
+// savegame with their world, and cleared where a house goes up (the wayside cross stays).
+TEST_F(SampleWorldFile, TheCountrysideStandsInTheTerrainDecorator) {
+  // The decorations' model descriptions, which the stand-in renderer reads, found first in the
+  // write root.
+  std::filesystem::create_directories(m_Root / "user" / "objects");
+  std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "objects" / "decorations",
+                        m_Root / "user" / "objects" / "decorations", std::filesystem::copy_options::recursive);
+  LoadSampleOnItsGround();
+  auto* decorator = yarvo::DynamicCast<cl_TerrainDecorator>(m_spWorld->FindChild("TerrainDecorators"));
+  ASSERT_NE(decorator, nullptr);
+  EXPECT_TRUE(decorator->IsInserted());
+  EXPECT_EQ(decorator->GetWorld(), m_spWorld.Get());
+  std::map<int, int> models;
+  for (int i = 0; i < decorator->GetElementCount(); ++i) {
+    st_TerrainDecorator const& element = decorator->GetElement(i);
+    ++models[element.m_ModelID];
+    EXPECT_TRUE(element.m_bExported);
+    EXPECT_NEAR(element.m_Position.y, m_pGround->GetHeightAt(element.m_Position.x, element.m_Position.z), 1.0f) << i;
+  }
+  EXPECT_EQ(models, (std::map<int, int>{{4300, 14}, {4301, 12}, {4302, 5}, {4303, 3}}));
+
+  cl_Terrain::ms_ShowShadows = true;
+  decorator->ShowElements(m_spWorld);
+  cl_Terrain::ms_ShowShadows = false;
+  int shown = 0, shaded = 0;
+  for (int i = 0; i < decorator->GetElementCount(); ++i) {
+    shown += decorator->GetElement(i).m_spModel != nullptr;
+    shaded += decorator->GetElement(i).m_Shadow > 0;
+  }
+  EXPECT_EQ(shown, 34);
+  EXPECT_EQ(shaded, 31);  // all but the crosses
+  // The wood on the hill, round its middle tree.
+  drawcore::i_Object3D* near[16] = {};
+  EXPECT_EQ(decorator->GetNearElements(m_spWorld, {0, 0, 2600}, 350, near, 16), 9u);
+
+  // A savegame keeps the elements and the decorator's world.
+  kernel::cl_SerializeStream out;
+  out.SetSerializeFlags(kernel::EN_SERIALIZE_SAVEGAME);
+  out.AddSerializeable(*m_spWorld);
+  services::cl_MemStream memory;
+  ASSERT_TRUE(out.Save(memory));
+  services::cl_MemStream source(memory.GetData(), memory.GetSize(), false);
+  cl_SmartPointer<cl_OrvelWorld> again = cl_OrvelWorld::LoadSavegame(source);
+  ASSERT_TRUE(again);
+  auto* kept = yarvo::DynamicCast<cl_TerrainDecorator>(again->FindChild("TerrainDecorators"));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetWorld(), again.Get());
+  EXPECT_EQ(kept->GetElementCount(), 34);
+  again->Exit();
+
+  // A house by the road clears the cross's neighbours but not the cross: the world's set-up
+  // takes the decorator as its decoration manager.
+  m_spWorld->InitPhysicsData();
+  ASSERT_EQ(m_spWorld->GetDecoratorManager(), decorator);
+  t_BuildingInfo const* house = cl_OrvelWorld::GetBuildingInfo(kResidence);
+  ASSERT_NE(house, nullptr);
+  std::vector<cl_Vector3> points;
+  cl_Vector3 const site(-300, m_pGround->GetHeightAt(-300, 2600), 2600);
+  m_spWorld->RemoveNearObjects(*house, cl_Vector3(), site, points);
+  EXPECT_LT(decorator->GetElementCount(), 34);
+  EXPECT_EQ(decorator->GetNearElements(m_spWorld, site, 100, near, 16), 0u);
+  cl_Vector3 const road(-600, m_pGround->GetHeightAt(-600, 200), 200);
+  m_spWorld->RemoveNearObjects(*house, cl_Vector3(), road, points);
+  ASSERT_EQ(decorator->GetNearElements(m_spWorld, road, 100, near, 16), 1u);
+  EXPECT_EQ(near[0]->GetValueInt("Model"), 4303);
 }
 
 // A worker house in the open, tested as a player's placement is on the terrain's types: the hill's

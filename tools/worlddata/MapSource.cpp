@@ -223,6 +223,16 @@ bool ReadSettlement(cl_Reader& in, json const& s, std::string const& where, st_S
   });
 }
 
+// A decoration: a model row, a place and a heading.
+bool ReadDecoration(cl_Reader& in, json const& d, std::string const& where, std::vector<st_Decoration>& out) {
+  st_Decoration decoration;
+  if (!in.Keys(d, where, {"model", "at", "yaw"}) || !in.Integer(d, where, "model", decoration.model, true, 1) ||
+      !in.PointAt(d, where, "at", decoration.at) || !in.Number(d, where, "yaw", decoration.yaw, false, -360.0f, 360.0f))
+    return false;
+  out.push_back(decoration);
+  return true;
+}
+
 }  // namespace
 
 bool ReadMap(std::string const& text, st_Map& map, std::string& error) {
@@ -232,7 +242,7 @@ bool ReadMap(std::string const& text, st_Map& map, std::string& error) {
   if (root.is_discarded()) return in.Fail("the map", "is no JSON text");
   if (!in.Keys(root, "the map",
                {"properties", "terrain", "settlements", "resources", "decorations", "fences", "sounds", "locators",
-                "ships"}) ||
+                "ships", "terrainDecorations"}) ||
       !in.Properties(root, "the map", map.properties))
     return false;
   if (!root.contains("terrain")) return in.Fail("the map", "missing \"terrain\"");
@@ -252,15 +262,10 @@ bool ReadMap(std::string const& text, st_Map& map, std::string& error) {
                    return true;
                  }) &&
          in.Each(root, "decorations", "",
+                 [&](json const& d, std::string const& where) { return ReadDecoration(in, d, where, map.decorations); }) &&
+         in.Each(root, "terrainDecorations", "",
                  [&](json const& d, std::string const& where) {
-                   st_Decoration decoration;
-                   if (!in.Keys(d, where, {"model", "at", "yaw"}) ||
-                       !in.Integer(d, where, "model", decoration.model, true, 1) ||
-                       !in.PointAt(d, where, "at", decoration.at) ||
-                       !in.Number(d, where, "yaw", decoration.yaw, false, -360.0f, 360.0f))
-                     return false;
-                   map.decorations.push_back(decoration);
-                   return true;
+                   return ReadDecoration(in, d, where, map.terrainDecorations);
                  }) &&
          in.Each(root, "fences", "",
                  [&](json const& f, std::string const& where) {
@@ -313,9 +318,15 @@ bool ReadMap(std::string const& text, st_Map& map, std::string& error) {
 st_Map TileMap(st_Map const& map, int copies, float spacing, int extraHuts, int hutProto) {
   st_Map tiled = map;
   tiled.settlements.clear();
+  tiled.terrainDecorations.clear();
   int const side = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(copies)))));
   for (int copy = 0; copy < copies; ++copy) {
     float const dx = static_cast<float>(copy % side) * spacing, dz = static_cast<float>(copy / side) * spacing;
+    // The countryside round the towns comes with every copy.
+    for (st_Decoration element : map.terrainDecorations) {
+      element.at.x += dx, element.at.z += dz;
+      tiled.terrainDecorations.push_back(element);
+    }
     for (st_Settlement const& source : map.settlements) {
       // A trading post (one building) stays single and as it is: the copies are the towns.
       bool const post = source.buildings.size() <= 1;

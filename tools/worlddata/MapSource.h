@@ -116,7 +116,8 @@ struct st_Map {
   st_Terrain terrain;
   std::vector<st_Settlement> settlements;
   std::vector<st_Resource> resources;
-  std::vector<st_Decoration> decorations;
+  std::vector<st_Decoration> decorations;         // decorations as objects of the world
+  std::vector<st_Decoration> terrainDecorations;  // the elements of the world's terrain decorator
   std::vector<st_Fence> fences;
   std::vector<st_Sound> sounds;
   std::vector<st_Locator> locators;

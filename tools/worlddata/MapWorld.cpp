@@ -25,6 +25,7 @@
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/SoundSource.h"
+#include "orvelgameobjects/TerrainDecorator.h"
 #include "playcore/Position.h"
 #include "renderer/Renderer.h"
 #include "services/Database.h"
@@ -147,7 +148,7 @@ class cl_Builder {
       m_Error = "the world cannot be set up";
       return bytes;
     }
-    bool const ok = Terrain(layers) && Locators() && Settlements() && Resources() && Decorations() && Fences() && Sounds() && Ships();
+    bool const ok = Terrain(layers) && Locators() && Settlements() && Resources() && Decorations() && TerrainDecorations() && Fences() && Sounds() && Ships();
     if (ok) {
       SetProperties(*m_spWorld, m_Map.properties);
       kernel::cl_SerializeStream out;
@@ -281,6 +282,20 @@ class cl_Builder {
       drawcore::cl_VectorProperty::SetValueVector(properties, "Rot", cl_Vector3(0.0f, d.yaw, 0.0f));
       if (!m_spWorld->CreateNewObject("cl_SimDecorator", &properties))
         return Fail("the decoration of model " + std::to_string(d.model) + " cannot be made");
+    }
+    return true;
+  }
+
+  // The terrain decorator's elements, exported as the editor exports them: turned by their
+  // heading, not yet in the grid (the game's terrain set-up enters them).
+  bool TerrainDecorations() {
+    if (m_Map.terrainDecorations.empty()) return true;
+    cl_SmartPointer<cl_TerrainDecorator> decorator = new cl_TerrainDecorator();
+    decorator->SetName("TerrainDecorators");
+    m_spWorld->AddChild(*decorator);
+    for (st_Decoration const& d : m_Map.terrainDecorations) {
+      if (!RowExists("Models", d.model)) return Fail("no model " + std::to_string(d.model) + " for a terrain decoration");
+      decorator->ExportElement(d.model, At(d.at), cl_Vector3(0.0f, d.yaw, 0.0f), true);
     }
     return true;
   }

@@ -64,7 +64,7 @@ TEST(MapSource, AWholeMapReadsEveryPart) {
                                       "storage": {"Need_3": 12}}]}],
       "resources": [{"proto": 1, "at": [0, 0]}], "decorations": [{"model": 30, "at": [0, 0]}],
       "fences": [{"from": [0, 0], "to": [9, 0], "models": [7, 8]}], "sounds": [{"dbid": 4, "at": [0, 0]}],
-      "locators": [{"name": "farm", "at": [3, 4]}])");
+      "locators": [{"name": "farm", "at": [3, 4]}], "terrainDecorations": [{"model": 4300, "at": [7, 8], "yaw": 45}])");
   st_Map map;
   std::string error;
   ASSERT_TRUE(ReadMap(text, map, error)) << error;
@@ -83,6 +83,11 @@ TEST(MapSource, AWholeMapReadsEveryPart) {
   EXPECT_EQ(map.fences[0].length, 275.0f);
   EXPECT_EQ(map.sounds[0].radius, 150.0f);
   EXPECT_EQ(map.locators[0].name, "farm");
+  ASSERT_EQ(map.terrainDecorations.size(), 1u);
+  EXPECT_EQ(map.terrainDecorations[0].model, 4300);
+  EXPECT_EQ(map.terrainDecorations[0].at.z, 8.0f);
+  EXPECT_EQ(map.terrainDecorations[0].yaw, 45.0f);
+  EXPECT_EQ(map.decorations.size(), 1u);
 }
 
 // A 9 x 9 terrain 10 apart (-40..40) with a height scale of 255: one step of the image a unit.
@@ -147,7 +152,8 @@ TEST(MapSource, TilingRepeatsTheTownsAndKeepsThePostSingle) {
   std::string error;
   ASSERT_TRUE(ReadMap(Map("", R"(, "settlements": [
       {"name": "A", "at": [0, 0], "buildings": [{"proto": 22, "at": [0, 0]}, {"proto": 21, "at": [10, 0]}]},
-      {"name": "Post", "at": [50, 50], "buildings": [{"proto": 25, "at": [50, 50]}]}])"),
+      {"name": "Post", "at": [50, 50], "buildings": [{"proto": 25, "at": [50, 50]}]}],
+      "terrainDecorations": [{"model": 4300, "at": [5, 6]}, {"model": 4302, "at": [-5, 0]}])"),
                       map, error))
       << error;
   st_Map const tiled = TileMap(map, 4, 1000.0f, 3, 1);
@@ -161,6 +167,11 @@ TEST(MapSource, TilingRepeatsTheTownsAndKeepsThePostSingle) {
   EXPECT_EQ(last.buildings[1].at.x, 1010.0f);
   EXPECT_EQ(last.buildings[4].proto, 1);
   EXPECT_EQ(tiled.settlements[1].buildings.size(), 1u);
+  // The countryside's elements come with every copy, moved with it.
+  ASSERT_EQ(tiled.terrainDecorations.size(), 8u);
+  EXPECT_EQ(tiled.terrainDecorations[7].model, 4302);
+  EXPECT_EQ(tiled.terrainDecorations[7].at.x, 995.0f);
+  EXPECT_EQ(tiled.terrainDecorations[6].at.z, 1006.0f);
 }
 
 }  // namespace
