@@ -257,9 +257,10 @@ TEST_F(SampleData, EveryReferenceBetweenTablesResolves) {
     EXPECT_TRUE(producer || made.count(id)) << item.name.GetBuffer() << " is made nowhere";
   }
 
-  // The models of the countryside's decorations and of the fence's elements are in the data.
+  // The models of the countryside's decorations (objects and terrain decorator elements) and of
+  // the fence's elements are in the data.
   std::filesystem::path const data = ORVELII_SOURCE_DATA_DIR;
-  for (int model : {30, 31, 32, 33, 1450, 1451, 1452, 1453}) {
+  for (int model : {30, 31, 32, 33, 1450, 1451, 1452, 1453, 4300, 4301, 4302, 4303}) {
     char const* path = Db().GetRecordString("Models", model, "path");
     char const* name = Db().GetRecordString("Models", model, "name");
     ASSERT_TRUE(path && name) << "model " << model;

@@ -81,6 +81,13 @@ constexpr st_PatternName kPatternNames[] = {
 constexpr char const* kMoveValueColumns[playcore::cl_PathTerrainTypePreferencePattern::EN_MOVE_VALUES] = {
     "movspeedz", "movspeedzrun", "movspeedzsneak", "reachprecision", "rotspeedy", "buildtime"};
 
+// The world's decoration elements enter the decorator's grid on every peer, shown or not:
+// removing them for a building punches the path grid.
+void InsertDecorations(playcore::cl_SimObject const& ground) {
+  cl_OrvelWorld* world = terrain::OrvelWorldOf(ground);
+  if (cl_TerrainDecorator* decorator = terrain::DecoratorOf(world)) decorator->InsertElements(world);
+}
+
 }  // namespace
 
 cl_Terrain::cl_Terrain() {
@@ -178,10 +185,9 @@ bool cl_Terrain::InitPhysicsData(float time) {
   // A loaded scene came back as a child already.
   if (m_spScene->GetParent() != this) AddChild(*m_spScene);
   InitPathfindingValues(false);
-  cl_OrvelWorld* world = terrain::OrvelWorldOf(*this);
-  if (world) world->SetTerrain3D(m_spScene);
+  if (auto* world = terrain::OrvelWorldOf(*this)) world->SetTerrain3D(m_spScene);
   bool const result = cl_ScriptSimObject::InitPhysicsData(time);
-  if (cl_TerrainDecorator* decorator = terrain::DecoratorOf(world)) decorator->InsertElements(world);
+  InsertDecorations(*this);
   return result;
 }
 
@@ -236,7 +242,9 @@ bool cl_Terrain::InitGroundWithoutDisplay(float time) {
     if (m_spGround->GetParent() != this) AddChild(*m_spGround);
   }
   if (!InitPathfindingValues(false)) return false;
-  return cl_ScriptSimObject::InitPhysicsData(time);
+  bool const result = cl_ScriptSimObject::InitPhysicsData(time);
+  InsertDecorations(*this);
+  return result;
 }
 
 bool cl_Terrain::InitPathfindingValues(bool preCalculate) {

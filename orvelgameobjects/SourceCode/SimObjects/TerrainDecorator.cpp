@@ -276,7 +276,8 @@ bool cl_TerrainDecorator::RemoveNearElements(cl_OrvelWorld* world, services::cl_
   }
   // The ground under a removed element becomes ground again, as under a removed building.
   st_PunchParams const restore{-1, -1, 4, 5, 128, 4, false};
-  drawcore::i_Terrain3D* terrain = m_pWorld ? m_pWorld->GetTerrain3D() : nullptr;
+  cl_OrvelWorld* shownIn = world ? world : m_pWorld;
+  drawcore::i_Terrain3D* terrain = shownIn ? shownIn->GetTerrain3D() : nullptr;
   for (st_TerrainDecorator* element : near) {
     if (m_bShown) {
       if (element->m_spModel) DetachModel(*element->m_spModel);
