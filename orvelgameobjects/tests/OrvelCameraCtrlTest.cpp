@@ -585,27 +585,41 @@ TEST_F(CameraCtrlTest, EnableRestoresTheViewAndFramesKeepItValid) {
 
 // The outdoor camera looks for the building under it only after its view changed, and then at
 // most ten times a second: one change, then 60 frames of 1/60 s, casts one ray; a zoom every
-// tenth frame casts one per change.
+// tenth frame casts one per change; a view that changes every frame (scrolling, following)
+// casts ten; a change just after a ray is not lost but tested once the tenth of a second is up.
 TEST_F(CameraCtrlTest, TheHoverRayRunsOnlyAfterTheViewChanges) {
   cl_SmartPointer<cl_CountingScene> scene = new cl_CountingScene(m_spScene);
   m_spCamera->SetScene(scene);
   auto* outdoor = yarvo::DynamicCast<cl_OrvelViewportCameraMode>(m_spCtrl->GetChildAt(0));
   ASSERT_EQ(m_spCtrl->GetCameraMode(), outdoor);
   float const frame = 1.0f / 60.0f;
-  auto run = [&](int frames, int zoomEvery) {
+  // Frames of 1/60 s; `changes(i)` tells whether the view changes before frame i.
+  auto run = [&](int frames, auto changes) {
     scene->m_HoverRays = 0;
     for (int i = 0; i < frames; ++i) {
-      if (zoomEvery > 0 && i % zoomEvery == 0) m_spCtrl->SetZoom(1000.0f + 10.0f * static_cast<float>(i));
+      if (changes(i)) m_spCtrl->SetZoom(1000.0f + 10.0f * static_cast<float>(i % 2 == 0 ? i : -i));
       outdoor->ProcessMovement(frame);
     }
     return scene->m_HoverRays;
   };
-  run(5, 0);  // whatever the start left to test
-  EXPECT_EQ(run(60, 0), 0) << "a view that stays";
+  auto never = [](int) { return false; };
+  run(5, never);  // whatever the start left to test
+  EXPECT_EQ(run(60, never), 0) << "a view that stays";
   m_spCtrl->SetYRot(45.0f);
   m_spCtrl->SetZoom(2000.0f);
-  EXPECT_EQ(run(60, 0), 1) << "one change";
-  EXPECT_EQ(run(60, 10), 6) << "a zoom every tenth frame";
+  EXPECT_EQ(run(60, never), 1) << "one change";
+  EXPECT_EQ(run(60, [](int i) { return i % 10 == 0; }), 6) << "a zoom every tenth frame";
+  EXPECT_EQ(run(60, [](int) { return true; }), 10) << "a change every frame";
+  run(12, never);
+  EXPECT_EQ(run(60, [](int i) { return i < 2; }), 2) << "a change in the frame after a ray";
+
+  // Following an object changes the view every frame as well.
+  cl_OrvelObject* sim = yarvo::DynamicCast<cl_OrvelObject>(m_spWorld->GetObjectByID(kSim));
+  ASSERT_TRUE(sim && sim->SetMoveArea(m_spTerrain, false));
+  m_spSelection->AddLink(*sim);
+  m_spWorld->SetFollowMe(sim);
+  EXPECT_EQ(run(60, never), 10) << "following";
+  EXPECT_EQ(m_spWorld->GetFollowMe(), sim);
   m_spCamera->SetScene(m_spScene);
 }
 
