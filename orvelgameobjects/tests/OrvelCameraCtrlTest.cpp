@@ -22,6 +22,7 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/CutsceneCamera.h"
+#include "orvelgameobjects/IndoorCameraMode.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/OrvelCameraMode.h"
 #include "orvelgameobjects/Room.h"
@@ -208,6 +209,11 @@ class CameraCtrlTest : public OrvelWorldFixture {
   std::vector<float> Lighting() {
     return {Shader("HighlightThreshold"), Shader("SceneIntensity"), Shader("GlowIntensity"), Shader("HighlightIntensity"),
             Shader("BlurWidth")};
+  }
+  int SystemMessages() {
+    int count = 0;
+    for (auto const& event : m_spHud->m_Events) count += event->m_Type == cl_HUDGameEvent::EN_TYPE_SYSTEMMESSAGE ? 1 : 0;
+    return count;
   }
   std::vector<int> AreaEvents() {
     std::vector<int> ids;
@@ -494,9 +500,17 @@ TEST_F(CameraCtrlTest, TheInputEventTable) {
   // Without cheats the developer keys do nothing and the toggle falls through.
   EXPECT_EQ(Key(C::DEVICEINPUT_KEYBOARD_OEM3), playcore::EVENT_NOT_HANDLED);
   EXPECT_TRUE(m_spCtrl->IsCameraInputEnabled());
+  EXPECT_EQ(Key(C::DEVICEINPUT_KEYBOARD_OEM1), playcore::EVENT_NOT_HANDLED);
+  EXPECT_TRUE(m_spCtrl->IsCameraInputEnabled());
+  // The camera's place is shown only while control is held.
+  Press("SHOW_CAMERA_INFO");
+  EXPECT_EQ(SystemMessages(), 0);
   Press("TOGGLE_CTRL");
+  EXPECT_EQ(Press("SHOW_CAMERA_INFO"), playcore::EVENT_NOT_HANDLED);
+  EXPECT_EQ(SystemMessages(), 1);
   EXPECT_EQ(Press("CAM_TOGGLE"), playcore::EVENT_NOT_HANDLED);
   EXPECT_EQ(Value("CamMode"), M::CAMMODE_NORMAL);
+  EXPECT_EQ(SystemMessages(), 1);
 
   m_spGame->SetSettingInt("DEBUG", "CheatsEnabled", 1);
   Key(C::DEVICEINPUT_KEYBOARD_OEM3);
@@ -522,12 +536,24 @@ TEST_F(CameraCtrlTest, TheInputEventTable) {
   Press("TOGGLE_SHIFT", yarvo::shellkit::EN_DEVICE_BUTTONRELEASED);
   Press("CAM_TOGGLE");
   EXPECT_EQ(Value("CamMode"), M::CAMMODE_NORMAL);
+  EXPECT_EQ(SystemMessages(), 4) << "each toggle names the new camera";
 
   // North outdoors turns the yaw to 180.
   EXPECT_EQ(Press("CAM_NORTH"), playcore::EVENT_NOT_HANDLED);
   cl_Vector3 rotation;
   m_spCtrl->GetRotation(rotation);
   EXPECT_EQ(rotation.y, 180.0f);
+  // North indoors sets the quadrat camera back to its room's start view; the yaw stays.
+  auto* quadrat = yarvo::DynamicCast<cl_OrvelIndoorQuadratCameraMode>(m_spCtrl->GetChildAt(M::CAMMODE_INDOOR_QUADRAT));
+  ASSERT_NE(quadrat, nullptr);
+  quadrat->SetTilt(0.5f);
+  m_spCtrl->SetValueInt("RoomID", kHall);
+  m_spCtrl->SetYRot(90.0f);
+  EXPECT_EQ(Press("CAM_NORTH"), playcore::EVENT_NOT_HANDLED);
+  EXPECT_EQ(quadrat->GetTilt(), 0.0f);
+  m_spCtrl->GetRotation(rotation);
+  EXPECT_EQ(rotation.y, 90.0f);
+  m_spCtrl->SetValueInt("RoomID", 0);
 
   // Releasing the right button ends a lock the player may end, and is consumed.
   m_spCtrl->Lock(0, cl_Vector3(), cl_Vector3(), 3);
