@@ -353,6 +353,51 @@ TEST_F(CameraCtrlTest, EnteringBuildingsAndTheTerrain) {
   EXPECT_FALSE(m_spCtrl->EnterBuilding(nullptr, Room(kHall)));
 }
 
+// A flight into a building may be left before it arrives: the view it opened closes again (not
+// the view of the room it came from, closed on the way already). A flight whose room goes returns
+// to the terrain at the next frame instead of waiting for the room's scene for ever.
+TEST_F(CameraCtrlTest, AFlightIntoABuildingIsLeftByClosingTheViewItOpened) {
+  using M = cl_OrvelCameraCtrl;
+  ASSERT_TRUE(m_spCtrl->EnterBuilding(Building(kHouse), nullptr));
+  Orders();
+  m_spHud->m_Events.clear();
+  EXPECT_TRUE(m_spCtrl->EnterTerrain());
+  EXPECT_EQ(Orders(), (std::vector<st_Order>{{"8", kHouse, kHall}, {"StartOutdoorMusic", 0, 0}}));
+  EXPECT_EQ(AreaEvents(), std::vector<int>{0});
+  EXPECT_EQ(Value("CamMode"), M::CAMMODE_NORMAL);
+  EXPECT_FALSE(m_spWorld->IsCameraIndoor());
+  EXPECT_FALSE(m_spCtrl->EnterTerrain());
+
+  ASSERT_TRUE(m_spCtrl->EnterBuilding(Building(kBarn), Room(kLoft)));
+  Arrive(kLoft);
+  ASSERT_TRUE(m_spCtrl->EnterBuilding(Building(kHouse), Room(kCellar)));
+  EXPECT_EQ(Orders(), (std::vector<st_Order>{{"7", kBarn, kLoft}, {"8", kBarn, 0}, {"7", kHouse, kCellar}}));
+  EXPECT_TRUE(m_spCtrl->EnterTerrain());
+  EXPECT_EQ(Orders(), (std::vector<st_Order>{{"8", kHouse, kCellar}, {"StartOutdoorMusic", 0, 0}}));
+  EXPECT_EQ(Value("RoomID"), 0);
+
+  // A room that goes while the camera flies to it.
+  constexpr int kShed = 3956, kShedRoom = 3957;
+  MakeBuilding(kShed, {});
+  cl_SmartPointer<cl_Room> shedRoom = new cl_Room();
+  Building(kShed)->FindChild("Rooms")->AddChild(*shedRoom);
+  ASSERT_TRUE(shedRoom->Init(m_spWorld, 0, cl_Vector3(), Building(kShed)));
+  shedRoom->SetID(kShedRoom);
+  m_spWorld->AttachObject(*shedRoom);
+  ASSERT_TRUE(m_spCtrl->EnterBuilding(Building(kShed), shedRoom));
+  m_spCtrl->RenderFrame(0.0f, 0.0f);
+  EXPECT_EQ(Value("CamMode"), M::CAMMODE_TRANSITION_TO_INDOOR) << "waiting for the scene";
+  Building(kShed)->FindChild("Rooms")->RemoveChild(*shedRoom);
+  m_spWorld->DetachObject(*shedRoom);
+  m_spWorld->RemoveObjects();
+  shedRoom = nullptr;
+  ASSERT_EQ(Room(kShedRoom), nullptr);
+  Orders();
+  m_spCtrl->RenderFrame(0.0f, 0.0f);
+  EXPECT_EQ(Value("CamMode"), M::CAMMODE_NORMAL);
+  EXPECT_EQ(Orders(), (std::vector<st_Order>{{"StartOutdoorMusic", 0, 0}}));
+}
+
 // A lock holds only where the camera is, keeps the mode it came from through a second lock and
 // yields only to its own context or to -1.
 TEST_F(CameraCtrlTest, LocksFollowTheAreaAndTheirContext) {
