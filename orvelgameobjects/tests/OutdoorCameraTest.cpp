@@ -446,7 +446,7 @@ TEST_F(OutdoorFade, TheBuildingUnderTheEyeIsLookedForAtMostEveryTenthOfASecondAn
   model->SetValueInt("GameObj", 600);
   ASSERT_TRUE(m_spScene->AddObject(model));
   cl_Vector3 const eye(0, 200, 0);
-  // The timer: the first test waits until 0.1 s of frames have passed since the view changed.
+  // The first test runs at once; the next waits until 0.1 s of frames have passed since it.
   m_spMode->SetZoom(3000.0f);
   EXPECT_NEAR(m_spMode->CalcHoverOffset(m_spScene, eye, 0.016f), 100.0f, kTolerance);
   EXPECT_EQ(m_spMode->GetHoverBuilding(), model);
