@@ -22,6 +22,7 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/CutsceneCamera.h"
+#include "orvelgameobjects/IndoorCameraMode.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/OrvelCameraMode.h"
 #include "orvelgameobjects/Room.h"
@@ -209,6 +210,11 @@ class CameraCtrlTest : public OrvelWorldFixture {
     return {Shader("HighlightThreshold"), Shader("SceneIntensity"), Shader("GlowIntensity"), Shader("HighlightIntensity"),
             Shader("BlurWidth")};
   }
+  int SystemMessages() {
+    int count = 0;
+    for (auto const& event : m_spHud->m_Events) count += event->m_Type == cl_HUDGameEvent::EN_TYPE_SYSTEMMESSAGE ? 1 : 0;
+    return count;
+  }
   std::vector<int> AreaEvents() {
     std::vector<int> ids;
     for (auto const& event : m_spHud->m_Events) {
@@ -345,6 +351,51 @@ TEST_F(CameraCtrlTest, EnteringBuildingsAndTheTerrain) {
   EXPECT_EQ(m_spHud->Last()->m_Type, cl_HUDGameEvent::EN_TYPE_QUICKMESSAGE);
   EXPECT_EQ(Value("CamMode"), 0);
   EXPECT_FALSE(m_spCtrl->EnterBuilding(nullptr, Room(kHall)));
+}
+
+// A flight into a building may be left before it arrives: the view it opened closes again (not
+// the view of the room it came from, closed on the way already). A flight whose room goes returns
+// to the terrain at the next frame instead of waiting for the room's scene for ever.
+TEST_F(CameraCtrlTest, AFlightIntoABuildingIsLeftByClosingTheViewItOpened) {
+  using M = cl_OrvelCameraCtrl;
+  ASSERT_TRUE(m_spCtrl->EnterBuilding(Building(kHouse), nullptr));
+  Orders();
+  m_spHud->m_Events.clear();
+  EXPECT_TRUE(m_spCtrl->EnterTerrain());
+  EXPECT_EQ(Orders(), (std::vector<st_Order>{{"8", kHouse, kHall}, {"StartOutdoorMusic", 0, 0}}));
+  EXPECT_EQ(AreaEvents(), std::vector<int>{0});
+  EXPECT_EQ(Value("CamMode"), M::CAMMODE_NORMAL);
+  EXPECT_FALSE(m_spWorld->IsCameraIndoor());
+  EXPECT_FALSE(m_spCtrl->EnterTerrain());
+
+  ASSERT_TRUE(m_spCtrl->EnterBuilding(Building(kBarn), Room(kLoft)));
+  Arrive(kLoft);
+  ASSERT_TRUE(m_spCtrl->EnterBuilding(Building(kHouse), Room(kCellar)));
+  EXPECT_EQ(Orders(), (std::vector<st_Order>{{"7", kBarn, kLoft}, {"8", kBarn, 0}, {"7", kHouse, kCellar}}));
+  EXPECT_TRUE(m_spCtrl->EnterTerrain());
+  EXPECT_EQ(Orders(), (std::vector<st_Order>{{"8", kHouse, kCellar}, {"StartOutdoorMusic", 0, 0}}));
+  EXPECT_EQ(Value("RoomID"), 0);
+
+  // A room that goes while the camera flies to it.
+  constexpr int kShed = 3956, kShedRoom = 3957;
+  MakeBuilding(kShed, {});
+  cl_SmartPointer<cl_Room> shedRoom = new cl_Room();
+  Building(kShed)->FindChild("Rooms")->AddChild(*shedRoom);
+  ASSERT_TRUE(shedRoom->Init(m_spWorld, 0, cl_Vector3(), Building(kShed)));
+  shedRoom->SetID(kShedRoom);
+  m_spWorld->AttachObject(*shedRoom);
+  ASSERT_TRUE(m_spCtrl->EnterBuilding(Building(kShed), shedRoom));
+  m_spCtrl->RenderFrame(0.0f, 0.0f);
+  EXPECT_EQ(Value("CamMode"), M::CAMMODE_TRANSITION_TO_INDOOR) << "waiting for the scene";
+  Building(kShed)->FindChild("Rooms")->RemoveChild(*shedRoom);
+  m_spWorld->DetachObject(*shedRoom);
+  m_spWorld->RemoveObjects();
+  shedRoom = nullptr;
+  ASSERT_EQ(Room(kShedRoom), nullptr);
+  Orders();
+  m_spCtrl->RenderFrame(0.0f, 0.0f);
+  EXPECT_EQ(Value("CamMode"), M::CAMMODE_NORMAL);
+  EXPECT_EQ(Orders(), (std::vector<st_Order>{{"StartOutdoorMusic", 0, 0}}));
 }
 
 // A lock holds only where the camera is, keeps the mode it came from through a second lock and
@@ -494,9 +545,17 @@ TEST_F(CameraCtrlTest, TheInputEventTable) {
   // Without cheats the developer keys do nothing and the toggle falls through.
   EXPECT_EQ(Key(C::DEVICEINPUT_KEYBOARD_OEM3), playcore::EVENT_NOT_HANDLED);
   EXPECT_TRUE(m_spCtrl->IsCameraInputEnabled());
+  EXPECT_EQ(Key(C::DEVICEINPUT_KEYBOARD_OEM1), playcore::EVENT_NOT_HANDLED);
+  EXPECT_TRUE(m_spCtrl->IsCameraInputEnabled());
+  // The camera's place is shown only while control is held.
+  Press("SHOW_CAMERA_INFO");
+  EXPECT_EQ(SystemMessages(), 0);
   Press("TOGGLE_CTRL");
+  EXPECT_EQ(Press("SHOW_CAMERA_INFO"), playcore::EVENT_NOT_HANDLED);
+  EXPECT_EQ(SystemMessages(), 1);
   EXPECT_EQ(Press("CAM_TOGGLE"), playcore::EVENT_NOT_HANDLED);
   EXPECT_EQ(Value("CamMode"), M::CAMMODE_NORMAL);
+  EXPECT_EQ(SystemMessages(), 1);
 
   m_spGame->SetSettingInt("DEBUG", "CheatsEnabled", 1);
   Key(C::DEVICEINPUT_KEYBOARD_OEM3);
@@ -522,12 +581,24 @@ TEST_F(CameraCtrlTest, TheInputEventTable) {
   Press("TOGGLE_SHIFT", yarvo::shellkit::EN_DEVICE_BUTTONRELEASED);
   Press("CAM_TOGGLE");
   EXPECT_EQ(Value("CamMode"), M::CAMMODE_NORMAL);
+  EXPECT_EQ(SystemMessages(), 4) << "each toggle names the new camera";
 
   // North outdoors turns the yaw to 180.
   EXPECT_EQ(Press("CAM_NORTH"), playcore::EVENT_NOT_HANDLED);
   cl_Vector3 rotation;
   m_spCtrl->GetRotation(rotation);
   EXPECT_EQ(rotation.y, 180.0f);
+  // North indoors sets the quadrat camera back to its room's start view; the yaw stays.
+  auto* quadrat = yarvo::DynamicCast<cl_OrvelIndoorQuadratCameraMode>(m_spCtrl->GetChildAt(M::CAMMODE_INDOOR_QUADRAT));
+  ASSERT_NE(quadrat, nullptr);
+  quadrat->SetTilt(0.5f);
+  m_spCtrl->SetValueInt("RoomID", kHall);
+  m_spCtrl->SetYRot(90.0f);
+  EXPECT_EQ(Press("CAM_NORTH"), playcore::EVENT_NOT_HANDLED);
+  EXPECT_EQ(quadrat->GetTilt(), 0.0f);
+  m_spCtrl->GetRotation(rotation);
+  EXPECT_EQ(rotation.y, 90.0f);
+  m_spCtrl->SetValueInt("RoomID", 0);
 
   // Releasing the right button ends a lock the player may end, and is consumed.
   m_spCtrl->Lock(0, cl_Vector3(), cl_Vector3(), 3);
@@ -585,27 +656,41 @@ TEST_F(CameraCtrlTest, EnableRestoresTheViewAndFramesKeepItValid) {
 
 // The outdoor camera looks for the building under it only after its view changed, and then at
 // most ten times a second: one change, then 60 frames of 1/60 s, casts one ray; a zoom every
-// tenth frame casts one per change.
+// tenth frame casts one per change; a view that changes every frame (scrolling, following)
+// casts ten; a change just after a ray is not lost but tested once the tenth of a second is up.
 TEST_F(CameraCtrlTest, TheHoverRayRunsOnlyAfterTheViewChanges) {
   cl_SmartPointer<cl_CountingScene> scene = new cl_CountingScene(m_spScene);
   m_spCamera->SetScene(scene);
   auto* outdoor = yarvo::DynamicCast<cl_OrvelViewportCameraMode>(m_spCtrl->GetChildAt(0));
   ASSERT_EQ(m_spCtrl->GetCameraMode(), outdoor);
   float const frame = 1.0f / 60.0f;
-  auto run = [&](int frames, int zoomEvery) {
+  // Frames of 1/60 s; `changes(i)` tells whether the view changes before frame i.
+  auto run = [&](int frames, auto changes) {
     scene->m_HoverRays = 0;
     for (int i = 0; i < frames; ++i) {
-      if (zoomEvery > 0 && i % zoomEvery == 0) m_spCtrl->SetZoom(1000.0f + 10.0f * static_cast<float>(i));
+      if (changes(i)) m_spCtrl->SetZoom(1000.0f + 10.0f * static_cast<float>(i % 2 == 0 ? i : -i));
       outdoor->ProcessMovement(frame);
     }
     return scene->m_HoverRays;
   };
-  run(5, 0);  // whatever the start left to test
-  EXPECT_EQ(run(60, 0), 0) << "a view that stays";
+  auto never = [](int) { return false; };
+  run(5, never);  // whatever the start left to test
+  EXPECT_EQ(run(60, never), 0) << "a view that stays";
   m_spCtrl->SetYRot(45.0f);
   m_spCtrl->SetZoom(2000.0f);
-  EXPECT_EQ(run(60, 0), 1) << "one change";
-  EXPECT_EQ(run(60, 10), 6) << "a zoom every tenth frame";
+  EXPECT_EQ(run(60, never), 1) << "one change";
+  EXPECT_EQ(run(60, [](int i) { return i % 10 == 0; }), 6) << "a zoom every tenth frame";
+  EXPECT_EQ(run(60, [](int) { return true; }), 10) << "a change every frame";
+  run(12, never);
+  EXPECT_EQ(run(60, [](int i) { return i < 2; }), 2) << "a change in the frame after a ray";
+
+  // Following an object changes the view every frame as well.
+  cl_OrvelObject* sim = yarvo::DynamicCast<cl_OrvelObject>(m_spWorld->GetObjectByID(kSim));
+  ASSERT_TRUE(sim && sim->SetMoveArea(m_spTerrain, false));
+  m_spSelection->AddLink(*sim);
+  m_spWorld->SetFollowMe(sim);
+  EXPECT_EQ(run(60, never), 10) << "following";
+  EXPECT_EQ(m_spWorld->GetFollowMe(), sim);
   m_spCamera->SetScene(m_spScene);
 }
 

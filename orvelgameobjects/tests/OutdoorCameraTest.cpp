@@ -298,6 +298,25 @@ TEST_F(OutdoorCamera, TheFixedModeNeverMemorisesTheTerrainCamera) {
   EXPECT_EQ(fixed->GetPendingForward(), 0.0f);
 }
 
+// The fixed mode starts at the distance of its start height on the curve, with nothing to move;
+// a zoom then moves the pivot by exactly the change of distance.
+TEST_F(OutdoorCamera, TheFixedModeStartsAtItsStartHeightsDistance) {
+  auto distance = [](float t) { return std::pow(t, 0.25f) * 2000.0f + 500.0f; };
+  struct st_Case {
+    float m_StartHeight, m_Fraction;
+  } const cases[] = {{5500.0f, 1.0f}, {100.0f, 0.0f}, {1450.0f, 0.25f}};
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_StartHeight);
+    m_spGame->SetSettingFloat("GAME", "CameraStartHeight", c.m_StartHeight);
+    cl_SmartPointer<cl_OrvelFixedCameraMode> fixed = new cl_OrvelFixedCameraMode(m_spCtrl);
+    EXPECT_NEAR(fixed->GetFixedDistance(), distance(c.m_Fraction), 0.5f);
+    EXPECT_EQ(fixed->GetPendingForward(), 0.0f);
+  }
+  cl_SmartPointer<cl_OrvelFixedCameraMode> fixed = new cl_OrvelFixedCameraMode(m_spCtrl);  // from 1450
+  fixed->SetZoom(1450.0f + 270.0f);
+  EXPECT_NEAR(fixed->GetPendingForward(), distance(0.25f) - distance(0.3f), 0.5f);
+}
+
 TEST_F(OutdoorCamera, TheLockedCameraStaysWhereTheScriptPutsIt) {
   cl_SmartPointer<cl_OrvelCutsceneCameraMode> locked = new cl_OrvelCutsceneCameraMode(m_spCtrl);
   locked->SetPivot({10, 20, 30});
@@ -416,7 +435,7 @@ TEST_F(OutdoorFade, TheBuildingUnderTheEyeIsLookedForAtMostEveryTenthOfASecondAn
   model->SetValueInt("GameObj", 600);
   ASSERT_TRUE(m_spScene->AddObject(model));
   cl_Vector3 const eye(0, 200, 0);
-  // The timer: the first test waits until 0.1 s of frames have passed since the view changed.
+  // The first test runs at once; the next waits until 0.1 s of frames have passed since it.
   m_spMode->SetZoom(3000.0f);
   EXPECT_NEAR(m_spMode->CalcHoverOffset(m_spScene, eye, 0.016f), 100.0f, kTolerance);
   EXPECT_EQ(m_spMode->GetHoverBuilding(), model);

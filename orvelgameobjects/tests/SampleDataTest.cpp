@@ -13,6 +13,7 @@
 #include "DataPackDayFixture.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/ItemInfo.h"
+#include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/OrvelResource.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "services/Database.h"
@@ -318,6 +319,33 @@ TEST_F(SampleData, TheCountrysidesResourcesFenceAndSounds) {
     EXPECT_EQ(Db().GetRecordInt("SoundSources", s.id, "interval_min", -1), s.interval) << s.id;
     EXPECT_EQ(Db().GetRecordInt("SoundSources", s.id, "season_dependance"), 1) << s.id;
   }
+}
+
+// The camera positions a script tries in turn when one has no clear view (each row names the next
+// that exists), and the models that fade before the outdoor camera: every building's but the
+// well's.
+TEST_F(SampleData, TheCameraPositionsAndTheModelsThatFade) {
+  struct st_Case {
+    int id, next;
+  } const chain[] = {{5, 6}, {6, 9}, {9, -1}};
+  for (st_Case const& c : chain) {
+    yarvo::services::cl_Vector3 position, rotation;
+    int next = 0;
+    EXPECT_TRUE(cl_OrvelCameraCtrl::GetCustomCameraType(c.id, position, rotation, next)) << c.id;
+    EXPECT_EQ(next, c.next) << c.id;
+    EXPECT_GT(position.y, 0.0f) << c.id << " looks from above the ground";
+  }
+  int fading = 0;
+  for (cl_Record* building : Records("Buildings")) {
+    int const model = building->GetInt("model");
+    if (model <= 0) continue;
+    char const* path = Db().GetRecordString("Models", model, "path");
+    if (!path || std::string(path) != "buildings/") continue;
+    bool const fades = (Db().GetRecordInt("Models", model, "flags", 0) & 1) != 0;
+    EXPECT_EQ(fades, std::string(Db().GetRecordString("Models", model, "name")) != "Well") << model;
+    fading += fades ? 1 : 0;
+  }
+  EXPECT_GT(fading, 10);
 }
 
 }  // namespace

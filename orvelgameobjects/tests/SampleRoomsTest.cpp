@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ constexpr int kTavern = 7;     // "Tavern1": its main room shows scene 1900 ("ro
 constexpr int kBrewhouse = 4;  // the tavern's upgrade with a room of scene 2200 ("rooms/Brewhouse")
 constexpr int kTapster = 2200;      // "BuildingNPC": the tavern's tapster at "Counter1"
 constexpr int kTurnsPerHour = 600;  // frames of 0.1 s
+constexpr int kLakeSound = 1450, kBellSound = 1451;  // the sample's outdoor "SoundSources"
 
 // The world's buildings of a prototype (or, with `byType`, of a building type), in ID order.
 std::vector<cl_Building*> BuildingsOf(cl_OrvelWorld& world, int proto, bool byType = false) {
@@ -124,9 +126,77 @@ class SampleRooms : public DataPackDayTest {
     }
   }
 
+  // The player's camera on the started game: the main camera, the HUD double and the controller
+  // attached as the module "CameraCtrl". What the camera dispatches goes where the program sends
+  // it: music commands to the program (noted), the rest to the simulation controller, whose local
+  // relay carries them along the lockstep road.
+  struct st_Music {
+    std::string type;
+    int proto;
+  };
+  void AttachCamera() {
+    auto* core = yarvo::kernel::cl_Core::GetInstance();
+    m_spMainCam = m_pRenderer->CreateCamera();
+    ASSERT_TRUE(core->RegisterNode(*m_spMainCam, "\\Renderer\\MainCam"));
+    m_spHud = huddouble::cl_HudDouble::Attach(*m_pGame);
+    m_spCtrl = new cl_OrvelCameraCtrl();
+    m_pGame->AttachModule("CameraCtrl", *m_spCtrl);
+  }
+  void DetachCamera() {
+    m_pGame->DetachModule("CameraCtrl");
+    m_pGame->DetachModule("Hud");
+    yarvo::kernel::cl_Core::GetInstance()->UnregisterNode(*m_spMainCam);
+    m_spCtrl = nullptr;
+    m_spHud = nullptr;
+    m_spMainCam = nullptr;
+  }
+  void Deliver() {
+    std::vector<cl_SmartPointer<yarvo::playcore::cl_Command>> const commands = std::move(m_pGame->m_Commands);
+    m_pGame->m_Commands.clear();
+    for (auto const& command : commands) {
+      char const* type = command->GetValueString("Type");
+      if (type && std::string(type).find("Music") != std::string::npos) {
+        m_Music.push_back({type, command->GetValueInt("Proto")});
+      } else {
+        m_spController->ProcessCommand(*command);
+      }
+    }
+  }
+  // A rendered frame of 0.1 s and what it dispatched.
+  void Frame() {
+    m_spCtrl->RenderFrame(0.0f, 0.1f);
+    Deliver();
+  }
+  // The area each sound source under the terrain was last told, by its "SoundSources" row: the
+  // sample's lake and church bell, and the tavern's rooms' sounds once their path data was viewed.
+  static std::map<int, int> SoundAreas(cl_OrvelWorld& world) {
+    std::map<int, int> areas;
+    yarvo::kernel::cl_CoreNode* sounds = world.FindNode("\\Terrain\\SoundSources");
+    for (int i = 0; sounds && i < sounds->GetChildCnt(); ++i) {
+      if (auto* source = yarvo::DynamicCast<cl_SoundSource>(sounds->GetChildAt(i)))
+        areas[source->GetValueInt("dbid")] = source->GetLastArea();
+    }
+    return areas;
+  }
+  // Every source of `areas` told `area`, the lake and the bell among them.
+  static void ExpectSoundsTold(std::map<int, int> const& areas, int area) {
+    EXPECT_TRUE(areas.count(kLakeSound) && areas.count(kBellSound)) << "the terrain's own sounds";
+    for (auto const& [row, told] : areas) EXPECT_EQ(told, area) << "sound " << row;
+  }
+  std::vector<int> AreaEvents() const {
+    std::vector<int> ids;
+    for (auto const& event : m_spHud->m_Events)
+      if (event->m_Type == cl_HUDGameEvent::EN_TYPE_CAMERA_AREA) ids.push_back(event->m_ObjectID);
+    return ids;
+  }
+
   yarvo::drawcore::i_Renderer3D* m_pRenderer = nullptr;
   cl_SmartPointer<cl_SimulationController> m_spController;
   cl_BareGame* m_pGame = nullptr;
+  cl_SmartPointer<yarvo::drawcore::i_Camera3D> m_spMainCam;
+  cl_SmartPointer<huddouble::cl_HudDouble> m_spHud;
+  cl_SmartPointer<cl_OrvelCameraCtrl> m_spCtrl;
+  std::vector<st_Music> m_Music;
 };
 
 // The scene lists our tool wrote into the data pack read as the rooms read them: the taproom's two
@@ -372,43 +442,15 @@ TEST_F(SampleRooms, TheCameraFliesIntoTheTaproomOnceItIsReadyAndOnFromRoomToRoom
   cl_Room* brewhouse = tavern.GetRoom(1);
   ASSERT_TRUE(taproom && brewhouse);
 
-  auto* core = yarvo::kernel::cl_Core::GetInstance();
-  cl_SmartPointer<yarvo::drawcore::i_Camera3D> mainCam = m_pRenderer->CreateCamera();
-  ASSERT_TRUE(core->RegisterNode(*mainCam, "\\Renderer\\MainCam"));
-  cl_SmartPointer<huddouble::cl_HudDouble> hud = huddouble::cl_HudDouble::Attach(*m_pGame);
-  struct st_Music {
-    std::string type;
-    int proto;
-  };
-  std::vector<st_Music> music;
-  // The game hands out what was dispatched: music commands to the program, the rest to the
-  // simulation controller, which sends them along the lockstep road.
-  auto deliver = [&] {
-    std::vector<cl_SmartPointer<yarvo::playcore::cl_Command>> const commands = std::move(m_pGame->m_Commands);
-    m_pGame->m_Commands.clear();
-    for (auto const& command : commands) {
-      char const* type = command->GetValueString("Type");
-      if (type && std::string(type).find("Music") != std::string::npos) {
-        music.push_back({type, command->GetValueInt("Proto")});
-      } else {
-        m_spController->ProcessCommand(*command);
-      }
-    }
-  };
-  cl_SmartPointer<cl_OrvelCameraCtrl> ctrl = new cl_OrvelCameraCtrl();
-  m_pGame->AttachModule("CameraCtrl", *ctrl);
-  auto frame = [&] {
-    ctrl->RenderFrame(0.0f, 0.1f);
-    deliver();
-  };
-  auto areaEvents = [&] {
-    std::vector<int> ids;
-    for (auto const& event : hud->m_Events)
-      if (event->m_Type == cl_HUDGameEvent::EN_TYPE_CAMERA_AREA) ids.push_back(event->m_ObjectID);
-    return ids;
-  };
+  AttachCamera();
+  cl_OrvelCameraCtrl* ctrl = m_spCtrl;
+  yarvo::drawcore::i_Camera3D* mainCam = m_spMainCam;
+  std::vector<st_Music>& music = m_Music;
+  auto deliver = [this] { Deliver(); };
+  auto frame = [this] { Frame(); };
+  auto areaEvents = [this] { return AreaEvents(); };
   frame();
-  hud->m_Events.clear();
+  m_spHud->m_Events.clear();
   music.clear();
 
   ASSERT_TRUE(ctrl->EnterBuilding(&tavern, nullptr));
@@ -427,6 +469,7 @@ TEST_F(SampleRooms, TheCameraFliesIntoTheTaproomOnceItIsReadyAndOnFromRoomToRoom
   EXPECT_EQ(eyeOf(*mainCam), outdoorEye);
   EXPECT_TRUE(music.empty());
   EXPECT_EQ(areaEvents(), (std::vector<int>{tavern.GetID()})) << "the one of EnterBuilding";
+  ExpectSoundsTold(SoundAreas(*world), 0);
   // The command travels the lockstep road: a few turns.
   for (int turn = 0; turn < 10 && !taproom->GetPhysicViewed(); ++turn) Play(1);
   EXPECT_TRUE(taproom->GetPhysicViewed());
@@ -440,13 +483,8 @@ TEST_F(SampleRooms, TheCameraFliesIntoTheTaproomOnceItIsReadyAndOnFromRoomToRoom
   ASSERT_EQ(music.size(), 1u);
   EXPECT_EQ(music[0].type, "StartIndoorMusic");
   EXPECT_EQ(music[0].proto, kTavern);
-  if (yarvo::kernel::cl_CoreNode* sounds = world->FindNode("\\Terrain\\SoundSources")) {
-    for (int i = 0; i < sounds->GetChildCnt(); ++i) {
-      if (auto* source = yarvo::DynamicCast<cl_SoundSource>(sounds->GetChildAt(i))) {
-        EXPECT_EQ(source->GetLastArea(), tavern.GetID());
-      }
-    }
-  }
+  // The sounds follow the camera indoors: the sound sources tell areas by building.
+  ExpectSoundsTold(SoundAreas(*world), tavern.GetID());
 
   // The player moves about the taproom, goes into the brewhouse and comes back.
   auto* quadrat = yarvo::DynamicCast<cl_OrvelIndoorQuadratCameraMode>(ctrl->GetCameraMode());
@@ -473,9 +511,73 @@ TEST_F(SampleRooms, TheCameraFliesIntoTheTaproomOnceItIsReadyAndOnFromRoomToRoom
   EXPECT_EQ(music.size(), 1u) << "rooms of one building keep their music";
 
   ctrl->EnterTerrain();
-  m_pGame->DetachModule("CameraCtrl");
-  m_pGame->DetachModule("Hud");
-  core->UnregisterNode(*mainCam);
+  DetachCamera();
+  tavern.Exit();
+  Stop();
+}
+
+// The room-view orders of the camera travel the local relay like every command and reach the
+// building in their frame: entering opens its view (7), going out onto the terrain closes it (8);
+// moving between its rooms sends none. The sounds are told the building on arrival and the
+// terrain again on the way out.
+TEST_F(SampleRooms, TheCamerasRoomViewOrdersTravelTheRelayToTheBuildingsViewCount) {
+  yarvo::playcore::cl_LoadingScreen::EnableLoadingScreen(false);
+  cl_RoomLoadWorkerThread::ms_IdleSleepMs = 20;
+  cl_RoomLoadWorkerThread::ms_ShutdownStepMs = 10;
+  cl_OrvelWorld* world = Start(17);
+  ASSERT_NE(world, nullptr);
+  Play(1);
+  std::vector<cl_Building*> const taverns = BuildingsOf(*world, kTavern);
+  ASSERT_EQ(taverns.size(), 1u);
+  cl_Building& tavern = *taverns[0];
+  ASSERT_TRUE(tavern.BuildUpgrade(kBrewhouse, false));
+  Play(1);
+  cl_Room* taproom = tavern.GetMainRoom();
+  cl_Room* brewhouse = tavern.GetRoom(1);
+  ASSERT_TRUE(taproom && brewhouse);
+  AttachCamera();
+  Frame();
+  // The turns until the orders given so far have run (the relay closes a frame a turn).
+  auto playUntil = [this](auto done) {
+    for (int turn = 0; turn < 10 && !done(); ++turn) Play(1);
+    return done();
+  };
+  ASSERT_EQ(tavern.GetPhysicsViewCount(), 0);
+
+  ASSERT_TRUE(m_spCtrl->EnterBuilding(&tavern, nullptr));
+  Deliver();
+  EXPECT_EQ(tavern.GetPhysicsViewCount(), 0) << "nothing runs before its frame";
+  EXPECT_TRUE(playUntil([&] { return tavern.GetPhysicsViewCount() == 1; }));
+  EXPECT_TRUE(taproom->GetPhysicViewed() && brewhouse->GetPhysicViewed());
+  Frame();
+  ASSERT_EQ(m_spCtrl->GetValueInt("RoomID"), taproom->GetID());
+  ASSERT_TRUE(m_spCtrl->EnterBuilding(&tavern, brewhouse));
+  EXPECT_TRUE(m_pGame->m_Commands.empty());
+  Frame();
+  ASSERT_EQ(m_spCtrl->GetValueInt("RoomID"), brewhouse->GetID());
+  Play(3);
+  EXPECT_EQ(tavern.GetPhysicsViewCount(), 1) << "between rooms no order";
+
+  // Out onto the terrain: closed again, the rooms back at low detail, the sounds outdoors.
+  ASSERT_TRUE(m_spCtrl->EnterTerrain());
+  Deliver();
+  EXPECT_TRUE(playUntil([&] { return tavern.GetPhysicsViewCount() == 0; }));
+  EXPECT_FALSE(taproom->GetPhysicViewed() || brewhouse->GetPhysicViewed());
+  ExpectSoundsTold(SoundAreas(*world), 0);
+
+  // In again: one view open, as before.
+  ASSERT_TRUE(m_spCtrl->EnterBuilding(&tavern, nullptr));
+  Deliver();
+  EXPECT_TRUE(playUntil([&] { return taproom->GetPhysicViewed(); }));
+  EXPECT_EQ(tavern.GetPhysicsViewCount(), 1);
+  Frame();
+  EXPECT_EQ(m_spCtrl->GetValueInt("RoomID"), taproom->GetID());
+  ExpectSoundsTold(SoundAreas(*world), tavern.GetID());
+  ASSERT_TRUE(m_spCtrl->EnterTerrain());
+  Deliver();
+  EXPECT_TRUE(playUntil([&] { return tavern.GetPhysicsViewCount() == 0; }));
+
+  DetachCamera();
   tavern.Exit();
   Stop();
 }

@@ -272,6 +272,8 @@ EventReturnType cl_OrvelCameraCtrl::RenderFrame(float time, float elapsed) {
     cl_Building* building = room ? room->GetBuilding() : nullptr;
     if (!building || !building->CanBeEnteredCamera(world->GetLocalPlayerDynasty())) EnterTerrain();
   }
+  // A flight into a building whose room has gone would wait for its scene for ever.
+  if (IsFlyingIndoors() && !IndoorFlightTarget()) EnterTerrain();
   int firstFrameRoom = 0;
   if (GetValueInt(kFirstFrameRoomID, firstFrameRoom)) {
     RemoveProperty(kFirstFrameRoomID);
@@ -469,13 +471,19 @@ bool cl_OrvelCameraCtrl::EnterTerrain() {
   if (!world) return false;
   int const roomID = GetValueInt(kRoomID);
   bool const cutsceneShown = m_pCameraMode && m_pCameraMode == GetChildAt(CAMMODE_CUTSCENE);
-  if (roomID == 0 && m_pCameraMode && !cutsceneShown) return false;  // outdoors already
-  if (roomID != 0 || cutsceneShown) {
+  // A flight into a building is left like the room it flies to: EnterBuilding opened that
+  // building's view (and closed the view of the room it came from), so that view is the one to
+  // close; else it would stay open, or a flight from the terrain could never be left.
+  bool const flying = IsFlyingIndoors();
+  if (roomID == 0 && m_pCameraMode && !cutsceneShown && !flying) return false;  // outdoors already
+  if (roomID != 0 || cutsceneShown || flying) {
     // Leaving the room, or the cutscene camera as if it were one.
-    auto* room = roomID != 0 ? yarvo::DynamicCast<cl_Room>(world->GetObjectByID(roomID)) : nullptr;
+    cl_Room* room = flying ? IndoorFlightTarget()
+                           : roomID != 0 ? yarvo::DynamicCast<cl_Room>(world->GetObjectByID(roomID)) : nullptr;
     cl_Building* building = room ? room->GetBuilding() : nullptr;
     if (building) {
-      DispatchRoomView(GetGame(), building->GetID(), static_cast<uint32_t>(roomID), cl_BuildingCommand::EN_CODE_VIEW_CLOSE);
+      DispatchRoomView(GetGame(), building->GetID(), static_cast<uint32_t>(room->GetID()),
+                       cl_BuildingCommand::EN_CODE_VIEW_CLOSE);
     }
     cl_HUDGameEvent area(cl_HUDGameEvent::EN_TYPE_CAMERA_AREA);
     area.m_ObjectID = 0;
@@ -642,6 +650,15 @@ cl_Cutscene* cl_OrvelCameraCtrl::GetCutscene() {
   if (!mode || m_pCameraMode != mode) return nullptr;
   cl_CutsceneCamera* camera = mode->GetActiveCutsceneCamera();
   return camera ? camera->GetCutscene() : nullptr;
+}
+
+bool cl_OrvelCameraCtrl::IsFlyingIndoors() const {
+  return m_pCameraMode && m_pCameraMode == GetChildAt(CAMMODE_TRANSITION_TO_INDOOR);
+}
+
+cl_Room* cl_OrvelCameraCtrl::IndoorFlightTarget() const {
+  auto* flight = yarvo::DynamicCast<cl_TransitionToIndoorCameraMode>(GetChildAt(CAMMODE_TRANSITION_TO_INDOOR));
+  return flight ? flight->GetTargetRoom() : nullptr;
 }
 
 bool cl_OrvelCameraCtrl::IsLockedModeCurrent() const {

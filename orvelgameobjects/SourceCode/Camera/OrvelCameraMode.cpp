@@ -41,7 +41,7 @@ constexpr float kDragTilt = 0.005f;
 // Scrolling: world units per second at speed 1.
 constexpr float kScrollUnits = 250.0f;
 constexpr float kShiftScroll = 0.1f;
-// The hover test: at most one ray per this much frame time, cast down from this far above.
+// The hover test: at least this much frame time between two rays, cast down from this far above.
 constexpr float kHoverInterval = 0.1f;
 constexpr float kHoverRayHeight = 5000.0f;
 constexpr int kPickMode = 3;
@@ -210,7 +210,6 @@ void cl_OrvelViewportCameraMode::SetZoom(float height) {
   // A range of no height would divide by zero: the camera then stays at the minimum's look.
   float const range = m_fMaxHeight - m_fMinHeight;
   m_fZoomFraction = range > 0.0f ? (height - m_fMinHeight) / range : 0.0f;
-  m_fHoverTimer = kHoverInterval;
   m_fSpeed = m_fMinSpeed + m_fZoomFraction * (m_fMaxSpeed - m_fMinSpeed);
   m_fZoomHeight = height;
   m_vRotation.x = m_fMinPitch + m_fZoomFraction * (m_fMaxPitch - m_fMinPitch);
@@ -245,10 +244,7 @@ void cl_OrvelViewportCameraMode::GatherMovement(float elapsed, bool fixed, float
   float const wheel = controller->GetAngleAxis();
   if (wheel != 0.0f) {
     SetZoom(m_fZoomHeight - wheel * m_fZoomStep);
-    if (fixed) {
-      m_bRecalculate = true;
-      m_fHoverTimer = kHoverInterval;
-    }
+    if (fixed) m_bRecalculate = true;
   }
   float const move = (controller->IsShiftHeld() ? kShiftScroll : 1.0f) * m_fSpeed * elapsed * kScrollUnits;
   if (controller->IsTurnLeftHeld()) {
@@ -267,7 +263,6 @@ void cl_OrvelViewportCameraMode::GatherMovement(float elapsed, bool fixed, float
       RotateY(360.0f - kDragTurn * dx);
       if (m_fMouseZoomFactor != 0.0f && dy != 0.0f) {
         m_bRecalculate = true;
-        m_fHoverTimer = kHoverInterval;
         SetZoom(m_fZoomHeight + dy * m_fMouseZoomFactor);
       }
     }
@@ -312,7 +307,6 @@ void cl_OrvelViewportCameraMode::ProcessMovement(float elapsed) {
     ProcessFollowMe(m_vPivot, elapsed);
   } else {
     m_bRecalculate = true;
-    m_fHoverTimer = kHoverInterval;
     StopFollowing();
     m_vPivot += right * a + Flat(forward) * b;
   }
@@ -321,10 +315,7 @@ void cl_OrvelViewportCameraMode::ProcessMovement(float elapsed) {
   PlaceEye(forward);
   m_vEyePos.y = std::max(m_vEyePos.y, GroundHeightAt(m_vEyePos) + m_fViewHeight);
   drawcore::i_Scene3D* scene = camera ? camera->GetScene() : nullptr;
-  if (m_bRecalculate) {
-    m_fHoverOffset = CalcHoverOffset(scene, m_vEyePos, elapsed);
-    m_bRecalculate = false;
-  }
+  UpdateHover(scene, elapsed);
   m_fSmoothedHover = 0.0f;
   if (cl_OrvelWorld* world = GetWorld()) world->MemorizeTerrainCamera(m_vPivot, m_fZoomHeight, m_vRotation.y);
   ProcessObjectFade(scene, m_vEyePos, elapsed);
@@ -366,15 +357,30 @@ void cl_OrvelViewportCameraMode::ProcessFollowMe(cl_Vector3& pivot, float elapse
   }
   m_fTilt = 1.0f;
   m_bRecalculate = true;
-  m_fHoverTimer = kHoverInterval;
+}
+
+void cl_OrvelViewportCameraMode::UpdateHover(drawcore::i_Scene3D* scene, float elapsed) {
+  if (m_bRecalculate) {
+    m_fHoverOffset = CalcHoverOffset(scene, m_vEyePos, elapsed);
+  } else {
+    // A steady view tests nothing; its first change is tested at once.
+    m_fHoverTimer = std::min(m_fHoverTimer + elapsed, kHoverInterval);
+  }
 }
 
 float cl_OrvelViewportCameraMode::CalcHoverOffset(drawcore::i_Scene3D* scene, cl_Vector3 eye, float elapsed) {
-  if (!scene) return 0.0f;
-  m_HoverBuilding = nullptr;
+  if (!scene) {
+    m_bRecalculate = false;
+    return 0.0f;
+  }
+  // A view that changes every frame (scrolling, following) is tested at most ten times a second:
+  // until 0.1 s of frames have passed since the last ray, the change waits and the offset and
+  // building found last stand.
   m_fHoverTimer += elapsed;
-  if (m_fHoverTimer <= kHoverInterval) return m_fHoverOffset;
-  m_fHoverTimer -= kHoverInterval;
+  if (m_fHoverTimer < kHoverInterval) return m_fHoverOffset;
+  m_fHoverTimer = 0.0f;
+  m_bRecalculate = false;
+  m_HoverBuilding = nullptr;
   m_fHoverOffset = 0.0f;
   drawcore::HitList hits;
   scene->Collide(eye + cl_Vector3(0.0f, kHoverRayHeight, 0.0f), cl_Vector3(0.0f, -1.0f, 0.0f), kPickMode, 0, hits);
@@ -435,12 +441,20 @@ void cl_OrvelViewportCameraMode::ProcessObjectFade(drawcore::i_Scene3D* scene, c
 // ---- the fixed-distance outdoor camera ----
 
 cl_OrvelFixedCameraMode::cl_OrvelFixedCameraMode(playcore::cl_CameraCtrl* controller)
-    : cl_OrvelViewportCameraMode(controller) {}
+    : cl_OrvelViewportCameraMode(controller) {
+  // The base's constructor zoomed to the start height before this class's SetZoom was there to
+  // follow: the distance starts on its curve at that height, with nothing yet to move.
+  m_fFixedDistance = DistanceAt(m_fZoomFraction);
+}
+
+float cl_OrvelFixedCameraMode::DistanceAt(float fraction) const {
+  return services::dm::Pow(fraction, m_fCurveFactor) * (m_fFixedMaxDistance - m_fFixedMinDistance) +
+         m_fFixedMinDistance;
+}
 
 void cl_OrvelFixedCameraMode::SetZoom(float height) {
   cl_OrvelViewportCameraMode::SetZoom(height);
-  float const distance =
-      services::dm::Pow(m_fZoomFraction, m_fCurveFactor) * (m_fFixedMaxDistance - m_fFixedMinDistance) + m_fFixedMinDistance;
+  float const distance = DistanceAt(m_fZoomFraction);
   m_fPendingForward += m_fFixedDistance - distance;
   m_fFixedDistance = distance;
 }
@@ -457,7 +471,6 @@ void cl_OrvelFixedCameraMode::ProcessMovement(float elapsed) {
     ProcessFollowMe(m_vPivot, elapsed);
   } else {
     m_bRecalculate = true;
-    m_fHoverTimer = kHoverInterval;
     StopFollowing();
     m_vPivot += right * a + Flat(forward) * b;
     m_vPivot.y = GroundHeightAt(m_vPivot) + m_fViewHeight;
@@ -465,12 +478,9 @@ void cl_OrvelFixedCameraMode::ProcessMovement(float elapsed) {
   ClipPositionAtWorldBoundaries(m_vPivot);
   PlaceEye(forward);
   m_vEyePos.y = m_fViewHeight + std::max(m_vEyePos.y, GroundHeightAt(m_vEyePos) + m_fViewHeight);
-  if (m_bRecalculate) {
-    playcore::cl_CameraCtrl* controller = GetCameraCtrl();
-    drawcore::i_Camera3D* camera = controller ? controller->GetCamera() : nullptr;
-    m_fHoverOffset = CalcHoverOffset(camera ? camera->GetScene() : nullptr, m_vEyePos, elapsed);
-    m_bRecalculate = false;
-  }
+  playcore::cl_CameraCtrl* controller = GetCameraCtrl();
+  drawcore::i_Camera3D* camera = controller ? controller->GetCamera() : nullptr;
+  UpdateHover(camera ? camera->GetScene() : nullptr, elapsed);
   m_fSmoothedHover += kHoverSmoothing * (m_fHoverOffset - m_fSmoothedHover);
   m_vEyePos.y += m_fSmoothedHover;
 }

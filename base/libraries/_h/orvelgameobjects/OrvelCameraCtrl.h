@@ -114,6 +114,10 @@ class cl_OrvelCameraCtrl : public playcore::cl_CameraCtrl {
   void ChangeTreeViewMode(int mode);
 
  private:
+  // The flight into a building (child 5) is the current mode.
+  bool IsFlyingIndoors() const;
+  // The room that flight heads for; null when it has none or the room has gone.
+  cl_Room* IndoorFlightTarget() const;
   // The locked mode (child 7's class) is the current mode.
   bool IsLockedModeCurrent() const;
   // Whether `context` may change the lock: it owns it, or either side is -1.

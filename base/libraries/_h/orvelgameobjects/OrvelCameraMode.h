@@ -96,8 +96,9 @@ class cl_OrvelViewportCameraMode : public cl_OrvelCameraMode {
   // Draws the pivot towards the followed object in fixed 0.01-s steps; stops following an
   // object that left the selection or the terrain.
   void ProcessFollowMe(services::cl_Vector3& pivot, float elapsed);
-  // Height of the top of the building under the eye above the eye, tested at most every 0.1 s
-  // of frame time; 0 without a scene.
+  // Height of the top of the building under the eye above the eye. A ray runs only once 0.1 s of
+  // frame time has passed since the last one (the view change it answers is then done with);
+  // before that the offset found last stands. 0 without a scene.
   float CalcHoverOffset(drawcore::i_Scene3D* scene, services::cl_Vector3 eye, float elapsed);
   // Chooses the objects in front of the eye that fade this frame and advances the fading.
   void ProcessObjectFade(drawcore::i_Scene3D* scene, services::cl_Vector3 eye, float elapsed);
@@ -119,6 +120,9 @@ class cl_OrvelViewportCameraMode : public cl_OrvelCameraMode {
   // scrolling as right (a) and forward (b) movement. `fixed` leaves out the speed factor and the
   // middle-button turning of the viewport.
   void GatherMovement(float elapsed, bool fixed, float& right, float& forward);
+  // The frame's hover test: a view change waiting for its ray (at most ten a second), else the
+  // timer runs on so that the next change is tested at once.
+  void UpdateHover(drawcore::i_Scene3D* scene, float elapsed);
   // Places the eye behind and above the pivot along the view.
   void PlaceEye(services::cl_Vector3 const& forward);
   // The ground height under a position (water or land), as AdjustToTerrainHeight finds it; 0
@@ -131,7 +135,8 @@ class cl_OrvelViewportCameraMode : public cl_OrvelCameraMode {
   float m_fSpeed = 1.0f;
   float m_fMouseZoomFactor = 10.0f;
   float m_fZoomHeight = -1.0f;
-  float m_fHoverTimer = 0.0f;
+  // Frame time since the last hover ray; a first change is tested at once.
+  float m_fHoverTimer = 0.1f;
   float m_fSmoothedHover = 0.0f;
   float m_fHoverOffset = 0.0f;
   float m_fZoomFraction = 0.0f;
@@ -175,6 +180,9 @@ class cl_OrvelFixedCameraMode : public cl_OrvelViewportCameraMode {
   float GetPendingForward() const { return m_fPendingForward; }
 
  private:
+  // The distance on the curve at a zoom fraction.
+  float DistanceAt(float fraction) const;
+
   float m_fPendingForward = 0.0f;
 };
 
