@@ -3,13 +3,15 @@
 -- One row per AI character type (a strategy dimension), numbered from 0: "is_fixed_value" 1
 -- pins the weight to "fixed_value", else the weight is free and the free weights share 1.
 -- Number 3 is missing on purpose: a gap is a dimension fixed at 0.
+-- Every plan built from a folder of "scripts/ai" has type 0, and a plan's weight is multiplied by
+-- its type's weight: type 0 is pinned at 1.0, so that those plans weigh what their scripts say.
 CREATE TABLE AICharacterType (
   id INTEGER PRIMARY KEY,
   name TEXT,
   is_fixed_value INTEGER,
   fixed_value REAL
 );
-INSERT INTO AICharacterType VALUES (0, 'Idle', 1, 0.0);
+INSERT INTO AICharacterType VALUES (0, 'Steady', 1, 1.0);
 INSERT INTO AICharacterType VALUES (1, 'Trader', 0, 0.0);
 INSERT INTO AICharacterType VALUES (2, 'Builder', 0, 0.0);
 INSERT INTO AICharacterType VALUES (4, 'Schemer', 0, 0.0);

@@ -11,6 +11,7 @@
 
 #include "GameLockstepFixture.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/CharacterModelFactory.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/PlayerCharacterDesc.h"
 #include "playcore/Lookup.h"
@@ -62,9 +63,13 @@ struct DataPackDayTest : gamelockstep::GameLockstepTest {
     yarvo::playcore::lookup::measure::Clear();
     yarvo::orvelgameobjects::cl_OrvelObject::InitState();
     yarvo::orvelgameobjects::cl_OrvelWorld::FillProductInfo();
+    // The character models are read from the database when the factory is first asked; one left
+    // by an earlier test holds that test's models, and sims would draw other looks.
+    yarvo::orvelgameobjects::cl_CharacterModelFactory::DestroyInstance();
   }
   void TearDown() override {
     GameLockstepTest::TearDown();
+    yarvo::orvelgameobjects::cl_CharacterModelFactory::DestroyInstance();
     DropScripts();
     yarvo::playcore::lookup::measure::Clear();
     RemoveDatabase();

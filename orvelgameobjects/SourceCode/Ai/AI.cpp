@@ -7,6 +7,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "playcore/AIPlan.h"
 #include "playcore/AIPlanExecute.h"
+#include "playcore/AIStrategy.h"
 #include "playcore/AITree.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/ScriptRunContext.h"
@@ -75,7 +76,33 @@ bool cl_AI::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* 
     }
   }
   CreatePlanningTree();
+  // A dynasty made before its world's driver could not take the character types then.
+  BindStrategies();
   return cl_AIBase::Init(world, properties);
+}
+
+bool cl_AI::FitsCharacterTypes(playcore::cl_AIStrategy const& strategy) const {
+  int count = 0;
+  playcore::t_AICharacterInfo const* infos = GetCharacter(count);
+  playcore::cl_StrategyWeights const& main = strategy.GetMain();
+  if (main.GetSize() != count) return false;
+  int free = 0;
+  for (int i = 0; i < count; ++i) {
+    bool const fixed = infos[i].m_Fixed != 0;
+    if (main.IsFixed(i) != fixed) return false;
+    free += fixed ? 0 : 1;
+  }
+  return main.GetSizeNonFixed() == free;
+}
+
+void cl_AI::BindStrategies() {
+  cl_OrvelWorld::t_OrvelObjectList* dynasties = m_pWorld ? m_pWorld->GetOrvelObjectsExact(cl_Dynasty::m_cs) : nullptr;
+  if (!dynasties) return;
+  for (cl_OrvelObject* object : *dynasties) {
+    auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(object));
+    if (!dynasty || !dynasty->IsComputer() || dynasty->IsDead()) continue;
+    if (!FitsCharacterTypes(dynasty->GetAIStrategy())) dynasty->GetAIStrategy().Init(this);
+  }
 }
 
 bool cl_AI::CreatePlanningTree() {
@@ -133,6 +160,8 @@ bool cl_AI::Run(int slot) {
 }
 
 void cl_AI::PingHour() {
+  // A loaded world may hold a dynasty made before its driver, or strategies of other types.
+  BindStrategies();
   if (!m_bPaused && m_pLabor) m_pLabor->PingHour();
 }
 

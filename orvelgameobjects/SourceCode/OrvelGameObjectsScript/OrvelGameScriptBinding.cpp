@@ -3,6 +3,7 @@
 #include "kernel/Core.h"
 #include "lua.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/MovingSimObject.h"
@@ -230,6 +231,17 @@ int StopProduction(lua_State* state) {
   return 0;
 }
 
+// SimSetAge(alias Sim, int Age): the sim's birth year and day of death follow the age (-1 draws
+// one). False without a sim or its character.
+int SimSetAge(lua_State* state) {
+  auto* sim = AliasOf<cl_Sim>(state, 1, true);
+  int const age = GetParamInt(state, 2, -1, true);
+  cl_CharacterSystem* character = sim ? sim->GetCharacterSystem() : nullptr;
+  if (!character) return PushBool(state, false);
+  character->SetAge(age);
+  return PushBool(state, true);
+}
+
 constexpr playcore::st_ScriptFunction kFunctions[] = {
     {"DynastyCreate", DynastyCreate},
     {"PlayerCreate", PlayerCreate},
@@ -245,6 +257,7 @@ constexpr playcore::st_ScriptFunction kFunctions[] = {
     {"CreditMoney", CreditMoney},
     {"StartProduction", StartProduction},
     {"StopProduction", StopProduction},
+    {"SimSetAge", SimSetAge},
 };
 
 }  // namespace

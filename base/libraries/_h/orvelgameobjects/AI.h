@@ -12,6 +12,7 @@
 
 namespace yarvo::playcore {
 class cl_AIPlanExecute;
+class cl_AIStrategy;
 class cl_AITree;
 class cl_AliasDataHolder;
 class cl_ScriptRunContext;
@@ -33,13 +34,14 @@ class cl_AI : public playcore::cl_AIBase {
   char const* NameOfBaseClass() const override { return "cl_AIBase"; }
 
   // Names the node "AI", takes the pause from the session, makes the labour planner and the
-  // plan trees.
+  // plan trees, and gives the computer dynasties made before it their strategies.
   bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
 
   // One planning step for the dynasties of the slot (0 to 15). False only when "BaseTree" is
   // missing or empty; true when paused.
   bool Run(int slot);
-  // The hourly step: the labour planner's, unless paused.
+  // The hourly step: the labour planner's, unless paused. A computer dynasty whose strategy does
+  // not fit the character types first gets one made from them.
   void PingHour();
 
   // The driver's own switch; the property "Pause" of the base does not touch it.
@@ -79,6 +81,12 @@ class cl_AI : public playcore::cl_AIBase {
   // Reads "AICharacterType" and builds a tree from each folder of "scripts/ai" whose name does
   // not begin with "_"; false without a file system or the folder.
   bool CreatePlanningTree();
+  // Whether the strategy was made from this driver's character types: as many entries, the same
+  // ones fixed. One made without a driver has three free entries of 0 and no plan can win it.
+  bool FitsCharacterTypes(playcore::cl_AIStrategy const& strategy) const;
+  // Every living computer dynasty of the world, in the world's order, whose strategy does not
+  // fit gets a fresh one from the character types, as a dynasty switched to the computer does.
+  void BindStrategies();
 
   struct st_NoCaseLess {
     bool operator()(kernel::cl_String const& a, kernel::cl_String const& b) const;

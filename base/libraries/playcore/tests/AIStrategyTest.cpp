@@ -289,7 +289,8 @@ TEST_F(AIWeights, AStrategyRecordHoldsBothTables) {
   EXPECT_EQ(fresh->GetMain().GetSize(), 3);
 }
 
-// The data pack's character types: a fixed 0, free types and a gap, which counts as fixed at 0.
+// The data pack's character types: type 0 of the folder-built plans fixed at 1, free types and a
+// gap, which counts as fixed at 0.
 TEST(AIDataPack, CharacterTypes) {
   auto* files = yarvo::services::cl_FileSystem::GetInstance();
   ASSERT_TRUE(files->Init(ORVELII_DATA_PACK_DIR, ORVELII_DATA_PACK_DIR, ORVELII_DATA_PACK_DIR));
@@ -298,7 +299,7 @@ TEST(AIDataPack, CharacterTypes) {
   ASSERT_TRUE(base->ReadCharacterTypes("AICharacterType"));
   cl_StrategyWeights weights;
   weights.Init(base);
-  EXPECT_EQ(Weights(weights), (std::vector<float>{0.0f, kThird, kThird, 0.0f, kThird}));
+  EXPECT_EQ(Weights(weights), (std::vector<float>{1.0f, kThird, kThird, 0.0f, kThird}));
   EXPECT_TRUE(weights.IsFixed(3));
   EXPECT_EQ(weights.GetSizeNonFixed(), 3);
   struct Case {

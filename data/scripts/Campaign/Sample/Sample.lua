@@ -13,11 +13,14 @@ end
 -- A computer dynasty starts as the default one and gets the purse of a starting merchant and a
 -- home: the free residence nearest to its spawn point, taken without paying. Without a home and a
 -- workshop a computer dynasty dies within a few hours; the purse lets it buy its first workshop.
+-- Its head is its only member and would be drawn an age of 16 to 75: an old one dies within days
+-- and his dynasty with him. He starts at 30, which leaves him at least eight rounds.
 function CreateComputerDynasty(Color, Spawnpoint)
   local Result = DefaultCreateComputerDynasty(Color, Spawnpoint)
   if Result ~= "" then
     return Result
   end
+  SimSetAge("ComputerHead", 30)
   CreditMoney("ComputerDynasty", 15000, "IncomeOther")
   if FindNearestBuilding(Spawnpoint, 1, 2, -1, true, "ComputerHome") then
     BuildingBuy("ComputerHome", "ComputerHead", 2)
