@@ -121,7 +121,7 @@ TEST_F(FlockTest, APrototypeOutsideTheTableActsAsTheLastAndTheSettingsAreHeld) {
     ASSERT_TRUE(flock->InitRenderData());
     EXPECT_EQ(rendertest::ModelLoads(), (std::vector<std::string>{c.model, c.model})) << c.proto;
     // Each model of the data pack has the flock's animations.
-    for (auto const& animal : flock->GetAnimals()) EXPECT_NE(animal->m_pAnimation, nullptr) << c.proto;
+    for (auto const& animal : flock->GetAnimals()) EXPECT_NE(animal.m_pAnimation, nullptr) << c.proto;
   }
   EXPECT_EQ(cl_GroundAnimalFlock::GetPrototype(9).m_fSpeed, 80.0f);
   EXPECT_EQ(cl_GroundAnimalFlock::GetPrototype(9).m_fHome, 200.0f);
@@ -137,8 +137,8 @@ TEST_F(FlockTest, APrototypeOutsideTheTableActsAsTheLastAndTheSettingsAreHeld) {
   EXPECT_EQ(flock->GetAnimalCount(), cl_GroundAnimalFlock::kMaxCount);
   ASSERT_TRUE(flock->InitRenderData());
   for (auto const& animal : flock->GetAnimals()) {
-    EXPECT_EQ(animal->m_Position.x, -0.5f);
-    EXPECT_EQ(animal->m_Position.z, -0.5f);
+    EXPECT_EQ(animal.m_Pos.x, -0.5f);
+    EXPECT_EQ(animal.m_Pos.z, -0.5f);
   }
   EXPECT_FALSE(flock->Init(m_spWorld, &odd)) << "once";
 }
@@ -149,38 +149,40 @@ TEST_F(FlockTest, TheCountTakesAnimalsFromTheEndAndAddsNewOnes) {
   EXPECT_EQ(flock->GetAnimals().size(), 0u) << "made with the render data";
   ASSERT_TRUE(flock->InitRenderData());
   flock->SetupRenderData(0.0f, 0.1f);
-  std::vector<cl_GroundAnimalFlock::st_Animal*> before;
-  std::vector<cl_SmartPointer<drawcore::i_Object3D>> models;
+  // The animals by their models.
+  auto models = [flock] {
+    std::vector<drawcore::i_Object3D*> out;
+    for (auto const& animal : flock->GetAnimals()) out.push_back(animal.m_spModel);
+    return out;
+  };
+  std::vector<cl_SmartPointer<drawcore::i_Object3D>> before;
   for (auto const& animal : flock->GetAnimals()) {
-    before.push_back(animal.get());
-    models.push_back(animal->m_spModel);
-    EXPECT_TRUE(Shown(*animal));
+    before.push_back(animal.m_spModel);
+    EXPECT_TRUE(Shown(animal));
   }
   ASSERT_EQ(before.size(), 8u);
+  std::vector<drawcore::i_Object3D*> const firstThree = {before[0], before[1], before[2]};
 
   flock->SetAnimalCount(3);
   EXPECT_EQ(flock->GetAnimalCount(), 3u);
-  ASSERT_EQ(flock->GetAnimals().size(), 3u);
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(flock->GetAnimals()[i].get(), before[i]);
-  for (size_t i = 3; i < 8; ++i) EXPECT_EQ(models[i]->GetScene(), nullptr) << "left the scene " << i;
+  EXPECT_EQ(models(), firstThree);
+  for (size_t i = 3; i < 8; ++i) EXPECT_EQ(before[i]->GetScene(), nullptr) << "left the scene " << i;
 
   rendertest::ClearModelLoads();
   flock->SetAnimalCount(8);
-  ASSERT_EQ(flock->GetAnimals().size(), 8u);
+  std::vector<drawcore::i_Object3D*> const eight = models();
+  ASSERT_EQ(eight.size(), 8u);
   EXPECT_EQ(rendertest::ModelLoads().size(), 5u);
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(flock->GetAnimals()[i].get(), before[i]);
+  EXPECT_TRUE(std::equal(firstThree.begin(), firstThree.end(), eight.begin()));
   for (size_t i = 3; i < 8; ++i) {
-    cl_GroundAnimalFlock::st_Animal const& added = *flock->GetAnimals()[i];
+    cl_GroundAnimalFlock::st_Animal const& added = flock->GetAnimals()[i];
     EXPECT_FALSE(added.m_bVisible);
-    EXPECT_GE(added.m_Position.x, -500.0f);
-    EXPECT_LT(added.m_Position.x, 500.0f);
+    EXPECT_GE(added.m_Pos.x, -500.0f);
+    EXPECT_LT(added.m_Pos.x, 500.0f);
   }
-
-  std::vector<cl_GroundAnimalFlock::st_Animal*> after;
-  for (auto const& animal : flock->GetAnimals()) after.push_back(animal.get());
   flock->SetAnimalCount(8);
   EXPECT_EQ(rendertest::ModelLoads().size(), 5u) << "the same count again makes nothing";
-  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(flock->GetAnimals()[i].get(), after[i]);
+  EXPECT_EQ(models(), eight);
 
   // Dropped render data keep the count: the next set-up makes as many again.
   flock->CleanUpRenderData();
@@ -210,8 +212,9 @@ TEST_F(FlockTest, AnAnimalFacingGroundPeopleCannotWalkOnTurnsAsideAtAQuarterSpee
     ASSERT_TRUE(flock->Init(m_spWorld, &properties));
     ASSERT_TRUE(flock->InitRenderData());
     flock->SetTarget({0, 0, 0}, 6.0f);
-    cl_GroundAnimalFlock::st_Animal& sheep = *flock->GetAnimals().at(0);
-    sheep.m_Position = {0, 0, 1000};
+    ASSERT_NE(flock->GetAnimal(0), nullptr);
+    cl_GroundAnimalFlock::st_Animal& sheep = *flock->GetAnimal(0);
+    sheep.m_Pos = {0, 0, 1000};
     sheep.m_Rotation = {0, 180, 0};
     sheep.m_fSpeed = 40.0f;
     sheep.m_fWalkTimer = 100.0f;
@@ -221,9 +224,9 @@ TEST_F(FlockTest, AnAnimalFacingGroundPeopleCannotWalkOnTurnsAsideAtAQuarterSpee
     flock->ProcessAnimal(sheep, kStep);
     EXPECT_NEAR(sheep.m_Rotation.y, c.heading, 1e-3f) << int(c.ahead);
     float const radians = c.heading * services::kDegToRad;
-    EXPECT_NEAR(sheep.m_Position.x, c.moved * std::sin(radians), 1e-3f) << int(c.ahead);
-    EXPECT_NEAR(sheep.m_Position.z, 1000.0f + c.moved * std::cos(radians), 1e-3f) << int(c.ahead);
-    EXPECT_EQ(sheep.m_Position.y, -50.0f) << "stands on the ground below the flock";
+    EXPECT_NEAR(sheep.m_Pos.x, c.moved * std::sin(radians), 1e-3f) << int(c.ahead);
+    EXPECT_NEAR(sheep.m_Pos.z, 1000.0f + c.moved * std::cos(radians), 1e-3f) << int(c.ahead);
+    EXPECT_EQ(sheep.m_Pos.y, -50.0f) << "stands on the ground below the flock";
     flock->CleanUp();
   }
 }
@@ -239,11 +242,11 @@ TEST_F(FlockTest, AnimalsShowNearTheCameraAndTheSwitchHidesAllButOverriddenFlock
   };
   auto shown = [&](cl_GroundAnimalFlock& flock) {
     return std::all_of(flock.GetAnimals().begin(), flock.GetAnimals().end(),
-                       [&](auto const& animal) { return animal->m_bVisible && Shown(*animal); });
+                       [&](auto const& animal) { return animal.m_bVisible && Shown(animal); });
   };
   auto hidden = [&](cl_GroundAnimalFlock& flock) {
     return std::none_of(flock.GetAnimals().begin(), flock.GetAnimals().end(),
-                        [&](auto const& animal) { return animal->m_bVisible || Shown(*animal); });
+                        [&](auto const& animal) { return animal.m_bVisible || Shown(animal); });
   };
   frame();
   ASSERT_EQ(placed->GetAnimals().size(), 3u);
@@ -260,13 +263,14 @@ TEST_F(FlockTest, AnimalsShowNearTheCameraAndTheSwitchHidesAllButOverriddenFlock
   // By the camera's distance: shown below 10000, kept and stepped up to 11250, hidden beyond.
   cl_GroundAnimalFlock* one = NewFlock(1, 1);
   one->SetupRenderData(0.0f, 0.1f);
-  cl_GroundAnimalFlock::st_Animal& sheep = *one->GetAnimals().at(0);
+  ASSERT_NE(one->GetAnimal(0), nullptr);
+  cl_GroundAnimalFlock::st_Animal& sheep = *one->GetAnimal(0);
   struct st_Step {
     float x;
     bool visible;
   } const steps[] = {{11251, false}, {10500, false}, {9999, true}, {11250, true}, {11251, false}, {10500, false}};
   for (st_Step const& s : steps) {
-    sheep.m_Position = {s.x, 0, 0};
+    sheep.m_Pos = {s.x, 0, 0};
     sheep.m_fSpeed = 0.0f;
     sheep.m_fWalkTimer = 0.0f;
     one->SetupRenderData(0.0f, 0.1f);
@@ -278,10 +282,11 @@ TEST_F(FlockTest, AnimalsShowNearTheCameraAndTheSwitchHidesAllButOverriddenFlock
 TEST_F(FlockTest, AStandingAnimalIdlesAndSetsOffOnceItsWalkTimeIsUp) {
   cl_GroundAnimalFlock* flock = NewFlock(0, 1);
   flock->SetupRenderData(0.0f, 0.1f);
-  cl_GroundAnimalFlock::st_Animal& sheep = *flock->GetAnimals().at(0);
+  ASSERT_NE(flock->GetAnimal(0), nullptr);
+  cl_GroundAnimalFlock::st_Animal& sheep = *flock->GetAnimal(0);
   ASSERT_NE(sheep.m_pAnimation, nullptr);
   int const walk = sheep.m_pAnimation->GetAnimationID("sheep_walk");
-  sheep.m_Position = {0, 0, 0};
+  sheep.m_Pos = {0, 0, 0};
   sheep.m_fWalkTimer = 59.0f;
   sheep.m_fSpeed = 0.0f;
   // Standing: the walk time grows by 1 to 4 a second; past 60 the speed picks up, and above
@@ -294,7 +299,7 @@ TEST_F(FlockTest, AStandingAnimalIdlesAndSetsOffOnceItsWalkTimeIsUp) {
   ASSERT_TRUE(sheep.m_bWalking) << frames;
   EXPECT_GT(sheep.m_fWalkTimer, 50.0f);
   EXPECT_EQ(sheep.m_pAnimation->GetCurrentAnimation(), walk);
-  EXPECT_NE(sheep.m_Position, cl_Vector3(0, 0, 0)) << "it walks";
+  EXPECT_NE(sheep.m_Pos, cl_Vector3(0, 0, 0)) << "it walks";
   // The walk time runs down at the prototype's rate; the sheep slows and stands again.
   frames = 0;
   while (sheep.m_bWalking && frames < 1000) {

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "../SimObjects/RecordBounds.h"
+#include "SwarmShared.h"
 #include "drawcore/AnimatedObject3D.h"
 #include "drawcore/Camera3D.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/Terrain3D.h"
 #include "drawcore/VectorProperty.h"
+#include "orvelgameobjects/BlendAngle.h"
 #include "drawcore/World3D.h"
 #include "kernel/Property.h"
 #include "kernel/SerializeStream.h"
@@ -64,16 +66,8 @@ bool ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& out) {
   return record::ReadFloat(stream, out.x) && record::ReadFloat(stream, out.y) && record::ReadFloat(stream, out.z);
 }
 
-// The third row of the heading's turn: the way an animal faces.
-services::cl_Vector3 Forward(float heading) {
-  services::cl_Matrix3x4 turn;
-  turn.RotateY(heading);
-  return {turn.GetEntry(2, 0), turn.GetEntry(2, 1), turn.GetEntry(2, 2)};
-}
-
-void Detach(drawcore::i_Object3D& model) {
-  if (drawcore::i_Scene3D* scene = model.GetScene()) scene->RemoveObject(&model);
-}
+// The way an animal faces: it never pitches.
+services::cl_Vector3 Forward(float heading) { return ambient::Forward(0.0f, heading); }
 
 }  // namespace
 
@@ -83,9 +77,9 @@ cl_GroundAnimalFlock::cl_GroundAnimalFlock() {
 }
 
 cl_GroundAnimalFlock::~cl_GroundAnimalFlock() {
-  for (auto& animal : m_Animals) DestroyAnimal(*animal);
+  for (st_Animal& animal : m_Animals) DestroyAnimal(animal);
   m_Animals.clear();
-  if (m_spMarker) Detach(*m_spMarker);
+  ambient::DetachModel(m_spMarker);
 }
 
 void cl_GroundAnimalFlock::CreateCallbacks(t_CallbackMap& map) {
@@ -210,11 +204,6 @@ bool cl_GroundAnimalFlock::PostLoadObjects(kernel::cl_SerializeStream& stream) {
 
 // ---- render data
 
-drawcore::i_Camera3D* cl_GroundAnimalFlock::Camera() {
-  if (!m_spCamera && m_pWorld) m_spCamera = m_pWorld->GetMainCamera();
-  return m_spCamera;
-}
-
 bool cl_GroundAnimalFlock::InitRenderData() {
   if (IsRenderDataInit()) return true;
   cl_OrvelObject::InitRenderData();
@@ -229,14 +218,8 @@ bool cl_GroundAnimalFlock::InitRenderData() {
   m_uCount = 0;
   SetAnimalCount(count);
   if (playcore::cl_SimWorld::IsEditor() && !m_spMarker) {
-    m_spMarker = world3D->LoadModel("MoveCube.nif");
-    if (m_spMarker) {
-      m_spModel = m_spMarker;
-      m_spMarker->SetScale(100.0f);
-      m_spMarker->SetPosition(m_FlockPos);
-      scene->AddObject(m_spMarker);
-      m_spMarker->SetValueInt("GameObj", GetID());
-    }
+    m_spMarker = ambient::MakeMarker(*world3D, *scene, m_FlockPos, GetID());
+    m_spModel = m_spMarker;
   }
   if (auto* finder = yarvo::DynamicCast<playcore::cl_PathFinder>(m_pWorld->GetPathFinder()))
     m_pWalkPattern = finder->GetPrefPattern(cl_SimMoveBehavior::s_iOutdoorPatternID);
@@ -246,13 +229,11 @@ bool cl_GroundAnimalFlock::InitRenderData() {
 }
 
 bool cl_GroundAnimalFlock::CleanUpRenderData() {
-  for (auto& animal : m_Animals) DestroyAnimal(*animal);
+  for (st_Animal& animal : m_Animals) DestroyAnimal(animal);
   m_Animals.clear();
   // The count stays: the next set-up makes as many again.
-  if (m_spMarker) {
-    Detach(*m_spMarker);
-    m_spMarker = nullptr;
-  }
+  ambient::DetachModel(m_spMarker);
+  m_spMarker = nullptr;
   m_spModel = nullptr;
   m_pWalkPattern = nullptr;
   if (IsRenderDataInit()) cl_OrvelObject::CleanUpRenderData();
@@ -276,36 +257,36 @@ void cl_GroundAnimalFlock::SetAnimalCount(unsigned count) {
   }
   // The count may have been set without render data: the list holds what was made.
   while (m_Animals.size() < count) {
-    auto animal = std::make_unique<st_Animal>();
-    animal->m_Position.x = RandomInRange();
-    animal->m_Position.z = RandomInRange();
-    animal->m_Position.y = static_cast<float>(Rand() % 10);
-    animal->m_Rotation.y = static_cast<float>(Rand() % 360);
-    animal->m_fWalkTimer = static_cast<float>(Rand() % 60);
+    st_Animal animal;
+    animal.m_Pos.x = RandomInRange();
+    animal.m_Pos.z = RandomInRange();
+    animal.m_Pos.y = static_cast<float>(Rand() % 10);
+    animal.m_Rotation.y = static_cast<float>(Rand() % 360);
+    animal.m_fWalkTimer = static_cast<float>(Rand() % 60);
     char const* name = GetPrototype(m_iProto).m_Name;
     kernel::cl_PropertyHolder description;
     description.SetValueString("FileName", (std::string("animals/") + name + ".nif").c_str());
     description.SetValueString("AnimCache", (std::string("animals/") + name).c_str());
     description.SetValueInt("Animated", 1);
-    animal->m_spModel = world3D->CreateObject(description);
-    if (drawcore::i_Object3D* model = animal->m_spModel) {
+    animal.m_spModel = world3D->CreateObject(description);
+    if (drawcore::i_Object3D* model = animal.m_spModel) {
       model->SetScale(1.0f);
-      model->SetRotation(animal->m_Rotation);
+      model->SetRotation(animal.m_Rotation);
       // Placed where it stands in the world, so that a model shown before its first step is not
       // drawn at the flock's offset.
-      model->SetPosition(m_FlockPos + animal->m_Position);
+      model->SetPosition(m_FlockPos + animal.m_Pos);
       model->SetActive(1);
       cl_SmartPointer<cl_RootRef> found = model->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr);
-      animal->m_pAnimation = yarvo::DynamicCast<drawcore::i_AnimatedObject3D>(found.Get());
-      if (animal->m_pAnimation) {
-        StartAnimation(*animal, kIdle1);
-        animal->m_fIdleTimer = kIdleFallback;
+      animal.m_pAnimation = yarvo::DynamicCast<drawcore::i_AnimatedObject3D>(found.Get());
+      if (animal.m_pAnimation) {
+        StartAnimation(animal, kIdle1);
+        animal.m_fIdleTimer = kIdleFallback;
       }
     }
     m_Animals.push_back(std::move(animal));
   }
   while (m_Animals.size() > count) {
-    DestroyAnimal(*m_Animals.back());
+    DestroyAnimal(m_Animals.back());
     m_Animals.pop_back();
   }
   m_uCount = count;
@@ -313,18 +294,9 @@ void cl_GroundAnimalFlock::SetAnimalCount(unsigned count) {
 
 void cl_GroundAnimalFlock::DestroyAnimal(st_Animal& animal) {
   animal.m_pAnimation = nullptr;
-  if (animal.m_spModel) Detach(*animal.m_spModel);
+  ambient::DetachModel(animal.m_spModel);
   animal.m_spModel = nullptr;
   animal.m_bVisible = false;
-}
-
-void cl_GroundAnimalFlock::ShowAnimal(st_Animal& animal, bool show) {
-  animal.m_bVisible = show;
-  if (!animal.m_spModel) return;
-  if (show && m_spScene)
-    m_spScene->AddObject(animal.m_spModel);
-  else if (!show)
-    Detach(*animal.m_spModel);
 }
 
 int cl_GroundAnimalFlock::StartAnimation(st_Animal& animal, char const* name) {
@@ -337,50 +309,33 @@ int cl_GroundAnimalFlock::StartAnimation(st_Animal& animal, char const* name) {
 // ---- the frame
 
 void cl_GroundAnimalFlock::BlendAngle(float& current, float target, float weight) {
-  // Angles are never wrapped: the blend goes to the target's equivalent nearest the current.
-  float nearest = target;
-  if (current > target + 180.0f)
-    nearest = target + 360.0f;
-  else if (current < target - 180.0f)
-    nearest = target - 360.0f;
-  current = nearest * weight + (1.0f - weight) * current;
+  ambient::BlendAngle(current, target, weight);
 }
 
 void cl_GroundAnimalFlock::BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target, float weight) {
-  BlendAngle(current.x, target.x, weight);
-  BlendAngle(current.y, target.y, weight);
-  BlendAngle(current.z, target.z, weight);
+  ambient::BlendAngle(current, target, weight);
 }
 
 void cl_GroundAnimalFlock::DrawTarget() {
   m_Target.x = RandomInRange();
   m_Target.z = RandomInRange();
   m_Target.y = static_cast<float>(Rand() % 10);
-  m_fTargetTime = (static_cast<float>(Rand() % 100) * 0.005f + 0.5f) * kFirstTargetTime;
+  m_fTargetTime = ambient::NextTargetTime(Rand());
 }
 
 bool cl_GroundAnimalFlock::SetupRenderData(float time, float length) {
   cl_OrvelObject::SetupRenderData(time, length);
   if (!ms_ShowAnimals && !m_bShowOverride) {
-    for (auto& animal : m_Animals)
-      if (animal->m_bVisible) ShowAnimal(*animal, false);
+    ambient::HideAll(m_Animals);
     return true;
   }
   m_FlockPos = m_Position;
+  if (!m_spCamera) m_spCamera = ambient::FindMainCamera();
   services::cl_Vector3 eye;
-  drawcore::i_Camera3D* camera = Camera();
-  if (camera) camera->GetWorldPosition(eye);
-  for (auto& owned : m_Animals) {
-    st_Animal& animal = *owned;
-    // Without a camera nothing is near enough to be seen.
-    float const distance = camera ? (m_FlockPos + animal.m_Position - eye).Scalar() : kHideDistance * 2.0f;
-    if (!animal.m_bVisible && distance < kShowDistance)
-      ShowAnimal(animal, true);
-    else if (animal.m_bVisible && distance <= kHideDistance)
-      ProcessAnimal(animal, length);
-    else if (animal.m_bVisible)
-      ShowAnimal(animal, false);
-  }
+  if (m_spCamera) m_spCamera->GetWorldPosition(eye);
+  // Without a camera nothing is near enough to be seen.
+  ambient::ShowAndStep(m_Animals, m_spScene, eye, m_FlockPos, kShowDistance, kHideDistance, m_spCamera != nullptr,
+                       [&](st_Animal& animal) { ProcessAnimal(animal, length); });
   m_fTargetTime -= length;
   if (m_fTargetTime < 0.0f) DrawTarget();
   return true;
@@ -393,18 +348,18 @@ void cl_GroundAnimalFlock::ProcessAnimal(st_Animal& animal, float elapsed) {
   if (animal.m_fSpeed > proto.m_fSpeed / 2.0f) {
     // Walking: keep apart from the near ones, hold together, drift towards the target.
     services::cl_Vector3 sum;
-    for (auto const& other : m_Animals) {
-      if (other.get() == &animal) continue;
-      services::cl_Vector3 const toOther = other->m_Position - animal.m_Position;
+    for (st_Animal const& other : m_Animals) {
+      if (&other == &animal) continue;
+      services::cl_Vector3 const toOther = other.m_Pos - animal.m_Pos;
       float const distance = toOther.Scalar();
       if (distance > kNeighbourDistance) continue;
       BlendAngle(heading, toOther.GetEulerAngleY() + 180.0f,
                  elapsed * std::max(0.0f, 1.0f - distance / proto.m_fSeparation));
-      sum += other->m_Position;
+      sum += other.m_Pos;
     }
     // The sum is not divided: with no neighbours it points at the flock's centre.
-    BlendAngle(heading, (sum - animal.m_Position).GetEulerAngleY(), 0.1f * elapsed);
-    services::cl_Vector3 const home = m_Target - animal.m_Position;
+    BlendAngle(heading, (sum - animal.m_Pos).GetEulerAngleY(), 0.1f * elapsed);
+    services::cl_Vector3 const home = m_Target - animal.m_Pos;
     BlendAngle(heading, home.GetEulerAngleY(), home.Scalar() / proto.m_fHome * elapsed);
     animal.m_fWalkTimer -= elapsed * proto.m_fTimerRate;
     float const goal = animal.m_fWalkTimer >= 0.0f ? proto.m_fSpeed : 0.0f;
@@ -418,7 +373,7 @@ void cl_GroundAnimalFlock::ProcessAnimal(st_Animal& animal, float elapsed) {
     moving = animal.m_bFast ? 2.0f * animal.m_fSpeed : animal.m_fSpeed;
     // Ground that people cannot walk on turns the animal aside and slows it.
     if (m_spGround && m_pWalkPattern) {
-      services::cl_Vector3 const ahead = m_FlockPos + animal.m_Position + Forward(heading) * kLookAhead;
+      services::cl_Vector3 const ahead = m_FlockPos + animal.m_Pos + Forward(heading) * kLookAhead;
       unsigned char const type =
           m_spGround->GetTerrainType(m_spGround->WorldToMaterialMapX(ahead.x), m_spGround->WorldToMaterialMapY(ahead.z));
       if (!m_pWalkPattern->IsPassable(type, true)) {
@@ -454,12 +409,12 @@ void cl_GroundAnimalFlock::ProcessAnimal(st_Animal& animal, float elapsed) {
     }
   }
   animal.m_Rotation.x = 0.0f;
-  animal.m_Position += Forward(heading) * (moving * elapsed);
+  animal.m_Pos += Forward(heading) * (moving * elapsed);
   if (m_spGround)
-    animal.m_Position.y =
-        m_spGround->GetHeightAt(m_FlockPos.x + animal.m_Position.x, m_FlockPos.z + animal.m_Position.z) - m_FlockPos.y;
+    animal.m_Pos.y =
+        m_spGround->GetHeightAt(m_FlockPos.x + animal.m_Pos.x, m_FlockPos.z + animal.m_Pos.z) - m_FlockPos.y;
   if (drawcore::i_Object3D* model = animal.m_spModel) {
-    model->SetRenderPosition(m_FlockPos + animal.m_Position, elapsed);
+    model->SetRenderPosition(m_FlockPos + animal.m_Pos, elapsed);
     model->SetRenderRotation(animal.m_Rotation, elapsed);
   }
 }

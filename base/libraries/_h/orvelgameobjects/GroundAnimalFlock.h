@@ -8,7 +8,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <cstddef>
 #include <vector>
 
 #include "kernel/SmartPointer.h"
@@ -46,7 +46,7 @@ class cl_GroundAnimalFlock : public cl_OrvelObject {
   };
   // One animal; its position is relative to the flock, its rotation in degrees (heading only).
   struct st_Animal {
-    services::cl_Vector3 m_Position;
+    services::cl_Vector3 m_Pos;
     services::cl_Vector3 m_Rotation;
     float m_fSpeed = 0.0f;
     bool m_bVisible = false;
@@ -122,7 +122,9 @@ class cl_GroundAnimalFlock : public cl_OrvelObject {
     m_Target = target;
     m_fTargetTime = time;
   }
-  std::vector<std::unique_ptr<st_Animal>> const& GetAnimals() const { return m_Animals; }
+  std::vector<st_Animal> const& GetAnimals() const { return m_Animals; }
+  // One animal; null past the end.
+  st_Animal* GetAnimal(size_t index) { return index < m_Animals.size() ? &m_Animals[index] : nullptr; }
 
  protected:
   // One step of one animal by `elapsed` seconds.
@@ -137,15 +139,13 @@ class cl_GroundAnimalFlock : public cl_OrvelObject {
   // A coordinate in [-range / 2, range / 2) from the presentation generator.
   float RandomInRange() const;
   void DrawTarget();
-  void ShowAnimal(st_Animal& animal, bool show);
-  void DestroyAnimal(st_Animal& animal);
+  static void DestroyAnimal(st_Animal& animal);
   // Starts the named animation when the model has it; its number, or -1.
   static int StartAnimation(st_Animal& animal, char const* name);
-  drawcore::i_Camera3D* Camera();
 
   bool m_bInitialised = false;
   services::cl_Vector3 m_FlockPos;
-  std::vector<std::unique_ptr<st_Animal>> m_Animals;
+  std::vector<st_Animal> m_Animals;
   int32_t m_iProto = 0;
   float m_fRange = kDefaultRange;
   unsigned m_uCount = 0;
@@ -154,7 +154,7 @@ class cl_GroundAnimalFlock : public cl_OrvelObject {
   cl_SmartPointer<drawcore::i_Object3D> m_spMarker;
   cl_SmartPointer<drawcore::i_Terrain3D> m_spGround;
   cl_SmartPointer<drawcore::i_Scene3D> m_spScene;
-  cl_SmartPointer<drawcore::i_Camera3D> m_spCamera;
+  cl_SmartPointer<drawcore::i_Camera3D> m_spCamera;  // the main camera, bound when first found
   bool m_bShowOverride = false;
   playcore::cl_PathTerrainTypePreferencePattern* m_pWalkPattern = nullptr;  // the path finder's
   unsigned m_uLoadVersion = 2;
