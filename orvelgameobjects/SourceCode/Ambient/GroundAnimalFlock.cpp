@@ -212,7 +212,9 @@ bool cl_GroundAnimalFlock::InitRenderData() {
   if (!world3D || !scene) return false;
   m_spScene = scene;
   m_spGround = scene->GetTerrain();
-  m_iProto = ClampProto(GetValueInt("Proto"));
+  int proto = m_iProto;
+  GetValueInt("Proto", proto);
+  m_iProto = ClampProto(proto);
   // The saved or configured number of animals is made anew.
   unsigned const count = m_uCount;
   m_uCount = 0;
