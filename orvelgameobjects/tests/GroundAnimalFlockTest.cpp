@@ -231,6 +231,33 @@ TEST_F(FlockTest, AnAnimalFacingGroundPeopleCannotWalkOnTurnsAsideAtAQuarterSpee
   }
 }
 
+// A herd bigger than fifteen steps every animal with all the others near it as neighbours:
+// twenty sheep in a row walk apart from each other.
+TEST_F(FlockTest, ABigHerdStepsEveryAnimalWithAllItsNeighbours) {
+  cl_SmartPointer<cl_FlockProbe> flock = new cl_FlockProbe();
+  kernel::cl_PropertyHolder properties;
+  properties.SetValueInt("Count", 20);
+  properties.SetValueFloat("Range", 100.0f);
+  ASSERT_TRUE(flock->Init(m_spWorld, &properties));
+  ASSERT_TRUE(flock->InitRenderData());
+  ASSERT_EQ(flock->GetAnimals().size(), 20u);
+  for (size_t i = 0; i < 20; ++i) {
+    cl_GroundAnimalFlock::st_Animal& sheep = *flock->GetAnimal(i);
+    sheep.m_Pos = {static_cast<float>(i) * 5.0f, 0, 0};
+    sheep.m_Rotation = {0, 0, 0};
+    sheep.m_fSpeed = 40.0f;
+    sheep.m_fWalkTimer = 100.0f;
+    sheep.m_bWalking = true;
+  }
+  flock->SetTarget({0, 0, 2000}, 6.0f);  // ahead of them all
+  for (size_t i = 0; i < 20; ++i) flock->ProcessAnimal(*flock->GetAnimal(i), 0.1f);
+  // The first turns left, away from all nineteen on its right (headings are not wrapped), the
+  // last turns right, away from all on its left.
+  EXPECT_LT(flock->GetAnimals().front().m_Rotation.y, -1.0f);
+  EXPECT_GT(flock->GetAnimals().back().m_Rotation.y, 1.0f);
+  flock->CleanUp();
+}
+
 TEST_F(FlockTest, AnimalsShowNearTheCameraAndTheSwitchHidesAllButOverriddenFlocks) {
   cl_GroundAnimalFlock* placed = NewFlock(1, 3);
   cl_GroundAnimalFlock* resourceFlock = NewFlock(2, 3);
