@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -110,7 +111,9 @@ TEST_F(FlockTest, APrototypeOutsideTheTableActsAsTheLastAndTheSettingsAreHeld) {
     int proto, reads;
     char const* model;
   } const cases[] = {
-      {9, 6, "animals/cow.nif"}, {-1, 6, "animals/cow.nif"}, {3, 3, "animals/chicken.nif"}, {0, 0, "animals/sheep01.nif"},
+      {9, 6, "animals/cow.nif"},     {-1, 6, "animals/cow.nif"}, {0, 0, "animals/sheep01.nif"},
+      {2, 2, "animals/stag.nif"},    {3, 3, "animals/chicken.nif"}, {4, 4, "animals/sheep01.nif"},
+      {5, 5, "animals/pig.nif"},
   };
   for (st_Case const& c : cases) {
     rendertest::ClearModelLoads();
@@ -335,6 +338,29 @@ TEST_F(FlockTest, AStandingAnimalIdlesAndSetsOffOnceItsWalkTimeIsUp) {
   }
   EXPECT_FALSE(sheep.m_bWalking) << frames;
   EXPECT_NE(sheep.m_pAnimation->GetCurrentAnimation(), walk);
+}
+
+// In the editor the flock shows a marker to pick it by; its place follows the "Pos" property.
+TEST_F(FlockTest, TheEditorsMarkerFollowsThePlace) {
+  std::filesystem::create_directories(m_Root / "data");
+  std::ofstream(m_Root / "data" / "MoveCube.model.json") << R"({"nodes": [{"name": "Cube"}]})";
+  playcore::cl_SimWorld::SetEditor(true);
+  cl_GroundAnimalFlock* flock = NewFlock(0, 2, {100, 0, 100});
+  ASSERT_NE(flock, nullptr);
+  ASSERT_TRUE(flock->InitRenderData());
+  cl_SmartPointer<drawcore::i_Object3D> marker = flock->GetModel();
+  ASSERT_NE(marker, nullptr);
+  EXPECT_STREQ(marker->GetModelName(), "MoveCube.nif");
+  EXPECT_EQ(marker->GetScene(), m_spScene.Get());
+  EXPECT_EQ(marker->GetValueInt("GameObj"), flock->GetID());
+  drawcore::cl_VectorProperty::SetValueVector(*flock, "Pos", cl_Vector3(-300, 0, 50));
+  EXPECT_EQ(flock->GetFlockPosition(), cl_Vector3(-300, 0, 50));
+  cl_Vector3 at;
+  marker->GetPosition(at);
+  EXPECT_EQ(at, cl_Vector3(-300, 0, 50));
+  flock->CleanUpRenderData();
+  EXPECT_EQ(marker->GetScene(), nullptr);
+  EXPECT_EQ(flock->GetModel(), nullptr);
 }
 
 // ---- the record
