@@ -55,17 +55,20 @@ class FlockTest : public OrvelWorldFixture {
  protected:
   void SetUp() override {
     OrvelWorldFixture::SetUp();
-    std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "Animals", m_Root / "data" / "Animals");
+    std::filesystem::copy(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "Animals",
+                          m_Root / "data" / "Animals");
     m_World3D = std::make_unique<world3dtest::cl_World3D>();
     m_spScene = areatest::FlatScene(*m_World3D, m_Root / "data", 41);
     ASSERT_TRUE(m_spScene && m_spScene->GetTerrain());
     m_pGround = m_spScene->GetTerrain();
     m_spWorld->SetTerrain3D(m_spScene);
     for (int y = 0; y < m_pGround->GetMaterialMapHeight(); ++y)
-      for (int x = 0; x < m_pGround->GetMaterialMapWidth(); ++x) m_pGround->SetTerrainType(x, y, kMeadow);
+      for (int x = 0; x < m_pGround->GetMaterialMapWidth(); ++x)
+        m_pGround->SetTerrainType(x, y, kMeadow);
     auto* finder = yarvo::DynamicCast<playcore::cl_PathFinder>(m_spWorld->GetPathFinder());
     ASSERT_NE(finder, nullptr);
-    playcore::cl_PathTerrainTypePreferencePattern* people = finder->GetPrefPattern(cl_SimMoveBehavior::s_iOutdoorPatternID);
+    playcore::cl_PathTerrainTypePreferencePattern* people =
+        finder->GetPrefPattern(cl_SimMoveBehavior::s_iOutdoorPatternID);
     people->SetFactor(kMeadow, 1.0f);
     people->SetFactor(kMarsh, 2000.0f);
     m_spCamera = yarvo::drawcore::i_Renderer3D::GetInstance()->CreateCamera();
@@ -85,7 +88,8 @@ class FlockTest : public OrvelWorldFixture {
     OrvelWorldFixture::TearDown();
   }
 
-  cl_GroundAnimalFlock* NewFlock(int proto, int count, cl_Vector3 const& at = {0, 0, 0}, float range = 1000.0f) {
+  cl_GroundAnimalFlock* NewFlock(int proto, int count, cl_Vector3 const& at = {0, 0, 0},
+                                 float range = 1000.0f) {
     kernel::cl_PropertyHolder properties;
     properties.SetValueInt("Proto", proto);
     properties.SetValueFloat("Range", range);
@@ -111,8 +115,8 @@ TEST_F(FlockTest, APrototypeOutsideTheTableActsAsTheLastAndTheSettingsAreHeld) {
     int proto, reads;
     char const* model;
   } const cases[] = {
-      {9, 6, "animals/cow.nif"},     {-1, 6, "animals/cow.nif"}, {0, 0, "animals/sheep01.nif"},
-      {2, 2, "animals/stag.nif"},    {3, 3, "animals/chicken.nif"}, {4, 4, "animals/sheep01.nif"},
+      {9, 6, "animals/cow.nif"},  {-1, 6, "animals/cow.nif"},    {0, 0, "animals/sheep01.nif"},
+      {2, 2, "animals/stag.nif"}, {3, 3, "animals/chicken.nif"}, {4, 4, "animals/sheep01.nif"},
       {5, 5, "animals/pig.nif"},
   };
   for (st_Case const& c : cases) {
@@ -124,7 +128,8 @@ TEST_F(FlockTest, APrototypeOutsideTheTableActsAsTheLastAndTheSettingsAreHeld) {
     ASSERT_TRUE(flock->InitRenderData());
     EXPECT_EQ(rendertest::ModelLoads(), (std::vector<std::string>{c.model, c.model})) << c.proto;
     // Each model of the data pack has the flock's animations.
-    for (auto const& animal : flock->GetAnimals()) EXPECT_NE(animal.m_pAnimation, nullptr) << c.proto;
+    for (auto const& animal : flock->GetAnimals())
+      EXPECT_NE(animal.m_pAnimation, nullptr) << c.proto;
   }
   EXPECT_EQ(cl_GroundAnimalFlock::GetPrototype(9).m_fSpeed, 80.0f);
   EXPECT_EQ(cl_GroundAnimalFlock::GetPrototype(9).m_fHome, 200.0f);
@@ -169,7 +174,8 @@ TEST_F(FlockTest, TheCountTakesAnimalsFromTheEndAndAddsNewOnes) {
   flock->SetAnimalCount(3);
   EXPECT_EQ(flock->GetAnimalCount(), 3u);
   EXPECT_EQ(models(), firstThree);
-  for (size_t i = 3; i < 8; ++i) EXPECT_EQ(before[i]->GetScene(), nullptr) << "left the scene " << i;
+  for (size_t i = 3; i < 8; ++i)
+    EXPECT_EQ(before[i]->GetScene(), nullptr) << "left the scene " << i;
 
   rendertest::ClearModelLoads();
   flock->SetAnimalCount(8);
@@ -203,11 +209,13 @@ TEST_F(FlockTest, AnAnimalFacingGroundPeopleCannotWalkOnTurnsAsideAtAQuarterSpee
     unsigned char ahead;
     float heading, moved;
   } const cases[] = {
-      {kMeadow, 180.0f, 40.0f * kStep},           // sheep walk at 40
-      {kMarsh, 180.0f - 90.0f * kStep, 10.0f * kStep},  // a quarter of it, turning towards heading - 90
+      {kMeadow, 180.0f, 40.0f * kStep},  // sheep walk at 40
+      {kMarsh, 180.0f - 90.0f * kStep,
+       10.0f * kStep},  // a quarter of it, turning towards heading - 90
   };
   for (st_Case const& c : cases) {
-    m_pGround->SetTerrainType(m_pGround->WorldToMaterialMapX(0.0f), m_pGround->WorldToMaterialMapY(800.0f), c.ahead);
+    m_pGround->SetTerrainType(m_pGround->WorldToMaterialMapX(0.0f),
+                              m_pGround->WorldToMaterialMapY(800.0f), c.ahead);
     cl_SmartPointer<cl_FlockProbe> flock = new cl_FlockProbe();
     kernel::cl_PropertyHolder properties;
     properties.SetValueInt("Count", 1);
@@ -298,7 +306,8 @@ TEST_F(FlockTest, AnimalsShowNearTheCameraAndTheSwitchHidesAllButOverriddenFlock
   struct st_Step {
     float x;
     bool visible;
-  } const steps[] = {{11251, false}, {10500, false}, {9999, true}, {11250, true}, {11251, false}, {10500, false}};
+  } const steps[] = {{11251, false}, {10500, false}, {9999, true},
+                     {11250, true},  {11251, false}, {10500, false}};
   for (st_Step const& s : steps) {
     sheep.m_Pos = {s.x, 0, 0};
     sheep.m_fSpeed = 0.0f;
@@ -387,17 +396,20 @@ TEST_F(FlockRecord, EachLayoutLoadsWhatItHolds) {
     bool show;
   } const cases[] = {
       {2, 4, 5, {100, 0, 200}, {10, 0, -20}, 2.5f, true},
-      {1, 4, 5, {0, 0, 0}, {0, 0, 0}, 0.0f, false},        // the first frame draws a target
-      {0, 8, 0, {100, 0, 200}, {0, 0, 0}, 0.0f, false},    // the place from "Pos", eight animals
+      {1, 4, 5, {0, 0, 0}, {0, 0, 0}, 0.0f, false},      // the first frame draws a target
+      {0, 8, 0, {100, 0, 200}, {0, 0, 0}, 0.0f, false},  // the place from "Pos", eight animals
   };
   for (st_Case const& c : cases) {
     recordtest::t_Bytes bytes;
-    simtest::WithVersion(cl_GroundAnimalFlock::m_cs, c.version, [&] { bytes = recordtest::Savegame(*source); });
-    cl_SmartPointer<cl_GroundAnimalFlock> read = recordtest::LoadedFrom<cl_GroundAnimalFlock>(bytes);
+    simtest::WithVersion(cl_GroundAnimalFlock::m_cs, c.version,
+                         [&] { bytes = recordtest::Savegame(*source); });
+    cl_SmartPointer<cl_GroundAnimalFlock> read =
+        recordtest::LoadedFrom<cl_GroundAnimalFlock>(bytes);
     ASSERT_NE(read, nullptr) << c.version;
     EXPECT_EQ(read->GetAnimalCount(), c.count) << c.version;
     EXPECT_EQ(read->GetProto(), static_cast<unsigned>(c.proto)) << c.version;
-    EXPECT_EQ(read->GetRange(), c.version > 0 ? 300.0f : cl_GroundAnimalFlock::kDefaultRange) << c.version;
+    EXPECT_EQ(read->GetRange(), c.version > 0 ? 300.0f : cl_GroundAnimalFlock::kDefaultRange)
+        << c.version;
     EXPECT_EQ(read->GetFlockPosition(), c.position) << c.version;
     EXPECT_EQ(read->GetTarget(), c.target) << c.version;
     EXPECT_EQ(read->GetTargetTime(), c.time) << c.version;
@@ -446,7 +458,8 @@ TEST_F(FlockRecord, AFlockOfTooManyAnimalsFailsAndARangeBelowOneReadsAsOne) {
     cl_SmartPointer<cl_GroundAnimalFlock> read = new cl_GroundAnimalFlock();
     bool loaded = false;
     simtest::WithVersion(cl_GroundAnimalFlock::m_cs, 1, [&] {
-      loaded = recordtest::ReadFrom(bytes, [&](kernel::cl_SerializeStream& stream) { return read->Load(stream); });
+      loaded = recordtest::ReadFrom(
+          bytes, [&](kernel::cl_SerializeStream& stream) { return read->Load(stream); });
     });
     EXPECT_EQ(loaded, c.loads) << c.count << " " << c.range;
     if (!c.loads) {

@@ -15,10 +15,10 @@
 #include "drawcore/Scene3D.h"
 #include "drawcore/Terrain3D.h"
 #include "drawcore/VectorProperty.h"
-#include "orvelgameobjects/BlendAngle.h"
 #include "drawcore/World3D.h"
 #include "kernel/Property.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/BlendAngle.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
 #include "playcore/PathFinder.h"
@@ -63,7 +63,8 @@ constexpr cl_GroundAnimalFlock::st_Prototype kPrototypes[cl_GroundAnimalFlock::k
 int Rand() { return services::cl_LocalRand::Rand(); }
 
 bool ReadVector(kernel::cl_SerializeStream& stream, services::cl_Vector3& out) {
-  return record::ReadFloat(stream, out.x) && record::ReadFloat(stream, out.y) && record::ReadFloat(stream, out.z);
+  return record::ReadFloat(stream, out.x) && record::ReadFloat(stream, out.y) &&
+         record::ReadFloat(stream, out.z);
 }
 
 // The way an animal faces: it never pitches.
@@ -93,7 +94,8 @@ cl_GroundAnimalFlock::st_Prototype const& cl_GroundAnimalFlock::GetPrototype(int
 
 // ---- life cycle
 
-bool cl_GroundAnimalFlock::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
+bool cl_GroundAnimalFlock::Init(playcore::cl_SimWorld* world,
+                                kernel::cl_PropertyHolder const* properties) {
   if (m_bInitialised) return false;
   if (!cl_OrvelObject::Init(world, nullptr)) return false;
   m_fRange = kDefaultRange;
@@ -103,12 +105,13 @@ bool cl_GroundAnimalFlock::Init(playcore::cl_SimWorld* world, kernel::cl_Propert
     drawcore::cl_VectorProperty::GetValueVector(*properties, "Pos", position);
     properties->GetValueFloat("Range", m_fRange);
     int count = static_cast<int>(m_uCount);
-    if (properties->GetValueInt("Count", count)) m_uCount = count < 0 ? 0u : static_cast<unsigned>(count);
+    if (properties->GetValueInt("Count", count))
+      m_uCount = count < 0 ? 0u : static_cast<unsigned>(count);
     properties->GetValueInt("Proto", m_iProto);
   }
   if (m_uCount > kMaxCount) {
-    Log().LogWarning("#W cl_GroundAnimalFlock::Init : %u animals are too many, the flock keeps %u", m_uCount,
-                     kMaxCount);
+    Log().LogWarning("#W cl_GroundAnimalFlock::Init : %u animals are too many, the flock keeps %u",
+                     m_uCount, kMaxCount);
     m_uCount = kMaxCount;
   }
   m_fRange = ClampRange(m_fRange);
@@ -167,7 +170,8 @@ bool cl_GroundAnimalFlock::Load(kernel::cl_SerializeStream& stream) {
   float range = 0.0f, targetTime = 0.0f;
   services::cl_Vector3 position, target;
   bool show = false;
-  if (!record::ReadInt(stream, count) || !record::ReadFloat(stream, range) || !record::ReadInt(stream, proto))
+  if (!record::ReadInt(stream, count) || !record::ReadFloat(stream, range) ||
+      !record::ReadInt(stream, proto))
     return false;
   // The second layout added the place, the wander target and the override.
   if (version >= 2 && (!ReadVector(stream, position) || !ReadVector(stream, target) ||
@@ -244,7 +248,8 @@ bool cl_GroundAnimalFlock::CleanUpRenderData() {
 
 float cl_GroundAnimalFlock::RandomInRange() const {
   // Ranges past what an int holds draw from the whole generator's span anyway.
-  int const modulus = m_fRange >= static_cast<float>(INT_MAX) ? INT_MAX : std::max(1, static_cast<int>(m_fRange));
+  int const modulus =
+      m_fRange >= static_cast<float>(INT_MAX) ? INT_MAX : std::max(1, static_cast<int>(m_fRange));
   return static_cast<float>(Rand() % modulus) - m_fRange / 2.0f;
 }
 
@@ -253,8 +258,9 @@ void cl_GroundAnimalFlock::SetAnimalCount(unsigned count) {
   drawcore::i_World3D* world3D = m_pWorld ? m_pWorld->GetWorld3D() : nullptr;
   if (!world3D) return;
   if (count > kMaxCount) {
-    Log().LogWarning("#W cl_GroundAnimalFlock::SetAnimalCount : %u animals are too many, the flock keeps %u", count,
-                     kMaxCount);
+    Log().LogWarning(
+        "#W cl_GroundAnimalFlock::SetAnimalCount : %u animals are too many, the flock keeps %u",
+        count, kMaxCount);
     count = kMaxCount;
   }
   // The count may have been set without render data: the list holds what was made.
@@ -278,7 +284,8 @@ void cl_GroundAnimalFlock::SetAnimalCount(unsigned count) {
       // drawn at the flock's offset.
       model->SetPosition(m_FlockPos + animal.m_Pos);
       model->SetActive(1);
-      cl_SmartPointer<cl_RootRef> found = model->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr);
+      cl_SmartPointer<cl_RootRef> found =
+          model->GetInterface(&drawcore::i_AnimatedObject3D::m_cs, nullptr);
       animal.m_pAnimation = yarvo::DynamicCast<drawcore::i_AnimatedObject3D>(found.Get());
       if (animal.m_pAnimation) {
         StartAnimation(animal, kIdle1);
@@ -314,7 +321,8 @@ void cl_GroundAnimalFlock::BlendAngle(float& current, float target, float weight
   ambient::BlendAngle(current, target, weight);
 }
 
-void cl_GroundAnimalFlock::BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target, float weight) {
+void cl_GroundAnimalFlock::BlendAngle(services::cl_Vector3& current,
+                                      services::cl_Vector3 const& target, float weight) {
   ambient::BlendAngle(current, target, weight);
 }
 
@@ -336,7 +344,8 @@ bool cl_GroundAnimalFlock::SetupRenderData(float time, float length) {
   services::cl_Vector3 eye;
   if (m_spCamera) m_spCamera->GetWorldPosition(eye);
   // Without a camera nothing is near enough to be seen.
-  ambient::ShowAndStep(m_Animals, m_spScene, eye, m_FlockPos, kShowDistance, kHideDistance, m_spCamera != nullptr,
+  ambient::ShowAndStep(m_Animals, m_spScene, eye, m_FlockPos, kShowDistance, kHideDistance,
+                       m_spCamera != nullptr,
                        [&](st_Animal& animal) { ProcessAnimal(animal, length); });
   m_fTargetTime -= length;
   if (m_fTargetTime < 0.0f) DrawTarget();
@@ -370,14 +379,15 @@ void cl_GroundAnimalFlock::ProcessAnimal(st_Animal& animal, float elapsed) {
       StartAnimation(animal, kWalk);
       animal.m_bWalking = true;
       animal.m_bFast = Rand() % 2 > 0;
-      if (animal.m_pAnimation) animal.m_pAnimation->SetLayerSpeed(0, animal.m_bFast ? kFastPlayback : kSlowPlayback);
+      if (animal.m_pAnimation)
+        animal.m_pAnimation->SetLayerSpeed(0, animal.m_bFast ? kFastPlayback : kSlowPlayback);
     }
     moving = animal.m_bFast ? 2.0f * animal.m_fSpeed : animal.m_fSpeed;
     // Ground that people cannot walk on turns the animal aside and slows it.
     if (m_spGround && m_pWalkPattern) {
       services::cl_Vector3 const ahead = m_FlockPos + animal.m_Pos + Forward(heading) * kLookAhead;
-      unsigned char const type =
-          m_spGround->GetTerrainType(m_spGround->WorldToMaterialMapX(ahead.x), m_spGround->WorldToMaterialMapY(ahead.z));
+      unsigned char const type = m_spGround->GetTerrainType(
+          m_spGround->WorldToMaterialMapX(ahead.x), m_spGround->WorldToMaterialMapY(ahead.z));
       if (!m_pWalkPattern->IsPassable(type, true)) {
         BlendAngle(heading, heading - 90.0f, elapsed);
         moving = proto.m_fSpeed * 0.25f;
@@ -414,7 +424,8 @@ void cl_GroundAnimalFlock::ProcessAnimal(st_Animal& animal, float elapsed) {
   animal.m_Pos += Forward(heading) * (moving * elapsed);
   if (m_spGround)
     animal.m_Pos.y =
-        m_spGround->GetHeightAt(m_FlockPos.x + animal.m_Pos.x, m_FlockPos.z + animal.m_Pos.z) - m_FlockPos.y;
+        m_spGround->GetHeightAt(m_FlockPos.x + animal.m_Pos.x, m_FlockPos.z + animal.m_Pos.z) -
+        m_FlockPos.y;
   if (drawcore::i_Object3D* model = animal.m_spModel) {
     model->SetRenderPosition(m_FlockPos + animal.m_Pos, elapsed);
     model->SetRenderRotation(animal.m_Rotation, elapsed);

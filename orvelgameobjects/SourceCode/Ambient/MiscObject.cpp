@@ -22,7 +22,8 @@ services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 // The outdoor scene; null without one (a world not shown).
 drawcore::i_Scene3D* Scene() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<drawcore::i_Scene3D>(core->FindNode("\\World3D\\Terrain", false)) : nullptr;
+  return core ? yarvo::DynamicCast<drawcore::i_Scene3D>(core->FindNode("\\World3D\\Terrain", false))
+              : nullptr;
 }
 
 }  // namespace
@@ -53,7 +54,8 @@ bool cl_MiscObject::SetModel(char const* fileName) {
   drawcore::i_World3D* world = scene ? scene->GetWorld() : nullptr;
   if (!world || !fileName || !*fileName) return false;
   if (!kernel::IsConfinedPath(fileName)) {
-    Log().LogError("#E cl_MiscObject::SetModel : the model file %s leaves the data folder", fileName);
+    Log().LogError("#E cl_MiscObject::SetModel : the model file %s leaves the data folder",
+                   fileName);
     return false;
   }
   cl_SmartPointer<drawcore::i_Object3D> model = world->LoadModel(fileName);

@@ -124,13 +124,16 @@ class cl_GroundAnimalFlock : public cl_OrvelObject {
   }
   std::vector<st_Animal> const& GetAnimals() const { return m_Animals; }
   // One animal; null past the end.
-  st_Animal* GetAnimal(size_t index) { return index < m_Animals.size() ? &m_Animals[index] : nullptr; }
+  st_Animal* GetAnimal(size_t index) {
+    return index < m_Animals.size() ? &m_Animals[index] : nullptr;
+  }
 
  protected:
   // One step of one animal by `elapsed` seconds.
   void ProcessAnimal(st_Animal& animal, float elapsed);
   static void BlendAngle(float& current, float target, float weight);
-  static void BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target, float weight);
+  static void BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target,
+                         float weight);
 
  private:
   static int ClampProto(int proto) { return proto < 0 || proto > kLastProto ? kLastProto : proto; }
