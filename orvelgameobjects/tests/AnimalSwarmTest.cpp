@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "ObjectWorldFixture.h"
+#include "RecordStream.h"
+#include "SimFixture.h"
 #include "World3DFixture.h"
 #include "drawcore/Camera3D.h"
 #include "drawcore/Object3D.h"
@@ -434,6 +436,33 @@ TEST_F(Swarms, InitOnceOnly) {
   EXPECT_EQ(swarm->GetSwarmPosition(), cl_Vector3(1, 2, 3));
   EXPECT_TRUE(swarm->CleanUp());
   EXPECT_FALSE(swarm->CleanUp());
+}
+
+// Nothing of a swarm's own is saved: its record is the game object's, which round-trips, and a
+// record of the first layout takes the swarm's place from the property "Pos".
+TEST_F(Swarms, ASwarmsRecordRoundTripsAndTheFirstLayoutTakesItsPlaceFromPos) {
+  yarvo::kernel::cl_PropertyHolder properties;
+  cl_VectorProperty::SetValueVector(properties, "Pos", cl_Vector3(1, 2, 3));
+  for (char const* className : {"cl_BirdSwarm", "cl_ButterflySwarm", "cl_FishSwarm"}) {
+    SCOPED_TRACE(className);
+    auto* swarm = yarvo::DynamicCast<cl_OrvelObject>(
+        static_cast<yarvo::cl_Root*>(m_spWorld->CreateNewObject(className, &properties)));
+    ASSERT_NE(swarm, nullptr);
+    swarm->SetPosition(cl_Vector3(9, 8, 7));  // moved since; "Pos" keeps the first place
+    recordtest::t_Bytes const first = recordtest::Savegame(*swarm);
+    ASSERT_FALSE(first.empty());
+    cl_SmartPointer<cl_OrvelObject> loaded = recordtest::LoadedFrom<cl_OrvelObject>(first);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->GetCreateStruct()->m_ClassName, className);
+    EXPECT_EQ(recordtest::Savegame(*loaded), first);
+    EXPECT_EQ(loaded->GetPosition(), cl_Vector3(9, 8, 7));
+
+    recordtest::t_Bytes old;
+    simtest::WithVersion(*swarm->GetCreateStruct(), 0, [&] { old = recordtest::Savegame(*swarm); });
+    cl_SmartPointer<cl_OrvelObject> early = recordtest::LoadedFrom<cl_OrvelObject>(old);
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->GetPosition(), cl_Vector3(1, 2, 3));
+  }
 }
 
 TEST(BlendAngle, HeadsForTheNearestEquivalentOfTheTarget) {
