@@ -14,6 +14,8 @@
 #include "RecordStream.h"
 #include "SimFixture.h"
 #include "SyncLogSwitch.h"
+#include "drawcore/Camera3D.h"
+#include "drawcore/Renderer3D.h"
 #include "WorldSavegame.h"
 #include "orvelgameobjects/GroundAnimalFlock.h"
 #include "orvelgameobjects/ObjectStates.h"
@@ -311,6 +313,25 @@ TEST_F(ResourceTest, AFlockIsMadeKeptOrRemovedWithTheTypeAndFollowsTheLevel) {
   EXPECT_EQ(pair->GetFlockID(), 0);
   m_spWorld->RemoveObjects();
   EXPECT_EQ(m_spWorld->GetObjectByID(again), nullptr);
+}
+
+// A resource's flock is shown even while the animals are switched off, as the level asks.
+TEST_F(ResourceTest, AResourcesFlockStaysInSightWhileTheAnimalsAreSwitchedOff) {
+  cl_SmartPointer<drawcore::i_Camera3D> camera = drawcore::i_Renderer3D::GetInstance()->CreateCamera();
+  ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*camera, "\\Renderer\\MainCam"));
+  cl_OrvelResource* herd = NewResource(kHerd, {300, 0, 400});
+  cl_GroundAnimalFlock* flock = herd->GetFlock();
+  ASSERT_NE(flock, nullptr);
+  Fill(*herd, 6);  // of 8: level 3
+  cl_GroundAnimalFlock::ms_ShowAnimals = false;
+  for (int frame = 0; frame < 2; ++frame) {
+    herd->SetupRenderData(0.0f, 0.1f);
+    flock->SetupRenderData(0.0f, 0.1f);
+  }
+  cl_GroundAnimalFlock::ms_ShowAnimals = true;
+  kernel::cl_Core::GetInstance()->UnregisterNode(*camera);
+  ASSERT_EQ(flock->GetAnimals().size(), 3u);
+  for (auto const& animal : flock->GetAnimals()) EXPECT_TRUE(animal.m_bVisible);
 }
 
 TEST_F(ResourceTest, ResourcesAreFoundByTheirItemAndMadeWhereANodeStands) {

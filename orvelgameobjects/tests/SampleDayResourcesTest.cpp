@@ -34,6 +34,7 @@ struct st_Resource {
   int item = -1;
   int stock = 0;
   int flock = 0;
+  bool flockOverride = false;  // the flock shows while the animals are switched off
   bool operator==(st_Resource const&) const = default;
 };
 
@@ -81,7 +82,8 @@ std::vector<st_Resource> Resources(cl_OrvelWorld& world) {
     auto* resource = yarvo::DynamicCast<cl_OrvelResource>((*list)[i]);
     cl_GroundAnimalFlock* flock = resource->GetFlock();
     out.push_back({resource->GetResourceProto(), resource->GetItemID(), resource->GetItemCount(),
-                   flock ? static_cast<int>(flock->GetProto()) : 0});
+                   flock ? static_cast<int>(flock->GetProto()) : 0,
+                   flock && flock->GetOverrideShowAnimals()});
   }
   return out;
 }
@@ -151,6 +153,7 @@ TEST_F(SampleDayResources, TwoWorldsOfOneSeedGrowTheSameStocksAndSaveAlike) {
       EXPECT_GT(r.stock, first.before[i].stock);
     }
     EXPECT_EQ(r.flock, r.proto == kPasture ? 1 : 0);
+    EXPECT_EQ(r.flockOverride, r.proto == kPasture);
   }
   EXPECT_EQ(first.loaded, first.after) << "the prototypes, types, stocks and flocks load as they were";
   // The fence stands as the map laid it, four elements between its two handles, and loads so.

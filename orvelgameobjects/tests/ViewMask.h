@@ -3,7 +3,8 @@
 // room and the terrain keep ("LastCamera*"), the area each sound source last heard the camera in
 // and the distances the outdoor scene is drawn to (from each peer's graphics settings, set only
 // where it is shown) are each peer's own and differ between peers by design, so a comparison of
-// two peers' saves masks them. (The followed object is not saved at all.)
+// two peers' saves masks them. (The followed object is not saved at all.) So do the wander
+// targets of the animal flocks and their times, which each viewer draws for itself.
 #pragma once
 
 #include <vector>
@@ -11,6 +12,7 @@
 #include "drawcore/Scene3D.h"
 #include "kernel/Property.h"
 #include "kernel/PropertyHolder.h"
+#include "orvelgameobjects/GroundAnimalFlock.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/SoundSource.h"
@@ -81,7 +83,23 @@ auto WithViewMasked(yarvo::orvelgameobjects::cl_OrvelWorld& world, Save save) {
       take(area, name, false);
     }
   }
+  // The flocks' wander targets and their times, zero while the save is taken.
+  struct st_FlockTarget {
+    yarvo::orvelgameobjects::cl_GroundAnimalFlock* flock;
+    yarvo::services::cl_Vector3 target;
+    float time;
+  };
+  std::vector<st_FlockTarget> flockTargets;
+  if (auto* flocks = world.GetOrvelObjectsExact(static_cast<int>(yarvo::orvelgameobjects::cl_GroundAnimalFlock::m_cs))) {
+    for (auto* object : *flocks) {
+      if (auto* flock = yarvo::DynamicCast<yarvo::orvelgameobjects::cl_GroundAnimalFlock>(object)) {
+        flockTargets.push_back({flock, flock->GetTarget(), flock->GetTargetTime()});
+        flock->SetTarget(yarvo::services::cl_Vector3(), 0.0f);
+      }
+    }
+  }
   auto result = save();
+  for (st_FlockTarget const& kept : flockTargets) kept.flock->SetTarget(kept.target, kept.time);
   for (st_Value const& v : values) {
     if (v.isInt) v.holder->SetValueInt(v.name, v.whole);
     else v.holder->SetValueFloat(v.name, v.value);

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "PathFixture.h"
 #include "drawcore/VectorProperty.h"
 #include "kernel/CoreNode.h"
@@ -188,9 +190,15 @@ TEST_F(Carrier, SceneExportsBecomeCollisionMaps) {
   EXPECT_EQ(map.GetAllLocators(first), 2);  // nothing from the keys before the first node name
   EXPECT_EQ(map.GetLocator("center")->GetPosition(), cl_Vector3(100, 0, -20.5f));
   EXPECT_EQ(map.GetLocator("door")->GetPosition(), cl_Vector3(-1.5f, 2, 3.25f));
-  // The file keeps the quaternion the format defines from the full angles: a heading of 90
-  // becomes a half turn about z, which leaves (0, 0, 1) where it was.
-  EXPECT_NEAR(map.GetLocator("door")->GetRotation().y, 0.0f, 0.01f);
+  // The door's quarter turn about y comes back as a collision map's locator reads it: the
+  // heading of (0, 0, 1) turned so, mirrored.
+  yarvo::services::cl_Quaternion quarter;
+  quarter.SetAngleAxis(90.0f, cl_Vector3(0, 1, 0));
+  yarvo::services::cl_Matrix3x4 turn;
+  quarter.GetRotation(turn);
+  float const exported = turn.TransformNoTranslate(cl_Vector3(0, 0, 1)).GetEulerAngleY();
+  EXPECT_NEAR(std::fmod(exported, 180.0f), 90.0f, 0.01f) << "a quarter turn";
+  EXPECT_NEAR(map.GetLocator("door")->GetRotation().y, std::fmod(360.0f - exported, 360.0f), 0.01f);
   // The raster comes back 40 wide and 20 high, its origin at the centre locator.
   st_DataMap const& outdoor = map.GetOutdoorCollMap();
   EXPECT_EQ(outdoor.m_Width, 40);
@@ -211,6 +219,36 @@ TEST_F(Carrier, SceneExportsBecomeCollisionMaps) {
   ASSERT_TRUE(written.InitByCMF(nullptr, "mill.cmf", -1.0f));
   EXPECT_NE(written.GetLocator(std::string(254, 'x').c_str()), nullptr);
   EXPECT_FALSE(cl_LocatorCarrier::CreateCMF("nothing.cmf"));
+}
+
+// Each locator's turn is written so that it reads back with the heading mirrored, as every
+// collision map's locators read, and the pitch as it was.
+TEST_F(Carrier, AWrittenLocatorKeepsItsTurn) {
+  struct st_Case {
+    cl_Vector3 written;
+    float pitch, heading;
+  } const cases[] = {
+      {{0, 0, 0}, 0, 0},     {{0, 90, 0}, 0, 270},   {{0, 135, 0}, 0, 225},
+      {{0, 270, 0}, 0, 90},  {{20, 90, 0}, 20, 270}, {{-30, 10, 0}, -30, 350},
+  };
+  std::vector<unsigned char> const types(4 * 4, 1);
+  WriteBitmap("turn.bmp", 4, 4, types);
+  for (st_Case const& c : cases) {
+    cl_LocatorCarrier source;
+    source.AddLocator("Center", At({}));
+    cl_SmartPointer<cl_Position> door = At({1, 2, 3});
+    door->SetRotation(c.written);
+    source.AddLocator("Door", door);
+    yarvo::kernel::cl_String name("turn.cmf");
+    ASSERT_TRUE(cl_LocatorCarrier::WriteData(source, name));
+    cl_PathTerrainTypeMap map;
+    ASSERT_TRUE(map.InitByCMF(nullptr, "turn.cmf", -1.0f));
+    ASSERT_NE(map.GetLocator("door"), nullptr);
+    cl_Vector3 const read = map.GetLocator("door")->GetRotation();
+    EXPECT_NEAR(read.x, c.pitch, 0.01f) << c.written.x << " " << c.written.y;
+    // 360 and 0 are one heading.
+    EXPECT_NEAR(std::fmod(read.y + 360.0f - c.heading + 180.0f, 360.0f), 180.0f, 0.01f) << c.written.y;
+  }
 }
 
 TEST_F(Carrier, CollisionDataFiles) {

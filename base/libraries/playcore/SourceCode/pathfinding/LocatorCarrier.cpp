@@ -309,16 +309,15 @@ bool cl_LocatorCarrier::WriteData(cl_LocatorCarrier const& source, kernel::cl_St
     out.insert(out.end(), name.begin(), name.begin() + length);
     cl_Vector3 const& position = locator->GetPosition();
     for (float value : {position.x, position.y, position.z}) pathio::PutFloat(out, value);
-    // The quaternion of the three angles, taken whole (not halved) in radians.
+    // The quaternion of the turn the three angles make, as the system turns objects (roll,
+    // pitch, heading): the reader takes the angles back from where it turns (0, 0, 1), so a
+    // heading must stay a turn about y.
     cl_Vector3 const& rotation = locator->GetRotation();
-    float const a = rotation.x * services::kDegToRad, b = rotation.y * services::kDegToRad,
-                c = rotation.z * services::kDegToRad;
-    float const ca = services::dm::Cos(a), sa = services::dm::Sin(a), cb = services::dm::Cos(b),
-                sb = services::dm::Sin(b), cc = services::dm::Cos(c), sc = services::dm::Sin(c);
-    pathio::PutFloat(out, ca * cb * sc + sa * sb * cc);
-    pathio::PutFloat(out, ca * sb * sc + sa * cb * cc);
-    pathio::PutFloat(out, ca * sb * cc - sa * cb * sc);
-    pathio::PutFloat(out, ca * cb * cc - sa * sb * sc);
+    services::cl_Matrix3x4 turn;
+    turn.RotateZXY(rotation.x, rotation.y, rotation.z);
+    services::cl_Quaternion q;
+    q.SetRotation(turn);
+    for (float value : {q.x, q.y, q.z, q.w}) pathio::PutFloat(out, value);
   }
 
   cl_PathTerrainTypeMap bitmap;
