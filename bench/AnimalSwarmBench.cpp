@@ -3,7 +3,8 @@
 // neighbour scan and the four blends, the height rule over the terrain, banking, moving). No
 // library steers flocks for us, so the anchor is a plain loop of the same vector maths over bare
 // arrays of birds (no objects, no camera test, no ground); the counters are the cost per animal
-// of each and the ratio ours over the plain loop. The data root holds no animal models, so what is
+// of each and the ratio ours over the plain loop. A second benchmark adds 20 grazing flocks of 8 to
+// the frame and reports the whole frame's cost. The data root holds no animal models, so what is
 // measured is the steering, not the stand-in renderer's bookkeeping of model calls.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include "orvelgameobjects/BirdSwarm.h"
 #include "orvelgameobjects/BlendAngle.h"
 #include "orvelgameobjects/GroundAnimalFlock.h"
+#include "services/Random.h"
 #include "orvelgameobjects/OrvelWorld.h"
 
 namespace {
@@ -28,6 +30,7 @@ using yarvo::cl_SmartPointer;
 using yarvo::services::cl_Vector3;
 
 constexpr int kSwarms = 50;
+constexpr int kFlocks = 20;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFramesPerRound = 20;
 constexpr char kSql[] = R"(
@@ -59,9 +62,20 @@ struct st_Skies {
       swarm->InitRenderData();
       swarms.push_back(swarm);
     }
+    // The flocks graze on the ground beneath, 8 sheep each.
+    for (int i = 0; i < kFlocks; ++i) {
+      cl_Vector3 const at(static_cast<float>(i % 5) * 500.0f - 1000.0f, 0.0f, static_cast<float>(i / 5) * 500.0f - 1000.0f);
+      yarvo::drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", at);
+      auto* flock = yarvo::DynamicCast<cl_GroundAnimalFlock>(
+          static_cast<yarvo::cl_Root*>(world->CreateNewObject("cl_GroundAnimalFlock", &properties)));
+      if (!flock) continue;
+      flock->InitRenderData();
+      flocks.push_back(flock);
+    }
   }
   ~st_Skies() {
     swarms.clear();
+    flocks.clear();
     world->Exit();
     world = nullptr;
     yarvo::kernel::cl_Core* core = yarvo::kernel::cl_Core::GetInstance();
@@ -74,11 +88,17 @@ struct st_Skies {
     for (cl_BirdSwarm* swarm : swarms) count += static_cast<int>(swarm->GetBirds().size());
     return count;
   }
+  int FlockAnimals() const {
+    int count = 0;
+    for (cl_GroundAnimalFlock* flock : flocks) count += static_cast<int>(flock->GetAnimals().size());
+    return count;
+  }
 
   yarvo::bench::st_OutdoorBenchWorld outdoor{"swarm", kSql, 64};
   cl_SmartPointer<yarvo::drawcore::i_Camera3D> camera;
   cl_SmartPointer<cl_OrvelWorld> world;
   std::vector<cl_BirdSwarm*> swarms;
+  std::vector<cl_GroundAnimalFlock*> flocks;
 };
 
 // The anchor: the birds' rule as a plain loop over arrays.
@@ -170,5 +190,28 @@ void BM_Swarms_50x32BirdsPerFrame(benchmark::State& state) {
   state.counters["ns_animal_plain"] = plainSeconds / frames / animals * 1e9;
 }
 BENCHMARK(BM_Swarms_50x32BirdsPerFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Ambient_50SwarmsAnd20FlocksPerFrame(benchmark::State& state) {
+  cl_GroundAnimalFlock::ms_ShowAnimals = true;
+  yarvo::services::cl_LocalRand::SetSeedForTests(5);
+  st_Skies skies;
+  if (skies.swarms.size() != static_cast<std::size_t>(kSwarms) || skies.flocks.size() != static_cast<std::size_t>(kFlocks)) {
+    state.SkipWithError("the swarms or flocks were not made");
+    return;
+  }
+  auto frame = [&] {
+    for (cl_BirdSwarm* swarm : skies.swarms) swarm->SetupRenderData(0.0f, kFrame);
+    for (cl_GroundAnimalFlock* flock : skies.flocks) flock->SetupRenderData(0.0f, kFrame);
+  };
+  frame();  // shows them
+  for (auto _ : state) frame();
+  int const animals = skies.Animals() + skies.FlockAnimals();
+  state.counters["animals"] = animals;
+  state.counters["flock_animals"] = skies.FlockAnimals();
+  state.counters["ns_animal"] =
+      benchmark::Counter(static_cast<double>(animals), benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Ambient_50SwarmsAnd20FlocksPerFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
