@@ -242,7 +242,7 @@ bool ReadMap(std::string const& text, st_Map& map, std::string& error) {
   if (root.is_discarded()) return in.Fail("the map", "is no JSON text");
   if (!in.Keys(root, "the map",
                {"properties", "terrain", "settlements", "resources", "decorations", "fences", "sounds", "locators",
-                "ships", "terrainDecorations"}) ||
+                "ships", "terrainDecorations", "swarms"}) ||
       !in.Properties(root, "the map", map.properties))
     return false;
   if (!root.contains("terrain")) return in.Fail("the map", "missing \"terrain\"");
@@ -311,6 +311,19 @@ bool ReadMap(std::string const& text, st_Map& map, std::string& error) {
                !in.Properties(s, where, ship.properties))
              return false;
            map.ships.push_back(std::move(ship));
+           return true;
+         }) &&
+         in.Each(root, "swarms", "", [&](json const& s, std::string const& where) {
+           st_Swarm swarm;
+           if (!in.Keys(s, where, {"class", "at", "y"}) || !in.Text(s, where, "class", swarm.className, true) ||
+               !in.PointAt(s, where, "at", swarm.at))
+             return false;
+           if (swarm.className != "cl_BirdSwarm" && swarm.className != "cl_ButterflySwarm" &&
+               swarm.className != "cl_FishSwarm")
+             return in.Fail(where + ".class", "expected cl_BirdSwarm, cl_ButterflySwarm or cl_FishSwarm");
+           swarm.hasY = s.contains("y");
+           if (!in.Number(s, where, "y", swarm.y, false)) return false;
+           map.swarms.push_back(std::move(swarm));
            return true;
          });
 }

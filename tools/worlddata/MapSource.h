@@ -111,6 +111,15 @@ struct st_Locator {
   st_Point at;
 };
 
+// An ambient swarm (birds, butterflies or fish) of its class at a point; `y` is its height, the
+// ground's where the map gives none (the fish's is their water's surface).
+struct st_Swarm {
+  std::string className;
+  st_Point at;
+  float y = 0.0f;
+  bool hasY = false;
+};
+
 struct st_Map {
   t_Properties properties;  // the world's
   st_Terrain terrain;
@@ -122,6 +131,7 @@ struct st_Map {
   std::vector<st_Sound> sounds;
   std::vector<st_Locator> locators;
   std::vector<st_Ship> ships;
+  std::vector<st_Swarm> swarms;
 };
 
 // Reads a map from its JSON text; false with `error` naming the fault's place.

@@ -148,7 +148,8 @@ class cl_Builder {
       m_Error = "the world cannot be set up";
       return bytes;
     }
-    bool const ok = Terrain(layers) && Locators() && Settlements() && Resources() && Decorations() && TerrainDecorations() && Fences() && Sounds() && Ships();
+    bool const ok = Terrain(layers) && Locators() && Settlements() && Resources() && Decorations() &&
+                    TerrainDecorations() && Fences() && Sounds() && Ships() && Swarms();
     if (ok) {
       SetProperties(*m_spWorld, m_Map.properties);
       kernel::cl_SerializeStream out;
@@ -363,6 +364,19 @@ class cl_Builder {
       if (m_Map.terrain.waterLevel > at.y) at.y = m_Map.terrain.waterLevel;
       ship->SetPosition(at);
       ship->SetRotation(cl_Vector3(0.0f, source.yaw, 0.0f));
+    }
+    return true;
+  }
+
+  // The ambient swarms come last, so that adding them numbers no other object anew.
+  bool Swarms() {
+    for (st_Swarm const& s : m_Map.swarms) {
+      cl_Vector3 at = At(s.at);
+      if (s.hasY) at.y = s.y;
+      kernel::cl_PropertyHolder properties;
+      drawcore::cl_VectorProperty::SetValueVector(properties, "Pos", at);
+      if (!m_spWorld->CreateNewObject(s.className.c_str(), &properties))
+        return Fail("the swarm " + s.className + " cannot be made");
     }
     return true;
   }

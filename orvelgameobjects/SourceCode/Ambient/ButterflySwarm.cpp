@@ -77,7 +77,7 @@ int cl_ButterflySwarm::Rand() const { return m_Rand ? m_Rand() : services::cl_Lo
 
 bool cl_ButterflySwarm::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
   if (m_bInitialised) return false;
-  playcore::cl_SimObject::Init(world, nullptr);
+  if (!cl_OrvelObject::Init(world, nullptr)) return false;
   services::cl_Vector3 position;
   if (properties) drawcore::cl_VectorProperty::GetValueVector(*properties, "Pos", position);
   drawcore::cl_VectorProperty::SetValueVector(*this, ms_pPos, position);
