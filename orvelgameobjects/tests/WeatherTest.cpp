@@ -2,6 +2,7 @@
 // loops through the recording sound system, the weather script functions, and its record.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "SoundSystemDouble.h"
 #include "TerrainFixture.h"
+#include "drawcore/Scene3D.h"
 #include "kernel/SerializeStream.h"
 #include "lua.h"
 #include "orvelgameobjects/Weather.h"
@@ -154,18 +156,28 @@ TEST_F(WeatherTest, FadesGoOnFromTheLevelReached) {
   EXPECT_FLOAT_EQ(steady->GetLevel(), 0.75f);
 }
 
-// Fades of no length end at their first update, even one of no time, and never leave the
-// level undefined.
+// Fades of no length (or less) end at their first update, even one of no time, and never leave
+// the level undefined or outside 0..1.
 TEST_F(WeatherTest, AFadeOfNoLengthEndsAtOnce) {
-  cl_SmartPointer<cl_Weather> weather = Weather("Quiet");
-  weather->RunWeatherScript(0.0f, false);
-  weather->ProcessUpdate(0.0f, false);
-  EXPECT_EQ(weather->GetState(), cl_Weather::EN_STATE_STEADY);
-  EXPECT_EQ(weather->GetLevel(), 1.0f);
-  weather->FadeOut(0.0f);
-  weather->ProcessUpdate(0.0f, false);
-  EXPECT_EQ(weather->GetState(), cl_Weather::EN_STATE_FINISHED);
-  EXPECT_EQ(weather->GetLevel(), 0.0f);
+  for (float seconds : {0.0f, -2.0f}) {
+    SCOPED_TRACE(seconds);
+    cl_SmartPointer<cl_Weather> weather = Weather("Quiet");
+    weather->RunWeatherScript(seconds, false);
+    weather->ProcessUpdate(0.0f, false);
+    EXPECT_EQ(weather->GetState(), cl_Weather::EN_STATE_STEADY);
+    EXPECT_EQ(weather->GetLevel(), 1.0f);
+    weather->FadeOut(seconds);
+    EXPECT_EQ(weather->GetLevel(), 1.0f);
+    weather->ProcessUpdate(0.0f, false);
+    EXPECT_EQ(weather->GetState(), cl_Weather::EN_STATE_FINISHED);
+    EXPECT_EQ(weather->GetLevel(), 0.0f);
+  }
+  cl_SmartPointer<cl_Weather> halfway = Weather("Quiet");
+  halfway->RunWeatherScript(4.0f, false);
+  halfway->ProcessUpdate(2.0f, false);
+  halfway->FadeOut(-4.0f);
+  halfway->ProcessUpdate(0.0f, false);
+  EXPECT_EQ(halfway->GetState(), cl_Weather::EN_STATE_FINISHED);
 }
 
 // The script's "Init" runs at once and "Run" goes on in the simulation frames; the end stops
@@ -294,6 +306,24 @@ TEST_F(WeatherTest, LoopsFollowTheSceneAndTheLevel) {
   EXPECT_EQ(m_spSounds->m_Freed, (std::vector<sounddouble::i_Sample*>{rain}));
 }
 
+// The terrain sets the loops' factor each render frame: full while its own scene is the one
+// shown, a tenth while another (a room's) is.
+TEST_F(WeatherTest, IndoorsTheLoopsPlayAtATenth) {
+  SetUpTerrain();
+  WriteWeather("Hush", {0.0f, 0.0f, 0.0f, 0.0f});
+  ASSERT_TRUE(m_pTerrain->SetWeather("Hush", 0.0f));
+  m_pTerrain->GetWeathers().back()->SetSoundLoop("rain.wav", 0.8f, 0, 0.0f);
+  m_pTerrain->SetupRenderData(0.0f, 0.1f);
+  m_pTerrain->ProcessPhysicsEvent(0.0f, 0.1f);
+  ASSERT_NE(LastSample(), nullptr);
+  EXPECT_FLOAT_EQ(LastSample()->m_Volume, 0.8f);
+  cl_SmartPointer<drawcore::i_Scene3D> room = m_spWorld3D->CreateScene(kernel::cl_PropertyHolder(), 0, 0);
+  ASSERT_NE(room, nullptr);
+  m_pTerrain->SetupRenderData(0.0f, 0.1f);
+  m_pTerrain->ProcessPhysicsEvent(0.0f, 0.1f);
+  EXPECT_FLOAT_EQ(LastSample()->m_Volume, 0.08f);
+}
+
 // The script functions: a one-shot sound as loud as the weather is present, in the weathers'
 // group; the terrain's blended value through the weather's terrain.
 TEST_F(WeatherTest, ScriptFunctionsReachTheWeatherAndItsTerrain) {
@@ -343,11 +373,13 @@ class cl_HandWeather : public cl_Weather {
   bool Save(kernel::cl_SerializeStream& stream) override {
     if (!kernel::cl_Serializeable::Save(stream)) return false;
     stream.WriteLinkID(nullptr);
-    for (int i = 0; i < 7; ++i) stream << 0.5f;
+    for (float value : m_Values) stream << value;
     stream << m_State << m_Count;
     if (m_Channels) m_Channels(stream);
     return true;
   }
+  // Light, particles, cloud factor, wind, level, fade elapsed, fade duration.
+  std::array<float, 7> m_Values = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
   int m_State = 0;
   unsigned m_Count = 0;
   std::function<void(kernel::cl_SerializeStream&)> m_Channels;
@@ -387,7 +419,8 @@ TEST_F(WeatherTest, ARecordRoundTrips) {
 
 // A channel count above four is not the weather's: no channel is read and the load goes on. A
 // channel index outside 0..3 or given twice, a count the bytes cannot hold, an unknown state or
-// a name that leaves the weather folder fail the load.
+// a name that leaves the weather folder, a level outside 0..1, a fade run backwards or a value that
+// is no number fail the load.
 TEST_F(WeatherTest, DamagedRecords) {
   cl_SmartPointer<cl_HandWeather> five = new cl_HandWeather();
   five->SetWeatherName("Quiet");
@@ -407,6 +440,8 @@ TEST_F(WeatherTest, DamagedRecords) {
     unsigned count;
     std::function<void(kernel::cl_SerializeStream&)> channels;
     bool loads;
+    int value = 0;  // and what it becomes
+    float becomes = 0.5f;
   } const cases[] = {
       {"two channels", "Quiet", 1, 2, [](kernel::cl_SerializeStream& s) { Channel(s, 0), Channel(s, 3); }, true},
       {"channel 4", "Quiet", 1, 1, [](kernel::cl_SerializeStream& s) { Channel(s, 4); }, false},
@@ -416,6 +451,10 @@ TEST_F(WeatherTest, DamagedRecords) {
       {"state 4", "Quiet", 4, 0, nullptr, false},
       {"state -1", "Quiet", -1, 0, nullptr, false},
       {"a name outside", "../Quiet", 0, 0, nullptr, false},
+      {"level above 1", "Quiet", 1, 0, nullptr, false, 4, 1.5f},
+      {"level below 0", "Quiet", 1, 0, nullptr, false, 4, -0.5f},
+      {"fade elapsed below 0", "Quiet", 2, 0, nullptr, false, 5, -1.0f},
+      {"light not a number", "Quiet", 2, 0, nullptr, false, 0, std::nanf("")},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.what);
@@ -424,6 +463,7 @@ TEST_F(WeatherTest, DamagedRecords) {
     hand->m_State = c.state;
     hand->m_Count = c.count;
     hand->m_Channels = c.channels;
+    hand->m_Values[c.value] = c.becomes;
     EXPECT_EQ(LoadWeather(SaveOf(*hand)) != nullptr, c.loads);
   }
 }

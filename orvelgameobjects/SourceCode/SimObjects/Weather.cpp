@@ -94,7 +94,8 @@ void cl_Weather::RunWeatherScript(float fadeInSeconds, bool editor) {
   if (m_State != EN_STATE_STEADY) return;
   m_fFadeElapsed = 0.0f;
   m_fLevel = 0.0f;
-  m_fFadeDuration = fadeInSeconds;
+  // A fade of less than no time is one of none: it ends at the first update.
+  m_fFadeDuration = fadeInSeconds > 0.0f ? fadeInSeconds : 0.0f;
   m_State = EN_STATE_FADE_IN;
   m_spContext = new playcore::cl_ScriptRunContext(this, nullptr, nullptr);
   cl_LuaScriptMgr* scripts = cl_LuaScriptMgr::PeekInstance();
@@ -114,6 +115,8 @@ void cl_Weather::RunWeatherScript(float fadeInSeconds, bool editor) {
 }
 
 void cl_Weather::FadeOut(float seconds) {
+  // As a fade in: never backwards, so the level stays within 0..1.
+  if (!(seconds > 0.0f)) seconds = 0.0f;
   if (m_State == EN_STATE_STEADY) {
     m_fFadeElapsed = 0.0f;
     m_fLevel = 1.0f;
@@ -287,6 +290,8 @@ bool cl_Weather::Load(kernel::cl_SerializeStream& stream) {
   for (float value : {light, particles, cloudFactor, wind, level, elapsed, duration}) {
     if (!std::isfinite(value)) return Damaged("values (not finite)");
   }
+  // A weather's level never leaves 0..1 and its fade never runs backwards.
+  if (level < 0.0f || level > 1.0f || elapsed < 0.0f) return Damaged("fade");
   st_SoundChannel channels[kChannelCount];
   if (count > static_cast<unsigned>(kChannelCount)) {
     // More channels than a weather has: the number is not the weather's. The stream goes back
