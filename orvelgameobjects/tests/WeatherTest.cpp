@@ -91,11 +91,15 @@ class WeatherTest : public TerrainFixture {
   }
   // Runs a function of "Weather/Probe.lua" at once for the weather, as its own functions run.
   static void Call(cl_Weather& weather, char const* function) {
-    cl_SmartPointer<playcore::cl_ScriptRunContext> context = new playcore::cl_ScriptRunContext(&weather, nullptr, nullptr);
+    cl_SmartPointer<playcore::cl_ScriptRunContext> context =
+        new playcore::cl_ScriptRunContext(&weather, nullptr, nullptr);
     cl_LuaScriptMgr::GetInstance()->StartScript("Weather/Probe.lua", function, context,
-                                                i_Script::EN_SCHEDULE_UNSCHEDULED, static_cast<char const*>(nullptr));
+                                                i_Script::EN_SCHEDULE_UNSCHEDULED,
+                                                static_cast<char const*>(nullptr));
   }
-  static void Frame() { cl_LuaScriptMgr::GetInstance()->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f); }
+  static void Frame() {
+    cl_LuaScriptMgr::GetInstance()->Frame(i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
+  }
   cl_NotingSample* LastSample() const {
     return m_spSounds->m_Samples.empty() ? nullptr : m_spSounds->m_Samples.back().get();
   }
@@ -216,9 +220,11 @@ TEST_F(WeatherTest, TheScriptRunsOutsideTheEditorOnly) {
 // context, stops it and runs "Cleanup" as the weather never saved does.
 TEST_F(WeatherTest, TheEndStopsARunThatALoadBroughtBack) {
   cl_SmartPointer<cl_Weather> weather = Weather();
-  cl_SmartPointer<playcore::cl_ScriptRunContext> context = new playcore::cl_ScriptRunContext(weather, nullptr, nullptr);
+  cl_SmartPointer<playcore::cl_ScriptRunContext> context =
+      new playcore::cl_ScriptRunContext(weather, nullptr, nullptr);
   cl_SmartPointer<shellkit::cl_LuaScript> run = cl_LuaScriptMgr::GetInstance()->StartScript(
-      "Weather/Probe.lua", "Run", context, i_Script::EN_SCHEDULE_PHYSICSFRAME, static_cast<char const*>(nullptr));
+      "Weather/Probe.lua", "Run", context, i_Script::EN_SCHEDULE_PHYSICSFRAME,
+      static_cast<char const*>(nullptr));
   Frame();
   ASSERT_NE(run, nullptr);
   weather->FadeOut(0.0f);
@@ -317,7 +323,8 @@ TEST_F(WeatherTest, IndoorsTheLoopsPlayAtATenth) {
   m_pTerrain->ProcessPhysicsEvent(0.0f, 0.1f);
   ASSERT_NE(LastSample(), nullptr);
   EXPECT_FLOAT_EQ(LastSample()->m_Volume, 0.8f);
-  cl_SmartPointer<drawcore::i_Scene3D> room = m_spWorld3D->CreateScene(kernel::cl_PropertyHolder(), 0, 0);
+  cl_SmartPointer<drawcore::i_Scene3D> room =
+      m_spWorld3D->CreateScene(kernel::cl_PropertyHolder(), 0, 0);
   ASSERT_NE(room, nullptr);
   m_pTerrain->SetupRenderData(0.0f, 0.1f);
   m_pTerrain->ProcessPhysicsEvent(0.0f, 0.1f);
@@ -347,8 +354,10 @@ TEST_F(WeatherTest, ScriptFunctionsReachTheWeatherAndItsTerrain) {
 // The data pack's weathers: "Fine" sets its four values; "Rain" its values and two loops.
 TEST_F(WeatherTest, TheSampleWeathersSetTheirValuesAndLoops) {
   for (char const* name : {"Fine", "Rain"}) {
-    std::filesystem::copy_file(std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts" / "Weather" / (std::string(name) + ".lua"),
-                               m_Root / "data" / "scripts" / "Weather" / (std::string(name) + ".lua"));
+    std::filesystem::copy_file(
+        std::filesystem::path(ORVELII_SOURCE_DATA_DIR) / "scripts" / "Weather" /
+            (std::string(name) + ".lua"),
+        m_Root / "data" / "scripts" / "Weather" / (std::string(name) + ".lua"));
   }
   cl_SmartPointer<cl_Weather> fine = Weather("Fine");
   fine->RunWeatherScript(1.0f, false);
@@ -430,7 +439,8 @@ TEST_F(WeatherTest, DamagedRecords) {
   };
   cl_SmartPointer<cl_Weather> loaded = LoadWeather(SaveOf(*five));
   ASSERT_NE(loaded, nullptr);
-  for (int channel = 0; channel < cl_Weather::kChannelCount; ++channel) EXPECT_FALSE(loaded->GetChannel(channel).m_bActive);
+  for (int channel = 0; channel < cl_Weather::kChannelCount; ++channel)
+    EXPECT_FALSE(loaded->GetChannel(channel).m_bActive);
   EXPECT_FLOAT_EQ(loaded->GetLevel(), 0.5f);
 
   struct st_Case {
@@ -443,11 +453,14 @@ TEST_F(WeatherTest, DamagedRecords) {
     int value = 0;  // and what it becomes
     float becomes = 0.5f;
   } const cases[] = {
-      {"two channels", "Quiet", 1, 2, [](kernel::cl_SerializeStream& s) { Channel(s, 0), Channel(s, 3); }, true},
+      {"two channels", "Quiet", 1, 2,
+       [](kernel::cl_SerializeStream& s) { Channel(s, 0), Channel(s, 3); }, true},
       {"channel 4", "Quiet", 1, 1, [](kernel::cl_SerializeStream& s) { Channel(s, 4); }, false},
       {"channel -1", "Quiet", 1, 1, [](kernel::cl_SerializeStream& s) { Channel(s, -1); }, false},
-      {"a channel twice", "Quiet", 1, 2, [](kernel::cl_SerializeStream& s) { Channel(s, 2), Channel(s, 2); }, false},
-      {"three counted, one there", "Quiet", 1, 3, [](kernel::cl_SerializeStream& s) { Channel(s, 0); }, false},
+      {"a channel twice", "Quiet", 1, 2,
+       [](kernel::cl_SerializeStream& s) { Channel(s, 2), Channel(s, 2); }, false},
+      {"three counted, one there", "Quiet", 1, 3,
+       [](kernel::cl_SerializeStream& s) { Channel(s, 0); }, false},
       {"state 4", "Quiet", 4, 0, nullptr, false},
       {"state -1", "Quiet", -1, 0, nullptr, false},
       {"a name outside", "../Quiet", 0, 0, nullptr, false},

@@ -253,7 +253,8 @@ int WeatherGetValue(lua_State* state) {
   cl_Terrain* terrain = nullptr;
   if (cl_Weather* weather = ContextWeather()) {
     terrain = weather->GetOwner();
-  } else if (yarvo::DynamicCast<cl_OrvelObject>(GetContextObject()) || yarvo::DynamicCast<cl_OrvelWorld>(GetContextObject())) {
+  } else if (cl_RootRef* object = GetContextObject();
+             yarvo::DynamicCast<cl_OrvelObject>(object) || yarvo::DynamicCast<cl_OrvelWorld>(object)) {
     cl_OrvelWorld* world = ContextWorld();
     terrain = world ? yarvo::DynamicCast<cl_Terrain>(world->GetTerrain()) : nullptr;
   }
@@ -268,7 +269,8 @@ int WeatherPlaySound(lua_State* state) {
   float const volume = GetParamFloat(state, 2, 0.0f, true);
   cl_Weather* weather = ContextWeather();
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* sounds = core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem", false)) : nullptr;
+  auto* sounds =
+      core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem", false)) : nullptr;
   if (weather && sounds && sound) {
     sounds->DoSingleShotSample(sound, cl_Weather::ms_fSoundVolumeFactor * weather->GetLevel() * volume, 1,
                                cl_Weather::kSoundGroup);

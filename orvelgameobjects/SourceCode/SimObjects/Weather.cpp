@@ -36,13 +36,15 @@ constexpr int kChannelValueBytes = 5 * 4;
 services::cl_LogSystem& Log() { return *services::cl_LogSystem::GetInstance(); }
 
 bool Damaged(char const* what) {
-  Log().LogError("@subsystem cl_Weather: the weather record is damaged at its %s; the load fails", what);
+  Log().LogError("@subsystem cl_Weather: the weather record is damaged at its %s; the load fails",
+                 what);
   return false;
 }
 
 drawcore::i_SoundEngine* SoundSystem() {
   kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem", false)) : nullptr;
+  return core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem", false))
+              : nullptr;
 }
 
 }  // namespace
@@ -109,8 +111,9 @@ void cl_Weather::RunWeatherScript(float fadeInSeconds, bool editor) {
                          static_cast<char const*>(nullptr));
   }
   if (scripts->FunctionExists(file.GetBuffer(), "Run")) {
-    m_spRunScript = scripts->StartScript(file.GetBuffer(), "Run", m_spContext, i_Script::EN_SCHEDULE_PHYSICSFRAME,
-                                         static_cast<char const*>(nullptr));
+    m_spRunScript =
+        scripts->StartScript(file.GetBuffer(), "Run", m_spContext,
+                             i_Script::EN_SCHEDULE_PHYSICSFRAME, static_cast<char const*>(nullptr));
   }
 }
 
@@ -162,8 +165,8 @@ void cl_Weather::End(bool editor) {
       // A loaded weather without a running script has no context (none is saved): its clean-up
       // runs in a new one, as the weather's own would.
       if (!m_spContext) m_spContext = new playcore::cl_ScriptRunContext(this, nullptr, nullptr);
-      scripts->StartScript(file.GetBuffer(), "Cleanup", m_spContext, i_Script::EN_SCHEDULE_UNSCHEDULED,
-                           static_cast<char const*>(nullptr));
+      scripts->StartScript(file.GetBuffer(), "Cleanup", m_spContext,
+                           i_Script::EN_SCHEDULE_UNSCHEDULED, static_cast<char const*>(nullptr));
     }
   }
   if (m_spContext) m_spContext->SetGfx(nullptr);
@@ -219,14 +222,16 @@ void cl_Weather::UpdateChannel(st_SoundChannel& channel, float elapsed) {
   if (channel.m_fFadeDuration <= channel.m_fFadeElapsed) {
     channel.m_fVolume = channel.m_fTargetVolume;
   } else {
-    channel.m_fVolume = channel.m_fStartVolume + (channel.m_fTargetVolume - channel.m_fStartVolume) *
-                                                     channel.m_fFadeElapsed / channel.m_fFadeDuration;
+    channel.m_fVolume =
+        channel.m_fStartVolume + (channel.m_fTargetVolume - channel.m_fStartVolume) *
+                                     channel.m_fFadeElapsed / channel.m_fFadeDuration;
   }
   float const output = ms_fSoundVolumeFactor * m_fLevel * channel.m_fVolume;
   drawcore::i_SoundEngine* sounds = SoundSystem();
   if (!sounds) return;
   if (!channel.m_pSample) {
-    drawcore::i_Sample* sample = sounds->GetSampleCS(channel.m_Sound, kernel::cl_String(kSoundGroup));
+    drawcore::i_Sample* sample =
+        sounds->GetSampleCS(channel.m_Sound, kernel::cl_String(kSoundGroup));
     if (!sample) {
       channel.m_bActive = false;
       return;
@@ -258,7 +263,8 @@ bool cl_Weather::CollectObjects(kernel::cl_SerializeStream& stream) {
 bool cl_Weather::Save(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_Serializeable::Save(stream)) return false;
   stream.WriteLinkID(m_pOwner);
-  stream << m_fLight << m_fParticles << m_fCloudFactor << m_fWind << m_fLevel << m_fFadeElapsed << m_fFadeDuration;
+  stream << m_fLight << m_fParticles << m_fCloudFactor << m_fWind << m_fLevel << m_fFadeElapsed
+         << m_fFadeDuration;
   stream << static_cast<int>(m_State);
   unsigned active = 0;
   for (st_SoundChannel const& channel : m_Channels) active += channel.m_bActive ? 1u : 0u;
@@ -267,24 +273,27 @@ bool cl_Weather::Save(kernel::cl_SerializeStream& stream) {
     st_SoundChannel const& channel = m_Channels[index];
     if (!channel.m_bActive) continue;
     stream << index << channel.m_Sound;
-    stream << channel.m_fVolume << channel.m_fTargetVolume << channel.m_fStartVolume << channel.m_fFadeElapsed
-           << channel.m_fFadeDuration;
+    stream << channel.m_fVolume << channel.m_fTargetVolume << channel.m_fStartVolume
+           << channel.m_fFadeElapsed << channel.m_fFadeDuration;
   }
   return true;
 }
 
 bool cl_Weather::Load(kernel::cl_SerializeStream& stream) {
   if (!kernel::cl_Serializeable::Load(stream)) return false;
-  if (stream.GetClassVersion(m_cs) > static_cast<unsigned>(kRecordVersion)) return Damaged("version (newer than this build)");
+  if (stream.GetClassVersion(m_cs) > static_cast<unsigned>(kRecordVersion))
+    return Damaged("version (newer than this build)");
   if (!m_WeatherName.IsEmpty() && !IsValidName(m_WeatherName.GetBuffer())) {
     return Damaged("name (it leaves the weather folder)");
   }
   if (!record::Holds(stream, 1, kFixedBytes)) return Damaged("values");
   stream.ReadLinkID();
-  float light = 0.0f, particles = 0.0f, cloudFactor = 0.0f, wind = 0.0f, level = 0.0f, elapsed = 0.0f, duration = 0.0f;
+  float light = 0.0f, particles = 0.0f, cloudFactor = 0.0f, wind = 0.0f, level = 0.0f,
+        elapsed = 0.0f, duration = 0.0f;
   int state = 0;
   unsigned count = 0;
-  stream >> light >> particles >> cloudFactor >> wind >> level >> elapsed >> duration >> state >> count;
+  stream >> light >> particles >> cloudFactor >> wind >> level >> elapsed >> duration >> state >>
+      count;
   if (state < EN_STATE_STEADY || state > EN_STATE_FINISHED) return Damaged("state");
   // A value that is no number would hold a fade for ever.
   for (float value : {light, particles, cloudFactor, wind, level, elapsed, duration}) {
@@ -302,14 +311,15 @@ bool cl_Weather::Load(kernel::cl_SerializeStream& stream) {
   for (unsigned i = 0; i < count; ++i) {
     int32_t index = 0;
     if (!record::ReadInt(stream, index)) return Damaged("channel index");
-    if (index < 0 || index >= kChannelCount || channels[index].m_bActive) return Damaged("channel index");
+    if (index < 0 || index >= kChannelCount || channels[index].m_bActive)
+      return Damaged("channel index");
     st_SoundChannel& channel = channels[index];
     if (!record::ReadText(stream, channel.m_Sound, kMaxSoundBytes)) return Damaged("channel sound");
     if (!record::Holds(stream, 1, kChannelValueBytes)) return Damaged("channel volumes");
-    stream >> channel.m_fVolume >> channel.m_fTargetVolume >> channel.m_fStartVolume >> channel.m_fFadeElapsed >>
-        channel.m_fFadeDuration;
-    for (float value : {channel.m_fVolume, channel.m_fTargetVolume, channel.m_fStartVolume, channel.m_fFadeElapsed,
-                        channel.m_fFadeDuration}) {
+    stream >> channel.m_fVolume >> channel.m_fTargetVolume >> channel.m_fStartVolume >>
+        channel.m_fFadeElapsed >> channel.m_fFadeDuration;
+    for (float value : {channel.m_fVolume, channel.m_fTargetVolume, channel.m_fStartVolume,
+                        channel.m_fFadeElapsed, channel.m_fFadeDuration}) {
       if (!std::isfinite(value)) return Damaged("channel volumes (not finite)");
     }
     // Its loop is asked for anew at the next update.

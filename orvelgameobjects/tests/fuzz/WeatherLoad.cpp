@@ -28,19 +28,24 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     active += loop.m_bActive ? 1 : 0;
   }
   if (!loaded) {
-    if (active != 0 || weather->GetLevel() != 0.0f || weather->GetState() != cl_Weather::EN_STATE_STEADY) std::abort();
+    if (active != 0 || weather->GetLevel() != 0.0f ||
+        weather->GetState() != cl_Weather::EN_STATE_STEADY)
+      std::abort();
     return 0;
   }
-  if (weather->GetState() < cl_Weather::EN_STATE_STEADY || weather->GetState() > cl_Weather::EN_STATE_FINISHED) {
+  if (weather->GetState() < cl_Weather::EN_STATE_STEADY ||
+      weather->GetState() > cl_Weather::EN_STATE_FINISHED) {
     std::abort();
   }
-  if (!cl_Weather::IsValidName(weather->GetWeatherName().GetBuffer()) && !weather->GetWeatherName().IsEmpty()) {
+  if (!cl_Weather::IsValidName(weather->GetWeatherName().GetBuffer()) &&
+      !weather->GetWeatherName().IsEmpty()) {
     std::abort();
   }
   // No sound system and the editor's flag: the loops keep what they read and no script runs.
   weather->ProcessUpdate(0.1f, true);
   weather->FadeOut(1.0f);
   weather->ProcessUpdate(2.0f, true);
-  if (weather->GetState() != cl_Weather::EN_STATE_FINISHED || weather->GetLevel() != 0.0f) std::abort();
+  if (weather->GetState() != cl_Weather::EN_STATE_FINISHED || weather->GetLevel() != 0.0f)
+    std::abort();
   return 0;
 }
