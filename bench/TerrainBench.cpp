@@ -34,28 +34,12 @@ namespace {
 using namespace yarvo::orvelgameobjects;
 using yarvo::cl_SmartPointer;
 
-// A weather that stays at full strength with values of its own: the four keep running.
-class cl_BenchWeather : public cl_Weather {
- public:
-  bool RunWeatherScript(float, bool) override { return true; }
-  void FadeOut(float) override {}
-  void ProcessUpdate(float length, bool) override { m_fElapsed += length; }
-  float GetValue(int index) const override { return 0.1f * static_cast<float>(index + 1) + m_StartValues[0] * 0.5f; }
-  float GetLevel() const override { return 1.0f; }
-  en_State GetState() const override { return EN_STATE_STEADY; }
-
- private:
-  float m_fElapsed = 0.0f;
-};
-yarvo::cl_Root* MakeBenchWeather() { return new cl_BenchWeather(); }
-
 struct st_OutdoorWorld {
   st_OutdoorWorld() {
     auto& core = *yarvo::kernel::cl_Core::GetInstance();
     yarvo::playcore::InitLib(core);
     InitLib(core);
     yarvo::platform::renderer::InitLib(core);
-    cl_Weather::m_cs.m_CreateFunc = &MakeBenchWeather;
     folder = std::filesystem::temp_directory_path() / ("orvelii-terrain-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "textures");
     // A 64 x 64 height image (uncompressed TGA, red rising along x) and the sky model.
@@ -84,7 +68,17 @@ struct st_OutdoorWorld {
     terrain->InitPhysicsData(0.0f);
     terrain->InitRenderData();
     terrain->FakeInitRenderData();
-    for (char const* name : {"Fine", "Rain", "Storm", "Snow"}) terrain->SetWeather(name, 30.0f);
+    // Fades far longer than any run keep all four running; their values are set as their
+    // scripts would set them.
+    for (char const* name : {"Fine", "Rain", "Storm", "Snow"}) terrain->SetWeather(name, 1.0e7f);
+    float value = 0.1f;
+    for (cl_SmartPointer<cl_Weather> const& weather : terrain->GetWeathers()) {
+      weather->SetParticles(value);
+      weather->SetCloudFactor(value + 0.1f);
+      weather->SetLight(value + 0.2f);
+      weather->SetWind(value + 0.3f);
+      value += 0.2f;
+    }
     world->SetTime(EN_SEASON_SUMMER, 1400, 4, 0);
   }
   ~st_OutdoorWorld() {
@@ -97,7 +91,6 @@ struct st_OutdoorWorld {
     camera = nullptr;
     renderer = nullptr;
     yarvo::drawcore::i_Renderer3D::DestroyRenderer3D();
-    cl_Weather::m_cs.m_CreateFunc = nullptr;
     yarvo::services::cl_FileSystem::DestroyInstance();
     std::filesystem::remove_all(folder);
   }

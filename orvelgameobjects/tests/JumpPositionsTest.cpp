@@ -19,6 +19,7 @@
 #include "orvelgameobjects/Cutscene.h"
 #include "orvelgameobjects/CutsceneCamera.h"
 #include "orvelgameobjects/CutsceneMgr.h"
+#include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/Sim.h"
 #include "shellkit/input/DeviceManager.h"
 #include "shellkit/input/InputLibrary.h"
@@ -365,6 +366,39 @@ TEST_F(JumpPositionsTest, TheOutdoorSceneBringsTheSimsModelsBack) {
   EXPECT_EQ(model->m_Setups, 1);
   EXPECT_EQ(model->m_fTimeIndex, 12.5f);
   EXPECT_EQ(model->m_fLength, 0.01f);
+}
+
+// A sim that a cutscene takes in takes the camera into the cutscene when it is the local
+// player's and selected; one in no cutscene, an unselected one or another player's leaves the
+// camera where it is.
+TEST_F(JumpPositionsTest, TheLocalPlayersSelectedSimTakesTheCameraIntoItsCutscene) {
+  auto* sim = static_cast<cl_Sim*>(Object(kSim));
+  cl_Dynasty* mine = cl_Dynasty::Create(m_spWorld, -1, true, false);
+  cl_Dynasty* other = cl_Dynasty::Create(m_spWorld, -1, true, false);
+  ASSERT_TRUE(mine && other);
+  sim->SetWorld(m_spWorld);
+  sim->SetDynasty(mine);
+  m_spWorld->SetLocalPlayerDynastyId(mine->GetID());
+  cl_SmartPointer<cl_Cutscene> cutscene = new cl_Cutscene();
+  m_spWorld->GetCutsceneMgr()->AddChild(*cutscene);
+  m_Cutscenes.push_back(cutscene);
+  cl_SmartPointer<cl_CutsceneCamera> camera = new cl_CutsceneCamera();
+  camera->Set(m_spCamera->GetCurrentAreaID(), {0, 100, 0}, {30, 0, 0}, {0, 0, 100});
+  cutscene->SetCamera(camera);
+
+  Select({kSim});
+  sim->PlayerEnterCutscene();  // in no cutscene
+  EXPECT_EQ(m_spCamera->GetCutscene(), nullptr);
+  Select({});
+  sim->SetCutscene(cutscene);  // not selected
+  EXPECT_EQ(m_spCamera->GetCutscene(), nullptr);
+  Select({kSim});
+  m_spWorld->SetLocalPlayerDynastyId(other->GetID());
+  sim->PlayerEnterCutscene();
+  EXPECT_EQ(m_spCamera->GetCutscene(), nullptr);
+  m_spWorld->SetLocalPlayerDynastyId(mine->GetID());
+  sim->PlayerEnterCutscene();
+  EXPECT_EQ(m_spCamera->GetCutscene(), cutscene.Get());
 }
 
 }  // namespace

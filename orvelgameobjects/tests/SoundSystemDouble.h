@@ -1,6 +1,6 @@
-// The sound system "\SoundSystem" as a recording double: every 3D sample it gives notes what is
-// done to it, and it keeps the names it was asked for, the samples handed back and the one-shot
-// variations played. It gives no sample for "missing.wav".
+// The sound system "\SoundSystem" as a recording double: every sample it gives (plain or 3D)
+// notes what is done to it, and it keeps the names it was asked for, the samples handed back and
+// the one-shot samples and variations played. It gives no sample for "missing.wav".
 #pragma once
 
 #include <cstdio>
@@ -87,7 +87,14 @@ class cl_SoundSystemDouble : public yarvo::drawcore::cl_SoundEngine {
     m_Samples.back()->m_Plays = m_Plays;
     return m_Samples.back().get();
   }
+  i_Sample* GetSampleCS(yarvo::kernel::cl_String const& file, yarvo::kernel::cl_String const& channel) override {
+    return Get3DSample(file.GetBuffer(), channel.GetBuffer());
+  }
   void FreeSample(i_Sample* sample) override { m_Freed.push_back(sample); }
+  bool DoSingleShotSample(char const* file, float volume, unsigned int loops, char const* channel) override {
+    m_Played.push_back("once " + Noted(file, volume, loops, channel));
+    return true;
+  }
   bool DoSingleShot3DSampleVariationPos(char const* folder, float volume, unsigned int loops,
                                         yarvo::services::cl_Vector3& position, char const* channel) override {
     m_Shots.push_back({folder, volume, loops, position, channel ? channel : ""});

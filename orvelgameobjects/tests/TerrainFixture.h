@@ -1,23 +1,26 @@
 // An outdoor world ready to be set up: the probe game with its settings, the stand-in renderer at
 // "\Renderer" with its main camera, its 3D world at "\World3D", a data folder holding a 4 x 4
-// height image "textures/High_Ab.tga" and the sky model "Sky.nif", the terrain's tables, the
-// weather double, and the world root with its terrain "Terrain" (made by class name, not yet set
-// up).
+// height image "textures/High_Ab.tga" and the sky model "Sky.nif", the terrain's tables, a script
+// manager with the game objects' script functions (for the weathers' scripts), and the world root
+// with its terrain "Terrain" (made by class name, not yet set up).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "OrvelWorldFixture.h"
-#include "WeatherDouble.h"
 #include "drawcore/Renderer3D.h"
 #include "drawcore/World3D.h"
 #include "orvelgameobjects/MovePatternIDs.h"
+#include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/Terrain.h"
 #include "renderer/Testing.h"
+#include "shellkit/LuaScriptMgr.h"
 
 namespace terraintest {
 
@@ -69,7 +72,8 @@ class TerrainFixture : public worldtest::OrvelWorldFixture {
  public:
   void SetUp() override {
     OrvelWorldFixture::SetUp();
-    weatherdouble::cl_WeatherDouble::Install();
+    shellkit::cl_LuaScriptMgr::DestroyInstance();
+    shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     std::vector<uint8_t> red;
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x) red.push_back(static_cast<uint8_t>(17 * (x + 4 * y)));
@@ -94,7 +98,7 @@ class TerrainFixture : public worldtest::OrvelWorldFixture {
     if (m_spWorld && m_spWorld->IsInitialized()) m_spWorld->Exit();
     m_spWorld = nullptr;
     m_spWorld3D = nullptr;
-    weatherdouble::cl_WeatherDouble::Uninstall();
+    shellkit::cl_LuaScriptMgr::DestroyInstance();
     cl_Terrain::ms_ShowSeasons = true;
     cl_Terrain::ms_ShowShadows = false;
     cl_Terrain::ms_ShowDecorators = true;
@@ -112,6 +116,18 @@ class TerrainFixture : public worldtest::OrvelWorldFixture {
     ASSERT_TRUE(m_pTerrain->InitRenderData());
     m_pTerrain->FakeInitRenderData();
     record::ClearCalls();
+  }
+  // "Weather/<name>.lua", whose "Init" sets the four values (particles, cloud factor, light,
+  // wind). A name is loaded once: each case writes its own.
+  void WriteWeather(std::string const& name, std::array<float, 4> const& values) {
+    std::filesystem::path const folder = m_Root / "data" / "scripts" / "Weather";
+    std::filesystem::create_directories(folder);
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "function Init()\n  Weather_SetParticles(%.9g)\n  Weather_SetCloudFactor(%.9g)\n"
+                  "  Weather_SetLight(%.9g)\n  Weather_SetWind(%.9g)\nend\n",
+                  values[0], values[1], values[2], values[3]);
+    std::ofstream(folder / (name + ".lua")) << text;
   }
   void Setting(char const* section, char const* key, int value) { m_spGame->SetSettingInt(section, key, value); }
   void SettingF(char const* section, char const* key, float value) { m_spGame->SetSettingFloat(section, key, value); }

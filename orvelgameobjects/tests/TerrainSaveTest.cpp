@@ -18,7 +18,6 @@ namespace terraintest {
 namespace {
 
 using t_Bytes = std::vector<unsigned char>;
-using weatherdouble::cl_WeatherDouble;
 constexpr unsigned kPlain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
 
 t_Bytes SaveOf(kernel::cl_Serializeable& root) {
@@ -78,7 +77,7 @@ class TerrainSaveTest : public TerrainFixture {
     EXPECT_TRUE(terrain->Init(m_spWorld, nullptr));
     EXPECT_TRUE(terrain->InitPhysicsData(0.0f));
     terrain->GetLightManager()->SetRangeOfSight(33);
-    cl_WeatherDouble::ms_Values()["Fine"] = {0.0f, 0.2f, 0.0f, 0.2f};
+    WriteWeather("Fine", {0.0f, 0.2f, 0.0f, 0.2f});
     terrain->SetWeather("Fine", 2.0f);
     terrain->ProcessPhysicsEvent(0.0f, 0.5f);
     return terrain;
@@ -97,8 +96,8 @@ class TerrainSaveTest : public TerrainFixture {
 // heights and the weathers go on where they were.
 TEST_F(TerrainSaveTest, ARecordRoundTripsAndTheSceneHasTheSameHeights) {
   SetUpTerrain();
-  cl_WeatherDouble::ms_Values()["Fine"] = {0.0f, 0.2f, 0.0f, 0.2f};
-  cl_WeatherDouble::ms_Values()["Rain"] = {0.8f, 1.0f, 0.6f, 0.6f};
+  WriteWeather("Fine", {0.0f, 0.2f, 0.0f, 0.2f});
+  WriteWeather("Rain", {0.8f, 1.0f, 0.6f, 0.6f});
   m_pTerrain->SetWeather("Fine", 10.0f);
   m_pTerrain->ProcessPhysicsEvent(0.0f, 2.5f);
   m_pTerrain->SetWeather("Rain", 4.0f);
@@ -187,7 +186,7 @@ TEST_F(TerrainSaveTest, DamagedRecordsFail) {
 // frames' fading shows in those saves.
 TEST_F(TerrainSaveTest, TheWeathersAdvanceIsInTheSave) {
   cl_SmartPointer<cl_OldTerrain> straight = MakeOld(5);
-  cl_WeatherDouble::ms_Values()["Rain"] = {0.8f, 1.0f, 0.6f, 0.6f};
+  WriteWeather("Rain", {0.8f, 1.0f, 0.6f, 0.6f});
   straight->SetWeather("Rain", 3.0f);
   t_Bytes const atSave = SaveOf(*straight);
   cl_SmartPointer<cl_Terrain> reloaded = LoadTerrain(atSave);

@@ -27,7 +27,6 @@
 namespace terraintest {
 namespace {
 
-using weatherdouble::cl_WeatherDouble;
 using Pattern = playcore::cl_PathTerrainTypePreferencePattern;
 
 cl_OrvelObject* MakeMover(cl_OrvelWorld& world) {
@@ -214,8 +213,8 @@ TEST_F(TerrainTest, WithoutDayNightCycleTheLightIsNoonWithoutWeather) {
     Setting("GAME", "DontRenderDayNightCycle", c.noCycle);
     ASSERT_TRUE(m_pTerrain->InitRenderData());
     MarkBadWeatherFog(*m_pTerrain->GetLightManager());
-    cl_WeatherDouble::ms_Values()["Storm"] = {0.0f, 1.0f, 1.0f, 0.0f};
-    m_pTerrain->SetWeather("Storm", 0.0f);
+    WriteWeather("Storm" + std::to_string(c.noCycle), {0.0f, 1.0f, 1.0f, 0.0f});
+    m_pTerrain->SetWeather(("Storm" + std::to_string(c.noCycle)).c_str(), 0.0f);
     m_pTerrain->ProcessPhysicsEvent(0.0f, 0.1f);
     m_spWorld->SetTime(EN_SEASON_SUMMER, 1400, 3, 0);
     record::ClearCalls();
@@ -245,7 +244,7 @@ TEST_F(TerrainTest, ParticlesFollowTheWeatherAndAreSentOnChange) {
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.particles);
     std::string const name = "Rain" + std::to_string(static_cast<int>(c.particles * 100)) + "s" + std::to_string(c.season);
-    cl_WeatherDouble::ms_Values()[name] = {c.particles, 0.0f, 0.0f, 0.3f};
+    WriteWeather(name, {c.particles, 0.0f, 0.0f, 0.3f});
     m_pTerrain->SetWeather(name.c_str(), 0.0f);
     m_pTerrain->ProcessPhysicsEvent(0.0f, 0.1f);  // the old weathers are gone, the new one is steady
     m_spWorld->SetTime(c.season, 1400, 12, 0);
@@ -259,12 +258,12 @@ TEST_F(TerrainTest, ParticlesFollowTheWeatherAndAreSentOnChange) {
   EXPECT_EQ(CallsOf(record::EN_CALL_SET_PARTICLE_TYPE).size(), 3u);  // 1, 2, 0
 
   record::ClearCalls();
-  cl_WeatherDouble::ms_Values()["Drizzle"] = {0.5f, 0.0f, 0.0f, 0.0f};
+  WriteWeather("Drizzle", {0.5f, 0.0f, 0.0f, 0.0f});
   m_pTerrain->SetWeather("Drizzle", 0.0f);
   m_pTerrain->ProcessPhysicsEvent(0.0f, 0.1f);
   m_spWorld->SetTime(EN_SEASON_SUMMER, 1400, 12, 0);
   for (int frame = 0; frame < 3; ++frame) m_pTerrain->SetupRenderData(0.0f, 0.1f);
-  cl_WeatherDouble::ms_Values()["Drizzle"] = {0.505f, 0.0f, 0.0f, 0.0f};
+  m_pTerrain->GetWeathers().back()->SetParticles(0.505f);
   m_pTerrain->ProcessPhysicsEvent(0.0f, 0.1f);
   m_pTerrain->SetupRenderData(0.0f, 0.1f);
   auto const intensities = CallsOf(record::EN_CALL_SET_PARTICLE_INTENSITY);
@@ -336,7 +335,7 @@ TEST_F(TerrainTest, TheSkyBlendIsSentOnlyOnChange) {
   m_spWorld->SetTime(EN_SEASON_SPRING, 1400, 12, 0);
   m_pTerrain->SetupRenderData(0.0f, 0.1f);
   EXPECT_TRUE(m_pTerrain->GetCurrentSkyBox() == "Skybox_day_05.dds");
-  cl_WeatherDouble::ms_Values()["Clouds"] = {0.0f, 0.9f, 0.0f, 0.0f};
+  WriteWeather("Clouds", {0.0f, 0.9f, 0.0f, 0.0f});
   m_pTerrain->SetWeather("Clouds", 0.0f);
   m_pTerrain->ProcessPhysicsEvent(0.0f, 0.1f);
   record::ClearCalls();
@@ -356,8 +355,8 @@ TEST_F(TerrainTest, TheSkyBlendIsSentOnlyOnChange) {
 // A new day starts the newest weather again with a short fade; the older ones fade out. Weathers
 // that have faded out are dropped; levels that are all 0 give values of 0.
 TEST_F(TerrainTest, WeathersFadeAndADayChangeRestartsTheNewest) {
-  cl_WeatherDouble::ms_Values()["Fine"] = {0.0f, 0.2f, 0.0f, 0.2f};
-  cl_WeatherDouble::ms_Values()["Rain"] = {0.8f, 1.0f, 0.6f, 0.6f};
+  WriteWeather("Fine", {0.0f, 0.2f, 0.0f, 0.2f});
+  WriteWeather("Rain", {0.8f, 1.0f, 0.6f, 0.6f});
   ASSERT_TRUE(m_pTerrain->SetWeather("Fine", 10.0f));
   EXPECT_EQ(m_pTerrain->GetWeatherValue(cl_Weather::EN_VALUE_CLOUD_FACTOR), 0.0f);  // level 0
   m_pTerrain->ProcessPhysicsEvent(0.0f, 10.0f);  // Fine steady; the day is noted
@@ -371,13 +370,39 @@ TEST_F(TerrainTest, WeathersFadeAndADayChangeRestartsTheNewest) {
   tomorrow.Set(m_spWorld->Round() + 1, 0, 0);
   m_spWorld->SetClock(tomorrow);
   m_pTerrain->ProcessPhysicsEvent(0.0f, 0.05f);
-  EXPECT_EQ(cl_WeatherDouble::ms_FadeTimes(), (std::vector<float>{10.0f, 4.0f, 0.1f}));
-  EXPECT_EQ(cl_WeatherDouble::ms_Scripts().back(), "Weather/Rain.lua");
-  EXPECT_EQ(cl_WeatherDouble::ms_FadeOuts(), (std::vector<float>{4.0f, 0.1f, 0.1f}));
+  // Fine (at 0.75) and the first Rain (at 0.25) fade out over 0.1 s from where they are, a new
+  // Rain fades in over 0.1 s: the first Rain has gone, Fine is at 0.25, the new Rain half way.
+  ASSERT_EQ(m_pTerrain->GetWeathers().size(), 2u);
+  EXPECT_TRUE(m_pTerrain->GetWeathers()[0]->GetWeatherName() == "Fine");
+  EXPECT_EQ(m_pTerrain->GetWeathers()[0]->GetState(), cl_Weather::EN_STATE_FADE_OUT);
+  EXPECT_NEAR(m_pTerrain->GetWeathers()[0]->GetLevel(), 0.25f, 1e-5f);
+  EXPECT_TRUE(m_pTerrain->GetWeathers()[1]->GetWeatherName() == "Rain");
+  EXPECT_FLOAT_EQ(m_pTerrain->GetWeathers()[1]->GetLevel(), 0.5f);
   m_pTerrain->ProcessPhysicsEvent(0.0f, 0.1f);
   ASSERT_EQ(m_pTerrain->GetWeathers().size(), 1u);  // the two faded out
   EXPECT_TRUE(m_pTerrain->GetWeathers()[0]->GetWeatherName() == "Rain");
   EXPECT_FLOAT_EQ(m_pTerrain->GetWeatherValue(cl_Weather::EN_VALUE_LIGHT), 0.6f);
+}
+
+// Weathers that end leave the others in the order they came: when the oldest goes first, the
+// newest is still the one a new day starts again.
+TEST_F(TerrainTest, TheNewestWeatherStaysTheCurrentOne) {
+  for (char const* name : {"Early", "Middle", "Late"}) WriteWeather(name, {0.0f, 0.0f, 0.0f, 0.0f});
+  ASSERT_TRUE(m_pTerrain->SetWeather("Early", 0.0f));
+  m_pTerrain->ProcessPhysicsEvent(0.0f, 0.1f);
+  ASSERT_TRUE(m_pTerrain->SetWeather("Middle", 10.0f));
+  m_pTerrain->ProcessPhysicsEvent(0.0f, 9.5f);  // Early at 0.05, Middle at 0.95
+  ASSERT_TRUE(m_pTerrain->SetWeather("Late", 10.0f));
+  m_pTerrain->ProcessPhysicsEvent(0.0f, 1.0f);  // Early ends first
+  ASSERT_EQ(m_pTerrain->GetWeathers().size(), 2u);
+  EXPECT_TRUE(m_pTerrain->GetWeathers()[0]->GetWeatherName() == "Middle");
+  EXPECT_TRUE(m_pTerrain->GetWeathers()[1]->GetWeatherName() == "Late");
+  cl_OrvelTime tomorrow;
+  tomorrow.Set(m_spWorld->Round() + 1, 0, 0);
+  m_spWorld->SetClock(tomorrow);
+  m_pTerrain->ProcessPhysicsEvent(0.0f, 0.05f);
+  EXPECT_TRUE(m_pTerrain->GetWeathers().back()->GetWeatherName() == "Late");
+  EXPECT_EQ(m_pTerrain->GetWeathers().back()->GetState(), cl_Weather::EN_STATE_FADE_IN);
 }
 
 // Weather names come from scripts and savegames: one that would leave "Weather/" starts nothing.
@@ -386,7 +411,6 @@ TEST_F(TerrainTest, AWeatherNameStaysInTheWeatherFolder) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(m_pTerrain->SetWeather(name, 1.0f));
   }
-  EXPECT_TRUE(cl_WeatherDouble::ms_Scripts().empty());
   EXPECT_TRUE(m_pTerrain->GetWeathers().empty());
 }
 

@@ -1,6 +1,7 @@
 #include <span>
 
 #include "kernel/Core.h"
+#include "drawcore/SoundEngine.h"
 #include "lua.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterSystem.h"
@@ -12,6 +13,8 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/Terrain.h"
+#include "orvelgameobjects/Weather.h"
 #include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/ScriptHelpers.h"
@@ -242,6 +245,62 @@ int SimSetAge(lua_State* state) {
   return PushBool(state, true);
 }
 
+// ---- the weather scripts ("Weather/<name>.lua"): their context object is the weather
+
+cl_Weather* ContextWeather() { return yarvo::DynamicCast<cl_Weather>(GetContextObject()); }
+
+// The weather setters push false, always; outside a weather script they do nothing.
+template <void (cl_Weather::*Set)(float)>
+int WeatherSetValue(lua_State* state) {
+  float const value = GetParamFloat(state, 1, 0.0f, true);
+  if (cl_Weather* weather = ContextWeather()) (weather->*Set)(value);
+  return PushBool(state, false);
+}
+
+// Weather_GetValue(int Index): the terrain's blended value of the index (0 particles, 1 cloud
+// factor, 2 light, 3 wind; 0 for another): the weather's terrain, else the terrain of the world
+// of the script's object; 0 without either.
+int WeatherGetValue(lua_State* state) {
+  int const index = GetParamInt(state, 1, 0, true);
+  cl_Terrain* terrain = nullptr;
+  if (cl_Weather* weather = ContextWeather()) {
+    terrain = weather->GetOwner();
+  } else if (cl_RootRef* object = GetContextObject();
+             yarvo::DynamicCast<cl_OrvelObject>(object) || yarvo::DynamicCast<cl_OrvelWorld>(object)) {
+    cl_OrvelWorld* world = ContextWorld();
+    terrain = world ? yarvo::DynamicCast<cl_Terrain>(world->GetTerrain()) : nullptr;
+  }
+  lua_pushnumber(state, terrain ? terrain->GetWeatherValue(index) : 0.0);
+  return 1;
+}
+
+// Weather_PlaySound(string Sound, float Volume): the sound once in the weathers' group, as loud
+// as the weather is present; pushes false.
+int WeatherPlaySound(lua_State* state) {
+  char const* sound = GetParamString(state, 1, "default", true);
+  float const volume = GetParamFloat(state, 2, 0.0f, true);
+  cl_Weather* weather = ContextWeather();
+  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+  auto* sounds =
+      core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem", false)) : nullptr;
+  if (weather && sounds && sound) {
+    sounds->DoSingleShotSample(sound, cl_Weather::ms_fSoundVolumeFactor * weather->GetLevel() * volume, 1,
+                               cl_Weather::kSoundGroup);
+  }
+  return PushBool(state, false);
+}
+
+// Weather_SetSoundLoop(string Sound, float Volume, int Channel, float FadeTime): see
+// cl_Weather::SetSoundLoop; a channel outside 0..3 is ignored. Pushes false.
+int WeatherSetSoundLoop(lua_State* state) {
+  char const* sound = GetParamString(state, 1, "default", true);
+  float const volume = GetParamFloat(state, 2, 0.0f, true);
+  int const channel = GetParamInt(state, 3, 0, true);
+  float const seconds = GetParamFloat(state, 4, 0.4f, true);
+  if (cl_Weather* weather = ContextWeather()) weather->SetSoundLoop(sound, volume, channel, seconds);
+  return PushBool(state, false);
+}
+
 constexpr playcore::st_ScriptFunction kFunctions[] = {
     {"DynastyCreate", DynastyCreate},
     {"PlayerCreate", PlayerCreate},
@@ -258,6 +317,13 @@ constexpr playcore::st_ScriptFunction kFunctions[] = {
     {"StartProduction", StartProduction},
     {"StopProduction", StopProduction},
     {"SimSetAge", SimSetAge},
+    {"Weather_SetLight", WeatherSetValue<&cl_Weather::SetLight>},
+    {"Weather_SetParticles", WeatherSetValue<&cl_Weather::SetParticles>},
+    {"Weather_SetCloudFactor", WeatherSetValue<&cl_Weather::SetCloudFactor>},
+    {"Weather_SetWind", WeatherSetValue<&cl_Weather::SetWind>},
+    {"Weather_GetValue", WeatherGetValue},
+    {"Weather_PlaySound", WeatherPlaySound},
+    {"Weather_SetSoundLoop", WeatherSetSoundLoop},
 };
 
 }  // namespace

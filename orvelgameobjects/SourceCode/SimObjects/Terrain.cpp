@@ -332,8 +332,8 @@ void cl_Terrain::SetupWeather(float /*time*/, float length) {
   for (std::size_t i = 0; i < m_Weathers.size();) {
     m_Weathers[i]->ProcessUpdate(length, editor);
     if (m_Weathers[i]->GetState() == cl_Weather::EN_STATE_FINISHED) {
-      m_Weathers[i] = m_Weathers.back();
-      m_Weathers.pop_back();
+      // In order: the newest weather stays last, the one a new day starts again.
+      m_Weathers.erase(m_Weathers.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
     }
@@ -355,13 +355,7 @@ bool cl_Terrain::SetWeather(char const* name, float fadeTime) {
     return false;
   }
   for (cl_SmartPointer<cl_Weather> const& weather : m_Weathers) weather->FadeOut(fadeTime);
-  cl_Root* made = cl_Weather::m_cs.m_CreateFunc ? cl_Weather::m_cs.m_CreateFunc() : nullptr;
-  cl_SmartPointer<cl_Weather> weather = yarvo::DynamicCast<cl_Weather>(made);
-  if (!weather) {
-    delete made;
-    Log().LogInfo("@subsystem cl_Terrain::SetWeather: no cl_Weather in this build; \"%s\" is not started", name);
-    return false;
-  }
+  cl_SmartPointer<cl_Weather> weather = new cl_Weather();
   float const values[cl_Weather::EN_VALUE_COUNT] = {m_fWeatherParticles, m_fWeatherCloudFactor, m_fWeatherLight,
                                                     m_fWeatherWind};
   weather->SetStartValues(values);

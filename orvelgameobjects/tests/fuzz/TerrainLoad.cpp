@@ -2,8 +2,7 @@
 // weathers, in every class version the reader knows. The first byte chooses the version the
 // terrain's record is read as when the stream names none, the rest is the stream. Any bytes must
 // load or fail without crashing, hanging or allocating what the bytes cannot hold; what loads
-// answers its weather values and saves again. A weather is a minimal one of this target's own, since
-// the build has no weather class yet.
+// answers its weather values and saves again.
 #include <cstddef>
 #include <cstdint>
 
@@ -26,40 +25,10 @@ using yarvo::cl_SmartPointer;
 
 namespace {
 
-// A weather that only keeps its name, as the terrain's checks read it.
-class cl_FuzzWeather : public cl_Weather {
- public:
-  bool RunWeatherScript(float, bool) override { return true; }
-  void FadeOut(float) override { m_State = EN_STATE_FADE_OUT; }
-  void ProcessUpdate(float, bool) override {
-    if (m_State == EN_STATE_FADE_OUT) m_State = EN_STATE_FINISHED;
-  }
-  float GetValue(int) const override { return 0.5f; }
-  float GetLevel() const override { return 1.0f; }
-  en_State GetState() const override { return m_State; }
-  bool Save(yarvo::kernel::cl_SerializeStream& stream) override {
-    if (!cl_Weather::Save(stream)) return false;
-    stream << GetWeatherName();
-    return true;
-  }
-  bool Load(yarvo::kernel::cl_SerializeStream& stream) override {
-    if (!cl_Weather::Load(stream)) return false;
-    yarvo::kernel::cl_String name;
-    stream >> name;
-    SetWeatherName(name.GetBuffer());
-    return true;
-  }
-
- private:
-  en_State m_State = EN_STATE_STEADY;
-};
-yarvo::cl_Root* MakeFuzzWeather() { return new cl_FuzzWeather(); }
-
 void Start() {
   static bool const started = [] {
     gamefuzz::StartLibraries();
     yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    cl_Weather::m_cs.m_CreateFunc = &MakeFuzzWeather;
     return true;
   }();
   (void)started;
@@ -84,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
                                         {{&cl_Terrain::m_cs, false},
                                          {&yarvo::drawcore::i_Scene3D::m_cs, true},
                                          {&cl_LightManager::m_cs, false},
-                                         {&cl_Weather::m_cs, true},
+                                         {&cl_Weather::m_cs, false},
                                          {&yarvo::kernel::cl_PropertyMap::m_cs, false},
                                          {&yarvo::kernel::cl_PropertyID::m_cs, false},
                                          {&yarvo::kernel::cl_Property::m_cs, true}},
