@@ -18,6 +18,9 @@
 namespace presetfile {
 
 struct st_Piece {
+  st_Piece(yarvo::services::cl_Vector3 const& position, int model, int decoId = 0,
+           yarvo::services::cl_Vector3 const& rotation = {})
+      : m_Position(position), m_Model(model), m_DecoId(decoId), m_Rotation(rotation) {}
   yarvo::services::cl_Vector3 m_Position;  // in the building's coordinates
   int m_Model = 0;                         // row of "Models"
   int m_DecoId = 0;                        // 0: none written

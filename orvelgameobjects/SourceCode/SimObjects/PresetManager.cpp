@@ -298,6 +298,9 @@ char const* cl_PresetManager::CreatePreset(int buildingID, int number, bool keep
     m_CurrentPresets[buildingID] = 0;
     return "";
   }
+  // The same preset placed again replaces its objects: recorded twice, they would be given back
+  // twice and swell every savegame.
+  if (number == current) DropRecords(buildingID);
   std::vector<kernel::cl_String> const files = FilesOf(GetHashKeyFromBuildingID(buildingID));
   if (number < 0 || static_cast<size_t>(number) > files.size()) return "Could not get the filename for the preset";
   cl_SmartPointer<kernel::cl_CoreNode> preset = LoadPreset(files[static_cast<size_t>(number) - 1]);
@@ -497,11 +500,8 @@ bool cl_PresetManager::LoadDecosAfterLoading(playcore::cl_SimWorld* world) {
   if (!world) return false;
   m_wpWorld = world;
   std::map<int, int> const presets = m_CurrentPresets;
-  for (auto const& [building, number] : presets) {
-    // The loaded records hold no models; placing them again records them anew.
-    DropRecords(building);
-    CreatePreset(building, number, true);
-  }
+  // The loaded records hold no models; placing the same presets again records them anew.
+  for (auto const& [building, number] : presets) CreatePreset(building, number, true);
   m_bGuardedPlacement = true;
   return true;
 }
