@@ -157,6 +157,8 @@ cl_PresetManager::cl_PresetManager() = default;
 
 cl_PresetManager::~cl_PresetManager() = default;
 
+playcore::cl_SimWorld* cl_PresetManager::World() const { return m_wpWorld.Get(); }
+
 int cl_PresetManager::GetHashKeyFromModelPath(char const* modelPath) {
   std::string_view const path = modelPath ? modelPath : "";
   size_t const slash = path.rfind('/');

@@ -101,7 +101,7 @@ class cl_PresetManager : public kernel::cl_CoreNode {
   char const* InsertPresetObjects(int buildingID, kernel::cl_CoreNode* preset, int number);
 
  private:
-  playcore::cl_SimWorld* World() const { return m_wpWorld.Get(); }
+  playcore::cl_SimWorld* World() const;
   // The preset files of a key, in list order.
   std::vector<kernel::cl_String> FilesOf(int key) const;
   // The root node of "Objects/Presets/<file>"; null when it cannot be read.
