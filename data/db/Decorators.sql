@@ -12,3 +12,5 @@ INSERT INTO Decorators VALUES (1, 1, 3000, 0, 0);
 INSERT INTO Decorators VALUES (2, 2, 1500, 100, 1);
 -- The shorter town-wall piece stands as a terrain decoration rather than an object of the world.
 INSERT INTO Decorators VALUES (570, 571, 6000, 0, 0);
+-- The presets' woodpile is drawn by the terrain.
+INSERT INTO Decorators VALUES (4250, 4251, 3000, 0, 0);

@@ -78,3 +78,7 @@ INSERT INTO Models (id, path, name) VALUES (1451, 'objects/fences/', 'WoodFence0
 INSERT INTO Models (id, path, name) VALUES (1452, 'objects/fences/', 'WoodFence02');
 INSERT INTO Models (id, path, name) VALUES (1453, 'objects/fences/', 'WoodFence03');
 INSERT INTO Models (id, path, name) VALUES (6381, 'Editor/', 'edgemarker');
+-- The small pieces of the buildings' decoration presets (data/presets/): a barrel stands as a
+-- model of its own, a woodpile as a terrain decoration (its "Decorators" row).
+INSERT INTO Models (id, path, name) VALUES (4250, 'objects/decorations/', 'Barrel');
+INSERT INTO Models (id, path, name) VALUES (4251, 'objects/decorations/', 'Woodpile');
