@@ -203,14 +203,17 @@ TEST_F(PresetTest, GuardedPlacementCutsAndPlacesOnlyOnAllowedGround) {
   EXPECT_EQ(added[0].m_Args[0], -500.0);
   EXPECT_EQ(added[0].m_Args[5], double(kStoneDecorator));
   EXPECT_EQ(record::ModelLoads(), (std::vector<std::string>{"objects/Barrel.nif", "objects/Barrel.nif"}));
-  ASSERT_EQ(m_pPresets->GetPresetObjects().size(), 3u);
+  ASSERT_EQ(m_pPresets->GetPresetObjects().size(), 4u) << "the tree's model is missing: it is recorded all the same";
   EXPECT_EQ(m_pPresets->GetCurrentPresetNumber(building->GetID()), 1);
   int decorators = 0;
   for (auto const& [id, placed] : m_pPresets->GetPresetObjects()) {
     EXPECT_EQ(id, building->GetID());
     decorators += placed.m_bDecorator;
-    EXPECT_EQ(placed.m_ModelID, placed.m_bDecorator ? -1 : kBarrel);
-    if (!placed.m_bDecorator) {
+    if (placed.m_bDecorator || placed.m_ModelID == kTree) {
+      EXPECT_EQ(placed.m_ModelID, placed.m_bDecorator ? -1 : kTree);
+      EXPECT_EQ(placed.m_spModel, nullptr);
+    } else {
+      EXPECT_EQ(placed.m_ModelID, kBarrel);
       EXPECT_NE(placed.m_spModel->GetScene(), nullptr);
     }
   }
@@ -220,7 +223,7 @@ TEST_F(PresetTest, GuardedPlacementCutsAndPlacesOnlyOnAllowedGround) {
   ClearRecords();
   EXPECT_STREQ(m_pPresets->CreatePreset(building->GetID(), 1, false), "");
   EXPECT_TRUE(puncherdouble::cl_TerrainCollisionPuncher::Calls().empty());
-  EXPECT_EQ(m_pPresets->GetPresetObjects().size(), 8u) << "every barrel and the stone";
+  EXPECT_EQ(m_pPresets->GetPresetObjects().size(), 9u) << "every barrel, the tree and the stone";
   EXPECT_EQ(record::ModelLoads().size(), 7u);
 }
 

@@ -347,10 +347,10 @@ char const* cl_PresetManager::InsertPresetObjects(int buildingID, kernel::cl_Cor
   if (!building) return "No valid building selected";
   auto* orvel = yarvo::DynamicCast<cl_OrvelWorld>(world);
   if (!orvel) return "No OrvelWorld found";
+  // A peer that shows nothing has no scene: it cuts and records all the same, so that every
+  // peer's path grid and savegame agree; only the models wait for a scene.
   drawcore::i_Scene3D* scene = orvel->GetScene3D();
-  if (!scene) return "No Scene3D found";
-  drawcore::i_World3D* world3D = orvel->GetWorld3D();
-  if (!world3D) return "No World3D found";
+  drawcore::i_World3D* world3D = scene ? orvel->GetWorld3D() : nullptr;
   if (!preset) return "No valid preset";
   services::cl_Database* database = services::cl_Database::GetInstance();
   if (!database) return "Database not found";
@@ -387,6 +387,7 @@ char const* cl_PresetManager::InsertPresetObjects(int buildingID, kernel::cl_Cor
         if (m_bExporting) continue;
       }
       terrain->AddDecorationInstance(position.x, position.y, position.z, rotation.x, rotation.y, deco, 1.0f, 0.0f);
+      placed.m_bShown = true;
       m_PresetObjects.emplace(buildingID, std::move(placed));
       continue;
     }
@@ -396,20 +397,23 @@ char const* cl_PresetManager::InsertPresetObjects(int buildingID, kernel::cl_Cor
       if (!PosIsAllowed(position)) continue;
       Punch(world, file, position, rotation, kPlaceParams);
     }
-    cl_SmartPointer<drawcore::i_Object3D> object = world3D->LoadModel(file.c_str());
-    if (!object) {
+    // The object is recorded whether its model shows or not: the ground under it was cut and is
+    // given back by the record.
+    cl_SmartPointer<drawcore::i_Object3D> object = world3D ? world3D->LoadModel(file.c_str()) : nullptr;
+    if (object) {
+      if (database->GetRecordInt(kModelTable, model, "dynamic", 0) != 0) object->SetActive(1);
+      object->SetPosition(position);
+      object->SetRotation(rotation);
+      scene->AddObject(object);
+    } else if (world3D) {
       Log().LogError("@PRESETS Failed to load model %i (%s)", model, file.c_str());
-      continue;
     }
-    if (database->GetRecordInt(kModelTable, model, "dynamic", 0) != 0) object->SetActive(1);
-    object->SetPosition(position);
-    object->SetRotation(rotation);
-    scene->AddObject(object);
     st_PresetObject placed;
     placed.m_Position = position;
     placed.m_Rotation = rotation;
     placed.m_ModelID = model;
     placed.m_spModel = object;
+    placed.m_bShown = object != nullptr;
     m_PresetObjects.emplace(buildingID, std::move(placed));
   }
   m_CurrentPresets[buildingID] = number;
@@ -498,12 +502,38 @@ int cl_PresetManager::GetCurrentPresetNumber(int buildingID) const {
   return found == m_CurrentPresets.end() ? 0 : found->second;
 }
 
+// Placing the presets anew here, as the render set-up of only the peers that show the world
+// would, would record pieces that the guarded placement had refused and whose ground the next
+// removal would then "give back" on those peers alone: the records are the simulation's, and only
+// their models and decorator instances are made again.
 bool cl_PresetManager::LoadDecosAfterLoading(playcore::cl_SimWorld* world) {
   if (!world) return false;
   m_wpWorld = world;
-  std::map<int, int> const presets = m_CurrentPresets;
-  // The loaded records hold no models; placing the same presets again records them anew.
-  for (auto const& [building, number] : presets) CreatePreset(building, number, true);
+  auto* orvel = yarvo::DynamicCast<cl_OrvelWorld>(world);
+  drawcore::i_Scene3D* scene = orvel ? orvel->GetScene3D() : nullptr;
+  drawcore::i_World3D* world3D = scene ? orvel->GetWorld3D() : nullptr;
+  drawcore::i_Terrain3D* terrain = orvel ? orvel->GetTerrain3D() : nullptr;
+  services::cl_Database* database = services::cl_Database::GetInstance();
+  for (auto& [building, placed] : m_PresetObjects) {
+    if (placed.m_bShown) continue;
+    if (placed.m_bDecorator) {
+      if (!terrain) continue;
+      terrain->AddDecorationInstance(placed.m_Position.x, placed.m_Position.y, placed.m_Position.z,
+                                     placed.m_Rotation.x, placed.m_Rotation.y, placed.m_DecoratorID, 1.0f, 0.0f);
+      placed.m_bShown = true;
+      continue;
+    }
+    if (!world3D || !database || placed.m_ModelID < 0) continue;
+    std::string const file = ModelFile(*database, placed.m_ModelID);
+    cl_SmartPointer<drawcore::i_Object3D> object = file.empty() ? nullptr : world3D->LoadModel(file.c_str());
+    if (!object) continue;
+    if (database->GetRecordInt(kModelTable, placed.m_ModelID, "dynamic", 0) != 0) object->SetActive(1);
+    object->SetPosition(placed.m_Position);
+    object->SetRotation(placed.m_Rotation);
+    scene->AddObject(object);
+    placed.m_spModel = object;
+    placed.m_bShown = true;
+  }
   m_bGuardedPlacement = true;
   return true;
 }

@@ -47,6 +47,7 @@ class cl_PresetManager : public kernel::cl_CoreNode {
     uint16_t m_DecoratorID = kNoDecorator;
     int32_t m_ModelID = -1;  // row of "Models"; -1 for decorator instances
     cl_SmartPointer<drawcore::i_Object3D> m_spModel;  // models only; none after loading
+    bool m_bShown = false;  // its model or decorator instance was made (not saved)
   };
 
   cl_PresetManager();
@@ -76,7 +77,8 @@ class cl_PresetManager : public kernel::cl_CoreNode {
   // The editor's deletion of the building's current preset file; always false.
   bool RemoveCurrentPreset(int buildingID);
   int GetCurrentPresetNumber(int buildingID) const;
-  // After loading: every building's preset is placed again as it was, without checks or cuts.
+  // After loading (the terrain's render set-up): the recorded objects are shown again as they
+  // were, without checks or cuts; the records stay as every peer has them.
   bool LoadDecosAfterLoading(playcore::cl_SimWorld* world);
   // The editor's export: every preset placed again with its cuts, no decorator instances.
   bool PrepareForExport(playcore::cl_SimWorld* world);
