@@ -27,14 +27,17 @@ struct st_Piece {
   yarvo::services::cl_Vector3 m_Rotation;
 };
 
-inline std::vector<unsigned char> PresetBytes(yarvo::services::cl_Vector3 const& min, yarvo::services::cl_Vector3 const& max,
+inline std::vector<unsigned char> PresetBytes(yarvo::services::cl_Vector3 const& min,
+                                              yarvo::services::cl_Vector3 const& max,
                                               std::vector<st_Piece> const& pieces) {
   using yarvo::drawcore::cl_VectorProperty;
-  yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode> root = new yarvo::kernel::cl_CoreNode("Preset");
+  yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode> root =
+      new yarvo::kernel::cl_CoreNode("Preset");
   cl_VectorProperty::SetValueVector(*root, "Min", min);
   cl_VectorProperty::SetValueVector(*root, "Max", max);
   for (st_Piece const& piece : pieces) {
-    yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode> child = new yarvo::kernel::cl_CoreNode("Object");
+    yarvo::cl_SmartPointer<yarvo::kernel::cl_CoreNode> child =
+        new yarvo::kernel::cl_CoreNode("Object");
     cl_VectorProperty::SetValueVector(*child, "Pos", piece.m_Position);
     cl_VectorProperty::SetValueVector(*child, "Rot", piece.m_Rotation);
     child->SetValueInt("Model", piece.m_Model);
@@ -49,13 +52,15 @@ inline std::vector<unsigned char> PresetBytes(yarvo::services::cl_Vector3 const&
 }
 
 inline void WritePreset(std::filesystem::path const& dataRoot, std::string const& name,
-                        yarvo::services::cl_Vector3 const& min, yarvo::services::cl_Vector3 const& max,
+                        yarvo::services::cl_Vector3 const& min,
+                        yarvo::services::cl_Vector3 const& max,
                         std::vector<st_Piece> const& pieces) {
   std::filesystem::path const file = dataRoot / "Objects" / "Presets" / name;
   std::filesystem::create_directories(file.parent_path());
   std::vector<unsigned char> const bytes = PresetBytes(min, max, pieces);
   std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<char const*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace presetfile

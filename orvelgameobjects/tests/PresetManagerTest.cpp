@@ -68,7 +68,8 @@ class PresetTest : public PlacementFixture {
   }
 
   std::filesystem::path Presets() const { return m_Root / "data" / "Objects" / "Presets"; }
-  void Preset(std::string const& name, cl_Vector3 const& min, cl_Vector3 const& max, std::vector<st_Piece> const& pieces) {
+  void Preset(std::string const& name, cl_Vector3 const& min, cl_Vector3 const& max,
+              std::vector<st_Piece> const& pieces) {
     WritePreset(m_Root / "data", name, min, max, pieces);
     m_pPresets->ConstructPresetPairs();
   }
@@ -77,11 +78,13 @@ class PresetTest : public PlacementFixture {
       for (int x = 0; x < Cells(); ++x) m_pGround->SetMaterialAt(x, y, material);
   }
   void MaterialAt(cl_Vector3 const& at, int material) {
-    m_pGround->SetMaterialAt(m_pGround->WorldToMaterialMapX(at.x), m_pGround->WorldToMaterialMapY(at.z), material);
+    m_pGround->SetMaterialAt(m_pGround->WorldToMaterialMapX(at.x),
+                             m_pGround->WorldToMaterialMapY(at.z), material);
   }
   // A box building without owner where it is put; its own preset choice (if any) undone.
   cl_Building* Box(cl_Vector3 const& at, cl_Vector3 const& rotation = {}) {
-    cl_Building* building = m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, nullptr, at, rotation, false);
+    cl_Building* building =
+        m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, nullptr, at, rotation, false);
     EXPECT_NE(building, nullptr);
     return building;
   }
@@ -109,7 +112,8 @@ TEST_F(PresetTest, ThePresetsOfAModelAreTheFilesNamedAfterItsLastPathPart) {
   EXPECT_EQ(cl_PresetManager::GetHashKeyFromModelPath("buildings/Box"), box);
   EXPECT_EQ(cl_PresetManager::GetHashKeyFromModelPath("deep/buildings/box"), box);
   EXPECT_EQ(cl_PresetManager::GetHashKeyFromModelPath("Box"), 0) << "no folder, no key";
-  for (char const* name : {"Box_preset2", "Box_preset1", "box_presetWide", "Box.txt", "Long_preset", "Boxer_preset"})
+  for (char const* name :
+       {"Box_preset2", "Box_preset1", "box_presetWide", "Box.txt", "Long_preset", "Boxer_preset"})
     WritePreset(m_Root / "data", name, {}, {}, {});
   std::filesystem::create_directories(Presets() / "Box_presetFolder");
   ASSERT_TRUE(m_pPresets->ConstructPresetPairs());
@@ -121,7 +125,8 @@ TEST_F(PresetTest, ThePresetsOfAModelAreTheFilesNamedAfterItsLastPathPart) {
   EXPECT_EQ(m_pPresets->GetPresetPairs().size(), 5u);
 
   // A building whose model has no presets gets none.
-  cl_Building* row = m_spWorld->BuildNewBuilding(kRow, nullptr, nullptr, nullptr, {0, 0, 2000}, {}, false);
+  cl_Building* row =
+      m_spWorld->BuildNewBuilding(kRow, nullptr, nullptr, nullptr, {0, 0, 2000}, {}, false);
   ASSERT_NE(row, nullptr);
   EXPECT_FALSE(m_pPresets->AddBestFittingPreset(row->GetID(), m_spWorld));
   EXPECT_STREQ(m_pPresets->SwitchPreset(true, row->GetID()), "No preset for this building found");
@@ -170,8 +175,9 @@ TEST_F(PresetTest, GuardedPlacementCutsAndPlacesOnlyOnAllowedGround) {
     cl_Vector3 at;
     int material;
     bool allowed;
-  } const cases[] = {{{400, 0, 0}, kRoad, false},    {{-400, 0, 0}, kMeadow, true},  {{0, 0, 400}, kShallow, false},
-                     {{0, 0, -400}, kDeep, false},   {{400, 0, 400}, kMarsh, false}, {{-400, 0, -400}, kRock, false},
+  } const cases[] = {{{400, 0, 0}, kRoad, false},     {{-400, 0, 0}, kMeadow, true},
+                     {{0, 0, 400}, kShallow, false},  {{0, 0, -400}, kDeep, false},
+                     {{400, 0, 400}, kMarsh, false},  {{-400, 0, -400}, kRock, false},
                      {{400, 0, -400}, kTrodden, true}};
   std::vector<st_Piece> pieces;
   for (st_Case const& c : cases) {
@@ -188,7 +194,8 @@ TEST_F(PresetTest, GuardedPlacementCutsAndPlacesOnlyOnAllowedGround) {
   EXPECT_STREQ(m_pPresets->CreatePreset(building->GetID(), 1, false), "");
   std::vector<cl_Vector3> cut;
   for (auto const& punch : Punches(kPlaced)) cut.push_back(punch.m_Position);
-  std::vector<cl_Vector3> const expected = {{-400, 0, 0}, {400, 0, -400}, {-400, 0, 400}, {-500, 0, 0}};
+  std::vector<cl_Vector3> const expected = {
+      {-400, 0, 0}, {400, 0, -400}, {-400, 0, 400}, {-500, 0, 0}};
   EXPECT_EQ(cut, expected);
   EXPECT_EQ(puncherdouble::cl_TerrainCollisionPuncher::Calls().size(), expected.size());
   ASSERT_EQ(Punches(kPlaced).size(), 4u);
@@ -202,8 +209,10 @@ TEST_F(PresetTest, GuardedPlacementCutsAndPlacesOnlyOnAllowedGround) {
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(added[0].m_Args[0], -500.0);
   EXPECT_EQ(added[0].m_Args[5], double(kStoneDecorator));
-  EXPECT_EQ(record::ModelLoads(), (std::vector<std::string>{"objects/Barrel.nif", "objects/Barrel.nif"}));
-  ASSERT_EQ(m_pPresets->GetPresetObjects().size(), 4u) << "the tree's model is missing: it is recorded all the same";
+  EXPECT_EQ(record::ModelLoads(),
+            (std::vector<std::string>{"objects/Barrel.nif", "objects/Barrel.nif"}));
+  ASSERT_EQ(m_pPresets->GetPresetObjects().size(), 4u)
+      << "the tree's model is missing: it is recorded all the same";
   EXPECT_EQ(m_pPresets->GetCurrentPresetNumber(building->GetID()), 1);
   int decorators = 0;
   for (auto const& [id, placed] : m_pPresets->GetPresetObjects()) {
@@ -233,15 +242,17 @@ TEST_F(PresetTest, RemovalGivesTheGroundBackAndTakesTheDecoratorInstancesNear) {
   cl_Building* building = Box({0, 0, 0});
   ASSERT_NE(building, nullptr);
   m_pPresets->CreatePreset(building->GetID(), 0, false);
-  Preset("Box_preset1", {-50, 0, -50}, {50, 0, 50}, {{{-400, 0, 0}, kBarrel}, {{0, 0, -400}, kStone}});
+  Preset("Box_preset1", {-50, 0, -50}, {50, 0, 50},
+         {{{-400, 0, 0}, kBarrel}, {{0, 0, -400}, kStone}});
   ASSERT_STREQ(m_pPresets->CreatePreset(building->GetID(), 1, false), "");
   std::vector<cl_SmartPointer<drawcore::i_Object3D>> models;
   for (auto const& entry : m_pPresets->GetPresetObjects())
     if (entry.second.m_spModel) models.push_back(entry.second.m_spModel);
   ASSERT_EQ(models.size(), 1u);
   m_pGround->AddDecorationInstance(0, 0, -440, 0, 0, kStoneDecorator, 1.0f, 0.0f);  // near: goes
-  m_pGround->AddDecorationInstance(0, 0, -460, 0, 0, kStoneDecorator, 1.0f, 0.0f);  // 60 away: stays
-  m_pGround->AddDecorationInstance(0, 0, -400, 0, 0, 12, 1.0f, 0.0f);               // another ID: stays
+  m_pGround->AddDecorationInstance(0, 0, -460, 0, 0, kStoneDecorator, 1.0f,
+                                   0.0f);                              // 60 away: stays
+  m_pGround->AddDecorationInstance(0, 0, -400, 0, 0, 12, 1.0f, 0.0f);  // another ID: stays
   ClearRecords();
 
   EXPECT_TRUE(m_pPresets->RemovePresetObjects(building->GetID(), false));
@@ -309,10 +320,12 @@ TEST_F(PresetTest, DeletingAPresetRemovesOnlyAListedFileOfTheWriteRoot) {
   if (!shared) {
     EXPECT_FALSE(m_pPresets->RemoveCurrentPreset(building->GetID()));
     EXPECT_TRUE(std::filesystem::exists(Presets() / "Box_preset1"));
-    EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_ERROR, "Could not delete the preset Objects/Presets/Box_preset1"));
+    EXPECT_TRUE(log.Contains(services::EN_LOG_LEVEL_ERROR,
+                             "Could not delete the preset Objects/Presets/Box_preset1"));
     EXPECT_EQ(m_pPresets->GetCurrentPresetNumber(twin->GetID()), 1);
     std::filesystem::create_directories(std::filesystem::path(write) / "Objects" / "Presets");
-    std::filesystem::copy_file(Presets() / "Box_preset1", std::filesystem::path(write) / "Objects/Presets/Box_preset1");
+    std::filesystem::copy_file(Presets() / "Box_preset1",
+                               std::filesystem::path(write) / "Objects/Presets/Box_preset1");
     std::filesystem::remove(Presets() / "Box_preset1");
     m_pPresets->ConstructPresetPairs();
   }
@@ -338,13 +351,15 @@ TEST_F(PresetTest, TheDebugListNamesEveryEntry) {
   }
   std::string const frame = "@PRESETS ------------- ---------------- -------------";
   std::string const id = std::to_string(building->GetID());
-  std::string const key = std::to_string(static_cast<int>(kernel::cl_String::CalcHashCodeLowerCase("Box")));
-  EXPECT_EQ(lines, (std::vector<std::string>{frame, "@PRESETS ------------- Current  Presets -------------", frame,
-                                             "@PRESETS Building " + id + " uses preset 1", frame,
-                                             "@PRESETS ------------- Preset Filenames -------------", frame,
-                                             "@PRESETS For Building " + key + " found preset Box_preset1", frame,
-                                             "@PRESETS ------------- Building Presets -------------", frame,
-                                             "@PRESETS Building " + id + " uses a preset object"}));
+  std::string const key =
+      std::to_string(static_cast<int>(kernel::cl_String::CalcHashCodeLowerCase("Box")));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       frame, "@PRESETS ------------- Current  Presets -------------", frame,
+                       "@PRESETS Building " + id + " uses preset 1", frame,
+                       "@PRESETS ------------- Preset Filenames -------------", frame,
+                       "@PRESETS For Building " + key + " found preset Box_preset1", frame,
+                       "@PRESETS ------------- Building Presets -------------", frame,
+                       "@PRESETS Building " + id + " uses a preset object"}));
 }
 
 // Saved and loaded, the same presets come back where they were, placed without cuts; the record
@@ -386,16 +401,17 @@ TEST_F(PresetTest, TheRecordReadsItsFirstLayoutAndRefusesShortCounts) {
   auto body = [&](int objects) {
     return recordtest::Written([&](kernel::cl_SerializeStream& s) {
       s._LocalMapSaveSize(1);
-      s << 7 << 2;                                            // building 7 shows preset 2
+      s << 7 << 2;                                               // building 7 shows preset 2
       s << 1 << 99 << kernel::cl_String("../Elsewhere_preset");  // one saved pair, not used
-      s << objects;                                           // placed objects
+      s << objects;                                              // placed objects
       s << 7 << true << 1.0f << 2.0f << 3.0f << static_cast<unsigned short>(9);
     });
   };
   auto read = [&](recordtest::t_Bytes bytes, cl_PresetManager& into) {
     unsigned const kept = cl_PresetManager::m_cs.m_ClassVersion;
     cl_PresetManager::m_cs.m_ClassVersion = 1;
-    bool const ok = recordtest::ReadFrom(bytes, [&](kernel::cl_SerializeStream& s) { return into.Load(s); });
+    bool const ok =
+        recordtest::ReadFrom(bytes, [&](kernel::cl_SerializeStream& s) { return into.Load(s); });
     cl_PresetManager::m_cs.m_ClassVersion = kept;
     return ok;
   };

@@ -48,7 +48,8 @@ struct st_Order {
   float yaw;
 };
 // On the open ground between the towns: two huts, one before the other, and a house.
-st_Order const kOrders[] = {{kHut, {250, 0, -1000}, 0}, {kHut, {-250, 0, 2250}, 0}, {kHouse, {-1250, 0, 2250}, 90}};
+st_Order const kOrders[] = {
+    {kHut, {250, 0, -1000}, 0}, {kHut, {-250, 0, 2250}, 0}, {kHouse, {-1250, 0, 2250}, 90}};
 
 struct st_Run {
   t_Bytes grid;
@@ -69,10 +70,11 @@ class SamplePresetsLockstep : public DataPackDayTest {
   // shown one makes models.
   bool Start(bool shown) {
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                      &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(yarvo::platform::renderer::kRendererClassName);
+    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
+        yarvo::platform::renderer::kRendererClassName);
     EXPECT_TRUE(m_pRenderer && m_pRenderer->Init(1024, 768, 2, false, "1", 0));
     if (m_pRenderer) {
       EXPECT_TRUE(yarvo::kernel::cl_Core::GetInstance()->RegisterNode(*m_pRenderer, "\\Renderer"));
@@ -98,14 +100,15 @@ class SamplePresetsLockstep : public DataPackDayTest {
   }
   void Turn() {
     m_pGame->Turn(*m_spController, kFrame);
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
-                                                           kFrame);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(
+        yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, kFrame);
   }
   // Every cell of the outdoor path grid, row by row.
   t_Bytes Grid() {
     t_Bytes out;
     auto* finder = yarvo::DynamicCast<yarvo::playcore::cl_PathFinder>(m_pWorld->GetPathFinder());
-    yarvo::playcore::cl_PathTerrainTypeMap* map = finder ? finder->GetMap(m_pWorld->GetTerrainID()) : nullptr;
+    yarvo::playcore::cl_PathTerrainTypeMap* map =
+        finder ? finder->GetMap(m_pWorld->GetTerrainID()) : nullptr;
     EXPECT_NE(map, nullptr);
     if (!map) return out;
     for (int y = 0; y < map->GetHeight(); ++y)
@@ -178,7 +181,9 @@ TEST_F(SamplePresetsLockstep, AShownAndAnUnshownPeerPlaceAndCutTheSamePresets) {
   // The orders built (the computer dynasties may build beside them); most new buildings show a
   // preset, whose pieces cut the ground.
   ASSERT_GE(shown.presets.size(), 3u);
-  EXPECT_GE(std::count_if(shown.presets.begin(), shown.presets.end(), [](int number) { return number > 0; }), 2);
+  EXPECT_GE(std::count_if(shown.presets.begin(), shown.presets.end(),
+                          [](int number) { return number > 0; }),
+            2);
   EXPECT_GT(shown.cuts, 0);
   st_Run const unshown = Run(false);
   EXPECT_EQ(unshown.presets, shown.presets);

@@ -36,7 +36,9 @@ bool ReadId(json const& object, char const* key, int& out, int low) {
 bool IsPresetName(std::string const& stem) {
   size_t const marker = stem.find("_preset");
   return marker != std::string::npos && marker > 0 &&
-         stem.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos;
+         stem.find_first_not_of(
+             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
+             std::string::npos;
 }
 
 bool ReadPreset(std::string const& text, st_Preset& preset, std::string& error) {

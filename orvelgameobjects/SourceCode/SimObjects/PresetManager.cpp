@@ -82,13 +82,14 @@ std::string CollisionName(std::string const& file) {
 }
 
 // Gives the ground under a placed model back, or cuts it; trees are circles.
-void Punch(playcore::cl_SimWorld* world, std::string const& file, services::cl_Vector3 const& position,
-           services::cl_Vector3 const& rotation, st_PunchParams const& params) {
+void Punch(playcore::cl_SimWorld* world, std::string const& file,
+           services::cl_Vector3 const& position, services::cl_Vector3 const& rotation,
+           st_PunchParams const& params) {
   if (EndsWith(file, ".spt")) {
     cl_TerrainCollisionPuncher::PunchCircleToTerrain(world, position, kTreeRadius, params, false);
   } else {
-    cl_TerrainCollisionPuncher::PunchMapToTerrain(world, position, rotation, CollisionName(file).c_str(), params,
-                                                  false);
+    cl_TerrainCollisionPuncher::PunchMapToTerrain(world, position, rotation,
+                                                  CollisionName(file).c_str(), params, false);
   }
 }
 
@@ -103,8 +104,8 @@ bool Overlap(st_Box const& a, st_Box const& b) {
 
 // The square the preset covers when it stands at an object: its box's larger side, centred on
 // the box's middle turned with the object.
-st_Box SquareAt(services::cl_Vector3 const& min, services::cl_Vector3 const& max, services::cl_Vector3 const& position,
-                services::cl_Vector3 const& rotation) {
+st_Box SquareAt(services::cl_Vector3 const& min, services::cl_Vector3 const& max,
+                services::cl_Vector3 const& position, services::cl_Vector3 const& rotation) {
   float const r = std::max(max.x - min.x, max.z - min.z) / 2.0f;
   services::cl_Vector3 centre = (min + max) * 0.5f;
   centre.Rotate(rotation);
@@ -123,7 +124,8 @@ bool Footprint(cl_Building& building, st_Box& box) {
       box = {at.x, at.z, at.x, at.z};
       any = true;
     } else {
-      box = {std::min(box.minX, at.x), std::min(box.minZ, at.z), std::max(box.maxX, at.x), std::max(box.maxZ, at.z)};
+      box = {std::min(box.minX, at.x), std::min(box.minZ, at.z), std::max(box.maxX, at.x),
+             std::max(box.maxZ, at.z)};
     }
   }
   return any;
@@ -195,7 +197,8 @@ bool cl_PresetManager::ConstructPresetPairs() {
     size_t const marker = file.find(kMarker);
     if (marker == std::string_view::npos) continue;
     std::string const prefix(file.substr(0, marker));
-    m_PresetPairs.emplace(static_cast<int>(kernel::cl_String::CalcHashCodeLowerCase(prefix.c_str())), name);
+    m_PresetPairs.emplace(
+        static_cast<int>(kernel::cl_String::CalcHashCodeLowerCase(prefix.c_str())), name);
   }
   files->FindClose(handle);
   return true;
@@ -208,10 +211,13 @@ std::vector<kernel::cl_String> cl_PresetManager::FilesOf(int key) const {
   return out;
 }
 
-cl_SmartPointer<kernel::cl_CoreNode> cl_PresetManager::LoadPreset(kernel::cl_String const& file) const {
+cl_SmartPointer<kernel::cl_CoreNode> cl_PresetManager::LoadPreset(
+    kernel::cl_String const& file) const {
   std::string const name = file.GetBuffer() ? file.GetBuffer() : "";
   // Preset names are plain file names of the folder, whatever list they came from.
-  if (name.empty() || name.find_first_of("/\\") != std::string::npos || !kernel::IsConfinedPath(name)) return nullptr;
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos ||
+      !kernel::IsConfinedPath(name))
+    return nullptr;
   std::string const path = std::string(kFolder) + name;
   services::cl_FileSerializeStream stream;
   // A preset is data that may come with a mod: it makes nothing but plain nodes and their
@@ -226,12 +232,14 @@ cl_SmartPointer<kernel::cl_CoreNode> cl_PresetManager::LoadPreset(kernel::cl_Str
     Log().LogError("@PRESETS Could not read the preset %s", path.c_str());
     return nullptr;
   }
-  return yarvo::DynamicCast<kernel::cl_CoreNode>(stream.GetSerializeable(0, &kernel::cl_CoreNode::m_cs));
+  return yarvo::DynamicCast<kernel::cl_CoreNode>(
+      stream.GetSerializeable(0, &kernel::cl_CoreNode::m_cs));
 }
 
 int cl_PresetManager::GetHashKeyFromBuildingID(int buildingID) {
   playcore::cl_SimWorld* world = World();
-  auto* building = world ? yarvo::DynamicCast<cl_Building>(world->GetObjectByID(buildingID)) : nullptr;
+  auto* building =
+      world ? yarvo::DynamicCast<cl_Building>(world->GetObjectByID(buildingID)) : nullptr;
   t_BuildingInfo const* info = building ? building->GetInfo() : nullptr;
   return info ? GetHashKeyFromModelPath(info->modelPath.GetBuffer()) : 0;
 }
@@ -243,8 +251,9 @@ bool cl_PresetManager::GetNearBuildings(services::cl_Vector3 const& position) {
   st_ObjectCreateStruct const* buildings = cl_ClassRegistrar::FindCreateStruct("cl_Building");
   if (!index || !buildings) return false;
   index->Find(m_NearBuildings, position, kNeighbourRange, -1, 0, buildings);
-  std::sort(m_NearBuildings.begin(), m_NearBuildings.end(),
-            [](playcore::cl_SimObject* a, playcore::cl_SimObject* b) { return a->GetID() < b->GetID(); });
+  std::sort(
+      m_NearBuildings.begin(), m_NearBuildings.end(),
+      [](playcore::cl_SimObject* a, playcore::cl_SimObject* b) { return a->GetID() < b->GetID(); });
   return true;
 }
 
@@ -304,7 +313,8 @@ char const* cl_PresetManager::CreatePreset(int buildingID, int number, bool keep
   // twice and swell every savegame.
   if (number == current) DropRecords(buildingID);
   std::vector<kernel::cl_String> const files = FilesOf(GetHashKeyFromBuildingID(buildingID));
-  if (number < 0 || static_cast<size_t>(number) > files.size()) return "Could not get the filename for the preset";
+  if (number < 0 || static_cast<size_t>(number) > files.size())
+    return "Could not get the filename for the preset";
   cl_SmartPointer<kernel::cl_CoreNode> preset = LoadPreset(files[static_cast<size_t>(number) - 1]);
   if (!preset) return "Error while loading the preset";
   FillPresetWithDecoratorInfo(preset);
@@ -317,7 +327,8 @@ bool cl_PresetManager::FillPresetWithDecoratorInfo(kernel::cl_CoreNode* preset) 
   if (!preset || !table) return false;
   // The first decorator (by ascending ID) drawing each model.
   std::map<int, int> decoratorOfModel;
-  for (services::cl_Record* row = table->GetNextRecord(-1); row; row = table->GetNextRecord(row->GetID())) {
+  for (services::cl_Record* row = table->GetNextRecord(-1); row;
+       row = table->GetNextRecord(row->GetID())) {
     decoratorOfModel.emplace(row->GetInt("modelid", -1), row->GetID());
   }
   for (int i = 0; i < preset->GetChildCnt(); ++i) {
@@ -334,16 +345,19 @@ bool cl_PresetManager::PosIsAllowed(services::cl_Vector3 const& position) {
   drawcore::i_Terrain3D* terrain = TerrainOf(World());
   services::cl_Database* database = services::cl_Database::GetInstance();
   if (!terrain || !database) return false;
-  int const material =
-      terrain->GetMaterialAt(terrain->WorldToMaterialMapX(position.x), terrain->WorldToMaterialMapY(position.z));
+  int const material = terrain->GetMaterialAt(terrain->WorldToMaterialMapX(position.x),
+                                              terrain->WorldToMaterialMapY(position.z));
   int const path = database->GetRecordInt(kMaterialTable, material, "stdpathmaterial", 0);
   return path >= kLowestAllowedMaterial &&
-         std::find(std::begin(kRefusedMaterials), std::end(kRefusedMaterials), path) == std::end(kRefusedMaterials);
+         std::find(std::begin(kRefusedMaterials), std::end(kRefusedMaterials), path) ==
+             std::end(kRefusedMaterials);
 }
 
-char const* cl_PresetManager::InsertPresetObjects(int buildingID, kernel::cl_CoreNode* preset, int number) {
+char const* cl_PresetManager::InsertPresetObjects(int buildingID, kernel::cl_CoreNode* preset,
+                                                  int number) {
   playcore::cl_SimWorld* world = World();
-  auto* building = world ? yarvo::DynamicCast<cl_Building>(world->GetObjectByID(buildingID)) : nullptr;
+  auto* building =
+      world ? yarvo::DynamicCast<cl_Building>(world->GetObjectByID(buildingID)) : nullptr;
   if (!building) return "No valid building selected";
   auto* orvel = yarvo::DynamicCast<cl_OrvelWorld>(world);
   if (!orvel) return "No OrvelWorld found";
@@ -386,7 +400,8 @@ char const* cl_PresetManager::InsertPresetObjects(int buildingID, kernel::cl_Cor
         Punch(world, file, position, rotation, kPlaceParams);
         if (m_bExporting) continue;
       }
-      terrain->AddDecorationInstance(position.x, position.y, position.z, rotation.x, rotation.y, deco, 1.0f, 0.0f);
+      terrain->AddDecorationInstance(position.x, position.y, position.z, rotation.x, rotation.y,
+                                     deco, 1.0f, 0.0f);
       placed.m_bShown = true;
       m_PresetObjects.emplace(buildingID, std::move(placed));
       continue;
@@ -399,7 +414,8 @@ char const* cl_PresetManager::InsertPresetObjects(int buildingID, kernel::cl_Cor
     }
     // The object is recorded whether its model shows or not: the ground under it was cut and is
     // given back by the record.
-    cl_SmartPointer<drawcore::i_Object3D> object = world3D ? world3D->LoadModel(file.c_str()) : nullptr;
+    cl_SmartPointer<drawcore::i_Object3D> object =
+        world3D ? world3D->LoadModel(file.c_str()) : nullptr;
     if (object) {
       if (database->GetRecordInt(kModelTable, model, "dynamic", 0) != 0) object->SetActive(1);
       object->SetPosition(position);
@@ -430,8 +446,8 @@ bool cl_PresetManager::RemovePresetObjects(int buildingID, bool keepModels) {
     st_PresetObject& placed = it->second;
     if (placed.m_bDecorator) {
       if (terrain)
-        terrain->RemoveDecorationInstances(placed.m_Position.x, placed.m_Position.z, kDecoratorReach,
-                                           placed.m_DecoratorID, 0, 0);
+        terrain->RemoveDecorationInstances(placed.m_Position.x, placed.m_Position.z,
+                                           kDecoratorReach, placed.m_DecoratorID, 0, 0);
     } else if (!keepModels && placed.m_spModel) {
       DetachModel(*placed.m_spModel);
     }
@@ -479,13 +495,15 @@ bool cl_PresetManager::RemoveCurrentPreset(int buildingID) {
   if (name.find_first_of("/\\") != std::string::npos || !kernel::IsConfinedPath(name)) return false;
   std::string const path = std::string(kFolder) + name;
   services::cl_FileSystem* fileSystem = services::cl_FileSystem::GetInstance(false);
-  if (!fileSystem || !fileSystem->Delete(path.c_str(), services::cl_FileSystem::EN_LOCATION_WRITE)) {
+  if (!fileSystem ||
+      !fileSystem->Delete(path.c_str(), services::cl_FileSystem::EN_LOCATION_WRITE)) {
     Log().LogError("@PRESETS Could not delete the preset %s", path.c_str());
     return false;
   }
   ConstructPresetPairs();
   playcore::cl_SimWorld* world = World();
-  auto* building = world ? yarvo::DynamicCast<cl_Building>(world->GetObjectByID(buildingID)) : nullptr;
+  auto* building =
+      world ? yarvo::DynamicCast<cl_Building>(world->GetObjectByID(buildingID)) : nullptr;
   if (!building) return false;
   int const type = building->GetType();
   std::vector<int> reset;
@@ -519,15 +537,18 @@ bool cl_PresetManager::LoadDecosAfterLoading(playcore::cl_SimWorld* world) {
     if (placed.m_bDecorator) {
       if (!terrain) continue;
       terrain->AddDecorationInstance(placed.m_Position.x, placed.m_Position.y, placed.m_Position.z,
-                                     placed.m_Rotation.x, placed.m_Rotation.y, placed.m_DecoratorID, 1.0f, 0.0f);
+                                     placed.m_Rotation.x, placed.m_Rotation.y, placed.m_DecoratorID,
+                                     1.0f, 0.0f);
       placed.m_bShown = true;
       continue;
     }
     if (!world3D || !database || placed.m_ModelID < 0) continue;
     std::string const file = ModelFile(*database, placed.m_ModelID);
-    cl_SmartPointer<drawcore::i_Object3D> object = file.empty() ? nullptr : world3D->LoadModel(file.c_str());
+    cl_SmartPointer<drawcore::i_Object3D> object =
+        file.empty() ? nullptr : world3D->LoadModel(file.c_str());
     if (!object) continue;
-    if (database->GetRecordInt(kModelTable, placed.m_ModelID, "dynamic", 0) != 0) object->SetActive(1);
+    if (database->GetRecordInt(kModelTable, placed.m_ModelID, "dynamic", 0) != 0)
+      object->SetActive(1);
     object->SetPosition(placed.m_Position);
     object->SetRotation(placed.m_Rotation);
     scene->AddObject(object);
@@ -554,15 +575,18 @@ void cl_PresetManager::OutputDebugList() {
   log.LogInfo("%s", kFrame);
   log.LogInfo("@PRESETS ------------- Current  Presets -------------");
   log.LogInfo("%s", kFrame);
-  for (auto const& [building, number] : m_CurrentPresets) log.LogInfo("@PRESETS Building %i uses preset %i", building, number);
+  for (auto const& [building, number] : m_CurrentPresets)
+    log.LogInfo("@PRESETS Building %i uses preset %i", building, number);
   log.LogInfo("%s", kFrame);
   log.LogInfo("@PRESETS ------------- Preset Filenames -------------");
   log.LogInfo("%s", kFrame);
-  for (auto const& [key, file] : m_PresetPairs) log.LogInfo("@PRESETS For Building %i found preset %s", key, file.GetBuffer());
+  for (auto const& [key, file] : m_PresetPairs)
+    log.LogInfo("@PRESETS For Building %i found preset %s", key, file.GetBuffer());
   log.LogInfo("%s", kFrame);
   log.LogInfo("@PRESETS ------------- Building Presets -------------");
   log.LogInfo("%s", kFrame);
-  for (auto const& entry : m_PresetObjects) log.LogInfo("@PRESETS Building %i uses a preset object", entry.first);
+  for (auto const& entry : m_PresetObjects)
+    log.LogInfo("@PRESETS Building %i uses a preset object", entry.first);
 }
 
 bool cl_PresetManager::Save(kernel::cl_SerializeStream& stream) {
@@ -590,7 +614,8 @@ bool cl_PresetManager::Load(kernel::cl_SerializeStream& stream) {
   std::map<int, int> current;
   if (!record::Holds(stream, 1, 4)) return false;
   unsigned const presetCount = stream._LocalMapLoadSize();
-  if (presetCount == 0xFFFFFFFFu || !record::Holds(stream, static_cast<int>(presetCount), 8)) return false;
+  if (presetCount == 0xFFFFFFFFu || !record::Holds(stream, static_cast<int>(presetCount), 8))
+    return false;
   for (unsigned i = 0; i < presetCount; ++i) {
     int32_t building = 0, number = 0;
     stream >> building >> number;
@@ -602,12 +627,14 @@ bool cl_PresetManager::Load(kernel::cl_SerializeStream& stream) {
     int32_t key = 0;
     kernel::cl_String file;
     // The saved files are not used: the folder's listing replaces them below.
-    if (!record::ReadInt(stream, key) || !record::ReadText(stream, file, kMaxFileName)) return false;
+    if (!record::ReadInt(stream, key) || !record::ReadText(stream, file, kMaxFileName))
+      return false;
   }
   // Version 1 records end with the decorator ID: no rotation, no model.
   int const recordSize = version >= 2 ? 4 + 1 + 12 + 2 + 12 + 4 : 4 + 1 + 12 + 2;
   int32_t objectCount = 0;
-  if (!record::ReadInt(stream, objectCount) || !record::Holds(stream, objectCount, recordSize)) return false;
+  if (!record::ReadInt(stream, objectCount) || !record::Holds(stream, objectCount, recordSize))
+    return false;
   std::multimap<int, st_PresetObject> objects;
   for (int i = 0; i < objectCount; ++i) {
     int32_t building = 0;

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   }
   std::vector<unsigned char> const first = gamefuzz::SavedBareRecord(*manager);
   yarvo::cl_SmartPointer<cl_PresetManager> again = new cl_PresetManager();
-  if (!gamefuzz::LoadBareRecord(first.data(), first.size(), *again) || gamefuzz::SavedBareRecord(*again) != first)
+  if (!gamefuzz::LoadBareRecord(first.data(), first.size(), *again) ||
+      gamefuzz::SavedBareRecord(*again) != first)
     std::abort();
   // Without a world nothing is placed, removed or switched, whatever loaded.
   for (auto const& [building, number] : manager->GetCurrentPresets()) {

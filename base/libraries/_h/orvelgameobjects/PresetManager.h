@@ -45,7 +45,7 @@ class cl_PresetManager : public kernel::cl_CoreNode {
     services::cl_Vector3 m_Position;
     services::cl_Vector3 m_Rotation;  // degrees
     uint16_t m_DecoratorID = kNoDecorator;
-    int32_t m_ModelID = -1;  // row of "Models"; -1 for decorator instances
+    int32_t m_ModelID = -1;                           // row of "Models"; -1 for decorator instances
     cl_SmartPointer<drawcore::i_Object3D> m_spModel;  // models only; none after loading
     bool m_bShown = false;  // its model or decorator instance was made (not saved)
   };
