@@ -280,6 +280,29 @@ TEST_F(PresetTest, RemovalGivesTheGroundBackAndTakesTheDecoratorInstancesNear) {
   EXPECT_TRUE(m_pPresets->GetPresetObjects().empty());
 }
 
+// In the editor a decorator entry stands as a model and nothing is cut; the editor's export cuts
+// every piece and adds no decorator instance.
+TEST_F(PresetTest, TheEditorShowsDecoratorEntriesAsModelsAndItsExportCuts) {
+  cl_Building* building = Box({0, 0, 0});
+  ASSERT_NE(building, nullptr);
+  m_pPresets->CreatePreset(building->GetID(), 0, false);
+  Preset("Box_preset1", {-50, 0, -50}, {50, 0, 50},
+         {{{-400, 0, 0}, kBarrel}, {{0, 0, -400}, kStone}});
+  ClearRecords();
+  playcore::cl_SimWorld::SetEditor(true);
+  EXPECT_STREQ(m_pPresets->CreatePreset(building->GetID(), 1, false), "");
+  EXPECT_EQ(record::ModelLoads(),
+            (std::vector<std::string>{"objects/Barrel.nif", "objects/Stone.nif"}));
+  EXPECT_TRUE(CallsOf(record::EN_CALL_ADD_DECORATION_INSTANCE).empty());
+  EXPECT_TRUE(puncherdouble::cl_TerrainCollisionPuncher::Calls().empty());
+  ClearRecords();
+  EXPECT_TRUE(m_pPresets->PrepareForExport(m_spWorld));
+  playcore::cl_SimWorld::SetEditor(false);
+  EXPECT_EQ(Punches(kPlaced).size(), 2u);
+  EXPECT_TRUE(CallsOf(record::EN_CALL_ADD_DECORATION_INSTANCE).empty());
+  EXPECT_FALSE(m_pPresets->PrepareForExport(nullptr));
+}
+
 TEST_F(PresetTest, TheEditorCyclesThroughThePresetsAndNoneBetween) {
   cl_Building* building = Box({0, 0, 0});
   ASSERT_NE(building, nullptr);
