@@ -14,3 +14,5 @@ INSERT INTO Decorators VALUES (2, 2, 1500, 100, 1);
 INSERT INTO Decorators VALUES (570, 571, 6000, 0, 0);
 -- Boulders also lie about as terrain decoration instances (the presets place them so).
 INSERT INTO Decorators VALUES (4300, 4302, 5000, 0, 0);
+-- The presets' woodpile is drawn by the terrain.
+INSERT INTO Decorators VALUES (4250, 4251, 3000, 0, 0);

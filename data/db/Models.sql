@@ -87,3 +87,7 @@ INSERT INTO Models VALUES (4300, 'objects/decorations/', 'Oak.spt', 0, 1, 600, 6
 INSERT INTO Models VALUES (4301, 'objects/decorations/', 'Pine.spt', 0, 1, 400, 400, 1);
 INSERT INTO Models VALUES (4302, 'objects/decorations/', 'Boulder', 0, 2, 250, 200, 0);
 INSERT INTO Models VALUES (4303, 'objects/decorations/', 'WaysideCross', 0, 0, 0, 0, 3);
+-- The small pieces of the buildings' decoration presets (data/presets/): a barrel stands as a
+-- model of its own, a woodpile as a terrain decoration (its "Decorators" row).
+INSERT INTO Models (id, path, name) VALUES (4250, 'objects/decorations/', 'Barrel');
+INSERT INTO Models (id, path, name) VALUES (4251, 'objects/decorations/', 'Woodpile');

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "LockstepFixture.h"
@@ -50,6 +51,7 @@ class Construction : public PlacementFixture {
 
 TEST_F(Construction, TheBuilderPaysAndIsToldAndTheBuildingIsHisUnderConstruction) {
   cl_Sim* builder = Builder(1500.0f);
+  PlainPreset("Box");
   record::ClearCalls();
   cl_Building* building = m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, builder, {0, 0, 0}, {}, true);
   ASSERT_NE(building, nullptr);
@@ -62,7 +64,7 @@ TEST_F(Construction, TheBuilderPaysAndIsToldAndTheBuildingIsHisUnderConstruction
   // The entry 130 in front stands 20 above the ground.
   EXPECT_FLOAT_EQ(building->GetPosition().y, 20.0f);
   // The presets of the new building's neighbourhood: none stands near, the new one gets its own.
-  EXPECT_EQ(m_pPresets->m_Calls, (std::vector<std::pair<std::string, int>>{{"add", building->GetID()}}));
+  EXPECT_EQ(m_pPresets->GetCurrentPresets(), (std::map<int, int>{{building->GetID(), 1}}));
 
   // A second building: the dynasty cannot pay, is told so, and nothing is made or cleared.
   size_t const objects = m_spWorld->GetObjectCount();

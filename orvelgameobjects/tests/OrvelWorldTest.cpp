@@ -8,9 +8,9 @@
 
 #include "HudDouble.h"
 #include "OrvelWorldFixture.h"
-#include "PresetManagerDouble.h"
 #include "SimFixture.h"
 #include "kernel/ClassRegistrar.h"
+#include "orvelgameobjects/PresetManager.h"
 #include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/Command.h"
 #include "playcore/GameModule.h"
@@ -157,7 +157,9 @@ TEST_F(OrvelWorldTest, PresetManagerIsMadeOnceThenReused) {
   ASSERT_TRUE(m_spWorld->InitPhysicsData());
   kernel::cl_CoreNode* made = m_spWorld->FindChild("PresetManager");
   ASSERT_NE(made, nullptr);
-  EXPECT_NE(dynamic_cast<presetdouble::cl_PresetManagerDouble*>(made), nullptr);
+  auto* manager = yarvo::DynamicCast<cl_PresetManager>(made);
+  ASSERT_NE(manager, nullptr);
+  EXPECT_TRUE(manager->IsInitialised());
   EXPECT_EQ(m_spWorld->GetPresetManager(), made);
   m_spWorld->InitPhysicsData();
   EXPECT_EQ(m_spWorld->FindChild("PresetManager"), made);

@@ -14,7 +14,7 @@
 
 #include "AreaFixture.h"
 #include "BuildingFixture.h"
-#include "PresetManagerDouble.h"
+#include "PresetFile.h"
 #include "World3DFixture.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/Terrain3D.h"
@@ -22,6 +22,7 @@
 #include "orvelgameobjects/BuildingPlacement.h"
 #include "orvelgameobjects/MovePatternIDs.h"
 #include "orvelgameobjects/MovingSimObject.h"
+#include "orvelgameobjects/PresetManager.h"
 #include "playcore/PathFinder.h"
 #include "playcore/PathTerrainTypeInfo.h"
 #include "playcore/PathTerrainTypeMap.h"
@@ -132,7 +133,7 @@ class PlacementFixture : public BuildingFixture {
     }
     // The index files outdoor objects of the terrain's area; the preset manager joins the world.
     ASSERT_TRUE(m_spWorld->InitPhysicsData());
-    m_pPresets = yarvo::DynamicCast<presetdouble::cl_PresetManagerDouble>(m_spWorld->GetPresetManager());
+    m_pPresets = yarvo::DynamicCast<cl_PresetManager>(m_spWorld->GetPresetManager());
     ASSERT_NE(m_pPresets, nullptr);
   }
 
@@ -205,6 +206,11 @@ class PlacementFixture : public BuildingFixture {
 
  protected:
   // ---- what stands on it ----
+  // A preset file of no objects and a 100 x 100 box for the model ("Box"), listed at once.
+  void PlainPreset(char const* model) {
+    presetfile::WritePreset(m_Root / "data", std::string(model) + "_preset1", {-50, 0, -50}, {50, 0, 50}, {});
+    m_pPresets->ConstructPresetPairs();
+  }
   // A building area of the settlement with the points, updated; in the fixture's world unless
   // another is named.
   areatest::cl_PlotProbe* Plot(cl_Settlement& settlement, std::vector<cl_Vector3> const& points,
@@ -250,7 +256,7 @@ class PlacementFixture : public BuildingFixture {
   cl_SmartPointer<drawcore::i_Scene3D> m_spScene;
   drawcore::i_Terrain3D* m_pGround = nullptr;  // the scene holds it
   playcore::cl_PathFinder* m_pFinder = nullptr;
-  presetdouble::cl_PresetManagerDouble* m_pPresets = nullptr;
+  cl_PresetManager* m_pPresets = nullptr;
 };
 
 }  // namespace placementtest

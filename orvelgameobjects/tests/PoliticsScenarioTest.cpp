@@ -655,7 +655,11 @@ TEST_F(PoliticsScenario, ADayOfTownPoliticsFollowsTheRulesAndReplaysAlike) {
   EXPECT_EQ(fact("bribes @1:31"), "-1000");
   EXPECT_EQ(std::stoi(fact("favour of the watchman for the player @1:31")),
             std::stoi(fact("favour of the watchman for the player @1:29")) + 10);
-  EXPECT_NEAR(std::stof(fact("watchman's votes @1:31")), std::stof(fact("watchman's votes @1:29")) + 0.1f, 0.006f);
+  // Half the player's favour counts, halved in whole numbers towards zero: 0.1, or 0.08 from below
+  // indifference (50).
+  int const above = std::stoi(fact("favour of the watchman for the player @1:29")) - 50;
+  float const raised = 0.02f * static_cast<float>((above + 10) / 2 - above / 2);
+  EXPECT_NEAR(std::stof(fact("watchman's votes @1:31")), std::stof(fact("watchman's votes @1:29")) + raised, 0.006f);
   // Bert's vote is fixed to depose; a recount leaves it fixed.
   EXPECT_EQ(fact("Bert's votes @1:36"), "1.00 -1.00");
   EXPECT_EQ(fact("Bert's votes @1:41"), "1.00 -1.00");

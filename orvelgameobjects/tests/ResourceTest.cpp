@@ -360,6 +360,12 @@ TEST_F(ResourceTest, ResourcesAreFoundByTheirItemAndMadeWhereANodeStands) {
 TEST_F(ResourceTest, BuildingABuildableResourceMakesTheResourceWithoutConstruction) {
   cl_Sim* builder = Builder(1000.0f);
   cl_Settlement* town = NewSettlement({0, 0, 0});
+  // A box beside it shows a preset, which the new resource's clearing takes and gives back.
+  PlainPreset("Box");
+  cl_Building* box = m_spWorld->BuildNewBuilding(kBox, nullptr, nullptr, nullptr, {1500, 0, 500}, {}, false);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(m_pPresets->GetCurrentPresetNumber(box->GetID()), 1);
+  m_pPresets->CreatePreset(box->GetID(), 0, false);
   cl_Building* built = m_spWorld->BuildNewBuilding(kQuarry, town, nullptr, builder, {500, 7, 500}, {}, true);
   auto* resource = yarvo::DynamicCast<cl_OrvelResource>(built);
   ASSERT_NE(resource, nullptr);
@@ -373,7 +379,7 @@ TEST_F(ResourceTest, BuildingABuildableResourceMakesTheResourceWithoutConstructi
   EXPECT_EQ(resource->GetDynasty(), builder->GetDynasty());
   EXPECT_FLOAT_EQ(builder->GetDynasty()->GetMoney(), 700.0f);
   EXPECT_FALSE(resource->GetForSale()) << "owned";
-  EXPECT_EQ(m_pPresets->m_Calls.back(), (std::pair<std::string, int>{"add", resource->GetID()}));
+  EXPECT_EQ(m_pPresets->GetCurrentPresetNumber(box->GetID()), 1);
 
   // Without a builder it waits for a buyer; a building prototype no resource stands for is none.
   cl_Building* unowned = m_spWorld->BuildNewBuilding(kQuarry, nullptr, nullptr, nullptr, {-500, 0, 500}, {}, false);

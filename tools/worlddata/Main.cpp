@@ -6,26 +6,36 @@
 //     the fences lay themselves their ground is "Worlds/<name>.heights.tga", removed after.
 //   worlddata tile <map.json> <data pack folder> <world name> <copies> <extra worker houses>
 //     the same map with its towns repeated (TileMap) into "Worlds/<world name>.wld"; no images.
+//   worlddata presets <folder of preset .json files> <data pack folder>
+//     every "<Model>_preset<...>.json" (Presets.h) into "objects/Presets/<Model>_preset<...>";
+//     nothing is written unless every preset reads and names rows the database has.
 // A world file is written as the world editor writes one (the editor flag set, no map type) and
 // read by the game as any world file. The buildings' prototypes, the resources' and the
 // decorations' rows come from the data pack's database, which must be built first.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Ground.h"
 #include "MapSource.h"
 #include "MapWorld.h"
+#include "Presets.h"
+#include "drawcore/VectorProperty.h"
 #include "kernel/Core.h"
+#include "kernel/CoreNode.h"
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "services/Database.h"
+#include "services/FileSerializeStream.h"
 #include "services/FileSystem.h"
+#include "services/Table.h"
 
 namespace fs = std::filesystem;
 using namespace yarvo;
@@ -135,6 +145,77 @@ int Make(fs::path const& source, fs::path const& pack, std::string const& name, 
   return Write(file.c_str(), bytes) ? 0 : 1;
 }
 
+// The preset's serialise stream: the root node with the box, a child node per object.
+cl_SmartPointer<kernel::cl_CoreNode> PresetNode(worlddata::st_Preset const& preset) {
+  auto vector = [](float const (&v)[3]) { return services::cl_Vector3(v[0], v[1], v[2]); };
+  cl_SmartPointer<kernel::cl_CoreNode> root = new kernel::cl_CoreNode("Preset");
+  drawcore::cl_VectorProperty::SetValueVector(*root, "Min", vector(preset.min));
+  drawcore::cl_VectorProperty::SetValueVector(*root, "Max", vector(preset.max));
+  for (worlddata::st_PresetObject const& object : preset.objects) {
+    cl_SmartPointer<kernel::cl_CoreNode> child = new kernel::cl_CoreNode("Object");
+    drawcore::cl_VectorProperty::SetValueVector(*child, "Pos", vector(object.pos));
+    drawcore::cl_VectorProperty::SetValueVector(*child, "Rot", vector(object.rot));
+    child->SetValueInt("Model", object.model);
+    if (object.decoId > 0) child->SetValueInt("DecoId", object.decoId);
+    root->AddChild(*child);
+  }
+  return root;
+}
+
+int MakePresets(fs::path const& folder, fs::path const& pack) {
+  std::vector<fs::path> sources;
+  std::error_code failed;
+  for (fs::directory_entry const& entry : fs::directory_iterator(folder, failed)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".json") sources.push_back(entry.path());
+  }
+  if (failed) {
+    std::fprintf(stderr, "worlddata: %s cannot be listed\n", folder.c_str());
+    return 1;
+  }
+  std::sort(sources.begin(), sources.end());
+  cl_Session session(pack);
+  if (!session.Ready()) return 1;
+  services::cl_Database* database = services::cl_Database::GetInstance();
+  services::cl_Table* decorators = database ? database->GetTable("Decorators") : nullptr;
+  std::vector<std::pair<std::string, worlddata::st_Preset>> presets;
+  for (fs::path const& source : sources) {
+    std::string const stem = source.stem().string();
+    std::string text, error;
+    worlddata::st_Preset preset;
+    if (!worlddata::IsPresetName(stem)) error = "the name must be <model>_preset<...>";
+    else if (!ReadText(source, text)) error = "cannot be read";
+    else worlddata::ReadPreset(text, preset, error);
+    for (worlddata::st_PresetObject const& object : preset.objects) {
+      if (!error.empty()) break;
+      if (!database->GetRecordString("Models", object.model, "name"))
+        error = "no row " + std::to_string(object.model) + " of \"Models\"";
+      else if (object.decoId > 0 && (!decorators || !decorators->GetRecord(object.decoId)))
+        error = "no row " + std::to_string(object.decoId) + " of \"Decorators\"";
+    }
+    if (!error.empty()) {
+      std::fprintf(stderr, "worlddata: %s: %s\n", source.c_str(), error.c_str());
+      return 1;
+    }
+    presets.emplace_back(stem, std::move(preset));
+  }
+  if (!services::cl_FileSystem::GetInstance()->CreateDirectory("objects/Presets")) {
+    std::fprintf(stderr, "worlddata: objects/Presets cannot be made\n");
+    return 1;
+  }
+  for (auto const& [stem, preset] : presets) {
+    cl_SmartPointer<kernel::cl_CoreNode> root = PresetNode(preset);
+    services::cl_FileSerializeStream stream;
+    stream.AddSerializeable(*root);
+    // Beside the other objects' files, which the game finds case-blind as "Objects/...".
+    std::string const file = "objects/Presets/" + stem;
+    if (!stream.Save(file.c_str())) {
+      std::fprintf(stderr, "worlddata: %s was not written\n", file.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
 // A whole number of at least `low`; -1 when the text is none.
 int Count(char const* text, int low) {
   char* end = nullptr;
@@ -155,8 +236,10 @@ int main(int argc, char** argv) {
                                             std::string::npos;
     if (copies > 0 && huts >= 0 && plain) return Make(argv[2], argv[3], name, copies, huts);
   }
+  if (command == "presets" && argc == 4) return MakePresets(argv[2], argv[3]);
   std::fprintf(stderr,
                "usage: worlddata build <map.json> <data pack folder>\n"
-               "       worlddata tile <map.json> <data pack folder> <world name> <copies> <extra worker houses>\n");
+               "       worlddata tile <map.json> <data pack folder> <world name> <copies> <extra worker houses>\n"
+               "       worlddata presets <folder of preset .json files> <data pack folder>\n");
   return 2;
 }

@@ -14,6 +14,7 @@
 #include "orvelgameobjects/HUDEvents.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/PresetManager.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/Terrain.h"
@@ -348,6 +349,8 @@ bool cl_Building::InternalDie() {
     cl_HUDGameEvent event(cl_HUDGameEvent::EN_TYPE_OBJECT_LEFT);
     event.m_ObjectID = GetID();
     event.SendToHud();
+    if (auto* presets = yarvo::DynamicCast<cl_PresetManager>(m_pWorld->GetPresetManager()))
+      presets->RemovePresetObjects(GetID(), false);
   }
   if (GetClass() == EN_BUILDINGCLASS_MARKET) {
     if (cl_Market* market = GetMarket()) market->RemoveMarketBuilding(this);

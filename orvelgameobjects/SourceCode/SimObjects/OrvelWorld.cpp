@@ -18,6 +18,7 @@
 #include "orvelgameobjects/EconomyTuning.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelObject.h"
+#include "orvelgameobjects/PresetManager.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/Terrain.h"
 #include "orvelgameobjects/WorldPrepare.h"
@@ -246,6 +247,8 @@ bool cl_OrvelWorld::InitPhysicsData() {
       AddChild(*m_spPresetManager);
     }
   }
+  // A loaded manager lists the preset files again as a made one does.
+  if (auto* presets = yarvo::DynamicCast<cl_PresetManager>(m_spPresetManager.Get())) presets->Init();
   if (playcore::cl_SimObject* terrain = GetTerrain()) {
     if (playcore::cl_SpacialObjectIndex* index = GetSpacialObjIndex()) index->SetAreaID(terrain->GetID());
     terrain->InitPhysicsData(GetTimeIndex());

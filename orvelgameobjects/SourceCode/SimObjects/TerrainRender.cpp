@@ -16,6 +16,8 @@
 #include "drawcore/VectorProperty.h"
 #include "kernel/FileName.h"
 #include "orvelgameobjects/LightManager.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/PresetManager.h"
 #include "orvelgameobjects/Terrain.h"
 #include "services/Database.h"
 #include "services/Table.h"
@@ -152,8 +154,12 @@ bool cl_Terrain::InitRenderData() {
   drawcore::cl_VectorProperty::GetValueVector(*this, ms_pTerrainLightDir, terrainLight);
   drawcore::cl_VectorProperty::SetValueVector(*this, ms_pTerrainLightDir, terrainLight);
   InitTerrainMaterials();
-  // The preset manager's decorations and the terrain decorator's elements belong to their own
-  // part of the game, which this build does not have yet.
+  if (auto* world = yarvo::DynamicCast<cl_OrvelWorld>(m_pWorld)) {
+    if (auto* presets = yarvo::DynamicCast<cl_PresetManager>(world->GetPresetManager()))
+      presets->LoadDecosAfterLoading(world);
+  }
+  // The terrain decorator's elements belong to their own part of the game, which this build
+  // does not have yet.
   float const noSnow[1] = {0.0f};
   SetShaderValue("SnowValue", noSnow);
   if (geometry) {

@@ -70,4 +70,31 @@ TEST_F(WorldDataTool, AnUnknownPrototypeWritesNothing) {
   EXPECT_FALSE(Made("Worlds"));
 }
 
+// Presets are written only when every one reads and names rows the database has; the game finds
+// them case-blind under "Objects/Presets/".
+TEST_F(WorldDataTool, PresetsAreWrittenOnlyWhenEveryOneNamesKnownRows) {
+  fs::path const folder = m_Folder / "presets";
+  fs::create_directories(folder);
+  auto run = [&]() {
+    std::string const command = std::string("'") + ORVELII_WORLDDATA + "' presets '" + folder.string() + "' '" +
+                                (m_Folder / "pack").string() + "' >/dev/null 2>&1";
+    int const status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::ofstream(folder / "Hut_preset1.json")
+      << R"({"min": [-100, 0, -100], "max": [100, 0, 100], "objects": [{"model": 4250, "pos": [90, 0, 0]}]})";
+  std::ofstream(folder / "Hut_preset2.json")
+      << R"({"min": [-100, 0, -100], "max": [100, 0, 100], "objects": [{"model": 99999, "pos": [90, 0, 0]}]})";
+  EXPECT_EQ(run(), 1);
+  EXPECT_FALSE(Made("objects/Presets/Hut_preset1"));
+  std::ofstream(folder / "Hut_preset2.json", std::ios::trunc)
+      << R"({"min": [-50, 0, -50], "max": [50, 0, 50], "objects": [{"model": 4251, "pos": [0, 0, 90], "decoid": 4250}]})";
+  std::ofstream(folder / "Hut_extra.json") << R"({"min": [0, 0, 0], "max": [0, 0, 0], "objects": []})";
+  EXPECT_EQ(run(), 1) << "a file not named <model>_preset";
+  fs::remove(folder / "Hut_extra.json");
+  ASSERT_EQ(run(), 0);
+  EXPECT_TRUE(Made("objects/Presets/Hut_preset1"));
+  EXPECT_TRUE(Made("objects/Presets/Hut_preset2"));
+}
+
 }  // namespace
