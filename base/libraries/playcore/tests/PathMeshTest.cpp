@@ -239,6 +239,32 @@ TEST_F(Mesh, WeightsAndDirtyUpdates) {
   ExpectWeighed(*caretaker);
 }
 
+TEST_F(Mesh, AWaypointClosedAfterTheSearchIsPassedBesideIt) {
+  // The gap of the wall is wide; after the mesh search its first waypoint is walled up (as a
+  // building cut in since would). The leg ends on the open cell nearest to it and the path goes on.
+  std::vector<Cell> walls = Column(33, 0, 47);
+  cl_PathSegmentCaretaker* caretaker = MakeMesh(walls);
+  ASSERT_NE(caretaker, nullptr);
+  ASSERT_TRUE(caretaker->PreCalculateSegmentNodeWeight(1, 0));
+  std::unique_ptr<cl_PathGrid> grid(st_PathGridTesting::CreateGrid(*m_pFinder, 1, 0));
+  ASSERT_EQ(grid->FindPath({2, 2}, {60, 3}), EN_PATHSTATE_FINISHED);
+  std::deque<Cell> const waypoints = grid->GetWaypoints();
+  ASSERT_GE(waypoints.size(), 4u);
+  Cell const closed = waypoints[2];
+  ASSERT_TRUE(m_pFinder->GetTerrainTypeInfo(1)->GetMap()->SetTerrainType(closed.x, closed.y, 12));
+  cl_LogCapture log;
+  int result = 0;
+  for (int i = 0; i < 100000; ++i) {
+    result = grid->SingleStepPath();
+    if (result == EN_PATHSTATE_PROCESSING) continue;
+    for (Cell const& cell : grid->GetResultPoints()) EXPECT_TRUE(grid->IsPassable(cell, true)) << cell.x << "," << cell.y;
+    grid->GetResultPoints().clear();
+    if (result != EN_PATHSTATE_PARTIAL) break;
+  }
+  EXPECT_EQ(result, EN_PATHSTATE_FINISHED);
+  EXPECT_FALSE(log.Contains(EN_LOG_LEVEL_ERROR, "Cannot Travel End Field"));
+}
+
 TEST_F(Mesh, SearchYieldsWaypointsAndLegs) {
   // A wall with one gap between the halves of the map.
   std::vector<Cell> walls = Column(33, 0, 55);

@@ -301,6 +301,11 @@ int cl_PathGrid::SetupNextLeg(Cell const& start, cl_PathGridData* data) {
   data->Reset();
   data->m_Start = start;
   data->m_LegTarget = m_Waypoints.size() > 2 ? m_Waypoints[2] : m_Waypoints[1];
+  // A waypoint between segments may lie on ground closed after the mesh was weighed (a cut made
+  // since, or a link on a wall's edge): the leg ends on the open cell nearest to it instead of
+  // failing the whole path. Only the path's own end must be open as asked.
+  if (m_Waypoints.size() > 3 && !IsPassable(data->m_LegTarget, true))
+    data->m_LegTarget = NearestPassable(*this, data->m_LegTarget, m_Waypoints[3], kStartFloorRings);
   m_Waypoints.pop_front();
   int const result = SetupPath(data);
   return result < 100 ? EN_PATHSTATE_PARTIAL : result;
