@@ -3,14 +3,17 @@
 // the sample campaign gives them, beside the same hours of the same world with its computer
 // players paused, in the same run. Both worlds are read from the built data pack, their buildings
 // readied and 50 citizens a town made in the worker houses; the computer players' driver is made
-// and both worlds go through a savegame, as a loaded game finds its driver. The counter is the
-// median ratio of an hour with the computer players over the paused hour: what the planning,
-// budgets and labour pass of 50 computer dynasties add to the world's hour.
+// and both worlds go through a savegame, as a loaded game finds its driver. Every frame of an hour
+// also resumes the waiting scripts (measures, plans, behaviours) as the game's script module does.
+// Each world runs with a script manager of its own: one manager shared by the two would move one
+// world's scripts on while that world stands still. The counter is the ratio of the median hours
+// with the computer players and paused: what the planning, budgets, labour pass and the scripts
+// they start of 50 computer dynasties add to the world's hour.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
-#include "AnchorRatio.h"
 #include "DataPackBench.h"
 #include "kernel/Core.h"
 #include "kernel/CoreNode.h"
@@ -24,6 +27,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
+#include "playcore/PlaycoreBinding.h"
 #include "playcore/TextSystem.h"
 #include "services/Log.h"
 #include "services/MemStream.h"
@@ -35,6 +39,7 @@ using namespace yarvo::orvelgameobjects;
 namespace {
 
 constexpr int kCitizensPerTown = 50;
+constexpr int kRounds = 3;
 constexpr float kPurse = 15000.0f;
 constexpr int kArtisan = 2;
 
@@ -94,7 +99,7 @@ struct st_World {
     if (world && world->IsInitialized()) world->Exit();
   }
 
-  double Hour() { return CpuSecondsForGameHour(*world, time); }
+  double Hour() { return CpuSecondsForGameHour(*world, time, true); }
 
   cl_SmartPointer<cl_OrvelWorld> world;
   int towns = 0;
@@ -102,22 +107,49 @@ struct st_World {
   float time = 0.0f;
 };
 
+// A new script manager with the game's functions, the one before it ended with its scripts.
+void FreshScriptManager() {
+  kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+  if (core->FindNode("\\ScriptMgr")) core->UnregisterNode("\\ScriptMgr");
+  shellkit::cl_LuaScriptMgr::DestroyInstance();
+  shellkit::cl_LuaScriptMgr* manager = shellkit::cl_LuaScriptMgr::GetInstance();
+  manager->RegisterBinding("playcore", &playcore::RegisterPlaycoreBinding);
+  manager->RegisterBinding("orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+  core->RegisterNode(*manager, "\\ScriptMgr");
+}
+
+double Median(std::vector<double> seconds) {
+  std::nth_element(seconds.begin(), seconds.begin() + seconds.size() / 2, seconds.end());
+  return seconds[seconds.size() / 2];
+}
+
 void BM_AIHour_50ComputerDynasties(benchmark::State& state) {
   services::cl_LogCapture quiet;
   st_DataPack pack("aihour", true);
   if (!pack.Ready(state)) return;
   InitLib(*kernel::cl_Core::GetInstance());
-  shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+  // The paused world plays the same hours of the day as the other one below: two before the
+  // timed ones (the first starts the behaviours' scripts).
+  std::vector<double> pausedHours;
+  {
+    FreshScriptManager();
+    st_World paused(true);
+    if (paused.world && paused.towns == 50 && paused.dynasties == 50) {
+      paused.Hour();
+      paused.Hour();
+      for (int round = 0; round < kRounds; ++round) pausedHours.push_back(paused.Hour());
+    }
+  }
+  FreshScriptManager();
   {
     st_World playing(false);
-    st_World paused(true);
-    if (!playing.world || !paused.world || playing.towns != 50 || playing.dynasties != 50) {
+    if (pausedHours.empty() || !playing.world || playing.towns != 50 || playing.dynasties != 50) {
       state.SkipWithError("the tiled sample could not be read and given its computer dynasties");
     } else {
-      for (auto _ : state) {
-        playing.Hour();
-        paused.Hour();
-      }
+      playing.Hour();
+      for (auto _ : state) playing.Hour();
+      std::vector<double> playingHours;
+      for (int round = 0; round < kRounds; ++round) playingHours.push_back(playing.Hour());
       int workshops = 0;
       for (int t = 0; t < playing.world->GetSettlementCount(); ++t) {
         cl_Settlement* town = playing.world->GetSettlement(t);
@@ -125,8 +157,8 @@ void BM_AIHour_50ComputerDynasties(benchmark::State& state) {
       }
       state.counters["dynasties"] = playing.dynasties;
       state.counters["owned_workshops"] = workshops;
-      state.counters["vs_paused_hour"] =
-          bench::MedianRatio([&] { return playing.Hour(); }, [&] { return paused.Hour(); }, 3);
+      double const pausedHour = Median(pausedHours);
+      state.counters["vs_paused_hour"] = pausedHour > 0 ? Median(playingHours) / pausedHour : 0;
     }
   }
   playcore::cl_TextSystem::GetInstance()->SetParser(nullptr);

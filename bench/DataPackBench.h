@@ -111,14 +111,18 @@ void ForEachReadiedTown(yarvo::orvelgameobjects::cl_OrvelWorld& world, F&& town)
 }
 
 // The processor time of one game hour of `world` (600 frames of 0.1 s from `time`, which it
-// advances).
-inline double CpuSecondsForGameHour(yarvo::orvelgameobjects::cl_OrvelWorld& world, float& time) {
+// advances). With `scripts` every frame also resumes the script manager's waiting scripts, as the
+// game's script module does after each simulation frame.
+inline double CpuSecondsForGameHour(yarvo::orvelgameobjects::cl_OrvelWorld& world, float& time,
+                                    bool scripts = false) {
   constexpr float kFrame = 0.1f;
   constexpr int kFramesPerHour = 60 * 10;
+  yarvo::shellkit::cl_LuaScriptMgr* manager = scripts ? yarvo::shellkit::cl_LuaScriptMgr::GetInstance() : nullptr;
   return yarvo::bench::CpuSecondsFor(
       [&] {
         for (int frame = 0; frame < kFramesPerHour; ++frame) {
           world.ProcessUpdate(time, kFrame);
+          if (manager) manager->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, kFrame);
           time += kFrame;
         }
       },

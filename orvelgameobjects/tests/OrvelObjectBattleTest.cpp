@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "ObjectWorldFixture.h"
 #include "SyncLogSwitch.h"
 #include "drawcore/SoundEngine.h"
+#include "orvelgameobjects/AISquad.h"
 #include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/Cart.h"
@@ -25,7 +28,9 @@
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/Ship.h"
 #include "playcore/FilterManager.h"
+#include "playcore/Measure.h"
 #include "playcore/MusicGameModule.h"
+#include "playcore/PlaycoreBinding.h"
 #include "services/Log.h"
 #include "services/SyncLogger.h"
 
@@ -112,6 +117,10 @@ INSERT INTO Professions VALUES (21, 'thief', 4);
 CREATE TABLE songspecialevents (id INTEGER PRIMARY KEY, var1 TEXT);
 INSERT INTO songspecialevents VALUES (20, 'battle_land');
 INSERT INTO songspecialevents VALUES (29, 'battle_sea');
+ALTER TABLE Measures ADD COLUMN script TEXT;
+INSERT INTO Measures VALUES (3800, 'SquadGather', 0, 'SquadGather.lua');
+INSERT INTO Measures VALUES (3801, 'SquadRaid', 0, 'SquadGather.lua');
+INSERT INTO Measures VALUES (3802, 'SquadEscort', 0, 'SquadGather.lua');
 )" + objtest::ReadData("db/Weapons.sql") + objtest::ReadData("db/Action.sql") +
            objtest::ReadData("db/MemoryEvent.sql") + objtest::ReadData("db/MemoryInfoQuality.sql");
   }
@@ -1038,15 +1047,56 @@ TEST_F(OrvelObjectBattle, ProjectilesOfTwoKindsOnly) {
 }
 
 TEST_F(OrvelObjectBattle, ASquadIsLedByItsMakerAndEndsWithIt) {
+  // The squads' measures wait in their script until the squad wakes them.
+  std::filesystem::path const scripts = m_Root / "data" / "scripts" / "Measures";
+  std::filesystem::create_directories(scripts);
+  std::ofstream(scripts / "SquadGather.lua") << "function Run() WaitForMessage('WaitForSquad') end\n";
+  shellkit::cl_LuaScriptMgr::DestroyInstance();
+  shellkit::cl_LuaScriptMgr* manager = shellkit::cl_LuaScriptMgr::GetInstance();
+  manager->RegisterBinding("playcore", &playcore::RegisterPlaycoreBinding);
+  kernel::cl_Core::GetInstance()->RegisterNode(*manager, "\\ScriptMgr");
+
   cl_Fighter* leader = NewFighter();
   cl_Fighter* follower = NewFighter();
   EXPECT_EQ(leader->SquadCreate(-1, nullptr, "lead", "follow"), nullptr) << "a squad that does not run";
   EXPECT_EQ(leader->SquadGet(), nullptr);
-
   // The squad's measure must start: one the database does not know leaves no squad behind.
   EXPECT_EQ(leader->SquadCreate(7, nullptr, "lead", "follow"), nullptr);
   EXPECT_EQ(leader->SquadGet(), nullptr);
   EXPECT_EQ(follower->SquadGet(), nullptr);
+
+  cl_SmartPointer<cl_AISquad> first = leader->SquadCreate(3800, nullptr, "lead", "follow");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->GetCurrentMeasure(), nullptr);
+  EXPECT_EQ(first->GetCurrentMeasure()->GetEntryId(), 3800) << "the squad runs its measure itself";
+  EXPECT_EQ(leader->SquadGet(), first.Get());
+  EXPECT_EQ(first->GetLeader(), leader);
+  EXPECT_STREQ(first->GetLeaderBehavior().GetBuffer(), "lead");
+  EXPECT_STREQ(first->GetMemberBehavior().GetBuffer(), "follow");
+  ASSERT_TRUE(first->AddMember(-1, follower));
+  EXPECT_EQ(follower->SquadGet(), first.Get());
+
+  // A member that drops the squad leaves it; the squad goes on.
+  follower->SquadDestroy();
+  EXPECT_EQ(follower->SquadGet(), nullptr);
+  EXPECT_NE(first->GetState(), SQUAD_SHUTDOWN);
+  // Coming back it takes its old place again; joining another squad leaves that place empty.
+  ASSERT_TRUE(first->AddMember(-1, follower));
+  EXPECT_EQ(first->GetMemberCount(), 2);
+  cl_SmartPointer<cl_AISquad> other = NewFighter()->SquadCreate(3801, nullptr, "", "");
+  ASSERT_NE(other, nullptr);
+  follower->SquadSet(other);
+  for (int place = 0; place < first->GetMemberCount(); ++place) EXPECT_NE(first->GetMember(place), follower);
+
+  // A new squad of the leader ends the one it led, and its measure with it.
+  cl_SmartPointer<cl_AISquad> second = leader->SquadCreate(3802, nullptr, "lead", "follow");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->GetState(), SQUAD_SHUTDOWN);
+  EXPECT_EQ(first->GetCurrentMeasure(), nullptr);
+  EXPECT_EQ(leader->SquadGet(), second.Get());
+  leader->SquadDestroy();
+  EXPECT_EQ(second->GetState(), SQUAD_SHUTDOWN);
+  EXPECT_EQ(leader->SquadGet(), nullptr);
 }
 
 TEST_F(OrvelObjectBattle, CartsInLoadingRange) {

@@ -140,15 +140,19 @@ bool cl_AI::Run(int slot) {
   if (!tree || tree->GetChildCount(nullptr) == 0) return false;
   cl_OrvelWorld::t_OrvelObjectList* dynasties = m_pWorld ? m_pWorld->GetOrvelObjectsExact(cl_Dynasty::m_cs) : nullptr;
   if (!dynasties) return true;
-  // A copy: a plan may make or end a dynasty while the list is walked.
-  cl_OrvelWorld::t_OrvelObjectList const list = *dynasties;
+  // A copy: a plan may make or end a dynasty while the list is walked. Its room is kept for the
+  // next step; a step run from inside this one (a plan's script) copies into a list of its own.
+  cl_OrvelWorld::t_OrvelObjectList list;
+  list.swap(m_DynastyList);
+  list.assign(dynasties->begin(), dynasties->end());
   for (size_t k = 0; k < list.size(); ++k) {
     if (((static_cast<int>(k) + 1) & kSlotMask) != slot) continue;
     auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(list[k]));
     if (!dynasty || !dynasty->IsComputer() || dynasty->IsDead()) continue;
     if (!m_spExecute) m_spExecute = new playcore::cl_AIPlanExecute();
     cl_SmartPointer<playcore::cl_AIPlanExecute> const record = m_spExecute;
-    record->Reset(m_pWorld, m_spContext);
+    // The two names set here stay through the reset: a step that finds nothing allocates nothing.
+    record->ResetKeeping(m_pWorld, m_spContext, kDynastyAlias, kPlanNumber);
     m_spHolder->AddAlias(kDynastyAlias, dynasty, false);
     m_spHolder->SetDataFloat(kPlanNumber, static_cast<float>(m_PlanCounter));
     ++m_PlanCounter;
@@ -156,6 +160,8 @@ bool cl_AI::Run(int slot) {
     // one it is reset and used again, so a step that finds nothing allocates nothing.
     if (tree->FindPlanRecursive(*record, nullptr, &dynasty->GetAIStrategy())) m_spExecute = nullptr;
   }
+  list.clear();
+  m_DynastyList.swap(list);
   return true;
 }
 

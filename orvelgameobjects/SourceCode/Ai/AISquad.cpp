@@ -36,7 +36,9 @@ bool cl_AISquad::Run(int measureID, kernel::cl_CoreNode* target, int value, char
   m_MemberBehavior = memberBehavior ? memberBehavior : "";
   cl_SmartPointer<playcore::cl_Measure> measure = new playcore::cl_Measure();
   if (!measure->InitByDatabaseID(measureID)) return false;
-  return StartMeasure(*measure, target, value, playcore::EN_MEASURE_DRIVER_STATE, "", false);
+  // No start function (null, not an empty name, which the measure would try to run): the
+  // measure runs its "Run" script.
+  return StartMeasure(*measure, target, value, playcore::EN_MEASURE_DRIVER_STATE, nullptr, false);
 }
 
 bool cl_AISquad::AddRandomMember(int place, int32_t profession) {
@@ -62,7 +64,10 @@ bool cl_AISquad::AddMember(int place, cl_OrvelObject* object) {
   if (!object || m_eState == SQUAD_SHUTDOWN) return false;
   cl_Sim* sim = AsSim(object);
   if (place == -1) {
-    place = IsNeeded(sim);
+    // An object already on a place keeps it, as a sim does through IsNeeded: listed twice, it
+    // would leave a place behind that still names it when it leaves.
+    place = sim ? IsNeeded(sim) : FindMember(object->GetID());
+    if (place < 0 && !sim) place = IsNeeded(nullptr);
     if (place < 0) {
       place = static_cast<int>(m_Places.size());
       if (!AddRandomMember(place, sim ? sim->GetProfession() : 0)) return false;

@@ -1,37 +1,12 @@
 // The avoidance step allocates nothing: its neighbour table is a fixed array and the gathering's
-// list is kept between calls. This program replaces the global allocation functions to count
-// every allocation, which is why it is a program of its own.
+// list is kept between calls. This program counts every allocation (CountingAllocator.cpp),
+// which is why it is a program of its own.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "CountingAllocator.h"
 #include "MoveCtrlFixture.h"
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
-
-namespace {
-std::atomic<uint64_t> g_Allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_Allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size ? size : 1)) return block;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::nothrow_t const&) noexcept {
-  g_Allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-// The replaced new above allocates with malloc, so free is the matching release; the compiler
-// cannot see that pairing.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete(void* block, std::nothrow_t const&) noexcept { std::free(block); }
-#pragma GCC diagnostic pop
 
 namespace movetest {
 namespace {
@@ -92,13 +67,13 @@ TEST_F(AvoidanceAllocTest, AStepAllocatesNothing) {
   // The first steps may grow the kept lists.
   steps(50, cl_AvoidanceCtrl::EN_AVOIDMODE_NORMAL);
   steps(50, cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
-  uint64_t const before = g_Allocations.load();
+  uint64_t const before = alloccount::Allocations();
   steps(200, cl_AvoidanceCtrl::EN_AVOIDMODE_NORMAL);
   steps(200, cl_AvoidanceCtrl::EN_AVOIDMODE_REPULSION);
-  EXPECT_EQ(g_Allocations.load() - before, 0u);
+  EXPECT_EQ(alloccount::Allocations() - before, 0u);
   // The counter does count.
   ::operator delete(::operator new(16));
-  EXPECT_EQ(g_Allocations.load() - before, 1u);
+  EXPECT_EQ(alloccount::Allocations() - before, 1u);
   EXPECT_GT(cl_AvoidanceCtrl::GetNeighbourCnt(), 8);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
@@ -21,6 +22,7 @@ class cl_ScriptRunContext;
 namespace yarvo::orvelgameobjects {
 
 class cl_AILabor;
+class cl_OrvelObject;
 class cl_OrvelWorld;
 
 class cl_AI : public playcore::cl_AIBase {
@@ -102,6 +104,7 @@ class cl_AI : public playcore::cl_AIBase {
   cl_SmartPointer<playcore::cl_ScriptRunContext> m_spContext;
   std::map<kernel::cl_String, cl_SmartPointer<playcore::cl_AITree>, st_NoCaseLess> m_Trees;
   cl_SmartPointer<playcore::cl_AIPlanExecute> m_spExecute;
+  std::vector<cl_OrvelObject*> m_DynastyList;  // the room of Run's copy of the dynasty list
   unsigned m_LoadVersion = 2;  // the class version Load found, for LinkObjects
 };
 

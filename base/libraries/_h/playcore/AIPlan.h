@@ -14,6 +14,8 @@ namespace yarvo::playcore {
 
 class cl_AIPlanExecute;
 class cl_AIStrategy;
+template <class T>
+class cl_AIWeightedRandom;
 class cl_SimWorld;
 
 class cl_AIPlan : public kernel::cl_CoreNode {
@@ -59,5 +61,9 @@ class cl_AIPlan : public kernel::cl_CoreNode {
 // positive scaled weight or there is no world to draw from.
 cl_AIPlan* ChooseAIPlan(std::vector<cl_AIPlan*> const& candidates, cl_AIPlanExecute& record,
                         cl_AIStrategy const* strategy, cl_SimWorld* world);
+// The same, drawing from the caller's list, which it empties first: a list kept from choice to
+// choice makes the choice allocate nothing.
+cl_AIPlan* ChooseAIPlan(std::vector<cl_AIPlan*> const& candidates, cl_AIPlanExecute& record,
+                        cl_AIStrategy const* strategy, cl_SimWorld* world, cl_AIWeightedRandom<cl_AIPlan*>& draw);
 
 }  // namespace yarvo::playcore

@@ -33,6 +33,11 @@ class cl_AIPlanExecute : public cl_RootRef {
   // Empties the list and every alias and data value of the context's holder; the caller fills in
   // the decision's values afterwards.
   void Reset(cl_SimWorld* world, cl_ScriptRunContext* context);
+  // Reset for a caller that sets the alias `alias` and the float value `value` again at once:
+  // both stay in the holder (a value only while it is a float) and everything else goes, so
+  // the decision sees what Reset and the caller's settings would give it, and a holder filled
+  // with the same names decision after decision allocates nothing.
+  void ResetKeeping(cl_SimWorld* world, cl_ScriptRunContext* context, char const* alias, char const* value);
   // Appends a plan (null is ignored).
   void Add(cl_AIPlan* plan);
   // Serves the list from its start, noting the time.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -19,6 +20,8 @@ class cl_AIPlan;
 class cl_AIPlanExecute;
 class cl_AIStrategy;
 class cl_SimWorld;
+template <class T>
+class cl_AIWeightedRandom;
 
 class cl_AITree : public kernel::cl_CoreNode {
  public:
@@ -27,7 +30,7 @@ class cl_AITree : public kernel::cl_CoreNode {
     std::vector<cl_AIPlan*> m_Children;  // in linking order: the order of weighing and drawing
   };
 
-  cl_AITree() = default;
+  cl_AITree();
   ~cl_AITree() override;
   char const* NameOfClass() const override { return "cl_AITree"; }
   char const* NameOfBaseClass() const override { return "cl_CoreNode"; }
@@ -78,6 +81,12 @@ class cl_AITree : public kernel::cl_CoreNode {
   // Keyed by address for lookup only: nothing walks it in its order.
   std::map<cl_AIPlan*, st_Entry> m_Entries;
   cl_SimWorld* m_pWorld = nullptr;
+  // The lists a weighing works in, kept from step to step so that a step allocates nothing; a
+  // weighing that comes back into this tree (a plan's script deciding on its own) uses lists of
+  // its own.
+  std::vector<cl_AIPlan*> m_Candidates;
+  std::unique_ptr<cl_AIWeightedRandom<cl_AIPlan*>> m_pDraw;
+  bool m_bWeighing = false;
 };
 
 }  // namespace yarvo::playcore

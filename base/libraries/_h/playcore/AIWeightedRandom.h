@@ -41,6 +41,13 @@ class cl_AIWeightedRandom {
     return m_Default;
   }
 
+  // Empties the list and keeps its room, so that a list kept for the next choice does not
+  // allocate again.
+  void Clear() {
+    m_Entries.clear();
+    m_Total = 0.0f;
+  }
+
   float GetTotal() const { return m_Total; }
   std::vector<std::pair<T, float>> const& GetEntries() const { return m_Entries; }
 

@@ -29,10 +29,8 @@ void RemoveFromList(std::atomic<std::vector<st_WeakRef*>*>& list, st_WeakRef* re
   last->m_SlotIndex = slot;
   refs->pop_back();
   if (last == ref) ref->m_SlotIndex = -1;
-  if (refs->empty()) {
-    delete refs;
-    list.store(nullptr, std::memory_order_release);
-  }
+  // An emptied list stays until its object goes: an object observed again and again (a dynasty
+  // in the aliases of every decision of a computer player) does not make its list anew each time.
 }
 
 // Deleting an object releases what it holds, which may delete the next object of a chain (a

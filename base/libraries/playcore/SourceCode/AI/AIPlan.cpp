@@ -45,9 +45,15 @@ bool cl_AIPlan::IsRunning(cl_AIPlanExecute& record) {
 
 cl_AIPlan* ChooseAIPlan(std::vector<cl_AIPlan*> const& candidates, cl_AIPlanExecute& record,
                         cl_AIStrategy const* strategy, cl_SimWorld* world) {
+  cl_AIWeightedRandom<cl_AIPlan*> draw(nullptr);
+  return ChooseAIPlan(candidates, record, strategy, world, draw);
+}
+
+cl_AIPlan* ChooseAIPlan(std::vector<cl_AIPlan*> const& candidates, cl_AIPlanExecute& record,
+                        cl_AIStrategy const* strategy, cl_SimWorld* world, cl_AIWeightedRandom<cl_AIPlan*>& draw) {
+  draw.Clear();
   cl_AIPlan* forced = nullptr;
   float forcedWeight = 0.0f;
-  cl_AIWeightedRandom<cl_AIPlan*> draw(nullptr);
   for (cl_AIPlan* plan : candidates) {
     if (!plan) continue;
     plan->Init();

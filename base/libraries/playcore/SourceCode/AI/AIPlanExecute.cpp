@@ -1,5 +1,9 @@
 #include "playcore/AIPlanExecute.h"
 
+#include <algorithm>
+
+#include "kernel/Property.h"
+#include "kernel/PropertyID.h"
 #include "playcore/AIPlan.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/ScriptRunContext.h"
@@ -15,6 +19,49 @@ void cl_AIPlanExecute::Reset(cl_SimWorld* world, cl_ScriptRunContext* context) {
   m_pWorld = world;
   m_pScriptContext = context;
   if (cl_AliasDataHolder* holder = context ? context->GetDataHolder() : nullptr) holder->Clear(true, true);
+}
+
+void cl_AIPlanExecute::ResetKeeping(cl_SimWorld* world, cl_ScriptRunContext* context, char const* alias,
+                                    char const* value) {
+  cl_AliasDataHolder* holder = context ? context->GetDataHolder() : nullptr;
+  Reset(world, nullptr);
+  m_pScriptContext = context;
+  if (!holder) return;
+  if (holder->GetChildCnt() > 0) holder->CleanUpHierarchy();
+  // One entry at a time, each removal found again from the start: removing by name keeps the
+  // walk off erased entries. A name that removal would look for in the global holder instead
+  // (or an empty one) cannot be removed that way; then every alias goes as Reset does it.
+  auto const& aliases = holder->GetAliasMap();
+  for (;;) {
+    auto stray = std::find_if(aliases.begin(), aliases.end(), [alias](auto const& entry) {
+      return !alias || cl_AliasDataHolder::AliasStringCompare(entry.first.GetBuffer(), alias) != 0;
+    });
+    if (stray == aliases.end()) break;
+    char const* name = stray->first.GetBuffer();
+    size_t const before = aliases.size();
+    if (name && !holder->IsGlobal(name)) holder->RemoveAlias(name);
+    if (aliases.size() == before) {
+      holder->Clear(true, false);
+      break;
+    }
+  }
+  kernel::cl_PropertyID const* kept = value ? kernel::cl_PropertyIDFactory::Intern(value) : nullptr;
+  auto keeps = [kept](kernel::cl_PropertyID const* id, kernel::cl_Property const* property) {
+    kernel::st_PropertyIDLess const less;
+    return kept && id && !less(id, kept) && !less(kept, id) && property &&
+           property->IsExactly<kernel::cl_FloatProperty>();
+  };
+  for (;;) {
+    auto stray = std::find_if(holder->PropertyMapBegin(), holder->PropertyMapEnd(),
+                              [&keeps](auto const& entry) { return !keeps(entry.first, entry.second); });
+    if (stray == holder->PropertyMapEnd()) break;
+    int const before = holder->GetPropertyCount();
+    holder->RemoveProperty(stray->first);
+    if (holder->GetPropertyCount() == before) {
+      holder->Clear(false, true);
+      break;
+    }
+  }
 }
 
 void cl_AIPlanExecute::Add(cl_AIPlan* plan) {

@@ -4,6 +4,7 @@
 #include "playcore/AIPlan.h"
 #include "playcore/AIPlanExecute.h"
 #include "playcore/AIScriptPlan.h"
+#include "playcore/AIWeightedRandom.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/ScriptRunContext.h"
 #include "services/Database.h"
@@ -24,6 +25,8 @@ constexpr int kScriptExtensionLength = 4;
 constexpr char kTableScriptFolder[] = "ai/";
 
 }  // namespace
+
+cl_AITree::cl_AITree() = default;
 
 cl_AITree::~cl_AITree() { Clear(); }
 
@@ -70,9 +73,17 @@ void cl_AITree::Clear() { m_Entries.clear(); }
 cl_AIPlan* cl_AITree::NextStep(cl_AIPlanExecute& record, cl_AIPlan* plan, cl_AIStrategy const* strategy) {
   t_TreeNode const* entry = FindEntry(plan);
   if (!entry) return nullptr;
-  // A copy: a plan's weighing may not change the list being walked.
-  std::vector<cl_AIPlan*> const children = entry->m_Children;
-  return ChooseAIPlan(children, record, strategy, m_pWorld);
+  // The weighing walks a copy: it may not change the list being walked.
+  if (m_bWeighing) {
+    std::vector<cl_AIPlan*> const children = entry->m_Children;
+    return ChooseAIPlan(children, record, strategy, m_pWorld);
+  }
+  if (!m_pDraw) m_pDraw = std::make_unique<cl_AIWeightedRandom<cl_AIPlan*>>(nullptr);
+  m_Candidates.assign(entry->m_Children.begin(), entry->m_Children.end());
+  m_bWeighing = true;
+  cl_AIPlan* chosen = ChooseAIPlan(m_Candidates, record, strategy, m_pWorld, *m_pDraw);
+  m_bWeighing = false;
+  return chosen;
 }
 
 bool cl_AITree::FindPlanRecursive(cl_AIPlanExecute& record, cl_AIPlan* start, cl_AIStrategy const* strategy) {
