@@ -3,29 +3,23 @@
 #include <algorithm>
 
 #include "SwarmShared.h"
-#include "drawcore/Camera3D.h"
 #include "drawcore/Object3D.h"
-#include "drawcore/Scene3D.h"
 #include "drawcore/Terrain3D.h"
-#include "drawcore/VectorProperty.h"
-#include "drawcore/World3D.h"
-#include "kernel/SerializeStream.h"
 #include "orvelgameobjects/BlendAngle.h"
-#include "orvelgameobjects/GroundAnimalFlock.h"
 #include "orvelgameobjects/OrvelTime.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "services/Random.h"
 
 namespace yarvo::orvelgameobjects {
 
 YARVO_IMPLEMENT_CLASS(cl_ButterflySwarm, cl_OrvelObject, 1)
 YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cl_ButterflySwarm)
 
+using t_Life = ambient::st_SwarmLife<cl_ButterflySwarm>;
+
 char const* const cl_ButterflySwarm::ms_Models[4] = {"outdoor/butterfly.nif", "outdoor/butterfly2.nif",
                                                      "outdoor/butterfly3.nif", "outdoor/butterfly4.nif"};
 
 namespace {
-constexpr float kFirstTargetTime = 6.0f;
 constexpr float kClosenessFactor = 0.04f;  // closeness fades out at 25
 constexpr float kAlignWeight = 0.1f;
 constexpr float kCohesionWeight = 0.1f;
@@ -45,22 +39,9 @@ cl_ButterflySwarm::cl_ButterflySwarm() {
   m_spCamera = ambient::FindMainCamera();
 }
 
-cl_ButterflySwarm::~cl_ButterflySwarm() {
-  if (m_bInitialised) {
-    cl_OrvelObject::CleanUp();
-    CleanUpRenderData();
-    m_bInitialised = false;
-  }
-  m_spCamera = nullptr;
-  ambient::DetachModel(m_spMarker);
-  m_spMarker = nullptr;
-  m_Butterflies.clear();
-}
+cl_ButterflySwarm::~cl_ButterflySwarm() { t_Life::Destroy(*this, m_Butterflies); }
 
-void cl_ButterflySwarm::CreateCallbacks(t_CallbackMap& map) {
-  cl_OrvelObject::CreateCallbacks(map);
-  RegisterChangePropertyCallback(map, ms_pPos, &cl_ButterflySwarm::ChangePos);
-}
+void cl_ButterflySwarm::CreateCallbacks(t_CallbackMap& map) { t_Life::CreateCallbacks(*this, map); }
 
 void cl_ButterflySwarm::BlendAngle(float& current, float target, float weight) {
   ambient::BlendAngle(current, target, weight);
@@ -71,93 +52,35 @@ void cl_ButterflySwarm::BlendAngle(services::cl_Vector3& current, services::cl_V
 }
 
 void cl_ButterflySwarm::SetRand(t_Rand rand) { m_Rand = std::move(rand); }
-int cl_ButterflySwarm::Rand() const { return m_Rand ? m_Rand() : services::cl_LocalRand::Rand(); }
+int cl_ButterflySwarm::Rand() const { return t_Life::Rand(*this); }
 
 // ---- life cycle
 
 bool cl_ButterflySwarm::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
-  if (m_bInitialised) return false;
-  if (!cl_OrvelObject::Init(world, nullptr)) return false;
-  services::cl_Vector3 position;
-  if (properties) drawcore::cl_VectorProperty::GetValueVector(*properties, "Pos", position);
-  drawcore::cl_VectorProperty::SetValueVector(*this, ms_pPos, position);
-  SetPosition(position);
-  m_SwarmPos = position;
-  m_Target = services::cl_Vector3();
-  m_fTargetTime = kFirstTargetTime;
-  m_bInitialised = true;
-  return true;
+  return t_Life::Init(*this, world, properties);
 }
 
-bool cl_ButterflySwarm::CleanUp() {
-  if (!m_bInitialised) return false;
-  cl_OrvelObject::CleanUp();
-  CleanUpRenderData();
-  m_bInitialised = false;
-  return true;
-}
+bool cl_ButterflySwarm::CleanUp() { return t_Life::CleanUp(*this); }
 
 bool cl_ButterflySwarm::PostLoadObjects(kernel::cl_SerializeStream& stream) {
-  if (!cl_OrvelObject::PostLoadObjects(stream)) return false;
-  // The first layout kept the swarm's place only as the property.
-  if (stream.GetClassVersion(m_cs) == 0) {
-    drawcore::cl_VectorProperty::GetValueVector(*this, ms_pPos, m_SwarmPos);
-    SetPosition(m_SwarmPos);
-  }
-  return true;
+  return t_Life::PostLoadObjects(*this, stream);
 }
 
-bool cl_ButterflySwarm::SetPosition(services::cl_Vector3 const& position) {
-  if (m_spMarker) m_spMarker->SetPosition(position);
-  return cl_OrvelObject::SetPosition(position);
-}
+bool cl_ButterflySwarm::SetPosition(services::cl_Vector3 const& position) { return t_Life::SetPosition(*this, position); }
 
-bool cl_ButterflySwarm::ChangePos(kernel::cl_Property const& property) {
-  drawcore::cl_VectorProperty::GetValueVector(property, m_SwarmPos);
-  if (m_spMarker) m_spMarker->SetPosition(m_SwarmPos);
-  return false;
-}
+bool cl_ButterflySwarm::ChangePos(kernel::cl_Property const& property) { return t_Life::ChangePos(*this, property); }
 
 // ---- render data
 
 bool cl_ButterflySwarm::InitRenderData() {
-  if (IsRenderDataInit()) return true;
-  cl_OrvelObject::InitRenderData();
-  drawcore::i_World3D* world3D = cl_OrvelWorld::GetWorld3D(this);
-  drawcore::i_Scene3D* scene = cl_OrvelWorld::GetScene3D(this);
-  if (!world3D || !scene) return false;
-  m_spScene = scene;
-  m_spTerrain = scene->GetTerrain();
-  m_Butterflies.reserve(kAnimalCount);
-  for (unsigned i = 0; i < kAnimalCount; ++i) {
-    st_Butterfly butterfly;
-    butterfly.m_Pos.x = static_cast<float>(Rand() % 1000 - 500);
-    butterfly.m_Pos.y = static_cast<float>(Rand() % 500);
-    butterfly.m_Pos.z = static_cast<float>(Rand() % 1000 - 500);
-    butterfly.m_Rot.y = static_cast<float>(Rand() % 360);
-    butterfly.m_spModel =
-        ambient::LoadAnimalModel(*world3D, ms_Models[Rand() % 4], kModelScale, butterfly.m_Pos, butterfly.m_Rot);
+  return t_Life::InitRenderData(*this, m_Butterflies, kAnimalCount, [this](drawcore::i_World3D& world) {
+    st_Butterfly butterfly = t_Life::NewAnimal<st_Butterfly>(*this, world, 1000, 500);
     butterfly.m_fPhase = static_cast<float>(Rand() & 127) / 128.0f;
-    m_Butterflies.push_back(std::move(butterfly));
-  }
-  if (playcore::cl_SimWorld::IsEditor()) {
-    m_spMarker = ambient::MakeMarker(*world3D, *scene, m_SwarmPos, GetID());
-    m_spModel = m_spMarker;
-  }
-  FakeInitRenderData();
-  m_bInitialised = true;
-  return true;
+    return butterfly;
+  });
 }
 
-bool cl_ButterflySwarm::CleanUpRenderData() {
-  playcore::cl_SimObject::CleanUpRenderData();
-  for (st_Butterfly& butterfly : m_Butterflies) ambient::DetachModel(butterfly.m_spModel);
-  m_Butterflies.clear();
-  ambient::DetachModel(m_spMarker);
-  m_spMarker = nullptr;
-  m_spModel = nullptr;
-  return true;
-}
+bool cl_ButterflySwarm::CleanUpRenderData() { return t_Life::CleanUpRenderData(*this, m_Butterflies); }
 
 bool cl_ButterflySwarm::IsFlyingTime() const {
   if (playcore::cl_SimWorld::IsEditor() || !m_pWorld) return true;
@@ -166,29 +89,10 @@ bool cl_ButterflySwarm::IsFlyingTime() const {
 }
 
 bool cl_ButterflySwarm::SetupRenderData(float time, float elapsed) {
-  cl_OrvelObject::SetupRenderData(time, elapsed);
-  m_SwarmPos = GetPosition();
-  if (!cl_GroundAnimalFlock::ms_ShowAnimals) {
-    ambient::HideAll(m_Butterflies);
-    return true;
-  }
-  if (!m_spCamera) m_spCamera = ambient::FindMainCamera();
-  if (m_spCamera) {
-    services::cl_Vector3 camera;
-    m_spCamera->GetWorldPosition(camera);
-    ambient::ShowAndStep(m_Butterflies, m_spScene, camera, m_SwarmPos, kShowDistance, kHideDistance, IsFlyingTime(),
-                         [this, elapsed](st_Butterfly& butterfly) { ProcessButterfly(butterfly, elapsed); });
-  } else if (!IsFlyingTime()) {
-    ambient::HideAll(m_Butterflies);
-  }
-  m_fTargetTime -= elapsed;
-  if (m_fTargetTime < 0.0f) {
-    m_Target.x = static_cast<float>(Rand() % 1000 - 500);
-    m_Target.y = static_cast<float>(Rand() % 500);
-    m_Target.z = static_cast<float>(Rand() % 1000 - 500);
-    m_fTargetTime = ambient::NextTargetTime(Rand());
-  }
-  return true;
+  return t_Life::SetupRenderData(
+      *this, m_Butterflies, time, elapsed, IsFlyingTime(),
+      [this, elapsed](st_Butterfly& butterfly) { ProcessButterfly(butterfly, elapsed); },
+      [this] { return t_Life::RandomPlace(*this, 1000, 500); });
 }
 
 // ---- one butterfly

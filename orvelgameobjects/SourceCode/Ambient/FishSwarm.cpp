@@ -1,27 +1,21 @@
 #include "orvelgameobjects/FishSwarm.h"
 
 #include "SwarmShared.h"
-#include "drawcore/Camera3D.h"
 #include "drawcore/Object3D.h"
-#include "drawcore/Scene3D.h"
 #include "drawcore/Terrain3D.h"
-#include "drawcore/VectorProperty.h"
-#include "drawcore/World3D.h"
-#include "kernel/SerializeStream.h"
 #include "orvelgameobjects/BlendAngle.h"
-#include "orvelgameobjects/GroundAnimalFlock.h"
 #include "orvelgameobjects/OrvelWorld.h"
-#include "services/Random.h"
 
 namespace yarvo::orvelgameobjects {
 
 YARVO_IMPLEMENT_CLASS(cl_FishSwarm, cl_OrvelObject, 1)
 YARVO_IMPLEMENT_PROPERTY_CALLBACKS(cl_FishSwarm)
 
+using t_Life = ambient::st_SwarmLife<cl_FishSwarm>;
+
 char const* const cl_FishSwarm::ms_Models[1] = {"animals/carp.nif"};
 
 namespace {
-constexpr float kFirstTargetTime = 6.0f;
 constexpr float kAlignWeight = 0.1f;
 constexpr float kCohesionWeight = 0.1f;
 constexpr float kSeparationWeight = 0.05f;
@@ -36,22 +30,9 @@ cl_FishSwarm::cl_FishSwarm() {
   m_spCamera = ambient::FindMainCamera();
 }
 
-cl_FishSwarm::~cl_FishSwarm() {
-  if (m_bInitialised) {
-    cl_OrvelObject::CleanUp();
-    CleanUpRenderData();
-    m_bInitialised = false;
-  }
-  m_spCamera = nullptr;
-  ambient::DetachModel(m_spMarker);
-  m_spMarker = nullptr;
-  m_Fish.clear();
-}
+cl_FishSwarm::~cl_FishSwarm() { t_Life::Destroy(*this, m_Fish); }
 
-void cl_FishSwarm::CreateCallbacks(t_CallbackMap& map) {
-  cl_OrvelObject::CreateCallbacks(map);
-  RegisterChangePropertyCallback(map, ms_pPos, &cl_FishSwarm::ChangePos);
-}
+void cl_FishSwarm::CreateCallbacks(t_CallbackMap& map) { t_Life::CreateCallbacks(*this, map); }
 
 void cl_FishSwarm::BlendAngle(float& current, float target, float weight) {
   ambient::BlendAngle(current, target, weight);
@@ -62,116 +43,47 @@ void cl_FishSwarm::BlendAngle(services::cl_Vector3& current, services::cl_Vector
 }
 
 void cl_FishSwarm::SetRand(t_Rand rand) { m_Rand = std::move(rand); }
-int cl_FishSwarm::Rand() const { return m_Rand ? m_Rand() : services::cl_LocalRand::Rand(); }
+int cl_FishSwarm::Rand() const { return t_Life::Rand(*this); }
 
 // ---- life cycle
 
 bool cl_FishSwarm::Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) {
-  if (m_bInitialised) return false;
-  if (!cl_OrvelObject::Init(world, nullptr)) return false;
-  services::cl_Vector3 position;
-  if (properties) drawcore::cl_VectorProperty::GetValueVector(*properties, "Pos", position);
-  drawcore::cl_VectorProperty::SetValueVector(*this, ms_pPos, position);
-  SetPosition(position);
-  m_SwarmPos = position;
-  m_Target = services::cl_Vector3();
-  m_fTargetTime = kFirstTargetTime;
-  m_bInitialised = true;
-  return true;
+  return t_Life::Init(*this, world, properties);
 }
 
-bool cl_FishSwarm::CleanUp() {
-  if (!m_bInitialised) return false;
-  cl_OrvelObject::CleanUp();
-  CleanUpRenderData();
-  m_bInitialised = false;
-  return true;
-}
+bool cl_FishSwarm::CleanUp() { return t_Life::CleanUp(*this); }
 
 bool cl_FishSwarm::PostLoadObjects(kernel::cl_SerializeStream& stream) {
-  if (!cl_OrvelObject::PostLoadObjects(stream)) return false;
-  // The first layout kept the swarm's place only as the property.
-  if (stream.GetClassVersion(m_cs) == 0) {
-    drawcore::cl_VectorProperty::GetValueVector(*this, ms_pPos, m_SwarmPos);
-    SetPosition(m_SwarmPos);
-  }
-  return true;
+  return t_Life::PostLoadObjects(*this, stream);
 }
 
-bool cl_FishSwarm::SetPosition(services::cl_Vector3 const& position) {
-  if (m_spMarker) m_spMarker->SetPosition(position);
-  return cl_OrvelObject::SetPosition(position);
-}
+bool cl_FishSwarm::SetPosition(services::cl_Vector3 const& position) { return t_Life::SetPosition(*this, position); }
 
-bool cl_FishSwarm::ChangePos(kernel::cl_Property const& property) {
-  drawcore::cl_VectorProperty::GetValueVector(property, m_SwarmPos);
-  if (m_spMarker) m_spMarker->SetPosition(m_SwarmPos);
-  return false;
-}
+bool cl_FishSwarm::ChangePos(kernel::cl_Property const& property) { return t_Life::ChangePos(*this, property); }
 
 // ---- render data
 
 bool cl_FishSwarm::InitRenderData() {
-  if (IsRenderDataInit()) return true;
-  cl_OrvelObject::InitRenderData();
-  drawcore::i_World3D* world3D = cl_OrvelWorld::GetWorld3D(this);
-  drawcore::i_Scene3D* scene = cl_OrvelWorld::GetScene3D(this);
-  if (!world3D || !scene) return false;
-  m_spScene = scene;
-  m_spTerrain = scene->GetTerrain();
   // The world's animal setting of 0 leaves the water empty.
   unsigned const count = m_pWorld && m_pWorld->GetShowAnimalLevel() != 0 ? kAnimalCount : 0;
-  m_Fish.reserve(count);
-  for (unsigned i = 0; i < count; ++i) {
-    st_Fish fish;
-    fish.m_Pos.x = static_cast<float>(Rand() % 1000 - 500);
-    fish.m_Pos.y = static_cast<float>(Rand() % 500);
-    fish.m_Pos.z = static_cast<float>(Rand() % 1000 - 500);
-    fish.m_Rot.y = static_cast<float>(Rand() % 360);
-    fish.m_spModel = ambient::LoadAnimalModel(*world3D, ms_Models[0], kModelScale, fish.m_Pos, fish.m_Rot);
-    m_Fish.push_back(std::move(fish));
-  }
-  if (playcore::cl_SimWorld::IsEditor()) {
-    m_spMarker = ambient::MakeMarker(*world3D, *scene, m_SwarmPos, GetID());
-    m_spModel = m_spMarker;
-  }
-  FakeInitRenderData();
-  m_bInitialised = true;
-  return true;
+  return t_Life::InitRenderData(*this, m_Fish, count, [this](drawcore::i_World3D& world) {
+    return t_Life::NewAnimal<st_Fish>(*this, world, 1000, 500);
+  });
 }
 
-bool cl_FishSwarm::CleanUpRenderData() {
-  playcore::cl_SimObject::CleanUpRenderData();
-  for (st_Fish& fish : m_Fish) ambient::DetachModel(fish.m_spModel);
-  m_Fish.clear();
-  ambient::DetachModel(m_spMarker);
-  m_spMarker = nullptr;
-  m_spModel = nullptr;
-  return true;
-}
+bool cl_FishSwarm::CleanUpRenderData() { return t_Life::CleanUpRenderData(*this, m_Fish); }
 
 bool cl_FishSwarm::SetupRenderData(float time, float elapsed) {
-  cl_OrvelObject::SetupRenderData(time, elapsed);
-  m_SwarmPos = GetPosition();
-  if (!cl_GroundAnimalFlock::ms_ShowAnimals) {
-    ambient::HideAll(m_Fish);
-    return true;
-  }
-  if (!m_spCamera) m_spCamera = ambient::FindMainCamera();
-  if (m_spCamera) {
-    services::cl_Vector3 camera;
-    m_spCamera->GetWorldPosition(camera);
-    ambient::ShowAndStep(m_Fish, m_spScene, camera, m_SwarmPos, kShowDistance, kHideDistance, true,
-                         [this, elapsed](st_Fish& fish) { ProcessFish(fish, elapsed); });
-  }
-  m_fTargetTime -= elapsed;
-  if (m_fTargetTime < 0.0f) {
-    m_Target.x = static_cast<float>(Rand() % 1000 - 500);
-    m_Target.y = static_cast<float>(-(Rand() % 100));
-    m_Target.z = static_cast<float>(Rand() % 1000 - 500);
-    m_fTargetTime = ambient::NextTargetTime(Rand());
-  }
-  return true;
+  return t_Life::SetupRenderData(
+      *this, m_Fish, time, elapsed, true, [this, elapsed](st_Fish& fish) { ProcessFish(fish, elapsed); },
+      [this] {
+        // The water's surface, which the target's height is, lies up to 99 below the place.
+        services::cl_Vector3 target;
+        target.x = static_cast<float>(Rand() % 1000 - 500);
+        target.y = static_cast<float>(-(Rand() % 100));
+        target.z = static_cast<float>(Rand() % 1000 - 500);
+        return target;
+      });
 }
 
 // ---- one fish

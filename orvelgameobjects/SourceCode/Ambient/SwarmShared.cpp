@@ -5,6 +5,7 @@
 #include "drawcore/Scene3D.h"
 #include "drawcore/World3D.h"
 #include "kernel/Core.h"
+#include "services/Random.h"
 
 namespace yarvo::orvelgameobjects::ambient {
 
@@ -51,6 +52,8 @@ void DetachModel(drawcore::i_Object3D* model) {
     model->Detach();
   }
 }
+
+int DrawPresentationRand() { return services::cl_LocalRand::Rand(); }
 
 services::cl_Vector3 Forward(float pitch, float heading) {
   services::cl_Matrix3x4 pitched;

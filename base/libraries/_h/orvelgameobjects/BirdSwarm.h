@@ -15,6 +15,11 @@
 
 namespace yarvo::orvelgameobjects {
 
+namespace ambient {
+template <class T_Swarm>
+struct st_SwarmLife;
+}
+
 class cl_BirdSwarm : public cl_OrvelObject {
   YARVO_DECLARE_CLASS()
   YARVO_DECLARE_PROPERTY_CALLBACKS()
@@ -82,6 +87,9 @@ class cl_BirdSwarm : public cl_OrvelObject {
   static void BlendAngle(services::cl_Vector3& current, services::cl_Vector3 const& target, float weight);
 
  private:
+  // The life cycle shared with the other swarms works on the members below.
+  friend struct ambient::st_SwarmLife<cl_BirdSwarm>;
+
   int Rand() const;
 
   bool m_bInitialised = false;
