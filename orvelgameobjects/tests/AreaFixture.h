@@ -103,14 +103,15 @@ class cl_WallProbe : public cl_AreaCityWalls {
 // (the areas and the placement find it at "\World3D\Terrain"); its height map is written into
 // the data root as "flat.bmp".
 inline cl_SmartPointer<drawcore::i_Scene3D> FlatScene(world3dtest::cl_World3D& world3D,
-                                                       std::filesystem::path const& dataRoot, int grid) {
+                                                       std::filesystem::path const& dataRoot, int grid,
+                                                       float quadSize = 100.0f) {
   std::vector<unsigned char> const flat = playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(
       grid, grid, std::vector<unsigned char>(static_cast<size_t>(grid * grid), 0));
   std::ofstream(dataRoot / "flat.bmp", std::ios::binary)
       .write(reinterpret_cast<char const*>(flat.data()), static_cast<std::streamsize>(flat.size()));
   kernel::cl_PropertyHolder description;
   description.SetValueString("HeightMap", "flat.bmp");
-  description.SetValueFloat("QuadSize", 100.0f);
+  description.SetValueFloat("QuadSize", quadSize);
   return world3D.AddScene("Terrain", description);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AreaFixture.h"
 #include "ObjectWorldFixture.h"
 #include "RecordStream.h"
 #include "StandInGameNode.h"
@@ -69,15 +70,8 @@ class Decoration : public ObjectWorldFixture {
   void SetUp() override {
     Open(kSql);
     UseDataPackScripts();
-    std::vector<unsigned char> const flat =
-        yarvo::playcore::cl_PathTerrainTypeMap::EncodeTypeBitmap(4, 4, std::vector<unsigned char>(16, 0));
-    std::ofstream(m_User / "flat.bmp", std::ios::binary)
-        .write(reinterpret_cast<char const*>(flat.data()), static_cast<std::streamsize>(flat.size()));
     m_World3D = std::make_unique<world3dtest::cl_World3D>();
-    yarvo::kernel::cl_PropertyHolder description;
-    description.SetValueString("HeightMap", "flat.bmp");
-    description.SetValueFloat("QuadSize", 100.0f);
-    m_spScene = m_World3D->AddScene("Terrain", description);
+    m_spScene = areatest::FlatScene(*m_World3D, m_User, 4);
     ASSERT_TRUE(m_spScene && m_spScene->GetTerrain());
     m_spWorld->SetTerrain3D(m_spScene);
     cl_SimDecorator::ms_ShowDecoratorLevel = 256;
