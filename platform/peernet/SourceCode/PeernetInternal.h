@@ -78,6 +78,31 @@ class cl_JoinFailures {
   std::map<Address, st_Failures> m_Table;
 };
 
+// The joiners a host admitted from each address in the current minute: more than the setting
+// allows are refused before the program hears of them. Bounded like the failures' table.
+template <class Address>
+class cl_JoinRate {
+ public:
+  // Counts one admission from the address; false (nothing counted) when its minute is full.
+  bool Admit(Address const& address, int64_t nowNs, int perMinute) {
+    if (m_Table.size() >= kLimit && !m_Table.count(address)) m_Table.clear();
+    auto& [since, count] = m_Table[address];
+    if (count == 0 || nowNs - since >= kWindowNs) {
+      since = nowNs;
+      count = 0;
+    }
+    if (count >= perMinute) return false;
+    ++count;
+    return true;
+  }
+  void Clear() { m_Table.clear(); }
+
+ private:
+  static constexpr size_t kLimit = 4096;
+  static constexpr int64_t kWindowNs = 60ll * 1000000000;
+  std::map<Address, std::pair<int64_t, int>> m_Table;
+};
+
 // What both back ends keep alike: time-outs, the session's settings, counters and the queue of
 // events, and the roster's rules (seats, the election of the oldest player).
 class cl_PeernetEnd : public i_Peernet {
