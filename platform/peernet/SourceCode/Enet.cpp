@@ -799,7 +799,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
   bool FromHost(st_Link const& link) {
     if (link.player != 0 && link.player == m_HostId) return true;
     ++m_Counters.notFromHost;
-    Say(os::EN_LOG_WARNING, "a host's control message from a player that is not the host");
+    NotePeer(link.player, os::EN_LOG_WARNING, "a host's control message from a player that is not the host");
     return false;
   }
 

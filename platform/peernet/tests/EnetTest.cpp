@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ControlMessage.h"
+#include "os/Log.h"
 #include "PeernetTestSupport.h"
 #include "peernet/Testing.h"
 
@@ -522,6 +523,36 @@ TEST_F(Enet, AJoinerRemovedWhileJoiningEndsItsConnectWithTheReason) {
   ASSERT_TRUE(host.net->Remove(joined, en_Removal::BUSY));
   EXPECT_EQ(joiner.net->WaitForConnect(), en_ConnectResult::BUSY);
   EXPECT_FALSE(joiner.net->InSession());
+}
+
+// A player that sends message after refused message writes a few lines of that kind a second;
+// the rest are counted and told with the next line of the kind.
+TEST_F(Enet, LinesAPlayerSetsOffAreAFewASecondAndTheRestCounted) {
+  st_End& host = MakeHost();
+  st_End& member = Make();
+  ASSERT_EQ(Join(member, host), en_ConnectResult::OK);
+  std::vector<std::string> lines;
+  os::SetLogHook([](os::en_LogLevel, char const*, char const* text, void* context) {
+    static_cast<std::vector<std::string>*>(context)->push_back(text);
+  }, &lines);
+  auto claims = [&](std::vector<std::string> const& seen, char const* text) {
+    int count = 0;
+    for (std::string const& line : seen) count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+  };
+  std::vector<uint8_t> const claim{static_cast<uint8_t>(en_Control::HOSTCLAIM), 1, 0, 0, 0};
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(testing::SendControl(*member.net, host.net->GetLocalPlayer(), claim));
+  bool const all = PumpUntil([&] { return host.net->GetCounters().notFromHost >= 50; });
+  // A second later the next one tells how many were held back.
+  auto const later = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
+  PumpUntil([&] { return std::chrono::steady_clock::now() > later; }, 3000);
+  ASSERT_TRUE(testing::SendControl(*member.net, host.net->GetLocalPlayer(), claim));
+  bool const last = PumpUntil([&] { return host.net->GetCounters().notFromHost >= 51; });
+  os::SetLogHook(nullptr, nullptr);
+  ASSERT_TRUE(all && last);
+  // Three in the first second, the count (which names the kind) and the one a second later.
+  EXPECT_EQ(claims(lines, "refused: this end is the host"), 5);
+  EXPECT_EQ(claims(lines, "47 more lines of this kind from"), 1);
 }
 
 TEST_F(Enet, DamagedOrMisplacedControlMessagesAreDroppedAndCounted) {
