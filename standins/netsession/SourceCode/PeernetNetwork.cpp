@@ -92,6 +92,9 @@ services::i_Session* cl_PeernetNetwork::Connect(kernel::cl_PropertyHolder& store
     return nullptr;
   }
   join.localPort = LocalPort(storeOrSettings, peernet::kDefaultClientPort);
+  // A machine of several addresses may join from a chosen one.
+  kernel::cl_String local;
+  if (storeOrSettings.GetValueString("LocalAddress", local) && local.GetBuffer()) join.localAddress = local.GetBuffer();
   ReadAppGuid(storeOrSettings, join.appGuid);
   join.buildCheck = cl_ClassRegistrar::GetClassTableHash();
   m_LeaveReason.clear();
