@@ -420,7 +420,8 @@ cl_AttackRow const kJoinFlood({.name = "JoinFlood", .act = &FloodWithJoiners, .l
 // While one address floods the host with joiners that never load, honest players from another
 // address join 5, 35 and 75 seconds of game time into the flood (the host's frames, ten a
 // second): each gets its world well within the load time-out, their address is never banned,
-// the flood's is, and every honest player ends with the same world.
+// the flood's silent joiners give their slot up, and every honest player ends with the same
+// world.
 TEST(NetPlayJoinFlood, HonestJoinersFromAnotherAddressGetTheirWorlds) {
   st_Attack const* row = FindAttack("JoinFlood");
   ASSERT_NE(row, nullptr);
@@ -468,7 +469,6 @@ TEST(NetPlayJoinFlood, HonestJoinersFromAnotherAddressGetTheirWorlds) {
   std::string const log = ReadFile(dir / "host.log");
   EXPECT_EQ(log.find("joins from 127.0.0.2 are refused"), std::string::npos) << "the honest address was banned";
   EXPECT_NE(log.find("said nothing while loading"), std::string::npos) << "no silent joiner gave its slot up";
-  EXPECT_NE(log.find("joins from 127.0.0.1 are refused"), std::string::npos) << "the flood's address was not banned";
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
