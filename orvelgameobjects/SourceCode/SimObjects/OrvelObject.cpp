@@ -321,13 +321,7 @@ cl_Building* cl_OrvelObject::GetBuilding() const {
   playcore::cl_SimObject* area = GetAssignedArea();
   if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(area))) return building;
   auto* room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(area));
-  if (!room) return nullptr;
-  if (cl_Building* building = room->GetBuilding()) return building;
-  // A room placed under its building after it was made knows it only by its place in the tree.
-  for (kernel::cl_CoreNode* node = room->GetParent(); node; node = node->GetParent()) {
-    if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(node))) return building;
-  }
-  return nullptr;
+  return room ? room->FindBuilding() : nullptr;
 }
 
 bool cl_OrvelObject::CanBeControlled(cl_Dynasty const* /*dynasty*/) { return cl_OrvelWorld::s_bPlayerHasTotalControl; }

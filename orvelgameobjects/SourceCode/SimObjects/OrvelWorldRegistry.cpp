@@ -258,7 +258,7 @@ bool cl_OrvelWorld::GetWorldPos(services::cl_Vector3 const& local, playcore::cl_
   }
   // A room has coordinates of its own; in the world it stands where its building stands.
   auto* room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(area));
-  cl_Building* building = room ? room->GetBuilding() : nullptr;
+  cl_Building* building = room ? room->FindBuilding() : nullptr;
   if (!building) return false;
   out = building->GetPosition();
   return true;
@@ -333,7 +333,7 @@ void cl_OrvelWorld::_Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_
     auto* room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(&where));
     if (room) searchedAreaID = room->GetID();
     else room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(area));
-    building = room ? room->GetBuilding() : nullptr;
+    building = room ? room->FindBuilding() : nullptr;
   }
   kernel::cl_CoreNode* sims = building ? building->GetSimsNode() : nullptr;
   if (!sims) return;
