@@ -379,9 +379,15 @@ TEST_F(SampleRooms, GuestsInTheTaproomWitnessADeedAndFindTheirChurch) {
   st_Action deed;
   deed.m_Name = "theft";
   deed.m_ObserverRange = 5000;
+  // Those near the tavern outside notice a deed in its room too, at half the range.
+  std::vector<yarvo::playcore::cl_SimObject*> nearTavern;
+  world->FindNearMovingSimObjects(&tavern, &nearTavern, 2500.0f, -1);
+  std::vector<int> expected = inside;
+  for (int id : ids(nearTavern)) expected.push_back(id);
+  std::sort(expected.begin(), expected.end());
   std::vector<yarvo::playcore::cl_SimObject*> witnesses;
   world->GetActionClass()->FindObservers(witnesses, deed, thief, thief, nullptr);
-  EXPECT_EQ(ids(witnesses), inside);
+  EXPECT_EQ(ids(witnesses), expected);
 
   // In the world the taproom stands where the tavern stands.
   cl_Vector3 where;
