@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DataPackDayFixture.h"
+#include "orvelgameobjects/AILabor.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Dynasty.h"
@@ -26,6 +27,7 @@
 #include "playcore/PathFinder.h"
 #include "playcore/PathTerrainTypeMap.h"
 #include "playcore/PathTerrainTypePreferencePattern.h"
+#include "playcore/Position.h"
 #include "services/MemStream.h"
 #include "services/SyncLogger.h"
 
@@ -209,6 +211,80 @@ TEST_F(SampleConvoy, TheEscortKeepsNearItsCartDrivingAndStanding) {
   EXPECT_LT(farthest, 1000.0f) << "an escort fell behind";
   Turn(200);
   standsBy("after the drive");
+}
+
+// The world makes a cart of a type with its driver, of the dynasty, at a place or at the terrain's
+// origin, and a ship for a ship's type.
+TEST_F(SampleConvoy, TheWorldMakesCartsWithTheirDriversWhereItIsTold) {
+  ASSERT_NE(StartSample(73), nullptr);
+  cl_Dynasty* dynasty = cl_Dynasty::Create(m_pWorld, -1, false, false);
+  ASSERT_NE(dynasty, nullptr);
+  cl_SmartPointer<yarvo::playcore::cl_Position> place = new yarvo::playcore::cl_Position();
+  place->SetPosition(kRoad);
+  place->SetMoveAreaID(m_pWorld->GetTerrainID());
+  place->SetAssignedAreaID(m_pWorld->GetTerrainID());
+  struct st_Case {
+    char const* m_Name;
+    en_CartType m_Type;
+    cl_Dynasty* m_Dynasty;
+    yarvo::playcore::cl_Position* m_Place;
+    char const* m_Class;
+  } const cases[] = {
+      {"a wagon on the road", EN_CT_OX, dynasty, place, "cl_Cart"},
+      {"nobody's cart at the origin", EN_CT_MIDDLE, nullptr, nullptr, "cl_Cart"},
+      {"a fishing boat", EN_CT_FISHERBOOT, dynasty, nullptr, "cl_Ship"},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    cl_Cart* cart = m_pWorld->CreateCart(c.m_Type, c.m_Dynasty, c.m_Place);
+    ASSERT_NE(cart, nullptr);
+    EXPECT_STREQ(cart->NameOfClass(), c.m_Class);
+    EXPECT_EQ(cart->GetType(), c.m_Type);
+    EXPECT_EQ(cart->GetDynasty(), c.m_Dynasty);
+    EXPECT_EQ(cart->GetMoveAreaID(), m_pWorld->GetTerrainID());
+    cl_Vector3 const at = c.m_Place ? kRoad : cl_Vector3(0, 0, 0);
+    EXPECT_FLOAT_EQ(cart->GetPosition().x, at.x);
+    EXPECT_FLOAT_EQ(cart->GetPosition().z, at.z);
+    auto* driver = yarvo::DynamicCast<cl_Sim>(
+        static_cast<yarvo::cl_Root*>(m_pWorld->GetObjectByID(cart->GetValueInt("AIDriver"))));
+    ASSERT_NE(driver, nullptr);
+    EXPECT_TRUE(driver->IsCartDriver());
+    EXPECT_EQ(driver->GetDynasty(), c.m_Dynasty);
+  }
+}
+
+// The labour planner's free cart of a workshop for a target: of the workshop's carts under way,
+// the one nearest to the target; none while they all stand.
+TEST_F(SampleConvoy, TheFreeCartIsTheOneUnderWayNearestTheTarget) {
+  ASSERT_NE(StartSample(74), nullptr);
+  st_Towns const towns = Towns();
+  ASSERT_FALSE(towns.west.empty());
+  cl_Building* shop = nullptr;
+  for (cl_Building* building : towns.east) {
+    if (!shop && building->GetClass() == EN_BUILDINGCLASS_WORKSHOP) shop = building;
+  }
+  ASSERT_NE(shop, nullptr);
+  cl_Building* target = towns.west.front();
+  auto* labor = Make<cl_AILabor>(*m_pWorld, "cl_AILabor");
+  ASSERT_NE(labor, nullptr);
+  cl_Cart* toTarget = shop->BuyCart(EN_CT_MIDDLE, false);
+  cl_Cart* elsewhere = shop->BuyCart(EN_CT_MIDDLE, false);
+  cl_Cart* standing = shop->BuyCart(EN_CT_MIDDLE, false);
+  ASSERT_TRUE(toTarget && elsewhere && standing);
+  EXPECT_EQ(labor->GetFreeCart(shop, target), nullptr) << "they all stand";
+  EXPECT_EQ(labor->GetFreeCart(shop, nullptr), nullptr);
+
+  ASSERT_TRUE(Drive(*toTarget, *target));
+  ASSERT_TRUE(Drive(*elsewhere, *towns.east.back()));
+  for (int frame = 0; frame < 300 && !(toTarget->IsMoving() && elsewhere->IsMoving()); ++frame) Turn();
+  Turn(100);
+  ASSERT_TRUE(toTarget->IsMoving() && elsewhere->IsMoving());
+  ASSERT_FALSE(standing->IsMoving());
+  ASSERT_LT(toTarget->GetDistanceTo(target), elsewhere->GetDistanceTo(target));
+  EXPECT_EQ(labor->GetFreeCart(shop, target), toTarget);
+  EXPECT_EQ(labor->GetFreeCart(shop, towns.east.back()),
+            elsewhere->GetDistanceTo(towns.east.back()) < toTarget->GetDistanceTo(towns.east.back()) ? elsewhere
+                                                                                                    : toTarget);
 }
 
 // Every town building's spot for a cart of each kind lies on open ground with open ground all
