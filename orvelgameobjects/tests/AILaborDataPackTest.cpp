@@ -136,8 +136,8 @@ TEST_F(LaborDataPack, UpgradesSpendWhatIsLeftAboveTheReserveAfterTheRenovation) 
 
   struct st_Case {
     char const* m_Name;
-    int m_Budget;      // "Budget"
-    float m_Money;     // above the reserve
+    int m_Budget;   // "Budget"
+    float m_Money;  // above the reserve
     bool m_Renovates;
     bool m_Upgrades;
   } const cases[] = {
@@ -160,8 +160,10 @@ TEST_F(LaborDataPack, UpgradesSpendWhatIsLeftAboveTheReserveAfterTheRenovation) 
     m_spLabor->CheckForUpgrades(bakery, settings);
     EXPECT_EQ(std::string(Running(*bakery)) == "RenovateBuilding", c.m_Renovates);
     EXPECT_EQ(owned(), before + (c.m_Upgrades ? 1 : 0));
-    if (!c.m_Upgrades) EXPECT_FLOAT_EQ(dynasty->GetMoney(), money) << "nothing is paid before the measure runs";
-    else EXPECT_LT(dynasty->GetMoney(), money) << "the upgrade is paid";
+    if (!c.m_Upgrades)
+      EXPECT_FLOAT_EQ(dynasty->GetMoney(), money) << "nothing is paid before the measure runs";
+    else
+      EXPECT_LT(dynasty->GetMoney(), money) << "the upgrade is paid";
   }
 }
 

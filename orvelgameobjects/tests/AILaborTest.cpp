@@ -919,7 +919,8 @@ TEST_F(LaborCarts, ACartBoundForAnotherTownTakesOneMoreEscortForAValuableLoad) {
       {"worth more than 100", worth101, true, 0, 1},
       {"worth 100 or less", worth100, true, 0, 0},
       {"spending not allowed", worth101, false, 0, 0},
-      {"at the cart's limit", worth101, true, m_pCart->GetMaxEscortCnt(), m_pCart->GetMaxEscortCnt()},
+      {"at the cart's limit", worth101, true, m_pCart->GetMaxEscortCnt(),
+       m_pCart->GetMaxEscortCnt()},
   };
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_Name);
@@ -963,8 +964,10 @@ TEST_F(LaborCarts, SellingForceblyFillsTheCartsAtHomeAndSendsThemToAMarket) {
   counter->SetSlotCapacity(EN_CAPACITY_COUNT, 40);
   ASSERT_EQ(counter->AddItems(kBread, 12, 1.0f), 12);
   EXPECT_TRUE(m_spLabor->SellGoodsForcebly(m_pBakery));
-  EXPECT_EQ(m_pCart->GetInventory(INVENTORY_STD)->GetItemCnt(kBread) + counter->GetItemCnt(kBread), 12);
-  EXPECT_GT(m_pCart->GetInventory(INVENTORY_STD)->GetItemCnt(kBread), 0) << "loaded from the sell list";
+  EXPECT_EQ(m_pCart->GetInventory(INVENTORY_STD)->GetItemCnt(kBread) + counter->GetItemCnt(kBread),
+            12);
+  EXPECT_GT(m_pCart->GetInventory(INVENTORY_STD)->GetItemCnt(kBread), 0)
+      << "loaded from the sell list";
   EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_GOING_TO_TARGET);
   EXPECT_EQ(m_pCart->GetValueInt(cl_AILabor::AIMoveTarget()), stand->GetID());
   EXPECT_EQ(m_pCart->GetValueInt("SellingGoods"), 1);
@@ -1163,7 +1166,8 @@ TEST_F(LaborPlans, ACartThatSoldGoesOnToFetchAnIngredientWhenTheMoneyAllows) {
     char const* m_Name;
     float m_Money;
     bool m_Fetches;
-  } const cases[] = {{"below 2000 it stays", 1999.0f, false}, {"from 2000 it fetches", 2000.0f, true}};
+  } const cases[] = {{"below 2000 it stays", 1999.0f, false},
+                     {"from 2000 it fetches", 2000.0f, true}};
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_Name);
     SetMoney(*m_pBakery->GetDynasty(), c.m_Money);

@@ -94,7 +94,8 @@ TEST_F(AIPlanCheckTest, TheMyrmidonPlanWeighsTheDynastysIdleMyrmidonsAndPicksOne
   int const pick = m_spWorld->WorldRand(2, __FILE__, __LINE__);
   m_spWorld->SetRandomSeed(9);
   ASSERT_TRUE(plan->Execute(*m_spRecord));
-  EXPECT_EQ(m_spHolder->GetAlias("SIM"), static_cast<kernel::cl_Serializeable*>(pick == 0 ? first : second));
+  EXPECT_EQ(m_spHolder->GetAlias("SIM"),
+            static_cast<kernel::cl_Serializeable*>(pick == 0 ? first : second));
 
   first->SetState(STATE_IDLE, false);
   second->SetState(STATE_WORKING, false);

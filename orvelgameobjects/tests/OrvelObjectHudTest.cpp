@@ -36,7 +36,8 @@ class OrvelObjectHudTest : public OrvelWorldFixture {
   }
   template <class T = cl_OrvelObject>
   T* Made(char const* className = "cl_OrvelObject") {
-    return yarvo::DynamicCast<T>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
+    return yarvo::DynamicCast<T>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
   }
 
   cl_SmartPointer<cl_HudDouble> m_Hud;
@@ -60,8 +61,10 @@ TEST_F(OrvelObjectHudTest, AQuestLightsTheObjectOnBothMapsUntilItIsRemoved) {
   for (st_Step const& step : steps) {
     SCOPED_TRACE(step.m_Name);
     m_Hud->m_Events.clear();
-    if (step.m_Attach) object->AttachQuest(step.m_Quest);
-    else object->RemoveQuest();
+    if (step.m_Attach)
+      object->AttachQuest(step.m_Quest);
+    else
+      object->RemoveQuest();
     if (step.m_Shown < 0) {
       EXPECT_TRUE(m_Hud->m_Events.empty());
       EXPECT_STREQ(object->GetQuest().GetBuffer(), "FindTheRing");
@@ -140,8 +143,11 @@ INSERT INTO Impacts VALUES (47, 'Peaceful', 1, 1, 0.0, 0);
     char const* m_Name;
     bool m_Has;
     float m_Value;
-  } const cases[] = {{"Bargain", true, 3.0f}, {"bargain", true, 3.0f}, {"Peaceful", false, 0.0f},
-                     {"NoSuchImpact", false, 0.0f}, {nullptr, false, 0.0f}};
+  } const cases[] = {{"Bargain", true, 3.0f},
+                     {"bargain", true, 3.0f},
+                     {"Peaceful", false, 0.0f},
+                     {"NoSuchImpact", false, 0.0f},
+                     {nullptr, false, 0.0f}};
   for (st_Case const& c : cases) {
     SCOPED_TRACE(c.m_Name ? c.m_Name : "(null)");
     EXPECT_EQ(object->HasImpact(c.m_Name), c.m_Has);
@@ -166,7 +172,8 @@ TEST_F(OrvelObjectHudTest, CleanUpEndsTheFightControlAndTheShotsInFlight) {
 
   fighter->CleanUp();
   EXPECT_EQ(fighter->GetFightCtrl(), nullptr);
-  EXPECT_EQ(fight->GetFightingObject(), nullptr) << "the released control no longer turns to the object";
+  EXPECT_EQ(fight->GetFightingObject(), nullptr)
+      << "the released control no longer turns to the object";
   EXPECT_TRUE(fighter->GetProjectiles().empty());
   EXPECT_TRUE(ball->IsDestroyed());
   EXPECT_TRUE(stone->IsDestroyed());

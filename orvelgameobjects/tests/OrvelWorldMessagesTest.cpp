@@ -337,11 +337,13 @@ TEST_F(MessagesTest, ADialogToASimInACutsceneIsSeenOnlyThroughThatCutscene) {
     t_Args args;
     int textIndex = -1;
     float fadeTime = 99.0f;
-    ASSERT_TRUE(cl_OrvelWorld::ShowHudDialogMessageScript(speaker, sim, speaker, nullptr, nullptr, "panel", true, 9,
-                                                          textIndex, fadeTime, line.c_str(), args));
+    ASSERT_TRUE(cl_OrvelWorld::ShowHudDialogMessageScript(speaker, sim, speaker, nullptr, nullptr,
+                                                          "panel", true, 9, textIndex, fadeTime,
+                                                          line.c_str(), args));
     cl_HUDNewsEvent* news = m_Hud->LastNews();
     ASSERT_TRUE(news);
-    EXPECT_EQ(news->m_Type, c.m_News ? cl_HUDGameEvent::EN_TYPE_NEWS : cl_HUDGameEvent::EN_TYPE_DIALOG);
+    EXPECT_EQ(news->m_Type,
+              c.m_News ? cl_HUDGameEvent::EN_TYPE_NEWS : cl_HUDGameEvent::EN_TYPE_DIALOG);
   }
   camera->LeaveCutscene();
   sim->SetCutscene(nullptr);

@@ -276,15 +276,17 @@ TEST_F(SampleConvoy, TheFreeCartIsTheOneUnderWayNearestTheTarget) {
 
   ASSERT_TRUE(Drive(*toTarget, *target));
   ASSERT_TRUE(Drive(*elsewhere, *towns.east.back()));
-  for (int frame = 0; frame < 300 && !(toTarget->IsMoving() && elsewhere->IsMoving()); ++frame) Turn();
+  for (int frame = 0; frame < 300 && !(toTarget->IsMoving() && elsewhere->IsMoving()); ++frame)
+    Turn();
   Turn(100);
   ASSERT_TRUE(toTarget->IsMoving() && elsewhere->IsMoving());
   ASSERT_FALSE(standing->IsMoving());
   ASSERT_LT(toTarget->GetDistanceTo(target), elsewhere->GetDistanceTo(target));
   EXPECT_EQ(labor->GetFreeCart(shop, target), toTarget);
   EXPECT_EQ(labor->GetFreeCart(shop, towns.east.back()),
-            elsewhere->GetDistanceTo(towns.east.back()) < toTarget->GetDistanceTo(towns.east.back()) ? elsewhere
-                                                                                                    : toTarget);
+            elsewhere->GetDistanceTo(towns.east.back()) < toTarget->GetDistanceTo(towns.east.back())
+                ? elsewhere
+                : toTarget);
 }
 
 // Every town building's spot for a cart of each kind lies on open ground with open ground all

@@ -393,7 +393,8 @@ TEST_F(SampleRooms, GuestsInTheTaproomWitnessADeedAndFindTheirChurch) {
   cl_Vector3 where;
   ASSERT_TRUE(guest->GetWorldPosition(where));
   EXPECT_EQ(where, tavern.GetPosition());
-  std::vector<cl_Building*> const churches = BuildingsOf(*world, 19, true);  // the sample's protestant church
+  std::vector<cl_Building*> const churches =
+      BuildingsOf(*world, 19, true);  // the sample's protestant church
   ASSERT_FALSE(churches.empty());
   guest->GetCharacterSystem()->SetReligion(cl_CharacterSystem::kReligionEvangelic);
   guest->SetSettlement(churches.front()->GetSettlement());

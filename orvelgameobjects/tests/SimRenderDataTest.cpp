@@ -75,7 +75,8 @@ TEST_F(SimRenderDataTest, TheSimsModelIsItsShownRenderObjectWhereItsSoundsHang) 
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(sim->GetModel(), shown);
 
-  cl_SmartPointer<sounddouble::cl_SoundSystemDouble> sounds = new sounddouble::cl_SoundSystemDouble();
+  cl_SmartPointer<sounddouble::cl_SoundSystemDouble> sounds =
+      new sounddouble::cl_SoundSystemDouble();
   ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*sounds, "\\SoundSystem"));
   ASSERT_TRUE(sim->Attach3DSound("ambient/mill.wav", 1.0f));
   ASSERT_EQ(sounds->m_Samples.size(), 1u);

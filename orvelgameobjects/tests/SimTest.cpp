@@ -222,9 +222,11 @@ INSERT INTO CharPropertyTemplates VALUES (70, 'Sturdy', '[1, 4, 0]');
     cl_Sim* sim = NewSim(70);
     cl_CharacterSystem* character = sim->GetCharacterSystem();
     ASSERT_EQ(character->GetUnmodifiedSkillValue(1) + character->GetSkillModifier(1), 4);
-    int const lifetime = character->GetLifetimeBase() + static_cast<int>(sim->GetImpact(48u)) + 2 * 4;
-    int const round = std::max(1, (character->GetBirthdayYear() - m_spWorld->GetStartYear() + lifetime) /
-                                      m_spWorld->GetYearsPerRound());
+    int const lifetime =
+        character->GetLifetimeBase() + static_cast<int>(sim->GetImpact(48u)) + 2 * 4;
+    int const round =
+        std::max(1, (character->GetBirthdayYear() - m_spWorld->GetStartYear() + lifetime) /
+                        m_spWorld->GetYearsPerRound());
     // The creation's draws up to the base template's, then the two of the day drawn again.
     services::cl_Random replay;
     replay.Seed(seed);
@@ -293,7 +295,8 @@ TEST_F(SimTest, HitPointsInventoryAndNeedsFollowTheTables) {
 // Hiding a sim hides it from every other player; the local player keeps seeing its own.
 TEST_F(SimTest, AHiddenSimStaysVisibleToItsOwnPlayer) {
   auto dynasty = [&] {
-    return yarvo::DynamicCast<cl_Dynasty>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Dynasty", nullptr)));
+    return yarvo::DynamicCast<cl_Dynasty>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Dynasty", nullptr)));
   };
   cl_Dynasty* player = dynasty();
   cl_Dynasty* other = dynasty();

@@ -82,7 +82,8 @@ int cl_Action::FindObservers(std::vector<playcore::cl_SimObject*>& out, st_Actio
   // Inside a building or one of its rooms those near the building notice too, at half the range.
   playcore::cl_SimObject* inside = actor ? actor->GetMoveArea() : nullptr;
   auto* building = yarvo::DynamicCast<cl_Building>(inside);
-  if (auto* room = building ? nullptr : yarvo::DynamicCast<cl_Room>(inside)) building = room->FindBuilding();
+  if (auto* room = building ? nullptr : yarvo::DynamicCast<cl_Room>(inside))
+    building = room->FindBuilding();
   if (building) {
     std::vector<playcore::cl_SimObject*> near;
     m_pWorld->FindNearMovingSimObjects(building, &near, range * 0.5f, viewer);

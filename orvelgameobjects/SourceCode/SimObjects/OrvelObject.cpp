@@ -319,7 +319,8 @@ cl_Market* cl_OrvelObject::GetNearestMarket() {
 
 cl_Building* cl_OrvelObject::GetBuilding() const {
   playcore::cl_SimObject* area = GetAssignedArea();
-  if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(area))) return building;
+  if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(area)))
+    return building;
   auto* room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(area));
   return room ? room->FindBuilding() : nullptr;
 }

@@ -88,7 +88,8 @@ bool IsLocalPlayers(cl_Dynasty const* dynasty) {
 // is not the sim's, or the terrain while the sim is inside a building.
 bool IsOutOfView(cl_OrvelObject& sim, cl_OrvelCameraCtrl& camera) {
   auto* character = yarvo::DynamicCast<cl_Sim>(&sim);
-  if (cl_Cutscene* cutscene = character ? character->GetCutscene() : nullptr) return cutscene != camera.GetCutscene();
+  if (cl_Cutscene* cutscene = character ? character->GetCutscene() : nullptr)
+    return cutscene != camera.GetCutscene();
   return sim.GetMoveAreaID() != camera.GetCurrentAreaID();
 }
 

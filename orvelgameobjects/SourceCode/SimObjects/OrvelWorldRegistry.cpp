@@ -275,12 +275,15 @@ cl_OrvelObject* cl_OrvelWorld::Position2OrvelObject(playcore::cl_Position* posit
   return object;
 }
 
-cl_Cart* cl_OrvelWorld::CreateCart(en_CartType type, cl_Dynasty* dynasty, playcore::cl_Position* position) {
+cl_Cart* cl_OrvelWorld::CreateCart(en_CartType type, cl_Dynasty* dynasty,
+                                   playcore::cl_Position* position) {
   char const* const className = cl_Cart::IsShip(type) ? "cl_Ship" : "cl_Cart";
-  cl_SmartPointer<cl_Cart> cart = yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(CreateNewObject(className, nullptr)));
+  cl_SmartPointer<cl_Cart> cart =
+      yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(CreateNewObject(className, nullptr)));
   if (!cart || !cart->InitByType(type)) {
-    services::cl_LogSystem::GetInstance()->LogError("@world cl_OrvelWorld::CreateCart: no %s of type %d could be made",
-                                                    className, static_cast<int>(type));
+    services::cl_LogSystem::GetInstance()->LogError(
+        "@world cl_OrvelWorld::CreateCart: no %s of type %d could be made", className,
+        static_cast<int>(type));
     if (cart) {
       cart->InternalDie();
       cart->InternalRemove();
@@ -331,8 +334,10 @@ void cl_OrvelWorld::_Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_
   int searchedAreaID = areaID;
   if (!building) {
     auto* room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(&where));
-    if (room) searchedAreaID = room->GetID();
-    else room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(area));
+    if (room)
+      searchedAreaID = room->GetID();
+    else
+      room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(area));
     building = room ? room->FindBuilding() : nullptr;
   }
   kernel::cl_CoreNode* sims = building ? building->GetSimsNode() : nullptr;
@@ -343,7 +348,9 @@ void cl_OrvelWorld::_Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_
   int64_t const squared = static_cast<int64_t>(range) * range;
   for (int i = 0; i < sims->GetLinkCnt(); ++i) {
     auto* sim = yarvo::DynamicCast<playcore::cl_SimObject>(sims->GetLinkAt(i));
-    if (!IsKindOfName(sim, "cl_Sim") || sim->GetID() == whereID || sim->GetMoveAreaID() != searchedAreaID) continue;
+    if (!IsKindOfName(sim, "cl_Sim") || sim->GetID() == whereID ||
+        sim->GetMoveAreaID() != searchedAreaID)
+      continue;
     if (playcore::cl_SpacialObjectIndex::CheckObject(sim, position, squared, typeFilter, cls) == -1.0f) continue;
     out->push_back(sim);
     if (maxCount > 0 && static_cast<int>(out->size()) >= maxCount) return;

@@ -554,7 +554,8 @@ void cl_Sim::SetWorld(playcore::cl_SimWorld* world) {
   auto* old = yarvo::DynamicCast<cl_OrvelWorld>(static_cast<cl_Root*>(GetWorld()));
   // A world that shuts down takes its schedule with it.
   if (old && old != world && !old->Shutdown()) {
-    if (cl_SimSchedule* schedule = old->GetSchedule()) schedule->RemoveEventsByName(this, "GOTO_WORK");
+    if (cl_SimSchedule* schedule = old->GetSchedule())
+      schedule->RemoveEventsByName(this, "GOTO_WORK");
   }
   cl_MovingSimObject::SetWorld(world);
 }
