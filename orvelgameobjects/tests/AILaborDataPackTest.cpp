@@ -115,7 +115,7 @@ TEST_F(LaborDataPack, UpgradesSpendWhatIsLeftAboveTheReserveAfterTheRenovation) 
   bakery->ModifyHP(bakery->GetHP() * -0.4f, false, 0.0f, nullptr);  // at 60 %
   float const repair = static_cast<float>(bakery->GetRepairPrice());
   ASSERT_GT(repair, 0.0f);
-  ASSERT_FALSE(bakery->HasBudget()) << "the dynasty's money pays";
+  ASSERT_TRUE(bakery->SetBudget(-1.0f, false));  // the dynasty's money pays
   // One workshop: a reserve of 500 for it and one more.
   float const reserve = 2.0f * 500.0f;
   auto upgrades = [&] {

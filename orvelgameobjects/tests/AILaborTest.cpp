@@ -891,53 +891,6 @@ TEST_F(LaborCarts, AtTheMarketACartSellsAllButPureIngredientsThenBuysTheLeastSto
   EXPECT_FALSE(m_pCart->GetProperty("Flush"));
 }
 
-// Taking a cart to another town asks for one more escort while its load is worth more than 100,
-// when the building's settings allow the spending; never beyond the cart's limit.
-TEST_F(LaborCarts, ACartBoundForAnotherTownTakesOneMoreEscortForAValuableLoad) {
-  cl_Settlement* away = NewSettlement({20000, 0, 0});
-  ASSERT_NE(away, nullptr);
-  cl_Building* there = Build(kBakery, {20000, 0, 0}, {0, 0, 0}, away);
-  ASSERT_NE(there, nullptr);
-  cl_Inventory* load = m_pCart->GetInventory(INVENTORY_STD);
-  load->SetMaxSlotCnt(6);
-  load->SetSlotCapacity(EN_CAPACITY_COUNT, 40);
-  ASSERT_GE(m_pCart->GetMaxEscortCnt(), 1);
-  struct st_Case {
-    char const* m_Name;
-    int m_Bread;    // the load
-    bool m_Budget;  // "Budget" and "Budget_Upgrades" on
-    int m_Escorts;  // the escort size before
-    int m_After;
-  };
-  ASSERT_EQ(load->AddItems(kBread, 40, 1.0f), 40);
-  float const perBread = load->GetValue() / 40.0f;
-  load->RemoveAllSlots();
-  ASSERT_GT(perBread, 0.0f);
-  int const worth101 = static_cast<int>(101.0f / perBread) + 1;
-  int const worth100 = static_cast<int>(100.0f / perBread);
-  st_Case const cases[] = {
-      {"worth more than 100", worth101, true, 0, 1},
-      {"worth 100 or less", worth100, true, 0, 0},
-      {"spending not allowed", worth101, false, 0, 0},
-      {"at the cart's limit", worth101, true, m_pCart->GetMaxEscortCnt(),
-       m_pCart->GetMaxEscortCnt()},
-  };
-  for (st_Case const& c : cases) {
-    SCOPED_TRACE(c.m_Name);
-    Switch(*m_pBakery, cl_AILabor::AIS_BUDGET, c.m_Budget ? 2 : 0);
-    Switch(*m_pBakery, cl_AILabor::AIS_BUDGET_UPGRADES, c.m_Budget ? 2 : 0);
-    load->RemoveAllSlots();
-    if (c.m_Bread > 0) ASSERT_EQ(load->AddItems(kBread, c.m_Bread, 1.0f), c.m_Bread);
-    ASSERT_TRUE(m_pCart->SetEscortSize(c.m_Escorts, false));
-    cl_AILabor::SetCartStatus(m_pCart, cl_AILabor::CS_HOME);
-    m_pCart->SetPosition({0, 0, 0});
-    m_pBakery->RemoveProperty("InterCity");
-    ASSERT_TRUE(m_spLabor->MoveCart(m_pCart, m_pBakery, there, cl_AILabor::MR_MARKET));
-    EXPECT_EQ(m_pBakery->GetValueInt("InterCity"), m_pCart->GetID()) << "a trip to another town";
-    EXPECT_EQ(m_pCart->GetEscortSize(), c.m_After);
-  }
-}
-
 // A workshop short of money sends what it can sell on the carts that are at home, filled with the
 // sell list; carts elsewhere stay as they are.
 TEST_F(LaborCarts, SellingForceblyFillsTheCartsAtHomeAndSendsThemToAMarket) {
@@ -1155,6 +1108,7 @@ TEST_F(LaborPlans, ACartThatSoldGoesOnToFetchAnIngredientWhenTheMoneyAllows) {
   m_pMarket->AddMarketBuilding(stand);
   cl_Cart* second = m_pBakery->BuyCart(EN_CT_MIDDLE, false);
   ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(m_pBakery->SetBudget(-1.0f, false));  // the dynasty's money is the bakery's
   auto atStand = [&](cl_Cart* cart) {
     cart->GetInventory(INVENTORY_STD)->RemoveAllSlots();
     cl_AILabor::SetCartStatus(cart, cl_AILabor::CS_AT_TARGET);

@@ -16,6 +16,8 @@ namespace {
 
 class AIPlanCheckTest : public DynastyFixture {
  protected:
+  // Employees are steered while at work.
+  std::string MoreSql() const override { return "INSERT INTO State VALUES (11, 'working', NULL);\n"; }
   void SetUp() override {
     DynastyFixture::SetUp();
     m_spRecord->Reset(m_spWorld, m_spContext);

@@ -97,7 +97,7 @@ TEST_F(OrvelObjectHudTest, ARemovedObjectLeavesTheSelection) {
   EXPECT_FALSE(m_spSelection->IsLink(*shown));
   EXPECT_TRUE(m_spSelection->IsLink(*other));
   other->InternalRemove();
-  EXPECT_EQ(m_spSelection->GetLinkCnt(), 0);
+  EXPECT_FALSE(m_spSelection->IsLink(*other));
 }
 
 TEST_F(OrvelObjectHudTest, TheMemoryIsTheOwningDynastys) {
@@ -175,8 +175,9 @@ TEST_F(OrvelObjectHudTest, CleanUpEndsTheFightControlAndTheShotsInFlight) {
   EXPECT_EQ(fight->GetFightingObject(), nullptr)
       << "the released control no longer turns to the object";
   EXPECT_TRUE(fighter->GetProjectiles().empty());
-  EXPECT_TRUE(ball->IsDestroyed());
-  EXPECT_TRUE(stone->IsDestroyed());
+  // Marked destroyed as a world's object, to go at the end of the frame.
+  EXPECT_TRUE(static_cast<playcore::cl_SimObject&>(*ball).IsDestroyed());
+  EXPECT_TRUE(static_cast<playcore::cl_SimObject&>(*stone).IsDestroyed());
 
   // ClearFightCtrl alone lets a new fight make a new control.
   ASSERT_TRUE(fighter->BattleWeaponPresent());

@@ -14,6 +14,7 @@
 #include "DataPackDayFixture.h"
 #include "orvelgameobjects/AILabor.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/MovePatternIDs.h"
@@ -250,6 +251,77 @@ TEST_F(SampleConvoy, TheWorldMakesCartsWithTheirDriversWhereItIsTold) {
     ASSERT_NE(driver, nullptr);
     EXPECT_TRUE(driver->IsCartDriver());
     EXPECT_EQ(driver->GetDynasty(), c.m_Dynasty);
+  }
+}
+
+// A managed workshop's cart sent to the other town asks for one more escort while its load is
+// worth more than 100, when the workshop's settings allow the spending; never beyond its limit.
+TEST_F(SampleConvoy, ACartBoundForTheOtherTownTakesOneMoreEscortForAValuableLoad) {
+  ASSERT_NE(StartSample(75), nullptr);
+  st_Towns const towns = Towns();
+  ASSERT_FALSE(towns.west.empty());
+  cl_Building* shop = nullptr;
+  for (cl_Building* building : towns.east) {
+    if (!shop && building->GetClass() == EN_BUILDINGCLASS_WORKSHOP) shop = building;
+  }
+  ASSERT_NE(shop, nullptr);
+  cl_Building* there = towns.west.front();
+  ASSERT_NE(there->GetSettlement(), shop->GetSettlement());
+  auto* labor = Make<cl_AILabor>(*m_pWorld, "cl_AILabor");
+  ASSERT_NE(labor, nullptr);
+  auto setting = [&](int index, int value) {
+    cl_SmartPointer<cl_BuildingCommand> order = new cl_BuildingCommand();
+    order->SetTarget(shop->GetID());
+    order->m_Code = static_cast<char>(cl_BuildingCommand::EN_CODE_AI_SETTING);
+    order->m_Param = static_cast<uint32_t>(index << 8 | value);
+    shop->ProcessCommand(*order);
+  };
+  setting(cl_AILabor::AIS_ENABLE, 1);
+  cl_Cart* cart = shop->BuyCart(EN_CT_MIDDLE, false);
+  ASSERT_NE(cart, nullptr);
+  ASSERT_GE(cart->GetMaxEscortCnt(), 1);
+  cl_Vector3 const home = cart->GetPosition();
+  cl_Inventory* load = cart->GetInventory(INVENTORY_STD);
+  ASSERT_NE(load, nullptr);
+  // Goods of some worth, one piece's worth measured on the cart.
+  int goods = -1;
+  float each = 0.0f;
+  for (int n = 0; n < cl_OrvelWorld::GetItemIdCount() && goods < 0; ++n) {
+    int const item = cl_OrvelWorld::GetItemIdByNumber(n);
+    load->RemoveAllSlots();
+    if (load->AddItems(item, 1, 1.0f) != 1 || load->GetValue() < 1.0f) continue;
+    goods = item;
+    each = load->GetValue();
+  }
+  ASSERT_GE(goods, 0);
+  int const worth101 = static_cast<int>(101.0f / each) + 1;
+  int const worth100 = static_cast<int>(100.0f / each);
+  struct st_Case {
+    char const* m_Name;
+    int m_Pieces;
+    bool m_Budget;  // "Budget" and "Budget_Upgrades" on
+    int m_Escorts;  // the escort size before
+    int m_After;
+  } const cases[] = {
+      {"worth more than 100", worth101, true, 0, 1},
+      {"worth 100 or less", worth100, true, 0, 0},
+      {"spending not allowed", worth101, false, 0, 0},
+      {"at the cart's limit", worth101, true, cart->GetMaxEscortCnt(), cart->GetMaxEscortCnt()},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    setting(cl_AILabor::AIS_BUDGET, c.m_Budget ? 2 : 0);
+    setting(cl_AILabor::AIS_BUDGET_UPGRADES, c.m_Budget ? 2 : 0);
+    load->RemoveAllSlots();
+    if (c.m_Pieces > 0) ASSERT_EQ(load->AddItems(goods, c.m_Pieces, 1.0f), c.m_Pieces);
+    ASSERT_TRUE(cart->SetEscortSize(c.m_Escorts, false));
+    cart->StopAllMeasures();
+    cart->SetPosition(home);
+    cl_AILabor::SetCartStatus(cart, cl_AILabor::CS_HOME);
+    shop->RemoveProperty("InterCity");
+    ASSERT_TRUE(labor->MoveCart(cart, shop, there, cl_AILabor::MR_MARKET));
+    EXPECT_EQ(shop->GetValueInt("InterCity"), cart->GetID()) << "a trip to the other town";
+    EXPECT_EQ(cart->GetEscortSize(), c.m_After);
   }
 }
 

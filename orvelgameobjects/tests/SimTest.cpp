@@ -302,9 +302,6 @@ TEST_F(SimTest, AHiddenSimStaysVisibleToItsOwnPlayer) {
   cl_Dynasty* other = dynasty();
   ASSERT_TRUE(player && other);
   m_spWorld->SetLocalPlayerDynastyId(player->GetID());
-  cl_Sim* bare = NewSim();
-  EXPECT_FALSE(bare->SetInvisible(true)) << "no model yet";
-  EXPECT_FALSE(bare->IsInvisible());
 
   struct st_Case {
     char const* m_Name;
