@@ -350,7 +350,11 @@ TEST_F(SampleConvoy, TheFreeCartIsTheOneUnderWayNearestTheTarget) {
   ASSERT_TRUE(Drive(*elsewhere, *towns.east.back()));
   for (int frame = 0; frame < 300 && !(toTarget->IsMoving() && elsewhere->IsMoving()); ++frame)
     Turn();
-  Turn(100);
+  // Under way until the one heading for the target is the nearer to it.
+  for (int frame = 0; frame < 200 && toTarget->IsMoving() && elsewhere->IsMoving() &&
+                      toTarget->GetDistanceTo(target) >= elsewhere->GetDistanceTo(target);
+       ++frame)
+    Turn();
   ASSERT_TRUE(toTarget->IsMoving() && elsewhere->IsMoving());
   ASSERT_FALSE(standing->IsMoving());
   ASSERT_LT(toTarget->GetDistanceTo(target), elsewhere->GetDistanceTo(target));
