@@ -3,6 +3,8 @@
 // level-up through "LevelUpBuilding" raises it to the prototype the planner chose.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "DataPackDayFixture.h"
 #include "orvelgameobjects/AILabor.h"
 #include "orvelgameobjects/Building.h"
@@ -101,6 +103,68 @@ TEST_F(LaborDataPack, AWornWorkshopIsRenovatedBelowItsSettingsShareOfHitPointsWh
   EXPECT_STREQ(Running(*bakery), "RenovateBuilding");
   Run(2);
   EXPECT_EQ(bakery->GetValueInt("Renovations"), 1);
+}
+
+// The planner's whole look at a worn bakery: the money over the dynasty's reserve first pays the
+// renovation, then buys the best upgrade it still covers; with rated upgrades left and nobody to
+// hire the level-up waits. Without a budget nothing happens.
+TEST_F(LaborDataPack, UpgradesSpendWhatIsLeftAboveTheReserveAfterTheRenovation) {
+  cl_Building* bakery = OwnedBakery();
+  ASSERT_NE(bakery, nullptr);
+  cl_Dynasty* dynasty = bakery->GetDynasty();
+  bakery->ModifyHP(bakery->GetHP() * -0.4f, false, 0.0f, nullptr);  // at 60 %
+  float const repair = static_cast<float>(bakery->GetRepairPrice());
+  ASSERT_GT(repair, 0.0f);
+  ASSERT_TRUE(bakery->SetBudget(-1.0f, false));  // the dynasty's money pays
+  // One workshop: a reserve of 500 for it and one more.
+  float const reserve = 2.0f * 500.0f;
+  auto upgrades = [&] {
+    yarvo::kernel::cl_Array<cl_Building::st_UpgradeInfo const*> list;
+    bakery->GetUpgradeList(list);
+    return list;
+  };
+  float cheapest = -1.0f;
+  for (int i = 0; i < upgrades().GetSize(); ++i) {
+    if (cheapest < 0.0f || upgrades()[i]->cost < cheapest) cheapest = upgrades()[i]->cost;
+  }
+  ASSERT_GT(cheapest, 1.0f) << "the bakery has upgrades to buy";
+  auto owned = [&] {
+    int count = 0;
+    for (int id = 0; id < 2000; ++id) count += bakery->HasUpgrade(id) ? 1 : 0;
+    return count;
+  };
+
+  struct st_Case {
+    char const* m_Name;
+    int m_Budget;   // "Budget"
+    float m_Money;  // above the reserve
+    bool m_Renovates;
+    bool m_Upgrades;
+  } const cases[] = {
+      {"no budget", 0, 10000.0f, false, false},
+      {"the renovation only", 3, repair + cheapest - 1.0f, true, false},
+      {"the renovation and an upgrade", 3, 10000.0f, true, true},
+  };
+  m_spLabor->SetHireWish(0);
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    bakery->StopMeasure();
+    t_AISettings settings = bakery->GetAISettings();
+    settings[cl_AILabor::AIS_BUDGET] = static_cast<uint8_t>(c.m_Budget);
+    settings[cl_AILabor::AIS_BUDGET_REPAIR] = 2;
+    settings[cl_AILabor::AIS_BUDGET_UPGRADES] = 2;
+    float const money = reserve + c.m_Money;
+    dynasty->ChangeMoney(money - dynasty->GetMoney(), "Test", true);
+    ASSERT_FLOAT_EQ(dynasty->GetMoney(), money);
+    int const before = owned();
+    m_spLabor->CheckForUpgrades(bakery, settings);
+    EXPECT_EQ(std::string(Running(*bakery)) == "RenovateBuilding", c.m_Renovates);
+    EXPECT_EQ(owned(), before + (c.m_Upgrades ? 1 : 0));
+    if (!c.m_Upgrades)
+      EXPECT_FLOAT_EQ(dynasty->GetMoney(), money) << "nothing is paid before the measure runs";
+    else
+      EXPECT_LT(dynasty->GetMoney(), money) << "the upgrade is paid";
+  }
 }
 
 TEST_F(LaborDataPack, ALevelUpRaisesTheWorkshopWhenTheDifferenceFitsTheMoney) {

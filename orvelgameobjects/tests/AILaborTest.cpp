@@ -845,6 +845,89 @@ TEST_F(LaborCarts, ACartAtHomeLeavesToSellAtHalfItsLoadInWorkingHoursAndWithOneP
   }
 }
 
+// At a market a cart sells everything but the bakery's pure ingredients, then buys what the buy
+// list asks for, the item the bakery holds least of first, and counts off what it bought.
+TEST_F(LaborCarts, AtTheMarketACartSellsAllButPureIngredientsThenBuysTheLeastStockedFirst) {
+  cl_Building* stand = Build(kStand, {0, 0, 3000}, {0, 0, 0}, m_pTown);
+  ASSERT_NE(stand, nullptr);
+  m_pMarket->AddMarketBuilding(stand);
+  SetMoney(*m_pBakery->GetDynasty(), 5000.0f);
+  cl_Inventory* market = m_pMarket->GetInventory(INVENTORY_STD);
+  ASSERT_NE(market, nullptr);
+  ASSERT_EQ(market->AddItems(kSalt, 10, 1.0f), 10);
+  ASSERT_EQ(market->AddItems(kWheat, 10, 1.0f), 10);
+  int const breadAtMarket = market->GetItemCnt(kBread);
+  cl_Inventory* load = m_pCart->GetInventory(INVENTORY_STD);
+  load->SetMaxSlotCnt(6);
+  load->SetSlotCapacity(EN_CAPACITY_COUNT, 40);
+  ASSERT_EQ(load->AddItems(kBread, 5, 1.0f), 5);
+  ASSERT_EQ(load->AddItems(kWheat, 3, 1.0f), 3);
+  ASSERT_EQ(Stock(*m_pBakery)->AddItems(kWheat, 6, 1.0f), 6);  // more wheat at home than salt
+  cl_AILabor::SetCartStatus(m_pCart, cl_AILabor::CS_AT_TARGET);
+  m_pCart->SetValueInt(cl_AILabor::AIMoveTarget(), stand->GetID());
+  m_pCart->SetPosition(stand->GetPosition());
+  t_AIItemInfo info;
+  info.m_BuyList.Modify(kWheat, 4, false);
+  info.m_BuyList.Modify(kSalt, 2, false);
+
+  m_spLabor->ProcessCarts(m_pBakery, info);
+  EXPECT_EQ(load->GetItemCnt(kBread), 0) << "the bread is sold";
+  EXPECT_EQ(market->GetItemCnt(kBread), breadAtMarket + 5);
+  EXPECT_EQ(load->GetItemCnt(kWheat), 3 + 4) << "the wheat it brought stays on the cart";
+  EXPECT_EQ(load->GetItemCnt(kSalt), 2);
+  EXPECT_EQ(info.m_BuyList.Amount(kWheat), 0);
+  EXPECT_EQ(info.m_BuyList.Amount(kSalt), 0);
+  EXPECT_FALSE(m_pCart->GetProperty("Flush"));
+
+  // A cart told to flush sells its whole load, the ingredients too.
+  m_pCart->SetValueInt("Flush", 1);
+  cl_AILabor::SetCartStatus(m_pCart, cl_AILabor::CS_AT_TARGET);
+  m_pCart->SetValueInt(cl_AILabor::AIMoveTarget(), stand->GetID());
+  m_pCart->SetPosition(stand->GetPosition());
+  t_AIItemInfo nothing;
+  m_spLabor->ProcessCarts(m_pBakery, nothing);
+  EXPECT_EQ(load->GetItemCnt(kWheat), 0);
+  EXPECT_EQ(load->GetItemCnt(kSalt), 0);
+  EXPECT_FALSE(m_pCart->GetProperty("Flush"));
+}
+
+// A workshop short of money sends what it can sell on the carts that are at home, filled with the
+// sell list; carts elsewhere stay as they are.
+TEST_F(LaborCarts, SellingForceblyFillsTheCartsAtHomeAndSendsThemToAMarket) {
+  cl_Building* stand = Build(kStand, {0, 0, 3000}, {0, 0, 0}, m_pTown);
+  ASSERT_NE(stand, nullptr);
+  m_pMarket->AddMarketBuilding(stand);
+  cl_Cart* away = m_pBakery->BuyCart(EN_CT_MIDDLE, false);
+  ASSERT_NE(away, nullptr);
+  for (cl_Cart* cart : {m_pCart, away}) {
+    cl_Inventory* load = cart->GetInventory(INVENTORY_STD);
+    load->SetMaxSlotCnt(4);
+    load->SetSlotCapacity(EN_CAPACITY_COUNT, 40);
+    cart->SetPosition({0, 0, 0});
+  }
+  cl_AILabor::SetCartStatus(m_pCart, cl_AILabor::CS_HOME);
+  cl_AILabor::SetCartStatus(away, cl_AILabor::CS_AT_TARGET);
+  away->SetValueInt(cl_AILabor::AIMoveTarget(), m_pFar->GetID());
+  away->SetPosition(m_pFar->GetPosition());
+
+  EXPECT_TRUE(m_spLabor->SellGoodsForcebly(m_pBakery)) << "nothing to sell";
+  EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_HOME);
+
+  cl_Inventory* counter = m_pBakery->GetInventory(INVENTORY_SELL);
+  counter->SetSlotCapacity(EN_CAPACITY_COUNT, 40);
+  ASSERT_EQ(counter->AddItems(kBread, 12, 1.0f), 12);
+  EXPECT_TRUE(m_spLabor->SellGoodsForcebly(m_pBakery));
+  EXPECT_EQ(m_pCart->GetInventory(INVENTORY_STD)->GetItemCnt(kBread) + counter->GetItemCnt(kBread),
+            12);
+  EXPECT_GT(m_pCart->GetInventory(INVENTORY_STD)->GetItemCnt(kBread), 0)
+      << "loaded from the sell list";
+  EXPECT_EQ(Status(m_pCart), cl_AILabor::CS_GOING_TO_TARGET);
+  EXPECT_EQ(m_pCart->GetValueInt(cl_AILabor::AIMoveTarget()), stand->GetID());
+  EXPECT_EQ(m_pCart->GetValueInt("SellingGoods"), 1);
+  EXPECT_EQ(away->GetInventory(INVENTORY_STD)->GetItemCnt(kBread), 0);
+  EXPECT_EQ(Status(away), cl_AILabor::CS_AT_TARGET);
+}
+
 TEST_F(LaborCarts, APausedDriverLeavesTheBuildingsAlone) {
   {
     worldprepare_testing::cl_NoWorldPreparer const noSetUp;
@@ -1010,6 +1093,48 @@ TEST_F(LaborPlans, AWorkshopsIdleShipsRunItsShipTree) {
   cl_AIPlan_Sail::ms_Runs.clear();
   m_spLabor->CheckProduction(m_pBakery, info);
   EXPECT_TRUE(cl_AIPlan_Sail::ms_Runs.empty());
+}
+
+// A cart that came to a market to sell goes on from there to fetch a lacking ingredient where it
+// comes cheapest, and no other cart is handled in that pass; short of money it stays.
+TEST_F(LaborPlans, ACartThatSoldGoesOnToFetchAnIngredientWhenTheMoneyAllows) {
+  constexpr int kCount = 10;
+  Switch(*m_pBakery, cl_AILabor::AIS_BUYSELL_RADIUS, 1);
+  cl_Building* mill = FlourMill(nullptr, kCount);
+  ASSERT_NE(mill, nullptr);
+  m_spLabor->InsertCartSampleValue(m_pBakery, mill->GetID(), 1.0f);
+  cl_Building* stand = Build(kStand, {0, 0, 3000}, {0, 0, 0}, m_pTown);
+  ASSERT_NE(stand, nullptr);
+  m_pMarket->AddMarketBuilding(stand);
+  cl_Cart* second = m_pBakery->BuyCart(EN_CT_MIDDLE, false);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(m_pBakery->SetBudget(-1.0f, false));  // the dynasty's money is the bakery's
+  auto atStand = [&](cl_Cart* cart) {
+    cart->GetInventory(INVENTORY_STD)->RemoveAllSlots();
+    cl_AILabor::SetCartStatus(cart, cl_AILabor::CS_AT_TARGET);
+    cart->SetValueInt(cl_AILabor::AIMoveTarget(), stand->GetID());
+    cart->SetValueInt("SellingGoods", 1);
+    cart->SetPosition(stand->GetPosition());
+  };
+  struct st_Case {
+    char const* m_Name;
+    float m_Money;
+    bool m_Fetches;
+  } const cases[] = {{"below 2000 it stays", 1999.0f, false},
+                     {"from 2000 it fetches", 2000.0f, true}};
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    SetMoney(*m_pBakery->GetDynasty(), c.m_Money);
+    atStand(m_pCart);
+    atStand(second);
+    t_AIItemInfo info;
+    info.m_BuyList.Modify(kFlour, kCount, false);
+    m_spLabor->ProcessCarts(m_pBakery, info);
+    EXPECT_FALSE(m_pCart->GetProperty("SellingGoods"));
+    EXPECT_EQ(Target() == mill->GetID(), c.m_Fetches);
+    EXPECT_EQ(Status(m_pCart) == cl_AILabor::CS_GOING_TO_TARGET, c.m_Fetches);
+    if (c.m_Fetches) EXPECT_EQ(second->GetValueInt("SellingGoods"), 1) << "left for the next pass";
+  }
 }
 
 // Where a cart fetches flour: each source scores its price plus the trip's hours at 10 an hour,

@@ -16,6 +16,8 @@ namespace {
 
 class AIPlanCheckTest : public DynastyFixture {
  protected:
+  // Employees are steered while at work.
+  std::string MoreSql() const override { return "INSERT INTO State VALUES (11, 'working', NULL);\n"; }
   void SetUp() override {
     DynastyFixture::SetUp();
     m_spRecord->Reset(m_spWorld, m_spContext);
@@ -63,6 +65,44 @@ TEST_F(AIPlanCheckTest, TheDynastyPlanWeighsItsIdleControllableMembersAndPicksOn
   // Without the dynasty alias there is nobody to weigh.
   m_spHolder->RemoveAlias("dynasty");
   EXPECT_FLOAT_EQ(plan->GetWeight(*m_spRecord), 0.0f);
+}
+
+// The myrmidon plan weighs the dynasty's employed myrmidons (profession 18) that are idle and at
+// the dynasty's command; its family and other trades do not count.
+TEST_F(AIPlanCheckTest, TheMyrmidonPlanWeighsTheDynastysIdleMyrmidonsAndPicksOneAsSim) {
+  constexpr int kMyrmidon = 18;
+  cl_Dynasty* dynasty = NewDynasty(false);
+  auto employee = [&](int profession, bool idle, bool working) {
+    cl_Sim* sim = NewSim();
+    sim->SetProfession(profession);
+    sim->SetDynasty(dynasty);
+    dynasty->AddEmployee(*sim);
+    sim->SetState(STATE_WORKING, working);
+    sim->SetState(STATE_IDLE, idle);
+    return sim;
+  };
+  cl_Sim* first = employee(kMyrmidon, true, true);
+  employee(kMyrmidon, true, false);  // off duty: the dynasty cannot steer it
+  employee(kMyrmidon, false, true);  // busy
+  employee(5, true, true);           // another trade
+  cl_Sim* second = employee(kMyrmidon, true, true);
+  Person(*dynasty, true, true);  // family, weighed by the other plan
+  ASSERT_EQ(dynasty->GetWorkerCount(kMyrmidon), 4);
+  m_spHolder->AddAlias("dynasty", dynasty, false);
+  cl_SmartPointer<cl_AIPlan_checkmyrmidon> plan = new cl_AIPlan_checkmyrmidon();
+  EXPECT_FLOAT_EQ(plan->GetWeight(*m_spRecord), 200.0f);
+
+  m_spWorld->SetRandomSeed(9);
+  int const pick = m_spWorld->WorldRand(2, __FILE__, __LINE__);
+  m_spWorld->SetRandomSeed(9);
+  ASSERT_TRUE(plan->Execute(*m_spRecord));
+  EXPECT_EQ(m_spHolder->GetAlias("SIM"),
+            static_cast<kernel::cl_Serializeable*>(pick == 0 ? first : second));
+
+  first->SetState(STATE_IDLE, false);
+  second->SetState(STATE_WORKING, false);
+  EXPECT_FLOAT_EQ(plan->GetWeight(*m_spRecord), 0.0f);
+  EXPECT_FALSE(plan->Execute(*m_spRecord));
 }
 
 TEST_F(AIPlanCheckTest, AnAIMeasureTakesTheDynastyAndThePlanNumbers) {

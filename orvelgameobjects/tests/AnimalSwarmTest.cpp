@@ -154,6 +154,21 @@ TEST_F(Swarms, EachClassMakesItsAnimalsFromItsOwnTable) {
   EXPECT_FLOAT_EQ(birds->GetTargetTime(), 6.0f);
 }
 
+// A world whose animal detail is 0 has a shoal without fish; the birds and butterflies do not ask.
+TEST_F(Swarms, NoFishWhenTheWorldShowsNoAnimals) {
+  m_spWorld->SetShowAnimalLevel(0);
+  auto* fish = Place<cl_FishSwarm>("cl_FishSwarm");
+  auto* birds = Place<cl_BirdSwarm>("cl_BirdSwarm");
+  ASSERT_TRUE(fish && birds);
+  ASSERT_TRUE(fish->InitRenderData() && birds->InitRenderData());
+  EXPECT_TRUE(fish->GetFish().empty());
+  EXPECT_EQ(birds->GetBirds().size(), 32u);
+  fish->CleanUpRenderData();
+  m_spWorld->SetShowAnimalLevel(1);
+  ASSERT_TRUE(fish->InitRenderData());
+  EXPECT_EQ(fish->GetFish().size(), 16u) << "any level above 0 has the whole shoal";
+}
+
 // Moves every bird but the first out of everybody's way.
 void KeepOnlyTheFirst(cl_BirdSwarm& swarm) {
   std::vector<cl_BirdSwarm::st_Bird>& birds = swarm.GetBirds();

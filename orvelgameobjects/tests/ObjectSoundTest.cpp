@@ -74,6 +74,19 @@ TEST_F(ObjectSoundTest, AnAttachedSoundLoopsAtTheObjectAndIsKeptInItsProperties)
   EXPECT_FALSE(object->GetValueFloat("SampleVolume", volume));
 }
 
+// An object that goes hands its looping sound back: nothing goes on playing at a place that is
+// gone.
+TEST_F(ObjectSoundTest, AnObjectThatGoesHandsItsSoundBack) {
+  cl_SmartPointer<cl_OrvelObject> object = new cl_OrvelObject();
+  ASSERT_TRUE(object->Attach3DSound("ambient/mill.wav", 0.7f));
+  ASSERT_EQ(m_spSounds->m_Samples.size(), 1u);
+  cl_NotingSample& sample = *m_spSounds->m_Samples[0];
+  object = nullptr;
+  EXPECT_EQ(m_spSounds->m_Freed, (std::vector<i_Sample*>{&sample}));
+  EXPECT_EQ(sample.m_Calls,
+            (std::vector<std::string>{"at position", "play restart", "stop", "detach"}));
+}
+
 TEST_F(ObjectSoundTest, SoundsThatCannotBeHadAreLoggedFailures) {
   cl_OrvelObject* object = Object();
   struct st_Case {

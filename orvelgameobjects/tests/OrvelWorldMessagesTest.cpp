@@ -9,6 +9,9 @@
 #include "OrvelWorldFixture.h"
 #include "SimDouble.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/Cutscene.h"
+#include "orvelgameobjects/CutsceneCamera.h"
+#include "orvelgameobjects/CutsceneMgr.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelTextObject.h"
 #include "orvelgameobjects/OrvelTextParser.h"
@@ -289,6 +292,61 @@ TEST_F(MessagesTest, ADialogTheCameraDoesNotSeeBecomesNews) {
     }
     if (!c.m_Camera) camera = huddouble::AttachCamera(*m_spGame);
   }
+}
+
+// A sim that plays in a cutscene is seen exactly while the camera shows that cutscene, wherever
+// the sim or the camera stands.
+TEST_F(MessagesTest, ADialogToASimInACutsceneIsSeenOnlyThroughThatCutscene) {
+  simdouble::cl_Sim* sim = Owned(new simdouble::cl_Sim(), 20, m_Player);
+  cl_OrvelObject* speaker = Owned(new cl_OrvelObject(), 21, m_Other);
+  cl_OrvelObject* tavern = Owned(new cl_OrvelObject(), 40, nullptr);
+  cl_SmartPointer<cl_OrvelCameraCtrl> camera = huddouble::AttachCamera(*m_spGame);
+  ASSERT_TRUE(camera);
+  camera->EnterTerrain();
+  auto cutscene = [&] {
+    cl_SmartPointer<cl_Cutscene> made = new cl_Cutscene();
+    m_spWorld->GetCutsceneMgr()->AddChild(*made);
+    cl_SmartPointer<cl_CutsceneCamera> view = new cl_CutsceneCamera();
+    view->Set(camera->GetCurrentAreaID(), {0, 100, 0}, {30, 0, 0}, {0, 0, 100});
+    made->SetCamera(view);
+    return made;
+  };
+  cl_SmartPointer<cl_Cutscene> const wedding = cutscene();
+  cl_SmartPointer<cl_Cutscene> const trial = cutscene();
+  std::string const line = Label(40);
+
+  struct st_Case {
+    char const* m_Name;
+    cl_OrvelObject* m_SimIn;  // null: outdoors with the camera
+    cl_Cutscene* m_Shown;     // the cutscene the camera shows, null for none
+    bool m_News;
+  };
+  std::vector<st_Case> const cases = {
+      {"inside while the camera shows its cutscene outdoors", tavern, wedding, false},
+      {"outdoors with the camera, which shows no cutscene", nullptr, nullptr, true},
+      {"outdoors while the camera shows another cutscene", nullptr, trial, true},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    sim->SetMoveArea(c.m_SimIn, false);
+    sim->SetCutscene(wedding);
+    camera->LeaveCutscene();
+    if (c.m_Shown) ASSERT_TRUE(camera->EnterCutscene(c.m_Shown));
+    ASSERT_EQ(camera->GetCutscene(), c.m_Shown);
+    m_Hud->m_Events.clear();
+    t_Args args;
+    int textIndex = -1;
+    float fadeTime = 99.0f;
+    ASSERT_TRUE(cl_OrvelWorld::ShowHudDialogMessageScript(speaker, sim, speaker, nullptr, nullptr,
+                                                          "panel", true, 9, textIndex, fadeTime,
+                                                          line.c_str(), args));
+    cl_HUDNewsEvent* news = m_Hud->LastNews();
+    ASSERT_TRUE(news);
+    EXPECT_EQ(news->m_Type,
+              c.m_News ? cl_HUDGameEvent::EN_TYPE_NEWS : cl_HUDGameEvent::EN_TYPE_DIALOG);
+  }
+  camera->LeaveCutscene();
+  sim->SetCutscene(nullptr);
 }
 
 TEST_F(MessagesTest, DialogLinesAndTheirRefusals) {

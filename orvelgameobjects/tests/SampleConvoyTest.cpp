@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "DataPackDayFixture.h"
+#include "orvelgameobjects/AILabor.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/MovePatternIDs.h"
@@ -26,6 +28,7 @@
 #include "playcore/PathFinder.h"
 #include "playcore/PathTerrainTypeMap.h"
 #include "playcore/PathTerrainTypePreferencePattern.h"
+#include "playcore/Position.h"
 #include "services/MemStream.h"
 #include "services/SyncLogger.h"
 
@@ -209,6 +212,157 @@ TEST_F(SampleConvoy, TheEscortKeepsNearItsCartDrivingAndStanding) {
   EXPECT_LT(farthest, 1000.0f) << "an escort fell behind";
   Turn(200);
   standsBy("after the drive");
+}
+
+// The world makes a cart of a type with its driver, of the dynasty, at a place or at the terrain's
+// origin, and a ship for a ship's type.
+TEST_F(SampleConvoy, TheWorldMakesCartsWithTheirDriversWhereItIsTold) {
+  ASSERT_NE(StartSample(73), nullptr);
+  cl_Dynasty* dynasty = cl_Dynasty::Create(m_pWorld, -1, false, false);
+  ASSERT_NE(dynasty, nullptr);
+  cl_SmartPointer<yarvo::playcore::cl_Position> place = new yarvo::playcore::cl_Position();
+  place->SetPosition(kRoad);
+  place->SetMoveAreaID(m_pWorld->GetTerrainID());
+  place->SetAssignedAreaID(m_pWorld->GetTerrainID());
+  struct st_Case {
+    char const* m_Name;
+    en_CartType m_Type;
+    cl_Dynasty* m_Dynasty;
+    yarvo::playcore::cl_Position* m_Place;
+    char const* m_Class;
+  } const cases[] = {
+      {"a wagon on the road", EN_CT_OX, dynasty, place, "cl_Cart"},
+      {"nobody's cart at the origin", EN_CT_MIDDLE, nullptr, nullptr, "cl_Cart"},
+      {"a fishing boat", EN_CT_FISHERBOOT, dynasty, nullptr, "cl_Ship"},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    cl_Cart* cart = m_pWorld->CreateCart(c.m_Type, c.m_Dynasty, c.m_Place);
+    ASSERT_NE(cart, nullptr);
+    EXPECT_STREQ(cart->NameOfClass(), c.m_Class);
+    EXPECT_EQ(cart->GetType(), c.m_Type);
+    EXPECT_EQ(cart->GetDynasty(), c.m_Dynasty);
+    EXPECT_EQ(cart->GetMoveAreaID(), m_pWorld->GetTerrainID());
+    cl_Vector3 const at = c.m_Place ? kRoad : cl_Vector3(0, 0, 0);
+    EXPECT_FLOAT_EQ(cart->GetPosition().x, at.x);
+    EXPECT_FLOAT_EQ(cart->GetPosition().z, at.z);
+    auto* driver = yarvo::DynamicCast<cl_Sim>(
+        static_cast<yarvo::cl_Root*>(m_pWorld->GetObjectByID(cart->GetValueInt("AIDriver"))));
+    ASSERT_NE(driver, nullptr);
+    EXPECT_TRUE(driver->IsCartDriver());
+    EXPECT_EQ(driver->GetDynasty(), c.m_Dynasty);
+  }
+}
+
+// A managed workshop's cart sent to the other town asks for one more escort while its load is
+// worth more than 100, when the workshop's settings allow the spending; never beyond its limit.
+TEST_F(SampleConvoy, ACartBoundForTheOtherTownTakesOneMoreEscortForAValuableLoad) {
+  ASSERT_NE(StartSample(75), nullptr);
+  st_Towns const towns = Towns();
+  ASSERT_FALSE(towns.west.empty());
+  cl_Building* shop = nullptr;
+  for (cl_Building* building : towns.east) {
+    if (!shop && building->GetClass() == EN_BUILDINGCLASS_WORKSHOP) shop = building;
+  }
+  ASSERT_NE(shop, nullptr);
+  cl_Building* there = towns.west.front();
+  ASSERT_NE(there->GetSettlement(), shop->GetSettlement());
+  auto* labor = Make<cl_AILabor>(*m_pWorld, "cl_AILabor");
+  ASSERT_NE(labor, nullptr);
+  auto setting = [&](int index, int value) {
+    cl_SmartPointer<cl_BuildingCommand> order = new cl_BuildingCommand();
+    order->SetTarget(shop->GetID());
+    order->m_Code = static_cast<char>(cl_BuildingCommand::EN_CODE_AI_SETTING);
+    order->m_Param = static_cast<uint32_t>(index << 8 | value);
+    shop->ProcessCommand(*order);
+  };
+  setting(cl_AILabor::AIS_ENABLE, 1);
+  cl_Cart* cart = shop->BuyCart(EN_CT_MIDDLE, false);
+  ASSERT_NE(cart, nullptr);
+  ASSERT_GE(cart->GetMaxEscortCnt(), 1);
+  cl_Vector3 const home = cart->GetPosition();
+  cl_Inventory* load = cart->GetInventory(INVENTORY_STD);
+  ASSERT_NE(load, nullptr);
+  // Goods of some worth, one piece's worth measured on the cart.
+  int goods = -1;
+  float each = 0.0f;
+  for (int n = 0; n < cl_OrvelWorld::GetItemIdCount() && goods < 0; ++n) {
+    int const item = cl_OrvelWorld::GetItemIdByNumber(n);
+    load->RemoveAllSlots();
+    if (load->AddItems(item, 1, 1.0f) != 1 || load->GetValue() < 1.0f) continue;
+    goods = item;
+    each = load->GetValue();
+  }
+  ASSERT_GE(goods, 0);
+  int const worth101 = static_cast<int>(101.0f / each) + 1;
+  int const worth100 = static_cast<int>(100.0f / each);
+  struct st_Case {
+    char const* m_Name;
+    int m_Pieces;
+    bool m_Budget;  // "Budget" and "Budget_Upgrades" on
+    int m_Escorts;  // the escort size before
+    int m_After;
+  } const cases[] = {
+      {"worth more than 100", worth101, true, 0, 1},
+      {"worth 100 or less", worth100, true, 0, 0},
+      {"spending not allowed", worth101, false, 0, 0},
+      {"at the cart's limit", worth101, true, cart->GetMaxEscortCnt(), cart->GetMaxEscortCnt()},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    setting(cl_AILabor::AIS_BUDGET, c.m_Budget ? 2 : 0);
+    setting(cl_AILabor::AIS_BUDGET_UPGRADES, c.m_Budget ? 2 : 0);
+    load->RemoveAllSlots();
+    if (c.m_Pieces > 0) ASSERT_EQ(load->AddItems(goods, c.m_Pieces, 1.0f), c.m_Pieces);
+    ASSERT_TRUE(cart->SetEscortSize(c.m_Escorts, false));
+    cart->StopAllMeasures();
+    cart->SetPosition(home);
+    cl_AILabor::SetCartStatus(cart, cl_AILabor::CS_HOME);
+    shop->RemoveProperty("InterCity");
+    ASSERT_TRUE(labor->MoveCart(cart, shop, there, cl_AILabor::MR_MARKET));
+    EXPECT_EQ(shop->GetValueInt("InterCity"), cart->GetID()) << "a trip to the other town";
+    EXPECT_EQ(cart->GetEscortSize(), c.m_After);
+  }
+}
+
+// The labour planner's free cart of a workshop for a target: of the workshop's carts under way,
+// the one nearest to the target; none while they all stand.
+TEST_F(SampleConvoy, TheFreeCartIsTheOneUnderWayNearestTheTarget) {
+  ASSERT_NE(StartSample(74), nullptr);
+  st_Towns const towns = Towns();
+  ASSERT_FALSE(towns.west.empty());
+  cl_Building* shop = nullptr;
+  for (cl_Building* building : towns.east) {
+    if (!shop && building->GetClass() == EN_BUILDINGCLASS_WORKSHOP) shop = building;
+  }
+  ASSERT_NE(shop, nullptr);
+  cl_Building* target = towns.west.front();
+  auto* labor = Make<cl_AILabor>(*m_pWorld, "cl_AILabor");
+  ASSERT_NE(labor, nullptr);
+  cl_Cart* toTarget = shop->BuyCart(EN_CT_MIDDLE, false);
+  cl_Cart* elsewhere = shop->BuyCart(EN_CT_MIDDLE, false);
+  cl_Cart* standing = shop->BuyCart(EN_CT_MIDDLE, false);
+  ASSERT_TRUE(toTarget && elsewhere && standing);
+  EXPECT_EQ(labor->GetFreeCart(shop, target), nullptr) << "they all stand";
+  EXPECT_EQ(labor->GetFreeCart(shop, nullptr), nullptr);
+
+  ASSERT_TRUE(Drive(*toTarget, *target));
+  ASSERT_TRUE(Drive(*elsewhere, *towns.east.back()));
+  for (int frame = 0; frame < 300 && !(toTarget->IsMoving() && elsewhere->IsMoving()); ++frame)
+    Turn();
+  // Under way until the one heading for the target is the nearer to it.
+  for (int frame = 0; frame < 200 && toTarget->IsMoving() && elsewhere->IsMoving() &&
+                      toTarget->GetDistanceTo(target) >= elsewhere->GetDistanceTo(target);
+       ++frame)
+    Turn();
+  ASSERT_TRUE(toTarget->IsMoving() && elsewhere->IsMoving());
+  ASSERT_FALSE(standing->IsMoving());
+  ASSERT_LT(toTarget->GetDistanceTo(target), elsewhere->GetDistanceTo(target));
+  EXPECT_EQ(labor->GetFreeCart(shop, target), toTarget);
+  EXPECT_EQ(labor->GetFreeCart(shop, towns.east.back()),
+            elsewhere->GetDistanceTo(towns.east.back()) < toTarget->GetDistanceTo(towns.east.back())
+                ? elsewhere
+                : toTarget);
 }
 
 // Every town building's spot for a cart of each kind lies on open ground with open ground all

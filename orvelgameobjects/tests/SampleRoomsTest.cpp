@@ -13,6 +13,7 @@
 #include "HudDouble.h"
 #include "drawcore/Camera3D.h"
 #include "drawcore/Renderer3D.h"
+#include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/IndoorCameraMode.h"
 #include "orvelgameobjects/OrvelCameraCtrl.h"
@@ -336,6 +337,70 @@ TEST_F(SampleRooms, TheTavernsRoomsAreJoinedAndTheTapsterStandsAtTheCounter) {
       }
     }
   }
+  Stop();
+}
+
+// Guests in the taproom are found where they stand: a deed done there has them as witnesses, and
+// a guest's church is the one nearest to the tavern, where the taproom stands in the world.
+TEST_F(SampleRooms, GuestsInTheTaproomWitnessADeedAndFindTheirChurch) {
+  cl_OrvelWorld* world = Start(17);
+  ASSERT_NE(world, nullptr);
+  Play(kTurnsPerHour / 6);  // a ten-minute update has made the tapster
+  std::vector<cl_Building*> const taverns = BuildingsOf(*world, kTavern);
+  ASSERT_EQ(taverns.size(), 1u);
+  cl_Building& tavern = *taverns[0];
+  cl_Room* taproom = tavern.GetMainRoom();
+  ASSERT_NE(taproom, nullptr);
+  cl_Sim* tapster = tavern.GetBuildingNPC(kTapster);
+  ASSERT_NE(tapster, nullptr);
+  ASSERT_EQ(tapster->GetMoveAreaID(), taproom->GetID());
+  cl_Sim* thief = cl_Sim::Create(world, taproom, -1, -1, 0, 0);
+  cl_Sim* guest = cl_Sim::Create(world, taproom, -1, -1, 0, 0);
+  cl_Sim* outside = cl_Sim::Create(world, nullptr, -1, -1, 0, 0);  // at the terrain's origin
+  ASSERT_TRUE(thief && guest && outside);
+  ASSERT_EQ(thief->GetMoveAreaID(), taproom->GetID());
+  ASSERT_EQ(guest->GetMoveAreaID(), taproom->GetID());
+  ASSERT_EQ(thief->GetAssignedAreaID(), tavern.GetID());
+
+  auto ids = [](std::vector<yarvo::playcore::cl_SimObject*> const& found) {
+    std::vector<int> out;
+    for (auto* object : found) out.push_back(object->GetID());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::vector<int> const inside = [&] {
+    std::vector<int> expected{tapster->GetID(), guest->GetID()};
+    std::sort(expected.begin(), expected.end());
+    return expected;
+  }();
+  std::vector<yarvo::playcore::cl_SimObject*> found;
+  EXPECT_EQ(world->FindNearMovingSimObjects(thief, &found, 5000.0f, -1), 2);
+  EXPECT_EQ(ids(found), inside) << "the searcher's room, not the searcher, nobody outside";
+  st_Action deed;
+  deed.m_Name = "theft";
+  deed.m_ObserverRange = 5000;
+  // Those near the tavern outside notice a deed in its room too, at half the range.
+  std::vector<yarvo::playcore::cl_SimObject*> nearTavern;
+  world->FindNearMovingSimObjects(&tavern, &nearTavern, 2500.0f, -1);
+  std::vector<int> expected = inside;
+  for (int id : ids(nearTavern)) expected.push_back(id);
+  std::sort(expected.begin(), expected.end());
+  std::vector<yarvo::playcore::cl_SimObject*> witnesses;
+  world->GetActionClass()->FindObservers(witnesses, deed, thief, thief, nullptr);
+  EXPECT_EQ(ids(witnesses), expected);
+
+  // In the world the taproom stands where the tavern stands.
+  cl_Vector3 where;
+  ASSERT_TRUE(guest->GetWorldPosition(where));
+  EXPECT_EQ(where, tavern.GetPosition());
+  std::vector<cl_Building*> const churches =
+      BuildingsOf(*world, 19, true);  // the sample's protestant church
+  ASSERT_FALSE(churches.empty());
+  guest->GetCharacterSystem()->SetReligion(cl_CharacterSystem::kReligionEvangelic);
+  guest->SetSettlement(churches.front()->GetSettlement());
+  cl_Building* church = guest->GetChurch();
+  ASSERT_NE(church, nullptr);
+  EXPECT_EQ(church->GetType(), 19);
   Stop();
 }
 

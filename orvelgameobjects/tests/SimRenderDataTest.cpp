@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SimsFixture.h"
+#include "SoundSystemDouble.h"
 #include "VehicleFixture.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Renderer3D.h"
@@ -56,6 +57,37 @@ class SimRenderDataTest : public SimFixture {
   cl_SmartPointer<drawcore::i_World3D> m_spWorld3D;
   cl_SmartPointer<drawcore::i_Scene3D> m_spScene;
 };
+
+// A sim's model is the object of its shown render model: a looping sound hangs on it, and a sim
+// that is not shown has none.
+TEST_F(SimRenderDataTest, TheSimsModelIsItsShownRenderObjectWhereItsSoundsHang) {
+  cl_Sim* sim = NewSim();
+  ASSERT_NE(sim, nullptr);
+  EXPECT_EQ(sim->GetModel(), nullptr) << "no character model yet";
+  EXPECT_FALSE(sim->IsVisible()) << "a model made on demand has nothing lent to show yet";
+  cl_CharacterModel* model = sim->GetCharacterModel();
+  ASSERT_NE(model, nullptr);
+  model->SetScene(m_spScene);
+  model->SetVisible(true);
+  ASSERT_NE(model->GetRenderModel(), nullptr);
+  EXPECT_TRUE(sim->IsVisible());
+  drawcore::i_Object3D* shown = model->GetRenderModel()->GetObject3D();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(sim->GetModel(), shown);
+
+  cl_SmartPointer<sounddouble::cl_SoundSystemDouble> sounds =
+      new sounddouble::cl_SoundSystemDouble();
+  ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*sounds, "\\SoundSystem"));
+  ASSERT_TRUE(sim->Attach3DSound("ambient/mill.wav", 1.0f));
+  ASSERT_EQ(sounds->m_Samples.size(), 1u);
+  EXPECT_EQ(sounds->m_Samples[0]->m_Calls.front(), "attach") << "at the sim, not at a fixed place";
+  EXPECT_TRUE(sim->Detach3DSound());
+  kernel::cl_Core::GetInstance()->UnregisterNode("\\SoundSystem");
+
+  model->SetVisible(false);
+  EXPECT_EQ(sim->GetModel(), nullptr);
+  EXPECT_FALSE(sim->IsVisible());
+}
 
 // Cleaning up a shown sim's render data returns its render model to the pool, takes its object
 // out of the scene and lets the character model go; without render data nothing goes.

@@ -6,6 +6,8 @@
 
 #include "SimsFixture.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/CharacterModelFactory.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/MovementCtrl.h"
@@ -207,6 +209,39 @@ INSERT INTO CharPropertyTemplates VALUES (63, 'Unknown', '[99, 1, 0]');
   }
 }
 
+// A template that gives the sim its constitution lengthens its life: the day of death is drawn
+// again from the template's constitution, right after the base template's draws.
+TEST_F(SimTest, ATemplatesConstitutionDrawsTheDayOfDeathAgain) {
+  Open(CharacterTablesSql(R"(
+INSERT INTO CharPropertyTemplates VALUES (70, 'Sturdy', '[1, 4, 0]');
+)"));
+  cl_CharacterModelFactory::DestroyInstance();
+  for (unsigned seed : {3u, 17u, 4711u, 90210u}) {
+    SCOPED_TRACE(seed);
+    m_spWorld->SetRandomSeed(seed);
+    cl_Sim* sim = NewSim(70);
+    cl_CharacterSystem* character = sim->GetCharacterSystem();
+    ASSERT_EQ(character->GetUnmodifiedSkillValue(1) + character->GetSkillModifier(1), 4);
+    int const lifetime =
+        character->GetLifetimeBase() + static_cast<int>(sim->GetImpact(48u)) + 2 * 4;
+    int const round =
+        std::max(1, (character->GetBirthdayYear() - m_spWorld->GetStartYear() + lifetime) /
+                        m_spWorld->GetYearsPerRound());
+    // The creation's draws up to the base template's, then the two of the day drawn again.
+    services::cl_Random replay;
+    replay.Seed(seed);
+    replay.Rand(16777215);
+    for (int i = 0; i < cl_Sim::kNeedCount; ++i) replay.Randf(1.0f);
+    for (int max : {60, 24, 60, 20, 20, 24, 60, 12, 51, 2}) replay.Rand(max);
+    int const hour = replay.Rand(24);
+    int const minute = replay.Rand(60);
+    cl_OrvelTime const& day = character->GetDayOfDeath();
+    EXPECT_EQ(day.Round(), round);
+    EXPECT_EQ(day.Hour(), hour);
+    EXPECT_EQ(day.Minute(), minute);
+  }
+}
+
 TEST_F(SimTest, PatternsLayTheBaseThenTheirTemplates) {
   cl_Sim* sim = NewSim();
   StartSyncLog();
@@ -255,6 +290,39 @@ TEST_F(SimTest, HitPointsInventoryAndNeedsFollowTheTables) {
   }
   EXPECT_FLOAT_EQ(cl_Sim::GetNeedGrowth(0), 0.6f * 0.0034722222f);
   EXPECT_EQ(cl_Sim::GetUseNeedObject(1), 2);
+}
+
+// Hiding a sim hides it from every other player; the local player keeps seeing its own.
+TEST_F(SimTest, AHiddenSimStaysVisibleToItsOwnPlayer) {
+  auto dynasty = [&] {
+    return yarvo::DynamicCast<cl_Dynasty>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Dynasty", nullptr)));
+  };
+  cl_Dynasty* player = dynasty();
+  cl_Dynasty* other = dynasty();
+  ASSERT_TRUE(player && other);
+  m_spWorld->SetLocalPlayerDynastyId(player->GetID());
+
+  struct st_Case {
+    char const* m_Name;
+    cl_Dynasty* m_Owner;
+    bool m_Hide;
+    bool m_Shown;
+  } const cases[] = {
+      {"the player's own, hidden", player, true, true},
+      {"another dynasty's, hidden", other, true, false},
+      {"another dynasty's, shown", other, false, true},
+      {"nobody's, hidden", nullptr, true, false},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    cl_Sim* sim = NewSim();
+    sim->SetDynasty(c.m_Owner);
+    ASSERT_NE(sim->GetCharModel(), nullptr);
+    EXPECT_TRUE(sim->SetInvisible(c.m_Hide));
+    EXPECT_EQ(sim->IsInvisible(), c.m_Hide) << "the flag is kept either way";
+    EXPECT_EQ(sim->GetCharModel()->GetOverrideVisibility(), c.m_Shown);
+  }
 }
 
 TEST_F(SimTest, TenNeedRowsFillEightNeeds) {

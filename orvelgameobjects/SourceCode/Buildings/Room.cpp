@@ -366,6 +366,10 @@ bool cl_Room::SetupRenderData(float time, float length) {
 
 // ---- sims in the room ----
 
+cl_Building* cl_Room::FindBuilding() const {
+  return m_pBuilding ? m_pBuilding : BuildingAbove(*this);
+}
+
 cl_Sim* cl_Room::GetSim(int i) { return yarvo::DynamicCast<cl_Sim>(GetChildAt(i)); }
 
 // The room stays the sims' assigned area, as the movement's passages between areas expect; the

@@ -13,6 +13,7 @@
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/Sim.h"
@@ -78,8 +79,11 @@ int cl_Action::FindObservers(std::vector<playcore::cl_SimObject*>& out, st_Actio
   } else {
     m_pWorld->FindNearMovingSimObjects(place, &out, range, viewer);
   }
-  // Inside a building those near the building notice too, at half the range.
-  auto* building = actor ? yarvo::DynamicCast<cl_Building>(actor->GetMoveArea()) : nullptr;
+  // Inside a building or one of its rooms those near the building notice too, at half the range.
+  playcore::cl_SimObject* inside = actor ? actor->GetMoveArea() : nullptr;
+  auto* building = yarvo::DynamicCast<cl_Building>(inside);
+  if (auto* room = building ? nullptr : yarvo::DynamicCast<cl_Room>(inside))
+    building = room->FindBuilding();
   if (building) {
     std::vector<playcore::cl_SimObject*> near;
     m_pWorld->FindNearMovingSimObjects(building, &near, range * 0.5f, viewer);

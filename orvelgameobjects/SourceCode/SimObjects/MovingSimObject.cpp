@@ -254,18 +254,6 @@ void cl_MovingSimObject::ProcessImpactEffect(int impactID, float value) {
   cl_OrvelObject::ProcessImpactEffect(impactID, value);
 }
 
-cl_Building* cl_MovingSimObject::GetBuilding() const {
-  playcore::cl_SimObject* area = GetAssignedArea();
-  if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(area))) return building;
-  // A room is an area of its building, under which it hangs.
-  if (area && IsKindOfName(area, "cl_Room")) {
-    for (kernel::cl_CoreNode* node = area->GetParent(); node; node = node->GetParent()) {
-      if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(node))) return building;
-    }
-  }
-  return nullptr;
-}
-
 bool cl_MovingSimObject::IsInLoadingDistance(cl_OrvelObject* other) {
   if (cl_OrvelObject::IsInLoadingDistance(other)) return true;
   if (!other) return false;

@@ -17,12 +17,15 @@
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/HUDEvents.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
+#include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
 #include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/Sim.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/Position.h"
@@ -55,6 +58,8 @@ cl_OrvelObject::~cl_OrvelObject() {
   if (m_spFightCtrl) m_spFightCtrl->SetFightingObject(nullptr);
   m_spScriptContext = nullptr;
   m_spAliasDataHolder = nullptr;
+  // The sound engine would go on playing a loop at an object that is gone.
+  if (m_p3DSound) Detach3DSound();
   if (m_pWorld) m_pWorld->Detach(this);
 }
 
@@ -85,8 +90,14 @@ bool cl_OrvelObject::CleanUp() {
   m_spSettlement = nullptr;
   ClearStates();
   if (m_pWorld) m_pWorld->Detach(this);
+  ClearFightCtrl();
   m_spModel = nullptr;
   if (m_spAliasDataHolder) m_spAliasDataHolder->Clear(true, true);
+  // A shot of an object that is gone flies no further.
+  for (cl_SmartPointer<i_Projectile> const& projectile : m_Projectiles) {
+    if (projectile) projectile->SetDestroyed();
+  }
+  m_Projectiles.clear();
   ResetProcessProgress();
   m_Inventories.clear();
   return playcore::cl_MeasureSimObject::CleanUp();
@@ -110,7 +121,20 @@ void cl_OrvelObject::SetWorld(playcore::cl_SimWorld* world) {
   playcore::cl_SimObject::SetWorld(world);
 }
 
-void cl_OrvelObject::InternalRemove() { SetDestroyed(); }
+void cl_OrvelObject::InternalRemove() {
+  // The selection holds a reference: the object must outlive its own removal from it.
+  kernel::cl_CoreNode* selection = cl_OrvelWorld::GetSelectionNode();
+  if (selection && selection->IsLink(*this)) {
+    cl_SmartPointer<cl_OrvelObject> const keep = this;
+    selection->RemoveLink(*this);
+  }
+  SetDestroyed();
+}
+
+void cl_OrvelObject::ClearFightCtrl() {
+  if (m_spFightCtrl) m_spFightCtrl->SetFightingObject(nullptr);
+  m_spFightCtrl = nullptr;
+}
 
 bool cl_OrvelObject::SetPosition(services::cl_Vector3 const& position) {
   playcore::cl_SimObject::SetPosition(position);
@@ -133,6 +157,7 @@ bool cl_OrvelObject::InitPhysicsData(float time) {
 }
 
 bool cl_OrvelObject::InitRenderData() {
+  if (m_spFightCtrl) m_spFightCtrl->InitRenderData();
   float volume = 0.0f;
   if (GetValueFloat("SampleVolume", volume)) m_bSoundAttachPending = true;
   return playcore::cl_SimObject::InitRenderData();
@@ -272,7 +297,10 @@ int cl_OrvelObject::GetSettlementId() {
   return settlement ? settlement->GetID() : -1;
 }
 
-cl_SimMemory* cl_OrvelObject::GetMemory() { return nullptr; }
+cl_SimMemory* cl_OrvelObject::GetMemory() {
+  cl_Dynasty* dynasty = GetDynasty();
+  return dynasty ? dynasty->GetMemory() : nullptr;
+}
 
 cl_Market const* cl_OrvelObject::GetMarket() const {
   cl_Settlement const* settlement = GetSettlement();
@@ -287,6 +315,14 @@ cl_Market* cl_OrvelObject::GetMarket() {
 cl_Market* cl_OrvelObject::GetNearestMarket() {
   cl_Settlement* settlement = m_pWorld ? m_pWorld->GetNearestSettlement(this) : nullptr;
   return settlement ? settlement->GetLocalMarket() : nullptr;
+}
+
+cl_Building* cl_OrvelObject::GetBuilding() const {
+  playcore::cl_SimObject* area = GetAssignedArea();
+  if (auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(area)))
+    return building;
+  auto* room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(area));
+  return room ? room->FindBuilding() : nullptr;
 }
 
 bool cl_OrvelObject::CanBeControlled(cl_Dynasty const* /*dynasty*/) { return cl_OrvelWorld::s_bPlayerHasTotalControl; }
@@ -406,6 +442,10 @@ void cl_OrvelObject::SetHighlight(services::cl_Vector3 const& colour) {
   if (m_spModel) drawcore::cl_VectorProperty::SetValueVector(*m_spModel, "Emissive", colour);
 }
 
+void cl_OrvelObject::Show(float, bool) {
+  if (m_pWorld) m_pWorld->AddSelection(this, true);
+}
+
 void cl_OrvelObject::SetObjectName(char const* label) {
   std::vector<services::cl_Variant> none;
   m_ObjectName = kernel::cl_UnicodeString();
@@ -443,10 +483,15 @@ void cl_OrvelObject::ShowBoundingBox(bool show) {
 }
 
 void cl_OrvelObject::AttachQuest(char const* name) {
-  if (name) m_Quest = name;
+  if (!name) return;
+  m_Quest = name;
+  cl_OrvelWorld::ShowMapHighlight(this, true, true);
 }
 
-void cl_OrvelObject::RemoveQuest() { m_Quest = ""; }
+void cl_OrvelObject::RemoveQuest() {
+  m_Quest = "";
+  cl_OrvelWorld::ShowMapHighlight(this, false, false);
+}
 
 // ---- animations ----
 
@@ -556,6 +601,18 @@ void cl_OrvelObject::RemoveScriptCallback(cl_ScriptCallEvent* event) {
     m_ScriptCallbacks.erase(it);
     return;
   }
+}
+
+// ---- impacts by name ----
+
+bool cl_OrvelObject::HasImpact(char const* name) const {
+  int const id = name ? playcore::lookup::impact::Name2ID(name) : -1;
+  return id >= 0 && HasImpact(static_cast<uint32_t>(id));
+}
+
+float cl_OrvelObject::GetImpact(char const* name) const {
+  int const id = name ? playcore::lookup::impact::Name2ID(name) : -1;
+  return id >= 0 ? GetImpact(static_cast<uint32_t>(id)) : 0.0f;
 }
 
 // ---- impact effects ----

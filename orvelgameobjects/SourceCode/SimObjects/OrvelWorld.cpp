@@ -19,6 +19,7 @@
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/PresetManager.h"
+#include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimMemory.h"
 #include "orvelgameobjects/Terrain.h"
 #include "orvelgameobjects/WorldPrepare.h"
@@ -330,6 +331,9 @@ bool cl_OrvelWorld::Exit() {
   }
   m_spScene3D = nullptr;
   m_spAI = nullptr;
+  // The quests and cutscenes go while the registry their objects leave still stands.
+  m_spQuestSystem = nullptr;
+  m_spCutsceneMgr = nullptr;
   m_spBattleCtrl = nullptr;
   m_spActionClass = nullptr;
   m_DeadMen.clear();
@@ -338,6 +342,8 @@ bool cl_OrvelWorld::Exit() {
     notice->SetValueInt("Type", kHudWorldEnds);
     hud->ProcessCommand(*notice);
   }
+  // The next world may speak another language: its sims load their names afresh.
+  cl_Sim::FreeNames();
   cl_SimWorld::Exit();
   if (playcore::cl_SpacialObjectIndex* index = GetSpacialObjIndex()) index->ExitCheck();
   return true;

@@ -149,9 +149,10 @@ bool cl_OrvelWorld::ProcessUpdate(float time, float length) {
     }
   }
   SyncLog(EN_SYNCLOG_FRAME_LENGTH, std::bit_cast<int>(length), __LINE__);
-  bool const result = cl_SimWorld::ProcessUpdate(time, length);
-  // The campaign's quests move on beside the simulation.
+  // The campaign's quests move on first, so that the measures and movers of this frame see what
+  // a quest started or ended in it.
   if (!IsEditor() && m_spQuestSystem) m_spQuestSystem->PhysicsFrame(time, length);
+  bool const result = cl_SimWorld::ProcessUpdate(time, length);
   // The outdoor walkers' and the fishing boats' path segments that the frame made dirty. The
   // outdoor map is made from the terrain's ground: without ground there is none, and asking for
   // it each frame would only fail (and log so) each frame.

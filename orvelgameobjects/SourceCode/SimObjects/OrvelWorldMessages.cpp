@@ -83,10 +83,13 @@ bool IsLocalPlayers(cl_Dynasty const* dynasty) {
   return world && dynasty->GetID() == world->GetLocalPlayerDynastyId();
 }
 
-// Whether the sim stands where the camera does not look: the camera shows a room that is not the
-// sim's, or the terrain while the sim is inside a building. Cutscenes, which would decide first,
-// are not built yet: no sim takes part in one.
+// Whether the sim stands where the camera does not look. A sim that plays in a cutscene is seen
+// exactly while the camera shows that cutscene; any other sim where the camera shows a room that
+// is not the sim's, or the terrain while the sim is inside a building.
 bool IsOutOfView(cl_OrvelObject& sim, cl_OrvelCameraCtrl& camera) {
+  auto* character = yarvo::DynamicCast<cl_Sim>(&sim);
+  if (cl_Cutscene* cutscene = character ? character->GetCutscene() : nullptr)
+    return cutscene != camera.GetCutscene();
   return sim.GetMoveAreaID() != camera.GetCurrentAreaID();
 }
 

@@ -3,16 +3,20 @@
 #include <algorithm>
 
 #include "drawcore/Scene3D.h"
+#include "drawcore/Terrain3D.h"
 #include "drawcore/World3D.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "KindOfName.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/MovePatternIDs.h"
 #include "orvelgameobjects/ObjectStates.h"
+#include "orvelgameobjects/Room.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Terrain.h"
 #include "playcore/PathFinder.h"
@@ -22,6 +26,7 @@
 #include "playcore/Position.h"
 #include "playcore/SimObject.h"
 #include "playcore/SpacialObjectIndex.h"
+#include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -246,9 +251,16 @@ bool cl_OrvelWorld::GetRotation(kernel::cl_CoreNode* node, services::cl_Vector3&
 
 bool cl_OrvelWorld::GetWorldPos(services::cl_Vector3 const& local, playcore::cl_SimObject* area,
                                 services::cl_Vector3& out) {
-  // Rooms, whose building's position stands for theirs, come with the buildings.
-  if (!area || area != GetTerrain()) return false;
-  out = local;
+  if (!area) return false;
+  if (area == GetTerrain()) {
+    out = local;
+    return true;
+  }
+  // A room has coordinates of its own; in the world it stands where its building stands.
+  auto* room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(area));
+  cl_Building* building = room ? room->FindBuilding() : nullptr;
+  if (!building) return false;
+  out = building->GetPosition();
   return true;
 }
 
@@ -261,6 +273,38 @@ cl_OrvelObject* cl_OrvelWorld::Position2OrvelObject(playcore::cl_Position* posit
   if (playcore::cl_SimObject* area = GetObjectByID(position->GetMoveAreaID())) object->SetMoveArea(area, false);
   if (playcore::cl_SimObject* assigned = GetObjectByID(position->GetAssignedAreaID())) object->SetAssignedArea(assigned);
   return object;
+}
+
+cl_Cart* cl_OrvelWorld::CreateCart(en_CartType type, cl_Dynasty* dynasty,
+                                   playcore::cl_Position* position) {
+  char const* const className = cl_Cart::IsShip(type) ? "cl_Ship" : "cl_Cart";
+  cl_SmartPointer<cl_Cart> cart =
+      yarvo::DynamicCast<cl_Cart>(static_cast<cl_Root*>(CreateNewObject(className, nullptr)));
+  if (!cart || !cart->InitByType(type)) {
+    services::cl_LogSystem::GetInstance()->LogError(
+        "@world cl_OrvelWorld::CreateCart: no %s of type %d could be made", className,
+        static_cast<int>(type));
+    if (cart) {
+      cart->InternalDie();
+      cart->InternalRemove();
+    }
+    return nullptr;
+  }
+  if (position) {
+    cart->BeamMeUp(position, true);
+  } else if (playcore::cl_SimObject* terrain = GetTerrain()) {
+    cart->SetMoveArea(terrain, true);
+    cart->SetAssignedArea(terrain);
+    cart->SetPos(services::cl_Vector3(0.0f, 0.0f, 0.0f));
+  }
+  if (dynasty) cart->SetDynasty(dynasty);
+  cart->CreateDriver(dynasty);
+  return cart;
+}
+
+bool cl_OrvelWorld::SetMaterial(int x, int y, int material) {
+  if (drawcore::i_Terrain3D* terrain = GetTerrain3D()) terrain->SetMaterialAt(x, y, material);
+  return false;
 }
 
 bool cl_OrvelWorld::CheckLoadingDistance(cl_OrvelObject* a, cl_OrvelObject* b) {
@@ -284,9 +328,19 @@ void cl_OrvelWorld::_Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_
       index->Find(*out, position, range, maxCount, typeFilter, cls);
     return;
   }
-  // Indoors: the sims inside the building. A room stands for its building once rooms come.
-  if (!IsKindOfName(area, "cl_Building")) return;
-  kernel::cl_CoreNode* sims = area->GetSimsNode();
+  // Indoors: the sims of the building that stand in the searcher's area, the building itself or
+  // one of its rooms (a room searched from stands for itself).
+  cl_Building* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(area));
+  int searchedAreaID = areaID;
+  if (!building) {
+    auto* room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(&where));
+    if (room)
+      searchedAreaID = room->GetID();
+    else
+      room = yarvo::DynamicCast<cl_Room>(static_cast<cl_Root*>(area));
+    building = room ? room->FindBuilding() : nullptr;
+  }
+  kernel::cl_CoreNode* sims = building ? building->GetSimsNode() : nullptr;
   if (!sims) return;
   int const whereID = yarvo::DynamicCast<playcore::cl_SimObject>(&where)
                           ? static_cast<playcore::cl_SimObject&>(where).GetID()
@@ -294,7 +348,9 @@ void cl_OrvelWorld::_Find(std::vector<playcore::cl_SimObject*>* out, kernel::cl_
   int64_t const squared = static_cast<int64_t>(range) * range;
   for (int i = 0; i < sims->GetLinkCnt(); ++i) {
     auto* sim = yarvo::DynamicCast<playcore::cl_SimObject>(sims->GetLinkAt(i));
-    if (!IsKindOfName(sim, "cl_Sim") || sim->GetID() == whereID || sim->GetMoveAreaID() != areaID) continue;
+    if (!IsKindOfName(sim, "cl_Sim") || sim->GetID() == whereID ||
+        sim->GetMoveAreaID() != searchedAreaID)
+      continue;
     if (playcore::cl_SpacialObjectIndex::CheckObject(sim, position, squared, typeFilter, cls) == -1.0f) continue;
     out->push_back(sim);
     if (maxCount > 0 && static_cast<int>(out->size()) >= maxCount) return;

@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "kernel/Core.h"
+#include "orvelgameobjects/Animal.h"
 #include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/CharRenderModel.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/ItemInfo.h"
@@ -523,6 +525,39 @@ void cl_Sim::DeleteCharModel() {
   model->SetVisible(false);
   model->SetParentObject3D(nullptr);
   model->SetScene(nullptr);
+}
+
+drawcore::i_Object3D* cl_Sim::GetModel() {
+  cl_CharRenderModel* render = m_CharModel ? m_CharModel->GetRenderModel() : nullptr;
+  return render ? render->GetObject3D() : nullptr;
+}
+
+bool cl_Sim::IsVisible() {
+  cl_CharacterModel* model = GetCharModel();
+  return model && model->GetRenderModel();
+}
+
+void cl_Sim::AddCompanion(cl_Animal* animal) { m_Companion = animal; }
+
+bool cl_Sim::DeleteCompanion() {
+  cl_SmartPointer<cl_Animal> const animal = m_Companion.Get();
+  m_Companion = nullptr;
+  if (!animal) return false;
+  animal->InternalDie();
+  animal->InternalRemove();
+  return true;
+}
+
+cl_Animal* cl_Sim::GetCompanion() const { return m_Companion.Get(); }
+
+void cl_Sim::SetWorld(playcore::cl_SimWorld* world) {
+  auto* old = yarvo::DynamicCast<cl_OrvelWorld>(static_cast<cl_Root*>(GetWorld()));
+  // A world that shuts down takes its schedule with it.
+  if (old && old != world && !old->Shutdown()) {
+    if (cl_SimSchedule* schedule = old->GetSchedule())
+      schedule->RemoveEventsByName(this, "GOTO_WORK");
+  }
+  cl_MovingSimObject::SetWorld(world);
 }
 
 bool cl_Sim::SetInvisible(bool invisible) {

@@ -240,9 +240,11 @@ void cl_Sim::OnSkillChange(int skill) {
   if (skill == kAllSkills || skill == kConstitution) {
     SetupInventory();
     SetupMaxHP();
-    // A sim being made draws its day of death once, in its creation's own order: the skills its
-    // templates give it must not draw it again.
-    if (m_CharacterSystem && m_Initialised) m_CharacterSystem->CalcDayOfDeath();
+    // A sim being made has its day of death drawn by its character's set-up, whose closing notice
+    // of all skills draws no third time; a constitution that a template or a profession gives it
+    // lengthens or shortens its life, so that change draws the day again.
+    if (m_CharacterSystem && (m_Initialised || skill == kConstitution))
+      m_CharacterSystem->CalcDayOfDeath();
   }
   if (skill == kAllSkills || skill == kDexterity) {
     cl_CharacterSystem* character = MakeCharacterSystem();

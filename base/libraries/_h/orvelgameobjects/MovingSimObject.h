@@ -155,8 +155,6 @@ class cl_MovingSimObject : public cl_OrvelObject {
   int GetEffectLookupCount() const { return m_iEffectLookups; }
   bool AreAnimationEventsRegistered() const { return m_bEventsRegistered; }
 
-  // The building the object stands in: its assigned area, or the building of its assigned room.
-  cl_Building* GetBuilding() const;
 
   // ---- placement (teleporting, locators, groups) ----
   // Puts the object at once at the destination: a position, the terrain, a building or room, a

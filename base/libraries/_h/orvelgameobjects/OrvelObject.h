@@ -77,7 +77,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   // False without a world; the standard inventory for buildings, moving objects, resources and
   // markets; the state mask empty.
   bool Init(playcore::cl_SimWorld* world, kernel::cl_PropertyHolder const* properties) override;
-  // Runs the exit of every state, leaves the world root and empties the inventories.
+  // Runs the exit of every state, leaves the world root, lets go of the fight control, the model
+  // and the projectiles in flight, and empties the inventories.
   bool CleanUp() override;
   bool SetPosition(services::cl_Vector3 const& position) override;
   bool SetRotation(services::cl_Vector3 const& rotation) override;
@@ -88,6 +89,7 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   bool UseSpacialObjectIndex() override;
 
   // ---- new operations, with the base behaviour of every game object ----
+  // Takes the object out of the HUD's selection and marks it destroyed.
   virtual void InternalRemove();
   // The pings the world's clock sends; the game objects override them.
   // Ends the object's battle when the world's battle control no longer holds it valid; counts
@@ -114,6 +116,7 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   virtual void SetSettlement(cl_Settlement* settlement);
   virtual cl_Settlement const* GetSettlement() const;
   virtual cl_Settlement* GetSettlement();
+  // The owning dynasty's memory; null without a dynasty.
   virtual cl_SimMemory* GetMemory();
   virtual bool IsMarket() { return false; }
   virtual cl_Market const* GetMarket() const;
@@ -189,12 +192,18 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   int GetSettlementId();
   // The market of the settlement the world root finds nearest to the object; null when none.
   cl_Market* GetNearestMarket();
+  // The building the object stands in: its assigned area when that is a building, the building
+  // of the room that is its assigned area, else null.
+  cl_Building* GetBuilding() const;
 
   // ---- impacts ----
   i_GLImpactHolder& GetImpactHolder() { return m_ImpactHolder; }
   i_GLImpactHolder const& GetImpactHolder() const { return m_ImpactHolder; }
   bool HasImpact(uint32_t id) const { return m_ImpactHolder.GetImpactCount(id) > 0; }
   float GetImpact(uint32_t id) const { return m_ImpactHolder.GetImpactValue(id); }
+  // By the impact's name in "Impacts": an unknown name has no entries and the value 0.0.
+  bool HasImpact(char const* name) const;
+  float GetImpact(char const* name) const;
 
   // ---- states (ObjectStates.cpp) ----
   static void InitState();
@@ -230,10 +239,13 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   float GetHorizontalAngleTo(services::cl_Vector3 const& point) const;
   float GetHorizontalAngleTo(cl_OrvelObject const* other) const;
   void SetHighlight(services::cl_Vector3 const& colour);
+  // Adds the object to the HUD's selection; the two arguments have no effect.
+  void Show(float, bool);
   // A developer view: a marker at each corner of the model's bounding box, in the world's
   // outdoor scene; false takes them away again.
   void ShowBoundingBox(bool show);
   bool IsBoundingBoxShown() const { return m_bBoundingBoxShown; }
+  // The object carries the quest and is highlighted on the maps; RemoveQuest ends both.
   void AttachQuest(char const* name);
   void RemoveQuest();
   bool HasQuest() const { return !m_Quest.IsEmpty(); }
@@ -320,6 +332,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   drawcore::i_3DSample* Get3DSound() const { return m_p3DSound; }
   bool IsSoundPausedByArea() const { return m_bSoundPausedByArea; }
   cl_FightCtrl* GetFightCtrl() const { return m_spFightCtrl; }
+  // Lets go of the fight control; the next fight makes a new one.
+  void ClearFightCtrl();
   // A game object's state machine is its fight control: the router's messages go there.
   playcore::i_StateMachine* GetStateMachine() override;
   std::vector<cl_SmartPointer<i_Projectile>> const& GetProjectiles() const { return m_Projectiles; }

@@ -52,6 +52,7 @@ enum en_CityLevel : int32_t;
 class cl_AreaBuildings;
 class cl_BattleCtrl;
 class cl_Building;
+class cl_Cart;
 class cl_CharacterModelFactory;
 class cl_Dynasty;
 class cl_LightManager;
@@ -150,10 +151,17 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   // A position's place: the object of its move area; a sim object's: its move area.
   playcore::cl_SimObject* GetPosition(kernel::cl_CoreNode* node, services::cl_Vector3& position);
   bool GetRotation(kernel::cl_CoreNode* node, services::cl_Vector3& rotation);
-  // Where a local position lies in the world: itself on the terrain; false elsewhere.
+  // Where a local position lies in the world: itself on the terrain, the building's position in
+  // one of its rooms; false elsewhere.
   bool GetWorldPos(services::cl_Vector3 const& local, playcore::cl_SimObject* area, services::cl_Vector3& out);
   // A game object standing at the position, for use as a target at a place; null without one.
   cl_OrvelObject* Position2OrvelObject(playcore::cl_Position* position);
+  // A new cart (a ship for the ship types) of the type with its driver, the dynasty's when one is
+  // given; at the position, else at the origin of the terrain. Null, with a log line, when it
+  // cannot be made.
+  cl_Cart* CreateCart(en_CartType type, cl_Dynasty* dynasty, playcore::cl_Position* position);
+  // Hands the cell and its material to the terrain's 3D object when there is one; false always.
+  bool SetMaterial(int x, int y, int material);
   // Whether either of the two, the one that moves, is within loading distance of the other.
   bool CheckLoadingDistance(cl_OrvelObject* a, cl_OrvelObject* b);
 
@@ -259,6 +267,8 @@ class cl_OrvelWorld : public playcore::cl_SimWorld {
   bool IsCameraIndoor() const { return m_bCameraIsIndoor; }
   void SetCameraIsIndoor(bool indoor) { m_bCameraIsIndoor = indoor; }
   unsigned GetShowAnimalLevel() const { return m_uShowAnimalLevel; }
+  // The animal detail a world load takes from GFX "ShowAnimals"; 0 shows no fish.
+  void SetShowAnimalLevel(unsigned level) { m_uShowAnimalLevel = level; }
   services::cl_Vector3 const* GetOutdoorScrollBoundaries() const { return m_OutdoorScrollBoundaries; }
   void SetOutdoorScrollBoundaries(services::cl_Vector3 const corners[4]);
   bool UseOutdoorScrollBoundaries() const { return m_bUseOutdoorScrollBoundaries; }

@@ -103,6 +103,9 @@ class cl_Room : public cl_OrvelObject {
   drawcore::i_Light* GetAmbientLight() const { return m_spAmbientLight; }
   drawcore::i_Light* GetDirectionalLight() const { return m_spDirectionalLight; }
   cl_Building* GetBuilding() const { return m_pBuilding; }
+  // The building the room was made for, else the building it hangs under (a room placed there
+  // after it was made); null for none.
+  cl_Building* FindBuilding() const;
   void SetBuilding(cl_Building* building) { m_pBuilding = building; }
   bool GetViewed() const { return m_bViewed; }
   bool GetPhysicViewed() const { return m_bPhysicViewed; }

@@ -19,6 +19,7 @@
 
 namespace yarvo::orvelgameobjects {
 
+class cl_Animal;
 class cl_Building;
 class cl_Cutscene;
 class cl_FightCtrl;
@@ -146,6 +147,23 @@ class cl_Sim : public cl_MovingSimObject {
   cl_CharacterModel* GetCharacterModel() const { return m_CharModel; }
   void SetCharacterModel(cl_CharacterModel* model) { m_CharModel = model; }
 
+  // The render object of the character model's render model; null while the sim has none. Speech
+  // and attached sounds sound from there.
+  drawcore::i_Object3D* GetModel() override;
+  // Whether the character model (made when missing) has a render model to show.
+  bool IsVisible();
+  // The text shown above the sim in the debug views.
+  kernel::cl_String GetDebugOverhead() const { return m_DebugOverhead; }
+  void SetDebugOverhead(char const* text) { m_DebugOverhead = text ? text : ""; }
+
+  // ---- companion ----
+  // An animal that follows the sim. Neither owned nor saved: an animal that goes is no longer
+  // the sim's companion.
+  void AddCompanion(cl_Animal* animal);
+  // Takes the companion out of the world; false when there was none.
+  bool DeleteCompanion();
+  cl_Animal* GetCompanion() const;
+
   // ---- movement (animations) ----
   // The character model's animated object, the model made first when needed: on every peer,
   // since animation lengths steer the sim's movement.
@@ -160,6 +178,8 @@ class cl_Sim : public cl_MovingSimObject {
   // Fills the need table once per process and gives the sim its equipment inventory.
   void CreateMembers();
   bool CleanUp() override;
+  // A sim that moves to another world leaves its way to work in the old world's schedule.
+  void SetWorld(playcore::cl_SimWorld* world) override;
   bool IsInitialised() const { return m_Initialised; }
   // The type of sim; other Parts store it through Alt_Rot.
   en_SimType GetSimType() const { return m_SimType; }
@@ -676,6 +696,7 @@ class cl_Sim : public cl_MovingSimObject {
   float m_NextTextEmoteTime = -1.0f;
   cl_WeakPointer<cl_Cutscene> m_Cutscene;
   bool m_Invisible = false;
+  cl_WeakPointer<cl_Animal> m_Companion;
   cl_SmartPointer<cl_CharacterModel> m_CharModel;
   float m_BlinkTimer = 0.0f;
   // The running emote belongs to a spoken text, so the text's end ends it; a script's emote
