@@ -317,7 +317,7 @@ TEST_F(CityWalls, ExportHandsTheWallToTheDecoratorAndKeepsItForGood) {
   EXPECT_EQ(loaded->GetWalls().size(), objects);
 }
 
-TEST_F(CityWalls, RecordRoundTripsAndALoadedWallIsBuiltAnewAtItsFirstUpdate) {
+TEST_F(CityWalls, RecordRoundTripsAndALoadedWallStandsAsSavedThroughItsFirstUpdate) {
   cl_WallProbe* wall = Wall({{0, 0, 0}, {700, 0, 0}, {700, 0, 700}});
   ASSERT_FALSE(wall->GetWallPoints().empty());
   t_Bytes const first = recordtest::Savegame(*wall);
@@ -333,14 +333,20 @@ TEST_F(CityWalls, RecordRoundTripsAndALoadedWallIsBuiltAnewAtItsFirstUpdate) {
   EXPECT_NE(loaded->GetSideBlocks()[4].wallPoint, loaded->GetSideBlocks()[11].wallPoint);
   EXPECT_EQ(recordtest::Savegame(*loaded), first);
 
-  // The first Update cuts the blocks anew and builds the wall again in the same step.
+  // The first Update keeps the wall it was saved with: no piece is made or drawn anew, so that a
+  // loaded world goes on as the one never saved.
   std::vector<cl_SimDecorator*> before;
   for (auto const& object : loaded->GetWalls()) before.push_back(object);
+  int const nextID = m_spWorld->PeekNextObjectID();
+  uint64_t const draws = m_spWorld->GetRandom().GetState();
   loaded->SetWorld(m_spWorld);
-  EXPECT_TRUE(loaded->Update());
-  EXPECT_EQ(loaded->GetWalls().size(), before.size());
-  EXPECT_NE(loaded->GetWalls().front().Get(), before.front());
+  EXPECT_FALSE(loaded->Update());
+  ASSERT_EQ(loaded->GetWalls().size(), before.size());
+  EXPECT_EQ(loaded->GetWalls().front().Get(), before.front());
   EXPECT_EQ(loaded->GetWallPoints().size(), 2u);
+  EXPECT_EQ(m_spWorld->PeekNextObjectID(), nextID);
+  EXPECT_EQ(m_spWorld->GetRandom().GetState(), draws);
+  EXPECT_EQ(recordtest::Savegame(*loaded), first);
 }
 
 TEST_F(CityWalls, DamagedCountFailsTheLoad) {

@@ -1,6 +1,8 @@
-// The data pack's sample world saved once set up and loaded again: the town wall's loaded pieces
-// give way to the ones its first update builds, and go whole, from the world, the node tree and
-// the scene, so the world saves one wall and not one more for every load.
+// The data pack's sample world saved once set up and loaded again: the town wall stands as it
+// was saved, its pieces under their IDs, and its first update builds nothing and draws nothing,
+// so that the loaded world goes on as the world never saved and saves the same bytes. A wall
+// whose corner moves after the load is built anew, its old pieces gone whole from the world, the
+// node tree and the scene.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -42,35 +44,69 @@ class SampleWallReload : public samplepack::SamplePackFixture {
     kernel::cl_CoreNode* town = terrain ? terrain->FindChild("Ashford") : nullptr;
     return town ? yarvo::DynamicCast<cl_AreaCityWalls>(town->FindChild("CityWall")) : nullptr;
   }
-  // The wall's pieces: its children, each a decoration the world holds under its ID.
+  // The wall's pieces: its children, each a decoration the world holds under its ID (a removed
+  // piece's slot may stay empty).
   int Pieces() {
     cl_AreaCityWalls* wall = Wall();
     EXPECT_NE(wall, nullptr);
     if (!wall) return -1;
+    int pieces = 0;
     for (int i = 0; i < wall->GetChildCnt(); ++i) {
+      if (!wall->GetChildAt(i)) continue;
       auto* piece = yarvo::DynamicCast<cl_SimDecorator>(wall->GetChildAt(i));
-      EXPECT_NE(piece, nullptr);
-      if (piece) {
-        EXPECT_EQ(m_spWorld->GetObjectByID(piece->GetID()), piece) << piece->GetName();
+      EXPECT_NE(piece, nullptr) << wall->GetChildAt(i)->NameOfClass();
+      if (!piece) continue;
+      EXPECT_EQ(m_spWorld->GetObjectByID(piece->GetID()), piece) << piece->GetName();
+      ++pieces;
+    }
+    return pieces;
+  }
+  std::vector<int> PieceIDs() {
+    std::vector<int> ids;
+    if (cl_AreaCityWalls* wall = Wall()) {
+      for (int i = 0; i < wall->GetChildCnt(); ++i) {
+        if (auto* piece = yarvo::DynamicCast<cl_SimDecorator>(wall->GetChildAt(i))) ids.push_back(piece->GetID());
       }
     }
-    return wall->GetChildCnt();
+    return ids;
   }
 };
 
-TEST_F(SampleWallReload, TheLoadedWallGivesWayToTheRebuiltOne) {
+TEST_F(SampleWallReload, TheLoadedWallStandsAsSavedAndTheLoadedWorldSavesTheSameBytes) {
   LoadSample();
   m_spWorld->RemoveObjects();
   int const built = Pieces();
   ASSERT_GT(built, 0);
+  std::vector<int> const ids = PieceIDs();
   std::vector<unsigned char> const first = Save(*m_spWorld);
+  uint64_t const draws = m_spWorld->GetRandom().GetState();
+  int const nextID = m_spWorld->PeekNextObjectID();
   for (int load = 1; load <= 2; ++load) {
     SCOPED_TRACE(load);
-    Reload(load == 1 ? first : Save(*m_spWorld));
+    Reload(Save(*m_spWorld));
     EXPECT_EQ(Pieces(), built);
-    // The rebuilt pieces take new IDs; nothing else is added.
-    EXPECT_EQ(Save(*m_spWorld).size(), first.size());
+    EXPECT_EQ(PieceIDs(), ids);
+    EXPECT_EQ(m_spWorld->PeekNextObjectID(), nextID) << "the load made objects";
+    EXPECT_EQ(m_spWorld->GetRandom().GetState(), draws) << "the load drew from the world's generator";
+    EXPECT_TRUE(Save(*m_spWorld) == first);
   }
+}
+
+TEST_F(SampleWallReload, AMovedCornerRebuildsTheLoadedWall) {
+  LoadSample();
+  m_spWorld->RemoveObjects();
+  int const built = Pieces();
+  ASSERT_GT(built, 0);
+  std::vector<int> const ids = PieceIDs();
+  Reload(Save(*m_spWorld));
+  cl_AreaCityWalls* wall = Wall();
+  ASSERT_NE(wall, nullptr);
+  // Closing the open wall changes its shape: the loaded pieces go and a new wall is built.
+  wall->CloseWall(!wall->IsClosed());
+  wall->Update();
+  m_spWorld->RemoveObjects();
+  EXPECT_GT(Pieces(), 0);
+  for (int id : ids) EXPECT_EQ(m_spWorld->GetObjectByID(id), nullptr) << id;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "playcore/DualMap.h"
 #include "playcore/GameState.h"
 #include "services/Log.h"
+#include "services/Random.h"
 
 namespace worldpreparetest {
 namespace {
@@ -315,6 +316,27 @@ TEST_F(WorldPrepareTest, ACampaignFunctionSucceedsUnlessItFailsWithAText) {
     }
   }
   EXPECT_TRUE(preparer.RunScript(nullptr, {}, nullptr));
+}
+
+// The set-up makes the world, so its draws are the world's: a campaign function's math.random
+// takes one draw of the world's seeded generator. The camera is each player's own: its placing
+// leaves the world's generator alone.
+TEST_F(WorldPrepareTest, SetUpFunctionsDrawFromTheWorldsGeneratorAndTheCameraDoesNot) {
+  WriteScript("Campaign/Test/Test.lua",
+              "function Draw() drawn = math.random(1000000) end\n"
+              "function InitCameraPosition() placed = math.random(1000000) end\n");
+  Scripts();
+  cl_OrvelWorld& world = StartWorld(5);
+  world.SetCampaign("Test", "Campaign/Test/");
+  cl_WorldPrepare preparer;
+  preparer.Init(&world);
+  yarvo::services::cl_Random expected;
+  expected.SetState(world.GetRandom().GetState());
+  EXPECT_TRUE(preparer.RunScript("Draw", {}, nullptr));
+  (void)expected.Rand(1000000);
+  EXPECT_EQ(world.GetRandom().GetState(), expected.GetState()) << "the draw came from elsewhere";
+  preparer.InitCameraPosition();
+  EXPECT_EQ(world.GetRandom().GetState(), expected.GetState());
 }
 
 // ---- the first set-up

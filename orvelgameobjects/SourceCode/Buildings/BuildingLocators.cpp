@@ -232,9 +232,12 @@ bool cl_Building::InitPhysicsData(float time) {
   SetPosition(GetPosition());
   SetRotation(services::cl_Matrix3x4(m_PlacementMatrix));
   SetupPathData();
+  // A loaded world holds its rooms in its registry already (they were saved there): those are
+  // set up by the world with the others, and only a room the world lacks is attached.
   if (kernel::cl_CoreNode* rooms = GetRoomsNode()) {
     for (int i = 0; i < rooms->GetChildCnt(); ++i) {
-      if (auto* room = yarvo::DynamicCast<playcore::cl_SimObject>(rooms->GetChildAt(i))) m_pWorld->AttachObject(*room);
+      auto* room = yarvo::DynamicCast<playcore::cl_SimObject>(rooms->GetChildAt(i));
+      if (room && (room->GetID() == 0 || m_pWorld->GetObjectByID(room->GetID()) != room)) m_pWorld->AttachObject(*room);
     }
   }
   if (!playcore::cl_SimWorld::IsEditor() && !m_bBasement) SetupBasementMaterial();

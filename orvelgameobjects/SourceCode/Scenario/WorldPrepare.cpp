@@ -278,6 +278,11 @@ bool cl_WorldPrepare::Init(cl_OrvelWorld* world) {
 
 bool cl_WorldPrepare::RunScript(char const* function, std::vector<services::cl_Variant> const& arguments,
                                 char const* file) {
+  return RunCampaignFunction(function, arguments, file, true);
+}
+
+bool cl_WorldPrepare::RunCampaignFunction(char const* function, std::vector<services::cl_Variant> const& arguments,
+                                          char const* file, bool simulation) {
   if (!function) return true;
   shellkit::cl_LuaScriptMgr* scripts = ScriptManager();
   if (!scripts) return true;
@@ -298,8 +303,12 @@ bool cl_WorldPrepare::RunScript(char const* function, std::vector<services::cl_V
   if (!script) return true;
   Log().LogMessage(kChannel, "Calling %s in scriptfile %s", function, script);
   if (!m_spContext) m_spContext = new playcore::cl_ScriptRunContext(m_pWorld, m_spAliases, nullptr);
+  // The set-up makes the world: its draws are the world's, from its seeded generator and in the
+  // sync log, so that every peer that sets up the same seed gets the same world.
+  if (simulation) scripts->EnterSimulation();
   cl_SmartPointer<shellkit::cl_LuaScript> run =
       scripts->StartScript(script, function, m_spContext, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, arguments);
+  if (simulation) scripts->LeaveSimulation();
   // A function that exists but cannot be started has done nothing: that is no success.
   if (!run) {
     Log().LogMessage(kChannel, services::EN_LOG_MESSAGE_ERROR, "Unable to start function %s in scriptfile %s",
@@ -328,7 +337,8 @@ bool cl_WorldPrepare::RunScript(char const* function, std::vector<services::cl_V
   return false;
 }
 
-void cl_WorldPrepare::InitCameraPosition() { RunScript("InitCameraPosition", {}, nullptr); }
+// The camera is each player's own view, placed outside the simulation.
+void cl_WorldPrepare::InitCameraPosition() { RunCampaignFunction("InitCameraPosition", {}, nullptr, false); }
 
 // ---- the first set-up ----
 

@@ -210,7 +210,13 @@ cl_SimDecorator* cl_AreaCityWalls::MakeWallObject(kernel::cl_PropertyHolder cons
   beneath.erase(0, beneath.find_first_not_of('\\'));
   properties.SetValueString("Path", beneath.c_str());
   properties.SetValueString("Name", name);
-  return yarvo::DynamicCast<cl_SimDecorator>(world->CreateNewObject("cl_SimDecorator", &properties));
+  auto* piece = yarvo::DynamicCast<cl_SimDecorator>(world->CreateNewObject("cl_SimDecorator", &properties));
+  // In the game a piece stands still as every decoration does once its model is set up: the
+  // world attached it to the physics frames after its model was made, and it leaves them here,
+  // so that a wall built now and one loaded (whose models are set up by the next Update) are
+  // alike in the world's event manager, with a display and without.
+  if (piece && !playcore::cl_SimWorld::IsEditor()) world->UnregisterPhysicsEventReceiver(piece);
+  return piece;
 }
 
 void cl_AreaCityWalls::BuildWall(int32_t from, int32_t to) {
@@ -428,6 +434,10 @@ bool cl_AreaCityWalls::Load(kernel::cl_SerializeStream& stream) {
   m_PendingOccupants = static_cast<int32_t>(m_SideBlocksVector.size());
   m_bLinksRead = true;
   m_bRebuildPending = false;
+  // The first update after a load adjusts the area; a wall that was built when it was saved is
+  // kept through it instead of built anew: a new build would draw the edge posts again and make
+  // new pieces under new IDs, and the loaded world would run apart from the one never saved.
+  m_bKeepLoadedWall = !exported && (!m_PendingRotations.empty() || !m_WallPoints.empty());
   m_bInitialised = true;
   return true;
 }

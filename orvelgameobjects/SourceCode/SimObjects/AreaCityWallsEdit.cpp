@@ -40,6 +40,7 @@ float NearestGate(float length, float other, float span, bool skipShort) {
 void cl_AreaCityWalls::CloseWall(bool closed) {
   if (m_bClosed == closed) return;
   m_bClosed = closed;
+  m_bKeepLoadedWall = false;
   if (closed) ReadjustAreaEdge(0);
   OnAreaAdjusted();
 }
@@ -131,6 +132,9 @@ void cl_AreaCityWalls::ReadjustAreaEdge(int k) {
 }
 
 void cl_AreaCityWalls::OnAreaAdjusted() {
+  // The adjustment a load leaves pending, with no corner moved, keeps the loaded wall.
+  bool const keepWall = m_bKeepLoadedWall && !m_bAdjusted;
+  m_bKeepLoadedWall = false;
   m_bAdjusted = false;
   if (m_bVisible) {
     RemoveSideVisualisation();
@@ -143,6 +147,7 @@ void cl_AreaCityWalls::OnAreaAdjusted() {
       CreateSideVisualisation(m_Points[previous], m_Points[i]);
     }
   }
+  if (keepWall) return;
   RebuildSideBlocksVector();
   RemoveWalls();
 }

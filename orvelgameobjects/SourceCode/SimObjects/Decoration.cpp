@@ -55,9 +55,20 @@ drawcore::i_Scene3D* SceneOf(playcore::cl_SimWorld* world) {
   return core ? yarvo::DynamicCast<drawcore::i_Scene3D>(core->FindNode("\\World3D\\Terrain")) : nullptr;
 }
 
+// The terrain of the shown scene: where blob shadows are drawn.
 drawcore::i_Terrain3D* TerrainOf(playcore::cl_SimWorld* world) {
   drawcore::i_Scene3D* scene = SceneOf(world);
   return scene ? scene->GetTerrain() : nullptr;
+}
+
+// The ground heights come from the simulation's ground, shown or not, so that a decoration
+// stands alike on a peer with a display and on one without; only a world of another kind falls
+// back on the shown scene.
+drawcore::i_Terrain3D* GroundOf(playcore::cl_SimWorld* world) {
+  if (auto* orvel = yarvo::DynamicCast<cl_OrvelWorld>(world)) {
+    if (drawcore::i_Terrain3D* ground = orvel->GetTerrain3D()) return ground;
+  }
+  return TerrainOf(world);
 }
 
 }  // namespace
@@ -173,7 +184,7 @@ bool cl_SimDecorator::InitModel() {
 
   if (IsEditor()) {
     m_bFollowTerrain = true;
-    m_spTerrain = TerrainOf(m_pWorld);
+    m_spTerrain = GroundOf(m_pWorld);
     if (m_spTerrain) {
       m_fHeightOffset = m_Position.y - m_spTerrain->GetHeightAt(m_Position.x, m_Position.z);
       m_fLastHeight = m_Position.y;

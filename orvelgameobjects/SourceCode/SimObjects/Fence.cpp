@@ -11,6 +11,7 @@
 #include "drawcore/VectorProperty.h"
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/OrvelWorld.h"
 #include "playcore/SimWorld.h"
 #include "services/Log.h"
 
@@ -36,7 +37,16 @@ drawcore::i_Scene3D* TerrainScene() {
   return core ? yarvo::DynamicCast<drawcore::i_Scene3D>(core->FindNode(kTerrainScene)) : nullptr;
 }
 
-drawcore::i_Terrain3D* GroundOf(drawcore::i_Scene3D* scene) { return scene ? scene->GetTerrain() : nullptr; }
+// The ground the fence stands on is the simulation's: a game world's ground, shown or not, so
+// that every peer, with a display or without, makes the same elements at the same heights.
+// Only a world of another kind falls back on the shown scene.
+drawcore::i_Terrain3D* GroundOf(playcore::cl_SimWorld* world) {
+  if (auto* orvel = yarvo::DynamicCast<cl_OrvelWorld>(world)) {
+    if (drawcore::i_Terrain3D* ground = orvel->GetTerrain3D()) return ground;
+  }
+  drawcore::i_Scene3D* scene = TerrainScene();
+  return scene ? scene->GetTerrain() : nullptr;
+}
 
 // The point at the ground's height; unchanged without ground.
 services::cl_Vector3 OnGround(drawcore::i_Terrain3D* ground, services::cl_Vector3 point) {
@@ -216,8 +226,8 @@ bool cl_Fence::ChangePoint(kernel::cl_Property const& property, bool start) {
   drawcore::cl_VectorProperty::SetValueVector(*this, start ? "Start" : "End", point);
   changing = false;
   (start ? m_Start : m_End) = point;
-  drawcore::i_Terrain3D* ground = GroundOf(TerrainScene());
-  if (!TerrainScene()) return false;
+  drawcore::i_Terrain3D* ground = GroundOf(World());
+  if (!ground) return false;
   point = OnGround(ground, point);
   (start ? m_Start : m_End) = point;
   if (cl_FenceHandle* handle = start ? m_spStartHandle.Get() : m_spEndHandle.Get()) handle->SetPos(point, false);
@@ -348,14 +358,13 @@ float cl_Fence::GetYRotation(services::cl_Vector3 const& direction) const {
 }
 
 void cl_Fence::Rebuild() {
-  drawcore::i_Scene3D* scene = TerrainScene();
-  if (!scene) return;
+  drawcore::i_Terrain3D* ground = GroundOf(World());
+  if (!ground) return;
   DeleteDecorators();
   if (m_ElementModelName.IsEmpty()) return;
   if (!FindResource(m_ElementModelName.GetBuffer())) return;
   playcore::cl_SimWorld* world = World();
   if (!world) return;
-  drawcore::i_Terrain3D* ground = GroundOf(scene);
   services::cl_Vector3 step = m_End - m_Start;
   float const length = step.Scalar();
   // The nearest whole number of element lengths; none for less than half an element.

@@ -117,6 +117,8 @@ class cl_AreaCityWalls : public cl_Area {
   std::vector<services::cl_Matrix3x4> m_PendingRotations;
   int32_t m_PendingOccupants = 0;
   bool m_bLinksRead = false;
+  // A loaded wall that was built when it was saved stands as saved until a corner moves.
+  bool m_bKeepLoadedWall = false;
 };
 
 }  // namespace yarvo::orvelgameobjects

@@ -93,6 +93,10 @@ class cl_WorldPrepare : public cl_Root {
   bool CreatePlayerDynasties(int players, cl_Building* spawn);
   void ChooseLocalPlayer();
   void CreateBard();
+  // RunScript's work; `simulation`: the function runs inside the simulation, so that its
+  // draws come from the world's generator (the set-up), else outside it (the camera).
+  bool RunCampaignFunction(char const* function, std::vector<services::cl_Variant> const& arguments, char const* file,
+                           bool simulation);
 
   cl_OrvelWorld* m_pWorld = nullptr;  // not owned
   kernel::cl_String m_DefaultScript;

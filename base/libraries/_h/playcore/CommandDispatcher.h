@@ -87,6 +87,8 @@ class cl_CommandDispatcher : public kernel::cl_CoreNode {
   void SetSimulationTime(float time) { m_SimulationTime = time; }
   float GetFrameLength() const { return m_FrameLength; }
   int GetNextFrameID() const { return m_NextFrameID; }
+  // A loaded world goes on from the frame it was saved at.
+  void SetNextFrameID(int id) { m_NextFrameID = id; }
   float GetFrameBudget() const { return m_FrameBudget; }
   float GetDispatcherTime() const { return m_DispatcherTime; }
   float GetLastTurnTime() const { return m_LastTurnTime; }

@@ -105,6 +105,10 @@ class cl_SimulationController : public cl_GameModule {
   void ReplaceDispatcher(cl_CommandDispatcher* dispatcher);
   // The world takes the session values unless it brings its own (a loaded or received world).
   void ApplySessionValues(cl_SimWorld& world);
+  // A world whose clock has run (a savegame) is gone on with from its own time, and from the
+  // frame ID it was saved at: the frames after the load carry the times and IDs they carry in
+  // the game that was never saved, and so do the records that take their times from them.
+  void TakeWorldClock(cl_SimWorld& world);
 
   cl_SmartPointer<cl_CommandDispatcher> m_spDispatcher;
   float m_SimulationTime = 0.0f;

@@ -242,6 +242,7 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
   // they reach: booleans, numbers, strings and tables, each table's keys sorted. Functions,
   // engine objects and tables with a metatable are left to the chunks that make them.
   // The record of the state as it stands (empty without a state).
+  // The chunks' own locals travel in the same record (see ScriptGlobals.cpp).
   bool WriteGlobals(std::vector<unsigned char>& bytes);
   // Whether a record reads whole (sorted, no key twice, every table index in range).
   static bool CheckGlobals(unsigned char const* data, std::size_t size);
@@ -262,6 +263,9 @@ class cl_LuaScriptMgr : public kernel::cl_CoreNode {
 
   void CreateLuaState();
   void ReleaseLuaState();
+  // Gathers the chunk-level locals into their global table for the record's time; true when
+  // there were any (the table is then set).
+  bool StageChunkLocals();
   static void* Allocate(void* manager, void* block, std::size_t oldSize, std::size_t newSize);
   static int Panic(lua_State* state);
   // Opens a run of script code: the outermost one starts the instruction budget afresh.

@@ -283,6 +283,48 @@ TEST_F(LockstepTest, EnableRestartsTheClocksAndDropsPendingFrames) {
   EXPECT_FALSE(controller->ProcessFrameCommand(*frame));
 }
 
+// A saved world carries the frame it reached; loaded into a fresh controller it goes on from its
+// own clock and that frame, as the game never saved does; a new world leaves the clocks alone.
+TEST_F(LockstepTest, ALoadedWorldGoesOnFromItsOwnClockAndFrame) {
+  cl_BareGame game;
+  auto controller = Start(game);
+  for (int turn = 0; turn < 25; ++turn) {
+    game.Turn(*controller, 0.1f);
+  }
+  float const time = controller->GetWorld()->GetTimeIndex();
+  int const next = controller->GetDispatcher()->GetNextFrameID();
+  ASSERT_GT(next, 20);
+  cl_SmartPointer<cl_SaveGameEvent> save = new cl_SaveGameEvent();
+  save->m_FileName = "savegames/clock.sav";
+  controller->ProcessEvent(*save);
+  ASSERT_TRUE(save->m_Error.IsEmpty());
+  EXPECT_EQ(controller->GetWorld()->GetProperty("NextFrameID"), nullptr) << "the mark stays in the savegame";
+
+  cl_BareGame fresh;
+  auto resumed = Start(fresh);
+  yarvo::services::cl_FileSerializeStream file;
+  ASSERT_TRUE(file.Load("savegames/clock.sav"));
+  auto* loaded = yarvo::DynamicCast<cl_SimWorld>(file.GetSerializeable(0));
+  ASSERT_NE(loaded, nullptr);
+  resumed->AttachWorld(*loaded);
+  EXPECT_EQ(resumed->GetSimulationTime(), time);
+  EXPECT_EQ(resumed->GetDispatcher()->GetSimulationTime(), time);
+  EXPECT_EQ(resumed->GetDispatcher()->GetNextFrameID(), next);
+  EXPECT_EQ(loaded->GetProperty("NextFrameID"), nullptr);
+  // The next frame is the one the game never saved runs next (turns of half a frame make at
+  // most one frame each).
+  while (resumed->GetDispatcher()->GetNextFrameID() == next) fresh.Turn(*resumed, 0.05f);
+  while (controller->GetDispatcher()->GetNextFrameID() == next) game.Turn(*controller, 0.05f);
+  EXPECT_EQ(resumed->GetDispatcher()->GetNextFrameID(), next + 1);
+  EXPECT_EQ(loaded->GetTimeIndex(), controller->GetWorld()->GetTimeIndex());
+
+  cl_SmartPointer<cl_SimWorld> empty = new cl_SimWorld();
+  empty->Init();
+  resumed->AttachWorld(*empty);
+  EXPECT_EQ(resumed->GetDispatcher()->GetNextFrameID(), next + 1);
+  EXPECT_EQ(resumed->GetSimulationTime(), controller->GetSimulationTime());
+}
+
 // Objects that count how many of them live, to see who let go of them.
 int g_LiveCounted = 0;
 struct cl_CountedFrame : cl_SimFrameCommand {

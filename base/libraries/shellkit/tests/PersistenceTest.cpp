@@ -429,6 +429,50 @@ TEST_F(ScriptWorld, TheGlobalsRecordDoesNotDependOnTheOrderOfMaking) {
   EXPECT_EQ(first, second);
 }
 
+// Chunk-level locals live as upvalues of the chunk's functions, out of the globals' reach: a load
+// and a join bring back what the scripts made of them, through a local function too, and a local
+// that holds a global's table holds that same table again.
+TEST_F(ScriptWorld, ChunkLocalsComeBackAfterALoadAndAJoin) {
+  Write("Scripts/Locals.lua", R"(
+Shared = { n = 0 }
+local count = 0
+local label = "start"
+local shared = Shared
+local function bump(by) count = count + by end
+function Add(by)
+  bump(by)
+  label = "added"
+  shared.n = shared.n + 1
+end
+function Report()
+  return label .. " " .. count .. " " .. shared.n .. (shared == Shared and " shared" or " apart")
+end
+)");
+  ASSERT_NE(m_Mgr->LoadChunk("Locals.lua"), nullptr);
+  Call("locals_Add(2) locals_Add(3)");
+  ASSERT_EQ(Text(Call("return locals_Report()")), "added 5 2 shared");
+  std::vector<unsigned char> const saved = SaveEmptyGame();
+  std::vector<unsigned char> join;
+  ASSERT_TRUE(m_Mgr->WriteJoinState(join));
+  std::vector<unsigned char> record;
+  ASSERT_TRUE(m_Mgr->WriteGlobals(record));
+
+  Fresh();
+  ASSERT_TRUE(LoadsWhole(saved));
+  EXPECT_EQ(Text(Call("return locals_Report()")), "added 5 2 shared");
+  EXPECT_EQ(Text(Call("return __ChunkLocals == nil and 'none' or 'left'")), "none");
+  std::vector<unsigned char> again;
+  ASSERT_TRUE(m_Mgr->WriteGlobals(again));
+  EXPECT_EQ(again, record) << "the loaded state writes the record it came from";
+  // The scripts go on from the loaded values.
+  Call("locals_Add(1)");
+  EXPECT_EQ(Text(Call("return locals_Report()")), "added 6 3 shared");
+
+  Fresh();
+  ASSERT_TRUE(m_Mgr->TakeJoinState(join.data(), join.size()));
+  EXPECT_EQ(Text(Call("return locals_Report()")), "added 5 2 shared");
+}
+
 // A damaged record fails the check and the merge, and changes nothing.
 TEST_F(ScriptWorld, ADamagedGlobalsRecordIsRefusedWhole) {
   struct Case {

@@ -35,6 +35,9 @@ constexpr char const* kSyncFile = "SourceCode\\Simulation\\SimulationController"
 constexpr char const* kNoSessionType =
     "#E cl_SimulationController : No 'SessionType'-Property found 'HOST', 'CLIENT' or 'LOCALHOST' expected.";
 constexpr char const* kSaveFolder = "savegames/";
+// The next frame's ID, carried by a saved world only: set for the save and taken off again, and
+// taken off a loaded world when it is attached.
+constexpr char const* kNextFrameProperty = "NextFrameID";
 
 }  // namespace
 
@@ -265,9 +268,20 @@ bool cl_SimulationController::AttachWorld(cl_SimWorld& world) {
   world.SetSimCtrl(this);
   SetValueInt("WorldReady", 1);
   ApplySessionValues(world);
+  TakeWorldClock(world);
   kernel::cl_Core::GetInstance()->RegisterNode(world, "\\World");
   world.InitPhysicsData();
   return true;
+}
+
+void cl_SimulationController::TakeWorldClock(cl_SimWorld& world) {
+  int nextFrame = 0;
+  bool const saved = world.GetProperty(kNextFrameProperty) && world.GetValueInt(kNextFrameProperty, nextFrame);
+  if (world.GetProperty(kNextFrameProperty)) world.RemoveProperty(kNextFrameProperty);
+  // A new world's clock stands at 0: the controller's stays as Enable left it.
+  if (!saved && world.GetTimeIndex() == 0.0f) return;
+  SetSimulationTime(world.GetTimeIndex());
+  if (m_spDispatcher && saved && nextFrame >= 0) m_spDispatcher->SetNextFrameID(nextFrame);
 }
 
 bool cl_SimulationController::CreateWorld() {
@@ -355,7 +369,12 @@ void cl_SimulationController::SaveWorld(cl_SaveGameEvent& event) {
   if (meta.GetSize() > 0) out.SetMetaData(meta.GetData(), static_cast<unsigned>(meta.GetSize()));
   out.AddSerializeable(*m_spWorld);
   out.SetSerializeFlags(kernel::EN_SERIALIZE_SAVEGAME);
-  if (!out.Save(file, kernel::EN_SERIALIZE_SAVEGAME)) {
+  // The frame the world has reached travels with it, so that the game loaded from it numbers
+  // its frames on as the game never saved does (the sync log holds the frame IDs).
+  if (m_spDispatcher) m_spWorld->SetValueInt(kNextFrameProperty, m_spDispatcher->GetNextFrameID());
+  bool const saved = out.Save(file, kernel::EN_SERIALIZE_SAVEGAME);
+  if (m_spWorld->GetProperty(kNextFrameProperty)) m_spWorld->RemoveProperty(kNextFrameProperty);
+  if (!saved) {
     char const* error = out.GetLastError();
     event.m_Error = error ? error : "";
     return;

@@ -8,6 +8,12 @@
 // index; keys are never tables). Table 0 is the globals; the others are numbered as a walk
 // meets them, breadth first over sorted keys, so a table reached twice (or from itself) is
 // one index and the same state gives the same bytes on every peer.
+//
+// Chunk-level locals are state too, held as upvalues of the functions the chunks define and out
+// of the globals' reach. While the record is written they are gathered into one global table
+// (kChunkLocalsKey), keyed by the path from a global function to the upvalue ("Name/count", or
+// "Name/helper/count" through a local function): so they travel as globals do, sharing tables
+// with them, and the merge sets each back into the upvalue its path names.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -246,6 +252,122 @@ void PushScalar(lua_State* state, st_Value const& value) {
   }
 }
 
+// ---- chunk-level locals
+
+constexpr char kChunkLocalsKey[] = "__ChunkLocals";
+// Local functions are followed this deep from a global one.
+constexpr int kMaxLocalDepth = 16;
+
+bool IsLuaFunction(lua_State* state, int index) {
+  return lua_type(state, index) == LUA_TFUNCTION && !lua_iscfunction(state, index);
+}
+
+// Enters into the table at `into` the upvalues of the Lua function at `function` that a record
+// holds, under "<path>/<name>", and goes on into the local functions among them; each function
+// once (`visited`: function → true).
+void CollectUpvalues(lua_State* state, int function, std::string const& path, int into, int visited, int depth) {
+  lua_pushvalue(state, function);
+  lua_rawget(state, visited);
+  bool const seen = !lua_isnil(state, -1);
+  lua_pop(state, 1);
+  if (seen || depth > kMaxLocalDepth) return;
+  lua_pushvalue(state, function);
+  lua_pushboolean(state, 1);
+  lua_rawset(state, visited);
+  for (int i = 1;; ++i) {
+    char const* name = lua_getupvalue(state, function, i);
+    if (!name) break;
+    std::string const key = path + "/" + name;
+    if (!*name) {
+      // A function without debug names: nothing to find it by again.
+    } else if (IsLuaFunction(state, -1)) {
+      CollectUpvalues(state, lua_gettop(state), key, into, visited, depth + 1);
+    } else if (IsRecorded(state, -1, false)) {
+      lua_pushlstring(state, key.data(), key.size());
+      lua_pushvalue(state, -2);
+      lua_rawset(state, into);
+    }
+    lua_pop(state, 1);
+  }
+}
+
+// Sets the value at `value` into the upvalue `path` names; false when the path leads nowhere
+// (the chunk changed since the record was written).
+bool SetUpvalue(lua_State* state, std::string_view path, int value) {
+  std::vector<std::string> steps;
+  for (size_t from = 0;;) {
+    size_t const slash = path.find('/', from);
+    steps.emplace_back(path.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from));
+    if (slash == std::string_view::npos) break;
+    from = slash + 1;
+  }
+  if (steps.size() < 2) return false;
+  int const top = lua_gettop(state);
+  lua_pushlstring(state, steps[0].data(), steps[0].size());
+  lua_rawget(state, LUA_GLOBALSINDEX);
+  for (size_t s = 1; s < steps.size(); ++s) {
+    int const function = lua_gettop(state);
+    if (!IsLuaFunction(state, function)) break;
+    bool const last = s + 1 == steps.size();
+    bool found = false;
+    for (int i = 1;; ++i) {
+      char const* name = lua_getupvalue(state, function, i);
+      if (!name) break;
+      if (steps[s] != name) {
+        lua_pop(state, 1);
+        continue;
+      }
+      found = true;
+      if (last) {
+        lua_pop(state, 1);
+        lua_pushvalue(state, value);
+        lua_setupvalue(state, function, i);
+        lua_settop(state, top);
+        return true;
+      }
+      lua_replace(state, function);
+      break;
+    }
+    if (!found) break;
+  }
+  lua_settop(state, top);
+  return false;
+}
+
+// Brings the chunk-level locals a merged record carried back into their upvalues, and takes
+// their table off the globals.
+void RestoreChunkLocals(lua_State* state) {
+  int const top = lua_gettop(state);
+  lua_pushstring(state, kChunkLocalsKey);
+  lua_rawget(state, LUA_GLOBALSINDEX);
+  if (lua_istable(state, -1)) {
+    int const locals = lua_gettop(state);
+    std::vector<std::string> paths;
+    lua_pushnil(state);
+    while (lua_next(state, locals) != 0) {
+      if (lua_type(state, -2) == LUA_TSTRING) {
+        std::size_t length = 0;
+        char const* text = lua_tolstring(state, -2, &length);
+        paths.emplace_back(text, length);
+      }
+      lua_pop(state, 1);
+    }
+    std::sort(paths.begin(), paths.end());
+    for (std::string const& path : paths) {
+      lua_pushlstring(state, path.data(), path.size());
+      lua_rawget(state, locals);
+      if (!SetUpvalue(state, path, lua_gettop(state)))
+        cl_LogSystem::GetInstance()->LogWarning("@Script cl_LuaScriptMgr : no chunk local %s to take the saved value",
+                                                path.c_str());
+      lua_pop(state, 1);
+    }
+  }
+  lua_settop(state, top);
+  lua_pushstring(state, kChunkLocalsKey);
+  lua_pushnil(state);
+  lua_rawset(state, LUA_GLOBALSINDEX);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- engine globals
@@ -304,10 +426,50 @@ bool cl_LuaScriptMgr::IsEngineGlobal(lua_State* state, int keyIndex) const {
 
 // ---------------------------------------------------------------- the record
 
+bool cl_LuaScriptMgr::StageChunkLocals() {
+  lua_State* state = m_pLuaState;
+  int const top = lua_gettop(state);
+  // The global Lua functions by name, sorted: each local is found along the same path on every
+  // peer, however its globals table was filled.
+  std::vector<std::string> names;
+  lua_pushnil(state);
+  while (lua_next(state, LUA_GLOBALSINDEX) != 0) {
+    if (lua_type(state, -2) == LUA_TSTRING && IsLuaFunction(state, -1) && !IsEngineGlobal(state, -2)) {
+      std::size_t length = 0;
+      char const* text = lua_tolstring(state, -2, &length);
+      std::string name(text, length);
+      if (name.find('/') == std::string::npos) names.push_back(std::move(name));
+    }
+    lua_pop(state, 1);
+  }
+  std::sort(names.begin(), names.end());
+  lua_newtable(state);
+  int const locals = lua_gettop(state);
+  lua_newtable(state);
+  int const visited = lua_gettop(state);
+  for (std::string const& name : names) {
+    lua_pushlstring(state, name.data(), name.size());
+    lua_rawget(state, LUA_GLOBALSINDEX);
+    CollectUpvalues(state, lua_gettop(state), name, locals, visited, 0);
+    lua_settop(state, visited);
+  }
+  lua_pushnil(state);
+  bool const any = lua_next(state, locals) != 0;
+  lua_settop(state, locals);
+  if (any) {
+    lua_pushstring(state, kChunkLocalsKey);
+    lua_pushvalue(state, locals);
+    lua_rawset(state, LUA_GLOBALSINDEX);
+  }
+  lua_settop(state, top);
+  return any;
+}
+
 bool cl_LuaScriptMgr::WriteGlobals(std::vector<unsigned char>& bytes) {
   bytes.clear();
   lua_State* state = m_pLuaState;
   if (!state) return false;
+  bool const staged = StageChunkLocals();
   int const top = lua_gettop(state);
   // The tables met so far in their numbering order, held on a Lua list so that the walk can
   // push each again; their identities (only ever compared, never ordered) give their numbers.
@@ -368,6 +530,11 @@ bool cl_LuaScriptMgr::WriteGlobals(std::vector<unsigned char>& bytes) {
     lua_settop(state, list);
   }
   lua_settop(state, top);
+  if (staged) {
+    lua_pushstring(state, kChunkLocalsKey);
+    lua_pushnil(state);
+    lua_rawset(state, LUA_GLOBALSINDEX);
+  }
   PutU32(bytes, static_cast<uint32_t>(tables.size()));
   for (t_Table const& table : tables) {
     PutU32(bytes, static_cast<uint32_t>(table.size()));
@@ -481,6 +648,7 @@ bool cl_LuaScriptMgr::MergeGlobals(unsigned char const* data, std::size_t size) 
     lua_settop(state, taken);
   }
   lua_settop(state, top);
+  RestoreChunkLocals(state);
   return true;
 }
 
