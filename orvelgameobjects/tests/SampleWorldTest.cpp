@@ -133,7 +133,7 @@ TEST_F(SampleWorldFile, EveryListedObjectIsThere) {
     bool walled;
   };
   std::vector<st_Town> const expected = {
-      {"Ashford", -2200, 0, {22, 21, 1, 1, 2, 5, 9, 7, 1200, 1451}, 1, true},
+      {"Ashford", -2200, 0, {22, 21, 1, 1, 2, 5, 9, 7, 1200, 1451, 2}, 1, true},
       {"Brookby", 2200, 0, {22, 21, 1, 1, 2, 17, 13, 19, 1450, 1200}, 1, false},
       {"Eastport", -800, -2900, {25}, -1, false},
   };

@@ -74,14 +74,18 @@ bool CameraIsIndoor(cl_Cart const& cart) {
   return world && world->IsCameraIndoor();
 }
 
+// A 3D sound follows the cart's model: a cart that is not shown (no display, or not yet drawn)
+// has none and makes no sound.
 void PlayCartSound(cl_Cart& cart, char const* file, float volume) {
-  if (drawcore::i_SoundEngine* sounds = Sounds())
-    sounds->DoSingleShot3DSample(file, volume, 1, cart.GetModel(), kSoundChannel);
+  drawcore::i_Object3D* model = cart.GetModel();
+  if (drawcore::i_SoundEngine* sounds = model ? Sounds() : nullptr)
+    sounds->DoSingleShot3DSample(file, volume, 1, model, kSoundChannel);
 }
 
 void PlayCartSoundVariation(cl_Cart& cart, char const* name, float volume) {
-  if (drawcore::i_SoundEngine* sounds = Sounds()) {
-    sounds->DoSingleShot3DSampleVariation(name, volume, 1, cart.GetModel(), kSoundChannel);
+  drawcore::i_Object3D* model = cart.GetModel();
+  if (drawcore::i_SoundEngine* sounds = model ? Sounds() : nullptr) {
+    sounds->DoSingleShot3DSampleVariation(name, volume, 1, model, kSoundChannel);
   }
 }
 

@@ -76,6 +76,29 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
       footprint.push_back(other->GetPosition() + Inset(corner));
     }
   }
+  // The buildings a map places itself stand in the town without being attached to its plots; a
+  // building on a block must not overlap them either. They are walked in the world's list order.
+  auto* world = yarvo::DynamicCast<cl_OrvelWorld>(GetWorld());
+  auto const* placed = world && !blocked ? world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs)) : nullptr;
+  for (size_t i = 0; placed && i < placed->size(); ++i) {
+    auto* other = yarvo::DynamicCast<cl_Building>((*placed)[i]);
+    if (!other || other == building) continue;
+    if (std::any_of(m_Buildings.begin(), m_Buildings.end(),
+                    [other](st_AreaBuilding const& entry) { return entry.building.Get() == other; })) {
+      continue;
+    }
+    t_BuildingInfo const* otherInfo = cl_OrvelWorld::GetBuildingInfo(other->GetProto());
+    if (!otherInfo) continue;
+    services::cl_Vector3 const& angles = other->GetRotation();
+    std::vector<services::cl_Vector3> footprint;
+    for (services::cl_Vector3 corner : otherInfo->wallEdge) {
+      corner.RotateXYZ(angles.x, angles.y, angles.z);
+      footprint.push_back(other->GetPosition() + Inset(corner));
+    }
+    // A prototype without a ground plan (all corners at its origin) takes no room.
+    if (footprint[0] == footprint[2] && footprint[1] == footprint[3]) continue;
+    standing.push_back(std::move(footprint));
+  }
 
   float bestDistance = 100000000.0f;
   int bestBlock = -1;

@@ -17,6 +17,7 @@
 #include "playcore/Position.h"
 #include "playcore/SimWorld.h"
 #include "services/Database.h"
+#include "services/FileSystem.h"
 #include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {
@@ -286,11 +287,15 @@ playcore::cl_Position* cl_SimDecorator::GetLocator(char const* name) {
     char const* file = path ? database->GetRecordString(kModelTable, model, "name") : nullptr;
     if (file) {
       std::string const locators = std::string(path) + file + ".cmf";
+      std::string const cmf = "Objects/" + locators;
       if (!kernel::IsConfinedPath(locators)) {
         Log().LogError("#E cl_Decorator : locator file %s leaves the data folder", locators.c_str());
+      } else if (services::cl_FileSystem::GetInstance()->GetFileSize(cmf.c_str(),
+                                                                     services::cl_FileSystem::EN_LOCATION_DATA) < 0) {
+        // Most decorations have no locators: a missing file is no fault, only a broken one is.
       } else {
         m_pLocators = std::make_unique<playcore::cl_LocatorCarrier>();
-        if (!m_pLocators->InitByCMF(kernel::cl_String(("Objects/" + locators).c_str()), static_cast<float>(GetMoveAreaID())))
+        if (!m_pLocators->InitByCMF(kernel::cl_String(cmf.c_str()), static_cast<float>(GetMoveAreaID())))
           m_pLocators.reset();
       }
     }

@@ -10,6 +10,23 @@ function Prepare()
   return ""
 end
 
+-- The player's dynasty starts as a computer dynasty does: its head at 30, the purse of a starting
+-- merchant and the free residence nearest to the spawn point as its home. Without them a dynasty
+-- left alone has nowhere to live, nothing to buy a workshop with, and a head drawn an age of 16 to
+-- 75 who may die within days.
+function CreatePlayerDynasty(Color, Spawnpoint, PlayerName, PeerID, DescName)
+  local Result = DefaultCreatePlayerDynasty(Color, Spawnpoint, PlayerName, PeerID, DescName)
+  if Result ~= "" then
+    return Result
+  end
+  SimSetAge("PlayerCharacter", 30)
+  CreditMoney("PlayerDynasty", 15000, "IncomeOther")
+  if FindNearestBuilding(Spawnpoint, 1, 2, -1, true, "PlayerHome") then
+    BuildingBuy("PlayerHome", "PlayerCharacter", 2)
+  end
+  return ""
+end
+
 -- A computer dynasty starts as the default one and gets the purse of a starting merchant and a
 -- home: the free residence nearest to its spawn point, taken without paying. Without a home and a
 -- workshop a computer dynasty dies within a few hours; the purse lets it buy its first workshop.
