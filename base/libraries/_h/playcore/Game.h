@@ -143,6 +143,8 @@ class i_Game : public shellkit::i_AppLoop {
   void ProcessCustomMessage(char const* message);
 
   bool m_WantOwnMainWindow = false;  // the derived game's constructor sets it
+  // The state Run pushes after InitGameSpecific ("StartUp" unless the program names its own).
+  void SetStartStateName(char const* name) { m_StartStateName = name ? name : ""; }
 
  private:
   struct st_Interface {
