@@ -70,9 +70,11 @@ TEST_F(ProgramRunTest, AHeadlessRunPrintsItsDaysSavesAndLoadsAgainAlikeForOneSee
   st_Run const first = RunProgram(m_Root / "first", "Days=2 Seed=11");
   ASSERT_EQ(first.m_Lines.size(), 5u) << ::testing::PrintToString(first.m_Lines);
   EXPECT_EQ(first.m_Code, 0);
-  EXPECT_EQ(first.m_Lines[0].rfind("OrvelII: headless, no display | campaign Endless | world Worlds/Sample.wld | "
-                                   "seed 11 | days 2 | log " + (m_Root / "first").string() + "/logfile.log", 0),
-            0u)
+  // The window layer says why it runs headless: here ORVELII_HEADLESS=1.
+  EXPECT_EQ(first.m_Lines[0].rfind("OrvelII: headless, ", 0), 0u) << first.m_Lines[0];
+  EXPECT_NE(first.m_Lines[0].find(" | campaign Endless | world Worlds/Sample.wld | seed 11 | days 2 | log " +
+                                  (m_Root / "first").string() + "/logfile.log"),
+            std::string::npos)
       << first.m_Lines[0];
   EXPECT_EQ(first.m_Lines[1].rfind("day 1 (round ", 0), 0u) << first.m_Lines[1];
   EXPECT_NE(first.m_Lines[1].find("| player "), std::string::npos) << first.m_Lines[1];

@@ -67,7 +67,9 @@ TEST(WorldSessionRules, SavegameNamesGetTheirExtensionAndStayInTheSavegameFolder
   for (st_Case const& c : cases) {
     std::string path;
     EXPECT_EQ(cl_WorldSessionController::SavegamePath(c.m_Name, path), c.m_Plain) << c.m_Name;
-    if (c.m_Plain) EXPECT_EQ(path, c.m_Path);
+    if (c.m_Plain) {
+      EXPECT_EQ(path, c.m_Path);
+    }
   }
 }
 
@@ -150,7 +152,7 @@ TEST_F(ProgramTest, AMultiplayerSessionLogsItsStartInTheSyncLog) {
     ASSERT_NE(controller, nullptr);
     ASSERT_NE(World(), nullptr);
     savedTime = World()->GetTimeIndex();
-    cl_SmartPointer<yarvo::playcore::cl_SaveGameEvent> save = new yarvo::playcore::cl_SaveGameEvent();
+    yarvo::cl_SmartPointer<yarvo::playcore::cl_SaveGameEvent> save = new yarvo::playcore::cl_SaveGameEvent();
     save->m_FileName = "Savegames/mp.wld";
     controller->ProcessEvent(*save);
     ASSERT_TRUE(save->m_Error.IsEmpty());

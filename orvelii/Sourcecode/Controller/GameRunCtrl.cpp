@@ -217,6 +217,7 @@ void cl_GameRunController::Finish(cl_OrvelWorld& world) {
   cl_SmartPointer<playcore::cl_SaveGameEvent> save = new playcore::cl_SaveGameEvent();
   save->m_FileName = kRunSave;
   save->m_Error = "no simulation controller";
+  services::cl_FileSystem::GetInstance()->CreateDirectory("Savegames");
   if (controller) controller->ProcessEvent(*save);
   if (!save->m_Error.IsEmpty()) {
     Say(std::string("savegame ") + kRunSave + " not written: " + TextOf(save->m_Error));

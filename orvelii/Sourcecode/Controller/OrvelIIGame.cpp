@@ -12,6 +12,7 @@
 #include "orvelgameobjects/GroundAnimalFlock.h"
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
+#include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelii/GameRunController.h"
 #include "orvelii/OrvelIIScriptBinding.h"
@@ -110,6 +111,10 @@ bool cl_OrvelIIGame::InitGameSpecific() {
   orvelgameobjects::InitLib(core);
   testing::TraceStep("InitLib network");
   network::InitLib(core);
+  // The game objects' tables from the database the framework imported: a world file's buildings
+  // take their class from them while they load.
+  orvelgameobjects::cl_OrvelObject::InitState();
+  orvelgameobjects::cl_OrvelWorld::FillProductInfo();
 
   if (drawcore::i_Renderer3D* renderer = GetRenderer()) {
     cl_SmartPointer<cl_RootRef> object = renderer->GetInterface(&drawcore::i_Tree3D::m_cs, nullptr);

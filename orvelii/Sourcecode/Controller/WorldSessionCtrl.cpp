@@ -285,6 +285,7 @@ void cl_WorldSessionController::Autosave() {
   playcore::cl_TextSystem* texts = playcore::cl_TextSystem::GetInstance();
   if (!texts || !texts->MakeText(title, kSavegameNameLabel, nullptr, noArguments)) title = "Autosave";
   event->m_spHeader->SetValueUnicodeString("SaveGameName", title.GetBuffer());
+  services::cl_FileSystem::GetInstance()->CreateDirectory("Savegames");
   event->m_FileName = RotateAutosaves(multiplayer).c_str();
   controller->DispatchNetEvent(*event);
   cl_OrvelWorld::t_Arguments none(5);

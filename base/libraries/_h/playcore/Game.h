@@ -112,6 +112,7 @@ class i_Game : public shellkit::i_AppLoop {
   // ---- states
   void PushGameState(char const* stateName);
   void PopGameState();
+  // Pops the top state and pushes this one at the next idle.
   void ChangeGameState(char const* stateName);
   char const* GetGameState();
   int GetGameStateCount() const { return static_cast<int>(m_GameStates.size()); }
