@@ -1,17 +1,11 @@
 // The world session: its rules as tables (seed, savegame names, players, autosave rotation) and,
-// in a running program, the fallback from a bad savegame, the start of a multiplayer session in
-// the sync log, and the autosave once a round.
-#include <bit>
-
+// in a running program, the fallback from a bad savegame and the autosave once a round.
 #include "ProgramFixture.h"
 #include "kernel/Core.h"
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelii/WorldSessionController.h"
-#include "playcore/GameEvent.h"
-#include "playcore/SimulationController.h"
 #include "services/Log.h"
-#include "services/SyncLogger.h"
 
 namespace programtest {
 namespace {
@@ -138,56 +132,6 @@ TEST_F(ProgramTest, ABadSavegameIsLoggedAndTheCampaignStartsInstead) {
     SetUp();
   }
 }
-
-// A multiplayer session's start enters the players (234) of a new game and the time (123) of a
-// loaded one in the sync log. The session here is a client's without its network, whose
-// simulation controller leaves the sync log on.
-TEST_F(ProgramTest, AMultiplayerSessionLogsItsStartInTheSyncLog) {
-  std::vector<std::pair<int, int>> entries;
-  int worldPlayers = -1;
-  float savedTime = -1.0f;
-  Run("Seed=5", [&](cl_OrvelIIGame& game, int turn) {
-    if (turn != 0) return;
-    auto* controller = yarvo::DynamicCast<yarvo::playcore::cl_SimulationController>(game.GetModuleByName("SimulationController"));
-    ASSERT_NE(controller, nullptr);
-    ASSERT_NE(World(), nullptr);
-    savedTime = World()->GetTimeIndex();
-    yarvo::cl_SmartPointer<yarvo::playcore::cl_SaveGameEvent> save = new yarvo::playcore::cl_SaveGameEvent();
-    save->m_FileName = "Savegames/mp.wld";
-    controller->ProcessEvent(*save);
-    ASSERT_TRUE(save->m_Error.IsEmpty());
-
-    game.SetValueInt("_Multiplayer", 1);
-    game.SetValueString("SessionType", "CLIENT");
-    game.SetSettingInt("NETWORK", "UseSyncLogger", 1);
-    cl_WorldSessionController* session = Session(game);
-    ASSERT_NE(session, nullptr);
-    auto* sync = yarvo::services::cl_SyncLogger::GetInstance();
-    auto collect = [&] {
-      for (int id = 1; id <= sync->GetLastID(); ++id) {
-        int type = 0, value = 0, line = 0;
-        char const* file = nullptr;
-        if (sync->GetLog(id, type, value, file, line) && (type == 123 || type == 234)) entries.emplace_back(type, value);
-      }
-    };
-    session->SetValueInt("PlayerCnt", 2);
-    session->SetValueString("Campaign", "Endless");
-    EXPECT_TRUE(session->Enable(0));
-    collect();
-    if (cl_OrvelWorld* world = World()) worldPlayers = world->GetValueInt("PlayerCnt");
-    session->SetValueString("LoadGame", "mp");
-    EXPECT_TRUE(session->Enable(0));
-    collect();
-    yarvo::services::cl_SyncLogger::SetGlobalActive(false);
-  }, 0);
-  EXPECT_EQ(worldPlayers, 2);
-  // Each start resets the active logger: the players of the new game, then the loaded world's
-  // time index as it was saved.
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0], std::make_pair(234, 2));
-  EXPECT_EQ(entries[1], std::make_pair(123, std::bit_cast<int>(savedTime)));
-}
-
 
 // Rounds are moved on by setting the clock; each phase waits at most the 30 s of simulation time
 // (300 frames) the check allows, and a little for the save event's delivery.

@@ -287,7 +287,9 @@ void cl_WorldSessionController::Autosave() {
   event->m_spHeader->SetValueUnicodeString("SaveGameName", title.GetBuffer());
   services::cl_FileSystem::GetInstance()->CreateDirectory("Savegames");
   event->m_FileName = RotateAutosaves(multiplayer).c_str();
-  controller->DispatchNetEvent(*event);
+  // The save-game event never travels between peers: each peer's simulation controller saves its
+  // own world when the game delivers the event.
+  game->DispatchEvent(*event);
   cl_OrvelWorld::t_Arguments none(5);
   cl_OrvelWorld::ShowHudSystemMessage(nullptr, "@LGame saved@TSpiel gespeichert", none);
 }
