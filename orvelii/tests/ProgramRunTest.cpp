@@ -90,8 +90,10 @@ TEST_F(ProgramRunTest, AHeadlessRunPrintsItsDaysAndItsSavegameAndOneSeedGivesThe
   st_Run const second = RunProgram(m_Root / "second", "Days=2 Seed=11");
   EXPECT_EQ(second.m_Code, first.m_Code);
   ASSERT_EQ(second.m_Lines.size(), first.m_Lines.size());
-  for (size_t i = 0; i < first.m_Lines.size(); ++i)
+  for (size_t i = 0; i < first.m_Lines.size(); ++i) {
+    if (i == 3) continue;  // the savegame's path, in each run's own folder
     EXPECT_EQ(Comparable(second.m_Lines[i]), Comparable(first.m_Lines[i])) << i;
+  }
   std::string const bytes = FileBytes(m_Root / "first" / "Savegames" / "run.wld");
   EXPECT_FALSE(bytes.empty());
   EXPECT_TRUE(bytes == FileBytes(m_Root / "second" / "Savegames" / "run.wld"));
