@@ -2,7 +2,8 @@
 // picture files, all drawn from "gui/textures.json":
 //   {"sheets": [{"name", "file", "width", "height",
 //                "pictures": [{"name", "x", "y", "width", "height", "draw": [steps]}]}],
-//    "files": [{"name", "format": "tga32" | "bmp24" | "png", "width", "height", "draw": [steps]}]}
+//    "files": [{"name", "format": "tga32" | "bmp24" | "png", "width", "height", "draw": [steps]}],
+//    "resources": [the same as "files", written under Resource/ (the splash pictures)]}
 #include "Outputs.h"
 #include "Pictures.h"
 #include "kernel/Ascii.h"
@@ -52,7 +53,8 @@ bool WriteSheet(char const* description, json const& sheet, st_TextureSets& sets
   return AddSheet(description, sets, std::move(set), canvas);
 }
 
-bool WriteSingleFile(char const* description, json const& file) {
+// One picture file under `folder` ("textures/" or "Resource/").
+bool WriteSingleFile(char const* description, json const& file, std::string const& folder) {
   std::string name, format;
   int width = 0, height = 0;
   if (!GetText(file, "name", name) || !GetText(file, "format", format) ||
@@ -60,7 +62,7 @@ bool WriteSingleFile(char const* description, json const& file) {
     return DescriptionError(description, "a file needs name, format, width and height");
   }
   if (name.find("..") != std::string::npos || name.front() == '/') {
-    return DescriptionError(description, "the file \"" + name + "\" leaves textures/");
+    return DescriptionError(description, "the file \"" + name + "\" leaves " + folder);
   }
   st_Canvas canvas(width, height);
   std::string error;
@@ -75,7 +77,7 @@ bool WriteSingleFile(char const* description, json const& file) {
   } else if (format != "png" || !EncodePng(canvas, bytes)) {
     return DescriptionError(description, name + ": unknown format \"" + format + "\"");
   }
-  return WriteOutputFile("textures/" + name, bytes);
+  return WriteOutputFile(folder + name, bytes);
 }
 
 }  // namespace
@@ -109,14 +111,18 @@ bool AddSheet(char const* description, st_TextureSets& sets, cl_TextureManager::
 bool WriteTextures(char const* description, json const& root, st_TextureSets& sets) {
   json const sheets = root.value("sheets", json::array());
   json const files = root.value("files", json::array());
-  if (!sheets.is_array() || !files.is_array()) {
-    return DescriptionError(description, "\"sheets\" and \"files\" must be lists");
+  json const resources = root.value("resources", json::array());
+  if (!sheets.is_array() || !files.is_array() || !resources.is_array()) {
+    return DescriptionError(description, "\"sheets\", \"files\" and \"resources\" must be lists");
   }
   for (json const& sheet : sheets) {
     if (!WriteSheet(description, sheet, sets)) return false;
   }
   for (json const& file : files) {
-    if (!WriteSingleFile(description, file)) return false;
+    if (!WriteSingleFile(description, file, "textures/")) return false;
+  }
+  for (json const& file : resources) {
+    if (!WriteSingleFile(description, file, "Resource/")) return false;
   }
   return true;
 }

@@ -112,6 +112,7 @@ class i_Game : public shellkit::i_AppLoop {
   // ---- states
   void PushGameState(char const* stateName);
   void PopGameState();
+  // Pops the top state and pushes this one at the next idle.
   void ChangeGameState(char const* stateName);
   char const* GetGameState();
   int GetGameStateCount() const { return static_cast<int>(m_GameStates.size()); }
@@ -143,6 +144,8 @@ class i_Game : public shellkit::i_AppLoop {
   void ProcessCustomMessage(char const* message);
 
   bool m_WantOwnMainWindow = false;  // the derived game's constructor sets it
+  // The state Run pushes after InitGameSpecific ("StartUp" unless the program names its own).
+  void SetStartStateName(char const* name) { m_StartStateName = name ? name : ""; }
 
  private:
   struct st_Interface {

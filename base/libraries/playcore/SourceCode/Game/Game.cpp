@@ -136,9 +136,11 @@ void i_Game::PopGameState() {
   --m_TopIndex;
 }
 
+// At the next idle, as a change-state command: a state's own script may ask for the change, and
+// popping the state under its running script would delete the state while it is being pushed.
 void i_Game::ChangeGameState(char const* stateName) {
-  PopGameState();
-  PushGameState(stateName);
+  m_PendingStateName = stateName ? stateName : "";
+  m_PendingChange = true;
 }
 
 char const* i_Game::GetGameState() {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/Ascii.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "kernel/FileName.h"
@@ -346,10 +347,12 @@ void cl_SimulationController::SaveWorld(cl_SaveGameEvent& event) {
     event.m_Error = "@LKeine Welt zum speichern gefunden.";
     return;
   }
-  // A savegame is written only into the savegame folder of the write root.
+  // A savegame is written only into the savegame folder of the write root. The file system finds
+  // folders without regard to case, so "Savegames/" names the same folder.
   char const* file = event.m_FileName.GetBuffer() ? event.m_FileName.GetBuffer() : "";
   size_t const folder = std::strlen(kSaveFolder);
-  if (std::strncmp(file, kSaveFolder, folder) != 0 || !kernel::IsPlainFileName(file + folder)) {
+  if (std::strlen(file) < folder || !kernel::EqualsNoCase(std::string_view(file, folder), kSaveFolder) ||
+      !kernel::IsPlainFileName(file + folder)) {
     wire::Log().LogError("@subsystem SimulationController: a savegame outside the savegame folder is refused");
     event.m_Error = "savegame file name outside the savegame folder";
     return;

@@ -1,0 +1,9 @@
+-- A running game: the world session starts the savegame or campaign that the settings name
+-- (GAME/LoadGame, else GAME/Campaign). A game that cannot start ends.
+function Init()
+  this:AttachModule("WorldSessionCtrl", "cl_WorldSessionController")
+  if not this:EnableModule("WorldSessionCtrl", 0) then
+    LogError("Game: the world session did not start")
+    this:SendCustomMessage("Game", "quit")
+  end
+end

@@ -1,0 +1,2 @@
+-- The common include of every Lua state of the game, loaded before any other script. Shared
+-- helpers of the game's scripts join it; it holds none yet.

@@ -1,0 +1,87 @@
+// The program run in this process through its entry, headless, on the built data pack (the data
+// root) with a write root of its own for each test; a hook at each turn looks at the game.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/ClassRegistrar.h"
+#include "orvelii/OrvelIIGame.h"
+#include "orvelii/ProgramEntry.h"
+#include "orvelii/Testing.h"
+#include "renderer/Testing.h"
+#include "services/FileSystem.h"
+#include "shellkit/Testing.h"
+
+namespace programtest {
+
+namespace fs = std::filesystem;
+using yarvo::orvelii::cl_OrvelIIGame;
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_User = fs::temp_directory_path() / ("orvelii-program-" + std::to_string(getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_User);
+    fs::create_directories(m_User);
+    setenv("ORVELII_HEADLESS", "1", 1);
+    setenv("ORVELII_AUDIO", "null", 1);
+    yarvo::shellkit::testing::ResetFrame();
+    yarvo::platform::renderer::testing::ResetDeviceHooks();
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, m_User.c_str(),
+                                                                   ORVELII_DATA_PACK_DIR));
+    for (int i = 0; i < yarvo::cl_ClassRegistrar::GetClassCount(); ++i)
+      m_Registered.push_back(yarvo::cl_ClassRegistrar::GetCreateStruct(i));
+    yarvo::orvelii::testing::ClearTrace();
+  }
+  void TearDown() override {
+    yarvo::orvelii::testing::SetTurnHook(nullptr);
+    yarvo::orvelii::testing::EnableTrace(false);
+    yarvo::shellkit::testing::ResetFrame();
+    yarvo::platform::renderer::testing::ResetDeviceHooks();
+    yarvo::services::cl_FileSystem::DestroyInstance();
+    for (char const* name : {"ORVELII_HEADLESS", "ORVELII_AUDIO"}) unsetenv(name);
+    // The program's shut-down empties the class registry; the next test starts a process's life
+    // again.
+    for (yarvo::st_ObjectCreateStruct* cs : m_Registered) {
+      if (!yarvo::cl_ClassRegistrar::IsRegistered(cs->m_ClassName)) cs->Register();
+    }
+    fs::remove_all(m_User);
+  }
+
+  // The program with `commandLine`; `hook` sees each turn (the game ends after `maxTurns`).
+  int Run(std::string const& commandLine, std::function<void(cl_OrvelIIGame&, int)> hook, int maxTurns = 100) {
+    yarvo::orvelii::testing::SetTurnHook([hook, maxTurns](cl_OrvelIIGame& game, int turn) {
+      if (hook) hook(game, turn);
+      if (turn >= maxTurns) game.SendCustomMessage("Game", "quit");
+    });
+    int const code = yarvo::orvelii::ProgramEntry(commandLine.c_str());
+    yarvo::orvelii::testing::SetTurnHook(nullptr);
+    return code;
+  }
+
+  void WriteUserFile(std::string const& name, std::string const& text) {
+    std::ofstream(m_User / name, std::ios::binary) << text;
+  }
+  std::string ReadUserFile(std::string const& name) const {
+    std::ifstream in(m_User / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path m_User;
+  std::vector<yarvo::st_ObjectCreateStruct*> m_Registered;
+};
+
+}  // namespace programtest
