@@ -159,18 +159,18 @@ TEST_F(RoomLoadWorker, AFailedFileIsLoggedOnceAndAnswersFailedEverAfter) {
 }
 
 TEST_F(RoomLoadWorker, ARequestMadeWhileTheWorkerSleepsIsServedWithinOneIdlePeriod) {
-  cl_RoomLoadWorkerThread::ms_IdleSleepMs = 300;
+  cl_RoomLoadWorkerThread::ms_IdleSleepMs = 1000;
   WriteScene("Scenes/late");
   RegisterWorld();
   cl_RoomLoadWorkerThread* worker = cl_RoomLoadWorkerThread::GetInstance();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the worker is asleep
-  Clock::time_point const asked = Clock::now();
+  int const looks = worker->GetIdleLooks();
   bool failed = false;
-  drawcore::i_Scene3D* scene = AskUntilAnswered("Scenes/late.nif", failed, std::chrono::seconds(5));
-  auto const waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+  drawcore::i_Scene3D* scene = AskUntilAnswered("Scenes/late.nif", failed, std::chrono::seconds(30));
   ASSERT_NE(scene, nullptr);
-  // One idle period and the load, with room for a busy machine.
-  EXPECT_LT(waited.count(), 300 + 700) << waited.count();
+  // Served as the look it was asleep in ended: at most the next look has begun since, counted in
+  // looks rather than timed, so that a busy machine does not fail it.
+  EXPECT_LE(worker->GetIdleLooks() - looks, 1);
   EXPECT_FALSE(worker->IsPending());
 }
 
