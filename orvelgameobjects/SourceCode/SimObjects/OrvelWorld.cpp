@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <vector>
 
 #include "drawcore/Camera3D.h"
 #include "drawcore/Scene3D.h"
@@ -156,13 +155,11 @@ cl_OrvelWorld::~cl_OrvelWorld() {
   if (IsInitialized()) Exit();
   // Also a world that never ran: the factory must not follow it once it is gone.
   cl_CharacterModelFactory::ForgetWorld(this);
-  // The members go after this body, the registry among the first: a game object they still hold
-  // (a quest of the quest system) would look itself up in it as it goes. Every object the world
-  // still registers leaves it here, while all of it stands; the base's own leaving is taken, as a
-  // quest refuses to leave its world by its own.
-  std::vector<cl_SmartPointer<cl_OrvelObject>> leaving;
-  for (auto const& [handle, list] : GetOrvelObjects()) leaving.insert(leaving.end(), list.begin(), list.end());
-  for (cl_SmartPointer<cl_OrvelObject> const& object : leaving) object->cl_OrvelObject::SetWorld(nullptr);
+  // The members go after this body in reverse order, the registry of game objects before the quest
+  // system and the cutscene manager: the quests and cutscenes they hold would look themselves up
+  // in a registry already gone as they go. They go here, while the registry stands.
+  m_spCutsceneMgr = nullptr;
+  m_spQuestSystem = nullptr;
 }
 
 namespace {
