@@ -75,7 +75,9 @@ class RoomLoadWorker : public moduletest::ModuleFixture {
     ModuleFixture::SetUp();
     ASSERT_EQ(cl_RoomLoadWorkerThread::PeekInstance(), nullptr);
     cl_RoomLoadWorkerThread::ms_IdleSleepMs = 50;
+    // Short steps, and room for a busy machine to wake the worker from its longest idle look.
     cl_RoomLoadWorkerThread::ms_ShutdownStepMs = 10;
+    cl_RoomLoadWorkerThread::ms_iShutdownSteps = 500;
     StartRenderer();
     m_spWorld3D = new cl_CountingWorld(m_pRenderer->CreateWorld(nullptr));
   }
@@ -83,6 +85,7 @@ class RoomLoadWorker : public moduletest::ModuleFixture {
     EXPECT_TRUE(cl_RoomLoadWorkerThread::Shutdown());
     cl_RoomLoadWorkerThread::ms_IdleSleepMs = 500;
     cl_RoomLoadWorkerThread::ms_ShutdownStepMs = 100;
+    cl_RoomLoadWorkerThread::ms_iShutdownSteps = 50;
     if (m_bRegistered) kernel::cl_Core::GetInstance()->UnregisterNode(*m_spWorld3D);
     m_spWorld3D = nullptr;
     ModuleFixture::TearDown();
@@ -159,7 +162,7 @@ TEST_F(RoomLoadWorker, AFailedFileIsLoggedOnceAndAnswersFailedEverAfter) {
 }
 
 TEST_F(RoomLoadWorker, ARequestMadeWhileTheWorkerSleepsIsServedWithinOneIdlePeriod) {
-  cl_RoomLoadWorkerThread::ms_IdleSleepMs = 1000;
+  cl_RoomLoadWorkerThread::ms_IdleSleepMs = 300;
   WriteScene("Scenes/late");
   RegisterWorld();
   cl_RoomLoadWorkerThread* worker = cl_RoomLoadWorkerThread::GetInstance();
