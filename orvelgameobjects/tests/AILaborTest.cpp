@@ -174,7 +174,8 @@ TEST_F(Labor, TheStatisticsRecordRoundTripsAndOlderOrDamagedRecordsLeaveNothingH
   std::vector<unsigned char> greedy = bytes;
   greedy[start] = 0xFF;
   greedy[start + 1] = 0xFF;
-  EXPECT_FALSE(gamefuzz::LoadBareRecord(greedy.data(), greedy.size(), *new cl_AILabor()));
+  cl_SmartPointer<cl_AILabor> greedyLabor = new cl_AILabor();
+  EXPECT_FALSE(gamefuzz::LoadBareRecord(greedy.data(), greedy.size(), *greedyLabor));
 
   // Version 1 kept no statistics: its record is the base alone and starts them empty.
   unsigned const kept = cl_AILabor::m_cs.m_ClassVersion;

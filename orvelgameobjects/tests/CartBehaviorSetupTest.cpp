@@ -12,6 +12,7 @@
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/WheeledMoveBehavior.h"
+#include "renderer/RenderPlacement.h"
 
 namespace vehicletest {
 namespace {
@@ -63,9 +64,9 @@ TEST_F(CartBehaviorSetupTest, AWagonsTrailerStandsInTheCartsSceneAndCarriesTheDr
   EXPECT_EQ(trailer->GetScene(), cl_OrvelWorld::GetScene3D(cart));
   EXPECT_EQ(cart->GetAttachModel(), trailer);
   // The trailer is shown snapped into line; what the simulation keeps is left as it was.
-  std::vector<record::st_Call> const turns = CallsOf(record::EN_CALL_SET_RENDER_ROTATION);
-  ASSERT_FALSE(turns.empty());
-  EXPECT_FLOAT_EQ(static_cast<float>(turns.back().m_Args[1]), 70.0f - 39.2f);
+  record::st_RenderPlacement const shown = record::RenderPlacement(trailer);
+  ASSERT_GT(shown.m_RotationSets, 0);
+  EXPECT_FLOAT_EQ(shown.m_Rotation.y, 70.0f - 39.2f);
   EXPECT_EQ(wagon->GetTrailerRotation().y, kept.y);
   // A second set-up makes no second trailer.
   wagon->InitRenderData();

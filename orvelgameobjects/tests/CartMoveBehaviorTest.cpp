@@ -26,6 +26,7 @@
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimMoveBehavior.h"
 #include "orvelgameobjects/WheeledMoveBehavior.h"
+#include "renderer/RenderPlacement.h"
 #include "renderer/Testing.h"
 #include "services/Random.h"
 
@@ -449,22 +450,23 @@ TEST_F(CartMoveTest, TheAxleRollsWithTheDistanceAndWobblesWithinOneAndAHalfDegre
   Drive(*cart);
   auto& wheeled = static_cast<cl_WheeledMoveBehavior&>(BehaviorOf(*cart));
   ASSERT_NE(wheeled.GetAxle(), nullptr);
-  platform::renderer::testing::ClearCalls();
+  ASSERT_STREQ(wheeled.GetAxle()->GetName(), "achse");
   cl_Vector3 position;
   cl_Vector3 rotation;
   cl_Vector3 limits(0.0f, 90.0f, 0.0f);
   std::vector<double> wobbles;
+  long long turns = platform::renderer::testing::RenderPlacement(wheeled.GetAxle()).m_RotationSets;
   for (int i = 0; i < 40; ++i) {
     wheeled.Move(0.1f, cl_Vector3(0.0f, 0.0f, 100000.0f), 250.0f, 100000.0f, position, rotation,
                  limits);
-  }
-  for (platform::renderer::testing::st_Call const& call : platform::renderer::testing::Calls()) {
-    if (call.m_Kind != platform::renderer::testing::EN_CALL_SET_RENDER_ROTATION ||
-        call.m_Name != "achse")
-      continue;
-    EXPECT_GE(call.m_Args[0], 0.0);
-    EXPECT_LT(call.m_Args[0], 360.0);
-    wobbles.push_back(call.m_Args[2]);
+    platform::renderer::testing::st_RenderPlacement const axle =
+        platform::renderer::testing::RenderPlacement(wheeled.GetAxle());
+    if (axle.m_RotationSets == turns) continue;
+    EXPECT_EQ(axle.m_RotationSets, turns + 1);
+    turns = axle.m_RotationSets;
+    EXPECT_GE(axle.m_Rotation.x, 0.0f);
+    EXPECT_LT(axle.m_Rotation.x, 360.0f);
+    wobbles.push_back(axle.m_Rotation.z);
   }
   ASSERT_EQ(wobbles.size(), 39u);  // the first step only sets out: nothing had moved yet
   for (double wobble : wobbles) EXPECT_LE(std::fabs(wobble), 1.5);

@@ -178,6 +178,9 @@ TEST_F(CreditTest, OffersLapseByTheWorldsDrawsInIndexOrderAndOnlyALapsedOneIsRen
   ASSERT_TRUE(Bank().GenerateOffers(*sim));
   std::vector<cl_Credit*> const first = Offers(Bank().GetCreditOffers(*sim));
   ASSERT_EQ(first.size(), 3u);
+  // The bank lets a lapsed offer go when it renews it: held here, it can still be read and its
+  // address is not handed to the new one.
+  std::vector<cl_SmartPointer<cl_Credit>> const held(first.begin(), first.end());
   for (int i = 0; i < 3; ++i) {
     cl_OrvelTime lapse(3, 20, 30);
     lapse.AddHours(hours[i]);

@@ -72,6 +72,8 @@ class FlockTest : public OrvelWorldFixture {
     people->SetFactor(kMeadow, 1.0f);
     people->SetFactor(kMarsh, 2000.0f);
     m_spCamera = yarvo::drawcore::i_Renderer3D::GetInstance()->CreateCamera();
+    // Registering the camera makes a plain "\Renderer" node when there is none; it goes again.
+    m_bMadeRendererNode = !kernel::cl_Core::GetInstance()->FindNode("\\Renderer");
     ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*m_spCamera, "\\Renderer\\MainCam"));
     rendertest::ClearModelLoads();
     services::cl_LocalRand::SetSeedForTests(7);
@@ -83,6 +85,10 @@ class FlockTest : public OrvelWorldFixture {
     m_spWorld = nullptr;
     if (m_spCamera) kernel::cl_Core::GetInstance()->UnregisterNode(*m_spCamera);
     m_spCamera = nullptr;
+    // Left behind, it would take the place of the next test's renderer at that path.
+    if (m_bMadeRendererNode && kernel::cl_Core::GetInstance()->FindNode("\\Renderer"))
+      kernel::cl_Core::GetInstance()->UnregisterNode("\\Renderer");
+    m_bMadeRendererNode = false;
     m_spScene = nullptr;
     m_World3D.reset();
     OrvelWorldFixture::TearDown();
@@ -108,6 +114,7 @@ class FlockTest : public OrvelWorldFixture {
   cl_SmartPointer<drawcore::i_Scene3D> m_spScene;
   drawcore::i_Terrain3D* m_pGround = nullptr;  // the scene holds it
   cl_SmartPointer<drawcore::i_Camera3D> m_spCamera;
+  bool m_bMadeRendererNode = false;  // the camera's registration made "\Renderer"
 };
 
 TEST_F(FlockTest, APrototypeOutsideTheTableActsAsTheLastAndTheSettingsAreHeld) {

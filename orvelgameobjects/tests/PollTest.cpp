@@ -17,11 +17,14 @@
 namespace officetest {
 namespace {
 
-// Gives the protected vote writing to the tests.
-class cl_OpenPoll : public cl_PollController {
+// Gives the protected vote writing to the tests, on a poll of the game's own class (a poll is
+// never cast to a class it is not).
+class cl_VoteWriter : public cl_PollController {
  public:
-  using cl_PollController::SetVoteValue;
-  using cl_PollController::UpdateVoteMatrix;
+  static void UpdateMatrix(cl_PollController& poll) { (poll.*&cl_VoteWriter::UpdateVoteMatrix)(); }
+  static void SetVote(cl_PollController& poll, unsigned voter, unsigned result, float value) {
+    (poll.*&cl_VoteWriter::SetVoteValue)(voter, result, value);
+  }
 };
 
 class PollTest : public OfficeFixture {
@@ -31,14 +34,14 @@ class PollTest : public OfficeFixture {
     return DynamicCast<T>(static_cast<cl_Root*>(m_spWorld->CreateNewObject(className, nullptr)));
   }
   // A poll of the base class with `results` results and one voter per row of cells.
-  cl_OpenPoll* Poll(int results, std::vector<std::vector<float>> const& cells) {
-    auto* poll = static_cast<cl_OpenPoll*>(NewPoll<cl_PollController>("cl_PollController"));
+  cl_PollController* Poll(int results, std::vector<std::vector<float>> const& cells) {
+    auto* poll = NewPoll<cl_PollController>("cl_PollController");
     for (int r = 0; r < results; ++r) poll->AddResult(static_cast<unsigned>(r));
     for (size_t v = 0; v < cells.size(); ++v) poll->AddVoter(static_cast<int>(v) + 1000, 1);
-    poll->UpdateVoteMatrix();
+    cl_VoteWriter::UpdateMatrix(*poll);
     for (size_t v = 0; v < cells.size(); ++v)
       for (size_t r = 0; r < cells[v].size(); ++r)
-        poll->SetVoteValue(static_cast<unsigned>(v), static_cast<unsigned>(r), cells[v][r]);
+        cl_VoteWriter::SetVote(*poll, static_cast<unsigned>(v), static_cast<unsigned>(r), cells[v][r]);
     return poll;
   }
   static cl_SmartPointer<cl_EventCommand> Command(int type, std::vector<std::pair<char const*, int>> const& values) {
@@ -104,9 +107,9 @@ TEST_F(PollTest, StartRunningTimeAndWinner) {
 }
 
 TEST_F(PollTest, ReadsOutsideTheMatrixAreZeroAndWritesIgnored) {
-  cl_OpenPoll* poll = Poll(2, {{0.5f, 0.25f}});
-  poll->SetVoteValue(1, 0, 1.0f);
-  poll->SetVoteValue(0, 7, 1.0f);
+  cl_PollController* poll = Poll(2, {{0.5f, 0.25f}});
+  cl_VoteWriter::SetVote(*poll, 1, 0, 1.0f);
+  cl_VoteWriter::SetVote(*poll, 0, 7, 1.0f);
   EXPECT_FLOAT_EQ(poll->GetVoteValue(0, 1), 0.25f);
   EXPECT_FLOAT_EQ(poll->GetVoteValue(1, 0), 0.0f);
   EXPECT_FLOAT_EQ(poll->GetVoteValue(0, 2), 0.0f);

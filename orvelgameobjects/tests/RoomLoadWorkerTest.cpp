@@ -75,7 +75,9 @@ class RoomLoadWorker : public moduletest::ModuleFixture {
     ModuleFixture::SetUp();
     ASSERT_EQ(cl_RoomLoadWorkerThread::PeekInstance(), nullptr);
     cl_RoomLoadWorkerThread::ms_IdleSleepMs = 50;
+    // Short steps, and room for a busy machine to wake the worker from its longest idle look.
     cl_RoomLoadWorkerThread::ms_ShutdownStepMs = 10;
+    cl_RoomLoadWorkerThread::ms_iShutdownSteps = 500;
     StartRenderer();
     m_spWorld3D = new cl_CountingWorld(m_pRenderer->CreateWorld(nullptr));
   }
@@ -83,6 +85,7 @@ class RoomLoadWorker : public moduletest::ModuleFixture {
     EXPECT_TRUE(cl_RoomLoadWorkerThread::Shutdown());
     cl_RoomLoadWorkerThread::ms_IdleSleepMs = 500;
     cl_RoomLoadWorkerThread::ms_ShutdownStepMs = 100;
+    cl_RoomLoadWorkerThread::ms_iShutdownSteps = 50;
     if (m_bRegistered) kernel::cl_Core::GetInstance()->UnregisterNode(*m_spWorld3D);
     m_spWorld3D = nullptr;
     ModuleFixture::TearDown();
@@ -164,13 +167,13 @@ TEST_F(RoomLoadWorker, ARequestMadeWhileTheWorkerSleepsIsServedWithinOneIdlePeri
   RegisterWorld();
   cl_RoomLoadWorkerThread* worker = cl_RoomLoadWorkerThread::GetInstance();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the worker is asleep
-  Clock::time_point const asked = Clock::now();
+  int const looks = worker->GetIdleLooks();
   bool failed = false;
-  drawcore::i_Scene3D* scene = AskUntilAnswered("Scenes/late.nif", failed, std::chrono::seconds(5));
-  auto const waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+  drawcore::i_Scene3D* scene = AskUntilAnswered("Scenes/late.nif", failed, std::chrono::seconds(30));
   ASSERT_NE(scene, nullptr);
-  // One idle period and the load, with room for a busy machine.
-  EXPECT_LT(waited.count(), 300 + 700) << waited.count();
+  // Served as the look it was asleep in ended: at most the next look has begun since, counted in
+  // looks rather than timed, so that a busy machine does not fail it.
+  EXPECT_LE(worker->GetIdleLooks() - looks, 1);
   EXPECT_FALSE(worker->IsPending());
 }
 

@@ -118,7 +118,10 @@ int cl_RoomLoadWorkerThread::Run() {
       pending = m_bPending;
     }
     // A pass that served nothing (the 3D world is missing) waits like an idle look.
-    if (!pending || !ServeRequests()) Sleep(ms_IdleSleepMs.load());
+    if (!pending || !ServeRequests()) {
+      ++m_IdleLooks;
+      Sleep(ms_IdleSleepMs.load());
+    }
   }
   SetFinished();
   return -1;

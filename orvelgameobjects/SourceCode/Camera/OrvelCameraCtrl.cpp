@@ -171,7 +171,10 @@ cl_OrvelCameraCtrl::cl_OrvelCameraCtrl() {
 }
 
 cl_OrvelCameraCtrl::~cl_OrvelCameraCtrl() {
-  if (m_bInitialised) Exit();
+  // Still initialised here, the controller goes with its game's node, after the game itself: only
+  // what it holds is undone, nothing asks the half-destroyed game (Exit would detach the trees).
+  if (m_bInitialised && m_spCamera) m_spCamera->SetScene(nullptr);
+  m_bInitialised = false;
   m_spSavedSelection = nullptr;
   m_World = nullptr;
 }

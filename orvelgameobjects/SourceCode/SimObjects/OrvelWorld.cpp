@@ -156,6 +156,11 @@ cl_OrvelWorld::~cl_OrvelWorld() {
   if (IsInitialized()) Exit();
   // Also a world that never ran: the factory must not follow it once it is gone.
   cl_CharacterModelFactory::ForgetWorld(this);
+  // The members go after this body in reverse order, the registry of game objects before the quest
+  // system and the cutscene manager: the quests and cutscenes they hold would look themselves up
+  // in a registry already gone as they go. They go here, while the registry stands.
+  m_spCutsceneMgr = nullptr;
+  m_spQuestSystem = nullptr;
 }
 
 namespace {

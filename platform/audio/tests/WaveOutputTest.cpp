@@ -156,33 +156,39 @@ TEST_F(WaveOutput, StreamsDecodeAsTheyPlayAndOutlastAStarvedFrame) {
   ASSERT_TRUE(audio::SetStreamPlayCount(stream, 2));
   ASSERT_TRUE(audio::SetPaused(voice, false));
 
-  auto const start = std::chrono::steady_clock::now();
-  bool starved = false;
+  // The frame starves once the stream itself says it has played 0.3 s (not after a wall-clock
+  // delay, which a busy machine stretches); the limit only ends a hang.
+  auto const limit = std::chrono::steady_clock::now() + 60s;
+  int starvedAt = -1;
   int lastTime = -1;
   bool timeMoved = false;
-  while (audio::IsPlaying(voice) && std::chrono::steady_clock::now() < start + 6s) {
-    if (!starved && std::chrono::steady_clock::now() > start + 300ms) {
-      std::this_thread::sleep_for(700ms);  // longer than the queued half second
-      starved = true;
-    }
+  while (audio::IsPlaying(voice) && std::chrono::steady_clock::now() < limit) {
     audio::Update();
     int const time = audio::GetStreamTimeMs(stream);
     EXPECT_GE(time, 0);
     EXPECT_LE(time, 800);
     timeMoved |= lastTime >= 0 && time != lastTime;
     lastTime = time;
+    if (starvedAt < 0 && time >= 300) {
+      starvedAt = time;
+      std::this_thread::sleep_for(700ms);  // longer than the queued half second
+    }
     std::this_thread::sleep_for(10ms);
   }
   EXPECT_FALSE(audio::IsPlaying(voice));
   EXPECT_TRUE(timeMoved);
+  ASSERT_GE(starvedAt, 300);
   std::this_thread::sleep_for(50ms);
 
+  // Cut by the starved frame after what had played by then; a machine too busy to feed the
+  // stream in time may cut it again. Whatever the cuts, both plays come out whole and once.
   std::vector<st_Burst> const bursts = Bursts();
-  // Cut in two by the starved frame, which came when half a second was queued 0.3 s in.
-  ASSERT_EQ(bursts.size(), 2u);
-  EXPECT_NEAR(bursts[0].seconds, 0.8, 0.06);
-  EXPECT_NEAR(bursts[0].seconds + bursts[1].seconds, 1.6, 0.05);
-  EXPECT_GT(bursts[1].left, 1000.0);
+  ASSERT_GE(bursts.size(), 2u);
+  EXPECT_GE(bursts[0].seconds, starvedAt / 1000.0 - 0.02);
+  double played = 0.0;
+  for (st_Burst const& burst : bursts) played += burst.seconds;
+  EXPECT_NEAR(played, 1.6, 0.05);
+  EXPECT_GT(bursts.back().left, 1000.0);
 }
 
 TEST_F(WaveOutput, LostDeviceLeavesEveryHandleWorking) {

@@ -383,14 +383,16 @@ void tc_StandInObject<Base>::GetBoundingBox(cl_Vector3& min, cl_Vector3& max) {
 
 template <class Base>
 void tc_StandInObject<Base>::SetRenderPosition(cl_Vector3 const& position, float time) {
-  RecordCall(testing::EN_CALL_SET_RENDER_POSITION, this->GetName(true),
-             {position.x, position.y, position.z, time});
+  m_RenderPlacement.m_Position = position;
+  m_RenderPlacement.m_PositionTime = time;
+  ++m_RenderPlacement.m_PositionSets;
 }
 
 template <class Base>
 void tc_StandInObject<Base>::SetRenderRotation(cl_Vector3 const& angles, float time) {
-  RecordCall(testing::EN_CALL_SET_RENDER_ROTATION, this->GetName(true),
-             {angles.x, angles.y, angles.z, time});
+  m_RenderPlacement.m_Rotation = angles;
+  m_RenderPlacement.m_RotationTime = time;
+  ++m_RenderPlacement.m_RotationSets;
 }
 
 template <class Base>
@@ -408,5 +410,11 @@ i_Material3D* tc_StandInObject<Base>::GetMaterial(char const* name) {
 
 template class tc_StandInObject<i_Object3D>;
 template class tc_StandInObject<i_Camera3D>;
+
+testing::st_RenderPlacement testing::RenderPlacement(i_Object3D* object) {
+  if (auto* plain = ::yarvo::DynamicCast<cl_StandInObject>(object)) return plain->GetRenderPlacement();
+  if (auto* camera = ::yarvo::DynamicCast<cl_StandInCamera>(object)) return camera->GetRenderPlacement();
+  return {};
+}
 
 }  // namespace yarvo::platform::renderer

@@ -9,6 +9,7 @@
 
 #include "Material.h"
 #include "Model.h"
+#include "renderer/RenderPlacement.h"
 #include "drawcore/Camera3D.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Scene3D.h"
@@ -82,6 +83,7 @@ class tc_StandInObject : public Base {
   void Reserved37() override {}
   drawcore::i_Object3D* FindChild(char const* name) override { return FindChildDepth(name, nullptr); }
   drawcore::i_Material3D* GetMaterial(char const* name) override;
+  testing::st_RenderPlacement const& GetRenderPlacement() const { return m_RenderPlacement; }
   void Reserved40() override {}
   void Reserved41() override {}
 
@@ -103,6 +105,9 @@ class tc_StandInObject : public Base {
   // Timed moves and turns of Update.
   services::cl_Vector3 m_MoveFrom, m_MoveTo, m_TurnFrom, m_TurnTo;
   float m_MoveLeft = 0.0f, m_MoveTime = 0.0f, m_TurnLeft = 0.0f, m_TurnTime = 0.0f;
+  // Only the latest render position and rotation: objects are placed every frame for as long as
+  // the game runs, so a record of each call would grow without end.
+  testing::st_RenderPlacement m_RenderPlacement;
 };
 
 class cl_StandInObject : public tc_StandInObject<drawcore::i_Object3D> {

@@ -164,8 +164,8 @@ class cl_Building : public cl_OrvelObject {
   // Child i of the rooms node as a room, or null.
   cl_Room* GetRoom(int i) const;
 
-  // ---- later parts: members that store or do nothing until their parts land ----
-  // Whether a production step ran in the current five-minute period; the smoke shows it.
+  // ---- production shown ----
+  // Whether a production step worked in the current five-minute period; the smoke funnel shows it.
   void SetProduced(bool produced) { m_bProduced = produced; }
   bool HasProduced() const { return m_bProduced; }
 

@@ -55,9 +55,11 @@ class cl_RoomLoadWorkerThread : public kernel::cl_Thread {
   drawcore::i_Scene3D* GetScene(char const* name, bool& failed);
   int Run() override;
 
-  // For observers: the number of requests so far and whether a request waits.
+  // For observers: the number of requests so far and whether a request waits; the idle looks
+  // begun so far (each a wait of ms_IdleSleepMs).
   int GetRequestCount();
   bool IsPending();
+  int GetIdleLooks() const { return m_IdleLooks.load(); }
 
  protected:
   // Makes `worker` the instance and starts it; false (and the worker deleted) when it cannot.
@@ -74,6 +76,7 @@ class cl_RoomLoadWorkerThread : public kernel::cl_Thread {
   bool m_bFinished = false;
   std::vector<std::unique_ptr<st_LoadRequest>> m_Requests;  // in order of first request
   cl_SmartPointer<drawcore::i_World3D> m_spWorld3D;         // as the main thread last found it
+  std::atomic<int> m_IdleLooks{0};                          // not under the lock
 
   static cl_RoomLoadWorkerThread* ms_pInstance;
 };

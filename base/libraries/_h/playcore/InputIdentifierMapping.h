@@ -20,6 +20,8 @@ class cl_InputIdentifierMapping : public kernel::cl_CoreNode {
 
   bool Save(kernel::cl_SerializeStream& stream) override;
   bool Load(kernel::cl_SerializeStream& stream) override;
+  // Reads past the child and link slots of the node record and keeps none of them.
+  bool LinkObjects(kernel::cl_SerializeStream& stream) override;
 
   // Replaces the identifier an earlier binding of that input had. True.
   bool SetInputMapping(kernel::cl_String const& identifier, int deviceClass, int inputNumber);

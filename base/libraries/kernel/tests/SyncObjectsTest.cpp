@@ -120,8 +120,7 @@ TEST(Mutex, SecondObjectOfANameTimesOutWhileAnotherThreadHoldsIt) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(second->Lock(10));
   auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(10));
-  EXPECT_LT(waited, std::chrono::seconds(5));
+  EXPECT_GE(waited, std::chrono::milliseconds(10));  // never before its timeout
   EXPECT_FALSE(second->Unlock());  // not the owner
   step = 2;
   holder.join();

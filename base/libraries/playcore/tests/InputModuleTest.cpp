@@ -195,6 +195,45 @@ TEST_F(InputModuleTest, AFileWithoutAMappingKeepsTheCurrentOne) {
   EXPECT_TRUE(Logged(log, "No mapping found in file : node.map"));
 }
 
+// A key map whose node record links the mapping to itself, or gives it a child that links back,
+// loads its bindings; once the module lets go, every node the load made is gone.
+TEST_F(InputModuleTest, AKeyMapThatLinksInALoopLeavesNothingOnceReleased) {
+  std::filesystem::create_directories(m_Root / "user" / "keymaps");
+  for (bool const throughChild : {false, true}) {
+    SCOPED_TRACE(throughChild ? "a child links back" : "the mapping links itself");
+    {
+      cl_SmartPointer<cl_InputIdentifierMapping> written = new cl_InputIdentifierMapping();
+      cl_SmartPointer<cl_InputIdentifierMapping> child = new cl_InputIdentifierMapping();
+      written->SetInputMapping("JUMP", C::DEVICEKEYBOARD, C::DEVICEINPUT_KEYBOARD_SPACE);
+      if (throughChild) {
+        written->AddChild(*child);
+        child->AddLink(*written);
+      } else {
+        written->AddLink(*written);
+      }
+      services::cl_FileSerializeStream stream;
+      stream.AddSerializeable(*written);
+      ASSERT_TRUE(stream.Save("keymaps/loop.map"));
+      written->RemoveAllLinks();
+      written->RemoveAllChilds();
+      child->RemoveAllLinks();
+    }
+    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+    int const firstID = core->GetNextUniqueID();
+    {
+      cl_SmartPointer<cl_InputGameModule> module = new cl_InputGameModule();
+      module->Init(nullptr);
+      ASSERT_TRUE(module->LoadInputMapping("loop.map"));
+      cl_InputIdentifierMapping* loaded = module->GetMapping();
+      EXPECT_STREQ(loaded->GetInputIdentifier(C::DEVICEKEYBOARD, C::DEVICEINPUT_KEYBOARD_SPACE), "JUMP");
+      EXPECT_EQ(loaded->GetLinkCnt(), 0);
+      EXPECT_EQ(loaded->GetChildCnt(), 0);
+    }
+    int const endID = core->GetNextUniqueID();
+    for (int id = firstID; id < endID; ++id) EXPECT_EQ(core->GetNodeByID(id), nullptr) << "node " << id << " stayed";
+  }
+}
+
 TEST_F(ModuleFixture, InputModuleWithoutDevicesIdles) {
   cl_LogCapture log;
   cl_SmartPointer<cl_InputGameModule> module = new cl_InputGameModule();

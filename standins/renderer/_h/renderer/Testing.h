@@ -26,8 +26,8 @@ namespace testing {
 enum en_Call {
   EN_CALL_SETUP_FRAME,              // camera; time, elapsed, flag
   EN_CALL_RENDER_FRAME,             // camera; time, elapsed, flags
-  EN_CALL_SET_RENDER_POSITION,      // object; x, y, z, time
-  EN_CALL_SET_RENDER_ROTATION,      // object; angles x, y, z, time
+  EN_CALL_SET_RENDER_POSITION,      // never recorded: RenderPlacement keeps the last one
+  EN_CALL_SET_RENDER_ROTATION,      // never recorded: RenderPlacement keeps the last one
   EN_CALL_UPDATE_HEIGHTS,           // cells x0, y0, x1, y1
   EN_CALL_UPDATE_MATERIALS,         // cells x0, y0, x1, y1
   EN_CALL_UPDATE_TERRAIN_TYPES,     // cells x0, y0, x1, y1

@@ -41,6 +41,17 @@ bool cl_InputIdentifierMapping::Load(kernel::cl_SerializeStream& stream) {
   return true;
 }
 
+// A key map holds bindings only, yet its file carries the node record with child and link slots:
+// a damaged or hostile file may fill them so that the mapping links itself, or a child links back,
+// which counted references would never free once the module lets go. The slots are resolved (the
+// stream expects each object to take its own links) and then emptied.
+bool cl_InputIdentifierMapping::LinkObjects(kernel::cl_SerializeStream& stream) {
+  bool const linked = cl_CoreNode::LinkObjects(stream);
+  RemoveAllLinks();
+  RemoveAllChilds();
+  return linked;
+}
+
 bool cl_InputIdentifierMapping::SetInputMapping(kernel::cl_String const& identifier, int deviceClass,
                                                 int inputNumber) {
   m_mapIdentifiers[MakeKey(deviceClass, inputNumber)] = identifier;

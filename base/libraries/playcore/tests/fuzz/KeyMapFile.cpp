@@ -9,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "NodeLoops.h"
 #include "kernel/Core.h"
 #include "playcore/InputGameModule.h"
 #include "services/FileSystem.h"
@@ -29,17 +28,15 @@ std::filesystem::path MakeRoot() {
 
 }  // namespace
 
-// A damaged file may link the mappings it holds in a loop, which counted references never free;
-// whether the load failed or finished, the loop is broken afterwards, so that nothing outlives the
-// input and the leak check sees only what the reader itself lost.
+// A damaged file may name links and children for the mappings it holds; the mapping keeps none of
+// them, so no loop outlives the input and the leak check sees whatever the reader lost.
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   static std::filesystem::path const root = MakeRoot();
-  static kernel::cl_Core* core = new kernel::cl_Core();  // numbers the core nodes
+  [[maybe_unused]] static kernel::cl_Core* core = new kernel::cl_Core();  // numbers the core nodes
   if (size > (1u << 20)) return 0;
   std::ofstream(root / "keymaps/fuzz.map", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<char const*>(data), static_cast<std::streamsize>(size));
 
-  int const firstID = core->GetNextUniqueID();
   {
     cl_SmartPointer<cl_InputGameModule> module(new cl_InputGameModule());
     module->Init(nullptr);
@@ -49,6 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
       if (!kept || std::string(kept) != "KEEP") std::abort();
     }
   }
-  kernel::fuzzing::BreakNodeLoops(*core, firstID);
   return 0;
 }

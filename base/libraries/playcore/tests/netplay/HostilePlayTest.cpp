@@ -449,9 +449,9 @@ TEST(NetPlayJoinFlood, HonestJoinersFromAnotherAddressGetTheirWorlds) {
     SCOPED_TRACE(joiner.role);
     ASSERT_TRUE(players.AwaitFrame("host", start + 10 * joiner.seconds)) << players.Logs();
     ASSERT_TRUE(players.Start(joiner.role, port, late)) << players.Logs();
-    // It has the world and runs the frames, far below NETWORK/JoinLoadTimeOut, for which the
-    // flood's joiners used to hold the slots.
-    ASSERT_TRUE(players.AwaitAll({joiner.role}, "played", std::chrono::seconds(20))) << players.Logs();
+    // It has the world and runs the frames within 200 of the host's frames (20 s of game), far
+    // below NETWORK/JoinLoadTimeOut, for which the flood's joiners used to hold the slots.
+    ASSERT_TRUE(players.AwaitAll({joiner.role}, "played", 200)) << players.Logs();
     honest.push_back(joiner.role);
   }
 

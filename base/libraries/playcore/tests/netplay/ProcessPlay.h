@@ -3,19 +3,24 @@
 // files in a shared directory. Each player writes its state ("<role>.state": a word, its latest
 // frame, its session IDs), the hash of its world after each frame ("<role>.frames") and at the
 // end the world of the frame the test names ("<role>.save"); the test writes its orders
-// ("order"). Every wait on either side is bounded in real time.
+// ("order"). Every wait on either side is bounded by the players' progress: it gives up when the
+// players it waits for ran no frame for a while (a hang) or ran many frames without getting there,
+// so that a busy machine, which only runs the frames more slowly, does not cut a stage short.
 #pragma once
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "NetPlayer.h"
 #include "peernet/Peernet.h"
@@ -33,9 +38,11 @@ constexpr char const* kScenarioVariable = "ORVELII_NETPLAY_SCENARIO";
 // The loopback address a client joins from (127.0.0.0/8 all reaches this machine); unset: any.
 constexpr char const* kFromVariable = "ORVELII_NETPLAY_FROM";
 constexpr unsigned char kGuid[16] = {0x4e, 0x50, 0x21};
-// A player gives up after this long; the test's own stages are bounded well below it.
+// A player gives up after this long without a frame of its own or a new order; a stage, after
+// this long without a frame of the players it waits for, or after that many of their frames.
 constexpr auto kPlayerLimit = std::chrono::seconds(150);
 constexpr auto kStageLimit = std::chrono::seconds(60);
+constexpr int kStageFrames = 5000;
 
 inline std::string ReadFile(fs::path const& path) {
   std::ifstream in(path, std::ios::binary);
@@ -73,6 +80,35 @@ inline st_State ReadState(fs::path const& dir, char const* role) {
   in >> state.word >> state.frame >> state.major >> state.minor;
   return state;
 }
+
+// The progress of the players a stage waits for, counted in their frames: Going stays true while
+// they ran a frame within kStageLimit and fewer than kStageFrames frames since the stage began.
+class cl_StageProgress {
+ public:
+  cl_StageProgress(fs::path dir, std::vector<char const*> const& roles)
+      : m_Dir(std::move(dir)), m_Roles(roles.begin(), roles.end()), m_First(Frames()), m_Last(m_First) {}
+  bool Going() {
+    long long const frames = Frames();
+    if (frames > m_Last) {
+      m_Last = frames;
+      m_LastMoved = Clock::now();
+    }
+    return Clock::now() - m_LastMoved < kStageLimit && m_Last - m_First < kStageFrames;
+  }
+
+ private:
+  long long Frames() const {
+    long long sum = 0;
+    for (std::string const& role : m_Roles) sum += std::max(ReadState(m_Dir, role.c_str()).frame, 0);
+    return sum;
+  }
+
+  fs::path m_Dir;
+  std::vector<std::string> m_Roles;
+  long long m_First = 0;
+  long long m_Last = 0;
+  Clock::time_point m_LastMoved = Clock::now();
+};
 
 // Opens the player's network over ENet: the host on any free port (written to "host.port"),
 // a client joined to the port in the environment. False when that did not work.
@@ -144,12 +180,14 @@ class cl_Processes {
     waitpid(found->second, nullptr, 0);
     m_Running.erase(found);
   }
-  // The process's exit code once it ended within the time; -1 otherwise.
+  // The process's exit code once it ended while it was still making frames (or within `limit` of
+  // its last one); -1 otherwise.
   int Wait(char const* role, Clock::duration limit) {
     auto found = m_Running.find(role);
     if (found == m_Running.end()) return -1;
+    cl_StageProgress progress(m_Dir, {found->first.c_str()});
     auto const deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
+    while (Clock::now() < deadline || progress.Going()) {
       int status = 0;
       if (waitpid(found->second, &status, WNOHANG) == found->second) {
         m_Running.erase(found);
@@ -159,11 +197,13 @@ class cl_Processes {
     }
     return -1;
   }
-  // Waits until every role's state word is `word`; false after the limit (the stage's unless
-  // given) or when a player failed.
-  bool AwaitAll(std::vector<char const*> const& roles, char const* word, Clock::duration limit = kStageLimit) {
-    auto const deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
+  // Waits until every role's state word is `word`; false once the stage stopped going, when a
+  // player failed, or (with `hostFrames`) once the host ran that many frames more without it.
+  bool AwaitAll(std::vector<char const*> const& roles, char const* word, int hostFrames = 0) {
+    cl_StageProgress progress(m_Dir, roles);
+    int const hostStart = ReadState(m_Dir, "host").frame;
+    while (progress.Going()) {
+      if (hostFrames > 0 && ReadState(m_Dir, "host").frame - hostStart > hostFrames) return false;
       bool all = true;
       for (char const* role : roles) {
         std::string const seen = ReadState(m_Dir, role).word;
@@ -178,8 +218,8 @@ class cl_Processes {
   // Waits until the role's log holds `text`; false after the stage's limit or when the player
   // failed.
   bool AwaitLogged(char const* role, std::string const& text) {
-    auto const deadline = Clock::now() + kStageLimit;
-    while (Clock::now() < deadline) {
+    cl_StageProgress progress(m_Dir, {role});
+    while (progress.Going()) {
       if (ReadFile(m_Dir / (std::string(role) + ".log")).find(text) != std::string::npos) return true;
       if (ReadState(m_Dir, role).word.rfind("failed", 0) == 0) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -189,8 +229,8 @@ class cl_Processes {
   // Waits until the role has reached the frame; false after the stage's limit or when the
   // player failed.
   bool AwaitFrame(char const* role, int frame) {
-    auto const deadline = Clock::now() + kStageLimit;
-    while (Clock::now() < deadline) {
+    cl_StageProgress progress(m_Dir, {role});
+    while (progress.Going()) {
       st_State const state = ReadState(m_Dir, role);
       if (state.word.rfind("failed", 0) == 0) return false;
       if (state.frame >= frame) return true;
@@ -272,7 +312,10 @@ class cl_Role {
     if (char const* why = Open()) return Fail(why);
     m_Frames.open(m_Dir / (m_Role + ".frames"), std::ios::trunc);
     pid_t const parent = getppid();
-    auto const deadline = Clock::now() + kPlayerLimit;
+    // Given up only after kPlayerLimit without a frame of its own or a new order of the test.
+    auto deadline = Clock::now() + kPlayerLimit;
+    int noted = m_Noted;
+    std::string order = ReadFile(m_Dir / "order");
     auto last = Clock::now();
     while (Clock::now() < deadline && getppid() == parent) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -281,6 +324,11 @@ class cl_Role {
       if (m_spPlayer->m_spNetwork) m_spPlayer->Turn(std::chrono::duration<float>(now - last).count());
       last = now;
       NoteFrames();
+      if (std::string now = ReadFile(m_Dir / "order"); m_Noted != noted || now != order) {
+        noted = m_Noted;
+        order = std::move(now);
+        deadline = Clock::now() + kPlayerLimit;
+      }
       if (Step()) {
         m_spPlayer->Stop();
         return true;

@@ -9,7 +9,7 @@
 // ("<role>.state": a word, its latest frame, its session IDs), the hash of its world after each
 // frame ("<role>.frames") and at the end the world of the frame the test names ("<role>.save");
 // the test writes its orders ("order": "play", "killed", "end <frame>"). Every wait on either
-// side is bounded in real time.
+// side is bounded by the players' progress in frames (ProcessPlay.h).
 #include "ProcessPlay.h"
 #include "peernet/Testing.h"
 #include "playcore/GameState.h"

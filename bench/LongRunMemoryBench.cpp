@@ -1,0 +1,135 @@
+// Thirty game days of the data pack's sample world (two towns, 100 citizens a town made in the
+// towns' worker houses, its buildings readied as a new game readies them), read from the built
+// data pack as the game reads a world file and shown through the stand-in renderer's 3D world, so
+// that the models are placed every frame as on a player's machine; headless frames of 0.1 s as the
+// simulation controller runs them, each followed by the world's render set-up. What a long game
+// holds on to shows as resident memory that keeps growing once the world has settled:
+// - rss_day2_mb, rss_day30_mb: the process's resident memory after day 2 and after day 30;
+// - growth_after_day2_pct: the growth from day 2 to day 30 over day 2's, in percent (a game that
+//   runs for weeks wants it well below 10).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "DataPackBench.h"
+#include "drawcore/Renderer3D.h"
+#include "drawcore/World3D.h"
+#include "kernel/Core.h"
+#include "kernel/CoreNode.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/CharacterSystem.h"
+#include "orvelgameobjects/OrvelGameObjectsLib.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Sim.h"
+#include "playcore/TextSystem.h"
+#include "renderer/Renderer.h"
+#include "services/Log.h"
+
+using namespace yarvo;
+using namespace yarvo::orvelgameobjects;
+
+namespace {
+
+constexpr int kCitizensPerTown = 100;
+constexpr int kDays = 30;
+constexpr float kFrame = 0.1f;
+constexpr int kFramesPerDay = 24 * 60 * 10;
+
+// The resident memory of this process in megabytes; 0 when it cannot be read.
+double ResidentMb() {
+  long pages = 0;
+  long resident = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm) return 0.0;
+  int const read = std::fscanf(statm, "%ld %ld", &pages, &resident);
+  std::fclose(statm);
+  if (read != 2) return 0.0;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The stand-in renderer's 3D world at "\World3D", as the game's renderer set-up makes it.
+struct st_Display {
+  st_Display() {
+    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+    platform::renderer::InitLib(*core);
+    renderer = drawcore::i_Renderer3D::CreateRenderer3D(nullptr);
+    if (!renderer) return;
+    world3D = renderer->CreateWorld(nullptr);
+    if (!world3D) return;
+    world3D->SetName("World3D");
+    core->RegisterNode(*world3D, "\\World3D");
+  }
+  ~st_Display() {
+    if (world3D) kernel::cl_Core::GetInstance()->UnregisterNode(*world3D);
+    world3D = nullptr;
+    renderer = nullptr;
+    drawcore::i_Renderer3D::DestroyRenderer3D();
+  }
+  st_Display(st_Display const&) = delete;
+  st_Display& operator=(st_Display const&) = delete;
+
+  cl_SmartPointer<drawcore::i_Renderer3D> renderer;
+  cl_SmartPointer<drawcore::i_World3D> world3D;
+};
+
+void BM_SampleWorld_30Days_ResidentMemory(benchmark::State& state) {
+  services::cl_LogCapture quiet;
+  st_DataPack pack("longrun", true);
+  if (!pack.Ready(state)) return;
+  // The game library lets a world file's classes into the stream.
+  InitLib(*kernel::cl_Core::GetInstance());
+  {
+    st_Display display;
+    cl_SmartPointer<cl_OrvelWorld> world = display.world3D ? ReadPackWorld("Worlds/Sample.wld") : nullptr;
+    int sims = 0;
+    if (world) {
+      world->SetRandomSeed(29);
+      ForEachReadiedTown(*world, [&](cl_Settlement& town, std::vector<cl_Building*> const& huts) {
+        for (int s = 0; s < kCitizensPerTown; ++s) {
+          cl_Sim* sim = cl_Sim::Create(world, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
+          if (!sim) return false;
+          sim->GetCharacterSystem()->SetAge(20 + s % 40);
+          kernel::cl_CoreNode* citizens = town.GetCitizenNode();
+          if (!citizens->IsLink(*sim)) citizens->AddLink(*sim);
+          ++sims;
+        }
+        return true;
+      });
+    }
+    if (!world || sims == 0 || !world->InitRenderData()) {
+      state.SkipWithError("the sample world could not be read, set up and shown from the data pack");
+    } else {
+      float time = 0.0f;
+      double day2 = 0.0;
+      double day30 = 0.0;
+      for (auto _ : state) {
+        for (int day = 1; day <= kDays; ++day) {
+          for (int frame = 0; frame < kFramesPerDay; ++frame) {
+            world->ProcessUpdate(time, kFrame);
+            world->SetupRenderData(time, kFrame);
+            time += kFrame;
+          }
+          // The log capture is not what a game keeps: what it gathered goes each day.
+          quiet.Clear();
+          if (day == 2) day2 = ResidentMb();
+        }
+        day30 = ResidentMb();
+      }
+      state.counters["sims"] = sims;
+      state.counters["rss_day2_mb"] = day2;
+      state.counters["rss_day30_mb"] = day30;
+      state.counters["growth_after_day2_pct"] = day2 > 0.0 ? (day30 - day2) * 100.0 / day2 : 0.0;
+    }
+    if (world && world->IsInitialized()) world->Exit();
+  }
+  playcore::cl_TextSystem::GetInstance()->SetParser(nullptr);
+  cl_Sim::FreeStatics();
+  cl_CharacterSystem::ClearLookupTables();
+}
+BENCHMARK(BM_SampleWorld_30Days_ResidentMemory)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
