@@ -298,6 +298,7 @@ bool cl_WorldPrepare::RunScript(char const* function, std::vector<services::cl_V
   if (!script) return true;
   Log().LogMessage(kChannel, "Calling %s in scriptfile %s", function, script);
   if (!m_spContext) m_spContext = new playcore::cl_ScriptRunContext(m_pWorld, m_spAliases, nullptr);
+  cl_SetUpScope const setUp;
   cl_SmartPointer<shellkit::cl_LuaScript> run =
       scripts->StartScript(script, function, m_spContext, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, arguments);
   // A function that exists but cannot be started has done nothing: that is no success.
