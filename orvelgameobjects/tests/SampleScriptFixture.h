@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "DataPackDayFixture.h"
 #include "orvelgameobjects/Building.h"
@@ -141,17 +143,21 @@ struct SampleScriptTest : datapackday::DataPackDayTest {
   void RunLua(std::string const& code, bool inStep = true) {
     std::unique_ptr<cl_InStep> step;
     if (inStep) step = std::make_unique<cl_InStep>();
+    // Called as a function: a chunk's top-level code never runs inside the simulation.
+    std::string const chunk = "function probe_run() " + code + " end";
     cl_SmartPointer<yarvo::shellkit::cl_LuaScript> script =
-        cl_LuaScriptMgr::GetInstance()->StartStringScript(code.c_str(), nullptr, m_spContext,
+        cl_LuaScriptMgr::GetInstance()->StartStringScript(chunk.c_str(), "probe_run", m_spContext,
                                                           nullptr);
     EXPECT_TRUE(script && !script->GetError()) << code;
   }
-  // A global's value as text ("" for nil).
+  // A Lua expression's value as text ("" for nil).
   static std::string LuaText(char const* expression) {
-    std::string const code =
-        std::string("function probe_text() return \"\" .. tostring_or_empty(") + expression +
-        ") end function tostring_or_empty(v) if v == nil then return '' end "
-        "if v == true then return 'true' end if v == false then return 'false' end return v end";
+    std::string const code = std::string(
+                                 "local function text(v) if v == nil then return '' end if v == "
+                                 "true then return 'true' end "
+                                 "if v == false then return 'false' end return '' .. v end "
+                                 "function probe_text() return text(") +
+                             expression + ") end";
     auto script = cl_LuaScriptMgr::GetInstance()->StartStringScript(code.c_str(), "probe_text",
                                                                     nullptr, nullptr);
     yarvo::services::cl_Variant value;
@@ -194,7 +200,8 @@ struct SampleScriptTest : datapackday::DataPackDayTest {
       std::string const line = record.m_Text;
       if (line.find(".lua:") != std::string::npos ||
           line.find("error while running script") != std::string::npos ||
-          line.find("Compile error") != std::string::npos)
+          line.find("Compile error") != std::string::npos ||
+          line.find("Error executing string script") != std::string::npos)
         text += line + "\n";
     }
     return text;
