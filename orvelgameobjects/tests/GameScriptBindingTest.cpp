@@ -19,7 +19,7 @@
 
 extern "C" {
 #include "lua.h"
-#include "tolua++.h"
+#include "lauxlib.h"
 }
 
 namespace gamescriptbindingtest {
@@ -86,12 +86,20 @@ TEST_F(GameScriptPackage, RegistersTypesFunctionsAndWrappersOnThisStateAndTheNex
     EXPECT_TRUE(lua_isfunction(state, -1) && !lua_iscfunction(state, -1)) << wrapper;
     lua_pop(state, 1);
   }
-  // A building is a measure-running object to the type checks of other bindings.
-  int building = 0;
-  tolua_pushusertype(state, &building, "cl_Building");
-  tolua_Error error;
-  EXPECT_TRUE(tolua_isusertype(state, -1, "cl_MeasureSimObject", 0, &error));
+  // Both types are declared, and a building is a measure-running object to the type checks of
+  // other bindings (tolua keeps the bases of a type in the registry's "tolua_super").
+  luaL_getmetatable(state, "cl_MeasureSimObject");
+  EXPECT_TRUE(lua_istable(state, -1));
   lua_pop(state, 1);
+  lua_getfield(state, LUA_REGISTRYINDEX, "tolua_super");
+  ASSERT_TRUE(lua_istable(state, -1));
+  luaL_getmetatable(state, "cl_Building");
+  ASSERT_TRUE(lua_istable(state, -1));
+  lua_rawget(state, -2);
+  ASSERT_TRUE(lua_istable(state, -1));
+  lua_getfield(state, -1, "cl_MeasureSimObject");
+  EXPECT_TRUE(lua_toboolean(state, -1));
+  lua_pop(state, 3);
   // The framework's functions are still there.
   EXPECT_TRUE(IsGlobalFunction(state, "GetID"));
 
@@ -325,6 +333,7 @@ class GameScriptBinding : public SampleScriptTest {};
 
 TEST_F(GameScriptBinding, FrameCasesOnTheSampleWorld) {
   ASSERT_TRUE(StartSample());
+  AddGone();
   EXPECT_EQ(RunCases("Test/Game/Frame.lua"), "");
   EXPECT_EQ(m_pSim->GetCharacterSystem()->GetAge(), 32);
   std::string const warnings = TakeWarnings();
@@ -614,10 +623,10 @@ TEST_F(GameScriptBinding, AScheduledCallOutlivesASaveAndFiresInTheSameMinute) {
   yarvo::services::cl_MemStream source(saved.data(), static_cast<int>(saved.size()), false);
   cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);
   ASSERT_TRUE(loaded);
-  ASSERT_TRUE(m_spController->AttachWorld(*loaded));
-  m_pWorld = loaded;
   datapackday::t_Bytes const resaved = datapackday::Uncompressed(*loaded);
   EXPECT_TRUE(resaved == saved) << datapackday::FirstDifference(saved, resaved);
+  ASSERT_TRUE(m_spController->AttachWorld(*loaded));
+  m_pWorld = loaded;
   EXPECT_EQ(runToFiring(*loaded), straight);
   EXPECT_EQ(LuaText("calledWith"), "kept/0");
 }
@@ -655,6 +664,12 @@ void PushValid(lua_State* state, script::st_Arg const& arg) {
       lua_pushnumber(state, 1);
       break;
   }
+}
+
+// Kinds that refuse some value (an argument of any kind takes every value).
+bool HasWrongType(script::st_Arg const& arg) {
+  return arg.m_Kind != script::EN_ARG_ANY && arg.m_Kind != script::EN_ARG_REST &&
+         arg.m_Kind != script::EN_ARG_PAIRS;
 }
 
 // A value of a type the kind refuses; false for kinds that take any value.
@@ -779,16 +794,16 @@ void MisuseSweep(script::cl_Call& call) {
       for (int wrong = 0; wrong < listed; ++wrong) {
         script::st_Arg const& arg = row.m_Args[wrong];
         std::string const what = "argument " + std::to_string(wrong + 1) + " of a wrong type";
-        bool pushed = true;
-        Call(state, row, !arg.m_bOptional, nullptr, what.c_str(), [&] {
-          for (int i = 0; i < listed; ++i) {
-            if (i == wrong)
-              pushed = PushWrong(state, row.m_Args[i]);
-            else
-              PushValid(state, row.m_Args[i]);
-            if (!pushed && i == wrong) PushValid(state, row.m_Args[i]);
-          }
-        });
+        if (HasWrongType(arg)) {
+          Call(state, row, !arg.m_bOptional, nullptr, what.c_str(), [&] {
+            for (int i = 0; i < listed; ++i) {
+              if (i == wrong)
+                PushWrong(state, row.m_Args[i]);
+              else
+                PushValid(state, row.m_Args[i]);
+            }
+          });
+        }
         if (arg.m_Kind == script::EN_ARG_ALIAS) {
           std::string const gone = "argument " + std::to_string(wrong + 1) + " left the world";
           Call(state, row, true, "has left the world", gone.c_str(), [&] {
@@ -809,6 +824,7 @@ constexpr script::st_Function kSweep[] = {
 
 TEST_F(GameScriptBinding, EveryFunctionSurvivesMisuse) {
   ASSERT_TRUE(StartSample());
+  AddGone();
   // Objects for the roles the sample's aliases lack: a cart, a ship, a sim holding an office.
   auto* cart = Make<cl_Cart>(*m_pWorld, "cl_Cart");
   auto* ship = Make<cl_Ship>(*m_pWorld, "cl_Ship");

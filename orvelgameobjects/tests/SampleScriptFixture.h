@@ -5,8 +5,8 @@
 // "Test/Binding/Cases.lua" and sets the global "failures" to the rows that failed, one per line.
 //
 // Aliases: "Sim" the player's character, "Dynasty" its dynasty, "Other" the computer dynasty's
-// head, "OtherDynasty" that dynasty, "Building" the building nearest the player, "Settlement"
-// the first town, "Gone" a sim that has left the world.
+// head, "OtherDynasty" that dynasty, "Building" the first building, "Settlement" the first
+// town; AddGone adds "Gone", a sim that is leaving the world.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -127,13 +127,15 @@ struct SampleScriptTest : datapackday::DataPackDayTest {
     std::vector<cl_Settlement*> towns = Objects<cl_Settlement>();
     ASSERT_FALSE(towns.empty());
     Name("Settlement", towns.front());
-    // A sim that was in the world and has left it, as a dead and removed one has.
+    m_spContext = new yarvo::playcore::cl_ScriptRunContext(player, m_spHolder, nullptr);
+  }
+  // "Gone": a sim that is leaving the world (its removal pending at the next frame), as one
+  // that died and is taken away.
+  void AddGone() {
     cl_Sim* gone = cl_Sim::Create(m_pWorld, nullptr, -1, -1, 0, 0);
     ASSERT_NE(gone, nullptr);
     Name("Gone", gone);
-    m_pWorld->DetachObject(*gone);
-    m_pWorld->RemoveObjects();
-    m_spContext = new yarvo::playcore::cl_ScriptRunContext(player, m_spHolder, nullptr);
+    gone->InternalRemove();
   }
   void Name(char const* alias, yarvo::kernel::cl_Serializeable* object) {
     m_spHolder->AddAlias(alias, object, true);
