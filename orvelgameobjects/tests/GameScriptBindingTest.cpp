@@ -603,6 +603,8 @@ TEST_F(GameScriptBinding, ScheduledCallsTakeWholeMinutesAndFireOnTime) {
 // never saved, and the loaded world saves the bytes it was loaded from.
 TEST_F(GameScriptBinding, AScheduledCallOutlivesASaveAndFiresInTheSameMinute) {
   ASSERT_TRUE(StartSample());
+  // A few frames first: the new game's set-up leaves objects to be taken away by the first one.
+  for (int turn = 0; turn < 10; ++turn) Turn();
   RunLua(
       "CreateScriptcall('later', 0.05, 'Test/Game/Frame.lua', 'Called', 'Sim', 'Building', "
       "'kept')");
