@@ -7,6 +7,7 @@
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Lookups.h"
+#include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SimMemory.h"
@@ -38,6 +39,7 @@ bool ExitLib() {
   cl_RoomLoadWorkerThread::Shutdown();
   cl_AreaCityWalls::ClearCatalogue();
   cl_Building::FreeTypeUpgradeLookup();
+  script::ClearSharedArguments();
   return true;
 }
 

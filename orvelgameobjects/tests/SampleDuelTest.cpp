@@ -429,8 +429,11 @@ TEST_F(SampleDuel, PlayingAnAnimationOnAWalkingPersonGivesNothing) {
   cl_Sim* sim = Person(kRoad, 0);
   ASSERT_NE(sim, nullptr);
   auto length = [&]() {
+    // Playing an animation changes the world: a script does it inside the simulation step.
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->EnterSimulation();
     cl_SmartPointer<cl_LuaScript> script = yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->StartStringScript(
         "function probe() return CPlayAnimation(\"\", \"hit\") end", "probe", sim->GetScriptContext(), nullptr);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->LeaveSimulation();
     yarvo::services::cl_Variant value;
     float seconds = -1.0f;
     if (!script || !script->GetReturnValue(value) || !value.GetFloat(seconds)) return -1.0f;

@@ -74,6 +74,9 @@ class TerrainFixture : public worldtest::OrvelWorldFixture {
     OrvelWorldFixture::SetUp();
     shellkit::cl_LuaScriptMgr::DestroyInstance();
     shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects", &OrvelGameObjects_ScriptBinding);
+    // The tests drive the terrain as the simulation step does: its weathers' scripts change the
+    // world, which they may only inside the step.
+    shellkit::cl_LuaScriptMgr::GetInstance()->EnterSimulation();
     std::vector<uint8_t> red;
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x) red.push_back(static_cast<uint8_t>(17 * (x + 4 * y)));

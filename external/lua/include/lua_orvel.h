@@ -75,6 +75,9 @@ LUA_API unsigned long lua_orvel_patternsteps (lua_State *L);
 /* A short English text for a result code of the functions above. */
 LUA_API const char *lua_orvel_errortext (int code);
 
+/* Whether a C function called now may yield (lua_yield would not refuse it). */
+LUA_API int lua_orvel_canyield (lua_State *L);
+
 #ifdef __cplusplus
 }
 #endif

@@ -883,3 +883,12 @@ LUA_API void lua_orvel_setpatternsteps (lua_State *L, unsigned long steps) {
 LUA_API unsigned long lua_orvel_patternsteps (lua_State *L) {
   return G(L)->patternsteps;
 }
+
+/*
+** Whether a C function called now may yield: the thread is a coroutine and no C call (a pcall,
+** a metamethod, a C function calling Lua) lies between its resume and the running function,
+** which is what lua_yield itself insists on.
+*/
+LUA_API int lua_orvel_canyield (lua_State *L) {
+  return L != G(L)->mainthread && L->nCcalls <= L->baseCcalls;
+}

@@ -1,8 +1,9 @@
-#include <span>
+// The binding "orvelgameobjects": the package (user types, constants and the wrapper functions
+// written in Lua), then the sub-bindings' tables in their order, the main binding's last.
+#include <cstring>
 
+#include "ScriptTables.h"
 #include "kernel/Core.h"
-#include "drawcore/SoundEngine.h"
-#include "lua.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
@@ -11,192 +12,441 @@
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/ScriptCallEvent.h"
+#include "orvelgameobjects/ScriptSupport.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
-#include "orvelgameobjects/Terrain.h"
-#include "orvelgameobjects/Weather.h"
+#include "orvelgameobjects/SimSchedule.h"
 #include "orvelgameobjects/WorldPrepare.h"
 #include "playcore/AliasDataHolder.h"
-#include "playcore/ScriptHelpers.h"
+#include "services/Log.h"
+#include "shellkit/LuaScript.h"
 #include "shellkit/LuaScriptMgr.h"
+#include "shellkit/ScriptBinding.h"
 
-namespace yarvo::orvelgameobjects {
+extern "C" {
+#include "lauxlib.h"
+#include "lua.h"
+#include "tolua++.h"
+}
+
+namespace yarvo::orvelgameobjects::script {
 
 namespace {
 
-using playcore::GetContextObject;
-using playcore::GetDataHolder;
-using playcore::GetParamAlias;
-using playcore::GetParamBool;
-using playcore::GetParamFloat;
-using playcore::GetParamInt;
-using playcore::GetParamString;
+// ---- the package
 
-int PushBool(lua_State* state, bool value) {
-  lua_pushboolean(state, value ? 1 : 0);
-  return 1;
-}
+constexpr st_Constant kConstants[] = {
+    {"PT_ITEM", 0},
+    {"PT_MEASURE", 1},
+    {"EN_POSTYPE_NONE", 0},
+    {"EN_POSTYPE_GROUND", 1},
+    {"EN_POSTYPE_WATER", 2},
+    {"EN_POSTYPE_BOTH", 3},
+    {"BM_NORMAL", 0},
+    {"BM_CAPTURE", 1},
+    {"BM_STARTUP", 2},
+    {"TRANSFER_RESULT_UNKNOWN", 0},
+    {"TRANSFER_SUCCESS", 1},
+    {"TRANSFER_ERROR_ILLEGAL", 2},
+    {"TRANSFER_ERROR_NO_MARKET", 3},
+    {"TRANSFER_ERROR_ILLEGAL_ITEM", 4},
+    {"TRANSFER_ERROR_OUT_OF_RANGE", 5},
+    {"TRANSFER_ERROR_ILLEGAL_EXECUTER", 6},
+    {"TRANSFER_ERROR_NO_ITEM_AT_SOURCE", 7},
+    {"TRANSFER_ERROR_NO_SPACE_AT_DEST", 8},
+    {"TRANSFER_ERROR_ACCESS_DENIED", 9},
+    {"TRANSFER_ERROR_NOT_COMPLETE_TRANSFER", 10},
+    {"TRANSFER_ERROR_NOT_ENOUGH_MONEY", 11},
+    {"TRANSFER_ERROR_INVALID_ITEM", 12},
+    {"FILTER_IS_BUYABLE", 0},
+    {"FILTER_ISNOT_BUYABLE", 1},
+    {"FILTER_IGNORE", 2},
+    {"FILTER_NO_DYNASTY", 3},
+    {"FILTER_HAS_DYNASTY", 4},
+    {"SQUAD_UNKNOWN", -1},
+    {"SQUAD_INITIALISING", 0},
+    {"SQUAD_EXECUTING", 1},
+    {"SQUAD_SHUTDOWN", 2},
+    {"RELIGION_NONE", -1},
+    {"RELIGION_CATHOLIC", 0},
+    {"RELIGION_EVANGELIC", 1},
+    {"RELIGION_PAGAN", 2},
+    {"PENALTY_UNKNOWN", -1},
+    {"PENALTY_PRISON", 0},
+    {"PENALTY_PILLORY", 1},
+    {"PENALTY_MONEY", 2},
+    {"PENALTY_DEATH", 3},
+    {"PENALTY_TITLE", 4},
+    {"PENALTY_FUGITIVE", 5},
+    {"PENALTY_LAST", 6},
+    {"EN_RANK_UNDEFINED", 0},
+    {"EN_RANK_DESTITUTE", 1},
+    {"EN_RANK_POOR", 2},
+    {"EN_RANK_MIDDLE", 3},
+    {"EN_RANK_RICH", 4},
+    {"EN_RANK_WEALTHY", 5},
+    {"EN_SEASON_UNDEFINED", -1},
+    {"EN_SEASON_SPRING", 0},
+    {"EN_SEASON_SUMMER", 1},
+    {"EN_SEASON_AUTUMN", 2},
+    {"EN_SEASON_WINTER", 3},
+    {"DIP_FOE", 0},
+    {"DIP_NEUTRAL", 1},
+    {"DIP_NAP", 2},
+    {"DIP_ALLIANCE", 3},
+    {"ITEM_CATEGORY_NOT_TRADED", 0},
+    {"ITEM_CATEGORY_RESOURCE", 1},
+    {"ITEM_CATEGORY_FOOD", 2},
+    {"ITEM_CATEGORY_SMITHY", 3},
+    {"ITEM_CATEGORY_TEXTILE", 4},
+    {"ITEM_CATEGORY_ALCHEMIST", 5},
+    {"ITEM_CATEGORY_HANDICRAFT", 7},  // no category has the value 6
+    {"ITEM_TYPE_UNDEFINED", -1},
+    {"ITEM_TYPE_NOT_TRADED", 0},
+    {"ITEM_TYPE_RESOURCE", 1},
+    {"ITEM_TYPE_INTERSTAGEPRODUCT", 2},
+    {"ITEM_TYPE_NEED", 3},
+    {"ITEM_TYPE_SUPPLY", 4},
+    {"ITEM_TYPE_ARTIFACT", 5},
+    {"ITEM_TYPE_ANIMAL", 6},
+    {"ITEM_TYPE_PRODBYMEASURE", 7},
+    {"ITEM_TYPE_GATHERING", 8},
+    {"ITEM_TYPE_QUESTITEM", 9},
+    // The skills: the identifiers of the skill lookup.
+    {"CONSTITUTION", 1},
+    {"DEXTERITY", 2},
+    {"CHARISMA", 3},
+    {"FIGHTING", 4},
+    {"CRAFTSMANSHIP", 5},
+    {"SHADOW_ARTS", 6},
+    {"RHETORIC", 7},
+    {"EMPATHY", 8},
+    {"BARGAINING", 9},
+    {"SECRET_KNOWLEDGE", 10},
+    {"EN_CT_SMALL", 0},
+    {"EN_CT_MIDDLE", 1},
+    {"EN_CT_OX", 2},
+    {"EN_CT_HORSE", 3},
+    {"EN_CT_FISHERBOOT", 4},
+    {"EN_CT_MERCHANTMAN_SMALL", 5},
+    {"EN_CT_MERCHANTMAN_BIG", 6},
+    {"EN_CT_WARSHIP", 7},
+    {"EN_CT_CORSAIR", 8},
+    {"NOBILITY_NONE", 0},
+    {"NOBILITY_UNFREIER", 1},
+    {"NOBILITY_GEMEINER", 2},
+    {"NOBILITY_BUERGER", 3},
+    {"NOBILITY_PATRIZIER", 4},
+    {"NOBILITY_EDELMANN", 5},
+    {"NOBILITY_LANDGRAF", 6},
+    {"NOBILITY_FREIHERR", 7},
+    {"NOBILITY_DOCTOR", 20},
+    {"EDULEVEL_NONE", 0},
+    {"EDULEVEL_SCHOOL", 1},
+    {"EDULEVEL_UNIVERSITY1", 2},
+    {"EDULEVEL_UNIVERSITY2", 3},
+    {"INVENTORY_STD", 0},
+    {"INVENTORY_SELL", 1},
+    {"INVENTORY_EQUIPMENT", 2},
+    {"MUSIC_MARRIAGE", 13},
+    {"MUSIC_BIRTH", 14},
+    {"MUSIC_DEATH", 15},
+    {"MUSIC_EXECUTION", 16},
+    {"MUSIC_DUNGEON", 17},
+    {"MUSIC_POSITIVE_EVENT", 18},
+    {"MUSIC_NEGATIVE_EVENT", 19},
+    {"MUSIC_FIGHT", 20},
+    {"MUSIC_ACCUSED", 21},
+    {"MUSIC_EPIDEMIC", 22},
+    {"MUSIC_PARTY", 26},
+    {"MUSIC_ENEMY_SHIP_PLUNDERED", 30},
+    {"MUSIC_ENEMY_SHIP_SUNK_SMALL", 31},
+    {"MUSIC_ENEMY_SHIP_SUNK_MED", 32},
+    {"MUSIC_ENEMY_SHIP_SUNK_BIG", 33},
+    {"MUSIC_SHIP_PLUNDERED", 34},
+    {"MUSIC_SHIP_SUNK", 35},
+};
 
-// The world of the context object (the world itself, or a game object's), else "\World".
-cl_OrvelWorld* ContextWorld() {
-  cl_RootRef* object = GetContextObject();
-  if (auto* world = yarvo::DynamicCast<cl_OrvelWorld>(object)) return world;
-  if (auto* game = yarvo::DynamicCast<cl_OrvelObject>(object)) {
-    if (auto* world = yarvo::DynamicCast<cl_OrvelWorld>(game->GetWorld())) return world;
+// The wrappers that wait: each fills the shared argument list or calls its "C" function and
+// then sleeps or waits for a message in Lua, where the script can be suspended. Run once as
+// text, so their names stay as they are.
+constexpr char kEmbeddedScript[] = R"lua(
+function SquadWait(SquadAlias)
+  if not SquadIsReady(SquadAlias) then
+    WaitForMessage("WaitForSquad" .. (GetID(SquadAlias) or ""))
+  end
+end
+
+function SquadWaitSim(SimAlias)
+  WaitForMessage("WaitForSquad" .. (GetID(SimAlias) or ""))
+end
+
+function PlayAnimationNoWait(Object, Name, Layer, Speed)
+  return CPlayAnimation(Object, Name, Layer, Speed)
+end
+
+function PlayAnimation(Object, Name, Layer, Speed)
+  local time = CPlayAnimation(Object, Name, Layer, Speed)
+  Sleep(time)
+  return time
+end
+
+function MsgSay(Speaker, Label, ...)
+  GetVariableParameters({...})
+  local result, index, fadeOut = CMsgSay(0, Speaker, 0, "", true, Label)
+  if result then
+    if fadeOut == 0 then
+      WaitForMessage("WaitForGUI")
+    elseif fadeOut and fadeOut > 0 then
+      Sleep(fadeOut)
+    end
+    return index
+  end
+  return -1
+end
+
+function MsgSayNoWait(Speaker, Label, ...)
+  GetVariableParameters({...})
+  return CMsgSay(0, Speaker, 0, "", false, Label)
+end
+
+function MsgSayInteraction(Target, Speaker, JumpToTarget, PanelParam, AIFunc, Label, ...)
+  local arg = {...}
+  if not DynastyIsAI(Target) then
+    GetVariableParameters(arg)
+    local result, index, fadeOut = CMsgSay(Target, Speaker, JumpToTarget, PanelParam, true, Label)
+    if result then
+      if fadeOut == 0 then
+        WaitForMessage("WaitForGUI")
+      elseif fadeOut and fadeOut > 0 then
+        SetData("LastButton", "C")
+        Sleep(fadeOut)
+      else
+        return "C"
+      end
+    end
+    return GetData("LastButton")
+  end
+  if LuaType(AIFunc) == "function" then
+    return AIFunc(arg)
+  end
+  return "C"
+end
+
+function MsgSayInteractionNoWait(Target, Speaker, JumpToTarget, PanelParam, AIFunc, Label, ...)
+  local arg = {...}
+  if not DynastyIsAI(Target) then
+    GetVariableParameters(arg)
+    if CMsgSay(Target, Speaker, JumpToTarget, PanelParam, false, Label) > -1 then
+      WaitForMessage("WaitForGUI")
+    end
+    return ""
+  end
+  if LuaType(AIFunc) == "function" then
+    return AIFunc(arg)
+  end
+  return "C"
+end
+
+function LoopAnimation(Object, Name, Looptime, Layer)
+  Looptime = Looptime or 0
+  if CLoopAnimation(Object, Name, Layer) > 0 and Looptime > 0 then
+    Sleep(Looptime)
+    CLoopAnimation(Object, 0, 0)
+  end
+  return Looptime
+end
+
+function ChangeAnimation(Object, Name, Layer)
+  return CChangeAnimation(Object, Name, Layer)
+end
+
+function ExitCurrentBuildingNoWait(Alias)
+  return CExitCurrentBuilding(Alias)
+end
+
+function IncrementXP(Alias, XP)
+  return CIncrementXP(Alias, XP) > 0
+end
+
+function MsgNews(Destination, JumpToTarget, PanelParam, AIFunc, MessageClass, TimeOut, HeaderText, BodyText, ...)
+  local arg = {...}
+  if Destination == 0 or Destination == "All" or not DynastyIsAI(Destination) then
+    GetVariableParameters(arg)
+    if CMsgNews(Destination, JumpToTarget, PanelParam, true, MessageClass, TimeOut, HeaderText, BodyText) then
+      WaitForMessage("WaitForGUI")
+      return GetData("LastButton")
+    end
+  end
+  if LuaType(AIFunc) == "function" then
+    return AIFunc(arg)
+  end
+  return "C"
+end
+
+function MsgNewsNoWait(Destination, JumpToTarget, PanelParam, MessageClass, TimeOut, HeaderText, BodyText, ...)
+  GetVariableParameters({...})
+  return CMsgNews(Destination, JumpToTarget, PanelParam, false, MessageClass, TimeOut, HeaderText, BodyText)
+end
+
+-- Without values the list is emptied, so that a message never shows the values of the last one.
+function GetVariableParameters(arg)
+  if arg[1] == nil then
+    SetArg(1, nil)
+    return
+  end
+  local i = 1
+  while arg[i] ~= nil do
+    SetArg(i, arg[i])
+    i = i + 1
+  end
+end
+)lua";
+
+void RunEmbeddedScript(lua_State* state) {
+  int const top = lua_gettop(state);
+  if (luaL_loadbuffer(state, kEmbeddedScript, std::strlen(kEmbeddedScript),
+                      "tolua: embedded Lua code") != 0 ||
+      lua_pcall(state, 0, 0, 0) != 0) {
+    services::cl_LogSystem::GetInstance()->LogError(
+        "@Script #E orvelgameobjects: the embedded script failed: %s",
+        lua_isstring(state, -1) ? lua_tostring(state, -1) : "");
   }
-  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  return core ? yarvo::DynamicCast<cl_OrvelWorld>(core->FindNode("\\World")) : nullptr;
+  lua_settop(state, top);
 }
 
-template <class T>
-T* AliasOf(lua_State* state, unsigned index, bool mandatory) {
-  return yarvo::DynamicCast<T>(GetParamAlias(state, index, nullptr, mandatory));
+// User types for the type checks of other bindings (no function here pushes one), the
+// constants and the wrappers.
+void OpenPackage(lua_State* state) {
+  shellkit::OpenScriptBinding(state);
+  tolua_usertype(state, "cl_MeasureSimObject");
+  tolua_usertype(state, "cl_Building");
+  tolua_module(state, nullptr, 0);
+  tolua_beginmodule(state, nullptr);
+  tolua_cclass(state, "cl_Building", "cl_Building", "cl_MeasureSimObject", nullptr);
+  tolua_beginmodule(state, "cl_Building");
+  tolua_endmodule(state);
+  for (st_Constant const& constant : kConstants)
+    tolua_constant(state, constant.m_Name, constant.m_Value);
+  RunEmbeddedScript(state);
+  tolua_endmodule(state);
 }
 
-// Hands the object back under the name; false (the alias unchanged) without object or holder.
-bool HandBack(char const* name, kernel::cl_Serializeable* object) {
-  playcore::cl_AliasDataHolder* holder = GetDataHolder();
-  if (!object || !holder || !name) return false;
-  holder->AddAlias(name, object, false);
-  return true;
-}
+// ---- the main binding's functions
 
-// DynastyCreate([int Color = -1], bool Player, [int PeerID = 0], string ResultAlias, [bool Shadow = false])
-int DynastyCreate(lua_State* state) {
-  int const color = GetParamInt(state, 1, -1, false);
-  bool const player = GetParamBool(state, 2, false, true);
-  int const peer = GetParamInt(state, 3, 0, false);
-  char const* name = GetParamString(state, 4, "default", true);
-  bool const shadow = GetParamBool(state, 5, false, false);
-  cl_OrvelWorld* world = ContextWorld();
-  cl_Dynasty* dynasty = world ? cl_Dynasty::Create(world, color, player, shadow) : nullptr;
-  if (!dynasty) return PushBool(state, false);
-  HandBack(name, dynasty);
-  dynasty->SetNetworkPeerID(static_cast<uint32_t>(peer));
-  return PushBool(state, true);
+// Movers: objects that walk or drive.
+st_AliasRole const kMover{"Mover", [](cl_RootRef* object) -> cl_RootRef* {
+                            return yarvo::DynamicCast<cl_MovingSimObject>(object);
+                          }};
+
+// DynastyCreate([int Color = -1], bool Player, [int PeerID = 0], string ResultAlias, [bool Shadow =
+// false])
+void DynastyCreate(cl_Call& call) {
+  cl_OrvelWorld* world = call.GetWorld();
+  cl_Dynasty* dynasty =
+      world ? cl_Dynasty::Create(world, call.GetInt(1, -1), call.GetBool(2), call.GetBool(5, false))
+            : nullptr;
+  if (!dynasty) return call.PushBool(false);
+  call.StoreAlias(4, dynasty);
+  dynasty->SetNetworkPeerID(static_cast<uint32_t>(call.GetInt(3, 0)));
+  call.PushBool(true);
 }
 
 // PlayerCreate([alias Node Place], string ResultAlias)
-int PlayerCreate(lua_State* state) {
-  auto* place = AliasOf<kernel::cl_CoreNode>(state, 1, false);
-  char const* name = GetParamString(state, 2, "default", true);
-  if (!GetDataHolder()) return PushBool(state, false);
-  cl_Sim* sim = cl_WorldPrepare::CreatePlayerCharacter(ContextWorld(), place);
-  return PushBool(state, HandBack(name, sim));
+void PlayerCreate(cl_Call& call) {
+  if (!call.GetDataHolder()) return call.PushBool(false);
+  cl_Sim* sim =
+      cl_WorldPrepare::CreatePlayerCharacter(call.GetWorld(), call.Get<kernel::cl_CoreNode>(1));
+  call.HandBack(2, sim);
 }
 
 // BossCreate([alias Node Home], int Gender, int Class, int Type, string ResultAlias)
-int BossCreate(lua_State* state) {
-  auto* home = AliasOf<kernel::cl_CoreNode>(state, 1, false);
-  int const gender = GetParamInt(state, 2, 0, true);
-  int const characterClass = GetParamInt(state, 3, 0, true);
-  int const type = GetParamInt(state, 4, 0, true);
-  char const* name = GetParamString(state, 5, "default", true);
-  cl_OrvelWorld* world = ContextWorld();
-  cl_Sim* sim = world ? cl_Sim::Create(world, home, type, gender, 0, characterClass) : nullptr;
-  if (sim) HandBack(name, sim);
-  return PushBool(state, sim != nullptr);
+void BossCreate(cl_Call& call) {
+  cl_OrvelWorld* world = call.GetWorld();
+  cl_Sim* sim = world ? cl_Sim::Create(world, call.Get<kernel::cl_CoreNode>(1), call.GetInt(4),
+                                       call.GetInt(2), 0, call.GetInt(3))
+                      : nullptr;
+  if (sim) call.StoreAlias(5, sim);
+  call.PushBool(sim != nullptr);
 }
 
 // DynastyAddMember(alias Dynasty, alias Sim)
-int DynastyAddMember(lua_State* state) {
-  auto* dynasty = AliasOf<cl_Dynasty>(state, 1, true);
-  auto* sim = AliasOf<cl_Sim>(state, 2, true);
-  if (!dynasty || !sim) return PushBool(state, false);
-  dynasty->AddMember(*sim);
-  return PushBool(state, true);
+void DynastyAddMember(cl_Call& call) {
+  call.Get<cl_Dynasty>(1)->AddMember(*call.Get<cl_Sim>(2));
+  call.PushBool(true);
 }
 
-// BuildingBuy(alias Building, alias Sim, [int BuyMode = BM_NORMAL])
-int BuildingBuy(lua_State* state) {
-  auto* building = AliasOf<cl_Building>(state, 1, true);
-  auto* sim = AliasOf<cl_Sim>(state, 2, true);
-  int const mode = GetParamInt(state, 3, BM_NORMAL, false);
-  if (!building || !sim || !sim->IsDynastySim()) return PushBool(state, false);
-  return PushBool(state, building->Buy(sim, en_BuyMode(mode)));
+// BuildingBuy(alias Building, alias Sim, [int BuyMode = BM_NORMAL]): only a dynasty's sim buys.
+void BuildingBuy(cl_Call& call) {
+  auto* sim = call.Get<cl_Sim>(2);
+  call.PushBool(sim->IsDynastySim() &&
+                call.Get<cl_Building>(1)->Buy(sim, en_BuyMode(call.GetInt(3, BM_NORMAL))));
 }
 
-// SimSetOffice(alias Sim, [alias Office]): pushes nothing.
-int SimSetOffice(lua_State* state) {
-  auto* sim = AliasOf<cl_Sim>(state, 1, true);
-  auto* office = AliasOf<cl_Office>(state, 2, false);
-  if (sim) sim->SetOffice(office, true);
-  return 0;
-}
+// SimSetOffice(alias Sim, [alias Office]): no office takes the sim's away. Pushes nothing.
+void SimSetOffice(cl_Call& call) { call.Get<cl_Sim>(1)->SetOffice(call.Get<cl_Office>(2), true); }
 
 // AICheckWorkingPlace(alias Settlement, int Type, int Count)
-int AICheckWorkingPlace(lua_State* state) {
-  auto* settlement = AliasOf<cl_Settlement>(state, 1, true);
-  int const type = GetParamInt(state, 2, 0, true);
-  int const count = GetParamInt(state, 3, 0, true);
-  if (!settlement) return PushBool(state, false);
+void AICheckWorkingPlace(cl_Call& call) {
+  auto* settlement = call.Get<cl_Settlement>(1);
   cl_WorldPrepare preparer;
   preparer.Init(yarvo::DynamicCast<cl_OrvelWorld>(settlement->GetWorld()));
-  return PushBool(state, preparer.AICheckWorkingPlace(settlement, type, count));
+  call.PushBool(preparer.AICheckWorkingPlace(settlement, call.GetInt(2), call.GetInt(3)));
 }
 
 // BuildingInternalLevelUp(alias Building, int Proto): the building becomes the prototype at
 // once, its rooms rebuilt; the state "levelingup" ends it so.
-int BuildingInternalLevelUp(lua_State* state) {
-  auto* building = AliasOf<cl_Building>(state, 1, true);
-  int const proto = GetParamInt(state, 2, 0, true);
-  return PushBool(state, building && building->InternalLevelUp(proto, true));
+void BuildingInternalLevelUp(cl_Call& call) {
+  call.PushBool(call.Get<cl_Building>(1)->InternalLevelUp(call.GetInt(2), true));
 }
 
 // CFollow(alias Mover, alias Node Target, [int Speed = 1], [string TaskName], [float Range = 0],
 // [bool Flag = false], [bool Wait = true]): a move task of the running measure that follows the
 // target and keeps within the range; with Wait the task resumes the running script ("WaitForTask")
-// when it ends. Whether it started.
-int CFollow(lua_State* state) {
-  auto* mover = AliasOf<cl_MovingSimObject>(state, 1, true);
-  auto* target = AliasOf<kernel::cl_CoreNode>(state, 2, true);
-  int const speed = GetParamInt(state, 3, EN_SIMMOVESPEED_WALK, false);
-  char const* task = GetParamString(state, 4, "", false);
-  float const range = GetParamFloat(state, 5, 0.0f, false);
-  bool const once = GetParamBool(state, 6, false, false);
-  bool const wait = GetParamBool(state, 7, true, false);
-  if (!mover || !target) return PushBool(state, false);
-  shellkit::cl_LuaScript* script =
-      wait ? shellkit::cl_LuaScriptMgr::GetInstance()->GetRunningScript() : nullptr;
-  return PushBool(state,
-                  mover->MoveTo(script, playcore::GetMeasure(), target, en_SimMoveSpeed(speed),
-                                task && *task ? task : nullptr, true, range, nullptr, once, false));
+// when it ends (only a scheduled script can be woken). Whether it started.
+void CFollow(cl_Call& call) {
+  char const* task = call.GetString(4, "");
+  shellkit::cl_LuaScript* script = call.GetBool(7, true) ? call.GetScript() : nullptr;
+  if (script && script->GetScheduleType() == shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED)
+    script = nullptr;
+  call.PushBool(call.Get<cl_MovingSimObject>(1)->MoveTo(
+      script, call.GetMeasure(), call.Get<kernel::cl_CoreNode>(2),
+      en_SimMoveSpeed(call.GetInt(3, EN_SIMMOVESPEED_WALK)), *task ? task : nullptr, true,
+      call.GetFloat(5, 0.0f), nullptr, call.GetBool(6, false), false));
 }
 
 // CPlayAnimation(alias Sim, string Name, [int Layer = 0], [float Speed = 1.0]): plays the
-// animation once and gives its length in seconds; 0, playing nothing, while the sim walks or for
-// a layer below 0. Waiting for it is the script's business.
-int CPlayAnimation(lua_State* state) {
-  auto* sim = AliasOf<cl_Sim>(state, 1, true);
-  char const* name = GetParamString(state, 2, "", true);
-  int const layer = GetParamInt(state, 3, 0, false);
-  float const speed = GetParamFloat(state, 4, 1.0f, false);
-  if (!sim || !name || !*name) return 0;
-  float const length = layer < 0 || sim->IsMoving() ? 0.0f : sim->PlayAnimation(name, layer, speed);
-  lua_pushnumber(state, length);
-  return 1;
+// animation once and gives its length in seconds; 0, playing nothing, for no name, while the sim
+// walks or for a layer below 0. Waiting for it is the script's business.
+void CPlayAnimation(cl_Call& call) {
+  auto* sim = call.Get<cl_Sim>(1);
+  char const* name = call.GetString(2);
+  int const layer = call.GetInt(3, 0);
+  bool const plays = *name && layer >= 0 && !sim->IsMoving();
+  call.PushNumber(plays ? sim->PlayAnimation(name, layer, call.GetFloat(4, 1.0f)) : 0.0f);
 }
 
 // FindNearestBuilding(alias Object, [int Class = -1], [int Type = -1], [int Level = -1],
 // bool BuyableOnly, string ResultAlias): of the world's living buildings that match (-1 matches
 // all), the one nearest to the object; of equal distances the first in the world's list.
-int FindNearestBuilding(lua_State* state) {
-  auto* object = AliasOf<cl_OrvelObject>(state, 1, true);
-  int const cls = GetParamInt(state, 2, -1, false);
-  int const type = GetParamInt(state, 3, -1, false);
-  int const level = GetParamInt(state, 4, -1, false);
-  bool const buyable = GetParamBool(state, 5, false, true);
-  char const* name = GetParamString(state, 6, "default", true);
-  cl_OrvelWorld* world = object ? yarvo::DynamicCast<cl_OrvelWorld>(object->GetWorld()) : nullptr;
+void FindNearestBuilding(cl_Call& call) {
+  auto* object = call.Get<cl_OrvelObject>(1);
+  int const cls = call.GetInt(2, -1);
+  int const type = call.GetInt(3, -1);
+  int const level = call.GetInt(4, -1);
+  bool const buyable = call.GetBool(5);
+  auto* world = yarvo::DynamicCast<cl_OrvelWorld>(object->GetWorld());
   services::cl_Vector3 from;
-  if (!world || !object->GetWorldPosition(from)) return PushBool(state, false);
+  if (!world || !object->GetWorldPosition(from)) return call.PushBool(false);
   cl_Building* nearest = nullptr;
   float best = 0.0f;
   if (auto* list = world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs))) {
     for (cl_OrvelObject* candidate : *list) {
       auto* building = yarvo::DynamicCast<cl_Building>(candidate);
       if (!building || building->GetState(STATE_DEAD)) continue;
-      if ((cls != -1 && building->GetClass() != cls) || (type != -1 && building->GetType() != type) ||
+      if ((cls != -1 && building->GetClass() != cls) ||
+          (type != -1 && building->GetType() != type) ||
           (level != -1 && building->GetLevel() != level) || (buyable && !building->IsBuyable())) {
         continue;
       }
@@ -208,128 +458,202 @@ int FindNearestBuilding(lua_State* state) {
       }
     }
   }
-  return PushBool(state, HandBack(name, nearest));
+  call.HandBack(6, nearest);
 }
 
 // CreditMoney(alias Object, float Amount, string Category)
-int CreditMoney(lua_State* state) {
-  auto* object = AliasOf<cl_OrvelObject>(state, 1, true);
-  float const amount = GetParamFloat(state, 2, 0.0f, true);
-  char const* category = GetParamString(state, 3, "", true);
-  return PushBool(state, object && object->CreditMoney(amount, category));
+void CreditMoney(cl_Call& call) {
+  call.PushBool(call.Get<cl_OrvelObject>(1)->CreditMoney(call.GetFloat(2), call.GetString(3)));
 }
 
 // StartProduction(alias Sim, alias Object): the sim works at the object from now on; pushes
 // nothing.
-int StartProduction(lua_State* state) {
-  auto* sim = AliasOf<cl_Sim>(state, 1, true);
-  auto* place = AliasOf<cl_OrvelObject>(state, 2, true);
-  if (sim) sim->ScriptOnly_StartProduction(place);
-  return 0;
+void StartProduction(cl_Call& call) {
+  call.Get<cl_Sim>(1)->ScriptOnly_StartProduction(call.Get<cl_OrvelObject>(2));
 }
 
 // StopProduction(alias Sim): pushes nothing.
-int StopProduction(lua_State* state) {
-  if (auto* sim = AliasOf<cl_Sim>(state, 1, true)) sim->ScriptOnly_StopProduction();
-  return 0;
-}
+void StopProduction(cl_Call& call) { call.Get<cl_Sim>(1)->ScriptOnly_StopProduction(); }
 
 // SimSetAge(alias Sim, int Age): the sim's birth year and day of death follow the age (-1 draws
-// one). False without a sim or its character.
-int SimSetAge(lua_State* state) {
-  auto* sim = AliasOf<cl_Sim>(state, 1, true);
-  int const age = GetParamInt(state, 2, -1, true);
-  cl_CharacterSystem* character = sim ? sim->GetCharacterSystem() : nullptr;
-  if (!character) return PushBool(state, false);
-  character->SetAge(age);
-  return PushBool(state, true);
+// one). False without the sim's character.
+void SimSetAge(cl_Call& call) {
+  cl_CharacterSystem* character = call.Get<cl_Sim>(1)->GetCharacterSystem();
+  if (!character) return call.PushBool(false);
+  character->SetAge(call.GetInt(2));
+  call.PushBool(true);
 }
 
-// ---- the weather scripts ("Weather/<name>.lua"): their context object is the weather
+// ---- scheduled script calls
 
-cl_Weather* ContextWeather() { return yarvo::DynamicCast<cl_Weather>(GetContextObject()); }
-
-// The weather setters push false, always; outside a weather script they do nothing.
-template <void (cl_Weather::*Set)(float)>
-int WeatherSetValue(lua_State* state) {
-  float const value = GetParamFloat(state, 1, 0.0f, true);
-  if (cl_Weather* weather = ContextWeather()) (weather->*Set)(value);
-  return PushBool(state, false);
+// A script file a script names stays in the scripts folder.
+bool CheckScriptFile(cl_Call& call, char const* file) {
+  if (cl_ScriptCallEvent::IsScriptName(kernel::cl_String(file))) return true;
+  call.Report("the script %s is not in the scripts folder", file);
+  return false;
 }
 
-// Weather_GetValue(int Index): the terrain's blended value of the index (0 particles, 1 cloud
-// factor, 2 light, 3 wind; 0 for another): the weather's terrain, else the terrain of the world
-// of the script's object; 0 without either.
-int WeatherGetValue(lua_State* state) {
-  int const index = GetParamInt(state, 1, 0, true);
-  cl_Terrain* terrain = nullptr;
-  if (cl_Weather* weather = ContextWeather()) {
-    terrain = weather->GetOwner();
-  } else if (cl_RootRef* object = GetContextObject();
-             yarvo::DynamicCast<cl_OrvelObject>(object) || yarvo::DynamicCast<cl_OrvelWorld>(object)) {
-    cl_OrvelWorld* world = ContextWorld();
-    terrain = world ? yarvo::DynamicCast<cl_Terrain>(world->GetTerrain()) : nullptr;
+// CreateScriptcall(string Name, float Hours, string File, string Function, alias SimObject Owner,
+// [alias SimObject Destination], [string Param = ""]): the call runs after Hours (in whole game
+// minutes, truncated) on the world's schedule.
+void CreateScriptcall(cl_Call& call) {
+  char const* name = call.GetString(1);
+  char const* file = call.GetString(3);
+  cl_OrvelWorld* world = call.GetWorld();
+  cl_SimSchedule* schedule = world ? world->GetSchedule() : nullptr;
+  if (!schedule || !*name || !CheckScriptFile(call, file)) return call.PushBool(false);
+  auto* destination = call.Get<playcore::cl_SimObject>(6);
+  cl_SmartPointer<cl_ScriptCallEvent> event =
+      new cl_ScriptCallEvent(*world, name, cl_ScriptCallEvent::EN_KIND_DELAYED);
+  event->m_Script = file;
+  event->m_Function = call.GetString(4);
+  event->m_StringParam = call.GetString(7, "");
+  event->m_iOwnerID = call.Get<playcore::cl_SimObject>(5)->GetID();
+  event->m_iDestinationID = destination ? destination->GetID() : -1;
+  event->m_iDelay = cl_OrvelTime::Hours2Total(call.GetFloat(2));
+  cl_OrvelTime when = world->GetTime();
+  when.AddMinutes(event->m_iDelay);
+  call.PushBool(schedule->AddEvent(name, nullptr, when, EN_SCHEDULE_ONCE, 0, event, nullptr));
+}
+
+// RemoveScriptcall(string Name): every entry of that exact name, whatever its object.
+void RemoveScriptcall(cl_Call& call) {
+  cl_OrvelWorld* world = call.GetWorld();
+  cl_SimSchedule* schedule = world ? world->GetSchedule() : nullptr;
+  if (!schedule) return call.PushBool(false);
+  schedule->RemoveEventsByName(nullptr, call.GetString(1));
+  call.PushBool(true);
+}
+
+// NotifyOnStateChange(alias Object, int State, string File, string Function): the function runs
+// whenever the state is set or cleared, before the change is stored.
+void NotifyOnStateChange(cl_Call& call) {
+  auto* object = call.Get<cl_OrvelObject>(1);
+  int const state = call.GetInt(2);
+  char const* file = call.GetString(3);
+  if (!CheckScriptFile(call, file)) return call.PushBool(false);
+  // A state is a bit of a 64-bit mask: another number names no state and can never fire.
+  if (state < 0 || state >= 64) {
+    call.Report("%d is no state", state);
+    return call.PushBool(false);
   }
-  lua_pushnumber(state, terrain ? terrain->GetWeatherValue(index) : 0.0);
-  return 1;
+  auto* world = yarvo::DynamicCast<cl_OrvelWorld>(object->GetWorld());
+  cl_SmartPointer<cl_ScriptCallEvent> event =
+      world
+          ? new cl_ScriptCallEvent(*world, "state_change", cl_ScriptCallEvent::EN_KIND_STATE_CHANGE)
+          : new cl_ScriptCallEvent(cl_ScriptCallEvent::EN_KIND_STATE_CHANGE);
+  event->m_Script = file;
+  event->m_Function = call.GetString(4);
+  char const* stateName = cl_OrvelObject::en_State2String(uint64_t(1) << state);
+  event->m_StringParam = stateName ? stateName : "";
+  event->m_iIntParam = state;
+  event->m_iOwnerID = object->GetID();
+  object->AddScriptCallback(event);
+  call.PushBool(true);
 }
 
-// Weather_PlaySound(string Sound, float Volume): the sound once in the weathers' group, as loud
-// as the weather is present; pushes false.
-int WeatherPlaySound(lua_State* state) {
-  char const* sound = GetParamString(state, 1, "default", true);
-  float const volume = GetParamFloat(state, 2, 0.0f, true);
-  cl_Weather* weather = ContextWeather();
-  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
-  auto* sounds =
-      core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem", false)) : nullptr;
-  if (weather && sounds && sound) {
-    sounds->DoSingleShotSample(sound, cl_Weather::ms_fSoundVolumeFactor * weather->GetLevel() * volume, 1,
-                               cl_Weather::kSoundGroup);
+// SetArg(int Index, value): Index 1 empties the shared list first, an Index outside 0..127 does
+// nothing; a number (or numeric string) is appended truncated to an integer, another string as
+// text, any other value not at all. Pushes nothing.
+void SetArg(cl_Call& call) {
+  int const index = call.GetInt(1);
+  if (index < 0 || index > 127) return;
+  std::vector<services::cl_Variant>& list = GetSharedArguments();
+  if (index == 1) list.clear();
+  lua_State* state = call.GetState();
+  int const type = lua_type(state, 2);
+  if (type == LUA_TNUMBER || (type == LUA_TSTRING && lua_isnumber(state, 2))) {
+    list.emplace_back(static_cast<int32_t>(call.GetInt(2)));
+  } else if (type == LUA_TSTRING) {
+    list.emplace_back(lua_tostring(state, 2));
   }
-  return PushBool(state, false);
 }
 
-// Weather_SetSoundLoop(string Sound, float Volume, int Channel, float FadeTime): see
-// cl_Weather::SetSoundLoop; a channel outside 0..3 is ignored. Pushes false.
-int WeatherSetSoundLoop(lua_State* state) {
-  char const* sound = GetParamString(state, 1, "default", true);
-  float const volume = GetParamFloat(state, 2, 0.0f, true);
-  int const channel = GetParamInt(state, 3, 0, true);
-  float const seconds = GetParamFloat(state, 4, 0.4f, true);
-  if (cl_Weather* weather = ContextWeather()) weather->SetSoundLoop(sound, volume, channel, seconds);
-  return PushBool(state, false);
-}
-
-constexpr playcore::st_ScriptFunction kFunctions[] = {
-    {"DynastyCreate", DynastyCreate},
-    {"PlayerCreate", PlayerCreate},
-    {"BossCreate", BossCreate},
-    {"DynastyAddMember", DynastyAddMember},
-    {"BuildingBuy", BuildingBuy},
-    {"SimSetOffice", SimSetOffice},
-    {"AICheckWorkingPlace", AICheckWorkingPlace},
-    {"BuildingInternalLevelUp", BuildingInternalLevelUp},
-    {"CFollow", CFollow},
-    {"CPlayAnimation", CPlayAnimation},
-    {"FindNearestBuilding", FindNearestBuilding},
-    {"CreditMoney", CreditMoney},
-    {"StartProduction", StartProduction},
-    {"StopProduction", StopProduction},
-    {"SimSetAge", SimSetAge},
-    {"Weather_SetLight", WeatherSetValue<&cl_Weather::SetLight>},
-    {"Weather_SetParticles", WeatherSetValue<&cl_Weather::SetParticles>},
-    {"Weather_SetCloudFactor", WeatherSetValue<&cl_Weather::SetCloudFactor>},
-    {"Weather_SetWind", WeatherSetValue<&cl_Weather::SetWind>},
-    {"Weather_GetValue", WeatherGetValue},
-    {"Weather_PlaySound", WeatherPlaySound},
-    {"Weather_SetSoundLoop", WeatherSetSoundLoop},
+constexpr st_Function kFunctions[] = {
+    {"DynastyCreate",
+     EN_RUN_WORLD,
+     {kOptInt, kBool, kOptInt, kString, kOptBool},
+     {kFalse},
+     DynastyCreate},
+    {"PlayerCreate", EN_RUN_WORLD, {OptAlias(kNode), kString}, {kFalse}, PlayerCreate},
+    {"BossCreate",
+     EN_RUN_WORLD,
+     {OptAlias(kNode), kInt, kInt, kInt, kString},
+     {kFalse},
+     BossCreate},
+    {"DynastyAddMember", EN_RUN_WORLD, {Alias(kDynasty), Alias(kSim)}, {kFalse}, DynastyAddMember},
+    {"BuildingBuy", EN_RUN_WORLD, {Alias(kBuilding), Alias(kSim), kOptInt}, {kFalse}, BuildingBuy},
+    {"SimSetOffice", EN_RUN_WORLD, {Alias(kSim), OptAlias(kOffice)}, {}, SimSetOffice},
+    {"AICheckWorkingPlace",
+     EN_RUN_WORLD,
+     {Alias(kSettlement), kInt, kInt},
+     {kFalse},
+     AICheckWorkingPlace},
+    {"BuildingInternalLevelUp",
+     EN_RUN_WORLD,
+     {Alias(kBuilding), kInt},
+     {kFalse},
+     BuildingInternalLevelUp},
+    {"CFollow",
+     EN_RUN_WORLD,
+     {Alias(kMover), Alias(kNode), kOptInt, kOptString, kOptFloat, kOptBool, kOptBool},
+     {kFalse},
+     CFollow},
+    {"CPlayAnimation",
+     EN_RUN_WORLD,
+     {Alias(kSim), kString, kOptInt, kOptFloat},
+     {Number(0)},
+     CPlayAnimation},
+    {"FindNearestBuilding",
+     EN_RUN_READER,
+     {Alias(kObject), kOptInt, kOptInt, kOptInt, kBool, kString},
+     {kFalse},
+     FindNearestBuilding},
+    {"CreditMoney", EN_RUN_WORLD, {Alias(kObject), kFloat, kString}, {kFalse}, CreditMoney},
+    {"StartProduction", EN_RUN_WORLD, {Alias(kSim), Alias(kObject)}, {}, StartProduction},
+    {"StopProduction", EN_RUN_WORLD, {Alias(kSim)}, {}, StopProduction},
+    {"SimSetAge", EN_RUN_WORLD, {Alias(kSim), kInt}, {kFalse}, SimSetAge},
+    {"CreateScriptcall",
+     EN_RUN_WORLD,
+     {kString, kFloat, kString, kString, Alias(kSimObject), OptAlias(kSimObject), kOptString},
+     {kFalse},
+     CreateScriptcall},
+    {"RemoveScriptcall", EN_RUN_WORLD, {kString}, {kFalse}, RemoveScriptcall},
+    {"NotifyOnStateChange",
+     EN_RUN_WORLD,
+     {Alias(kObject), kInt, kString, kString},
+     {kFalse},
+     NotifyOnStateChange},
+    // The shared list is no simulated state: messages read it on every peer alike.
+    {"SetArg", EN_RUN_LOCAL, {kInt, kAny}, {}, SetArg},
 };
 
 }  // namespace
 
+std::span<st_Function const> GetMainFunctions() { return kFunctions; }
+
+std::span<st_SubBinding const> GetScriptBindings() {
+  // The units' tables are spans of other translation units: filled in on first use.
+  static st_SubBinding const bindings[] = {
+      {"building", GetBuildingFunctions()}, {"weather", GetWeatherFunctions()},
+      {"camera", GetCameraFunctions()},     {"office", GetOfficeFunctions()},
+      {"main", GetMainFunctions()},
+  };
+  return bindings;
+}
+
+std::span<st_Constant const> GetScriptConstants() { return kConstants; }
+
+}  // namespace yarvo::orvelgameobjects::script
+
+namespace yarvo::orvelgameobjects {
+
 bool OrvelGameObjects_ScriptBinding(void* L) {
-  if (L) playcore::RegisterScriptFunctions(static_cast<lua_State*>(L), kFunctions);
+  if (!L) return true;
+  auto* state = static_cast<lua_State*>(L);
+  script::OpenPackage(state);
+  for (script::st_SubBinding const& binding : script::GetScriptBindings())
+    script::RegisterFunctions(state, binding.m_Functions);
   return true;
 }
 

@@ -306,6 +306,7 @@ bool cl_WorldPrepare::RunCampaignFunction(char const* function, std::vector<serv
   // The set-up makes the world: its draws are the world's, from its seeded generator and in the
   // sync log, so that every peer that sets up the same seed gets the same world.
   if (simulation) scripts->EnterSimulation();
+  cl_SetUpScope const setUp;
   cl_SmartPointer<shellkit::cl_LuaScript> run =
       scripts->StartScript(script, function, m_spContext, shellkit::i_Script::EN_SCHEDULE_UNSCHEDULED, arguments);
   if (simulation) scripts->LeaveSimulation();

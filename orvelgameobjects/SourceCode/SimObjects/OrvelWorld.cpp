@@ -305,6 +305,9 @@ bool cl_OrvelWorld::GameStart() {
   cl_SimMemoryEvent::ResetMemoryEventID();
   m_spMemory = new cl_SimMemory();
   m_spMemory->SetWorld(this);
+  // The new world's set-up runs its campaign's and weather's scripts outside the simulation
+  // step, on this peer only: the world is sent to the others once it is made.
+  cl_WorldPrepare::cl_SetUpScope const setUp;
   std::unique_ptr<cl_WorldPrepare> preparer = MakePreparer(this);
   if (preparer && !preparer->Prepare(this)) {
     Log().LogError("@subsystem cl_OrvelWorld: the new world could not be prepared; the game does not start");

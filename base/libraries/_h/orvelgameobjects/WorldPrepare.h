@@ -43,6 +43,19 @@ class cl_WorldPrepare : public cl_Root {
   // The index of the player whose dynasty the campaign script is creating.
   static unsigned ms_PlayerDynastyID;
 
+  // ---- the set-up in progress ----
+  // Whether a new world's set-up runs now (its campaign's functions and the game start): the
+  // peer making the world changes it from scripts outside the simulation step then.
+  static bool IsSettingUp() { return ms_iSetUpDepth > 0; }
+  // Marks the set-up for its lifetime; nests.
+  class cl_SetUpScope {
+   public:
+    cl_SetUpScope() { ++ms_iSetUpDepth; }
+    ~cl_SetUpScope() { --ms_iSetUpDepth; }
+    cl_SetUpScope(cl_SetUpScope const&) = delete;
+    cl_SetUpScope& operator=(cl_SetUpScope const&) = delete;
+  };
+
   // ---- finding a campaign and its world (static) ----
   // A campaign name that names one folder under "Campaign/": ASCII letters, digits and "_".
   static bool IsPlainCampaignName(char const* name);
@@ -98,6 +111,7 @@ class cl_WorldPrepare : public cl_Root {
   bool RunCampaignFunction(char const* function, std::vector<services::cl_Variant> const& arguments, char const* file,
                            bool simulation);
 
+  static inline int ms_iSetUpDepth = 0;  // main thread only
   cl_OrvelWorld* m_pWorld = nullptr;  // not owned
   kernel::cl_String m_DefaultScript;
   kernel::cl_String m_CampaignScript;

@@ -24,6 +24,7 @@
 #include "services/FileSerializeStream.h"
 #include "services/Network.h"
 #include "services/SyncLogger.h"
+#include "shellkit/LuaScriptMgr.h"
 #include "Wire.h"
 
 namespace yarvo::playcore {
@@ -184,6 +185,10 @@ EventReturnType cl_SimulationController::PhysicsFrame(float time, float length) 
     return EVENT_NOT_HANDLED;
   }
   cl_SmartPointer<cl_SimFrameCommand> frame = *found;
+  // The frame's commands and the world's update are the simulation step, whoever delivers the
+  // frame: the scripts they run may change the world (and draw from its generator).
+  shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::PeekInstance();
+  if (scripts) scripts->EnterSimulation();
   services::cl_SyncLogger* sync = services::cl_SyncLogger::GetInstance();
   bool const recording = sync->IsActive();
   if (recording) {
@@ -198,6 +203,7 @@ EventReturnType cl_SimulationController::PhysicsFrame(float time, float length) 
   *found = m_PendingFrames.back();
   m_PendingFrames.pop_back();
   if (m_spWorld) m_spWorld->ProcessUpdate(time, length);
+  if (scripts && scripts == shellkit::cl_LuaScriptMgr::PeekInstance()) scripts->LeaveSimulation();
   return EVENT_NOT_HANDLED;
 }
 

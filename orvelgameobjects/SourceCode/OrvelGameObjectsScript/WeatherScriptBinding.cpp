@@ -1,0 +1,85 @@
+// The weather binding: the functions of the weather scripts ("Weather/<name>.lua"), whose context
+// object is the weather. The weather's values and sound loops are saved with the world, so their
+// setters change the world; a one-shot sound is this peer's alone.
+#include "ScriptTables.h"
+#include "drawcore/SoundEngine.h"
+#include "kernel/Core.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Terrain.h"
+#include "orvelgameobjects/Weather.h"
+
+namespace yarvo::orvelgameobjects::script {
+
+namespace {
+
+cl_Weather* ContextWeather(cl_Call& call) {
+  return yarvo::DynamicCast<cl_Weather>(call.GetContextObject());
+}
+
+// The setters push false, always; outside a weather script they do nothing.
+template <void (cl_Weather::*Set)(float)>
+void SetValue(cl_Call& call) {
+  if (cl_Weather* weather = ContextWeather(call)) (weather->*Set)(call.GetFloat(1));
+  call.PushBool(false);
+}
+
+// Weather_GetValue(int Index): the terrain's blended value of the index (0 particles, 1 cloud
+// factor, 2 light, 3 wind; 0 for another): the weather's terrain, else the terrain of the world
+// of the script's object; 0 without either.
+void GetValue(cl_Call& call) {
+  cl_Terrain* terrain = nullptr;
+  if (cl_Weather* weather = ContextWeather(call)) {
+    terrain = weather->GetOwner();
+  } else if (cl_RootRef* object = call.GetContextObject();
+             yarvo::DynamicCast<cl_OrvelObject>(object) ||
+             yarvo::DynamicCast<cl_OrvelWorld>(object)) {
+    cl_OrvelWorld* world = call.GetWorld();
+    terrain = world ? yarvo::DynamicCast<cl_Terrain>(world->GetTerrain()) : nullptr;
+  }
+  call.PushNumber(terrain ? terrain->GetWeatherValue(call.GetInt(1)) : 0.0);
+}
+
+// Weather_PlaySound(string Sound, float Volume): the sound once in the weathers' group, as loud
+// as the weather is present; pushes false.
+void PlaySound(cl_Call& call) {
+  cl_Weather* weather = ContextWeather(call);
+  kernel::cl_Core* core = kernel::cl_Core::PeekInstance();
+  auto* sounds =
+      core ? yarvo::DynamicCast<drawcore::i_SoundEngine>(core->FindNode("\\SoundSystem", false))
+           : nullptr;
+  if (weather && sounds) {
+    sounds->DoSingleShotSample(
+        call.GetString(1),
+        cl_Weather::ms_fSoundVolumeFactor * weather->GetLevel() * call.GetFloat(2), 1,
+        cl_Weather::kSoundGroup);
+  }
+  call.PushBool(false);
+}
+
+// Weather_SetSoundLoop(string Sound, float Volume, int Channel, float FadeTime): see
+// cl_Weather::SetSoundLoop; a channel outside 0..3 is ignored. Pushes false.
+void SetSoundLoop(cl_Call& call) {
+  if (cl_Weather* weather = ContextWeather(call))
+    weather->SetSoundLoop(call.GetString(1), call.GetFloat(2), call.GetInt(3), call.GetFloat(4));
+  call.PushBool(false);
+}
+
+constexpr st_Function kFunctions[] = {
+    {"Weather_SetLight", EN_RUN_WORLD, {kFloat}, {kFalse}, SetValue<&cl_Weather::SetLight>},
+    {"Weather_SetParticles", EN_RUN_WORLD, {kFloat}, {kFalse}, SetValue<&cl_Weather::SetParticles>},
+    {"Weather_SetCloudFactor",
+     EN_RUN_WORLD,
+     {kFloat},
+     {kFalse},
+     SetValue<&cl_Weather::SetCloudFactor>},
+    {"Weather_SetWind", EN_RUN_WORLD, {kFloat}, {kFalse}, SetValue<&cl_Weather::SetWind>},
+    {"Weather_GetValue", EN_RUN_READER, {kInt}, {Number(0)}, GetValue},
+    {"Weather_PlaySound", EN_RUN_LOCAL, {kString, kFloat}, {kFalse}, PlaySound},
+    {"Weather_SetSoundLoop", EN_RUN_WORLD, {kString, kFloat, kInt, kFloat}, {kFalse}, SetSoundLoop},
+};
+
+}  // namespace
+
+std::span<st_Function const> GetWeatherFunctions() { return kFunctions; }
+
+}  // namespace yarvo::orvelgameobjects::script
