@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Data.h"
 #include "Material.h"
@@ -68,6 +69,34 @@ void DrawQuad(std::vector<unsigned char>& frame, int width, int height, float co
 void cl_StandInScreenTexture::Compose(std::vector<unsigned char>& frame, int width, int height) {
   float rect[4] = {m_X, m_Y, m_Width, m_Height};
   DrawQuad(frame, width, height, rect, m_UV, m_Colour, m_spTexture);
+}
+
+void cl_StandInScreenTexture::GetQuad(float xy[8], float uv[8], float colour[4], float map[4]) {
+  float const corners[8] = {m_X, m_Y, m_X + m_Width, m_Y, m_X + m_Width, m_Y + m_Height, m_X, m_Y + m_Height};
+  std::copy(corners, corners + 8, xy);
+  if (m_Angle != 0.0f && std::isfinite(m_Angle)) {
+    // The pivot: the corner, edge middle or centre the rotate mode names (a 3 x 3 grid).
+    int const mode = static_cast<int>(m_RotateMode);
+    float const px = m_X + m_Width * 0.5f * static_cast<float>(mode % 3);
+    float const py = m_Y + m_Height * 0.5f * static_cast<float>(mode / 3);
+    float const c = std::cos(m_Angle), s = std::sin(m_Angle);
+    for (int i = 0; i < 4; ++i) {
+      float const dx = xy[i * 2] - px, dy = xy[i * 2 + 1] - py;
+      xy[i * 2] = px + dx * c - dy * s;
+      xy[i * 2 + 1] = py + dx * s + dy * c;
+    }
+  }
+  float const texture[8] = {m_UV[0], m_UV[1], m_UV[2], m_UV[1], m_UV[2], m_UV[3], m_UV[0], m_UV[3]};
+  std::copy(texture, texture + 8, uv);
+  std::copy(m_Colour, m_Colour + 4, colour);
+  map[0] = map[1] = 0.0f;
+  map[2] = map[3] = 1.0f;
+  char const* technique = m_spMaterial ? m_spMaterial->GetTechnique() : nullptr;
+  if (technique && (std::string(technique) == "GUIMap" || std::string(technique) == "GUIMapBlend")) {
+    float shift[2], scale[2];
+    if (m_spMaterial->GetShaderConstant("MapUVShift", 2, shift)) map[0] = shift[0], map[1] = shift[1];
+    if (m_spMaterial->GetShaderConstant("MapUVScale", 2, scale)) map[2] = scale[0], map[3] = scale[1];
+  }
 }
 
 cl_SmartPointer<cl_RootRef> cl_StandInScreenTexture::GetInterface(st_ObjectCreateStruct const* cls,
@@ -173,7 +202,7 @@ void cl_StandInScreenElementTexture::Compose(std::vector<unsigned char>& frame, 
   }
 }
 
-void cl_StandInLayer::Compose(std::vector<unsigned char>& frame, int width, int height) {
+std::vector<cl_SmartPointer<i_Object2D>> cl_StandInLayer::GetDrawOrder() {
   std::vector<cl_SmartPointer<i_Object2D>> elements;
   {
     std::lock_guard<std::mutex> lock(m_Lock);
@@ -181,7 +210,11 @@ void cl_StandInLayer::Compose(std::vector<unsigned char>& frame, int width, int 
   }
   std::stable_sort(elements.begin(), elements.end(),
                    [](auto const& a, auto const& b) { return a->GetDepth() > b->GetDepth(); });
-  for (auto& element : elements) {
+  return elements;
+}
+
+void cl_StandInLayer::Compose(std::vector<unsigned char>& frame, int width, int height) {
+  for (auto& element : GetDrawOrder()) {
     if (auto* picture = ::yarvo::DynamicCast<cl_StandInScreenTexture>(element.Get())) {
       picture->Compose(frame, width, height);
     } else if (auto* text = ::yarvo::DynamicCast<cl_StandInScreenElementTexture>(element.Get())) {
