@@ -26,7 +26,6 @@
 #include "glrenderer/GLRenderer.h"
 #include "kernel/Core.h"
 #include "kernel/PropertyHolder.h"
-#include "orvelii_bench_paths.h"
 #include "playcore/Game.h"
 #include "playcore/WindowManager.h"
 #include "renderer/Renderer.h"

@@ -33,13 +33,14 @@ bool CreateGLContext(int major, int minor, std::string& why) {
     why = "OpenGL switched off by ORVELII_NO_GL=1";
     return false;
   }
-  if (GetRunMode() != en_RunMode::Windowed) {
-    why = "headless, no display";
+  // Asked only once a main window exists, so that asking never starts the layer itself.
+  if (GetMainWindow() == 0) {
+    why = "no main window";
     return false;
   }
   auto* sdlWindow = static_cast<SDL_Window*>(GetNativeWindow());
-  if (!sdlWindow) {
-    why = "no main window";
+  if (GetRunMode() != en_RunMode::Windowed || !sdlWindow) {
+    why = "headless, no display";
     return false;
   }
   if ((SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_OPENGL) == 0) {

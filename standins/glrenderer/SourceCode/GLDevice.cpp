@@ -244,6 +244,8 @@ struct cl_GLDevice::st_Draw {
   float m_Distance;
 };
 
+cl_GLDevice::cl_GLDevice() = default;
+
 cl_GLDevice::~cl_GLDevice() {
   if (!m_Ready) return;
   for (auto& [texture, entry] : m_Textures) glDeleteTextures(1, &entry.m_Name);

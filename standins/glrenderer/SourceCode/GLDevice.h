@@ -46,7 +46,7 @@ struct st_Rect {
 
 class cl_GLDevice {
  public:
-  cl_GLDevice() = default;
+  cl_GLDevice();
   ~cl_GLDevice();
   cl_GLDevice(cl_GLDevice const&) = delete;
   cl_GLDevice& operator=(cl_GLDevice const&) = delete;
@@ -55,6 +55,8 @@ class cl_GLDevice {
   // do not build.
   bool Init(int width, int height, std::string& why);
   bool Resize(int width, int height);
+  // Forgets every OpenGL object without deleting it: the context went first.
+  void Abandon() { m_Ready = false; }
   int GetWidth() const { return m_Width; }
   int GetHeight() const { return m_Height; }
 

@@ -2,6 +2,7 @@
 // OpenGL context.
 #include "GLRenderer.h"
 
+#include "Effects.h"
 #include "GLCamera.h"
 #include "drawcore/RenderLog.h"
 #include "window/GL.h"
@@ -17,8 +18,9 @@ cl_GLRenderer::cl_GLRenderer() = default;
 cl_GLRenderer::~cl_GLRenderer() {
   if (m_Listening) window::RemoveListener(&TrackPointer, this);
   if (m_pDevice) {
-    window::MakeGLCurrent();
     m_spVideo = nullptr;
+    // The window layer may have ended the context with its window already.
+    if (!window::MakeGLCurrent()) m_pDevice->Abandon();
     m_pDevice.reset();
     window::DestroyGLContext();
   }
@@ -31,9 +33,9 @@ void cl_GLRenderer::TrackPointer(window::st_Message const& message, void* contex
   self->m_PointerY = message.m_Y;
 }
 
-bool cl_GLRenderer::Init(int width, int height, int colourFormat, bool fullscreen, kernel::cl_String const& window,
+bool cl_GLRenderer::Init(int width, int height, int colourFormat, bool fullscreen, kernel::cl_String const& handle,
                          int reserved) {
-  if (!cl_StandInRenderer::Init(width, height, colourFormat, fullscreen, window, reserved)) return false;
+  if (!cl_StandInRenderer::Init(width, height, colourFormat, fullscreen, handle, reserved)) return false;
   if (m_pDevice) {
     window::MakeGLCurrent();
     if (m_pDevice->Resize(width, height)) return true;

@@ -29,7 +29,6 @@
 #include "drawcore/Texture.h"
 #include "drawcore/World3D.h"
 #include "glrenderer/GLRenderer.h"
-#include "glrenderer_tests_paths.h"
 #include "kernel/Core.h"
 #include "os/Log.h"
 #include "renderer/Renderer.h"

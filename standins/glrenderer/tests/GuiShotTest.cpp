@@ -1,6 +1,8 @@
 // The GUI's 2D layer drawn with OpenGL: the data pack's demo panel of every control, against its
 // reference and against the stand-in's own software composition of the same layer.
 #include "GLFixture.h"
+#include "Camera.h"
+#include "Effects.h"
 #include "GLRenderer.h"
 #include "StandInGameNode.h"
 #include "playcore/Game.h"

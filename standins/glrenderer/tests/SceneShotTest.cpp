@@ -146,22 +146,25 @@ TEST_F(SceneShot, PickRayThroughAPixelHitsTheModelDrawnThere) {
   if (!m_Ready) return;
   MakeBoxScene();
   m_Boxes[2]->SetValueInt("ZTest", 1);  // picking has no overlay: the hill hides this one
+  m_Boxes[1]->SetValueFloat("Alpha", 1.0f);  // nor blending: the box is seen whole
   st_Picture const shot = Shoot(*m_spCamera);
   struct st_Case {
     char const* m_Box;  // null: the ground
     cl_Vector3 m_Aim;   // a world point whose pixel is taken
   };
+  auto Ground = [&](float x, float z) { return m_spScene->GetTerrain()->GetHeightAt(x, z); };
   float const left = m_spScene->GetTerrain()->GetHeightAt(-250, -200);
   float const right = m_spScene->GetTerrain()->GetHeightAt(250, -200);
   st_Case const cases[] = {
       {"Diffuse", {-250, left + 40, -240}},  {"Diffuse", {-280, left + 70, -240}},
       {"Emissive", {250, right + 40, -240}}, {"Emissive", {220, right + 10, -240}},
-      {nullptr, {0, 400, 0}},                {nullptr, {-100, 0, -400}},
+      {nullptr, {-100, Ground(-100, -380), -380}}, {nullptr, {120, Ground(120, -100), -100}},
   };
   for (st_Case const& c : cases) {
     cl_Vector3 screen, origin, direction;
     ASSERT_TRUE(m_spCamera->ProjectToScreen(c.m_Aim, screen));
     int const x = int(screen.x), y = int(screen.y);
+    ASSERT_TRUE(x >= 0 && y >= 0 && x < kWidth && y < kHeight) << x << ", " << y;
     m_spCamera->GetPickRay({x + 0.5f, y + 0.5f, 0.0f}, origin, direction);
     drawcore::HitList hits;
     ASSERT_TRUE(m_spScene->Collide(origin, direction, 3, 0, hits) && hits.GetSize() > 0) << x << ", " << y;
@@ -237,7 +240,7 @@ TEST_F(SceneShot, PortalCameraDrawsIntoATextureThatAScreenElementShows) {
   ASSERT_TRUE(portal->SetAspectRatio(1.0f));
   ASSERT_TRUE(portal->SetClipRange(10.0f, 5000.0f));
   portal->SetRenderTarget(target);
-  LookAt(*portal, {-900, 500, -500}, {-100, 80, -100});
+  LookAt(*portal, {-480, 420, -500}, {0, 80, 0});
 
   cl_SmartPointer<drawcore::i_Layer2D> layer(m_pRenderer->CreateLayer2D());
   cl_SmartPointer<drawcore::i_ScreenTexture> frame(layer->CreateScreenTexture());
