@@ -65,6 +65,13 @@ void LookAt(drawcore::i_Camera3D& camera, cl_Vector3 const& eye, cl_Vector3 cons
   camera.SetPosition(eye);
 }
 
+// One frame of the camera, finished; shown in the window unless `shown` is false (flags 4).
+void Frame(drawcore::i_Camera3D& camera, bool shown = true) {
+  camera.SetupFrame(0.0f, 0.0f, true);
+  camera.RenderFrame(0.0f, 0.0f, shown ? 0 : 4);
+  glFinish();
+}
+
 // The whole set-up, made once for the process.
 struct st_GLWorld {
   bool m_Ready = false;
@@ -85,9 +92,11 @@ struct st_GLWorld {
       m_Why = "no display";
       return;
     }
-    m_Write = std::filesystem::temp_directory_path() / ("orvelii-glbench-" + std::to_string(getpid()));
+    m_Write =
+        std::filesystem::temp_directory_path() / ("orvelii-glbench-" + std::to_string(getpid()));
     std::filesystem::create_directories(m_Write);
-    services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, m_Write.c_str(), ORVELII_DATA_PACK_DIR);
+    services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, m_Write.c_str(),
+                                                 ORVELII_DATA_PACK_DIR);
     services::cl_ResourceManager::GetInstance()->Init("", 1 << 22, 1 << 22, false);
     services::cl_Database* database = services::cl_Database::Create();
     if (!database->Import("db/tables.dbt")) {
@@ -104,8 +113,10 @@ struct st_GLWorld {
       m_Why = "no main window";
       return;
     }
-    m_pRenderer = drawcore::i_Renderer3D::CreateRenderer3D(platform::glrenderer::kGLRendererClassName);
-    if (!m_pRenderer || !m_pRenderer->Init(kWidth, kHeight, 2, false, std::to_string(handle).c_str(), 0) ||
+    m_pRenderer =
+        drawcore::i_Renderer3D::CreateRenderer3D(platform::glrenderer::kGLRendererClassName);
+    if (!m_pRenderer ||
+        !m_pRenderer->Init(kWidth, kHeight, 2, false, std::to_string(handle).c_str(), 0) ||
         !window::HasGLContext()) {
       m_Why = "no OpenGL 3.3 core context";
       return;
@@ -113,7 +124,8 @@ struct st_GLWorld {
     m_spGame = new cl_BenchGame();
     core->RegisterNode(*m_spGame, "\\Application\\Game");
     playcore::cl_WindowManager* manager = playcore::cl_WindowManager::GetInstance();
-    if (!manager->Init(kWidth, kHeight, m_pRenderer, false) || !manager->LoadPanel("gui/demo/controls.gui")) {
+    if (!manager->Init(kWidth, kHeight, m_pRenderer, false) ||
+        !manager->LoadPanel("gui/demo/controls.gui")) {
       m_Why = "no GUI demo panel";
       return;
     }
@@ -137,6 +149,9 @@ struct st_GLWorld {
     LookAt(*m_spCamera, {-2200, 1800, -2600}, {-2200, 117, 0});
     m_spGuiCamera = m_pRenderer->CreateCamera();
     manager->Draw();
+    // The first frame makes the ground's buffers and uploads the textures: not measured.
+    Frame(*m_spCamera);
+    Frame(*m_spGuiCamera);
     m_Ready = true;
   }
 };
@@ -144,12 +159,6 @@ struct st_GLWorld {
 st_GLWorld& World() {
   static st_GLWorld world;
   return world;
-}
-
-void Frame(drawcore::i_Camera3D& camera) {
-  camera.SetupFrame(0.0f, 0.0f, true);
-  camera.RenderFrame(0.0f, 0.0f, 0);
-  glFinish();
 }
 
 platform::glrenderer::cl_GLRenderer& GL() {
@@ -163,7 +172,8 @@ void BM_GLSampleWorldFrame(benchmark::State& state) {
     return;
   }
   for (auto _ : state) Frame(*world.m_spCamera);
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GLSampleWorldFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -207,14 +217,25 @@ void BM_GLAnchorRatios(benchmark::State& state) {
     return;
   }
   platform::glrenderer::cl_GLRenderer& gl = GL();
-  auto* terrain = ::yarvo::DynamicCast<platform::renderer::cl_StandInTerrain>(world.m_spScene->GetTerrain());
+  auto* terrain =
+      ::yarvo::DynamicCast<platform::renderer::cl_StandInTerrain>(world.m_spScene->GetTerrain());
   // The ground's vertices and triangles, as the device lays them out.
   int const w = terrain->GetHeightMapWidth(), h = terrain->GetHeightMapHeight();
   std::vector<float> vertices;
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i) {
-      float const v[12] = {terrain->GridToWorldX(float(i)), terrain->GetGridHeight(i, j), terrain->GridToWorldY(float(j)),
-                           0, 1, 0, 0, 0, 0.4f, 0.6f, 0.3f, 1};
+      float const v[12] = {terrain->GridToWorldX(float(i)),
+                           terrain->GetGridHeight(i, j),
+                           terrain->GridToWorldY(float(j)),
+                           0,
+                           1,
+                           0,
+                           0,
+                           0,
+                           0.4f,
+                           0.6f,
+                           0.3f,
+                           1};
       vertices.insert(vertices.end(), v, v + 12);
     }
   std::vector<unsigned> indices;
@@ -233,16 +254,20 @@ void BM_GLAnchorRatios(benchmark::State& state) {
       auto add = [&](float const xy[8], float const uv[8], float const colour[4]) {
         static int const kOrder[6] = {0, 1, 2, 0, 2, 3};
         for (int corner : kOrder) {
-          float const v[8] = {xy[corner * 2], xy[corner * 2 + 1], uv[corner * 2], uv[corner * 2 + 1],
-                              colour[0], colour[1], colour[2], colour[3]};
+          float const v[8] = {xy[corner * 2],     xy[corner * 2 + 1], uv[corner * 2],
+                              uv[corner * 2 + 1], colour[0],          colour[1],
+                              colour[2],          colour[3]};
           quads.insert(quads.end(), v, v + 8);
         }
       };
-      if (auto* picture = ::yarvo::DynamicCast<platform::renderer::cl_StandInScreenTexture>(element.Get())) {
+      if (auto* picture =
+              ::yarvo::DynamicCast<platform::renderer::cl_StandInScreenTexture>(element.Get())) {
         float xy[8], uv[8], colour[4], map[4];
         picture->GetQuad(xy, uv, colour, map);
         add(xy, uv, colour);
-      } else if (auto* text = ::yarvo::DynamicCast<platform::renderer::cl_StandInScreenElementTexture>(element.Get())) {
+      } else if (auto* text =
+                     ::yarvo::DynamicCast<platform::renderer::cl_StandInScreenElementTexture>(
+                         element.Get())) {
         text->ForEachQuad(add);
       }
     }
@@ -261,21 +286,38 @@ void BM_GLAnchorRatios(benchmark::State& state) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
 
   GLuint const ground = BareProgram(
-      "#version 330 core\nlayout(location=0) in vec3 p; layout(location=3) in vec4 c; uniform mat4 m; out vec4 v;"
+      "#version 330 core\nlayout(location=0) in vec3 p; layout(location=3) in vec4 c; uniform mat4 "
+      "m; out vec4 v;"
       "void main(){ v = c; gl_Position = m * vec4(p, 1.0); }",
       "#version 330 core\nin vec4 v; out vec4 o; void main(){ o = v; }");
   GLuint const flat = BareProgram(
-      "#version 330 core\nlayout(location=0) in vec2 p; layout(location=1) in vec2 t; layout(location=2) in vec4 c;"
-      "out vec4 v; void main(){ v = c; gl_Position = vec4(p.x / 640.0 - 1.0, 1.0 - p.y / 360.0, 0.0, 1.0); }",
-      "#version 330 core\nin vec4 v; out vec4 o; void main(){ o = v; }");
+      "#version 330 core\nlayout(location=0) in vec2 p; layout(location=1) in vec2 t; "
+      "layout(location=2) in vec4 c;"
+      "out vec2 u; out vec4 v; void main(){ u = t; v = c;"
+      " gl_Position = vec4(p.x / 640.0 - 1.0, 1.0 - p.y / 360.0, 0.0, 1.0); }",
+      "#version 330 core\nin vec2 u; in vec4 v; uniform sampler2D s; out vec4 o;"
+      " void main(){ o = v * texture(s, u); }");
+  // One texture for every quad, as one atlas would serve them all.
+  GLuint atlas = 0;
+  {
+    std::vector<unsigned char> pixels(256 * 256 * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7);
+    glGenTextures(1, &atlas);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  }
   GLuint vao[2], vbo[3];
   glGenVertexArrays(2, vao);
   glGenBuffers(3, vbo);
   glBindVertexArray(vao[0]);
   glBindBuffer(GL_ARRAY_BUFFER, vbo[0]);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+               GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vbo[1]);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(unsigned)), indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(unsigned)),
+               indices.data(), GL_STATIC_DRAW);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 48, nullptr);
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, 48, reinterpret_cast<void*>(32));
   glEnableVertexAttribArray(0);
@@ -295,7 +337,8 @@ void BM_GLAnchorRatios(benchmark::State& state) {
     drawcore::i_Camera3D& camera = *world.m_spCamera;
     cl_Vector3 eye;
     camera.GetWorldPosition(eye);
-    cl_Vector3 const x = camera.GetRightVector(), y = camera.GetUpVector(), z = camera.GetDirection();
+    cl_Vector3 const x = camera.GetRightVector(), y = camera.GetUpVector(),
+                     z = camera.GetDirection();
     float nearDistance = 0, farDistance = 0;
     camera.GetClipRange(nearDistance, farDistance);
     float const width = camera.GetViewWidth(), half = 0.5f * width * camera.GetAspectRatio();
@@ -328,24 +371,31 @@ void BM_GLAnchorRatios(benchmark::State& state) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(flat);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glBindSampler(0, 0);
     glBindVertexArray(vao[1]);
     glBindBuffer(GL_ARRAY_BUFFER, vbo[2]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(float)), quads.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(float)), quads.data(),
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads.size() / 8));
     glDisable(GL_BLEND);
     glFinish();
   };
   // The ground frame of ours without the GUI: the renderer's layers are taken off meanwhile.
+  // Neither side shows its picture in the window here: the anchors draw only.
   auto layers = gl.GetRendererLayers();
   constexpr int kReps = 5;
   double sceneRatio = 0.0, guiRatio = 0.0;
   for (auto _ : state) {
     for (auto const& layer : layers) gl.RemoveLayer2D(layer);
-    sceneRatio = bench::MedianRatio([&] { return bench::SecondsFor([&] { Frame(*world.m_spCamera); }, kReps); },
-                                    [&] { return bench::SecondsFor(bareGround, kReps); }, 5);
+    sceneRatio = bench::MedianRatio(
+        [&] { return bench::SecondsFor([&] { Frame(*world.m_spCamera, false); }, kReps); },
+        [&] { return bench::SecondsFor(bareGround, kReps); }, 5);
     for (auto const& layer : layers) gl.AddLayer2D(layer);
-    guiRatio = bench::MedianRatio([&] { return bench::SecondsFor([&] { Frame(*world.m_spGuiCamera); }, kReps); },
-                                  [&] { return bench::SecondsFor(bareQuads, kReps); }, 5);
+    guiRatio = bench::MedianRatio(
+        [&] { return bench::SecondsFor([&] { Frame(*world.m_spGuiCamera, false); }, kReps); },
+        [&] { return bench::SecondsFor(bareQuads, kReps); }, 5);
   }
   state.counters["ground_vs_bare_loop"] = sceneRatio;
   state.counters["gui_vs_one_draw"] = guiRatio;
@@ -354,6 +404,7 @@ void BM_GLAnchorRatios(benchmark::State& state) {
   glDeleteBuffers(3, vbo);
   glDeleteProgram(ground);
   glDeleteProgram(flat);
+  glDeleteTextures(1, &atlas);
   glDeleteFramebuffers(1, &fbo);
   glDeleteTextures(1, &colour);
   glDeleteRenderbuffers(1, &depth);

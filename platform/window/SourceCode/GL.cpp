@@ -66,7 +66,8 @@ bool CreateGLContext(int major, int minor, std::string& why) {
     return false;
   }
   SDL_GL_SetSwapInterval(0);  // the game's loop paces itself
-  os::Log(os::EN_LOG_INFO, "subsystem", "platform: OpenGL %d.%d core context on the main window", major, minor);
+  os::Log(os::EN_LOG_INFO, "subsystem", "platform: OpenGL %d.%d core context on the main window",
+          major, minor);
   return true;
 }
 

@@ -26,7 +26,8 @@ void cl_GLCamera::RenderFrame(float time, float elapsed, int flags) {
     cl_StandInCamera::RenderFrame(time, elapsed, flags);
     return;
   }
-  renderer::RecordCall(renderer::testing::EN_CALL_RENDER_FRAME, GetName(true), {time, elapsed, double(flags)});
+  renderer::RecordCall(renderer::testing::EN_CALL_RENDER_FRAME, GetName(true),
+                       {time, elapsed, double(flags)});
   UpdateAxes();
   st_View view;
   GetWorldPosition(view.m_Eye);
@@ -39,7 +40,7 @@ void cl_GLCamera::RenderFrame(float time, float elapsed, int flags) {
     int const w = target->GetWidth(), h = target->GetHeight();
     device->BeginTarget(w, h);
     st_Rect const whole{0, 0, w, h};
-    device->Clear(whole);
+    device->Clear(whole, scene != nullptr);
     if (scene) device->DrawScene(*scene, view, whole, gl);
     for (auto& layer : m_Layers) device->DrawLayer(layer);
     std::vector<unsigned char> rgba;
@@ -63,7 +64,7 @@ void cl_GLCamera::RenderFrame(float time, float elapsed, int flags) {
 
   device->BeginScreen();
   st_Rect const viewport{m_ViewX, m_ViewY, m_ViewWidth, m_ViewHeight};
-  device->Clear(viewport);
+  device->Clear(viewport, scene != nullptr);
   if (scene) device->DrawScene(*scene, view, viewport, gl);
   for (auto& layer : m_Layers) device->DrawLayer(layer);
   for (auto& layer : gl->GetRendererLayers()) device->DrawLayer(layer);

@@ -44,41 +44,41 @@ layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColour;
 uniform mat4 uViewProjection;
 uniform mat4 uModel;
-out vec3 vNormal;
-out vec2 vUV;
-out vec4 vColour;
-void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vNormal = mat3(uModel) * aNormal;
-  vUV = aUV;
-  vColour = aColour;
-  gl_Position = uViewProjection * world;
-}
-)";
-
-constexpr char const* kFragment3D = R"(#version 330 core
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColour;
-uniform sampler2D uTexture;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColour;
 uniform vec3 uSceneAmbient;
 uniform vec3 uDiffuse;
 uniform vec3 uAmbient;
-uniform vec3 uEmissive;
-uniform float uAlpha;
 uniform bool uLit;
-out vec4 oColour;
+uniform float uAlpha;
+out vec2 vUV;
+out vec4 vShade;
 void main() {
-  vec4 base = vColour * texture(uTexture, vUV);
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  // Lit per vertex: the ground's grid is fine and the boxes' faces are flat. The light scales the
+  // vertex colour, which a texture then scales again: the same as lighting the textured colour.
   vec3 light = vec3(1.0);
   if (uLit) {
-    vec3 n = normalize(vNormal);
+    vec3 n = normalize(mat3(uModel) * aNormal);
     float facing = max(dot(n, -uSunDirection), 0.0);
     light = uSceneAmbient * uAmbient + uSunColour * facing * uDiffuse;
   }
-  oColour = vec4(base.rgb * light + uEmissive, base.a * uAlpha);
+  vShade = vec4(aColour.rgb * light, aColour.a * uAlpha);
+  vUV = aUV;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr char const* kFragment3D = R"(#version 330 core
+in vec2 vUV;
+in vec4 vShade;
+uniform sampler2D uTexture;
+uniform bool uTextured;
+uniform vec3 uEmissive;
+out vec4 oColour;
+void main() {
+  vec4 shade = uTextured ? vShade * texture(uTexture, vUV) : vShade;
+  oColour = vec4(shade.rgb + uEmissive, shade.a);
 }
 )";
 
@@ -150,8 +150,10 @@ GLint Uniform(GLuint program, char const* name) { return glGetUniformLocation(pr
 // projection matches the stand-in's ProjectToScreen and GetPickRay exactly: a world point lands
 // on the pixel those name.
 void ViewProjection(st_View const& v, float out[16]) {
-  float const a = 2.0f / (v.m_Right - v.m_Left), b = -(v.m_Left + v.m_Right) / (v.m_Right - v.m_Left);
-  float const c = 2.0f / (v.m_Top - v.m_Bottom), d = -(v.m_Top + v.m_Bottom) / (v.m_Top - v.m_Bottom);
+  float const a = 2.0f / (v.m_Right - v.m_Left),
+              b = -(v.m_Left + v.m_Right) / (v.m_Right - v.m_Left);
+  float const c = 2.0f / (v.m_Top - v.m_Bottom),
+              d = -(v.m_Top + v.m_Bottom) / (v.m_Top - v.m_Bottom);
   float const e = (v.m_Far + v.m_Near) / (v.m_Far - v.m_Near);
   float const g = -2.0f * v.m_Far * v.m_Near / (v.m_Far - v.m_Near);
   cl_Vector3 const rows[4][2] = {
@@ -182,7 +184,8 @@ void ModelMatrix(cl_Matrix3x4 const& m, float out[16]) {
 
 void SetVertex(std::vector<float>& v, cl_Vector3 const& p, cl_Vector3 const& n, float u, float t,
                float const colour[4]) {
-  float const values[12] = {p.x, p.y, p.z, n.x, n.y, n.z, u, t, colour[0], colour[1], colour[2], colour[3]};
+  float const values[12] = {p.x, p.y, p.z,       n.x,       n.y,       n.z,
+                            u,   t,   colour[0], colour[1], colour[2], colour[3]};
   v.insert(v.end(), values, values + 12);
 }
 
@@ -224,7 +227,8 @@ void BoxVertices(std::vector<float>& v, std::vector<unsigned>& indices) {
   }
 }
 
-bool ReadVectorProperty(kernel::cl_PropertyHolder const& holder, char const* name, cl_Vector3& value) {
+bool ReadVectorProperty(kernel::cl_PropertyHolder const& holder, char const* name,
+                        cl_Vector3& value) {
   return cl_VectorProperty::GetValueVector(holder, name, value);
 }
 
@@ -307,8 +311,10 @@ bool cl_GLDevice::Init(int width, int height, std::string& why) {
   glBindBuffer(GL_ARRAY_BUFFER, m_QuadVbo);
   GLsizei const stride = 8 * sizeof(float);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(2 * sizeof(float)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(4 * sizeof(float)));
   for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
   glBindVertexArray(0);
 
@@ -340,7 +346,8 @@ bool cl_GLDevice::MakeTarget(st_Target& target, int width, int height) {
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, target.m_Fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.m_Colour, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target.m_Depth);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            target.m_Depth);
   bool const complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   target.m_Width = width, target.m_Height = height;
@@ -370,14 +377,14 @@ void cl_GLDevice::BeginTarget(int width, int height) {
   Bind(m_Offscreen);
 }
 
-void cl_GLDevice::Clear(st_Rect const& rect) {
+void cl_GLDevice::Clear(st_Rect const& rect, bool depth) {
   if (!m_pCurrent) return;
   glEnable(GL_SCISSOR_TEST);
   glScissor(rect.m_X, m_pCurrent->m_Height - rect.m_Y - rect.m_Height, rect.m_Width, rect.m_Height);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClearDepth(1.0);
   glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(depth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
 }
 
@@ -397,16 +404,19 @@ void cl_GLDevice::Upload(st_Geometry& geometry, std::vector<float> const& vertic
   glGenBuffers(1, &geometry.m_Ibo);
   glBindVertexArray(geometry.m_Vao);
   glBindBuffer(GL_ARRAY_BUFFER, geometry.m_Vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+               vertices.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, geometry.m_Ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)),
                indices.data(), GL_STATIC_DRAW);
   GLsizei const stride = 12 * sizeof(float);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(3 * sizeof(float)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(6 * sizeof(float)));
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(8 * sizeof(float)));
   for (GLuint i = 0; i < 4; ++i) glEnableVertexAttribArray(i);
   glBindVertexArray(0);
   geometry.m_Count = static_cast<GLsizei>(indices.size());
@@ -414,7 +424,8 @@ void cl_GLDevice::Upload(st_Geometry& geometry, std::vector<float> const& vertic
 
 GLuint cl_GLDevice::TextureOf(i_Texture* texture) {
   auto* own = ::yarvo::DynamicCast<cl_StandInTexture>(texture);
-  if (!own || own->GetWidth() <= 0 || own->GetHeight() <= 0 || own->ReadPixels().empty()) return m_White;
+  if (!own || own->GetWidth() <= 0 || own->GetHeight() <= 0 || own->ReadPixels().empty())
+    return m_White;
   st_Texture& entry = m_Textures[texture];
   if (!entry.m_Name) {
     entry.m_spHeld = texture;
@@ -426,9 +437,10 @@ GLuint cl_GLDevice::TextureOf(i_Texture* texture) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<unsigned char> const& pixels = own->ReadPixels();
     // Format 3 is R, G, B; format 5 is B, G, R with an unused fourth byte; the rest R, G, B, A.
-    GLenum const format = own->GetFormat() == 3 ? GL_RGB : (own->GetFormat() == 5 ? GL_BGRA : GL_RGBA);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, own->GetWidth(), own->GetHeight(), 0, format, GL_UNSIGNED_BYTE,
-                 pixels.data());
+    GLenum const format =
+        own->GetFormat() == 3 ? GL_RGB : (own->GetFormat() == 5 ? GL_BGRA : GL_RGBA);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, own->GetWidth(), own->GetHeight(), 0, format,
+                 GL_UNSIGNED_BYTE, pixels.data());
     GLint const alpha = own->GetFormat() == 5 || own->GetFormat() == 3 ? GL_ONE : GL_ALPHA;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, alpha);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -455,9 +467,11 @@ void cl_GLDevice::DropUnused() {
   }
 }
 
-cl_GLDevice::st_TerrainGeometry& cl_GLDevice::TerrainOf(cl_StandInTerrain& terrain) {
-  auto found = std::find_if(m_Terrains.begin(), m_Terrains.end(),
-                            [&](st_TerrainGeometry const& t) { return t.m_spHeld.Get() == &terrain; });
+cl_GLDevice::st_TerrainGeometry& cl_GLDevice::TerrainOf(cl_StandInTerrain& terrain,
+                                                        float const light[9]) {
+  auto found = std::find_if(m_Terrains.begin(), m_Terrains.end(), [&](st_TerrainGeometry const& t) {
+    return t.m_spHeld.Get() == &terrain;
+  });
   if (found == m_Terrains.end()) {
     if (m_Terrains.size() >= kKeptTerrains) {
       FreeGeometry(m_Terrains.front().m_Ground);
@@ -469,8 +483,12 @@ cl_GLDevice::st_TerrainGeometry& cl_GLDevice::TerrainOf(cl_StandInTerrain& terra
     found = m_Terrains.end() - 1;
   }
   st_TerrainGeometry& entry = *found;
-  if (entry.m_Generation == terrain.GetGeneration()) return entry;
+  if (entry.m_Generation == terrain.GetGeneration() && std::equal(light, light + 9, entry.m_Light))
+    return entry;
   entry.m_Generation = terrain.GetGeneration();
+  std::copy(light, light + 9, entry.m_Light);
+  cl_Vector3 const ambient{light[0], light[1], light[2]}, sun{light[3], light[4], light[5]};
+  cl_Vector3 const toSun{-light[6], -light[7], -light[8]};
 
   int const w = terrain.GetHeightMapWidth(), h = terrain.GetHeightMapHeight();
   int const cellsX = terrain.GetMaterialMapWidth(), cellsY = terrain.GetMaterialMapHeight();
@@ -479,15 +497,18 @@ cl_GLDevice::st_TerrainGeometry& cl_GLDevice::TerrainOf(cl_StandInTerrain& terra
   std::vector<unsigned char> colourImage;
   int colourWidth = 0, colourHeight = 0;
   if (!terrain.GetColourMap().empty())
-    renderer::DecodeImageFile(terrain.GetColourMap().c_str(), colourWidth, colourHeight, colourImage);
+    renderer::DecodeImageFile(terrain.GetColourMap().c_str(), colourWidth, colourHeight,
+                              colourImage);
   std::vector<float> vertices;
   vertices.reserve(static_cast<std::size_t>(w) * h * 12);
   for (int j = 0; j < h; ++j) {
     for (int i = 0; i < w; ++i) {
       cl_Vector3 const p{terrain.GridToWorldX(static_cast<float>(i)), terrain.GetGridHeight(i, j),
                          terrain.GridToWorldY(static_cast<float>(j))};
-      float const dx = terrain.GetGridHeight(std::min(i + 1, w - 1), j) - terrain.GetGridHeight(std::max(i - 1, 0), j);
-      float const dz = terrain.GetGridHeight(i, std::min(j + 1, h - 1)) - terrain.GetGridHeight(i, std::max(j - 1, 0));
+      float const dx = terrain.GetGridHeight(std::min(i + 1, w - 1), j) -
+                       terrain.GetGridHeight(std::max(i - 1, 0), j);
+      float const dz = terrain.GetGridHeight(i, std::min(j + 1, h - 1)) -
+                       terrain.GetGridHeight(i, std::max(j - 1, 0));
       float const spanX = quad * static_cast<float>(std::min(i + 1, w - 1) - std::max(i - 1, 0));
       float const spanZ = quad * static_cast<float>(std::min(j + 1, h - 1) - std::max(j - 1, 0));
       cl_Vector3 normal{-dx / spanX, 1.0f, -dz / spanZ};
@@ -496,19 +517,28 @@ cl_GLDevice::st_TerrainGeometry& cl_GLDevice::TerrainOf(cl_StandInTerrain& terra
       if (!colourImage.empty()) {
         int const cx = std::min(colourWidth - 1, i * colourWidth / w);
         int const cy = std::min(colourHeight - 1, j * colourHeight / h);
-        unsigned char const* c = &colourImage[(static_cast<std::size_t>(cy) * colourWidth + cx) * 4];
-        colour[0] = c[0] / 255.0f, colour[1] = c[1] / 255.0f, colour[2] = c[2] / 255.0f, colour[3] = 1.0f;
+        unsigned char const* c =
+            &colourImage[(static_cast<std::size_t>(cy) * colourWidth + cx) * 4];
+        colour[0] = c[0] / 255.0f, colour[1] = c[1] / 255.0f, colour[2] = c[2] / 255.0f,
+        colour[3] = 1.0f;
       } else {
-        MaterialColour(terrain.GetMaterialAt(std::min(i, cellsX - 1), std::min(j, cellsY - 1)), colour);
+        MaterialColour(terrain.GetMaterialAt(std::min(i, cellsX - 1), std::min(j, cellsY - 1)),
+                       colour);
       }
-      SetVertex(vertices, p, normal, static_cast<float>(i) / (w - 1), static_cast<float>(j) / (h - 1), colour);
+      // The ground does not move: its light is baked into its colours when it changes.
+      float const facing = std::max(normal.Dot(toSun), 0.0f);
+      cl_Vector3 const lit = ambient + sun * facing;
+      colour[0] *= lit.x, colour[1] *= lit.y, colour[2] *= lit.z;
+      SetVertex(vertices, p, normal, static_cast<float>(i) / (w - 1),
+                static_cast<float>(j) / (h - 1), colour);
     }
   }
   std::vector<unsigned> indices;
   indices.reserve(static_cast<std::size_t>(w - 1) * (h - 1) * 6);
   for (int j = 0; j + 1 < h; ++j) {
     for (int i = 0; i + 1 < w; ++i) {
-      unsigned const a = static_cast<unsigned>(j * w + i), b = a + 1, c = a + static_cast<unsigned>(w), d = c + 1;
+      unsigned const a = static_cast<unsigned>(j * w + i), b = a + 1,
+                     c = a + static_cast<unsigned>(w), d = c + 1;
       unsigned const quadIndices[6] = {a, c, b, b, c, d};
       indices.insert(indices.end(), quadIndices, quadIndices + 6);
     }
@@ -539,7 +569,8 @@ cl_GLDevice::st_TerrainGeometry& cl_GLDevice::TerrainOf(cl_StandInTerrain& terra
   return entry;
 }
 
-cl_GLDevice::st_Geometry const* cl_GLDevice::MeshOf(std::shared_ptr<renderer::st_ModelData const> const& model) {
+cl_GLDevice::st_Geometry const* cl_GLDevice::MeshOf(
+    std::shared_ptr<renderer::st_ModelData const> const& model) {
   auto found = m_Meshes.find(model);
   if (found == m_Meshes.end()) {
     st_Geometry geometry;
@@ -549,10 +580,12 @@ cl_GLDevice::st_Geometry const* cl_GLDevice::MeshOf(std::shared_ptr<renderer::st
       std::vector<float> vertices;
       std::size_t const count = mesh.m_Positions.size() / 3;
       for (std::size_t i = 0; i < count; ++i) {
-        cl_Vector3 const p{mesh.m_Positions[i * 3], mesh.m_Positions[i * 3 + 1], mesh.m_Positions[i * 3 + 2]};
+        cl_Vector3 const p{mesh.m_Positions[i * 3], mesh.m_Positions[i * 3 + 1],
+                           mesh.m_Positions[i * 3 + 2]};
         cl_Vector3 const n = mesh.m_Normals.empty()
                                  ? cl_Vector3{0, 1, 0}
-                                 : cl_Vector3{mesh.m_Normals[i * 3], mesh.m_Normals[i * 3 + 1], mesh.m_Normals[i * 3 + 2]};
+                                 : cl_Vector3{mesh.m_Normals[i * 3], mesh.m_Normals[i * 3 + 1],
+                                              mesh.m_Normals[i * 3 + 2]};
         float const u = mesh.m_UVs.empty() ? 0.0f : mesh.m_UVs[i * 2];
         float const v = mesh.m_UVs.empty() ? 0.0f : mesh.m_UVs[i * 2 + 1];
         SetVertex(vertices, p, n, u, v, kWhite);
@@ -571,7 +604,8 @@ i_Texture* cl_GLDevice::ModelTexture(i_Object3D& object, renderer::st_ModelData 
   if (i_Texture* texture = material->GetTexture(0)) return texture;
   // The descriptor's first stage texture, loaded when first drawn.
   std::string file;
-  if (auto* own = ::yarvo::DynamicCast<renderer::cl_StandInMaterial>(material)) file = own->TextureFileOf(0);
+  if (auto* own = ::yarvo::DynamicCast<renderer::cl_StandInMaterial>(material))
+    file = own->TextureFileOf(0);
   if (file.empty() && !model.materials.empty() && !model.materials.front().textures.empty())
     file = model.materials.front().textures.front();
   if (file.empty() || !renderer || m_MissingTextures.count(file)) return nullptr;
@@ -584,7 +618,8 @@ i_Texture* cl_GLDevice::ModelTexture(i_Object3D& object, renderer::st_ModelData 
   return texture;
 }
 
-void cl_GLDevice::CollectObject(i_Object3D* object, std::vector<st_Draw>& draws, i_Renderer3D* renderer) {
+void cl_GLDevice::CollectObject(i_Object3D* object, std::vector<st_Draw>& draws,
+                                i_Renderer3D* renderer) {
   auto* own = ::yarvo::DynamicCast<cl_StandInObject>(object);
   if (!own || !own->IsActive() || own->GetValueInt("Hidden") != 0) return;
   if (own->HasBounds()) {
@@ -617,13 +652,15 @@ void cl_GLDevice::CollectObject(i_Object3D* object, std::vector<st_Draw>& draws,
     draws.push_back(draw);
   }
   for (int i = 0; i < own->GetChildCnt(); ++i)
-    if (auto* child = ::yarvo::DynamicCast<i_Object3D>(own->GetChildAt(i))) CollectObject(child, draws, renderer);
+    if (auto* child = ::yarvo::DynamicCast<i_Object3D>(own->GetChildAt(i)))
+      CollectObject(child, draws, renderer);
 }
 
 void cl_GLDevice::DrawScene(cl_StandInScene& scene, st_View const& view, st_Rect const& rect,
                             i_Renderer3D* renderer) {
   if (!m_pCurrent || rect.m_Width <= 0 || rect.m_Height <= 0) return;
-  glViewport(rect.m_X, m_pCurrent->m_Height - rect.m_Y - rect.m_Height, rect.m_Width, rect.m_Height);
+  glViewport(rect.m_X, m_pCurrent->m_Height - rect.m_Y - rect.m_Height, rect.m_Width,
+             rect.m_Height);
   float viewProjection[16];
   ViewProjection(view, viewProjection);
 
@@ -657,7 +694,8 @@ void cl_GLDevice::DrawScene(cl_StandInScene& scene, st_View const& view, st_Rect
 
   glUseProgram(m_Program3D);
   glUniformMatrix4fv(Uniform(m_Program3D, "uViewProjection"), 1, GL_TRUE, viewProjection);
-  glUniform3f(Uniform(m_Program3D, "uSunDirection"), sunDirection.x, sunDirection.y, sunDirection.z);
+  glUniform3f(Uniform(m_Program3D, "uSunDirection"), sunDirection.x, sunDirection.y,
+              sunDirection.z);
   glUniform3f(Uniform(m_Program3D, "uSunColour"), sunColour.x, sunColour.y, sunColour.z);
   glUniform3f(Uniform(m_Program3D, "uSceneAmbient"), ambient.x, ambient.y, ambient.z);
   glUniform1i(Uniform(m_Program3D, "uLit"), 1);
@@ -670,14 +708,17 @@ void cl_GLDevice::DrawScene(cl_StandInScene& scene, st_View const& view, st_Rect
   glDisable(GL_BLEND);
 
   GLint const model = Uniform(m_Program3D, "uModel");
-  GLint const diffuse = Uniform(m_Program3D, "uDiffuse"), ambientMaterial = Uniform(m_Program3D, "uAmbient");
+  GLint const diffuse = Uniform(m_Program3D, "uDiffuse"),
+              ambientMaterial = Uniform(m_Program3D, "uAmbient");
   GLint const emissive = Uniform(m_Program3D, "uEmissive"), alpha = Uniform(m_Program3D, "uAlpha");
+  GLint const textured = Uniform(m_Program3D, "uTextured");
   auto draw = [&](st_Draw const& d) {
     glUniformMatrix4fv(model, 1, GL_TRUE, d.m_Model);
     glUniform3f(diffuse, d.m_Diffuse.x, d.m_Diffuse.y, d.m_Diffuse.z);
     glUniform3f(ambientMaterial, d.m_Ambient.x, d.m_Ambient.y, d.m_Ambient.z);
     glUniform3f(emissive, d.m_Emissive.x, d.m_Emissive.y, d.m_Emissive.z);
     glUniform1f(alpha, d.m_Alpha);
+    glUniform1i(textured, d.m_Texture != m_White);
     glBindTexture(GL_TEXTURE_2D, d.m_Texture);
     glBindVertexArray(d.m_pGeometry->m_Vao);
     glDrawElements(GL_TRIANGLES, d.m_pGeometry->m_Count, GL_UNSIGNED_INT, nullptr);
@@ -690,10 +731,14 @@ void cl_GLDevice::DrawScene(cl_StandInScene& scene, st_View const& view, st_Rect
 
   st_TerrainGeometry* terrain = nullptr;
   if (auto* ground = ::yarvo::DynamicCast<cl_StandInTerrain>(scene.GetTerrain())) {
-    terrain = &TerrainOf(*ground);
+    float const light[9] = {ambient.x,   ambient.y,      ambient.z,      sunColour.x,   sunColour.y,
+                            sunColour.z, sunDirection.x, sunDirection.y, sunDirection.z};
+    terrain = &TerrainOf(*ground, light);
     if (terrain->m_Ground.m_Count > 0) {
       plain.m_pGeometry = &terrain->m_Ground;
+      glUniform1i(Uniform(m_Program3D, "uLit"), 0);
       draw(plain);
+      glUniform1i(Uniform(m_Program3D, "uLit"), 1);
     }
   }
 
@@ -750,8 +795,9 @@ void cl_GLDevice::DrawScene(cl_StandInScene& scene, st_View const& view, st_Rect
     draw(plain);
     glUniform1i(Uniform(m_Program3D, "uLit"), 1);
   }
-  std::stable_sort(translucent.begin(), translucent.end(),
-                   [](st_Draw const* a, st_Draw const* b) { return a->m_Distance > b->m_Distance; });
+  std::stable_sort(translucent.begin(), translucent.end(), [](st_Draw const* a, st_Draw const* b) {
+    return a->m_Distance > b->m_Distance;
+  });
   for (st_Draw const* d : translucent) draw(*d);
   glDisable(GL_DEPTH_TEST);
   for (st_Draw const* d : overlay) draw(*d);
@@ -765,11 +811,12 @@ void cl_GLDevice::FlushQuads() {
   if (m_Batch.empty()) return;
   glBindVertexArray(m_QuadVao);
   glBindBuffer(GL_ARRAY_BUFFER, m_QuadVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_Batch.size() * sizeof(float)), m_Batch.data(),
-               GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_Batch.size() * sizeof(float)),
+               m_Batch.data(), GL_STREAM_DRAW);
   glBindTexture(GL_TEXTURE_2D, m_BatchTexture);
   glBindSampler(0, m_BatchPoint ? m_SamplerPoint : m_SamplerLinear);
-  glUniform4f(Uniform(m_Program2D, "uMap"), m_BatchMap[0], m_BatchMap[1], m_BatchMap[2], m_BatchMap[3]);
+  glUniform4f(Uniform(m_Program2D, "uMap"), m_BatchMap[0], m_BatchMap[1], m_BatchMap[2],
+              m_BatchMap[3]);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_Batch.size() / 8));
   ++m_DrawCalls2D;
   m_Batch.clear();
@@ -792,9 +839,10 @@ void cl_GLDevice::DrawLayer(i_Layer2D* layer) {
 
   // Adds one quad: corners in pixels (top left, top right, bottom right, bottom left) with their
   // texture coordinates, in the batch of its texture and state.
-  auto addQuad = [&](float const xy[8], float const uv[8], float const colour[4], GLuint texture, bool point,
-                     float const map[4]) {
-    if (texture != m_BatchTexture || point != m_BatchPoint || !std::equal(map, map + 4, m_BatchMap)) {
+  auto addQuad = [&](float const xy[8], float const uv[8], float const colour[4], GLuint texture,
+                     bool point, float const map[4]) {
+    if (texture != m_BatchTexture || point != m_BatchPoint ||
+        !std::equal(map, map + 4, m_BatchMap)) {
       FlushQuads();
       m_BatchTexture = texture;
       m_BatchPoint = point;
@@ -802,8 +850,9 @@ void cl_GLDevice::DrawLayer(i_Layer2D* layer) {
     }
     static int const kOrder[6] = {0, 1, 2, 0, 2, 3};
     for (int corner : kOrder) {
-      float const vertex[8] = {xy[corner * 2], xy[corner * 2 + 1], uv[corner * 2], uv[corner * 2 + 1],
-                               colour[0], colour[1], colour[2], colour[3]};
+      float const vertex[8] = {xy[corner * 2],     xy[corner * 2 + 1], uv[corner * 2],
+                               uv[corner * 2 + 1], colour[0],          colour[1],
+                               colour[2],          colour[3]};
       m_Batch.insert(m_Batch.end(), vertex, vertex + 8);
     }
     ++m_QuadCount;
@@ -843,7 +892,8 @@ void cl_GLDevice::DrawPicture(i_Texture* texture, float x, float y, float width,
   float const uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
   static int const kOrder[6] = {0, 1, 2, 0, 2, 3};
   for (int corner : kOrder) {
-    float const vertex[8] = {xy[corner * 2], xy[corner * 2 + 1], uv[corner * 2], uv[corner * 2 + 1], 1, 1, 1, 1};
+    float const vertex[8] = {
+        xy[corner * 2], xy[corner * 2 + 1], uv[corner * 2], uv[corner * 2 + 1], 1, 1, 1, 1};
     m_Batch.insert(m_Batch.end(), vertex, vertex + 8);
   }
   m_BatchTexture = TextureOf(texture);
@@ -873,7 +923,8 @@ void cl_GLDevice::ReadPixels(std::vector<unsigned char>& rgba) {
 void cl_GLDevice::PresentToWindow(int windowWidth, int windowHeight) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Screen.m_Fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, m_Width, m_Height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBlitFramebuffer(0, 0, m_Width, m_Height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                    GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   m_pCurrent = nullptr;
 }

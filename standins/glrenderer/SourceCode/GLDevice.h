@@ -63,8 +63,8 @@ class cl_GLDevice {
   // Starts drawing into the screen picture or into an off-screen target of the given size.
   void BeginScreen();
   void BeginTarget(int width, int height);
-  // Clears a rectangle of the current target to black, depth to far.
-  void Clear(st_Rect const& rect);
+  // Clears a rectangle of the current target to black and, when asked, its depth to far.
+  void Clear(st_Rect const& rect, bool depth);
   // Draws the scene (terrain, water, models, particles and lights) through the view into the
   // rectangle of the current target.
   void DrawScene(renderer::cl_StandInScene& scene, st_View const& view, st_Rect const& rect,
@@ -101,6 +101,7 @@ class cl_GLDevice {
   struct st_TerrainGeometry {
     cl_SmartPointer<renderer::cl_StandInTerrain> m_spHeld;
     unsigned m_Generation = ~0u;
+    float m_Light[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};  // the lighting baked into the ground
     st_Geometry m_Ground, m_Water;
   };
   struct st_Draw;
@@ -113,9 +114,12 @@ class cl_GLDevice {
   static void Upload(st_Geometry& geometry, std::vector<float> const& vertices,
                      std::vector<unsigned> const& indices);
   GLuint TextureOf(drawcore::i_Texture* texture);
-  st_TerrainGeometry& TerrainOf(renderer::cl_StandInTerrain& terrain);
+  // The ground's buffers with the scene's light baked into its colours: ambient, sun colour and
+  // sun direction, three values each. Made again when the terrain or the light changes.
+  st_TerrainGeometry& TerrainOf(renderer::cl_StandInTerrain& terrain, float const light[9]);
   st_Geometry const* MeshOf(std::shared_ptr<renderer::st_ModelData const> const& model);
-  drawcore::i_Texture* ModelTexture(drawcore::i_Object3D& object, renderer::st_ModelData const& model,
+  drawcore::i_Texture* ModelTexture(drawcore::i_Object3D& object,
+                                    renderer::st_ModelData const& model,
                                     drawcore::i_Renderer3D* renderer);
   void CollectObject(drawcore::i_Object3D* object, std::vector<st_Draw>& draws,
                      drawcore::i_Renderer3D* renderer);

@@ -33,9 +33,10 @@ void cl_GLRenderer::TrackPointer(window::st_Message const& message, void* contex
   self->m_PointerY = message.m_Y;
 }
 
-bool cl_GLRenderer::Init(int width, int height, int colourFormat, bool fullscreen, kernel::cl_String const& handle,
-                         int reserved) {
-  if (!cl_StandInRenderer::Init(width, height, colourFormat, fullscreen, handle, reserved)) return false;
+bool cl_GLRenderer::Init(int width, int height, int colourFormat, bool fullscreen,
+                         kernel::cl_String const& handle, int reserved) {
+  if (!cl_StandInRenderer::Init(width, height, colourFormat, fullscreen, handle, reserved))
+    return false;
   if (m_pDevice) {
     window::MakeGLCurrent();
     if (m_pDevice->Resize(width, height)) return true;
@@ -51,7 +52,8 @@ bool cl_GLRenderer::Init(int width, int height, int colourFormat, bool fullscree
     }
   }
   if (!m_pDevice) {
-    RenderLog(EN_RENDER_WARNING, "cl_GLRenderer: %s; nothing is drawn, the renderer answers as the stand-in",
+    RenderLog(EN_RENDER_WARNING,
+              "cl_GLRenderer: %s; nothing is drawn, the renderer answers as the stand-in",
               why.c_str());
     return true;
   }
@@ -79,17 +81,20 @@ void cl_GLRenderer::DrawCursor() {
   if (!m_pDevice) return;
   // A movie's picture while it plays, where the player asked for it.
   if (!m_Video.m_Rgba.empty() && m_Video.m_Width > 0 && m_Video.m_Height > 0) {
-    if (!m_spVideo || m_spVideo->GetWidth() != m_Video.m_Width || m_spVideo->GetHeight() != m_Video.m_Height) {
+    if (!m_spVideo || m_spVideo->GetWidth() != m_Video.m_Width ||
+        m_spVideo->GetHeight() != m_Video.m_Height) {
       m_spVideo = new renderer::cl_StandInTexture();
       m_spVideo->Create(m_Video.m_Width, m_Video.m_Height, 2);
     }
     m_spVideo->Pixels() = m_Video.m_Rgba;
-    m_pDevice->DrawPicture(m_spVideo, static_cast<float>(m_Video.m_Dest[0]), static_cast<float>(m_Video.m_Dest[1]),
-                           static_cast<float>(m_Video.m_Dest[2]), static_cast<float>(m_Video.m_Dest[3]));
+    m_pDevice->DrawPicture(
+        m_spVideo, static_cast<float>(m_Video.m_Dest[0]), static_cast<float>(m_Video.m_Dest[1]),
+        static_cast<float>(m_Video.m_Dest[2]), static_cast<float>(m_Video.m_Dest[3]));
   }
   if (!m_CursorShown || !m_spCursor) return;
-  m_pDevice->DrawPicture(m_spCursor, static_cast<float>(m_PointerX - m_HotX), static_cast<float>(m_PointerY - m_HotY),
-                         static_cast<float>(m_spCursor->GetWidth()), static_cast<float>(m_spCursor->GetHeight()));
+  m_pDevice->DrawPicture(
+      m_spCursor, static_cast<float>(m_PointerX - m_HotX), static_cast<float>(m_PointerY - m_HotY),
+      static_cast<float>(m_spCursor->GetWidth()), static_cast<float>(m_spCursor->GetHeight()));
 }
 
 void cl_GLRenderer::ReadBackFrame() {

@@ -22,14 +22,16 @@ class cl_GLRenderer : public renderer::cl_StandInRenderer {
   // The device, null while the renderer draws nothing (it then behaves as the stand-in).
   cl_GLDevice* GetDevice() { return m_pDevice.get(); }
   // The layers added to the renderer, drawn over every camera's picture.
-  std::vector<cl_SmartPointer<drawcore::i_Layer2D>> const& GetRendererLayers() const { return m_Layers; }
+  std::vector<cl_SmartPointer<drawcore::i_Layer2D>> const& GetRendererLayers() const {
+    return m_Layers;
+  }
   // Draws the renderer's cursor at the pointer, over the current target.
   void DrawCursor();
   // Fills the stand-in's frame from the drawn screen picture, for captures and screenshots.
   void ReadBackFrame();
 
-  bool Init(int width, int height, int colourFormat, bool fullscreen, kernel::cl_String const& window,
-            int reserved) override;
+  bool Init(int width, int height, int colourFormat, bool fullscreen,
+            kernel::cl_String const& window, int reserved) override;
   drawcore::i_Camera3D* CreateCamera() override;
   drawcore::i_Texture* CaptureScreen() override;
   bool SaveScreenShot(char const* fileName) override;

@@ -20,7 +20,8 @@ namespace {
 constexpr std::size_t kMaxDescriptorBytes = 1 << 20;
 
 // A flat array of finite numbers whose length is a multiple of `group`.
-bool ReadFloats(nlohmann::json const& mesh, char const* key, std::size_t group, std::vector<float>& out) {
+bool ReadFloats(nlohmann::json const& mesh, char const* key, std::size_t group,
+                std::vector<float>& out) {
   if (!mesh.contains(key)) return true;
   nlohmann::json const& values = mesh[key];
   if (!values.is_array() || values.size() % group != 0) return false;
@@ -45,7 +46,8 @@ bool ReadMesh(renderer::st_ModelData const& model, st_MeshData& mesh) {
   if (root.is_discarded() || !root.is_object() || !root.contains("mesh")) return false;
   nlohmann::json const& data = root["mesh"];
   auto refuse = [&](char const* what) {
-    RenderLog(EN_RENDER_WARNING, "model \"%s\": the mesh is refused: %s", model.fileName.c_str(), what);
+    RenderLog(EN_RENDER_WARNING, "model \"%s\": the mesh is refused: %s", model.fileName.c_str(),
+              what);
     mesh = st_MeshData{};
     return false;
   };
@@ -56,7 +58,8 @@ bool ReadMesh(renderer::st_ModelData const& model, st_MeshData& mesh) {
   if (!ReadFloats(data, "normals", 3, mesh.m_Normals) ||
       (!mesh.m_Normals.empty() && mesh.m_Normals.size() != vertices * 3))
     return refuse("the normals do not match the positions");
-  if (!ReadFloats(data, "uvs", 2, mesh.m_UVs) || (!mesh.m_UVs.empty() && mesh.m_UVs.size() != vertices * 2))
+  if (!ReadFloats(data, "uvs", 2, mesh.m_UVs) ||
+      (!mesh.m_UVs.empty() && mesh.m_UVs.size() != vertices * 2))
     return refuse("the texture coordinates do not match the positions");
   if (!data.contains("indices") || !data["indices"].is_array() || data["indices"].empty() ||
       data["indices"].size() % 3 != 0)

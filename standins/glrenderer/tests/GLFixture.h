@@ -70,8 +70,10 @@ inline st_Picture Shrink(st_Picture const& in, int w, int h) {
       for (int c = 0; c < 3; ++c) {
         int sum = 0;
         for (int j = 0; j < fy; ++j)
-          for (int i = 0; i < fx; ++i) sum += in.m_Rgb[((std::size_t(y) * fy + j) * in.m_Width + x * fx + i) * 3 + c];
-        out.m_Rgb[(std::size_t(y) * w + x) * 3 + c] = static_cast<unsigned char>((sum + fx * fy / 2) / (fx * fy));
+          for (int i = 0; i < fx; ++i)
+            sum += in.m_Rgb[((std::size_t(y) * fy + j) * in.m_Width + x * fx + i) * 3 + c];
+        out.m_Rgb[(std::size_t(y) * w + x) * 3 + c] =
+            static_cast<unsigned char>((sum + fx * fy / 2) / (fx * fy));
       }
     }
   }
@@ -94,8 +96,8 @@ inline bool FromPpm(std::string const& text, st_Picture& p) {
   std::istringstream in(text);
   std::string magic;
   int max = 0;
-  if (!(in >> magic >> p.m_Width >> p.m_Height >> max) || magic != "P3" || max != 255 || p.m_Width <= 0 ||
-      p.m_Height <= 0 || p.m_Width > 4096 || p.m_Height > 4096)
+  if (!(in >> magic >> p.m_Width >> p.m_Height >> max) || magic != "P3" || max != 255 ||
+      p.m_Width <= 0 || p.m_Height <= 0 || p.m_Width > 4096 || p.m_Height > 4096)
     return false;
   p.m_Rgb.resize(std::size_t(p.m_Width) * p.m_Height * 3);
   for (unsigned char& c : p.m_Rgb) {
@@ -155,14 +157,15 @@ class GLTest : public ::testing::Test {
     m_Write = fs::temp_directory_path() / ("orvelii-gl-" + std::to_string(::getpid()));
     fs::remove_all(m_Write);
     fs::create_directories(m_Write);
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, m_Write.c_str(),
-                                                                     ORVELII_DATA_PACK_DIR));
+    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(
+        ORVELII_DATA_PACK_DIR, m_Write.c_str(), ORVELII_DATA_PACK_DIR));
     yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
     yarvo::platform::glrenderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
     window::RequestGLWindow(true);
     std::uint32_t handle = 0;
     ASSERT_TRUE(window::CreateMainWindow("OrvelII drawing test", kWidth, kHeight, false, handle));
-    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(yarvo::platform::glrenderer::kGLRendererClassName);
+    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
+        yarvo::platform::glrenderer::kGLRendererClassName);
     ASSERT_TRUE(m_pRenderer);
     ASSERT_STREQ(m_pRenderer->GetCreateStruct()->m_ClassName, "cl_GLRenderer");
     ASSERT_TRUE(m_pRenderer->Init(kWidth, kHeight, 2, false, std::to_string(handle).c_str(), 0));
@@ -196,7 +199,8 @@ class GLTest : public ::testing::Test {
   }
 
   // Turns the camera to look from `eye` at `target`, y up.
-  static void LookAt(yarvo::drawcore::i_Camera3D& camera, cl_Vector3 const& eye, cl_Vector3 const& target) {
+  static void LookAt(yarvo::drawcore::i_Camera3D& camera, cl_Vector3 const& eye,
+                     cl_Vector3 const& target) {
     cl_Vector3 forward = target - eye;
     forward.Normalize();
     cl_Vector3 const worldUp{0, 1, 0};
@@ -251,8 +255,10 @@ class GLTest : public ::testing::Test {
         << "no reference " << reference << "; look at " << (output / (name + "-full.ppm"))
         << " and write it with ORVELII_UPDATE_REFERENCES=1";
     st_Difference const d = Compare(small, expected);
-    EXPECT_TRUE(Matches(d)) << name << ": mean difference " << d.m_Mean << ", " << d.m_FarShare * 100.0
-                            << " % of the pixels far off; the drawn picture is " << (output / (name + "-actual.ppm"));
+    EXPECT_TRUE(Matches(d)) << name << ": mean difference " << d.m_Mean << ", "
+                            << d.m_FarShare * 100.0
+                            << " % of the pixels far off; the drawn picture is "
+                            << (output / (name + "-actual.ppm"));
   }
 
   fs::path m_Write;

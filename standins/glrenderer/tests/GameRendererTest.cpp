@@ -89,7 +89,8 @@ TEST_F(GameRenderer, WithoutOpenGLTheGameRunsOnTheStandInWithOneLogLine) {
   EXPECT_EQ(seen.m_Class, "cl_GLRenderer");
   EXPECT_FALSE(seen.m_Draws);
   int lines = 0;
-  for (auto const& record : log.GetRecords()) lines += record.m_Text.find("cl_GLRenderer:") != std::string::npos;
+  for (auto const& record : log.GetRecords())
+    lines += record.m_Text.find("cl_GLRenderer:") != std::string::npos;
   EXPECT_EQ(lines, 1);
 }
 

@@ -57,7 +57,8 @@ class SceneShot : public GLTest {
       for (int i = 0; i < 33; ++i) {
         float const x = (i - 16) * 32.0f, z = (j - 16) * 32.0f;
         float const rise = 1.0f - std::sqrt(x * x + z * z) / 400.0f;
-        rgba[(j * 33 + i) * 4] = static_cast<unsigned char>(rise > 0.0f ? rise * 255.0f + 0.5f : 0.0f);
+        rgba[(j * 33 + i) * 4] =
+            static_cast<unsigned char>(rise > 0.0f ? rise * 255.0f + 0.5f : 0.0f);
       }
     }
     ASSERT_TRUE(platform::renderer::WriteImageFile("test/hill.png", 33, 33, rgba));
@@ -110,7 +111,9 @@ unsigned char const* Pixel(st_Picture const& p, int x, int y) {
   return &p.m_Rgb[(std::size_t(y) * p.m_Width + x) * 3];
 }
 
-bool IsRed(unsigned char const* c) { return c[0] > 60 && c[0] > 2 * c[1] + 20 && c[0] > 2 * c[2] + 20; }
+bool IsRed(unsigned char const* c) {
+  return c[0] > 60 && c[0] > 2 * c[1] + 20 && c[0] > 2 * c[2] + 20;
+}
 
 TEST_F(SceneShot, SampleGroundShowsHillLakeAndRoad) {
   if (!m_Ready) return;
@@ -131,21 +134,24 @@ TEST_F(SceneShot, BoxesAreRedThroughTheirPropertiesBlendedAndOverTheHill) {
   for (auto const& box : m_Boxes) {
     cl_Vector3 position, screen;
     box->GetPosition(position);
-    ASSERT_TRUE(m_spCamera->ProjectToScreen(position + cl_Vector3{0, 40, 0}, screen)) << box->GetName();
+    ASSERT_TRUE(m_spCamera->ProjectToScreen(position + cl_Vector3{0, 40, 0}, screen))
+        << box->GetName();
     unsigned char const* c = Pixel(shot, int(screen.x), int(screen.y));
-    EXPECT_TRUE(IsRed(c)) << box->GetName() << " at " << screen.x << ", " << screen.y << ": " << int(c[0]) << " "
-                          << int(c[1]) << " " << int(c[2]);
+    EXPECT_TRUE(IsRed(c)) << box->GetName() << " at " << screen.x << ", " << screen.y << ": "
+                          << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
   }
   // Half transparent: the ground shows through the emissive box; the opaque one hides it.
   cl_Vector3 screen;
-  ASSERT_TRUE(m_spCamera->ProjectToScreen(cl_Vector3{250, m_spScene->GetTerrain()->GetHeightAt(250, -200) + 40, -200}, screen));
-  EXPECT_GT(Pixel(shot, int(screen.x), int(screen.y))[1], 20) << "ground through the box at Alpha 0.5";
+  ASSERT_TRUE(m_spCamera->ProjectToScreen(
+      cl_Vector3{250, m_spScene->GetTerrain()->GetHeightAt(250, -200) + 40, -200}, screen));
+  EXPECT_GT(Pixel(shot, int(screen.x), int(screen.y))[1], 20)
+      << "ground through the box at Alpha 0.5";
 }
 
 TEST_F(SceneShot, PickRayThroughAPixelHitsTheModelDrawnThere) {
   if (!m_Ready) return;
   MakeBoxScene();
-  m_Boxes[2]->SetValueInt("ZTest", 1);  // picking has no overlay: the hill hides this one
+  m_Boxes[2]->SetValueInt("ZTest", 1);       // picking has no overlay: the hill hides this one
   m_Boxes[1]->SetValueFloat("Alpha", 1.0f);  // nor blending: the box is seen whole
   st_Picture const shot = Shoot(*m_spCamera);
   struct st_Case {
@@ -156,8 +162,8 @@ TEST_F(SceneShot, PickRayThroughAPixelHitsTheModelDrawnThere) {
   float const left = m_spScene->GetTerrain()->GetHeightAt(-250, -200);
   float const right = m_spScene->GetTerrain()->GetHeightAt(250, -200);
   st_Case const cases[] = {
-      {"Diffuse", {-250, left + 40, -240}},  {"Diffuse", {-280, left + 70, -240}},
-      {"Emissive", {250, right + 40, -240}}, {"Emissive", {220, right + 10, -240}},
+      {"Diffuse", {-250, left + 40, -240}},        {"Diffuse", {-280, left + 70, -240}},
+      {"Emissive", {250, right + 40, -240}},       {"Emissive", {220, right + 10, -240}},
       {nullptr, {-100, Ground(-100, -380), -380}}, {nullptr, {120, Ground(120, -100), -100}},
   };
   for (st_Case const& c : cases) {
@@ -167,7 +173,8 @@ TEST_F(SceneShot, PickRayThroughAPixelHitsTheModelDrawnThere) {
     ASSERT_TRUE(x >= 0 && y >= 0 && x < kWidth && y < kHeight) << x << ", " << y;
     m_spCamera->GetPickRay({x + 0.5f, y + 0.5f, 0.0f}, origin, direction);
     drawcore::HitList hits;
-    ASSERT_TRUE(m_spScene->Collide(origin, direction, 3, 0, hits) && hits.GetSize() > 0) << x << ", " << y;
+    ASSERT_TRUE(m_spScene->Collide(origin, direction, 3, 0, hits) && hits.GetSize() > 0)
+        << x << ", " << y;
     char const* hit = hits[0].m_spObject->GetName();
     if (c.m_Box) {
       EXPECT_STREQ(hit, c.m_Box) << "pixel " << x << ", " << y;
@@ -192,14 +199,16 @@ TEST_F(SceneShot, FourPosterTilesMakeTheWholeView) {
   st_Picture joined{kWidth, kHeight, std::vector<unsigned char>(whole.m_Rgb.size())};
   float const tiles[4][4] = {{l, t, mx, my}, {mx, t, r, my}, {l, my, mx, b}, {mx, my, r, b}};
   for (int tile = 0; tile < 4; ++tile) {
-    ASSERT_TRUE(m_spCamera->SetFrustum(tiles[tile][0], tiles[tile][1], tiles[tile][2], tiles[tile][3],
-                                       nearDistance, farDistance));
+    ASSERT_TRUE(m_spCamera->SetFrustum(tiles[tile][0], tiles[tile][1], tiles[tile][2],
+                                       tiles[tile][3], nearDistance, farDistance));
     st_Picture const half = Shrink(Shoot(*m_spCamera, 4), kWidth / 2, kHeight / 2);
     int const ox = (tile % 2) * kWidth / 2, oy = (tile / 2) * kHeight / 2;
     for (int y = 0; y < kHeight / 2; ++y)
-      std::memcpy(&joined.m_Rgb[((std::size_t(oy) + y) * kWidth + ox) * 3], Pixel(half, 0, y), kWidth / 2 * 3);
+      std::memcpy(&joined.m_Rgb[((std::size_t(oy) + y) * kWidth + ox) * 3], Pixel(half, 0, y),
+                  kWidth / 2 * 3);
   }
-  st_Difference const d = Compare(Shrink(joined, kRefWidth, kRefHeight), Shrink(whole, kRefWidth, kRefHeight));
+  st_Difference const d =
+      Compare(Shrink(joined, kRefWidth, kRefHeight), Shrink(whole, kRefWidth, kRefHeight));
   EXPECT_TRUE(Matches(d)) << "mean " << d.m_Mean << ", far " << d.m_FarShare;
 }
 

@@ -28,7 +28,9 @@ class cl_StandInScene : public drawcore::i_Scene3D {
   int GetObjectCount() const { return static_cast<int>(m_Objects.size()); }
   std::vector<cl_SmartPointer<drawcore::i_Object3D>> const& GetObjects() const { return m_Objects; }
   std::vector<cl_SmartPointer<drawcore::i_Effect3D>> const& GetEffects() const { return m_Effects; }
-  std::vector<cl_SmartPointer<drawcore::i_Particle3D>> const& GetParticles() const { return m_Particles; }
+  std::vector<cl_SmartPointer<drawcore::i_Particle3D>> const& GetParticles() const {
+    return m_Particles;
+  }
   std::map<int, testing::st_DebugLine> const& GetDebugLines() const { return m_DebugLines; }
   // A loaded scene makes its terrain again from the description its record carried.
   bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;

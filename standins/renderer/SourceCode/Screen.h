@@ -73,11 +73,12 @@ class cl_StandInScreenElementTexture : public drawcore::i_ScreenElementTexture {
   void ForEachQuad(F&& f) const {
     for (st_Element const& e : m_Elements) {
       if (!e.used) continue;
-      float const x0 = e.rect[0], y0 = e.rect[1], x1 = e.rect[0] + e.rect[2], y1 = e.rect[1] + e.rect[3];
+      float const x0 = e.rect[0], y0 = e.rect[1], x1 = e.rect[0] + e.rect[2],
+                  y1 = e.rect[1] + e.rect[3];
       float const xy[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
       float const uv[8] = {e.uv[0], e.uv[1], e.uv[2], e.uv[1], e.uv[2], e.uv[3], e.uv[0], e.uv[3]};
-      float const colour[4] = {e.colour[0] * m_Colour[0], e.colour[1] * m_Colour[1], e.colour[2] * m_Colour[2],
-                               e.colour[3] * m_Colour[3]};
+      float const colour[4] = {e.colour[0] * m_Colour[0], e.colour[1] * m_Colour[1],
+                               e.colour[2] * m_Colour[2], e.colour[3] * m_Colour[3]};
       f(xy, uv, colour);
     }
   }
