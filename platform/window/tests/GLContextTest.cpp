@@ -26,7 +26,12 @@ TEST_F(WindowTest, NoOpenGLContextWithoutAWindowMadeForIt) {
 
 TEST_F(WindowTest, ACoreContextOnAWindowAskedForOpenGL) {
   std::string why;
-  if (!window::testing::StartVirtualDisplay(why)) GTEST_SKIP() << why;
+  if (!window::testing::StartVirtualDisplay(why)) {
+    // Under CI the drawing must really be checked: no X server there is a fault.
+    char const* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") FAIL() << why;
+    GTEST_SKIP() << why;
+  }
   unsetenv("ORVELII_HEADLESS");
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   ASSERT_EQ(window::Start(), window::en_RunMode::Windowed);

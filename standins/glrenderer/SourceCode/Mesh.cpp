@@ -42,12 +42,17 @@ bool ReadMesh(renderer::st_ModelData const& model, st_MeshData& mesh) {
   std::vector<unsigned char> bytes;
   std::string const descriptor = renderer::ReplaceExtension(model.fileName.c_str(), ".model.json");
   if (!renderer::ReadDataFile(descriptor.c_str(), bytes, kMaxDescriptorBytes)) return false;
+  return ParseMesh(model.fileName.c_str(), bytes, mesh);
+}
+
+bool ParseMesh(char const* name, std::vector<unsigned char> const& bytes, st_MeshData& mesh) {
+  mesh = st_MeshData{};
+  if (bytes.size() > kMaxDescriptorBytes) return false;
   nlohmann::json const root = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
   if (root.is_discarded() || !root.is_object() || !root.contains("mesh")) return false;
   nlohmann::json const& data = root["mesh"];
   auto refuse = [&](char const* what) {
-    RenderLog(EN_RENDER_WARNING, "model \"%s\": the mesh is refused: %s", model.fileName.c_str(),
-              what);
+    RenderLog(EN_RENDER_WARNING, "model \"%s\": the mesh is refused: %s", name, what);
     mesh = st_MeshData{};
     return false;
   };

@@ -19,5 +19,7 @@ struct st_MeshData {
 // it is malformed: arrays of the wrong length, a number that is not finite, or an index that
 // leaves the vertices (the whole mesh is refused, and the model draws as its bounds).
 bool ReadMesh(renderer::st_ModelData const& model, st_MeshData& mesh);
+// The same from the descriptor's bytes; `name` only names the model in the log line.
+bool ParseMesh(char const* name, std::vector<unsigned char> const& bytes, st_MeshData& mesh);
 
 }  // namespace yarvo::platform::glrenderer

@@ -274,3 +274,47 @@ TEST_F(SceneShot, PortalCameraDrawsIntoATextureThatAScreenElementShows) {
 
 }  // namespace
 }  // namespace gltest
+
+namespace gltest {
+namespace {
+
+// A model's mesh is drawn where it has one; a mesh whose indices leave its vertices is refused
+// whole, and the model draws as the box of its bounds, as picking sees it.
+TEST_F(SceneShot, AMeshIsDrawnAndARefusedOneDrawsTheBounds) {
+  if (!m_Ready) return;
+  kernel::cl_PropertyHolder description;
+  m_spScene = m_spWorld->CreateScene(description, 0, 0);
+  ASSERT_TRUE(m_spScene);
+  // A triangle over the lower left half of the bounds' front face (z = 0).
+  std::string const mesh = R"("positions": [0, 0, 0, 100, 0, 0, 0, 100, 0], "indices": [0, 1, )";
+  WriteData("test/Tri.model.json",
+            R"({"bounds": {"min": [0, 0, 0], "max": [100, 100, 100]}, "mesh": {)" + mesh + "2]}}");
+  WriteData("test/Bad.model.json",
+            R"({"bounds": {"min": [0, 0, 0], "max": [100, 100, 100]}, "mesh": {)" + mesh + "3]}}");
+  m_spCamera->SetScene(m_spScene);
+  ASSERT_TRUE(m_spCamera->SetClipRange(10.0f, 5000.0f));
+  LookAt(*m_spCamera, {50, 50, -300}, {50, 50, 0});
+  struct st_Case {
+    char const* m_Model;
+    bool m_UpperRightRed;  // the part of the face the triangle leaves out
+  } const cases[] = {{"test/Tri.nif", false}, {"test/Bad.nif", true}};
+  for (st_Case const& c : cases) {
+    cl_SmartPointer<i_Object3D> model(m_spWorld->LoadModel(c.m_Model));
+    ASSERT_TRUE(model) << c.m_Model;
+    drawcore::cl_VectorProperty::SetValueVector(*model, "Diffuse", {0, 0, 0});
+    drawcore::cl_VectorProperty::SetValueVector(*model, "Ambient", {0, 0, 0});
+    drawcore::cl_VectorProperty::SetValueVector(*model, "Emissive", {1, 0, 0});
+    ASSERT_TRUE(m_spScene->AddObject(model));
+    st_Picture const shot = Shoot(*m_spCamera);
+    cl_Vector3 lowerLeft, upperRight;
+    ASSERT_TRUE(m_spCamera->ProjectToScreen({20, 20, 0}, lowerLeft));
+    ASSERT_TRUE(m_spCamera->ProjectToScreen({80, 80, 0}, upperRight));
+    EXPECT_TRUE(IsRed(Pixel(shot, int(lowerLeft.x), int(lowerLeft.y)))) << c.m_Model;
+    EXPECT_EQ(IsRed(Pixel(shot, int(upperRight.x), int(upperRight.y))), c.m_UpperRightRed)
+        << c.m_Model;
+    ASSERT_TRUE(m_spScene->RemoveObject(model));
+  }
+}
+
+}  // namespace
+}  // namespace gltest
