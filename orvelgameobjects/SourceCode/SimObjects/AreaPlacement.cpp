@@ -77,8 +77,9 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
     }
   }
   // The buildings a map places itself stand in the town without being attached to its plots; a
-  // building on a block must not overlap them either. They are walked in the world's list order.
-  auto* world = yarvo::DynamicCast<cl_OrvelWorld>(GetWorld());
+  // place sought for a new building (none given yet) must not overlap them either. They are
+  // walked in the world's list order. A building being attached keeps the blocks nearest to it.
+  auto* world = building ? nullptr : yarvo::DynamicCast<cl_OrvelWorld>(GetWorld());
   auto const* placed = world && !blocked ? world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs)) : nullptr;
   for (size_t i = 0; placed && i < placed->size(); ++i) {
     auto* other = yarvo::DynamicCast<cl_Building>((*placed)[i]);
