@@ -35,6 +35,8 @@ class ProgramTest : public ::testing::Test {
     fs::create_directories(m_User);
     setenv("ORVELII_HEADLESS", "1", 1);
     setenv("ORVELII_AUDIO", "null", 1);
+    // A single-copy mutex of the test's own (see ProgramRunTest).
+    setenv("XDG_RUNTIME_DIR", m_User.c_str(), 1);
     yarvo::shellkit::testing::ResetFrame();
     yarvo::platform::renderer::testing::ResetDeviceHooks();
     yarvo::services::cl_FileSystem::DestroyInstance();
@@ -50,7 +52,7 @@ class ProgramTest : public ::testing::Test {
     yarvo::shellkit::testing::ResetFrame();
     yarvo::platform::renderer::testing::ResetDeviceHooks();
     yarvo::services::cl_FileSystem::DestroyInstance();
-    for (char const* name : {"ORVELII_HEADLESS", "ORVELII_AUDIO"}) unsetenv(name);
+    for (char const* name : {"ORVELII_HEADLESS", "ORVELII_AUDIO", "XDG_RUNTIME_DIR"}) unsetenv(name);
     // The program's shut-down empties the class registry; the next test starts a process's life
     // again.
     for (yarvo::st_ObjectCreateStruct* cs : m_Registered) {

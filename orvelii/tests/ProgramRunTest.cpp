@@ -61,8 +61,15 @@ class ProgramRunTest : public ::testing::Test {
     m_Root = fs::temp_directory_path() / ("orvelii-run-" + std::to_string(getpid()) + "-" +
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_Root);
+    fs::create_directories(m_Root);
+    // The single-copy mutex lives in the runtime folder: each test's programs get one of their
+    // own, so tests that run at once (and a game the developer plays) do not refuse each other.
+    setenv("XDG_RUNTIME_DIR", m_Root.c_str(), 1);
   }
-  void TearDown() override { fs::remove_all(m_Root); }
+  void TearDown() override {
+    unsetenv("XDG_RUNTIME_DIR");
+    fs::remove_all(m_Root);
+  }
   fs::path m_Root;
 };
 

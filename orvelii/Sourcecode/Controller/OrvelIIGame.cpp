@@ -6,6 +6,7 @@
 
 #include "drawcore/Renderer3D.h"
 #include "drawcore/Tree3D.h"
+#include "glrenderer/GLRenderer.h"
 #include "kernel/Core.h"
 #include "network/NetworkLib.h"
 #include "orvelgameobjects/Building.h"
@@ -62,6 +63,9 @@ cl_OrvelIIGame::~cl_OrvelIIGame() = default;
 bool cl_OrvelIIGame::InitConfig(bool full) {
   if (!i_Game::InitConfig(full)) return false;
   if (!full) return true;
+  // The drawing back end announces "cl_GLRenderer" before the game makes its renderer, which
+  // follows the settings read here.
+  platform::glrenderer::InitLib(*kernel::cl_Core::GetInstance());
   // Only the framework's files are read yet, so the switch must stand in one of them.
   char const* name = GetSettingInt("GAME", "MeasureRendering", 0) > 0 ? kMeasureConfig : kUserConfig;
   services::cl_IniFile file;
