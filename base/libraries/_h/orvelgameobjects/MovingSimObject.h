@@ -155,7 +155,6 @@ class cl_MovingSimObject : public cl_OrvelObject {
   int GetEffectLookupCount() const { return m_iEffectLookups; }
   bool AreAnimationEventsRegistered() const { return m_bEventsRegistered; }
 
-
   // ---- placement (teleporting, locators, groups) ----
   // Puts the object at once at the destination: a position, the terrain, a building or room, a
   // cart, a settlement or next to a character. False only for a dead object.
