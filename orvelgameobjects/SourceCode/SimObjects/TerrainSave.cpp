@@ -91,6 +91,13 @@ bool cl_Terrain::Save(kernel::cl_SerializeStream& stream) {
 }
 
 void cl_Terrain::WriteGroundCells(kernel::cl_SerializeStream& stream) {
+  // Loaded and not yet laid over its ground: the cells are the ones it was loaded with.
+  if (m_pLoadedCells) {
+    stream << m_pLoadedCells->m_Width << m_pLoadedCells->m_Height;
+    WriteRuns(stream, m_pLoadedCells->m_Types);
+    WriteRuns(stream, m_pLoadedCells->m_Materials);
+    return;
+  }
   drawcore::i_Scene3D* scene = GetGround();
   drawcore::i_Terrain3D* ground = scene ? scene->GetTerrain() : nullptr;
   int32_t const width = ground ? ground->GetMaterialMapWidth() : 0;
