@@ -53,7 +53,8 @@ t_Bytes ReadBytes(fs::path const& path) {
 
 void WriteBytes(fs::path const& path, t_Bytes const& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<char const*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::string> Lines(fs::path const& path) {
@@ -64,7 +65,8 @@ std::vector<std::string> Lines(fs::path const& path) {
 }
 
 // The first line where two listings part, with its number; empty when they agree.
-std::string FirstDifferentLine(std::vector<std::string> const& a, std::vector<std::string> const& b) {
+std::string FirstDifferentLine(std::vector<std::string> const& a,
+                               std::vector<std::string> const& b) {
   for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
     std::string const left = i < a.size() ? a[i] : "(none)";
     std::string const right = i < b.size() ? b[i] : "(none)";
@@ -103,8 +105,8 @@ class SampleContinuity : public DataPackDayTest {
   // The game, its controller and the scripts as the program has them before a world comes.
   cl_BareGame& Program(cl_SmartPointer<cl_SimulationController>& controller) {
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                     &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     cl_BareGame& game = MakeLocalGame(controller);
     game.m_Settings["OPTIONS/PlayerCount"] = 3;
     return game;
@@ -151,10 +153,12 @@ class SampleContinuity : public DataPackDayTest {
     if (!m_SyncFile.is_open()) return;
     yarvo::services::cl_SyncLogger* sync = yarvo::services::cl_SyncLogger::GetInstance();
     if (sync->GetFirstHeldID() > m_SyncWritten + 1) m_SyncFile << "entries dropped out\n";
-    for (int id = std::max(m_SyncWritten + 1, sync->GetFirstHeldID()); id <= sync->GetLastID(); ++id) {
+    for (int id = std::max(m_SyncWritten + 1, sync->GetFirstHeldID()); id <= sync->GetLastID();
+         ++id) {
       int type = 0, value = 0, line = 0;
       char const* file = nullptr;
-      if (sync->GetLog(id, type, value, file, line)) m_SyncFile << type << " " << value << " " << file << ":" << line << "\n";
+      if (sync->GetLog(id, type, value, file, line))
+        m_SyncFile << type << " " << value << " " << file << ":" << line << "\n";
     }
     m_SyncWritten = sync->GetLastID();
   }
@@ -177,14 +181,17 @@ class SampleContinuity : public DataPackDayTest {
   // (a hash for each band of 64 rows).
   void Census(cl_OrvelWorld& world, char const* role) {
     std::ofstream census(m_Shared / (std::string(role) + ".objects"));
-    census << "next ID " << world.PeekNextObjectID() << " time " << world.GetTimeIndex() << " generator "
-           << world.GetRandom().GetState() << "\n";
+    census << "next ID " << world.PeekNextObjectID() << " time " << world.GetTimeIndex()
+           << " generator " << world.GetRandom().GetState() << "\n";
     auto* finder = yarvo::DynamicCast<yarvo::playcore::cl_PathFinder>(world.GetPathFinder());
-    yarvo::playcore::cl_PathTerrainTypeInfo* info = finder ? finder->GetTerrainTypeInfo(yarvo::playcore::cl_SimWorld::kTerrainObjectID) : nullptr;
+    yarvo::playcore::cl_PathTerrainTypeInfo* info =
+        finder ? finder->GetTerrainTypeInfo(yarvo::playcore::cl_SimWorld::kTerrainObjectID)
+               : nullptr;
     if (yarvo::playcore::cl_PathTerrainTypeMap* map = info ? info->GetMap() : nullptr) {
       uint64_t hash = 1469598103934665603ull;
       for (int y = 0; y < map->GetHeight(); ++y) {
-        for (int x = 0; x < map->GetWidth(); ++x) hash = (hash ^ map->GetTerrainType(x, y)) * 1099511628211ull;
+        for (int x = 0; x < map->GetWidth(); ++x)
+          hash = (hash ^ map->GetTerrainType(x, y)) * 1099511628211ull;
         if (y % 64 == 63) census << "grid rows to " << y << " " << hash << "\n";
       }
     }
@@ -192,8 +199,8 @@ class SampleContinuity : public DataPackDayTest {
       if (!object) continue;
       yarvo::services::cl_Vector3 const at = object->GetPosition();
       char const* name = object->GetName();
-      census << id << " " << object->NameOfClass() << " " << (name ? name : "") << " " << at.x << " " << at.y << " "
-             << at.z << "\n";
+      census << id << " " << object->NameOfClass() << " " << (name ? name : "") << " " << at.x
+             << " " << at.y << " " << at.z << "\n";
     }
   }
 
@@ -211,7 +218,8 @@ class SampleContinuity : public DataPackDayTest {
     pid_t const halfway = StartCopy("SampleContinuity.PlayTwoDaysAndSave", dir);
     bool const straightPassed = Passed(straight);
     bool const halfwayPassed = Passed(halfway);
-    return straightPassed && halfwayPassed && Passed(StartCopy("SampleContinuity.LoadAndPlayTwoDays", dir));
+    return straightPassed && halfwayPassed &&
+           Passed(StartCopy("SampleContinuity.LoadAndPlayTwoDays", dir));
   }
 
   fs::path m_Shared;
@@ -226,7 +234,8 @@ TEST_F(SampleContinuity, TheThirdAndFourthDayRunAlikeAfterASaveAndALoadInAFreshP
   // The load itself logs no error, and the days after it log what they log without it.
   EXPECT_EQ(FirstDifferentLine(Lines(dir / "straight.errors"), Lines(dir / "resumed.errors")), "");
   EXPECT_EQ(FirstDifferentLine(Lines(dir / "saved.objects"), Lines(dir / "loaded.objects")), "");
-  EXPECT_EQ(FirstDifferentLine(Lines(dir / "straight.objects"), Lines(dir / "resumed.objects")), "");
+  EXPECT_EQ(FirstDifferentLine(Lines(dir / "straight.objects"), Lines(dir / "resumed.objects")),
+            "");
   std::vector<std::string> const straightSync = Lines(dir / "straight.sync");
   EXPECT_GT(straightSync.size(), 1000u);
   EXPECT_EQ(FirstDifferentLine(straightSync, Lines(dir / "resumed.sync")), "");
@@ -244,11 +253,13 @@ TEST_F(SampleContinuity, DISABLED_TheSavesAtTheEndOfDayFourAreTheSameBytes) {
   t_Bytes const resumedSave = ReadBytes(dir / "resumed.save");
   ASSERT_FALSE(straightSave.empty());
   EXPECT_EQ(straightSave.size(), resumedSave.size());
-  EXPECT_TRUE(straightSave == resumedSave) << "differ first at " << FirstDifference(straightSave, resumedSave);
+  EXPECT_TRUE(straightSave == resumedSave)
+      << "differ first at " << FirstDifference(straightSave, resumedSave);
 }
 
 TEST_F(SampleContinuity, PlayFourDays) {
-  if (m_Shared.empty()) GTEST_SKIP() << "runs inside TheThirdAndFourthDayRunAlikeAfterASaveAndALoadInAFreshProcess";
+  if (m_Shared.empty())
+    GTEST_SKIP() << "runs inside TheThirdAndFourthDayRunAlikeAfterASaveAndALoadInAFreshProcess";
   cl_SmartPointer<cl_SimulationController> controller;
   cl_BareGame& game = Program(controller);
   cl_OrvelWorld* world = NewGame(game);
@@ -263,7 +274,8 @@ TEST_F(SampleContinuity, PlayFourDays) {
 }
 
 TEST_F(SampleContinuity, PlayTwoDaysAndSave) {
-  if (m_Shared.empty()) GTEST_SKIP() << "runs inside TheThirdAndFourthDayRunAlikeAfterASaveAndALoadInAFreshProcess";
+  if (m_Shared.empty())
+    GTEST_SKIP() << "runs inside TheThirdAndFourthDayRunAlikeAfterASaveAndALoadInAFreshProcess";
   cl_SmartPointer<cl_SimulationController> controller;
   cl_BareGame& game = Program(controller);
   cl_OrvelWorld* world = NewGame(game);
@@ -280,7 +292,8 @@ TEST_F(SampleContinuity, PlayTwoDaysAndSave) {
 }
 
 TEST_F(SampleContinuity, LoadAndPlayTwoDays) {
-  if (m_Shared.empty()) GTEST_SKIP() << "runs inside TheThirdAndFourthDayRunAlikeAfterASaveAndALoadInAFreshProcess";
+  if (m_Shared.empty())
+    GTEST_SKIP() << "runs inside TheThirdAndFourthDayRunAlikeAfterASaveAndALoadInAFreshProcess";
   cl_SmartPointer<cl_SimulationController> controller;
   cl_BareGame& game = Program(controller);
   fs::create_directories(m_User / "savegames");
