@@ -46,6 +46,7 @@ class cl_OldTerrain : public cl_Terrain {
  public:
   bool Save(kernel::cl_SerializeStream& stream) override {
     if (m_Write) return m_Write(*this, stream);
+    if (m_Version >= 6) return cl_Terrain::Save(stream);
     if (!cl_ScriptSimObject::Save(stream)) return false;
     stream.WriteLinkID(GetScene());
     if (m_Version >= 1) stream.WriteLinkID(GetLightManager());
@@ -185,7 +186,7 @@ TEST_F(TerrainSaveTest, DamagedRecordsFail) {
 // saved and loaded runs on as the one never saved (equal saves after the same frames), and the
 // frames' fading shows in those saves.
 TEST_F(TerrainSaveTest, TheWeathersAdvanceIsInTheSave) {
-  cl_SmartPointer<cl_OldTerrain> straight = MakeOld(5);
+  cl_SmartPointer<cl_OldTerrain> straight = MakeOld(cl_Terrain::kRecordVersion);
   WriteWeather("Rain", {0.8f, 1.0f, 0.6f, 0.6f});
   straight->SetWeather("Rain", 3.0f);
   t_Bytes const atSave = SaveOf(*straight);

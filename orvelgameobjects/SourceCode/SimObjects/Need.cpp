@@ -134,6 +134,14 @@ void cl_Need::SetCitizens(cl_Settlement* settlement, int destitute, int poor, in
   record.settlement = settlement;
 }
 
+void cl_Need::SetDemand(int settlementID, float const* demand) {
+  if (!demand) return;
+  t_SettlementRecord& record = RecordOf(settlementID);
+  for (int need = 0; need < kNeedCount; ++need) {
+    for (int rank = 0; rank < kRankCount; ++rank) record.demand[need][rank] = demand[need * kRankCount + rank];
+  }
+}
+
 void cl_Need::CountCitizens() {
   if (!m_pWorld) return;
   for (auto& [id, record] : m_Settlements) {

@@ -13,6 +13,7 @@
 #include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/CutsceneMgr.h"
 #include "orvelgameobjects/Decoration.h"
+#include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/CharacterModelFactory.h"
@@ -141,6 +142,8 @@ struct cl_OrvelWorld::st_LoadedRecord {
   int32_t m_iImperialCapitalID = -1;
   bool m_bKontorGoods = false;
   t_KontorGoodInfo m_KontorGoods[kKontorGoodCount];
+  bool m_bNeedDemand = false;
+  std::vector<std::pair<int32_t, std::vector<float>>> m_NeedDemand;  // by settlement ID
 };
 
 // ---- collecting and saving
@@ -213,6 +216,18 @@ bool cl_OrvelWorld::Save(kernel::cl_SerializeStream& stream) {
   unsigned char block[kKontorBlockSize];
   for (int i = 0; i < kKontorGoodCount; ++i) PutKontorGood(block + i * 20, m_KontorGoods[i]);
   stream.WriteBuffer(block, kKontorBlockSize);
+  // The citizens' demand not yet bought, town by town: the need model is made again on load, and
+  // without it the loaded towns would buy their next goods at other hours than the game never
+  // saved.
+  cl_Need::t_SettlementMap const none;
+  cl_Need::t_SettlementMap const& demands = m_spNeed ? m_spNeed->GetSettlementRecords() : none;
+  stream << static_cast<int32_t>(demands.size());
+  for (auto const& [id, town] : demands) {
+    stream << static_cast<int32_t>(id);
+    for (auto const& byRank : town.demand) {
+      for (float const value : byRank) stream << value;
+    }
+  }
   return shellkit::cl_LuaScriptMgr::GetInstance()->Save(stream);
 }
 
@@ -368,6 +383,11 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
   if (loaded.m_bKontorGoods) {
     for (int i = 0; i < kKontorGoodCount; ++i) m_KontorGoods[i] = loaded.m_KontorGoods[i];
   }
+  // Older worlds kept no demands: their towns start again from none.
+  if (loaded.m_bNeedDemand && m_spNeed) {
+    m_spNeed->ClearSettlements();
+    for (auto const& [id, demand] : loaded.m_NeedDemand) m_spNeed->SetDemand(id, demand.data());
+  }
   return true;
 }
 
@@ -449,6 +469,21 @@ bool cl_OrvelWorld::LoadAfterFramework(kernel::cl_SerializeStream& stream, unsig
     if (size == kKontorBlockSize) {
       record.m_bKontorGoods = true;
       for (int i = 0; i < kKontorGoodCount; ++i) record.m_KontorGoods[i] = GetKontorGood(block.data() + i * 20);
+    }
+  }
+  // Version 43 added the need model's demands, before the scripts.
+  if (version >= 43) {
+    constexpr int kDemandValues = cl_Need::kNeedCount * cl_Need::kRankCount;
+    int32_t count = 0;
+    if (!LoadValues(stream, 4, count) || count < 0 || count > stream.BytesLeft() / (4 + 4 * kDemandValues))
+      return Damaged("need demands");
+    record.m_bNeedDemand = true;
+    for (int32_t i = 0; i < count; ++i) {
+      std::pair<int32_t, std::vector<float>> town;
+      town.second.resize(kDemandValues);
+      stream >> town.first;
+      for (float& value : town.second) stream >> value;
+      record.m_NeedDemand.push_back(std::move(town));
     }
   }
   if (version >= 41) {

@@ -188,6 +188,7 @@ bool cl_Terrain::InitPhysicsData(float time) {
   if (auto* world = terrain::OrvelWorldOf(*this)) world->SetTerrain3D(m_spScene);
   bool const result = cl_ScriptSimObject::InitPhysicsData(time);
   InsertDecorations(*this);
+  RestoreGroundCells();
   return result;
 }
 
@@ -244,6 +245,7 @@ bool cl_Terrain::InitGroundWithoutDisplay(float time) {
   if (!InitPathfindingValues(false)) return false;
   bool const result = cl_ScriptSimObject::InitPhysicsData(time);
   InsertDecorations(*this);
+  RestoreGroundCells();
   return result;
 }
 

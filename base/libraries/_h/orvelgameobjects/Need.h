@@ -81,6 +81,10 @@ class cl_Need : public kernel::cl_CoreNode {
   t_SettlementMap const& GetSettlementRecords() const { return m_Settlements; }
   // Drops every census record (and the fractional demands they carry).
   void ClearSettlements() { m_Settlements.clear(); }
+  // The demand of a town's record not yet bought (kNeedCount x kRankCount values, need by need),
+  // making the record when missing: what a savegame carries of the model, since the census is
+  // counted again every hour and the weights and goods come from the item table.
+  void SetDemand(int settlementID, float const* demand);
 
   // ---- purchases ----
   // An hour's demand of each town's citizens turned into whole units and bought from the town's

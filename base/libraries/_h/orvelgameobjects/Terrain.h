@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kernel/SmartPointer.h"
@@ -37,7 +38,7 @@ class cl_Terrain : public playcore::cl_ScriptSimObject {
   YARVO_DECLARE_PROPERTY_CALLBACKS()
 
  public:
-  static constexpr int kRecordVersion = 5;
+  static constexpr int kRecordVersion = 6;
   // Season looks: which textures the ground, plants and trees show (1 spring .. 4 winter).
   static constexpr int kWinterLook = 4;
   static constexpr int kSummerLook = 2;
@@ -215,6 +216,21 @@ class cl_Terrain : public playcore::cl_ScriptSimObject {
   // Load's weather count, for LinkObjects.
   int32_t m_iLoadedWeathers = 0;
   bool m_bLoadedLightManagerLink = false;
+
+  // The ground's cells as the game left them (terrain types and materials of the material grid):
+  // the ground is made again from its images on load, while buildings, roads and presets cut
+  // into it over the game and not every cut is made again. Read by Load, laid over the ground
+  // once the load's set-up has cut what it cuts (RestoreGroundCells).
+  struct st_GroundCells {
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    std::vector<unsigned char> m_Types;
+    std::vector<int32_t> m_Materials;
+  };
+  void WriteGroundCells(kernel::cl_SerializeStream& stream);
+  bool ReadGroundCells(kernel::cl_SerializeStream& stream);
+  void RestoreGroundCells();
+  std::unique_ptr<st_GroundCells> m_pLoadedCells;
 };
 
 }  // namespace yarvo::orvelgameobjects
