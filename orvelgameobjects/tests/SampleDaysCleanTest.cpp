@@ -43,7 +43,9 @@ class cl_LineCounter : public services::i_LogModule {
   cl_LineCounter& operator=(cl_LineCounter const&) = delete;
 
   void Write(services::st_LogRecord const& record) override {
-    if (record.m_Level != services::EN_LOG_LEVEL_ERROR && record.m_Level != services::EN_LOG_LEVEL_WARNING) return;
+    if (record.m_Level != services::EN_LOG_LEVEL_ERROR &&
+        record.m_Level != services::EN_LOG_LEVEL_WARNING)
+      return;
     std::string folded;
     for (char c : record.m_Text) {
       if (std::isdigit(static_cast<unsigned char>(c))) {
@@ -90,8 +92,8 @@ class SampleDaysClean : public DataPackDayTest {
   st_Days Run(int days, char const* worldFile) {
     st_Days run;
     FreshScripts();
-    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding("orvelgameobjects",
-                                                                     &OrvelGameObjects_ScriptBinding);
+    yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->RegisterBinding(
+        "orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     cl_SmartPointer<cl_SimulationController> controller;
     cl_BareGame& game = MakeLocalGame(controller);
     game.m_Settings["OPTIONS/PlayerCount"] = 3;

@@ -67,7 +67,8 @@ std::vector<std::int16_t> Mix(nlohmann::json const& description, int rate) {
     double low = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
       state = state * 1664525u + 1013904223u;
-      double const white = static_cast<double>(state >> 8) / static_cast<double>(1u << 24) * 2.0 - 1.0;
+      double const white =
+          static_cast<double>(state >> 8) / static_cast<double>(1u << 24) * 2.0 - 1.0;
       low = smooth * low + (1.0 - smooth) * white;
       double const t = static_cast<double>(i) / rate;
       double const level = swell > 0.0 ? 0.6 + 0.4 * std::sin(2.0 * kPi * swell * t) : 1.0;
@@ -101,10 +102,13 @@ int main(int argc, char** argv) {
   if (!in) return Fail("cannot read", input);
   std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   nlohmann::json const description = nlohmann::json::parse(text, nullptr, false);
-  if (description.is_discarded() || !description.is_object()) return Fail("no JSON object in", input);
-  int const rate = static_cast<int>(std::clamp(Number(description, "rate", 22050.0), 8000.0, 48000.0));
+  if (description.is_discarded() || !description.is_object())
+    return Fail("no JSON object in", input);
+  int const rate =
+      static_cast<int>(std::clamp(Number(description, "rate", 22050.0), 8000.0, 48000.0));
   std::vector<std::int16_t> const pcm = Mix(description, rate);
-  fixtures::Bytes const bytes = ogg ? fixtures::EncodeOgg(1, rate, pcm) : fixtures::MakeWav(1, rate, 16, pcm);
+  fixtures::Bytes const bytes =
+      ogg ? fixtures::EncodeOgg(1, rate, pcm) : fixtures::MakeWav(1, rate, 16, pcm);
   if (bytes.empty()) return Fail("could not encode", output);
   if (!fixtures::WriteFile(output, bytes)) return Fail("cannot write", output);
   return 0;
