@@ -16,7 +16,7 @@
 
 #include "DataPackBench.h"
 #include "drawcore/Renderer3D.h"
-#include "drawcore/World3D.h"
+#include "drawcore/Camera3D.h"
 #include "kernel/Core.h"
 #include "kernel/CoreNode.h"
 #include "orvelgameobjects/Building.h"
@@ -27,6 +27,7 @@
 #include "orvelgameobjects/Sim.h"
 #include "playcore/TextSystem.h"
 #include "renderer/Renderer.h"
+#include "renderer/Testing.h"
 #include "services/Log.h"
 
 using namespace yarvo;
@@ -51,21 +52,26 @@ double ResidentMb() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The stand-in renderer's 3D world at "\World3D", as the game's renderer set-up makes it.
+// The stand-in renderer at "\Renderer" with its main camera, as the game's renderer set-up
+// makes them: a world set up for play makes its 3D world through it.
 struct st_Display {
   st_Display() {
     kernel::cl_Core* core = kernel::cl_Core::GetInstance();
     platform::renderer::InitLib(*core);
-    renderer = drawcore::i_Renderer3D::CreateRenderer3D(nullptr);
-    if (!renderer) return;
-    world3D = renderer->CreateWorld(nullptr);
-    if (!world3D) return;
-    world3D->SetName("World3D");
-    core->RegisterNode(*world3D, "\\World3D");
+    renderer = drawcore::i_Renderer3D::CreateRenderer3D(platform::renderer::kRendererClassName);
+    if (!renderer || !renderer->Init(1024, 768, 2, false, "1", 0) || !core->RegisterNode(*renderer, "\\Renderer")) {
+      renderer = nullptr;
+      return;
+    }
+    camera = renderer->CreateCamera();
+    if (camera) core->RegisterNode(*camera, "\\Renderer\\MainCam");
   }
   ~st_Display() {
-    if (world3D) kernel::cl_Core::GetInstance()->UnregisterNode(*world3D);
-    world3D = nullptr;
+    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+    if (camera) core->UnregisterNode(*camera);
+    camera = nullptr;
+    if (core->FindNode("\\World3D")) core->UnregisterNode("\\World3D");
+    if (renderer) core->UnregisterNode(*renderer);
     renderer = nullptr;
     drawcore::i_Renderer3D::DestroyRenderer3D();
   }
@@ -73,7 +79,7 @@ struct st_Display {
   st_Display& operator=(st_Display const&) = delete;
 
   cl_SmartPointer<drawcore::i_Renderer3D> renderer;
-  cl_SmartPointer<drawcore::i_World3D> world3D;
+  cl_SmartPointer<drawcore::i_Camera3D> camera;
 };
 
 void BM_SampleWorld_30Days_ResidentMemory(benchmark::State& state) {
@@ -84,9 +90,11 @@ void BM_SampleWorld_30Days_ResidentMemory(benchmark::State& state) {
   InitLib(*kernel::cl_Core::GetInstance());
   {
     st_Display display;
-    cl_SmartPointer<cl_OrvelWorld> world = display.world3D ? ReadPackWorld("Worlds/Sample.wld") : nullptr;
+    cl_SmartPointer<cl_OrvelWorld> world = display.renderer ? ReadPackWorld("Worlds/Sample.wld") : nullptr;
     int sims = 0;
     if (world) {
+      // Set up as a world attached to the game is: its ground, path maps and 3D world.
+      world->InitPhysicsData();
       world->SetRandomSeed(29);
       ForEachReadiedTown(*world, [&](cl_Settlement& town, std::vector<cl_Building*> const& huts) {
         for (int s = 0; s < kCitizensPerTown; ++s) {
@@ -100,8 +108,10 @@ void BM_SampleWorld_30Days_ResidentMemory(benchmark::State& state) {
         return true;
       });
     }
-    if (!world || sims == 0 || !world->InitRenderData()) {
-      state.SkipWithError("the sample world could not be read, set up and shown from the data pack");
+    if (!world || sims == 0) {
+      state.SkipWithError("the sample world could not be read and set up from the data pack");
+    } else if (!kernel::cl_Core::GetInstance()->FindNode("\\World3D")) {
+      state.SkipWithError("the sample world could not be shown through the stand-in renderer");
     } else {
       float time = 0.0f;
       double day2 = 0.0;
