@@ -6,7 +6,8 @@
 // holds on to shows as resident memory that keeps growing once the world has settled:
 // - rss_day2_mb, rss_day30_mb: the process's resident memory after day 2 and after day 30;
 // - growth_after_day2_pct: the growth from day 2 to day 30 over day 2's, in percent (a game that
-//   runs for weeks wants it well below 10).
+//   runs for weeks wants it well below 10);
+// - render_calls_recorded: the drawing operations the stand-in renderer's record holds at the end.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -133,6 +134,8 @@ void BM_SampleWorld_30Days_ResidentMemory(benchmark::State& state) {
       state.counters["rss_day2_mb"] = day2;
       state.counters["rss_day30_mb"] = day30;
       state.counters["growth_after_day2_pct"] = day2 > 0.0 ? (day30 - day2) * 100.0 / day2 : 0.0;
+      // What the stand-in renderer's record of drawing operations holds at the end.
+      state.counters["render_calls_recorded"] = static_cast<double>(platform::renderer::testing::Calls().size());
     }
     if (world && world->IsInitialized()) world->Exit();
   }
