@@ -6,7 +6,8 @@
 // holds on to shows as resident memory that keeps growing once the world has settled:
 // - rss_day2_mb, rss_day30_mb: the process's resident memory after day 2 and after day 30;
 // - growth_after_day2_pct: the growth from day 2 to day 30 over day 2's, in percent (a game that
-//   runs for weeks wants it well below 10).
+//   runs for weeks wants it well below 10);
+// - render_calls_recorded: the drawing operations the stand-in renderer's record holds at the end.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -49,7 +50,8 @@ double ResidentMb() {
   int const read = std::fscanf(statm, "%ld %ld", &pages, &resident);
   std::fclose(statm);
   if (read != 2) return 0.0;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+         (1024.0 * 1024.0);
 }
 
 // The stand-in renderer at "\Renderer" with its main camera, as the game's renderer set-up
@@ -59,7 +61,8 @@ struct st_Display {
     kernel::cl_Core* core = kernel::cl_Core::GetInstance();
     platform::renderer::InitLib(*core);
     renderer = drawcore::i_Renderer3D::CreateRenderer3D(platform::renderer::kRendererClassName);
-    if (!renderer || !renderer->Init(1024, 768, 2, false, "1", 0) || !core->RegisterNode(*renderer, "\\Renderer")) {
+    if (!renderer || !renderer->Init(1024, 768, 2, false, "1", 0) ||
+        !core->RegisterNode(*renderer, "\\Renderer")) {
       renderer = nullptr;
       return;
     }
@@ -90,7 +93,8 @@ void BM_SampleWorld_30Days_ResidentMemory(benchmark::State& state) {
   InitLib(*kernel::cl_Core::GetInstance());
   {
     st_Display display;
-    cl_SmartPointer<cl_OrvelWorld> world = display.renderer ? ReadPackWorld("Worlds/Sample.wld") : nullptr;
+    cl_SmartPointer<cl_OrvelWorld> world =
+        display.renderer ? ReadPackWorld("Worlds/Sample.wld") : nullptr;
     int sims = 0;
     if (world) {
       // Set up as a world attached to the game is: its ground, path maps and 3D world.
@@ -98,7 +102,8 @@ void BM_SampleWorld_30Days_ResidentMemory(benchmark::State& state) {
       world->SetRandomSeed(29);
       ForEachReadiedTown(*world, [&](cl_Settlement& town, std::vector<cl_Building*> const& huts) {
         for (int s = 0; s < kCitizensPerTown; ++s) {
-          cl_Sim* sim = cl_Sim::Create(world, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
+          cl_Sim* sim =
+              cl_Sim::Create(world, huts[static_cast<size_t>(s) % huts.size()], -1, -1, 0, 0);
           if (!sim) return false;
           sim->GetCharacterSystem()->SetAge(20 + s % 40);
           kernel::cl_CoreNode* citizens = town.GetCitizenNode();
@@ -133,6 +138,9 @@ void BM_SampleWorld_30Days_ResidentMemory(benchmark::State& state) {
       state.counters["rss_day2_mb"] = day2;
       state.counters["rss_day30_mb"] = day30;
       state.counters["growth_after_day2_pct"] = day2 > 0.0 ? (day30 - day2) * 100.0 / day2 : 0.0;
+      // What the stand-in renderer's record of drawing operations holds at the end.
+      state.counters["render_calls_recorded"] =
+          static_cast<double>(platform::renderer::testing::Calls().size());
     }
     if (world && world->IsInitialized()) world->Exit();
   }

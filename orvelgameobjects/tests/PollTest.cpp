@@ -41,7 +41,8 @@ class PollTest : public OfficeFixture {
     cl_VoteWriter::UpdateMatrix(*poll);
     for (size_t v = 0; v < cells.size(); ++v)
       for (size_t r = 0; r < cells[v].size(); ++r)
-        cl_VoteWriter::SetVote(*poll, static_cast<unsigned>(v), static_cast<unsigned>(r), cells[v][r]);
+        cl_VoteWriter::SetVote(*poll, static_cast<unsigned>(v), static_cast<unsigned>(r),
+                               cells[v][r]);
     return poll;
   }
   static cl_SmartPointer<cl_EventCommand> Command(int type, std::vector<std::pair<char const*, int>> const& values) {

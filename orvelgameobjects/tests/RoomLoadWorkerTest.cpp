@@ -169,7 +169,8 @@ TEST_F(RoomLoadWorker, ARequestMadeWhileTheWorkerSleepsIsServedWithinOneIdlePeri
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the worker is asleep
   int const looks = worker->GetIdleLooks();
   bool failed = false;
-  drawcore::i_Scene3D* scene = AskUntilAnswered("Scenes/late.nif", failed, std::chrono::seconds(30));
+  drawcore::i_Scene3D* scene =
+      AskUntilAnswered("Scenes/late.nif", failed, std::chrono::seconds(30));
   ASSERT_NE(scene, nullptr);
   // Served as the look it was asleep in ended: at most the next look has begun since, counted in
   // looks rather than timed, so that a busy machine does not fail it.

@@ -609,7 +609,8 @@ TEST_F(TaskTest, AStrollEndToEnd) {
   cl_Vector3 const start = probe->GetPosition();
   ASSERT_TRUE(probe->Stroll(script, 120.0f, 1.0f, "stroll", nullptr));
   // Held here: the manager lets the task go once it is finished, and the test reads it after.
-  cl_SmartPointer<cl_StrollTask> task = DynamicCast<cl_StrollTask>(probe->GetTaskManager()->GetTask("Stroll"));
+  cl_SmartPointer<cl_StrollTask> task =
+      DynamicCast<cl_StrollTask>(probe->GetTaskManager()->GetTask("Stroll"));
   ASSERT_NE(task, nullptr);
   EXPECT_EQ(task->GetMeasure(), probe->m_spMeasure.Get());
   // A stroll pushes others aside.

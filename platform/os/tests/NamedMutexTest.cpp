@@ -66,7 +66,8 @@ TEST(NamedMutex, TimedLockGivesUpAfterItsTimeout) {
   });
   other.join();
   EXPECT_FALSE(result);
-  EXPECT_GE(took.count(), 10);  // never before its timeout; how much later is the machine's business
+  // Never before its timeout; how much later is the machine's business.
+  EXPECT_GE(took.count(), 10);
   EXPECT_TRUE(holder->Unlock());
 }
 

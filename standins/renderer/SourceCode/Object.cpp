@@ -412,8 +412,10 @@ template class tc_StandInObject<i_Object3D>;
 template class tc_StandInObject<i_Camera3D>;
 
 testing::st_RenderPlacement testing::RenderPlacement(i_Object3D* object) {
-  if (auto* plain = ::yarvo::DynamicCast<cl_StandInObject>(object)) return plain->GetRenderPlacement();
-  if (auto* camera = ::yarvo::DynamicCast<cl_StandInCamera>(object)) return camera->GetRenderPlacement();
+  if (auto* plain = ::yarvo::DynamicCast<cl_StandInObject>(object))
+    return plain->GetRenderPlacement();
+  if (auto* camera = ::yarvo::DynamicCast<cl_StandInCamera>(object))
+    return camera->GetRenderPlacement();
   return {};
 }
 

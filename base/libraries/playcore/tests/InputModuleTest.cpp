@@ -225,12 +225,14 @@ TEST_F(InputModuleTest, AKeyMapThatLinksInALoopLeavesNothingOnceReleased) {
       module->Init(nullptr);
       ASSERT_TRUE(module->LoadInputMapping("loop.map"));
       cl_InputIdentifierMapping* loaded = module->GetMapping();
-      EXPECT_STREQ(loaded->GetInputIdentifier(C::DEVICEKEYBOARD, C::DEVICEINPUT_KEYBOARD_SPACE), "JUMP");
+      EXPECT_STREQ(loaded->GetInputIdentifier(C::DEVICEKEYBOARD, C::DEVICEINPUT_KEYBOARD_SPACE),
+                   "JUMP");
       EXPECT_EQ(loaded->GetLinkCnt(), 0);
       EXPECT_EQ(loaded->GetChildCnt(), 0);
     }
     int const endID = core->GetNextUniqueID();
-    for (int id = firstID; id < endID; ++id) EXPECT_EQ(core->GetNodeByID(id), nullptr) << "node " << id << " stayed";
+    for (int id = firstID; id < endID; ++id)
+      EXPECT_EQ(core->GetNodeByID(id), nullptr) << "node " << id << " stayed";
   }
 }
 

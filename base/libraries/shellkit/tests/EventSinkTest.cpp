@@ -148,4 +148,5 @@ TEST_F(EventSinkTest, WindowConsumerFollowsActivationAndCursorEvents) {
   application->SetActive(true);
   other.Trigger();
   EXPECT_TRUE(application->IsActive());
+  application->SetActive(false);  // the application outlives the test: as it found it
 }

@@ -24,6 +24,9 @@ class WinDebugInputTest : public InputFixture {
     kernel::cl_Core::GetInstance()->UnregisterNode(*m_pApplication);
     m_pManager->GetMouse()->ReleaseGlobalEvent();
     InputFixture::TearDown();
+    // The application this test made goes with it: a later start-up makes its own.
+    kernel::cl_SingletonManager::GetInstance().ShutdownSingleton(m_pApplication);
+    m_pApplication = nullptr;
   }
   // One frame: the poll, then the queue emptied.
   void Frame() {

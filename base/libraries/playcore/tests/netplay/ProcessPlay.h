@@ -86,7 +86,10 @@ inline st_State ReadState(fs::path const& dir, char const* role) {
 class cl_StageProgress {
  public:
   cl_StageProgress(fs::path dir, std::vector<char const*> const& roles)
-      : m_Dir(std::move(dir)), m_Roles(roles.begin(), roles.end()), m_First(Frames()), m_Last(m_First) {}
+      : m_Dir(std::move(dir)),
+        m_Roles(roles.begin(), roles.end()),
+        m_First(Frames()),
+        m_Last(m_First) {}
   bool Going() {
     long long const frames = Frames();
     if (frames > m_Last) {
@@ -99,7 +102,8 @@ class cl_StageProgress {
  private:
   long long Frames() const {
     long long sum = 0;
-    for (std::string const& role : m_Roles) sum += std::max(ReadState(m_Dir, role.c_str()).frame, 0);
+    for (std::string const& role : m_Roles)
+      sum += std::max(ReadState(m_Dir, role.c_str()).frame, 0);
     return sum;
   }
 
