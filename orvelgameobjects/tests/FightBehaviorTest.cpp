@@ -112,6 +112,9 @@ class FightBehaviorTest : public VehicleFixture {
     scripts->RegisterBinding("playcore", &playcore::RegisterPlaycoreBinding);
     scripts->RegisterBinding("orvelgameobjects", &OrvelGameObjects_ScriptBinding);
     kernel::cl_Core::GetInstance()->RegisterNode(*scripts, "\\ScriptMgr");
+    // The behaviours are stepped as the simulation step steps them: the fight scripts' animations
+    // change the world, which they may only inside it.
+    scripts->EnterSimulation();
     m_bScripts = true;
   }
   void StopScripts() {
