@@ -31,12 +31,14 @@ function(orvelii_library name)
   endif()
 endfunction()
 
-# orvelii_tests(<name> DIR <dir> LINKS <targets>... [SERIAL <gtest filter>])
+# orvelii_tests(<name> DIR <dir> LINKS <targets>... [SERIAL <gtest filter>] [LONG <gtest filter>])
 # One test program per library: every .cpp in DIR, run through ctest one test at a time.
 # Tests matching SERIAL measure real time (a sound device's clock) and run alone, never beside
-# other tests that would starve them of the processor.
+# other tests that would starve them of the processor. Tests matching LONG play whole game days
+# or run the program in processes of their own: they may take longer than the default time-out
+# on a small or busy machine before a hung one is failed.
 function(orvelii_tests name)
-  cmake_parse_arguments(ARG "" "DIR;SERIAL" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;SERIAL;LONG" "LINKS" ${ARGN})
   if(NOT ORVELII_BUILD_TESTS)
     return()
   endif()
@@ -57,11 +59,21 @@ function(orvelii_tests name)
           "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-suppressions.txt:print_suppressions=0")
     endif()
   endif()
+  set(set_apart)
   if(ARG_SERIAL)
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
-                         TEST_FILTER "-${ARG_SERIAL}" PROPERTIES ${test_environment})
-    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
                          TEST_FILTER "${ARG_SERIAL}" PROPERTIES RUN_SERIAL TRUE ${test_environment})
+    list(APPEND set_apart ${ARG_SERIAL})
+  endif()
+  if(ARG_LONG)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
+                         TEST_FILTER "${ARG_LONG}" PROPERTIES TIMEOUT 1200 ${test_environment})
+    list(APPEND set_apart ${ARG_LONG})
+  endif()
+  if(set_apart)
+    list(JOIN set_apart ":" set_apart)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
+                         TEST_FILTER "-${set_apart}" PROPERTIES ${test_environment})
   else()
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
                          PROPERTIES ${test_environment})
