@@ -1134,7 +1134,9 @@ TEST_F(LaborPlans, ACartThatSoldGoesOnToFetchAnIngredientWhenTheMoneyAllows) {
     EXPECT_FALSE(m_pCart->GetProperty("SellingGoods"));
     EXPECT_EQ(Target() == mill->GetID(), c.m_Fetches);
     EXPECT_EQ(Status(m_pCart) == cl_AILabor::CS_GOING_TO_TARGET, c.m_Fetches);
-    if (c.m_Fetches) EXPECT_EQ(second->GetValueInt("SellingGoods"), 1) << "left for the next pass";
+    if (c.m_Fetches) {
+      EXPECT_EQ(second->GetValueInt("SellingGoods"), 1) << "left for the next pass";
+    }
   }
 }
 

@@ -331,7 +331,9 @@ TEST_F(MessagesTest, ADialogToASimInACutsceneIsSeenOnlyThroughThatCutscene) {
     sim->SetMoveArea(c.m_SimIn, false);
     sim->SetCutscene(wedding);
     camera->LeaveCutscene();
-    if (c.m_Shown) ASSERT_TRUE(camera->EnterCutscene(c.m_Shown));
+    if (c.m_Shown) {
+      ASSERT_TRUE(camera->EnterCutscene(c.m_Shown));
+    }
     ASSERT_EQ(camera->GetCutscene(), c.m_Shown);
     m_Hud->m_Events.clear();
     t_Args args;

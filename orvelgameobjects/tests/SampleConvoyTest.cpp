@@ -313,7 +313,9 @@ TEST_F(SampleConvoy, ACartBoundForTheOtherTownTakesOneMoreEscortForAValuableLoad
     setting(cl_AILabor::AIS_BUDGET, c.m_Budget ? 2 : 0);
     setting(cl_AILabor::AIS_BUDGET_UPGRADES, c.m_Budget ? 2 : 0);
     load->RemoveAllSlots();
-    if (c.m_Pieces > 0) ASSERT_EQ(load->AddItems(goods, c.m_Pieces, 1.0f), c.m_Pieces);
+    if (c.m_Pieces > 0) {
+      ASSERT_EQ(load->AddItems(goods, c.m_Pieces, 1.0f), c.m_Pieces);
+    }
     ASSERT_TRUE(cart->SetEscortSize(c.m_Escorts, false));
     cart->StopAllMeasures();
     cart->SetPosition(home);
