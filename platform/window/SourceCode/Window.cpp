@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "os/Log.h"
+#include "window/GL.h"
 #include "window/Native.h"
 #include "window/Testing.h"
 #include "window/Window.h"
@@ -240,6 +241,7 @@ bool IsHeadlessKnown() {
 
 void Stop() {
   st_State& s = g_State;
+  DestroyGLContext();  // a context never outlives its window
   if (s.m_pSdlWindow) SDL_DestroyWindow(s.m_pSdlWindow);
   s.m_pSdlWindow = nullptr;
   s.m_MainWindow = 0;
@@ -316,6 +318,7 @@ bool CreateMainWindow(char const* title, int width, int height, bool fullScreen,
   }
   if (s.m_Mode == en_RunMode::Windowed) {
     Uint32 flags = fullScreen ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP : 0;
+    if (IsGLWindowRequested()) flags |= SDL_WINDOW_OPENGL;
     SDL_Window* window = SDL_CreateWindow(title ? title : "", 0, 0, width, height, flags);
     if (!window) {
       os::Log(os::EN_LOG_ERROR, "subsystem", "platform: the main window could not be created: %s", SDL_GetError());
@@ -435,6 +438,7 @@ void Reset() {
   g_State.m_ShowsOnScreen = false;
   g_State.m_Width = g_State.m_Height = 0;
   g_State.m_CursorShown = true;
+  RequestGLWindow(false);
   ResetVideo();
 }
 

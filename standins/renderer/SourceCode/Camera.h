@@ -62,7 +62,7 @@ class cl_StandInCamera : public tc_StandInObject<drawcore::i_Camera3D> {
                           float farDistance) override;
   void Reserved34() override {}
 
- private:
+ protected:
   // The camera's axes in the world: rows of its world rotation.
   void UpdateAxes();
   cl_WeakPointer<cl_StandInRenderer> m_wpRenderer;  // a camera may outlive its renderer

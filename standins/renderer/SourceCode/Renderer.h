@@ -64,7 +64,8 @@ class cl_StandInRenderer : public drawcore::i_Renderer3D {
   void Reserved28() override {}
   void Reserved29() override {}
 
- private:
+ protected:
+  // A drawing back end derived from the stand-in reads and fills these.
   bool m_Initialised = false;
   int m_Width = 640, m_Height = 480, m_ColourFormat = 2;
   std::vector<unsigned char> m_Frame;  // RGBA rows from the top

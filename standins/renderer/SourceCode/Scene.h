@@ -28,6 +28,9 @@ class cl_StandInScene : public drawcore::i_Scene3D {
   int GetObjectCount() const { return static_cast<int>(m_Objects.size()); }
   std::vector<cl_SmartPointer<drawcore::i_Object3D>> const& GetObjects() const { return m_Objects; }
   std::vector<cl_SmartPointer<drawcore::i_Effect3D>> const& GetEffects() const { return m_Effects; }
+  std::vector<cl_SmartPointer<drawcore::i_Particle3D>> const& GetParticles() const {
+    return m_Particles;
+  }
   std::map<int, testing::st_DebugLine> const& GetDebugLines() const { return m_DebugLines; }
   // A loaded scene makes its terrain again from the description its record carried.
   bool PostLoadObjects(kernel::cl_SerializeStream& stream) override;
@@ -63,7 +66,7 @@ class cl_StandInScene : public drawcore::i_Scene3D {
   void Reserved25() override {}
   void Reserved26() override {}
 
- private:
+ protected:
   drawcore::i_World3D* m_pWorld = nullptr;  // the world holds its scenes
   std::vector<cl_SmartPointer<drawcore::i_Object3D>> m_Objects;  // in the order they were added
   std::vector<cl_SmartPointer<drawcore::i_Effect3D>> m_Effects;

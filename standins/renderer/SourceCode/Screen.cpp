@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Data.h"
 #include "Material.h"
@@ -31,21 +32,50 @@ int PixelIn(double value, int low, int high) {
   return static_cast<int>(value);
 }
 
-// Draws an axis-aligned quad: rect x, y, w, h in pixels; uv left, top, right, bottom.
+// A rotation of a quad about a pivot, in pixels; angle 0 draws the quad unturned.
+struct st_Turn {
+  float m_Angle = 0.0f;
+  float m_PivotX = 0.0f, m_PivotY = 0.0f;
+};
+
+// Draws a quad: rect x, y, w, h in pixels, turned about the pivot by the angle; uv left, top,
+// right, bottom. Each pixel whose centre falls inside the turned quad takes the texel under it.
 void DrawQuad(std::vector<unsigned char>& frame, int width, int height, float const rect[4],
-              float const uv[4], float const colour[4], i_Texture* texture) {
+              float const uv[4], float const colour[4], i_Texture* texture, st_Turn const& turn = {}) {
   auto* source = ::yarvo::DynamicCast<cl_StandInTexture>(texture);
   if (!(rect[2] > 0.0f && rect[3] > 0.0f)) return;
-  int x0 = PixelIn(std::floor(rect[0]), 0, width);
-  int y0 = PixelIn(std::floor(rect[1]), 0, height);
-  int x1 = PixelIn(std::ceil(double{rect[0]} + rect[2]), 0, width);
-  int y1 = PixelIn(std::ceil(double{rect[1]} + rect[3]), 0, height);
+  bool const turned = turn.m_Angle != 0.0f && std::isfinite(turn.m_Angle);
+  float const c0 = turned ? std::cos(turn.m_Angle) : 1.0f, s0 = turned ? std::sin(turn.m_Angle) : 0.0f;
+  double left = rect[0], top = rect[1], right = double{rect[0]} + rect[2], bottom = double{rect[1]} + rect[3];
+  if (turned) {
+    // The box around the turned corners.
+    double const xs[4] = {rect[0], rect[0] + rect[2], rect[0] + rect[2], rect[0]};
+    double const ys[4] = {rect[1], rect[1], rect[1] + rect[3], rect[1] + rect[3]};
+    left = top = 1e30, right = bottom = -1e30;
+    for (int i = 0; i < 4; ++i) {
+      double const dx = xs[i] - turn.m_PivotX, dy = ys[i] - turn.m_PivotY;
+      double const x = turn.m_PivotX + dx * c0 - dy * s0, y = turn.m_PivotY + dx * s0 + dy * c0;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  int x0 = PixelIn(std::floor(left), 0, width);
+  int y0 = PixelIn(std::floor(top), 0, height);
+  int x1 = PixelIn(std::ceil(right), 0, width);
+  int y1 = PixelIn(std::ceil(bottom), 0, height);
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
+      // The pixel centre in the quad's own unturned frame.
+      float px = x + 0.5f, py = y + 0.5f;
+      if (turned) {
+        float const dx = px - turn.m_PivotX, dy = py - turn.m_PivotY;
+        px = turn.m_PivotX + dx * c0 + dy * s0;
+        py = turn.m_PivotY - dx * s0 + dy * c0;
+        if (px < rect[0] || py < rect[1] || px >= rect[0] + rect[2] || py >= rect[1] + rect[3]) continue;
+      }
       float c[4] = {colour[0], colour[1], colour[2], colour[3]};
       if (source && source->GetWidth() > 0 && source->GetHeight() > 0) {
-        float u = uv[0] + (x + 0.5f - rect[0]) / rect[2] * (uv[2] - uv[0]);
-        float v = uv[1] + (y + 0.5f - rect[1]) / rect[3] * (uv[3] - uv[1]);
+        float u = uv[0] + (px - rect[0]) / rect[2] * (uv[2] - uv[0]);
+        float v = uv[1] + (py - rect[1]) / rect[3] * (uv[3] - uv[1]);
         int tx = PixelIn(std::floor(u * source->GetWidth()), 0, source->GetWidth() - 1);
         int ty = PixelIn(std::floor(v * source->GetHeight()), 0, source->GetHeight() - 1);
         unsigned char texel[4];
@@ -67,7 +97,48 @@ void DrawQuad(std::vector<unsigned char>& frame, int width, int height, float co
 
 void cl_StandInScreenTexture::Compose(std::vector<unsigned char>& frame, int width, int height) {
   float rect[4] = {m_X, m_Y, m_Width, m_Height};
-  DrawQuad(frame, width, height, rect, m_UV, m_Colour, m_spTexture);
+  // Turned about the pivot its rotate mode names, as GetQuad turns it for a drawing back end.
+  int const mode = static_cast<int>(m_RotateMode);
+  st_Turn const turn{m_Angle, m_X + m_Width * 0.5f * static_cast<float>(mode % 3),
+                     m_Y + m_Height * 0.5f * static_cast<float>(mode / 3)};
+  // A "GUIMap" technique shifts and scales the texture coordinates, as a drawing back end does.
+  float xy[8], corners[8], colour[4], map[4];
+  GetQuad(xy, corners, colour, map);
+  float const uv[4] = {m_UV[0] * map[2] + map[0], m_UV[1] * map[3] + map[1], m_UV[2] * map[2] + map[0],
+                       m_UV[3] * map[3] + map[1]};
+  DrawQuad(frame, width, height, rect, uv, m_Colour, m_spTexture, turn);
+}
+
+void cl_StandInScreenTexture::GetQuad(float xy[8], float uv[8], float colour[4], float map[4]) {
+  float const corners[8] = {m_X, m_Y,           m_X + m_Width, m_Y, m_X + m_Width, m_Y + m_Height,
+                            m_X, m_Y + m_Height};
+  std::copy(corners, corners + 8, xy);
+  if (m_Angle != 0.0f && std::isfinite(m_Angle)) {
+    // The pivot: the corner, edge middle or centre the rotate mode names (a 3 x 3 grid).
+    int const mode = static_cast<int>(m_RotateMode);
+    float const px = m_X + m_Width * 0.5f * static_cast<float>(mode % 3);
+    float const py = m_Y + m_Height * 0.5f * static_cast<float>(mode / 3);
+    float const c = std::cos(m_Angle), s = std::sin(m_Angle);
+    for (int i = 0; i < 4; ++i) {
+      float const dx = xy[i * 2] - px, dy = xy[i * 2 + 1] - py;
+      xy[i * 2] = px + dx * c - dy * s;
+      xy[i * 2 + 1] = py + dx * s + dy * c;
+    }
+  }
+  float const texture[8] = {m_UV[0], m_UV[1], m_UV[2], m_UV[1], m_UV[2], m_UV[3], m_UV[0], m_UV[3]};
+  std::copy(texture, texture + 8, uv);
+  std::copy(m_Colour, m_Colour + 4, colour);
+  map[0] = map[1] = 0.0f;
+  map[2] = map[3] = 1.0f;
+  char const* technique = m_spMaterial ? m_spMaterial->GetTechnique() : nullptr;
+  if (technique &&
+      (std::string(technique) == "GUIMap" || std::string(technique) == "GUIMapBlend")) {
+    float shift[2], scale[2];
+    if (m_spMaterial->GetShaderConstant("MapUVShift", 2, shift))
+      map[0] = shift[0], map[1] = shift[1];
+    if (m_spMaterial->GetShaderConstant("MapUVScale", 2, scale))
+      map[2] = scale[0], map[3] = scale[1];
+  }
 }
 
 cl_SmartPointer<cl_RootRef> cl_StandInScreenTexture::GetInterface(st_ObjectCreateStruct const* cls,
@@ -173,7 +244,7 @@ void cl_StandInScreenElementTexture::Compose(std::vector<unsigned char>& frame, 
   }
 }
 
-void cl_StandInLayer::Compose(std::vector<unsigned char>& frame, int width, int height) {
+std::vector<cl_SmartPointer<i_Object2D>> cl_StandInLayer::GetDrawOrder() {
   std::vector<cl_SmartPointer<i_Object2D>> elements;
   {
     std::lock_guard<std::mutex> lock(m_Lock);
@@ -181,7 +252,11 @@ void cl_StandInLayer::Compose(std::vector<unsigned char>& frame, int width, int 
   }
   std::stable_sort(elements.begin(), elements.end(),
                    [](auto const& a, auto const& b) { return a->GetDepth() > b->GetDepth(); });
-  for (auto& element : elements) {
+  return elements;
+}
+
+void cl_StandInLayer::Compose(std::vector<unsigned char>& frame, int width, int height) {
+  for (auto& element : GetDrawOrder()) {
     if (auto* picture = ::yarvo::DynamicCast<cl_StandInScreenTexture>(element.Get())) {
       picture->Compose(frame, width, height);
     } else if (auto* text = ::yarvo::DynamicCast<cl_StandInScreenElementTexture>(element.Get())) {

@@ -19,6 +19,12 @@ class cl_StandInScreenTexture : public drawcore::i_ScreenTexture {
   // Draws the element into an RGBA frame (nearest sampling, alpha blending).
   void Compose(std::vector<unsigned char>& frame, int width, int height);
   bool IsCommitted() const { return m_Committed; }
+  // The quad a drawing back end draws: corners in pixels (top left, top right, bottom right,
+  // bottom left) turned by the angle about the pivot of the rotate mode, their texture
+  // coordinates, the colour, and the texture-coordinate shift and scale of a "GUIMap" or
+  // "GUIMapBlend" technique (0, 0, 1, 1 otherwise).
+  void GetQuad(float xy[8], float uv[8], float colour[4], float map[4]);
+  bool IsPointFiltered() const { return m_FilterMode == EN_FILTER_POINT; }
 
   void SetDepth(float depth) override { m_Depth = depth; }
   float GetDepth() override { return m_Depth; }
@@ -44,7 +50,7 @@ class cl_StandInScreenTexture : public drawcore::i_ScreenTexture {
   void SetFiltermode(en_FilterMode mode) override { m_FilterMode = mode; }
   void Reserved18() override {}
 
- private:
+ protected:
   float m_Depth = 0.0f;
   float m_X = 0, m_Y = 0, m_Width = 0, m_Height = 0, m_Angle = 0;
   float m_Colour[4] = {1, 1, 1, 1};
@@ -61,6 +67,21 @@ class cl_StandInScreenElementTexture : public drawcore::i_ScreenElementTexture {
 
  public:
   void Compose(std::vector<unsigned char>& frame, int width, int height);
+  drawcore::i_Texture* GetSheet() const { return m_spTexture; }
+  // Calls f(corners, texture corners, colour) for every quad in use, as GetQuad gives them.
+  template <class F>
+  void ForEachQuad(F&& f) const {
+    for (st_Element const& e : m_Elements) {
+      if (!e.used) continue;
+      float const x0 = e.rect[0], y0 = e.rect[1], x1 = e.rect[0] + e.rect[2],
+                  y1 = e.rect[1] + e.rect[3];
+      float const xy[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+      float const uv[8] = {e.uv[0], e.uv[1], e.uv[2], e.uv[1], e.uv[2], e.uv[3], e.uv[0], e.uv[3]};
+      float const colour[4] = {e.colour[0] * m_Colour[0], e.colour[1] * m_Colour[1],
+                               e.colour[2] * m_Colour[2], e.colour[3] * m_Colour[3]};
+      f(xy, uv, colour);
+    }
+  }
 
   void SetDepth(float depth) override { m_Depth = depth; }
   float GetDepth() override { return m_Depth; }
@@ -85,7 +106,7 @@ class cl_StandInScreenElementTexture : public drawcore::i_ScreenElementTexture {
   void Reserved14() override {}
   void Reserved15() override {}
 
- private:
+ protected:
   struct st_Element {
     bool used;
     float rect[4], uv[4], colour[4];
@@ -104,6 +125,8 @@ class cl_StandInLayer : public drawcore::i_Layer2D {
   // Draws the layer's elements, the higher depth first, into an RGBA frame.
   void Compose(std::vector<unsigned char>& frame, int width, int height);
   int GetObjectCount();
+  // The layer's elements in drawing order: the higher depth first, equal depths as added.
+  std::vector<cl_SmartPointer<drawcore::i_Object2D>> GetDrawOrder();
 
   bool AddObject(drawcore::i_Object2D* element) override;
   bool RemoveObject(drawcore::i_Object2D* element) override;

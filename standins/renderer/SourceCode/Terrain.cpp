@@ -49,6 +49,7 @@ bool cl_StandInTerrain::SetLayer(int layer, int width, int height,
               width, height, m_CellsX, m_CellsY);
     return false;
   }
+  ++m_Generation;
   if (layer == 0) m_Materials.assign(values.begin(), values.end());
   if (layer == 1) m_Types = values;
   if (layer == 2) m_Water = values;
@@ -88,6 +89,7 @@ void cl_StandInTerrain::SetGridHeight(int x, int y, float height) {
     return;
   }
   m_Heights[y * m_Width + x] = height;
+  ++m_Generation;
 }
 
 void cl_StandInTerrain::UpdateHeights(int x0, int y0, int x1, int y1) {
@@ -121,6 +123,7 @@ void cl_StandInTerrain::SetMaterialAt(int x, int y, int material) {
     return;
   }
   m_Materials[CellIndex(x, y)] = material;
+  ++m_Generation;
 }
 
 void cl_StandInTerrain::UpdateMaterials(int x0, int y0, int x1, int y1) {
@@ -200,6 +203,7 @@ void cl_StandInTerrain::SetGrassSeason(int) {}
 
 void cl_StandInTerrain::SetWaterLevel(float level, float, float) {
   if (std::isfinite(level)) m_WaterLevel = level;
+  ++m_Generation;
 }
 
 float cl_StandInTerrain::GetWaterHeight(float x, float y) {
@@ -220,6 +224,7 @@ int cl_StandInTerrain::GetWaterMapHeight() { return m_CellsY; }
 
 void cl_StandInTerrain::SetWaterAt(float x, float y, bool water) {
   if (!m_Water.empty()) m_Water[CellIndex(WorldToMaterialMapX(x), WorldToMaterialMapY(y))] = water;
+  ++m_Generation;
 }
 
 bool cl_StandInTerrain::GetWaterAt(float x, float y) {

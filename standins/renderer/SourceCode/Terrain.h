@@ -25,6 +25,11 @@ class cl_StandInTerrain : public drawcore::i_Terrain3D {
   bool IntersectRay(services::cl_Vector3 const& origin, services::cl_Vector3 const& direction, float maxDistance,
                     float& distance);
   float GetQuadSize() const { return m_QuadSize; }
+  // The colour image the scene names ("ColorMap"), which only the drawing reads; "" for none.
+  void SetColourMap(std::string name) { m_ColourMap = std::move(name); }
+  std::string const& GetColourMap() const { return m_ColourMap; }
+  // Grows with every change of heights, materials or water, so a drawing back end rebuilds.
+  unsigned GetGeneration() const { return m_Generation; }
 
   float GridToWorldX(float gridX) override;
   float GridToWorldY(float gridY) override;
@@ -133,7 +138,9 @@ class cl_StandInTerrain : public drawcore::i_Terrain3D {
   bool MoveBlobShadow(int shadow, services::cl_Vector3 const& position) override;
   bool RemoveBlobShadow(int shadow) override;
 
- private:
+ protected:
+  unsigned m_Generation = 0;
+  std::string m_ColourMap;
   bool CellValid(int x, int y) const { return x >= 0 && y >= 0 && x < m_CellsX && y < m_CellsY; }
   int CellIndex(int x, int y) const { return y * m_CellsX + x; }
   int ToCell(float world, int cells) const;

@@ -130,6 +130,7 @@ bool cl_StandInTexture::Create(int width, int height, int format) {
     return false;
   }
   m_Width = width, m_Height = height, m_Format = format;
+  ++m_Generation;
   m_Pixels.assign(static_cast<std::size_t>(width) * height * BytesPerPixel(format), 0);
   return true;
 }
@@ -163,6 +164,7 @@ void cl_StandInTexture::FillColor(int red, int green, int blue, int alpha) {
   unsigned char pixel[4] = {static_cast<unsigned char>(red), static_cast<unsigned char>(green),
                             static_cast<unsigned char>(blue), static_cast<unsigned char>(alpha)};
   if (m_Format == 5) std::swap(pixel[0], pixel[2]);
+  ++m_Generation;
   for (std::size_t i = 0; i + bpp <= m_Pixels.size(); i += bpp) std::memcpy(&m_Pixels[i], pixel, bpp);
 }
 
@@ -172,6 +174,7 @@ unsigned char* cl_StandInTexture::GetPixels() {
     return nullptr;
   }
   m_Locked = true;
+  ++m_Generation;  // the caller may write through the pointer
   return m_Pixels.data();
 }
 
@@ -184,7 +187,10 @@ bool cl_StandInTexture::Unlock(int) {
   return true;
 }
 
-void cl_StandInTexture::Commit() { ++m_Commits; }
+void cl_StandInTexture::Commit() {
+  ++m_Commits;
+  ++m_Generation;
+}
 
 bool cl_StandInTexture::SaveToFile(char const* fileName, int) {
   std::vector<unsigned char> rgba(static_cast<std::size_t>(m_Width) * m_Height * 4);

@@ -17,10 +17,17 @@ class cl_StandInTexture : public drawcore::i_Texture {
   // (four bytes B, G, R, X as captured frames are).
   bool Create(int width, int height, int format);
   static int BytesPerPixel(int format) { return format == 3 ? 3 : 4; }
-  std::vector<unsigned char>& Pixels() { return m_Pixels; }
+  std::vector<unsigned char>& Pixels() {
+    ++m_Generation;
+    return m_Pixels;
+  }
+  std::vector<unsigned char> const& ReadPixels() const { return m_Pixels; }
   // Reads pixel (x, y) as R, G, B, A whatever the format.
   void GetRGBA(int x, int y, unsigned char rgba[4]) const;
   int GetRenderCount() const { return m_RenderCount; }
+  // Grows whenever the pixels may have changed, so a drawing back end knows to upload them again.
+  unsigned GetGeneration() const { return m_Generation; }
+  void Touch() { ++m_Generation; }
   void CountRender() { ++m_RenderCount; }
 
   int GetWidth() override { return m_Width; }
@@ -44,6 +51,7 @@ class cl_StandInTexture : public drawcore::i_Texture {
   bool m_Locked = false;
   int m_Commits = 0;
   int m_RenderCount = 0;
+  unsigned m_Generation = 0;
 };
 
 // Reads an image data file and decodes it by its extension with drawcore's image readers into

@@ -76,6 +76,8 @@ cl_SmartPointer<cl_StandInTerrain> MakeTerrain(kernel::cl_PropertyHolder const& 
     std::vector<unsigned char> values;
     if (!ReadRedChannel(file, w, h, values) || !terrain->SetLayer(layer, w, h, values)) return nullptr;
   }
+  if (char const* colourMap = description.GetValueString("ColorMap"))
+    terrain->SetColourMap(colourMap);
   float waterLevel = 0.0f;
   if (description.GetValueFloat("WaterLevel", waterLevel)) terrain->SetWaterLevel(waterLevel, 0.0f, 0.0f);
   return terrain;

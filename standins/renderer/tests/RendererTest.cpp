@@ -386,6 +386,37 @@ TEST_F(RendererFixture, TheGuiLayerIsComposedIntoTheFrame) {
 
 // A link planted in the write root under a picture's name is replaced by the picture; the file
 // it pointed to outside the root stays as it was.
+TEST_F(RendererFixture, ATurnedPictureIsComposedTurnedAboutItsPivot) {
+  cl_SmartPointer<i_Layer2D> gui = m_spRenderer->CreateLayer2D();
+  ASSERT_TRUE(m_spRenderer->AddLayer2D(gui));
+  cl_SmartPointer<i_ScreenTexture> bar = gui->CreateScreenTexture();
+  float const white[4] = {1, 1, 1, 1};
+  bar->SetColor(white);
+  ASSERT_TRUE(gui->AddObject(bar));
+  // A 40 x 10 bar at (100, 100); a quarter turn stands it upright.
+  struct st_Case {
+    yarvo::drawcore::EN_2D_ROTATEMODE m_Mode;
+    int m_X, m_Y;  // a pixel the turned bar covers and the unturned one does not
+    int m_OffX, m_OffY;  // a pixel the unturned bar covers and the turned one does not
+  } const cases[] = {
+      {yarvo::drawcore::EN_2D_ROTATE_CENTRE, 120, 88, 102, 104},    // about (120, 105): x 115-125, y 85-125
+      {yarvo::drawcore::EN_2D_ROTATE_TOPLEFT, 95, 130, 120, 105},   // about (100, 100): x 90-100, y 100-140
+  };
+  for (auto const& c : cases) {
+    bar->SetRotateMode(c.m_Mode);
+    bar->SetPosition(100, 100, 40, 10, 90.0f * 0.0174533f);
+    bar->Update();
+    m_spCamera->RenderFrame(0.0f, 0.1f, 0);
+    cl_SmartPointer<i_Texture> shot = m_spRenderer->CaptureScreen();
+    ASSERT_TRUE(shot);
+    unsigned char const* pixels = shot->GetPixels();
+    auto at = [&](int x, int y) { return pixels[(y * 800 + x) * 4]; };
+    EXPECT_EQ(at(c.m_X, c.m_Y), 255) << c.m_Mode;
+    EXPECT_EQ(at(c.m_OffX, c.m_OffY), 0) << c.m_Mode;
+    shot->Unlock(1);
+  }
+}
+
 TEST_F(RendererFixture, PicturesNeverWriteThroughALink) {
   std::filesystem::path const outside = m_Root.string() + "-outside.txt";
   WriteFile(outside, "kept");

@@ -1,9 +1,13 @@
 // The game's settings node, its main window and window events, the renderer with its main
 // camera, and the registry of interface objects kept by key.
 #include "Seams.h"
+
+#include <cstring>
+
 #include "drawcore/Camera3D.h"
 #include "drawcore/Effect3D.h"
 #include "drawcore/Renderer3D.h"
+#include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "playcore/Game.h"
 #include "playcore/WindowManager.h"
@@ -12,6 +16,7 @@
 #include "shellkit/ProcessInfo.h"
 #include "shellkit/SimpleWindow.h"
 #include "shellkit/input/DeviceManager.h"
+#include "window/GL.h"
 #include "window/Window.h"
 
 namespace yarvo::playcore {
@@ -103,6 +108,25 @@ void i_Game::SetSettingString(char const* section, char const* key, char const* 
 
 // ---- main window
 
+namespace {
+
+constexpr char const* kGLRendererName = "cl_GLRenderer";
+constexpr char const* kStandInRendererName = "cl_StandInRenderer";
+
+// The renderer class of "Renderer" in the settings' "GFX". Where none is set: the OpenGL renderer
+// when the window layer runs windowed and the library that draws is loaded, else the stand-in;
+// written back, so the choice is seen in the settings.
+char const* RendererClassName(i_Game& game) {
+  char const* configured = game.GetSettingString("GFX", "Renderer", "");
+  if (configured && *configured) return configured;
+  bool const drawing = platform::window::GetRunMode() == platform::window::en_RunMode::Windowed &&
+                       cl_ClassRegistrar::FindCreateStruct(kGLRendererName) != nullptr;
+  game.SetSettingString("GFX", "Renderer", drawing ? kGLRendererName : kStandInRendererName);
+  return game.GetSettingString("GFX", "Renderer", kStandInRendererName);
+}
+
+}  // namespace
+
 bool i_Game::InitMainWindow(shellkit::i_SimpleWindow* splash) {
   shellkit::cl_ProcessInfo* info = m_pApplication->GetProcessInfo();
   cl_String title = info ? info->GetApplicationName() : cl_String("");
@@ -114,6 +138,10 @@ bool i_Game::InitMainWindow(shellkit::i_SimpleWindow* splash) {
   shellkit::cl_EventManager::GetInstance()->RegisterEventSink(shellkit::WINDOW_EVENTSINK, m_pWindowEventSink.get());
 
   if (splash) splash->Close();
+
+  // The renderer is chosen before the window is made: the OpenGL one needs a window made for it.
+  char const* renderer = RendererClassName(*this);
+  platform::window::RequestGLWindow(std::strcmp(renderer, kGLRendererName) == 0);
 
   if (m_WantOwnMainWindow) {
     m_HasMainWindow = true;
@@ -161,8 +189,11 @@ void cl_GameConsumer::Notify(shellkit::i_EventSink* sink) {
 
 namespace {
 
-// Makes the renderer registered for i_Renderer3D; null when there is none.
-drawcore::i_Renderer3D* MakeRenderer() { return drawcore::i_Renderer3D::CreateRenderer3D(nullptr); }
+// Makes the renderer of the class name (the first one registered for i_Renderer3D when no
+// class has that name); null when there is none.
+drawcore::i_Renderer3D* MakeRenderer(char const* className) {
+  return drawcore::i_Renderer3D::CreateRenderer3D(className);
+}
 
 }  // namespace
 
@@ -171,9 +202,11 @@ bool i_Game::InitInterface3D() {
   shellkit::cl_ProcessInfo* info = m_pApplication ? m_pApplication->GetProcessInfo() : nullptr;
   cl_String handle = info ? info->GetMainWindowHandle() : cl_String("");
 
+  char const* rendererName = RendererClassName(*this);
+  Log()->LogInfo("@subsystem #I i_Game : renderer %s\n", rendererName);
   if (m_HasMainWindow) {
     int depth = GetSettingInt("GFX", "BPP", 3);
-    m_spRenderer = MakeRenderer();
+    m_spRenderer = MakeRenderer(rendererName);
     if (!m_spRenderer) return false;
     if (!m_spRenderer->Init(m_ScreenWidth, m_ScreenHeight, depth, m_FullScreen, handle, 0)) {
       Log()->LogError("i_Game : Failed to initialize renderer with active settings: Width: %i Height: %i",
@@ -239,7 +272,7 @@ bool i_Game::InitInterface3D() {
     return true;
   }
   if (m_NoRendering) {
-    m_spRenderer = MakeRenderer();
+    m_spRenderer = MakeRenderer(rendererName);
     if (!m_spRenderer) return false;
     if (!m_spRenderer->Init(m_ScreenWidth, m_ScreenHeight, 2, false, handle, 0)) return false;
     TraceStep("Register", "\\Renderer");

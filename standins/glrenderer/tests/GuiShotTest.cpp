@@ -1,0 +1,185 @@
+// The GUI's 2D layer drawn with OpenGL: the data pack's demo panel of every control, against its
+// reference and against the stand-in's own software composition of the same layer; turned and
+// mapped pictures against that composition too.
+#include "GLFixture.h"
+#include "Camera.h"
+#include "Effects.h"
+#include "GLRenderer.h"
+#include "StandInGameNode.h"
+#include "drawcore/Layer2D.h"
+#include "drawcore/Material3D.h"
+#include "drawcore/Object2D.h"
+#include "playcore/Game.h"
+#include "playcore/WinContainer.h"
+#include "playcore/WinScreenElement.h"
+#include "playcore/WinSlider.h"
+#include "playcore/WindowManager.h"
+#include "services/Database.h"
+#include "services/ResourceManager.h"
+
+namespace gltest {
+namespace {
+
+using namespace yarvo;
+
+class cl_PanelGame : public playcore::i_Game {
+ public:
+  cl_PanelGame() : i_Game(false) {}
+  bool InitGameSpecific() override { return true; }
+  bool ExitGameSpecific() override { return true; }
+};
+
+constexpr char kPanel[] = "gui/demo/controls.gui";
+
+class GuiShot : public GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    if (!m_Ready || HasFatalFailure()) return;
+    ASSERT_TRUE(services::cl_ResourceManager::GetInstance()->Init("", 1 << 22, 1 << 22, false));
+    services::cl_Database* database = services::cl_Database::Create();
+    ASSERT_TRUE(database->Import("db/tables.dbt"));
+    kernel::cl_Core::GetInstance()->RegisterNode(*database, "\\Database", true);
+    m_pManager = playcore::cl_WindowManager::GetInstance();
+    ASSERT_TRUE(m_pManager->Init(kWidth, kHeight, m_pRenderer, false));
+    m_spGame = new cl_PanelGame();
+    ASSERT_TRUE(m_GameNode.Register(*m_spGame));
+  }
+  void TearDown() override {
+    if (m_pManager) m_pManager->ClosePanel(kPanel);
+    m_GameNode.Unregister();
+    m_spGame = nullptr;
+    playcore::cl_WindowManager::ReleaseInstance();
+    auto* core = kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\Database")) core->UnregisterNode("\\Database");
+    services::cl_Database::DestroyInstance();
+    services::cl_ResourceManager::DestroyInstance();
+    GLTest::TearDown();
+  }
+
+  playcore::cl_WindowManager* m_pManager = nullptr;
+  cl_SmartPointer<cl_PanelGame> m_spGame;
+  gametest_support::cl_StandInGameNode m_GameNode;
+};
+
+TEST_F(GuiShot, DemoPanelOfEveryControl) {
+  if (!m_Ready) return;
+  ASSERT_TRUE(m_pManager->LoadPanel(kPanel));
+  playcore::cl_WinContainer* root = nullptr;
+  for (auto const& element : m_pManager->GetTopLevelList())
+    if (std::string(element->GetName(false)) == "ControlsDemo")
+      root = ::yarvo::DynamicCast<playcore::cl_WinContainer>(element.Get());
+  ASSERT_TRUE(root);
+  if (auto* slider =
+          ::yarvo::DynamicCast<playcore::cl_WinSlider>(root->GetControllByName("Slider", true)))
+    slider->SetCurrentValue(40, true);
+  if (auto* screen = ::yarvo::DynamicCast<playcore::cl_WinScreenElement>(
+          root->GetControllByName("Screen", true))) {
+    cl_SmartPointer<drawcore::i_Texture> picture(
+        m_pRenderer->LoadTexture("textures/hud/Interface.png", 0));
+    ASSERT_TRUE(picture);
+    screen->SetTexture(picture);
+    screen->SetTextureCoordinates(0.0f, 0.25f, 0.25f, 0.75f);
+  }
+  m_pManager->Draw();
+  st_Picture const drawn = Shoot(*m_spCamera);
+  ExpectLooksLike(drawn, "gui-demo");
+
+  // The stand-in's software composition of the same layers.
+  auto* gl = ::yarvo::DynamicCast<platform::glrenderer::cl_GLRenderer>(m_pRenderer);
+  auto* camera = ::yarvo::DynamicCast<platform::renderer::cl_StandInCamera>(m_spCamera.Get());
+  ASSERT_TRUE(gl && camera);
+  gl->ComposeFrame(*camera);
+  std::vector<unsigned char> const& rgba = gl->GetFrame();
+  st_Picture composed{kWidth, kHeight,
+                      std::vector<unsigned char>(std::size_t(kWidth) * kHeight * 3)};
+  for (std::size_t i = 0; i < std::size_t(kWidth) * kHeight; ++i)
+    for (int c = 0; c < 3; ++c) composed.m_Rgb[i * 3 + c] = rgba[i * 4 + c];
+  WriteText(fs::path(ORVELII_GL_OUTPUT_DIR) / "gui-demo-standin-full.ppm", ToPpm(composed));
+  st_Difference const d =
+      Compare(Shrink(drawn, kRefWidth, kRefHeight), Shrink(composed, kRefWidth, kRefHeight));
+  EXPECT_TRUE(Matches(d)) << "against the stand-in's composition: mean " << d.m_Mean << ", far "
+                          << d.m_FarShare;
+  std::size_t lit = 0;
+  for (unsigned char c : drawn.m_Rgb) lit += c > 16;
+  EXPECT_GT(lit, drawn.m_Rgb.size() / 10) << "the panel is drawn";
+}
+
+}  // namespace
+}  // namespace gltest
+
+namespace gltest {
+namespace {
+
+using namespace yarvo;
+
+// Turned pictures, a "GUIMap" shift and scale of the texture coordinates, colours and depth order:
+// drawn with OpenGL as the stand-in composes them.
+TEST_F(GLTest, TurnedAndMappedPicturesAsTheStandInComposesThem) {
+  if (!m_Ready) return;
+  unsigned char checker[8 * 8 * 4];
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      unsigned char* p = &checker[(y * 8 + x) * 4];
+      bool const light = (x / 2 + y / 2) % 2 == 0;
+      p[0] = light ? 240 : 40, p[1] = light ? 200 : 60, p[2] = light ? 80 : 160, p[3] = 255;
+    }
+  cl_SmartPointer<drawcore::i_Texture> texture(
+      m_pRenderer->CreateTexture(8, 8, 2, checker, sizeof checker));
+  ASSERT_TRUE(texture);
+  cl_SmartPointer<drawcore::i_Layer2D> layer(m_pRenderer->CreateLayer2D());
+  struct st_Picture2D {
+    float m_X, m_Y, m_W, m_H, m_Degrees;
+    drawcore::EN_2D_ROTATEMODE m_Mode;
+    float m_Colour[4];
+    float m_Depth;
+    bool m_Map;
+  } const pictures[] = {
+      {100, 100, 300, 200, 0, drawcore::EN_2D_ROTATE_CENTRE, {1, 1, 1, 1}, 10, false},
+      {300, 200, 300, 120, 30, drawcore::EN_2D_ROTATE_CENTRE, {1, 1, 1, 1}, 5, false},
+      {600, 60, 200, 200, -45, drawcore::EN_2D_ROTATE_TOPLEFT, {1, 0.5f, 0.5f, 0.7f}, 1, true},
+  };
+  std::vector<cl_SmartPointer<drawcore::i_ScreenTexture>> held;
+  for (auto const& p : pictures) {
+    cl_SmartPointer<drawcore::i_ScreenTexture> element(layer->CreateScreenTexture());
+    element->SetRotateMode(p.m_Mode);
+    element->SetPosition(p.m_X, p.m_Y, p.m_W, p.m_H, p.m_Degrees * 0.0174533f);
+    element->SetTexture(texture);
+    element->SetColor(p.m_Colour);
+    element->SetDepth(p.m_Depth);
+    element->SetFiltermode(drawcore::i_ScreenTexture::EN_FILTER_POINT);
+    if (p.m_Map) {
+      cl_SmartPointer<cl_RootRef> found =
+          element->GetInterface(&drawcore::i_Material3D::m_cs, nullptr);
+      auto* material = ::yarvo::DynamicCast<drawcore::i_Material3D>(found.Get());
+      ASSERT_TRUE(material);
+      material->SetTechnique("GUIMap");
+      float const shift[2] = {0.25f, 0.0f}, scale[2] = {0.5f, 0.5f};
+      material->SetShaderConstant("MapUVShift", 2, shift);
+      material->SetShaderConstant("MapUVScale", 2, scale);
+    }
+    element->Update();
+    ASSERT_TRUE(layer->AddObject(element));
+    held.push_back(element);
+  }
+  ASSERT_TRUE(m_spCamera->AddLayer2D(layer));
+  st_Picture const drawn = Shoot(*m_spCamera);
+
+  auto* gl = ::yarvo::DynamicCast<platform::glrenderer::cl_GLRenderer>(m_pRenderer);
+  auto* camera = ::yarvo::DynamicCast<platform::renderer::cl_StandInCamera>(m_spCamera.Get());
+  ASSERT_TRUE(gl && camera);
+  gl->ComposeFrame(*camera);
+  std::vector<unsigned char> const& rgba = gl->GetFrame();
+  st_Picture composed{kWidth, kHeight,
+                      std::vector<unsigned char>(std::size_t(kWidth) * kHeight * 3)};
+  for (std::size_t i = 0; i < std::size_t(kWidth) * kHeight; ++i)
+    for (int c = 0; c < 3; ++c) composed.m_Rgb[i * 3 + c] = rgba[i * 4 + c];
+  WriteText(fs::path(ORVELII_GL_OUTPUT_DIR) / "turned-gl-full.ppm", ToPpm(drawn));
+  WriteText(fs::path(ORVELII_GL_OUTPUT_DIR) / "turned-standin-full.ppm", ToPpm(composed));
+  st_Difference const d =
+      Compare(Shrink(drawn, kRefWidth, kRefHeight), Shrink(composed, kRefWidth, kRefHeight));
+  EXPECT_TRUE(Matches(d)) << "mean " << d.m_Mean << ", far " << d.m_FarShare;
+}
+
+}  // namespace
+}  // namespace gltest
