@@ -75,7 +75,26 @@ bool CheckHostSettings(st_HostSettings const& settings) {
     os::Log(os::EN_LOG_ERROR, "network", "peernet: port %d outside 0..65535", settings.port);
     return false;
   }
+  if (settings.playersPerAddress < 1 || settings.joinsPerAddressPerMinute < 1) {
+    os::Log(os::EN_LOG_ERROR, "network", "peernet: joiners per address (%d at once, %d a minute) must be 1 or more",
+            settings.playersPerAddress, settings.joinsPerAddressPerMinute);
+    return false;
+  }
   return true;
+}
+
+char const* ConnectResultText(en_ConnectResult result) {
+  switch (result) {
+    case en_ConnectResult::OK: return "joined";
+    case en_ConnectResult::REFUSED: return "refused";
+    case en_ConnectResult::TIMED_OUT: return "no answer";
+    case en_ConnectResult::CANCELLED: return "cancelled";
+    case en_ConnectResult::UNREACHABLE: return "unreachable";
+    case en_ConnectResult::WRONG_BUILD: return "another build";
+    case en_ConnectResult::BUSY: return "refused: busy";
+    case en_ConnectResult::BANNED: return "banned";
+  }
+  return "refused";
 }
 
 }  // namespace yarvo::platform::peernet

@@ -97,8 +97,11 @@ std::vector<uint8_t> EncodeControl(st_Control const& message) {
       break;
     case en_Control::REFUSE: out.push_back(message.reason); break;
     case en_Control::ADMIT: PutEntry(out, message.entry); break;
-    case en_Control::ACCEPT:
-    case en_Control::KICK: os::AppendLE32(out, message.player); break;
+    case en_Control::ACCEPT: os::AppendLE32(out, message.player); break;
+    case en_Control::KICK:
+      os::AppendLE32(out, message.player);
+      out.push_back(message.reason);
+      break;
     case en_Control::HOSTCLAIM: os::AppendLE32(out, message.epoch); break;
   }
   return out;
@@ -142,6 +145,7 @@ bool ParseControl(uint8_t const* data, size_t size, st_Control& message) {
     case en_Control::KICK:
       parsed.player = in.U32();
       if (parsed.player == 0) return false;
+      if (parsed.kind == en_Control::KICK) parsed.reason = in.U8();
       break;
     case en_Control::HOSTCLAIM: parsed.epoch = in.U32(); break;
   }
@@ -194,6 +198,15 @@ bool ParseEnum(uint8_t const* data, size_t size, st_EnumMessage& message) {
   if (!in.Whole()) return false;
   message = std::move(parsed);
   return true;
+}
+
+en_ConnectResult ConnectResultOf(uint8_t reason) {
+  switch (static_cast<en_RefuseReason>(reason)) {
+    case en_RefuseReason::BUILD: return en_ConnectResult::WRONG_BUILD;
+    case en_RefuseReason::BANNED: return en_ConnectResult::BANNED;
+    case en_RefuseReason::BUSY: return en_ConnectResult::BUSY;
+    default: return en_ConnectResult::REFUSED;
+  }
 }
 
 }  // namespace yarvo::platform::peernet

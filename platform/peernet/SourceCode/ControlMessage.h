@@ -10,7 +10,7 @@
 //   REFUSE     reason u8
 //   ADMIT      one entry (the joiner's, with the ticket it will show this member)
 //   ACCEPT     player u32 (the member that took the joiner's link)
-//   KICK       player u32
+//   KICK       player u32, reason u8 (0: removed; else why the joiner was turned away)
 //   HOSTCLAIM  epoch u32
 // An entry: player u32 (non-zero), join number u32, seat u8 (< 32), IPv4 u32, port u16,
 // ticket u64.
@@ -26,7 +26,7 @@
 
 namespace yarvo::platform::peernet {
 
-constexpr uint8_t kProtocolVersion = 2;
+constexpr uint8_t kProtocolVersion = 3;
 
 enum class en_Control : uint8_t {
   HELLO = 1,      // a joiner to the host (ticket 0) or to a member (the host's ticket)
@@ -46,8 +46,12 @@ enum class en_RefuseReason : uint8_t {
   TICKET = 5,   // no ticket, or one the host did not announce
   PLAYER = 6,   // a player ID of 0 or one already in the session
   BUILD = 7,    // another build check: the joiner runs another build
-  BUSY = 8      // joins from this address failed too often; later
+  BANNED = 8,   // joins from this address failed too often; later
+  BUSY = 9      // the host takes no more joiners from this address (or none at all) just now
 };
+
+// What a joiner turned away with `reason` learns from its connect.
+en_ConnectResult ConnectResultOf(uint8_t reason);
 
 struct st_Entry {
   t_PlayerId player = 0;
@@ -68,7 +72,7 @@ struct st_Control {
   uint64_t build = 0;     // HELLO: the sender's build check
   uint32_t epoch = 0;     // WELCOME, HOSTCLAIM
   uint8_t maxPlayers = 0; // WELCOME
-  uint8_t reason = 0;     // REFUSE
+  uint8_t reason = 0;     // REFUSE, KICK
   st_Entry entry;         // WELCOME (the joiner), ADMIT
   std::vector<st_Entry> members;  // WELCOME
 };

@@ -151,6 +151,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     if (!CheckHostSettings(settings)) return false;
     Close();
     m_JoinFailures.Clear();
+    m_JoinRate.Clear();
     if (!OpenSocket(settings.port)) return false;
     m_Settings = settings;
     m_AppGuid = settings.appGuid;
@@ -180,7 +181,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
       return false;
     }
     address.port = static_cast<enet_uint16>(settings.hostPort);
-    if (!OpenSocket(settings.localPort)) return false;
+    if (!OpenSocket(settings.localPort, settings.localAddress)) return false;
     m_Settings = st_HostSettings{};
     m_AppGuid = settings.appGuid;
     m_BuildCheck = settings.buildCheck;
@@ -192,8 +193,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     }
     link->toHost = true;
     m_Connecting = true;
-    m_Refused = false;
-    m_RefusedBuild = false;
+    m_RefusedWith = 0;
     m_ConnectDeadline = os::MonotonicNs() + m_Timeouts.connectMs * kNsPerMs;
     return true;
   }
@@ -295,17 +295,19 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     return sent;
   }
 
-  bool Remove(t_PlayerId id) override {
+  bool Remove(t_PlayerId id, en_Removal why) override {
     st_Player* player = FindPlayer(id);
     if (!IsHost() || id == m_Local || !player) return false;
     st_Control kick;
     kick.kind = en_Control::KICK;
     kick.player = id;
+    kick.reason = why == en_Removal::BUSY ? static_cast<uint8_t>(en_RefuseReason::BUSY) : 0;
     for (auto& other : m_Players)
       if (other.link) SendControl(*other.link, kick);
     enet_host_flush(m_Host);
     st_Link* link = player->link;
-    if (link && link->peer) FailedJoin(link->peer->address.host);
+    // A player turned away to make room for others has done nothing wrong.
+    if (link && link->peer && why == en_Removal::FAILED) FailedJoin(link->peer->address.host);
     DropPlayer(id);
     if (link) Disconnect(*link, true);
     return true;
@@ -537,12 +539,16 @@ class cl_EnetPeernet : public cl_PeernetEnd {
                : 0;
   }
 
-  bool OpenSocket(int port) {
+  bool OpenSocket(int port, std::string const& local = {}) {
     if (m_Host) return true;
     if (!m_Started) return false;
     if (port < 0 || port > 65535) return false;
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
+    if (!local.empty() && enet_address_set_host_ip(&address, local.c_str()) != 0) {
+      Say(os::EN_LOG_ERROR, "no such local address \"%s\"", local.c_str());
+      return false;
+    }
     address.port = static_cast<enet_uint16>(port);
     m_Host = enet_host_create(&address, kLinkSlots, kChannels, 0, 0);
     if (!m_Host) {
@@ -700,9 +706,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
     std::erase_if(m_Links, [&link](auto const& own) { return own.get() == &link; });
     if (m_Connecting) {
       if (toHost) {
-        FinishConnect(m_RefusedBuild ? en_ConnectResult::WRONG_BUILD
-                      : m_Refused    ? en_ConnectResult::REFUSED
-                                     : en_ConnectResult::UNREACHABLE);
+        FinishConnect(m_RefusedWith != 0 ? ConnectResultOf(m_RefusedWith) : en_ConnectResult::UNREACHABLE);
         return;
       }
       // A member that cannot be reached while we join counts as gone.
@@ -756,16 +760,35 @@ class cl_EnetPeernet : public cl_PeernetEnd {
 
   void Refuse(st_Link& link, en_RefuseReason reason) {
     ++m_Counters.refused;
-    if (IsHost() && reason != en_RefuseReason::BUSY && reason != en_RefuseReason::TICKET) FailedJoin(link.peer->address.host);
+    // Only what the joiner sent counts against its address: a host that is closed, full or busy
+    // turns away honest joiners too.
+    bool const joinersFault = reason == en_RefuseReason::VERSION || reason == en_RefuseReason::APPLICATION ||
+                              reason == en_RefuseReason::BUILD || reason == en_RefuseReason::PLAYER;
+    if (IsHost() && joinersFault) FailedJoin(link.peer->address.host);
     st_Control refuse;
     refuse.kind = en_Control::REFUSE;
     refuse.reason = static_cast<uint8_t>(reason);
     SendControl(link, refuse);
-    Say(os::EN_LOG_INFO, "a joiner was refused (reason %d)", static_cast<int>(reason));
+    if (reason != en_RefuseReason::BUSY) Say(os::EN_LOG_INFO, "a joiner was refused (reason %d)", static_cast<int>(reason));
     Disconnect(link, true);
   }
 
-  // A join from the address failed (refused, or the joiner removed).
+  // A joiner turned away for its address's share: one line a second at most, the others counted.
+  void NoteBusy(enet_uint32 address, int players) {
+    int64_t const now = os::MonotonicNs();
+    if (m_BusyLoggedAt >= 0 && now - m_BusyLoggedAt < 1000 * kNsPerMs) {
+      ++m_BusyUnlogged;
+      return;
+    }
+    Say(os::EN_LOG_WARNING, "a joiner from %s is refused: busy (%d players from there, at most %d at once and %d a "
+        "minute; %lld more refused since the last line)", IPv4Text(address).c_str(), players,
+        m_Settings.playersPerAddress, m_Settings.joinsPerAddressPerMinute, static_cast<long long>(m_BusyUnlogged));
+    m_BusyLoggedAt = now;
+    m_BusyUnlogged = 0;
+  }
+
+  // A join from the address failed (refused for what the joiner sent, or the joiner removed for
+  // its own failing).
   void FailedJoin(enet_uint32 address) {
     if (m_JoinFailures.Note(address, os::MonotonicNs(), m_Timeouts.joinBanMs))
       Say(os::EN_LOG_WARNING, "joins from %s are refused for %d s after %d failed ones", IPv4Text(address).c_str(),
@@ -776,7 +799,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
   bool FromHost(st_Link const& link) {
     if (link.player != 0 && link.player == m_HostId) return true;
     ++m_Counters.notFromHost;
-    Say(os::EN_LOG_WARNING, "a host's control message from a player that is not the host");
+    NotePeer(link.player, os::EN_LOG_WARNING, "a host's control message from a player that is not the host");
     return false;
   }
 
@@ -786,11 +809,11 @@ class cl_EnetPeernet : public cl_PeernetEnd {
       case en_Control::WELCOME: return Welcome(link, message);
       case en_Control::REFUSE:
         if (m_Connecting && link.toHost && message.reason == static_cast<uint8_t>(en_RefuseReason::BUILD)) {
-          m_RefusedBuild = true;
           Say(os::EN_LOG_ERROR, "the host runs another build of the program (its class table differs); "
                                 "refused");
         }
-        if (m_Connecting && link.toHost) m_Refused = true;
+        // The reason byte is the host's to choose; an unknown one is a plain refusal.
+        if (m_Connecting && link.toHost) m_RefusedWith = message.reason != 0 ? message.reason : 0xFF;
         else if (m_Connecting && link.player) return LinkDown(link);
         return;
       case en_Control::ADMIT: return Admit(link, message);
@@ -803,9 +826,14 @@ class cl_EnetPeernet : public cl_PeernetEnd {
       case en_Control::KICK: {
         if (!FromHost(link)) return;
         if (message.player == m_Local) {
+          en_ConnectResult const why = ConnectResultOf(message.reason);
+          Say(os::EN_LOG_INFO, "removed from the session by the host (%s)", ConnectResultText(why));
+          // Removed while still joining: the connect ends now, with the host's reason.
+          if (m_Connecting) return FinishConnect(why);
           Queue(MakeEvent(en_EventType::PLAYER_DESTROYED, m_Local, true));
-          Queue(MakeEvent(en_EventType::CONNECT_ABORTED, m_Local, true));
-          Say(os::EN_LOG_INFO, "removed from the session by the host");
+          st_Event aborted = MakeEvent(en_EventType::CONNECT_ABORTED, m_Local, true);
+          aborted.result = why;
+          Queue(std::move(aborted));
           DisconnectAll();
           m_Players.clear();
           m_InSession = false;
@@ -856,10 +884,21 @@ class cl_EnetPeernet : public cl_PeernetEnd {
       return;
     }
     if (m_Connecting || !IsHost()) return Refuse(link, en_RefuseReason::TICKET);
-    if (m_JoinFailures.IsBanned(link.peer->address.host, os::MonotonicNs())) return Refuse(link, en_RefuseReason::BUSY);
+    enet_uint32 const address = link.peer->address.host;
+    int64_t const now = os::MonotonicNs();
+    if (m_JoinFailures.IsBanned(address, now)) return Refuse(link, en_RefuseReason::BANNED);
     if (m_Settings.closed) return Refuse(link, en_RefuseReason::CLOSED);
     if (static_cast<int>(m_Players.size()) >= m_Settings.maxPlayers)
       return Refuse(link, en_RefuseReason::FULL);
+    // One address cannot fill the session, nor make the program prepare a world for joiner
+    // after joiner: the rest are turned away here, before the program hears of them.
+    int fromAddress = 0;
+    for (auto const& player : m_Players)
+      fromAddress += player.link && player.link->peer && player.link->peer->address.host == address ? 1 : 0;
+    if (fromAddress >= m_Settings.playersPerAddress || !m_JoinRate.Admit(address, now, m_Settings.joinsPerAddressPerMinute)) {
+      NoteBusy(address, fromAddress);
+      return Refuse(link, en_RefuseReason::BUSY);
+    }
     st_Entry joiner;
     joiner.player = hello.player;
     joiner.joinNumber = m_NextJoin++;
@@ -1213,8 +1252,7 @@ class cl_EnetPeernet : public cl_PeernetEnd {
   t_Guid m_Session{};
   bool m_InSession = false;
   bool m_Connecting = false;
-  bool m_Refused = false;
-  bool m_RefusedBuild = false;  // the host refused us for another build
+  uint8_t m_RefusedWith = 0;  // the reason the host refused us with (0: none yet)
   uint64_t m_BuildCheck = 0;
   int64_t m_ConnectDeadline = 0;
   en_ConnectResult m_LastConnect = en_ConnectResult::OK;
@@ -1229,8 +1267,11 @@ class cl_EnetPeernet : public cl_PeernetEnd {
   std::map<enet_uint32, std::pair<int64_t, int>> m_QueryRate;
   std::vector<st_Event> m_Held;
   cl_JoinFailures<enet_uint32> m_JoinFailures;
+  cl_JoinRate<enet_uint32> m_JoinRate;
   int64_t m_OversizeLoggedAt = -1;  // the last line about a message over the limit
   int64_t m_OversizeUnlogged = 0;
+  int64_t m_BusyLoggedAt = -1;  // the last line about a joiner refused for its address's share
+  int64_t m_BusyUnlogged = 0;
 };
 
 }  // namespace

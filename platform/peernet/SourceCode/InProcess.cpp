@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 
+#include "ControlMessage.h"
 #include "PeernetInternal.h"
 #include "os/Clock.h"
 #include "os/Log.h"
@@ -45,7 +46,8 @@ struct st_Packet {
   t_PlayerId player = 0;  // JOIN: the joiner; ADMIT/KICK: the player meant
   uint32_t epoch = 0;     // HOSTCLAIM
   t_Guid guid{};          // JOIN: app GUID
-  uint64_t build = 0;     // JOIN: build check; REFUSE: 1 when refused for it
+  uint64_t build = 0;     // JOIN: build check
+  uint8_t reason = 0;     // REFUSE, KICK: en_RefuseReason (KICK: 0 when removed for its failing)
   std::vector<st_Member> roster;  // WELCOME, ADMIT
   std::vector<uint8_t> data;      // DATA
 };
@@ -109,6 +111,7 @@ class cl_Endpoint : public cl_PeernetEnd {
     }
     m_Settings = settings;
     m_JoinFailures.Clear();
+    m_JoinRate.Clear();
     for (auto& byte : m_InstanceGuid) byte = static_cast<uint8_t>(m_Hub.Next());
     m_Local = m_Hub.NewPlayerId();
     m_HostId = m_Local;
@@ -253,12 +256,15 @@ class cl_Endpoint : public cl_PeernetEnd {
     return true;
   }
 
-  bool Remove(t_PlayerId player) override {
+  bool Remove(t_PlayerId player, en_Removal why) override {
     if (!IsHost() || player == m_Local || !FindMember(player)) return false;
-    if (cl_Endpoint* other = m_Hub.endpoints[FindMember(player)->endpoint]) FailedJoin(other->Address());
+    cl_Endpoint* other = m_Hub.endpoints[FindMember(player)->endpoint];
+    // A player turned away to make room for others has done nothing wrong.
+    if (other && why == en_Removal::FAILED) FailedJoin(other->Address());
     st_Packet kick;
     kick.kind = en_Kind::KICK;
     kick.player = player;
+    kick.reason = why == en_Removal::BUSY ? static_cast<uint8_t>(en_RefuseReason::BUSY) : 0;
     PostToMembers(kick);
     DropMember(player);
     return true;
@@ -403,10 +409,10 @@ class cl_Endpoint : public cl_PeernetEnd {
       case en_Kind::JOIN: return HandleJoin(packet);
       case en_Kind::WELCOME: return HandleWelcome(packet);
       case en_Kind::REFUSE:
-        if (m_Connecting && packet.build) {
+        if (m_Connecting && packet.reason == static_cast<uint8_t>(en_RefuseReason::BUILD)) {
           Log(os::EN_LOG_ERROR, "the host runs another build of the program (its class table differs); refused");
         }
-        if (m_Connecting) FinishConnect(packet.build ? en_ConnectResult::WRONG_BUILD : en_ConnectResult::REFUSED);
+        if (m_Connecting) FinishConnect(ConnectResultOf(packet.reason));
         return;
       default: break;
     }
@@ -434,7 +440,9 @@ class cl_Endpoint : public cl_PeernetEnd {
         }
         if (packet.player == m_Local) {
           Queue(MakeEvent(en_EventType::PLAYER_DESTROYED, m_Local, true));
-          Queue(MakeEvent(en_EventType::CONNECT_ABORTED, m_Local, true));
+          st_Event aborted = MakeEvent(en_EventType::CONNECT_ABORTED, m_Local, true);
+          aborted.result = ConnectResultOf(packet.reason);
+          Queue(std::move(aborted));
           m_InSession = false;
           m_Members.clear();
           m_HostId = 0;
@@ -471,19 +479,31 @@ class cl_Endpoint : public cl_PeernetEnd {
     char const* why = nullptr;
     cl_Endpoint* from = m_Hub.endpoints[packet.from];
     std::string const address = from ? from->Address() : std::string();
-    bool const banned = IsHost() && m_JoinFailures.IsBanned(address, os::MonotonicNs());
+    int64_t const now = os::MonotonicNs();
+    int fromAddress = 0;
+    for (auto const& member : m_Members) {
+      cl_Endpoint const* at = member.endpoint >= 0 ? m_Hub.endpoints[member.endpoint] : nullptr;
+      fromAddress += member.id != m_Local && at && at->Address() == address ? 1 : 0;
+    }
+    en_RefuseReason reason = en_RefuseReason::CLOSED;
     if (!IsHost()) why = "not hosting";
-    else if (banned) why = "too many failed joins from its address";
-    else if (packet.guid != m_Settings.appGuid) why = "another application";
-    else if (packet.build != m_Settings.buildCheck) why = "another build of the program";
+    else if (m_JoinFailures.IsBanned(address, now)) why = "too many failed joins from its address", reason = en_RefuseReason::BANNED;
+    else if (packet.guid != m_Settings.appGuid) why = "another application", reason = en_RefuseReason::APPLICATION;
+    else if (packet.build != m_Settings.buildCheck) why = "another build of the program", reason = en_RefuseReason::BUILD;
     else if (m_Settings.closed) why = "closed";
-    else if (static_cast<int>(m_Members.size()) >= m_Settings.maxPlayers) why = "full";
-    else if (FindMember(packet.player) || MemberOfLink(packet.from)) why = "already a member";
-    answer.build = IsHost() && packet.guid == m_Settings.appGuid && packet.build != m_Settings.buildCheck;
+    else if (static_cast<int>(m_Members.size()) >= m_Settings.maxPlayers) why = "full", reason = en_RefuseReason::FULL;
+    else if (FindMember(packet.player) || MemberOfLink(packet.from)) why = "already a member", reason = en_RefuseReason::PLAYER;
+    else if (fromAddress >= m_Settings.playersPerAddress ||
+             !m_JoinRate.Admit(address, now, m_Settings.joinsPerAddressPerMinute))
+      why = "busy: its address has its share of joiners", reason = en_RefuseReason::BUSY;
+    answer.reason = static_cast<uint8_t>(reason);
     if (why) {
       ++m_Counters.refused;
       Log(os::EN_LOG_INFO, "joiner refused: %s", why);
-      if (IsHost() && !banned) FailedJoin(address);
+      // Only what the joiner sent counts against its address.
+      bool const joinersFault = reason == en_RefuseReason::APPLICATION || reason == en_RefuseReason::BUILD ||
+                                reason == en_RefuseReason::PLAYER;
+      if (IsHost() && joinersFault) FailedJoin(address);
       m_Hub.Post(std::move(answer), true, true);
       return;
     }
@@ -587,6 +607,7 @@ class cl_Endpoint : public cl_PeernetEnd {
   std::vector<st_Member> m_Members;  // in join order
   std::map<t_PlayerId, st_Traffic> m_Traffic;
   cl_JoinFailures<std::string> m_JoinFailures;
+  cl_JoinRate<std::string> m_JoinRate;
 };
 
 }  // namespace

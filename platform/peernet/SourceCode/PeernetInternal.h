@@ -78,6 +78,31 @@ class cl_JoinFailures {
   std::map<Address, st_Failures> m_Table;
 };
 
+// The joiners a host admitted from each address in the current minute: more than the setting
+// allows are refused before the program hears of them. Bounded like the failures' table.
+template <class Address>
+class cl_JoinRate {
+ public:
+  // Counts one admission from the address; false (nothing counted) when its minute is full.
+  bool Admit(Address const& address, int64_t nowNs, int perMinute) {
+    if (m_Table.size() >= kLimit && !m_Table.count(address)) m_Table.clear();
+    auto& [since, count] = m_Table[address];
+    if (count == 0 || nowNs - since >= kWindowNs) {
+      since = nowNs;
+      count = 0;
+    }
+    if (count >= perMinute) return false;
+    ++count;
+    return true;
+  }
+  void Clear() { m_Table.clear(); }
+
+ private:
+  static constexpr size_t kLimit = 4096;
+  static constexpr int64_t kWindowNs = 60ll * 1000000000;
+  std::map<Address, std::pair<int64_t, int>> m_Table;
+};
+
 // What both back ends keep alike: time-outs, the session's settings, counters and the queue of
 // events, and the roster's rules (seats, the election of the oldest player).
 class cl_PeernetEnd : public i_Peernet {
@@ -118,17 +143,17 @@ class cl_PeernetEnd : public i_Peernet {
     t_PlayerId const host = GetHostPlayer();
     if (sender == host) {
       if (epoch == m_Epoch + 1) m_Epoch = epoch;
-      else Note(os::EN_LOG_WARNING, "host claim of %08x (epoch %u) ignored", sender, epoch);
+      else NotePeer(sender, os::EN_LOG_WARNING, "host claim of %08x (epoch %u) ignored", sender, epoch);
       return;
     }
     if (IsHost()) {
       ++m_Counters.notFromHost;
-      Note(os::EN_LOG_WARNING, "host claim of %08x refused: this end is the host and lives", sender);
+      NotePeer(sender, os::EN_LOG_WARNING, "host claim of %08x refused: this end is the host and lives", sender);
       return;
     }
     if (sender != successor || m_Claim.claimant != 0) {
       ++m_Counters.notFromHost;
-      Note(os::EN_LOG_WARNING, "host claim of %08x (epoch %u) ignored", sender, epoch);
+      NotePeer(sender, os::EN_LOG_WARNING, "host claim of %08x (epoch %u) ignored", sender, epoch);
       return;
     }
     m_Claim = st_Claim{sender, epoch, os::MonotonicNs(), {}};
@@ -168,6 +193,31 @@ class cl_PeernetEnd : public i_Peernet {
 
   // A line of this back end's own.
   void Note(os::en_LogLevel level, char const* format, ...) const __attribute__((format(printf, 3, 4))) {
+    va_list args;
+    va_start(args, format);
+    os::LogV(level, "network", m_LogPrefix, format, args);
+    va_end(args);
+  }
+
+  // A line that a peer's message set off: a few of each kind a peer and second, so that a peer
+  // sending message after bad message cannot fill the log; the lines held back are counted and
+  // told before the next line of that kind.
+  void NotePeer(t_PlayerId sender, os::en_LogLevel level, char const* format, ...) __attribute__((format(printf, 4, 5))) {
+    constexpr int64_t kSecondNs = 1000000000;
+    constexpr int kLinesPerSecond = 3;
+    int64_t const now = os::MonotonicNs();
+    if (m_PeerLines.size() >= 1024 && !m_PeerLines.count({sender, format})) m_PeerLines.clear();
+    st_PeerLines& lines = m_PeerLines[{sender, format}];
+    if (now - lines.since >= kSecondNs) {
+      if (lines.held > 0)
+        Note(os::EN_LOG_WARNING, "%lld more lines of this kind from %08x were dropped: %s",
+             static_cast<long long>(lines.held), sender, format);
+      lines = st_PeerLines{now, 0, 0};
+    }
+    if (++lines.count > kLinesPerSecond) {
+      ++lines.held;
+      return;
+    }
     va_list args;
     va_start(args, format);
     os::LogV(level, "network", m_LogPrefix, format, args);
@@ -217,6 +267,12 @@ class cl_PeernetEnd : public i_Peernet {
   char const* m_LogPrefix = "peernet: ";
 
  private:
+  struct st_PeerLines {
+    int64_t since = -(int64_t(1) << 62);
+    int count = 0;
+    int64_t held = 0;
+  };
+  std::map<std::pair<t_PlayerId, char const*>, st_PeerLines> m_PeerLines;  // by sender and kind
   st_Claim m_Claim;  // a claim of the host's place while this end still links to the host
 };
 

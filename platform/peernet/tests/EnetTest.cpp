@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ControlMessage.h"
+#include "os/Log.h"
 #include "PeernetTestSupport.h"
 #include "peernet/Testing.h"
 
@@ -89,11 +90,12 @@ class Enet : public ::testing::Test {
     return false;
   }
   // Starts joining and pumps everybody until the join completed; its result.
-  en_ConnectResult Join(st_End& joiner, st_End& host, t_Guid app, uint64_t build = 0) {
+  en_ConnectResult Join(st_End& joiner, st_End& host, t_Guid app, uint64_t build = 0, std::string const& from = {}) {
     st_ConnectSettings settings;
     settings.hostAddress = "127.0.0.1";
     settings.hostPort = host.Port();
     settings.localPort = 0;
+    settings.localAddress = from;
     settings.appGuid = app;
     settings.buildCheck = build;
     EXPECT_TRUE(joiner.net->Connect(settings));
@@ -102,6 +104,10 @@ class Enet : public ::testing::Test {
     return completions.empty() ? en_ConnectResult::TIMED_OUT : completions.front().result;
   }
   en_ConnectResult Join(st_End& joiner, st_End& host) { return Join(joiner, host, m_App); }
+  // A joiner sending from another loopback address (127.0.0.0/8 all reaches this machine).
+  en_ConnectResult JoinFrom(std::string const& from, st_End& joiner, st_End& host) {
+    return Join(joiner, host, m_App, 0, from);
+  }
 
   // Everybody sees everybody.
   bool Meshed(std::vector<st_End*> const& ends) {
@@ -430,6 +436,123 @@ TEST_F(Enet, WhenTheHostsLinkDropsAllOthersElectTheSameNewHost) {
            d.net->GetJoinNumber(removed) == -1;
   }));
   EXPECT_EQ(c.Take(en_EventType::CONNECT_ABORTED).size(), 1u);
+}
+
+// One address brings at most so many players at once and so many joins a minute; the rest are
+// refused as busy, which, like a removal to make room for others, does not count against the
+// address. Only what an address earned itself gets it banned.
+TEST_F(Enet, JoinsPerAddressAreBoundedAndOnlyTheAddressThatFailedIsBanned) {
+  st_End& host = Make();
+  st_HostSettings settings;
+  settings.port = 0;
+  settings.appGuid = m_App;
+  settings.playersPerAddress = 2;
+  settings.joinsPerAddressPerMinute = 4;
+  ASSERT_TRUE(host.net->Host(settings));
+  struct st_Case {
+    char const* from;
+    en_ConnectResult result;
+    bool stays;  // else the host removes it at once
+    en_Removal why = en_Removal::BUSY;
+  };
+  st_Case const cases[] = {
+      {"127.0.0.1", en_ConnectResult::OK, true},
+      {"127.0.0.1", en_ConnectResult::OK, true},
+      {"127.0.0.1", en_ConnectResult::BUSY, false},  // two players from there already
+      {"127.0.0.2", en_ConnectResult::OK, true},     // another address is welcome
+      // Removals to make room for others count for nothing.
+      {"127.0.0.3", en_ConnectResult::OK, false},
+      {"127.0.0.3", en_ConnectResult::OK, false},
+      {"127.0.0.3", en_ConnectResult::OK, false},
+      {"127.0.0.3", en_ConnectResult::OK, false},
+      {"127.0.0.3", en_ConnectResult::BUSY, false},  // but its joins of this minute are used up
+      // Removals for its own failing do: after kFailedJoinLimit of them the address is banned.
+      {"127.0.0.4", en_ConnectResult::OK, false, en_Removal::FAILED},
+      {"127.0.0.4", en_ConnectResult::OK, false, en_Removal::FAILED},
+      {"127.0.0.4", en_ConnectResult::OK, false, en_Removal::FAILED},
+      {"127.0.0.4", en_ConnectResult::BANNED, false},
+      {"127.0.0.2", en_ConnectResult::OK, true},
+  };
+  static_assert(kFailedJoinLimit == 3, "the table fails three joins");
+  int row = 0;
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "row " << row++ << " from " << c.from);
+    st_End& joiner = Make();
+    ASSERT_EQ(JoinFrom(c.from, joiner, host), c.result);
+    if (c.result != en_ConnectResult::OK || c.stays) continue;
+    t_PlayerId const player = joiner.net->GetLocalPlayer();
+    ASSERT_TRUE(PumpUntil([&] { return host.net->GetJoinNumber(player) >= 0; }));
+    ASSERT_TRUE(host.net->Remove(player, c.why));
+    ASSERT_TRUE(PumpUntil([&] { return !OfType(joiner.events, en_EventType::CONNECT_ABORTED).empty(); }));
+    EXPECT_EQ(joiner.Take(en_EventType::CONNECT_ABORTED)[0].result,
+              c.why == en_Removal::BUSY ? en_ConnectResult::BUSY : en_ConnectResult::REFUSED);
+  }
+  EXPECT_STREQ(ConnectResultText(en_ConnectResult::BUSY), "refused: busy");
+  EXPECT_STREQ(ConnectResultText(en_ConnectResult::BANNED), "banned");
+  EXPECT_STREQ(ConnectResultText(en_ConnectResult::WRONG_BUILD), "another build");
+}
+
+// The host removes a joiner while it still links up to the members: its connect ends at once
+// with the host's reason, not at its own time-out.
+TEST_F(Enet, AJoinerRemovedWhileJoiningEndsItsConnectWithTheReason) {
+  st_End& host = MakeHost();
+  st_End& member = Make();
+  ASSERT_EQ(Join(member, host), en_ConnectResult::OK);
+  st_End& joiner = Make();
+  st_Timeouts timeouts = ShortTimeouts();
+  timeouts.connectMs = 20000;
+  timeouts.linkSilenceMs = 10000;  // the member, which nobody services now, holds the join up
+  joiner.net->SetTimeouts(timeouts);
+  st_ConnectSettings settings;
+  settings.hostAddress = "127.0.0.1";
+  settings.hostPort = host.Port();
+  settings.localPort = 0;
+  settings.appGuid = m_App;
+  ASSERT_TRUE(joiner.net->Connect(settings));
+  t_PlayerId joined = 0;
+  auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (joined == 0 && std::chrono::steady_clock::now() < deadline) {
+    host.Pump();
+    joiner.Pump();
+    for (st_Event const& event : host.Take(en_EventType::PLAYER_CREATED))
+      if (event.player != member.net->GetLocalPlayer() && !event.local) joined = event.player;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_NE(joined, 0u);
+  ASSERT_TRUE(OfType(joiner.events, en_EventType::CONNECT_COMPLETE).empty()) << "the join is still linking up";
+  ASSERT_TRUE(host.net->Remove(joined, en_Removal::BUSY));
+  EXPECT_EQ(joiner.net->WaitForConnect(), en_ConnectResult::BUSY);
+  EXPECT_FALSE(joiner.net->InSession());
+}
+
+// A player that sends message after refused message writes a few lines of that kind a second;
+// the rest are counted and told with the next line of the kind.
+TEST_F(Enet, LinesAPlayerSetsOffAreAFewASecondAndTheRestCounted) {
+  st_End& host = MakeHost();
+  st_End& member = Make();
+  ASSERT_EQ(Join(member, host), en_ConnectResult::OK);
+  std::vector<std::string> lines;
+  os::SetLogHook([](os::en_LogLevel, char const*, char const* text, void* context) {
+    static_cast<std::vector<std::string>*>(context)->push_back(text);
+  }, &lines);
+  auto claims = [&](std::vector<std::string> const& seen, char const* text) {
+    int count = 0;
+    for (std::string const& line : seen) count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+  };
+  std::vector<uint8_t> const claim{static_cast<uint8_t>(en_Control::HOSTCLAIM), 1, 0, 0, 0};
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(testing::SendControl(*member.net, host.net->GetLocalPlayer(), claim));
+  bool const all = PumpUntil([&] { return host.net->GetCounters().notFromHost >= 50; });
+  // A second later the next one tells how many were held back.
+  auto const later = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
+  PumpUntil([&] { return std::chrono::steady_clock::now() > later; }, 3000);
+  ASSERT_TRUE(testing::SendControl(*member.net, host.net->GetLocalPlayer(), claim));
+  bool const last = PumpUntil([&] { return host.net->GetCounters().notFromHost >= 51; });
+  os::SetLogHook(nullptr, nullptr);
+  ASSERT_TRUE(all && last);
+  // Three in the first second, the count (which names the kind) and the one a second later.
+  EXPECT_EQ(claims(lines, "refused: this end is the host"), 5);
+  EXPECT_EQ(claims(lines, "47 more lines of this kind from"), 1);
 }
 
 TEST_F(Enet, DamagedOrMisplacedControlMessagesAreDroppedAndCounted) {

@@ -220,22 +220,34 @@ TEST_F(InProcess, RepeatedFailedJoinsFromOneAddressAreRefusedForAWhile) {
     ASSERT_TRUE(stranger->Connect(settings));
     EXPECT_EQ(stranger->WaitForConnect(), en_ConnectResult::REFUSED);
   }
-  auto refused = Join("10.0.0.66", "10.0.0.1", en_ConnectResult::REFUSED);
+  auto refused = Join("10.0.0.66", "10.0.0.1", en_ConnectResult::BANNED);
   auto honest = Join("10.0.0.2");
   EXPECT_TRUE(honest->InSession());
   Run(3000);
   auto welcome = Join("10.0.0.66");
   EXPECT_TRUE(welcome->InSession());
 
-  // A joiner the host removes has failed too.
+  // A joiner the host removes for its own failing has failed too; one turned away to make room
+  // for others has not, and learns that the host is busy.
+  for (int attempt = 0; attempt <= kFailedJoinLimit; ++attempt) {
+    auto busy = Join("10.0.0.4");
+    Run(50);
+    ASSERT_TRUE(host->Remove(busy->GetLocalPlayer(), en_Removal::BUSY));
+    Run(50);
+    auto aborted = OfType(Drain(*busy), en_EventType::CONNECT_ABORTED);
+    ASSERT_EQ(aborted.size(), 1u);
+    EXPECT_EQ(aborted[0].result, en_ConnectResult::BUSY);
+  }
   for (int attempt = 0; attempt < kFailedJoinLimit; ++attempt) {
     auto again = Join("10.0.0.3");
     Run(50);
     ASSERT_TRUE(host->Remove(again->GetLocalPlayer()));
     Run(50);
   }
-  auto shutOut = Join("10.0.0.3", "10.0.0.1", en_ConnectResult::REFUSED);
+  auto shutOut = Join("10.0.0.3", "10.0.0.1", en_ConnectResult::BANNED);
   EXPECT_FALSE(shutOut->InSession());
+  auto stillWelcome = Join("10.0.0.4");
+  EXPECT_TRUE(stillWelcome->InSession());
 }
 
 TEST_F(InProcess, ConnectTimesOutOnTheInjectedTimeoutAndCanBeCancelled) {

@@ -62,6 +62,11 @@ services::i_Session* cl_PeernetNetwork::Host(kernel::cl_PropertyHolder& settings
   host.port = LocalPort(settings, peernet::kDefaultHostPort);
   host.noEnum = settings.GetValueInt("NoEnum") != 0;
   host.buildCheck = cl_ClassRegistrar::GetClassTableHash();
+  // How many joiners one address may bring: at once, and in a minute.
+  int perAddress = 0;
+  if (settings.GetValueInt("PlayersPerAddress", perAddress) && perAddress > 0) host.playersPerAddress = perAddress;
+  if (settings.GetValueInt("JoinsPerAddressPerMinute", perAddress) && perAddress > 0)
+    host.joinsPerAddressPerMinute = perAddress;
   if (!ReadAppGuid(settings, host.appGuid))
     Log()->LogError("@network #E cl_PeernetNetwork : Host session, no App GUID specified. "
                     "(BlobProperty: 'AppGUID')");
@@ -87,15 +92,20 @@ services::i_Session* cl_PeernetNetwork::Connect(kernel::cl_PropertyHolder& store
     return nullptr;
   }
   join.localPort = LocalPort(storeOrSettings, peernet::kDefaultClientPort);
+  // A machine of several addresses may join from a chosen one.
+  kernel::cl_String local;
+  if (storeOrSettings.GetValueString("LocalAddress", local) && local.GetBuffer()) join.localAddress = local.GetBuffer();
   ReadAppGuid(storeOrSettings, join.appGuid);
   join.buildCheck = cl_ClassRegistrar::GetClassTableHash();
+  m_LeaveReason.clear();
   if (!m_pNet->Connect(join)) return nullptr;
   peernet::en_ConnectResult result = m_pNet->WaitForConnect();
   if (result != peernet::en_ConnectResult::OK) {
+    m_LeaveReason = peernet::ConnectResultText(result);
     if (result == peernet::en_ConnectResult::WRONG_BUILD) {
       Log()->LogError("@network MSG Connection failed: the host runs another build of the game");
     } else {
-      Log()->LogError("@network MSG Connection failed (%d)", static_cast<int>(result));
+      Log()->LogError("@network MSG Connection failed: %s", m_LeaveReason.c_str());
     }
     m_pNet->Close();
     // The failed attempt's completion stays out of any later session.
@@ -158,6 +168,7 @@ void cl_PeernetNetwork::Pump() {
   cl_SmartPointer<cl_PeernetNetwork> self(GetRefCnt() > 0 ? this : nullptr);
   peernet::st_Event event;
   while (m_pNet && m_pNet->PollEvent(event)) {
+    if (event.type == peernet::en_EventType::CONNECT_ABORTED) m_LeaveReason = peernet::ConnectResultText(event.result);
     cl_SmartPointer<cl_PeernetSession> session(m_spSession);
     if (session) session->OnEvent(event);
   }

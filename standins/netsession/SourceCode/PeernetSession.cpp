@@ -160,9 +160,13 @@ void cl_PeernetSession::SetSessionFlags(int flags) {
 
 int cl_PeernetSession::GetSessionFlags() { return m_pNet && m_pNet->IsClosed() ? 1 : 0; }
 
-void cl_PeernetSession::DropPeer(services::i_Peer& peer) {
+void cl_PeernetSession::DropPeer(services::i_Peer& peer) { Remove(peer, peernet::en_Removal::FAILED); }
+
+void cl_PeernetSession::TurnAwayPeer(services::i_Peer& peer) { Remove(peer, peernet::en_Removal::BUSY); }
+
+void cl_PeernetSession::Remove(services::i_Peer& peer, peernet::en_Removal why) {
   auto* own = yarvo::DynamicCast<cl_PeernetPeer>(&peer);
-  if (!m_pNet || !own || FindPeer(own->GetPlayer()) != own || !m_pNet->Remove(own->GetPlayer()))
+  if (!m_pNet || !own || FindPeer(own->GetPlayer()) != own || !m_pNet->Remove(own->GetPlayer(), why))
     Log()->LogWarning("@network #W cl_PeernetSession: peer %i cannot be dropped", peer.GetPeerID());
 }
 
@@ -208,7 +212,8 @@ void cl_PeernetSession::OnEvent(peernet::st_Event& event) {
       return;
     }
     case en_EventType::CONNECT_ABORTED:
-      Log()->LogWarning("@network #W cl_PeernetSession: the session ended for this peer");
+      Log()->LogWarning("@network #W cl_PeernetSession: the session ended for this peer (%s)",
+                        peernet::ConnectResultText(event.result));
       return;
     case en_EventType::RECEIVE: {
       cl_SmartPointer<cl_PeernetPeer> sender(FindPeer(event.player));

@@ -206,6 +206,34 @@ TEST_F(PeernetNetwork, ANetworkThatOnlyItsHandlerHoldsClosesCleanly) {
   EXPECT_EQ(host->GetSession()->GetPeer(2), nullptr);
 }
 
+// A joiner the host does not take learns why, in words a player reads: refused as busy when its
+// address has its share of players (the host's "PlayersPerAddress"), and when the host turns it
+// away to make room for others.
+TEST_F(PeernetNetwork, AJoinerTurnedAwayLearnsThatTheHostIsBusy) {
+  auto host = Make("10.0.0.1");
+  kernel::cl_PropertyHolder settings, info;
+  settings.CopyAllProperties(m_Settings);
+  settings.SetValueInt("PlayersPerAddress", 1);
+  services::i_Session* hosted = host->Host(settings, info);
+  ASSERT_NE(hosted, nullptr);
+  auto first = Make("10.0.0.2");
+  auto second = Make("10.0.0.2");
+  ASSERT_NE(Join(*first), nullptr);
+  EXPECT_TRUE(first->GetLeaveReason().empty());
+  EXPECT_EQ(Join(*second), nullptr);
+  EXPECT_EQ(second->GetLeaveReason(), "refused: busy");
+  Run(20, {host, first});
+  services::i_Peer* joiner = nullptr;
+  for (int id = 0; id < hosted->GetPeerCount(); ++id) {
+    services::i_Peer* peer = hosted->GetPeer(id);
+    if (peer && !peer->IsLocal()) joiner = peer;
+  }
+  ASSERT_NE(joiner, nullptr);
+  hosted->TurnAwayPeer(*joiner);
+  Run(20, {host, first});
+  EXPECT_EQ(first->GetLeaveReason(), "refused: busy");
+}
+
 TEST_F(PeernetNetwork, ConnectFailsWithoutAUsableAddressOrHost) {
   auto a = Make("10.0.0.2");
   kernel::cl_PropertyHolder settings;

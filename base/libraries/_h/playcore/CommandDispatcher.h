@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/CoreNode.h"
+#include "kernel/LineGate.h"
 #include "kernel/SerializeStream.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
@@ -109,9 +110,12 @@ class cl_CommandDispatcher : public kernel::cl_CoreNode {
   static constexpr size_t kKeptFrames = 256;
   std::deque<st_KeptFrame> const& GetKeptFrames() const { return m_KeptFrames; }
 
-  // Lines about dropped peer messages that reach the log, a peer and second; the rest are
-  // counted and the count is logged once the second is over.
-  static constexpr int kDroppedLinesPerSecond = 3;
+  // Lines about dropped peer messages that reach the log, a peer, kind and second (and a few
+  // more of all kinds, kernel::cl_LineGate); the rest are counted and the count is logged once
+  // the second is over. The serialise stream's errors on a peer's stream count alike.
+  static constexpr int kDroppedLinesPerSecond = kernel::cl_LineGate::kLinesPerKind;
+  // The gate of lines a peer's input sets off, for readers of what a peer sent.
+  kernel::cl_LineGate& GetLineGate() { return m_LineGate; }
 
   // ---- the net class table
   // The first call clears the table. Takes only classes derived from cl_SimCommand, at indexes
@@ -200,13 +204,8 @@ class cl_CommandDispatcher : public kernel::cl_CoreNode {
   static bool ms_NetClassIDInit;
 
  private:
-  struct st_DropLog {
-    int64_t m_Since = 0;  // the process clock's second the lines count in
-    int m_Lines = 0;
-    int m_Unlogged = 0;
-  };
   void LogUnloggedDrops(int64_t now);
-  std::map<int, st_DropLog> m_DropLog;  // by peer ID
+  kernel::cl_LineGate m_LineGate;  // by peer ID
 };
 
 }  // namespace yarvo::playcore

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -48,6 +49,8 @@ class cl_CommandServer : public cl_CommandDispatcher {
     int32_t m_QueuedBytes = 0;
     int32_t m_DroppedCommands = 0;
     float m_AddedAt = 0.0f;      // dispatcher time when it was added
+    float m_HeardAt = -1.0f;     // dispatcher time of its latest message (-1: none yet)
+    std::string m_Address;       // where it joined from (the host part of its address; may be empty)
     bool m_Loaded = false;       // it confirmed the world (or had it already at a host migration)
     bool m_Acked = true;         // it confirmed the host migration, telling its last frame
   };
@@ -67,8 +70,13 @@ class cl_CommandServer : public cl_CommandDispatcher {
   // the others' commands; the host's own are not bounded.
   static constexpr int kDefaultClientCommandsPerFrame = 32;
   static constexpr int kDefaultClientCommandBytes = 64 * 1024;
-  // Joiners that may load the world at once; a further one is refused and leaves the session.
+  // Joiners that may load the world at once; a further one is turned away (busy) and leaves the
+  // session. One address may hold NETWORK/JoinSlotsPerAddress of them, and a joiner that says
+  // nothing for NETWORK/JoinSilenceTimeOut seconds after it was added gives its slot up (it
+  // leaves), so that joiners that never load cannot keep honest ones out.
   static constexpr int kMaxLoadingJoiners = 3;
+  static constexpr int kDefaultJoinSlotsPerAddress = 1;
+  static constexpr float kDefaultJoinSilenceTimeOut = 5.0f;
   // A client stopped after a fatal difference leaves the session this long after the host
   // heard of it, so that what the host sent it before still arrives.
   static constexpr float kStoppedClientGrace = 1.0f;

@@ -40,6 +40,9 @@ enum en_DispatcherMessage : int32_t {
   EN_DMSG_MIGRATION_ACK = 13,
   // host to all: nothing
   EN_DMSG_STOP_TEST = 14,
+  // client to host while it loads the world: nothing (it is still there; the host frees the
+  // loading slot of a joiner that stays silent)
+  EN_DMSG_LOADING = 15,
 };
 
 }  // namespace yarvo::playcore

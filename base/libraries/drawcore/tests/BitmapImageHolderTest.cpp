@@ -96,6 +96,65 @@ TEST(BitmapImageHolder, PixelDepthsAndLayouts) {
   }
 }
 
+// A bit-field bitmap with a version 4 (108-byte) or 5 (124-byte) information header, as image
+// tools write them: the masks stand inside the header, right after its first 40 bytes, and
+// the pixels follow the header at once.
+Bytes BitFieldBitmap(uint32_t infoSize, int32_t width, uint16_t bits, uint32_t const (&masks)[4], Bytes const& pixels) {
+  Bytes b;
+  uint32_t const offset = 14 + infoSize;
+  Put16(b, 0x4D42);                            // "BM"
+  Put32(b, offset + uint32_t(pixels.size()));  // file size
+  Put32(b, 0);                                 // reserved
+  Put32(b, offset);                            // offset of the pixel data
+  Put32(b, infoSize);
+  Put32(b, uint32_t(width));
+  Put32(b, 1);                                 // height: one row, bottom-up
+  Put16(b, 1);                                 // planes
+  Put16(b, bits);
+  Put32(b, 3);                                 // compression: bit fields
+  Put32(b, uint32_t(pixels.size()));           // image size
+  Put32(b, 2835);                              // pixels per metre, x and y
+  Put32(b, 2835);
+  Put32(b, 0);                                 // colours used
+  Put32(b, 0);                                 // important colours
+  for (uint32_t mask : masks) Put32(b, mask);  // red, green, blue, alpha at offset 54
+  Put32(b, 0x73524742);                        // colour space "sRGB"
+  while (b.size() < 14 + 108) Put8(b, 0);      // end points and gamma (version 4 ends here)
+  if (infoSize == 124) {
+    Put32(b, 4);                               // rendering intent
+    Put32(b, 0);                               // profile data and size
+    Put32(b, 0);
+    Put32(b, 0);                               // reserved
+  }
+  b.insert(b.end(), pixels.begin(), pixels.end());
+  return b;
+}
+
+TEST(BitmapImageHolder, VersionFourAndFiveHeadersHoldTheirMasks) {
+  struct st_Case {
+    char const* name;
+    uint16_t bits;
+    uint32_t masks[4];
+    Bytes row;
+    std::vector<uint32_t> expected;
+  };
+  // The channel values of the 40-byte header's cases: were the masks taken after the header,
+  // they would be the pixel bytes.
+  st_Case const cases[] = {
+      {"16-bit 5-6-5", 16, {0xF800, 0x07E0, 0x001F, 0}, {0xFF, 0xFF, 0x21, 0x08}, {0xF8FCF8, 0x080408}},
+      {"32-bit 8-8-8-8", 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {0x33, 0x22, 0x11, 0x80},
+       {0x332211}},
+  };
+  for (uint32_t infoSize : {108u, 124u}) {
+    for (st_Case const& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", header of " + std::to_string(infoSize) + " bytes");
+      Decoded image("bmp", BitFieldBitmap(infoSize, int32_t(c.expected.size()), c.bits, c.masks, Pad(c.row)));
+      ASSERT_TRUE(image->IsValid());
+      EXPECT_EQ(Pixels(image), c.expected);
+    }
+  }
+}
+
 TEST(BitmapImageHolder, FourBitIndicesHighNibbleFirst) {
   Decoded image("bmp", Bitmap(3, 1, 4, 0, BitmapPalette({0, 0x111111, 0x222222, 0x333333}), Pad({0x12, 0x30})));
   ASSERT_TRUE(image->IsValid());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "ImageFixtures.h"
@@ -26,6 +29,21 @@ std::vector<uint32_t> RGBPixels() {
     for (uint8_t x = 0; x < 5; ++x) pixels.push_back(cl_Image::CreateColorRGB(uint8_t(10 * y + x), uint8_t(100 + x), uint8_t(200 + y)));
   }
   return pixels;
+}
+
+// `file` with a chunk of `type` and `data` right after its header chunk; its length field says
+// `declared` bytes (the data's own size when 0), its checksum covers what it holds.
+Bytes WithChunk(Bytes file, char const* type, Bytes const& data, uint32_t declared = 0) {
+  Bytes chunk;
+  uint32_t const length = declared ? declared : uint32_t(data.size());
+  for (int i = 0; i < 4; ++i) chunk.push_back(uint8_t(length >> (24 - 8 * i)));
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  uint32_t const crc = uint32_t(crc32(0, chunk.data() + 4, uInt(4 + data.size())));
+  for (int i = 0; i < 4; ++i) chunk.push_back(uint8_t(crc >> (24 - 8 * i)));
+  size_t const afterHeader = 8 + 4 + 4 + 13 + 4;  // signature, then IHDR's length, type, data, CRC
+  file.insert(file.begin() + afterHeader, chunk.begin(), chunk.end());
+  return file;
 }
 
 }  // namespace
@@ -113,4 +131,51 @@ TEST(PNGImageHolder, BrokenAndUnsupportedFilesAreRefused) {
       {"huge", huge},
   };
   ExpectAllRefused("png", cases);
+}
+
+// Text, transparency and the like are no use to the reader: whatever size they have, the image
+// decodes as without them.
+TEST(PNGImageHolder, ChunksItDoesNotUseAreSkipped) {
+  Bytes const plain = PNG(5, 3, PNG_COLOR_TYPE_RGB, 8, RGBRows());
+  Bytes text(6u << 20, 'x');  // more than libpng may allocate for a chunk here
+  text[7] = 0;                // keyword "Comment"
+  std::copy_n("Comment", 7, text.begin());
+  Bytes file = WithChunk(plain, "tEXt", text);
+  file = WithChunk(file, "zTXt", {'C', 0, 0, 0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+  file = WithChunk(file, "gAMA", {0, 0, 0xB1, 0x8F});
+  file = WithChunk(file, "tRNS", {0, 1, 0, 2, 0, 3});
+  file = WithChunk(file, "prIv", {1, 2, 3});  // a private chunk nobody here knows
+  Decoded image("png", file);
+  ASSERT_TRUE(image->IsValid());
+  EXPECT_EQ(Pixels(image), RGBPixels());
+}
+
+// Small files that declare ancillary chunks of two gigabytes are refused where their data ends,
+// without memory for the chunk: the decode runs in a child, whose peak of resident memory must
+// stay within a few MiB of where it started.
+TEST(PNGImageHolder, HugeChunksAreRefusedWithoutTheirMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers keep memory of their own";
+#endif
+  Bytes const plain = PNG(1, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3}});
+  Bytes const header(plain.begin(), plain.begin() + 33);  // the signature and IHDR, nothing more
+  for (char const* type : {"iTXt", "pCAL", "sCAL", "sPLT", "tEXt", "zTXt"}) {
+    SCOPED_TRACE(type);
+    Bytes const file = WithChunk(header, type, {'k', 0, 'v'}, 0x7FFFFFF0);
+    ASSERT_LT(file.size(), 64u);
+    pid_t const child = fork();
+    if (child == 0) {
+      rusage before{}, after{};
+      getrusage(RUSAGE_SELF, &before);
+      yarvo::services::cl_LogCapture capture;
+      bool const valid = Decoded("png", file)->IsValid();
+      getrusage(RUSAGE_SELF, &after);
+      long const grownKiB = after.ru_maxrss - before.ru_maxrss;
+      _exit(valid ? 1 : grownKiB > (16 << 10) ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: decoded, 2: took memory for the chunk";
+  }
 }

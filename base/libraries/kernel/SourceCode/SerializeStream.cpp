@@ -14,7 +14,9 @@
 
 #include "SerializeStreamFormat.h"
 #include "SerializeStreamGather.h"
+#include "kernel/LineGate.h"
 #include "os/ByteOrder.h"
+#include "os/Clock.h"
 #include "os/Log.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/PointerTable.h"
@@ -99,6 +101,10 @@ void cl_SerializeStream::ClearError() {
 
 void cl_SerializeStream::ReportUnshown() {
   if (m_UnshownReports == 0) return;
+  if (!cl_LineGate::PassHere("more errors not shown", platform::os::MonotonicNs())) {
+    m_UnshownReports = 0;
+    return;
+  }
   char text[96];
   std::snprintf(text, sizeof text, "%lld more errors not shown", m_UnshownReports);
   DebugOutput(text);
@@ -121,7 +127,8 @@ bool cl_SerializeStream::ErrorHandler(en_StreamingError code, char const* format
   }
   if (m_ShownReports < format::kMaxReportLines) {
     ++m_ShownReports;
-    DebugOutput(text);
+    // A peer's stream: the line is one of its kind from that peer, within its gate's rate.
+    if (cl_LineGate::PassHere(format, platform::os::MonotonicNs())) DebugOutput(text);
   } else {
     ++m_UnshownReports;
   }

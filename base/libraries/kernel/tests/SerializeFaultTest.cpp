@@ -12,6 +12,8 @@
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "kernel/CoreNode.h"
+#include "kernel/LineGate.h"
+#include "os/Testing.h"
 #include "services/MemStream.h"
 
 using namespace sertest;
@@ -606,6 +608,26 @@ TEST_F(SerializeFaults, DebugLinesAreBoundedAndTheRestCounted) {
 }
 
 }  // namespace
+
+// Streams read for a peer report through the peer's gate: stream after bad stream writes no more
+// lines than the gate lets through, and the gate counts the rest.
+TEST_F(SerializeFaults, APeersBadStreamsWriteOnlyWhatItsGateLetsThrough) {
+  std::vector<uint8_t> const bytes = SaveWithFaulty([](cl_TestFaulty&) {}, yarvo::kernel::EN_SERIALIZE_CLONE);
+  yarvo::kernel::cl_LineGate gate;
+  yarvo::platform::os::testing::SetClock(1000ll * 1000000000);
+  std::vector<std::string> const lines = ReportLines([&] {
+    for (int i = 0; i < 1000; ++i) {
+      cl_SerializeStream in;
+      in.SetPeerStream(1 << 20);
+      yarvo::kernel::cl_LineGate::cl_Scope scope(gate, 7);
+      EXPECT_FALSE(LoadBytes(in, bytes));
+    }
+  });
+  yarvo::platform::os::testing::UseRealClock();
+  ASSERT_EQ(lines.size(), static_cast<size_t>(yarvo::kernel::cl_LineGate::kLinesPerKind));
+  EXPECT_EQ(lines[0], "A stream from another process names its classes by registration index; refused");
+  EXPECT_EQ(gate.GetHeldBack(), 1000 - yarvo::kernel::cl_LineGate::kLinesPerKind);
+}
 
 // A stream from another process: classes by handle load, classes by this process's registration
 // index are refused, and a class table naming a class outside the set, or a compressed part

@@ -338,7 +338,7 @@ class Continuity : public roadtest::RoadFixture {
     m_spWalker = nullptr;
     m_spWorld->Exit();
     cl_SmartPointer<yarvo::kernel::cl_Serializeable> object =
-        dispatch::ReadObject(*message, dispatch::WorldClasses(), dispatch::kMaxWorldInflate);
+        dispatch::ReadObject(*message, dispatch::WorldClasses(), dispatch::kMaxWorldInflate, m_Gate, 0);
     auto* world = yarvo::DynamicCast<cl_SimWorld>(object.Get());
     if (!world || !cl_LuaScriptMgr::GetInstance()->TakeJoinState(state.data(), state.size())) return false;
     cl_LuaScriptMgr::GetInstance()->SetNextOrderID(static_cast<uint32_t>(nextOrderID));
@@ -354,6 +354,7 @@ class Continuity : public roadtest::RoadFixture {
 
   pathtest::st_TerrainScene m_Terrain;
   int m_Frame = 0;
+  yarvo::kernel::cl_LineGate m_Gate;  // the lines of a stream the world is read from
 };
 
 // Runs this world straight to N+600 and compares its savegame with the one the process that

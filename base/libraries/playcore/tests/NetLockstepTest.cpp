@@ -1007,6 +1007,8 @@ TEST_F(NetLockstep, ASurvivorThatTellsItsLastFrameLateGetsEveryFrameInOrderOrSto
 TEST_F(NetLockstep, JoinersThatNeverLoadHoldNobodyUpAndLeaveAfterTheBound) {
   StartSession(1);
   m_Hub[0].m_pGame->m_FloatSettings["NETWORK/JoinLoadTimeOut"] = 20.0f;
+  // These joiners say nothing at all: here only the load bound turns them out.
+  m_Hub[0].m_pGame->m_FloatSettings["NETWORK/JoinSilenceTimeOut"] = 100.0f;
   cl_CommandServer* server = m_Hub.Server(0);
   for (int i = 0; i < cl_CommandServer::kMaxLoadingJoiners + 2; ++i) m_Hub.Join();
   cl_LogCapture log;
@@ -1029,6 +1031,27 @@ TEST_F(NetLockstep, JoinersThatNeverLoadHoldNobodyUpAndLeaveAfterTheBound) {
   EXPECT_EQ(server->GetClientCount(), 1);
   EXPECT_NE(server->GetClientByID(1), nullptr);
   EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "did not finish loading"));
+}
+
+// A joiner that says it loads keeps its slot; one that says nothing gives it up after
+// NETWORK/JoinSilenceTimeOut, as a failed join (dropped, not turned away).
+TEST_F(NetLockstep, ASilentJoinerGivesItsLoadingSlotUp) {
+  StartSession(1);
+  m_Hub[0].m_pGame->m_FloatSettings["NETWORK/JoinSilenceTimeOut"] = 3.0f;
+  cl_CommandServer* server = m_Hub.Server(0);
+  int const talking = m_Hub.Join();
+  int const silent = m_Hub.Join();
+  ASSERT_TRUE(server->AddClient(m_Hub.PeerOf(0, talking)));
+  ASSERT_TRUE(server->AddClient(m_Hub.PeerOf(0, silent)));
+  cl_LogCapture log;
+  for (int turn = 0; turn < 80; ++turn) {
+    if (turn % 10 == 0) Feed(m_Hub, 0, talking, *Message(EN_DMSG_LOADING, [](cl_NetMessage&) {}));
+    m_Hub.Turn(0.1f);
+  }
+  EXPECT_NE(server->GetClientByID(talking), nullptr);
+  EXPECT_EQ(server->GetClientByID(silent), nullptr);
+  EXPECT_EQ(m_Hub.m_Dropped, std::vector<int>{silent});
+  EXPECT_TRUE(log.Contains(EN_LOG_LEVEL_ERROR, "said nothing while loading"));
 }
 
 // Lines about bad messages: a few a peer and second, then one line with the count of the rest.

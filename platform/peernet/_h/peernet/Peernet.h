@@ -29,7 +29,8 @@
 //                    it is the current host)
 //   HOST_MIGRATED    `player` is the new host (after the old host's PLAYER_DESTROYED)
 //   CONNECT_COMPLETE result of Connect (`result`)
-//   CONNECT_ABORTED  the session ended for us (removed by the host, or no link is left)
+//   CONNECT_ABORTED  the session ended for us (removed by the host, `result` the reason it
+//                    gave, or no link is left)
 #pragma once
 
 #include <array>
@@ -66,10 +67,13 @@ struct st_Timeouts {
   int enumerateGapMs = 100;   // between the two queries of an enumeration
   int pingMs = 2000;          // Ping waits this long, then answers kNoPing
   int joinBanMs = 30000;      // a host refuses joins from an address this long after it failed
-                              // kFailedJoinLimit joins (refused, or removed by the host) in a minute
+                              // kFailedJoinLimit joins in a minute (refused for what the joiner
+                              // sent, or removed by the host for its own failing, en_Removal::FAILED)
 };
 // Failed joins from one address within a minute after which the host refuses it for a while.
 constexpr int kFailedJoinLimit = 3;
+constexpr int kDefaultPlayersPerAddress = 8;
+constexpr int kDefaultJoinsPerAddressPerMinute = 12;
 
 struct st_HostSettings {
   int maxPlayers = kMaxPlayers;      // 1..32
@@ -81,12 +85,18 @@ struct st_HostSettings {
   // What the program's build speaks (a hash of what it can read from a peer); a joiner
   // whose check differs is refused with WRONG_BUILD.
   uint64_t buildCheck = 0;
+  // Joiners from one address: at most this many players of the session at once, and at most
+  // this many admitted in a minute; the others are refused (BUSY) before the program hears of
+  // them. Players behind one shared address count together.
+  int playersPerAddress = kDefaultPlayersPerAddress;
+  int joinsPerAddressPerMinute = kDefaultJoinsPerAddressPerMinute;
 };
 
 struct st_ConnectSettings {
   std::string hostAddress;           // a name or a dotted IPv4 address
   int hostPort = kDefaultHostPort;
   int localPort = kDefaultClientPort;  // 0: any free port (tests)
+  std::string localAddress;          // the dotted IPv4 address to send from; empty: any
   t_Guid appGuid{};
   uint64_t buildCheck = 0;           // must equal the host's (st_HostSettings::buildCheck)
 };
@@ -97,8 +107,17 @@ enum class en_ConnectResult {
   TIMED_OUT,    // no answer within the connect time-out
   CANCELLED,    // CancelConnect
   UNREACHABLE,  // no such host, or the address does not resolve
-  WRONG_BUILD   // the host runs another build: the two could not read each other's streams
+  WRONG_BUILD,  // the host runs another build: the two could not read each other's streams
+  BUSY,         // the host takes no joiner from this address just now (or no joiner at all): later
+  BANNED        // joins from this address failed too often: the host refuses it for a while
 };
+// What a connect's result tells a player: "joined", "refused", "refused: busy", "banned",
+// "another build", ...
+char const* ConnectResultText(en_ConnectResult result);
+
+// Why the host removes a player: for its own failing (counts as a failed join of its address)
+// or to make room for others (does not count, and its connect reports BUSY).
+enum class en_Removal { FAILED, BUSY };
 
 enum class en_EventType {
   PLAYER_CREATED,
@@ -114,7 +133,7 @@ struct st_Event {
   t_PlayerId player = 0;
   bool local = false;     // PLAYER_CREATED/DESTROYED: our own player
   bool fromHost = false;  // RECEIVE: the sender is the current host
-  en_ConnectResult result = en_ConnectResult::OK;  // CONNECT_COMPLETE
+  en_ConnectResult result = en_ConnectResult::OK;  // CONNECT_COMPLETE; CONNECT_ABORTED: why
   std::vector<uint8_t> data;                       // RECEIVE
 };
 
@@ -146,7 +165,7 @@ struct st_Statistics {
 struct st_Counters {
   int64_t malformed = 0;     // control messages that did not parse
   int64_t unknownSender = 0; // packets from links bound to no player
-  int64_t refused = 0;       // joiners turned away
+  int64_t refused = 0;       // joiners turned away (for whatever reason)
   int64_t notFromHost = 0;   // host-only control messages from a player that is not the host
   int64_t oversize = 0;      // messages over kMaxMessageSize that were dropped
 };
@@ -196,8 +215,10 @@ class i_Peernet {
   // To every other player of the session (never to ourselves).
   virtual bool SendToAll(void const* bytes, size_t size, unsigned flags) = 0;
 
-  // Host only: removes a player from the session for everybody.
-  virtual bool Remove(t_PlayerId player) = 0;
+  // Host only: removes a player from the session for everybody. A joiner whose connect still
+  // runs ends it at once with the reason (REFUSED, or BUSY for en_Removal::BUSY).
+  virtual bool Remove(t_PlayerId player, en_Removal why) = 0;
+  bool Remove(t_PlayerId player) { return Remove(player, en_Removal::FAILED); }
   // Leaves the session (or stops hosting): links close, no more events of it.
   virtual void Close() = 0;
 

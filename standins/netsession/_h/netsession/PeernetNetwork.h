@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "netsession/PeernetSession.h"
 
@@ -40,12 +41,16 @@ class cl_PeernetNetwork : public services::i_Network {
   // Our own address text (what joiners put in "SessionURL"); empty outside a session.
   kernel::cl_String GetHostAddressText() const;
   platform::peernet::i_Peernet* GetNet() const { return m_pNet.get(); }
+  // Why the latest Connect failed, or the session ended for us, as a player reads it
+  // ("refused: busy", "banned", "another build", ...); empty while none did.
+  std::string const& GetLeaveReason() const { return m_LeaveReason; }
 
  private:
   void Pump();
 
   std::unique_ptr<platform::peernet::i_Peernet> m_pNet;
   cl_SmartPointer<cl_PeernetSession> m_spSession;
+  std::string m_LeaveReason;
 };
 
 }  // namespace yarvo::netsession

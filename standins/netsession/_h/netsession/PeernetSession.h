@@ -70,6 +70,7 @@ class cl_PeernetSession : public services::i_Session {
   void SetSessionFlags(int flags) override;
   int GetSessionFlags() override;
   void DropPeer(services::i_Peer& peer) override;
+  void TurnAwayPeer(services::i_Peer& peer) override;
 
   // One event of the layer: peers come and go (peer events 1 and 2), the host changes (4 when
   // it is us, 5 otherwise), messages are queued or handed to the message handler.
@@ -81,6 +82,7 @@ class cl_PeernetSession : public services::i_Session {
 
  private:
   void RaisePeerEvent(int event, cl_PeernetPeer& peer);
+  void Remove(services::i_Peer& peer, platform::peernet::en_Removal why);
 
   platform::peernet::i_Peernet* m_pNet = nullptr;
   std::vector<cl_SmartPointer<cl_PeernetPeer>> m_Peers;  // by seat; empty slots stay

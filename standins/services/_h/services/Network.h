@@ -76,6 +76,9 @@ class i_Session : public kernel::cl_CoreNode {
   virtual int GetSessionFlags() = 0;
   // Host only.
   virtual void DropPeer(i_Peer& peer) = 0;
+  // Host only: turns a joiner away to make room for others. Unlike DropPeer it does not count
+  // against the joiner's address, and the joiner learns that the host is busy.
+  virtual void TurnAwayPeer(i_Peer& peer) { DropPeer(peer); }
 };
 
 // The one network object ("\Network").

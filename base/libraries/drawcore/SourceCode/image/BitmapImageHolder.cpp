@@ -20,6 +20,8 @@ namespace {
 
 constexpr uint16_t kSignature = 0x4D42;  // "BM"
 constexpr size_t kHeaderEnd = 34;        // the last field read is the compression at 30
+constexpr uint32_t kMaskedInfoSize = 52;   // the smallest information header holding the masks
+constexpr uint64_t kMasksInHeader = 54;    // where such a header keeps them
 enum : uint32_t { EN_BI_RGB = 0, EN_BI_RLE8 = 1, EN_BI_RLE4 = 2, EN_BI_BITFIELDS = 3 };
 
 bool const s_Registered = (cl_Image::RegisterImageHolder("bmp", &cl_BitmapImageHolder::Create), true);
@@ -39,6 +41,7 @@ uint32_t BitFieldChannel(uint32_t value, uint32_t mask) {
 struct cl_BitmapImageHolder::st_Header {
   uint32_t m_PixelOffset;
   uint64_t m_PaletteOffset;  // right after the information header
+  uint64_t m_MaskOffset;     // the three colour masks of the bit-field format
   int32_t m_Width;
   int32_t m_Height;
   uint32_t m_Bits;
@@ -59,7 +62,11 @@ bool cl_BitmapImageHolder::Decode(unsigned char const* buffer, size_t size) {
   }
   st_Header header;
   header.m_PixelOffset = os::GetLE32(file.At(10));
-  header.m_PaletteOffset = 14 + uint64_t(os::GetLE32(file.At(14)));
+  uint32_t const infoSize = os::GetLE32(file.At(14));
+  header.m_PaletteOffset = 14 + uint64_t(infoSize);
+  // Information headers of 52 bytes and more (versions 4 and 5 among them) hold the masks
+  // themselves, right after their first 40 bytes; the 40-byte one is followed by them.
+  header.m_MaskOffset = infoSize >= kMaskedInfoSize ? kMasksInHeader : header.m_PaletteOffset;
   header.m_Width = static_cast<int32_t>(os::GetLE32(file.At(18)));
   header.m_Height = static_cast<int32_t>(os::GetLE32(file.At(22)));
   header.m_Bits = os::GetLE16(file.At(28));
@@ -188,13 +195,13 @@ bool cl_BitmapImageHolder::DecodeRGB(cl_ByteCursor& file, st_Header const& heade
 }
 
 bool cl_BitmapImageHolder::DecodeBitFields(cl_ByteCursor& file, st_Header const& header) {
-  if (!file.HasAt(header.m_PaletteOffset, 12)) {
+  if (!file.HasAt(header.m_MaskOffset, 12)) {
     LogImageError("cl_BitmapImageHolder: the file ends inside its colour masks");
     return false;
   }
-  uint32_t const red = os::GetLE32(file.At(header.m_PaletteOffset));
-  uint32_t const green = os::GetLE32(file.At(header.m_PaletteOffset + 4));
-  uint32_t const blue = os::GetLE32(file.At(header.m_PaletteOffset + 8));
+  uint32_t const red = os::GetLE32(file.At(header.m_MaskOffset));
+  uint32_t const green = os::GetLE32(file.At(header.m_MaskOffset + 4));
+  uint32_t const blue = os::GetLE32(file.At(header.m_MaskOffset + 8));
   if (red == 0 || green == 0 || blue == 0) {
     LogImageError("cl_BitmapImageHolder: a colour mask is empty");
     return false;

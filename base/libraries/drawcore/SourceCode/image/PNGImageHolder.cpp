@@ -43,6 +43,15 @@ void PNGIOFunction(png_structp png, png_bytep data, png_size_t length) {
 
 void PNGWarningFunction(png_structp, png_const_charp) {}
 
+// What libpng may allocate for one chunk: a file may declare chunks of gigabytes in a few bytes.
+constexpr png_alloc_size_t kMaxChunkBytes = 4u << 20;
+// The chunks beside the header, palette and image data that the reader has no use for: skipped
+// unread, whatever size they declare.
+constexpr png_byte kUnusedChunks[] =
+    "bKGD\0cHRM\0cICP\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0"
+    "sTER\0tEXt\0tIME\0tRNS\0zTXt";
+constexpr int kUnusedChunkCount = int(sizeof kUnusedChunks / 5);
+
 // Everything libpng works on, owned here rather than in the function that sets the jump point,
 // so that a jump out of libpng skips no destructor and leaks nothing.
 struct st_PngDecode {
@@ -128,6 +137,9 @@ bool ReadRows(st_PngDecode& decode, st_ReadState& state) {
 
   png_set_read_fn(png, &state, &PNGIOFunction);
   png_set_user_limits(png, 1u << 16, 1u << 16);
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, kUnusedChunkCount);
   png_read_info(png, info);
   png_get_IHDR(png, info, &decode.m_Width, &decode.m_Height, &decode.m_BitDepth, &decode.m_ColorType,
                nullptr, nullptr, nullptr);

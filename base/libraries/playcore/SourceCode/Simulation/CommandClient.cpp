@@ -74,6 +74,13 @@ void cl_CommandClient::SendFrameReply() {
 bool cl_CommandClient::Frame(float scaledDt, float dt) {
   bool const hasWorld = m_pController && m_pController->GetWorld();
   m_ReplyTimer += scaledDt;
+  // While the world is on its way the host hears once a second that this joiner still loads.
+  if (!hasWorld && m_ReplyTimer > 1.0f && m_ServerPeerID >= 0) {
+    if (services::i_Peer* host = m_spSession ? m_spSession->GetHostPeer() : nullptr) {
+      host->Send(*dispatch::NewMessage(EN_DMSG_LOADING), 1, 1);
+    }
+    m_ReplyTimer = 0.0f;
+  }
   // The reply reports the world's time: none goes out before a world is attached.
   if (m_ReplyTimer > 1.0f && m_Status != EN_STATUS_STOPPED && hasWorld) {
     SendFrameReply();
@@ -183,7 +190,9 @@ void cl_CommandClient::OnWorld(services::i_Peer& peer, services::cl_NetMessage& 
     state.resize(static_cast<size_t>(stateSize));
     bool const read = stateSize == 0 || message.ReadBuffer(state.data(), stateSize) == stateSize;
     cl_SmartPointer<kernel::cl_Serializeable> object =
-        read ? dispatch::ReadObject(message, dispatch::WorldClasses(), dispatch::kMaxWorldInflate) : nullptr;
+        read ? dispatch::ReadObject(message, dispatch::WorldClasses(), dispatch::kMaxWorldInflate, GetLineGate(),
+                                    peer.GetPeerID())
+             : nullptr;
     world = yarvo::DynamicCast<cl_SimWorld>(object.Get());
   }
   // The host's chunks run here before the world's scripts resume, and its scripts' globals
@@ -249,7 +258,8 @@ void cl_CommandClient::OnNetEvent(services::i_Peer& peer, services::cl_NetMessag
     return;
   }
   cl_SmartPointer<kernel::cl_Serializeable> object =
-      dispatch::ReadObject(message, dispatch::NetEventClasses(), dispatch::kMaxNetEventInflate);
+      dispatch::ReadObject(message, dispatch::NetEventClasses(), dispatch::kMaxNetEventInflate, GetLineGate(),
+                           peer.GetPeerID());
   cl_SmartPointer<i_GameEvent> event = yarvo::DynamicCast<i_GameEvent>(object.Get());
   if (!event || !IsNetEventClass(*event->GetCreateStruct())) {
     LogDropped(peer.GetPeerID(), "@network CommandClient : a net event that may not travel or cannot be read; dropped");
@@ -325,6 +335,8 @@ bool cl_CommandClient::ProcessNetMessage(services::i_Peer& peer, services::cl_Ne
       }
       m_ServerPeerID = peer.GetPeerID();
       if (m_pController) m_pController->SetSessionID(static_cast<unsigned>(major), static_cast<unsigned>(minor));
+      // A joiner tells at once that it loads; a peer that had the world already has nothing to say.
+      if (!m_WorldReceived) peer.Send(*dispatch::NewMessage(EN_DMSG_LOADING), 1, 1);
       break;
     }
     case EN_DMSG_OUT_OF_SYNC:

@@ -43,10 +43,6 @@ bool cl_CommandDispatcher::Init(cl_SimulationController* controller, float frame
 
 bool cl_CommandDispatcher::Exit() { return true; }
 
-namespace {
-constexpr int64_t kSecondNs = 1000000000;
-}
-
 void cl_CommandDispatcher::KeepFrame(cl_SimFrameCommand& frame, float dueTime, float dueStep, unsigned char bundle) {
   m_KeptFrames.push_back({&frame, dueTime, dueStep, bundle});
   while (m_KeptFrames.size() > kKeptFrames) m_KeptFrames.pop_front();
@@ -55,12 +51,7 @@ void cl_CommandDispatcher::KeepFrame(cl_SimFrameCommand& frame, float dueTime, f
 void cl_CommandDispatcher::LogDropped(int peerID, char const* format, ...) {
   int64_t const now = platform::os::MonotonicNs();
   LogUnloggedDrops(now);
-  st_DropLog& log = m_DropLog[peerID];
-  if (log.m_Lines == 0) log.m_Since = now;
-  if (++log.m_Lines > kDroppedLinesPerSecond) {
-    ++log.m_Unlogged;
-    return;
-  }
+  if (!m_LineGate.Pass(peerID, format, now)) return;
   char text[512];
   va_list args;
   va_start(args, format);
@@ -71,21 +62,14 @@ void cl_CommandDispatcher::LogDropped(int peerID, char const* format, ...) {
 
 // A peer's second is over: what it sent beyond the rate is told as one count.
 void cl_CommandDispatcher::LogUnloggedDrops(int64_t now) {
-  for (auto it = m_DropLog.begin(); it != m_DropLog.end();) {
-    if (now - it->second.m_Since < kSecondNs) {
-      ++it;
-      continue;
-    }
-    if (it->second.m_Unlogged > 0) {
-      wire::Log().LogError("@network CommandDispatcher : %d more bad messages from peer %d were dropped",
-                           it->second.m_Unlogged, it->first);
-    }
-    it = m_DropLog.erase(it);
-  }
+  m_LineGate.Settle(now, [](int peer, int64_t held) {
+    wire::Log().LogError("@network CommandDispatcher : %lld more bad messages from peer %d were dropped",
+                         static_cast<long long>(held), peer);
+  });
 }
 
 bool cl_CommandDispatcher::Frame(float, float dt) {
-  if (!m_DropLog.empty()) LogUnloggedDrops(platform::os::MonotonicNs());
+  LogUnloggedDrops(platform::os::MonotonicNs());
   m_DispatcherTime += dt;
   // A due time that is not a number never enters the queue, so the comparison decides.
   while (!m_Queue.empty() && m_Queue.front()->m_DueTime <= m_DispatcherTime) {

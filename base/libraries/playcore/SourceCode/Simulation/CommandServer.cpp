@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "kernel/Core.h"
 #include "playcore/CommandClient.h"
@@ -26,7 +27,21 @@ st_ObjectCreateStruct const* cl_CommandServer::ms_pHostClass = nullptr;
 
 namespace {
 constexpr char const* kDefaultAsyncName = "Async_Host.log";
+
+// The host part of a peer's address text ("...;hostname=<host>;port=..."): joiners behind one
+// address share its loading slots. The whole text when it names no host; empty when the peer
+// has no address (such joiners share nothing).
+std::string HostOf(services::i_Peer& peer) {
+  kernel::cl_String text;
+  if (!peer.GetAddress(text) || !text.GetBuffer()) return std::string();
+  std::string const whole = text.GetBuffer();
+  std::string const key = "hostname=";
+  size_t const at = whole.find(key);
+  if (at == std::string::npos) return whole;
+  size_t const end = whole.find(';', at);
+  return whole.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
 }
+}  // namespace
 
 cl_CommandServer::cl_CommandServer() {
   // Looked up without ending the process: Init reports a missing session instead.
@@ -111,13 +126,24 @@ bool cl_CommandServer::AddClient(services::i_Peer& peer, bool loaded) {
     return true;
   }
   // Each joiner is sent the world: a crowd of them that never finish loading would keep the
-  // host busy and the session full.
-  int loading = 0;
-  for (st_ClientInfo const* other : m_Clients) loading += other && !other->m_Loaded ? 1 : 0;
-  if (!loaded && loading >= kMaxLoadingJoiners) {
-    wire::Log().LogError("@network CommandServer : %d joiners are still loading; peer %d is refused", loading,
-                         peer.GetPeerID());
-    if (m_spSession) m_spSession->DropPeer(peer);
+  // host busy and the session full, and one address must leave slots to the others.
+  std::string const address = HostOf(peer);
+  i_Game* game = m_pController ? m_pController->GetGame() : nullptr;
+  int const perAddress =
+      std::max(1, game ? game->GetSettingInt("NETWORK", "JoinSlotsPerAddress", kDefaultJoinSlotsPerAddress)
+                       : kDefaultJoinSlotsPerAddress);
+  int loading = 0, fromAddress = 0;
+  for (st_ClientInfo const* other : m_Clients) {
+    if (!other || other->m_Loaded) continue;
+    ++loading;
+    fromAddress += !address.empty() && other->m_Address == address ? 1 : 0;
+  }
+  if (!loaded && (loading >= kMaxLoadingJoiners || fromAddress >= perAddress)) {
+    wire::Log().LogError("@network CommandServer : %d joiners are still loading (%d from its address, at most %d); "
+                         "peer %d is turned away: busy",
+                         loading, fromAddress, perAddress, peer.GetPeerID());
+    // It did nothing wrong: this does not count against its address.
+    if (m_spSession) m_spSession->TurnAwayPeer(peer);
     return false;
   }
   auto* client = new st_ClientInfo();
@@ -126,6 +152,7 @@ bool cl_CommandServer::AddClient(services::i_Peer& peer, bool loaded) {
   client->m_HostID = client->m_PeerID;
   client->m_Loaded = loaded;
   client->m_AddedAt = m_DispatcherTime;
+  client->m_Address = address;
   cl_SimWorld* world = m_pController ? m_pController->GetWorld() : nullptr;
   if (world) client->m_WorldTime = world->GetTimeIndex();
   auto empty = std::find(m_Clients.begin(), m_Clients.end(), nullptr);
@@ -217,6 +244,8 @@ bool cl_CommandServer::CheckClientUpToDate() {
   i_Game* game = m_pController ? m_pController->GetGame() : nullptr;
   float const timeOut = game ? game->GetSettingFloat("NETWORK", "ClientLagTimeOut", 30.0f) : 30.0f;
   float const loadTimeOut = game ? game->GetSettingFloat("NETWORK", "JoinLoadTimeOut", 60.0f) : 60.0f;
+  float const silenceTimeOut =
+      game ? game->GetSettingFloat("NETWORK", "JoinSilenceTimeOut", kDefaultJoinSilenceTimeOut) : kDefaultJoinSilenceTimeOut;
   int waitingFor = -1;
   for (size_t slot = 0; slot < m_Clients.size(); ++slot) {
     st_ClientInfo* client = m_Clients[slot];
@@ -224,7 +253,12 @@ bool cl_CommandServer::CheckClientUpToDate() {
     // A joiner that still loads catches up by itself once it has the world; one that takes too
     // long leaves.
     if (!client->m_Loaded) {
-      if (m_DispatcherTime - client->m_AddedAt > loadTimeOut) {
+      // A joiner that loads says so at once and then once a second; one that stays silent
+      // holds its slot for no one.
+      float const heard = std::max(client->m_AddedAt, client->m_HeardAt);
+      if (m_DispatcherTime - heard > silenceTimeOut) {
+        DropClient(*client, "said nothing while loading within NETWORK/JoinSilenceTimeOut");
+      } else if (m_DispatcherTime - client->m_AddedAt > loadTimeOut) {
         DropClient(*client, "did not finish loading within NETWORK/JoinLoadTimeOut");
       }
       continue;
@@ -550,7 +584,8 @@ void cl_CommandServer::OnCommand(st_ClientInfo& client, services::cl_NetMessage&
 
 void cl_CommandServer::OnNetEvent(st_ClientInfo& client, services::cl_NetMessage& message) {
   cl_SmartPointer<kernel::cl_Serializeable> object =
-      dispatch::ReadObject(message, dispatch::NetEventClasses(), dispatch::kMaxNetEventInflate);
+      dispatch::ReadObject(message, dispatch::NetEventClasses(), dispatch::kMaxNetEventInflate, GetLineGate(),
+                           client.m_PeerID);
   cl_SmartPointer<i_GameEvent> event = yarvo::DynamicCast<i_GameEvent>(object.Get());
   if (!event || !IsNetEventClass(*event->GetCreateStruct())) {
     LogDropped(client.m_PeerID,
@@ -571,7 +606,10 @@ bool cl_CommandServer::ProcessNetMessage(services::i_Peer& peer, services::cl_Ne
     return false;
   }
   st_ClientInfo* client = GetClient(peer);
+  if (client) client->m_HeardAt = m_DispatcherTime;
   switch (type) {
+    case EN_DMSG_LOADING:
+      return false;  // heard: that is all it says
     case EN_DMSG_WORLD_RECEIVED:
       if (!client) {
         LogDropped(peer.GetPeerID(), "#E cl_CommandServer : Client not found for received world message");

@@ -27,6 +27,7 @@
 #include "playcore/Task.h"
 #include "services/FileSystem.h"
 #include "Wire.h"
+#include "os/Clock.h"
 
 namespace yarvo::playcore::dispatch {
 
@@ -49,7 +50,7 @@ bool WriteObject(kernel::i_DataStream& out, kernel::cl_Serializeable& object) {
 
 cl_SmartPointer<kernel::cl_Serializeable> ReadObject(services::cl_NetMessage& in,
                                                     std::vector<cl_SerializeStream::st_AllowedClass> allowed,
-                                                    long long inflateLimit) {
+                                                    long long inflateLimit, kernel::cl_LineGate& gate, int peer) {
   int const left = wire::BytesLeft(in);
   if (left <= 0 || !in.IsValid()) return nullptr;
   std::vector<unsigned char> bytes(static_cast<size_t>(left));
@@ -58,13 +59,19 @@ cl_SmartPointer<kernel::cl_Serializeable> ReadObject(services::cl_NetMessage& in
   cl_SerializeStream stream;
   stream.LimitClasses(std::move(allowed));
   stream.SetPeerStream(inflateLimit);
-  bool const whole = stream.Load(source);
+  bool whole = false;
+  {
+    kernel::cl_LineGate::cl_Scope lines(gate, peer);
+    whole = stream.Load(source);
+  }
   cl_SmartPointer<kernel::cl_Serializeable> first = stream.GetSerializeableCnt() > 0 ? stream.GetSerializeable(0) : nullptr;
   if (!whole) {
-    kernel::cl_String error;
-    stream.GetLastError(error);
-    wire::Log().LogWarning("@network a serialised object from a peer is refused: %s",
-                           error.GetBuffer() ? error.GetBuffer() : "");
+    static char const kRefused[] = "@network a serialised object from peer %d is refused: %s";
+    if (gate.Pass(peer, kRefused, platform::os::MonotonicNs())) {
+      kernel::cl_String error;
+      stream.GetLastError(error);
+      wire::Log().LogWarning(kRefused, peer, error.GetBuffer() ? error.GetBuffer() : "");
+    }
     return nullptr;
   }
   return first;

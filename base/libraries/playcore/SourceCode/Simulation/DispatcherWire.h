@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "kernel/LineGate.h"
 #include "kernel/SerializeStream.h"
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
@@ -26,10 +27,10 @@ bool WriteObject(kernel::i_DataStream& out, kernel::cl_Serializeable& object);
 // Reads the rest of the message as one serialised object graph from a peer, which may hold only
 // the allowed classes (checked on its class table, before anything is made) and whose
 // compressed part may inflate to at most `inflateLimit` bytes; its first object when the whole
-// graph loaded, else null.
+// graph loaded, else null. The lines a refused stream writes pass `gate` as lines of `peer`.
 cl_SmartPointer<kernel::cl_Serializeable> ReadObject(services::cl_NetMessage& in,
                                                     std::vector<kernel::cl_SerializeStream::st_AllowedClass> allowed,
-                                                    long long inflateLimit);
+                                                    long long inflateLimit, kernel::cl_LineGate& gate, int peer);
 // How far a peer's stream may inflate: a world no further than a message can hold; a net event,
 // a handful of properties, much less.
 constexpr long long kMaxWorldInflate = 64ll << 20;

@@ -38,6 +38,9 @@ struct st_Attack {
   int clients = 1;                        // honest clients beside the host (1 or 2)
   bool joinsFirst = false;                // joins before the honest clients: the oldest client
   bool joins = true;                      // joins as a player; else its steps make their own links
+  char const* capped = nullptr;           // a text that may stand in the log above at most `cap` times
+  int cap = 0;
+  bool alone = false;                     // run by a test of its own, not as a row of the others
 };
 
 // A row is named by its name alone in test output.

@@ -171,6 +171,7 @@ TEST_F(NetPlayProcess, HostileRole) {
 
 TEST_P(NetPlayHostile, TheHonestPlayersEndAlikeAndTheAttackIsLogged) {
   st_Attack const& row = GetParam();
+  if (row.alone) GTEST_SKIP() << "a test of its own runs this attack";
   fs::path const dir = ProcessDir((std::string("hostile-") + row.name).c_str());
   cl_Processes players(dir, "hostile", kHostileTest);
   std::vector<std::pair<char const*, std::string>> const attack{{kAttackVariable, row.name}};
@@ -213,8 +214,14 @@ TEST_P(NetPlayHostile, TheHonestPlayersEndAlikeAndTheAttackIsLogged) {
   std::string const save = ReadFile(dir / "host.save");
   EXPECT_FALSE(save.empty());
   for (char const* client : clients) EXPECT_EQ(ReadFile(dir / (std::string(client) + ".save")), save) << client;
-  EXPECT_NE(ReadFile(dir / (std::string(row.loggedBy) + ".log")).find(row.logged), std::string::npos)
+  std::string const log = ReadFile(dir / (std::string(row.loggedBy) + ".log"));
+  EXPECT_NE(log.find(row.logged), std::string::npos)
       << row.loggedBy << " did not log \"" << row.logged << "\"\n" << players.Logs();
+  if (row.capped) {
+    int lines = 0;
+    for (size_t at = log.find(row.capped); at != std::string::npos; at = log.find(row.capped, at + 1)) ++lines;
+    EXPECT_LE(lines, row.cap) << row.loggedBy << " logged \"" << row.capped << "\" " << lines << " times";
+  }
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
@@ -336,6 +343,26 @@ bool SendACompressedBomb(cl_Attacker& attacker) {
 cl_AttackRow const kBomb({.name = "CompressedBomb", .act = &SendACompressedBomb, .loggedBy = "host",
                           .logged = "inflates beyond"});
 
+// Ten thousand net events in streams no peer may send (classes by this process's registration
+// index), a thousand a turn: the host writes a few lines of each kind a second and counts the
+// rest, the stream's own error lines included.
+bool SendBadStreams(cl_Attacker& attacker) {
+  static std::vector<unsigned char> const stream = [] {
+    cl_SmartPointer<cl_HostileNetEvent> event = new cl_HostileNetEvent();
+    auto message = cl_Attacker::Message(EN_DMSG_NET_EVENT);
+    yarvo::kernel::cl_SerializeStream out;
+    out.SetSerializeFlags(yarvo::kernel::EN_SERIALIZE_CLONE);
+    out.AddSerializeable(*event);
+    out.Save(*message);
+    return std::vector<unsigned char>(message->GetData(), message->GetData() + message->GetSize());
+  }();
+  for (int i = 0; i < 1000; ++i) attacker.SendRaw(attacker.HostPlayer(), stream);
+  return attacker.Turn() >= 9;
+}
+cl_AttackRow const kBadStreams({.name = "BadStreamFlood", .act = &SendBadStreams, .loggedBy = "host",
+                                .logged = "more bad messages from peer", .capped = "cl_SerializeStream Error",
+                                .cap = 300});
+
 // A program built otherwise (another class table) says hello: refused at once, with the reason.
 bool JoinWithAnotherBuild(cl_Attacker& attacker) {
   if (attacker.Turn() == 0) JoinOnItsOwn(attacker, yarvo::cl_ClassRegistrar::GetClassTableHash() ^ 1u);
@@ -357,6 +384,93 @@ bool FailToJoinAgainAndAgain(cl_Attacker& attacker) {
 }
 cl_AttackRow const kRepeated({.name = "RepeatedFailedJoins", .act = &FailToJoinAgainAndAgain, .loggedBy = "host",
                               .logged = "are refused for", .joins = false});
+
+
+// ---- a join flood beside honest joiners
+
+// 43 links from one address that say hello with the right build and never load (40 hello links
+// and 3 joiners the host would admit); each that the host turns away or removes makes room for
+// another, one every tenth turn, until the test ends the flood.
+constexpr int kFloodLinks = 43;
+bool FloodWithJoiners(cl_Attacker& attacker) {
+  auto& ends = attacker.Ends();
+  if (attacker.Turn() == 0) {
+    for (int i = 0; i < kFloodLinks; ++i) JoinOnItsOwn(attacker, yarvo::cl_ClassRegistrar::GetClassTableHash());
+  }
+  yarvo::platform::peernet::st_Event event;
+  std::erase_if(ends, [&](auto& end) {
+    bool settled = false;
+    end->Update();
+    while (end->PollEvent(event)) {
+      settled = settled ||
+                (event.type == yarvo::platform::peernet::en_EventType::CONNECT_COMPLETE &&
+                 event.result != yarvo::platform::peernet::en_ConnectResult::OK) ||
+                event.type == yarvo::platform::peernet::en_EventType::CONNECT_ABORTED;
+    }
+    return settled;
+  });
+  if (attacker.Turn() % 10 == 0 && static_cast<int>(ends.size()) < kFloodLinks) {
+    JoinOnItsOwn(attacker, yarvo::cl_ClassRegistrar::GetClassTableHash());
+  }
+  return false;  // it floods until the test ends it
+}
+cl_AttackRow const kJoinFlood({.name = "JoinFlood", .act = &FloodWithJoiners, .loggedBy = "host",
+                               .logged = "refused: busy", .joins = false, .alone = true});
+
+// While one address floods the host with joiners that never load, honest players from another
+// address join 5, 35 and 75 seconds of game time into the flood (the host's frames, ten a
+// second): each gets its world well within the load time-out, their address is never banned,
+// the flood's silent joiners give their slot up, and every honest player ends with the same
+// world.
+TEST(NetPlayJoinFlood, HonestJoinersFromAnotherAddressGetTheirWorlds) {
+  st_Attack const* row = FindAttack("JoinFlood");
+  ASSERT_NE(row, nullptr);
+  fs::path const dir = ProcessDir("hostile-JoinFlood");
+  cl_Processes players(dir, "hostile", kHostileTest);
+  std::vector<std::pair<char const*, std::string>> const attack{{kAttackVariable, row->name}};
+  std::string port;
+  ASSERT_TRUE(players.StartHost(port, attack)) << players.Logs();
+  ASSERT_TRUE(players.Start("one", port, attack) && players.AwaitAll({"one"}, "joined")) << players.Logs();
+  WriteFile(dir / "order", "play");
+  ASSERT_TRUE(players.AwaitAll({"host", "one"}, "played")) << players.Logs();
+  ASSERT_TRUE(players.Start("hostile", port, attack)) << players.Logs();
+  WriteFile(dir / "order", "attack");
+  ASSERT_TRUE(players.AwaitLogged("host", row->logged)) << players.Logs();
+  int const start = ReadState(dir, "host").frame;
+
+  std::vector<std::pair<char const*, std::string>> const late{{kAttackVariable, row->name},
+                                                              {kFromVariable, "127.0.0.2"}};
+  std::vector<char const*> honest{"host", "one"};
+  struct st_Joiner {
+    char const* role;
+    int seconds;
+  };
+  for (st_Joiner const joiner : {st_Joiner{"late1", 5}, st_Joiner{"late2", 35}, st_Joiner{"late3", 75}}) {
+    SCOPED_TRACE(joiner.role);
+    ASSERT_TRUE(players.AwaitFrame("host", start + 10 * joiner.seconds)) << players.Logs();
+    ASSERT_TRUE(players.Start(joiner.role, port, late)) << players.Logs();
+    // It has the world and runs the frames, far below NETWORK/JoinLoadTimeOut, for which the
+    // flood's joiners used to hold the slots.
+    ASSERT_TRUE(players.AwaitAll({joiner.role}, "played", std::chrono::seconds(20))) << players.Logs();
+    honest.push_back(joiner.role);
+  }
+
+  int endFrame = 0;
+  for (char const* role : honest) endFrame = std::max(endFrame, ReadState(dir, role).frame);
+  endFrame += 30;
+  WriteFile(dir / "order", "end " + std::to_string(endFrame));
+  ASSERT_TRUE(players.AwaitAll(honest, "done")) << players.Logs();
+  for (char const* role : honest) EXPECT_EQ(players.Wait(role, kStageLimit), 0) << role << "\n" << players.Logs();
+  std::string const save = ReadFile(dir / "host.save");
+  EXPECT_FALSE(save.empty());
+  for (char const* role : honest) EXPECT_EQ(ReadFile(dir / (std::string(role) + ".save")), save) << role;
+  EXPECT_GT(CommonFrames(ReadFrames(dir / "host.frames"), ReadFrames(dir / "one.frames")), endFrame - start);
+
+  std::string const log = ReadFile(dir / "host.log");
+  EXPECT_EQ(log.find("joins from 127.0.0.2 are refused"), std::string::npos) << "the honest address was banned";
+  EXPECT_NE(log.find("said nothing while loading"), std::string::npos) << "no silent joiner gave its slot up";
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
 
 }  // namespace
 }  // namespace lockstep

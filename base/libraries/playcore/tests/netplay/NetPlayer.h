@@ -60,8 +60,8 @@ struct st_Player : public yarvo::cl_RootRef {
     if (!player.m_spController) return true;
     auto* server = yarvo::DynamicCast<cl_CommandServer>(player.m_spController->GetDispatcher());
     if (event == 1 && server && !peer.IsLocal()) {
-      server->AddClient(peer);
-      server->SendWorld(peer);
+      // A joiner turned away (the loading slots are busy) gets no world.
+      if (server->AddClient(peer)) server->SendWorld(peer);
     }
     if (event == 2 && server) server->RemoveClient(peer);
     if (event == 4 || event == 5) player.m_spController->ChangeSimulationHost(peer);

@@ -30,6 +30,8 @@ constexpr char const* kRoleVariable = "ORVELII_NETPLAY_ROLE";  // "host", "one",
 constexpr char const* kDirVariable = "ORVELII_NETPLAY_DIR";
 constexpr char const* kPortVariable = "ORVELII_NETPLAY_PORT";
 constexpr char const* kScenarioVariable = "ORVELII_NETPLAY_SCENARIO";
+// The loopback address a client joins from (127.0.0.0/8 all reaches this machine); unset: any.
+constexpr char const* kFromVariable = "ORVELII_NETPLAY_FROM";
 constexpr unsigned char kGuid[16] = {0x4e, 0x50, 0x21};
 // A player gives up after this long; the test's own stages are bounded well below it.
 constexpr auto kPlayerLimit = std::chrono::seconds(150);
@@ -94,6 +96,7 @@ inline bool OpenEnet(st_Player& player, bool host, fs::path const& dir) {
   char const* port = std::getenv(kPortVariable);
   if (!port) return false;
   settings.SetValueString("SessionURL", peernet::BuildAddressText("127.0.0.1", std::atoi(port)).c_str());
+  if (char const* from = std::getenv(kFromVariable)) settings.SetValueString("LocalAddress", from);
   player.m_pSession = player.m_spNetwork->Connect(settings);
   return player.m_pSession != nullptr;
 }
@@ -156,10 +159,10 @@ class cl_Processes {
     }
     return -1;
   }
-  // Waits until every role's state word is `word`; false after the stage's limit or when a
-  // player failed.
-  bool AwaitAll(std::vector<char const*> const& roles, char const* word) {
-    auto const deadline = Clock::now() + kStageLimit;
+  // Waits until every role's state word is `word`; false after the limit (the stage's unless
+  // given) or when a player failed.
+  bool AwaitAll(std::vector<char const*> const& roles, char const* word, Clock::duration limit = kStageLimit) {
+    auto const deadline = Clock::now() + limit;
     while (Clock::now() < deadline) {
       bool all = true;
       for (char const* role : roles) {
@@ -179,6 +182,18 @@ class cl_Processes {
     while (Clock::now() < deadline) {
       if (ReadFile(m_Dir / (std::string(role) + ".log")).find(text) != std::string::npos) return true;
       if (ReadState(m_Dir, role).word.rfind("failed", 0) == 0) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // Waits until the role has reached the frame; false after the stage's limit or when the
+  // player failed.
+  bool AwaitFrame(char const* role, int frame) {
+    auto const deadline = Clock::now() + kStageLimit;
+    while (Clock::now() < deadline) {
+      st_State const state = ReadState(m_Dir, role);
+      if (state.word.rfind("failed", 0) == 0) return false;
+      if (state.frame >= frame) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
