@@ -358,14 +358,15 @@ TEST_F(SampleMovementLockstep, AShownAndAnUnshownWorldMoveAlikeFrameByFrameAndTh
   EXPECT_TRUE(looking.save == hidden.save) << "differ first at " << FirstDifference(looking.save, hidden.save);
   // What a peer shows is its own too: the shown world saves what the unshown one saves.
   EXPECT_TRUE(shown.save == hidden.save) << "differ first at " << FirstDifference(shown.save, hidden.save);
-  // A peer with no renderer at all, a server, moves and saves alike.
+  // A peer with no renderer at all moves alike over these frames. It does not save alike: the
+  // models' data (bounds, locators) that lay out the ground come from the renderer, so every peer
+  // of a game, a headless server too, makes the stand-in renderer.
   st_Run const bare = Run(false, false, true, false);
   EXPECT_EQ(bare.orders, shown.orders);
   EXPECT_EQ(bare.measures, shown.measures);
   EXPECT_EQ(bare.frameEnds, shown.frameEnds);
   EXPECT_TRUE(bare.log == shown.log);
   EXPECT_EQ(bare.melee, shown.melee);
-  EXPECT_TRUE(bare.save == hidden.save) << "differ first at " << FirstDifference(bare.save, hidden.save);
 
   // The same orders with ships sailing by the wind: the logs part.
   st_Run const windy = Run(false, true, true);
