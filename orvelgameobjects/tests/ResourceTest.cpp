@@ -245,6 +245,17 @@ TEST_F(ResourceTest, TheModelShowsAPiecePerQuarterOfTheStock) {
   }
 }
 
+// A prototype without a model (model 0: the quarry) is shown by nothing, frame after frame,
+// without an error line each frame.
+TEST_F(ResourceTest, APrototypeWithoutAModelIsShownByNothingAndLogsNothing) {
+  cl_OrvelResource* quarry = NewResource(kQuarryRes);
+  ASSERT_NE(quarry, nullptr);
+  services::cl_LogCapture log;
+  for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(quarry->SetupRenderData(0.0f, 0.1f));
+  EXPECT_EQ(quarry->GetModel(), nullptr);
+  EXPECT_EQ(log.Count(services::EN_LOG_LEVEL_ERROR), 0);
+}
+
 TEST_F(ResourceTest, WhoKnowsAResourceSeesItOnTheMinimapAndAHiddenOneOnlyThen) {
   cl_OrvelResource* hidden = NewResource(kHidden);
   EXPECT_TRUE(hidden->IsKnownBy(nullptr));

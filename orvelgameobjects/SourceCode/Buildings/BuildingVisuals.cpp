@@ -81,6 +81,8 @@ bool Confined(std::string const& file) {
 drawcore::i_Object3D* cl_Building::GetBuildingModelInstance(drawcore::i_Scene3D* scene, int proto) {
   t_BuildingInfo const* info = cl_OrvelWorld::GetBuildingInfo(proto);
   if (!info || !scene) return nullptr;
+  // A prototype the data gives no model (a herb patch) is shown by nothing; that is no error.
+  if (info->modelPath.IsEmpty()) return nullptr;
   std::string const file = std::string(info->modelPath.GetBuffer() ? info->modelPath.GetBuffer() : "") + ".nif";
   if (!Confined(file)) return nullptr;
   if (cl_OrvelWorld::s_bUseCollisionBuildings) {

@@ -116,6 +116,20 @@ TEST_F(MusicModuleTest, APlaylistPlaysOnFromTheTrackAfterItsRandomStart) {
   EXPECT_FALSE(m_spMusic->StartPlaylistPlayBack("Credits", false));  // never added
 }
 
+// A game with no playlist and no piece asked for plays nothing and says nothing, frame after
+// frame; a piece that is named and missing is still reported.
+TEST_F(MusicModuleTest, NothingToPlayIsNoMissingPiece) {
+  Start();
+  services::cl_LogCapture log;
+  for (int frame = 0; frame < 50; ++frame) Frame(100);
+  EXPECT_EQ(m_spMusic->GetStream(), nullptr);
+  EXPECT_FALSE(Logged(log, "not found"));
+  kernel::cl_String const missing("gone.ogg");
+  m_spMusic->ChangeMusic(&missing, false);
+  for (int frame = 0; frame < 50; ++frame) Frame(100);
+  EXPECT_TRUE(Logged(log, "Sound stream gone.ogg not found"));
+}
+
 TEST_F(MusicModuleTest, InstantPiecesBlockOtherRequestsUntilTheyEnd) {
   Start();
   m_spMusic->MenuMode(false);

@@ -233,6 +233,8 @@ EventReturnType cl_MusicGameModule::RenderFrame(float time, float elapsed) {
       if (m_pFader) m_pFader->SetSound(nullptr);
       if (!m_spSoundEngine) break;
       FreeStream();
+      // Nothing chosen yet (no playlist, no request answered) is no missing stream: wait quietly.
+      if (m_strNextMusic.IsEmpty()) break;
       m_pStream = m_spSoundEngine->GetStreamCS(m_strNextMusic, kMusicChannel);
       if (!m_pStream) {
         Log()->LogError("@orvelmusic #E Sound stream %s not found", m_strNextMusic.GetBuffer() ? m_strNextMusic.GetBuffer() : "");

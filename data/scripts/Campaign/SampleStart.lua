@@ -1,0 +1,33 @@
+-- How the campaigns of the sample world start a dynasty: as the default campaign does, then its
+-- head at 30, the purse of a starting merchant and the free residence nearest to the spawn point
+-- as its home, taken without paying. Without them a dynasty left alone has nowhere to live,
+-- nothing to buy a workshop with, and a head drawn an age of 16 to 75 who may die within days,
+-- his dynasty with him; at 30 he has at least eight rounds. Global values (assigned, so their
+-- names stay as they are) that a campaign including this file calls from its own functions.
+Include("Campaign/DefaultCampaign.lua")
+
+SampleEndowDynasty = function(Head, Dynasty, Spawnpoint, Home)
+  SimSetAge(Head, 30)
+  CreditMoney(Dynasty, 15000, "IncomeOther")
+  if FindNearestBuilding(Spawnpoint, 1, 2, -1, true, Home) then
+    BuildingBuy(Home, Head, 2)
+  end
+end
+
+SampleCreatePlayerDynasty = function(Color, Spawnpoint, PlayerName, PeerID, DescName)
+  local Result = DefaultCreatePlayerDynasty(Color, Spawnpoint, PlayerName, PeerID, DescName)
+  if Result ~= "" then
+    return Result
+  end
+  SampleEndowDynasty("PlayerCharacter", "PlayerDynasty", Spawnpoint, "PlayerHome")
+  return ""
+end
+
+SampleCreateComputerDynasty = function(Color, Spawnpoint)
+  local Result = DefaultCreateComputerDynasty(Color, Spawnpoint)
+  if Result ~= "" then
+    return Result
+  end
+  SampleEndowDynasty("ComputerHead", "ComputerDynasty", Spawnpoint, "ComputerHome")
+  return ""
+end
