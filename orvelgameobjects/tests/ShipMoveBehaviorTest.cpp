@@ -67,8 +67,7 @@ class ShipMoveTest : public objtest::ObjectWorldFixture {
   }
   void TearDown() override {
     kernel::cl_Core::GetInstance()->UnregisterNode("\\SoundSystem");
-    for (int pattern = 0; pattern < EN_MOVEPATTERN_COUNT; ++pattern) SetMovePatternID(en_MovePattern(pattern), -1);
-    for (int which = 0; which < EN_MOVESWITCH_COUNT; ++which) SetMoveSwitch(en_MoveSwitch(which), false);
+    ResetMovePatterns();
     synclogtest::Stop();
     ObjectWorldFixture::TearDown();
   }
