@@ -42,7 +42,8 @@ class cl_ShownShip : public cl_Ship {
 
  public:
   cl_ShownShip()
-      : m_spBody(yarvo::DynamicCast<drawcore::i_Object3D>(cl_ClassRegistrar::CreateObject("cl_StandInObject"))) {}
+      : m_spBody(yarvo::DynamicCast<drawcore::i_Object3D>(
+            cl_ClassRegistrar::CreateObject("cl_StandInObject"))) {}
   char const* NameOfClass() const override { return "cl_ShownShip"; }
   char const* NameOfBaseClass() const override { return "cl_Ship"; }
   drawcore::i_Object3D* GetModel() override { return m_spBody; }
