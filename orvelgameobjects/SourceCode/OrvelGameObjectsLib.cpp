@@ -7,6 +7,7 @@
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Lookups.h"
+#include "orvelgameobjects/MovePatternIDs.h"
 #include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/RoomLoadWorkerThread.h"
 #include "orvelgameobjects/Sim.h"
@@ -40,6 +41,7 @@ bool ExitLib() {
   cl_AreaCityWalls::ClearCatalogue();
   cl_Building::FreeTypeUpgradeLookup();
   script::ClearSharedArguments();
+  ResetMovePatterns();
   return true;
 }
 

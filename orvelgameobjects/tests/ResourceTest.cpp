@@ -328,8 +328,12 @@ TEST_F(ResourceTest, AFlockIsMadeKeptOrRemovedWithTheTypeAndFollowsTheLevel) {
 
 // A resource's flock is shown even while the animals are switched off, as the level asks.
 TEST_F(ResourceTest, AResourcesFlockStaysInSightWhileTheAnimalsAreSwitchedOff) {
+  kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+  // With no renderer registered, the camera's path makes a plain "\Renderer" node: it goes with
+  // the camera, or a renderer registered by a later test would hang under it, out of sight.
+  bool const pathMade = core->FindNode("\\Renderer") == nullptr;
   cl_SmartPointer<drawcore::i_Camera3D> camera = drawcore::i_Renderer3D::GetInstance()->CreateCamera();
-  ASSERT_TRUE(kernel::cl_Core::GetInstance()->RegisterNode(*camera, "\\Renderer\\MainCam"));
+  ASSERT_TRUE(core->RegisterNode(*camera, "\\Renderer\\MainCam"));
   cl_OrvelResource* herd = NewResource(kHerd, {300, 0, 400});
   cl_GroundAnimalFlock* flock = herd->GetFlock();
   ASSERT_NE(flock, nullptr);
@@ -340,7 +344,8 @@ TEST_F(ResourceTest, AResourcesFlockStaysInSightWhileTheAnimalsAreSwitchedOff) {
     flock->SetupRenderData(0.0f, 0.1f);
   }
   cl_GroundAnimalFlock::ms_ShowAnimals = true;
-  kernel::cl_Core::GetInstance()->UnregisterNode(*camera);
+  core->UnregisterNode(*camera);
+  if (pathMade) core->UnregisterNode("\\Renderer");
   ASSERT_EQ(flock->GetAnimals().size(), 3u);
   for (auto const& animal : flock->GetAnimals()) EXPECT_TRUE(animal.m_bVisible);
 }

@@ -255,7 +255,27 @@ TEST_F(SampleRooms, TheScenesListsAreBuiltIntoTheDataPack) {
 TEST_F(SampleRooms, TheTavernsRoomsAreJoinedAndTheTapsterStandsAtTheCounter) {
   cl_OrvelWorld* world = Start(17);
   ASSERT_NE(world, nullptr);
-  Play(kTurnsPerHour / 6);  // a ten-minute update has made the function NPCs
+  // The function NPCs: (the building type of the record, the record, its spawn locator).
+  struct st_Npc {
+    int type;
+    int record;
+    char const* spawn;
+  };
+  st_Npc const npcs[] = {{4, kTapster, "Counter1"}, {19, 1450, "entry1"}, {26, 1950, "Entry1"}};
+  // Ten minutes: each building's five-minute update, in a tick of its own, makes its function
+  // NPCs; where each stood when made is noted by sim. The town's first workshops go up in these
+  // minutes too and send off whoever stands in their way, a keeper at his door among them.
+  std::map<int, cl_Vector3> made;
+  for (int turn = 0; turn < kTurnsPerHour / 6; ++turn) {
+    Play(1);
+    for (st_Npc const& npc : npcs) {
+      for (cl_Building* building : BuildingsOf(*world, npc.type, true)) {
+        if (building->GetFunctionNPCCount() < 0) continue;  // not yet updated
+        if (cl_Sim* sim = building->GetBuildingNPC(npc.record))
+          made.emplace(sim->GetID(), sim->GetPosition());
+      }
+    }
+  }
   auto* finder = yarvo::DynamicCast<yarvo::playcore::cl_PathFinder>(world->GetPathFinder());
   ASSERT_NE(finder, nullptr);
   std::vector<cl_Building*> const taverns = BuildingsOf(*world, kTavern);
@@ -308,30 +328,27 @@ TEST_F(SampleRooms, TheTavernsRoomsAreJoinedAndTheTapsterStandsAtTheCounter) {
   expectExit(*brewhouse, "ExitBrewhouse1", taproom->GetID(),
              taproom->GetLocator("Brewhouse1")->GetPosition());
 
-  // The function NPCs: each at its record's spawn locator, the tapster inside the taproom at the
-  // counter, the others outside at their buildings' doors.
-  struct st_Npc {
-    int type;  // the building type of the record
-    int record;
-    char const* spawn;
-  };
-  for (st_Npc const& npc :
-       {st_Npc{4, kTapster, "Counter1"}, st_Npc{19, 1450, "entry1"}, st_Npc{26, 1950, "Entry1"}}) {
+  // The function NPCs, the ones made in the first minutes: each made at its record's spawn
+  // locator, the tapster inside the taproom at the counter, where he still stands, the others
+  // outside at their buildings' doors.
+  for (st_Npc const& npc : npcs) {
     SCOPED_TRACE(npc.record);
     std::vector<cl_Building*> const keepers = BuildingsOf(*world, npc.type, true);
     EXPECT_FALSE(keepers.empty());
     for (cl_Building* building : keepers) {
       cl_Sim* sim = building->GetBuildingNPC(npc.record);
       ASSERT_NE(sim, nullptr);
+      ASSERT_EQ(made.count(sim->GetID()), 1u) << "made again";
       yarvo::playcore::cl_Position* spawn = building->GetLocator(npc.spawn);
       ASSERT_NE(spawn, nullptr);
       EXPECT_EQ(sim->GetMoveAreaID(), spawn->GetMoveAreaID());
-      EXPECT_FLOAT_EQ(sim->GetPosition().x, spawn->GetPosition().x);
-      EXPECT_FLOAT_EQ(sim->GetPosition().z, spawn->GetPosition().z);
+      EXPECT_FLOAT_EQ(made[sim->GetID()].x, spawn->GetPosition().x);
+      EXPECT_FLOAT_EQ(made[sim->GetID()].z, spawn->GetPosition().z);
       if (npc.record == kTapster) {
         EXPECT_EQ(sim->GetMoveAreaID(), taproom->GetID());
         EXPECT_EQ(sim->GetParent(), taproom) << "the room holds the sims whose move area it is";
         EXPECT_EQ(sim->GetAssignedAreaID(), tavern.GetID());
+        EXPECT_EQ(sim->GetPosition(), made[sim->GetID()]);
       } else {
         EXPECT_EQ(sim->GetMoveAreaID(), world->GetTerrainID());
       }

@@ -14,6 +14,8 @@
 #include "RecordStream.h"
 #include "SoundSystemDouble.h"
 #include "SyncLogSwitch.h"
+#include "drawcore/Object3D.h"
+#include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Cart.h"
@@ -33,6 +35,23 @@ using services::cl_Vector3;
 
 constexpr float kSpeed = 200.0f;
 
+// A ship that is shown: its model, where its 3D sounds play, is a bare object of the stand-in
+// renderer. A ship without a model plays no 3D sound.
+class cl_ShownShip : public cl_Ship {
+  YARVO_DECLARE_CLASS()
+
+ public:
+  cl_ShownShip()
+      : m_spBody(yarvo::DynamicCast<drawcore::i_Object3D>(
+            cl_ClassRegistrar::CreateObject("cl_StandInObject"))) {}
+  char const* NameOfClass() const override { return "cl_ShownShip"; }
+  char const* NameOfBaseClass() const override { return "cl_Ship"; }
+  drawcore::i_Object3D* GetModel() override { return m_spBody; }
+
+  cl_SmartPointer<drawcore::i_Object3D> m_spBody;
+};
+YARVO_IMPLEMENT_CLASS(cl_ShownShip, cl_Ship, 0)
+
 class ShipMoveTest : public objtest::ObjectWorldFixture {
  protected:
   void SetUp() override {
@@ -49,15 +68,14 @@ class ShipMoveTest : public objtest::ObjectWorldFixture {
   }
   void TearDown() override {
     kernel::cl_Core::GetInstance()->UnregisterNode("\\SoundSystem");
-    for (int pattern = 0; pattern < EN_MOVEPATTERN_COUNT; ++pattern) SetMovePatternID(en_MovePattern(pattern), -1);
-    for (int which = 0; which < EN_MOVESWITCH_COUNT; ++which) SetMoveSwitch(en_MoveSwitch(which), false);
+    ResetMovePatterns();
     synclogtest::Stop();
     ObjectWorldFixture::TearDown();
   }
 
-  // A ship with a helmsman, moved by a new ship behaviour of the pattern.
-  cl_Ship* NewShip(int pattern = 6, bool crewed = true) {
-    auto* ship = Make<cl_Ship>("cl_Ship");
+  // A ship (of the class) with a helmsman, moved by a new ship behaviour of the pattern.
+  cl_Ship* NewShip(int pattern = 6, bool crewed = true, char const* className = "cl_Ship") {
+    auto* ship = Make<cl_Ship>(className);
     EXPECT_NE(ship, nullptr);
     if (!ship) return nullptr;
     cl_SmartPointer<cl_ShipMoveBehavior> behavior = new cl_ShipMoveBehavior();
@@ -276,24 +294,36 @@ TEST_F(ShipMoveTest, SailReefAndSandbankSoundsFollowThePatternAndTheSpotUnderThe
     EXPECT_EQ(std::string(sound ? sound : "-"), std::string(c.m_Sound ? c.m_Sound : "-")) << c.m_Pattern;
   }
 
-  // Played through the sound engine every 2 to 5 seconds; this world has no map 4, so every spot
-  // reads as dry ground (type 0): the ship is on a reef or a sandbank.
-  cl_Ship* ship = NewShip(5);
+  // Played through the sound engine every 2 to 5 seconds at the shown ship's model; this world
+  // has no map 4, so every spot reads as dry ground (type 0): the ship is on a reef or a sandbank.
+  std::vector<float> gaps;
+  auto sail = [&](cl_Ship& sailing) {
+    cl_ShipMoveBehavior& behavior = Behavior(sailing);
+    cl_Vector3 position, rotation;
+    float time = 0.0f, last = 0.0f;
+    for (int step = 0; step < 400; ++step) {
+      cl_Vector3 limits(0.0f, 10.0f, 0.0f);
+      size_t const before = m_spSounds->m_Played.size();
+      behavior.Move(0.1f, cl_Vector3(), kSpeed, 0.0f, position, rotation, limits);
+      time += 0.1f;
+      if (m_spSounds->m_Played.size() > before) {
+        if (before > 0) gaps.push_back(time - last);
+        last = time;
+      }
+    }
+  };
+  cl_Ship* unshown = NewShip(5);
+  ASSERT_NE(unshown, nullptr);
+  ASSERT_EQ(unshown->GetModel(), nullptr);
+  sail(*unshown);
+  EXPECT_TRUE(m_spSounds->m_Played.empty()) << "a ship that is not shown is not heard";
+
+  cl_Ship* ship = NewShip(5, true, "cl_ShownShip");
   ASSERT_NE(ship, nullptr);
+  ASSERT_NE(ship->GetModel(), nullptr);
   cl_ShipMoveBehavior& behavior = Behavior(*ship);
   cl_Vector3 position, rotation;
-  std::vector<float> gaps;
-  float time = 0.0f, last = 0.0f;
-  for (int step = 0; step < 400; ++step) {
-    cl_Vector3 limits(0.0f, 10.0f, 0.0f);
-    size_t const before = m_spSounds->m_Played.size();
-    behavior.Move(0.1f, cl_Vector3(), kSpeed, 0.0f, position, rotation, limits);
-    time += 0.1f;
-    if (m_spSounds->m_Played.size() > before) {
-      if (before > 0) gaps.push_back(time - last);
-      last = time;
-    }
-  }
+  sail(*ship);
   ASSERT_GE(gaps.size(), 7u);
   for (float gap : gaps) {
     EXPECT_GE(gap, 2.0f - 1e-3f);

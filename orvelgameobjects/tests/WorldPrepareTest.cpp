@@ -566,6 +566,9 @@ TEST_F(WorldPrepareTest, TheBardComesOnlyWhenTheSettingAsksForHim) {
     cl_OrvelWorld& world = StartWorld();
     m_pTerrain = nullptr;
     TwoTowns(world);
+    // The bard's settlement is the world generator's draw, made after the campaign's scripts have
+    // drawn theirs: a hut at the trading post too, so that either settlement has a home for him.
+    ASSERT_NE(cl_Building::Create({6000, 0, 900}, {0, 0, 0}, &world, m_pPost, kHut), nullptr);
     m_pGame->m_Settings["GAME/CreateBard"] = bard;
     cl_WorldPrepare preparer;
     ASSERT_TRUE(preparer.Prepare(&world));
@@ -575,6 +578,23 @@ TEST_F(WorldPrepareTest, TheBardComesOnlyWhenTheSettingAsksForHim) {
     }
     EXPECT_EQ(found != nullptr, bard == 1);
     if (!found) continue;
+    // Beamed into a hut, which has no rooms: he stands at its door, nearer to it than to any
+    // other building.
+    cl_Building* nearest = nullptr;
+    float best = 0.0f;
+    if (auto* list = world.GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs))) {
+      for (cl_OrvelObject* object : *list) {
+        auto* building = yarvo::DynamicCast<cl_Building>(object);
+        float const distance =
+            building ? (building->GetPosition() - found->GetPosition()).Scalar() : 0.0f;
+        if (building && (!nearest || distance < best)) {
+          nearest = building;
+          best = distance;
+        }
+      }
+    }
+    ASSERT_NE(nearest, nullptr);
+    EXPECT_EQ(nearest->GetProto(), kHut);
     EXPECT_EQ(found->GetLastName(), yarvo::kernel::cl_UnicodeString("van der Durazud"));
     EXPECT_FALSE(found->CanBeHired(static_cast<cl_Dynasty*>(nullptr)));
     EXPECT_EQ(found->GetDynasty(), nullptr);

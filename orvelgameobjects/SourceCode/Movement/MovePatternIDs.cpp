@@ -67,4 +67,14 @@ void SetMoveSwitch(en_MoveSwitch which, bool on) {
   if (bool* slot = SwitchSlot(which)) *slot = on;
 }
 
+void ResetMovePatterns() {
+  for (int pattern = 0; pattern < EN_MOVEPATTERN_COUNT; ++pattern) {
+    en_MovePattern const which = static_cast<en_MovePattern>(pattern);
+    bool const ship = which >= EN_MOVEPATTERN_FISHERBOAT && which <= EN_MOVEPATTERN_COG_BIG;
+    SetMovePatternID(which, ship ? -1 : 0);
+  }
+  for (int which = 0; which < EN_MOVESWITCH_COUNT; ++which)
+    SetMoveSwitch(static_cast<en_MoveSwitch>(which), false);
+}
+
 }  // namespace yarvo::orvelgameobjects

@@ -32,4 +32,8 @@ enum en_MoveSwitch : int { EN_MOVESWITCH_SHIPS_USE_WIND, EN_MOVESWITCH_SHIPS_ARC
 bool GetMoveSwitch(en_MoveSwitch which);
 void SetMoveSwitch(en_MoveSwitch which, bool on);
 
+// Every pattern identifier and switch back to what it is before a terrain sets it (the library's
+// exit: a world of a later start loads its own).
+void ResetMovePatterns();
+
 }  // namespace yarvo::orvelgameobjects
