@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "Camera.h"
 #include "Effects.h"
@@ -146,6 +147,22 @@ GLuint Link(char const* vertex, char const* fragment, std::string& why) {
 
 GLint Uniform(GLuint program, char const* name) { return glGetUniformLocation(program, name); }
 
+// The bound vertex array's attributes 0, 1, ... as runs of floats of the given sizes, one vertex
+// after the other in the bound array buffer.
+void SetVertexLayout(std::initializer_list<int> sizes) {
+  int stride = 0;
+  for (int size : sizes) stride += size;
+  GLuint index = 0;
+  std::size_t offset = 0;
+  for (int size : sizes) {
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE,
+                          static_cast<GLsizei>(stride * sizeof(float)),
+                          reinterpret_cast<void*>(offset * sizeof(float)));
+    glEnableVertexAttribArray(index++);
+    offset += static_cast<std::size_t>(size);
+  }
+}
+
 // The view and projection of a camera as one row-major matrix (x_clip = M · (p, 1)). The
 // projection matches the stand-in's ProjectToScreen and GetPickRay exactly: a world point lands
 // on the pixel those name.
@@ -233,6 +250,7 @@ bool ReadVectorProperty(kernel::cl_PropertyHolder const& holder, char const* nam
 }
 
 constexpr float kNoWater = -999999.0f;
+constexpr float kNoMap[4] = {0, 0, 1, 1};  // texture coordinates as they stand
 constexpr std::size_t kKeptTerrains = 4;
 
 }  // namespace
@@ -309,13 +327,7 @@ bool cl_GLDevice::Init(int width, int height, std::string& why) {
   glGenBuffers(1, &m_QuadVbo);
   glBindVertexArray(m_QuadVao);
   glBindBuffer(GL_ARRAY_BUFFER, m_QuadVbo);
-  GLsizei const stride = 8 * sizeof(float);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(2 * sizeof(float)));
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(4 * sizeof(float)));
-  for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
+  SetVertexLayout({2, 2, 4});
   glBindVertexArray(0);
 
   glUseProgram(m_Program3D);
@@ -409,15 +421,7 @@ void cl_GLDevice::Upload(st_Geometry& geometry, std::vector<float> const& vertic
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, geometry.m_Ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)),
                indices.data(), GL_STATIC_DRAW);
-  GLsizei const stride = 12 * sizeof(float);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(3 * sizeof(float)));
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(6 * sizeof(float)));
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(8 * sizeof(float)));
-  for (GLuint i = 0; i < 4; ++i) glEnableVertexAttribArray(i);
+  SetVertexLayout({3, 3, 2, 4});
   glBindVertexArray(0);
   geometry.m_Count = static_cast<GLsizei>(indices.size());
 }
@@ -822,9 +826,7 @@ void cl_GLDevice::FlushQuads() {
   m_Batch.clear();
 }
 
-void cl_GLDevice::DrawLayer(i_Layer2D* layer) {
-  auto* own = ::yarvo::DynamicCast<cl_StandInLayer>(layer);
-  if (!own || !m_pCurrent) return;
+void cl_GLDevice::Begin2D() {
   glViewport(0, 0, m_pCurrent->m_Width, m_pCurrent->m_Height);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -834,44 +836,27 @@ void cl_GLDevice::DrawLayer(i_Layer2D* layer) {
   glUniform2f(Uniform(m_Program2D, "uTargetSize"), static_cast<float>(m_pCurrent->m_Width),
               static_cast<float>(m_pCurrent->m_Height));
   glActiveTexture(GL_TEXTURE0);
-  m_QuadCount = 0;
-  m_DrawCalls2D = 0;
+}
 
-  // Adds one quad: corners in pixels (top left, top right, bottom right, bottom left) with their
-  // texture coordinates, in the batch of its texture and state.
-  auto addQuad = [&](float const xy[8], float const uv[8], float const colour[4], GLuint texture,
-                     bool point, float const map[4]) {
-    if (texture != m_BatchTexture || point != m_BatchPoint ||
-        !std::equal(map, map + 4, m_BatchMap)) {
-      FlushQuads();
-      m_BatchTexture = texture;
-      m_BatchPoint = point;
-      std::copy(map, map + 4, m_BatchMap);
-    }
-    static int const kOrder[6] = {0, 1, 2, 0, 2, 3};
-    for (int corner : kOrder) {
-      float const vertex[8] = {xy[corner * 2],     xy[corner * 2 + 1], uv[corner * 2],
-                               uv[corner * 2 + 1], colour[0],          colour[1],
-                               colour[2],          colour[3]};
-      m_Batch.insert(m_Batch.end(), vertex, vertex + 8);
-    }
-    ++m_QuadCount;
-  };
-  static float const kNoMap[4] = {0, 0, 1, 1};
-
-  for (auto const& element : own->GetDrawOrder()) {
-    if (auto* picture = ::yarvo::DynamicCast<cl_StandInScreenTexture>(element.Get())) {
-      float xy[8], uv[8], colour[4], map[4];
-      picture->GetQuad(xy, uv, colour, map);
-      if (colour[3] <= 0.0f) continue;
-      addQuad(xy, uv, colour, TextureOf(picture->GetTexture()), picture->IsPointFiltered(), map);
-    } else if (auto* text = ::yarvo::DynamicCast<cl_StandInScreenElementTexture>(element.Get())) {
-      GLuint const texture = TextureOf(text->GetSheet());
-      text->ForEachQuad([&](float const xy[8], float const uv[8], float const colour[4]) {
-        addQuad(xy, uv, colour, texture, false, kNoMap);
-      });
-    }
+void cl_GLDevice::AddQuad(float const xy[8], float const uv[8], float const colour[4],
+                          GLuint texture, bool point, float const map[4]) {
+  if (texture != m_BatchTexture || point != m_BatchPoint || !std::equal(map, map + 4, m_BatchMap)) {
+    FlushQuads();
+    m_BatchTexture = texture;
+    m_BatchPoint = point;
+    std::copy(map, map + 4, m_BatchMap);
   }
+  static int const kOrder[6] = {0, 1, 2, 0, 2, 3};
+  for (int corner : kOrder) {
+    float const vertex[8] = {xy[corner * 2],     xy[corner * 2 + 1], uv[corner * 2],
+                             uv[corner * 2 + 1], colour[0],          colour[1],
+                             colour[2],          colour[3]};
+    m_Batch.insert(m_Batch.end(), vertex, vertex + 8);
+  }
+  ++m_QuadCount;
+}
+
+void cl_GLDevice::End2D() {
   FlushQuads();
   glBindVertexArray(0);
   glUseProgram(0);
@@ -879,31 +864,44 @@ void cl_GLDevice::DrawLayer(i_Layer2D* layer) {
   glDepthMask(GL_TRUE);
 }
 
+void cl_GLDevice::DrawLayer(i_Layer2D* layer) {
+  auto* own = ::yarvo::DynamicCast<cl_StandInLayer>(layer);
+  if (!own || !m_pCurrent) return;
+  Begin2D();
+  m_QuadCount = 0;
+  m_DrawCalls2D = 0;
+  for (auto const& element : own->GetDrawOrder()) {
+    if (auto* picture = ::yarvo::DynamicCast<cl_StandInScreenTexture>(element.Get())) {
+      float xy[8], uv[8], colour[4], map[4];
+      picture->GetQuad(xy, uv, colour, map);
+      if (colour[3] <= 0.0f) continue;
+      AddQuad(xy, uv, colour, TextureOf(picture->GetTexture()), picture->IsPointFiltered(), map);
+    } else if (auto* text = ::yarvo::DynamicCast<cl_StandInScreenElementTexture>(element.Get())) {
+      GLuint const texture = TextureOf(text->GetSheet());
+      text->ForEachQuad([&](float const xy[8], float const uv[8], float const colour[4]) {
+        AddQuad(xy, uv, colour, texture, false, kNoMap);
+      });
+    }
+  }
+  End2D();
+}
+
 void cl_GLDevice::DrawPicture(i_Texture* texture, float x, float y, float width, float height) {
   if (!m_pCurrent || !texture) return;
-  glViewport(0, 0, m_pCurrent->m_Width, m_pCurrent->m_Height);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(m_Program2D);
-  glUniform2f(Uniform(m_Program2D, "uTargetSize"), static_cast<float>(m_pCurrent->m_Width),
-              static_cast<float>(m_pCurrent->m_Height));
   float const xy[8] = {x, y, x + width, y, x + width, y + height, x, y + height};
   float const uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-  static int const kOrder[6] = {0, 1, 2, 0, 2, 3};
-  for (int corner : kOrder) {
-    float const vertex[8] = {
-        xy[corner * 2], xy[corner * 2 + 1], uv[corner * 2], uv[corner * 2 + 1], 1, 1, 1, 1};
-    m_Batch.insert(m_Batch.end(), vertex, vertex + 8);
-  }
-  m_BatchTexture = TextureOf(texture);
-  m_BatchPoint = false;
-  std::fill(m_BatchMap, m_BatchMap + 2, 0.0f);
-  std::fill(m_BatchMap + 2, m_BatchMap + 4, 1.0f);
-  FlushQuads();
-  glBindVertexArray(0);
-  glUseProgram(0);
-  glDisable(GL_BLEND);
+  static float const kWhite[4] = {1, 1, 1, 1};
+  Begin2D();
+  AddQuad(xy, uv, kWhite, TextureOf(texture), false, kNoMap);
+  End2D();
+}
+
+void cl_GLDevice::DrawQuads(i_Texture* texture, std::vector<st_Quad> const& quads) {
+  if (!m_pCurrent || !texture || quads.empty()) return;
+  GLuint const name = TextureOf(texture);
+  Begin2D();
+  for (st_Quad const& quad : quads) AddQuad(quad.m_XY, quad.m_UV, quad.m_Colour, name, false, kNoMap);
+  End2D();
 }
 
 void cl_GLDevice::ReadPixels(std::vector<unsigned char>& rgba) {
