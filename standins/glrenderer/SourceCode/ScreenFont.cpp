@@ -2,6 +2,7 @@
 // texture manager's own reader of the set file.
 #include "ScreenFont.h"
 
+#include <algorithm>
 #include <string>
 
 #include "drawcore/RenderLog.h"
