@@ -70,15 +70,21 @@ void main() {
 }
 )";
 
-constexpr char const* kFragment3D = R"(#version 330 core
+// Built twice, with and without TEXTURED: the software driver samples a texture for every pixel
+// a shader might sample it for, so the untextured ground, most of a picture, has a shader of its
+// own that samples nothing.
+constexpr char const* kFragment3D = R"(
 in vec2 vUV;
 in vec4 vShade;
 uniform sampler2D uTexture;
-uniform bool uTextured;
 uniform vec3 uEmissive;
 out vec4 oColour;
 void main() {
-  vec4 shade = uTextured ? vShade * texture(uTexture, vUV) : vShade;
+#ifdef TEXTURED
+  vec4 shade = vShade * texture(uTexture, vUV);
+#else
+  vec4 shade = vShade;
+#endif
   oColour = vec4(shade.rgb + uEmissive, shade.a);
 }
 )";
@@ -282,7 +288,7 @@ cl_GLDevice::~cl_GLDevice() {
   glDeleteTextures(1, &m_White);
   glDeleteSamplers(1, &m_SamplerLinear);
   glDeleteSamplers(1, &m_SamplerPoint);
-  glDeleteProgram(m_Program3D);
+  for (GLuint program : m_Program3D) glDeleteProgram(program);
   glDeleteProgram(m_Program2D);
   FreeTarget(m_Screen);
   FreeTarget(m_Offscreen);
@@ -294,8 +300,11 @@ bool cl_GLDevice::Init(int width, int height, std::string& why) {
           std::to_string(epoxy_gl_version() % 10) + ", not 3.3 core";
     return false;
   }
-  m_Program3D = Link(kVertex3D, kFragment3D, why);
-  m_Program2D = m_Program3D ? Link(kVertex2D, kFragment2D, why) : 0;
+  std::string const plain = std::string("#version 330 core\n") + kFragment3D;
+  std::string const textured = std::string("#version 330 core\n#define TEXTURED\n") + kFragment3D;
+  m_Program3D[0] = Link(kVertex3D, plain.c_str(), why);
+  m_Program3D[1] = m_Program3D[0] ? Link(kVertex3D, textured.c_str(), why) : 0;
+  m_Program2D = m_Program3D[1] ? Link(kVertex2D, kFragment2D, why) : 0;
   if (!m_Program2D) return false;
   if (!MakeTarget(m_Screen, width, height)) {
     why = "the screen picture cannot be made";
@@ -330,8 +339,8 @@ bool cl_GLDevice::Init(int width, int height, std::string& why) {
   SetVertexLayout({2, 2, 4});
   glBindVertexArray(0);
 
-  glUseProgram(m_Program3D);
-  glUniform1i(Uniform(m_Program3D, "uTexture"), 0);
+  glUseProgram(m_Program3D[1]);
+  glUniform1i(Uniform(m_Program3D[1], "uTexture"), 0);
   glUseProgram(m_Program2D);
   glUniform1i(Uniform(m_Program2D, "uTexture"), 0);
   glUseProgram(0);
@@ -696,13 +705,23 @@ void cl_GLDevice::DrawScene(cl_StandInScene& scene, st_View const& view, st_Rect
     sunDirection.Normalize();
   }
 
-  glUseProgram(m_Program3D);
-  glUniformMatrix4fv(Uniform(m_Program3D, "uViewProjection"), 1, GL_TRUE, viewProjection);
-  glUniform3f(Uniform(m_Program3D, "uSunDirection"), sunDirection.x, sunDirection.y,
-              sunDirection.z);
-  glUniform3f(Uniform(m_Program3D, "uSunColour"), sunColour.x, sunColour.y, sunColour.z);
-  glUniform3f(Uniform(m_Program3D, "uSceneAmbient"), ambient.x, ambient.y, ambient.z);
-  glUniform1i(Uniform(m_Program3D, "uLit"), 1);
+  // The view and the scene's light in both programs; each draw's own values where it is drawn.
+  struct st_Locations {
+    GLint m_Model, m_Diffuse, m_Ambient, m_Emissive, m_Alpha, m_Lit;
+  } locations[2];
+  for (int i = 0; i < 2; ++i) {
+    GLuint const program = m_Program3D[i];
+    glUseProgram(program);
+    glUniformMatrix4fv(Uniform(program, "uViewProjection"), 1, GL_TRUE, viewProjection);
+    glUniform3f(Uniform(program, "uSunDirection"), sunDirection.x, sunDirection.y,
+                sunDirection.z);
+    glUniform3f(Uniform(program, "uSunColour"), sunColour.x, sunColour.y, sunColour.z);
+    glUniform3f(Uniform(program, "uSceneAmbient"), ambient.x, ambient.y, ambient.z);
+    locations[i] = {Uniform(program, "uModel"),    Uniform(program, "uDiffuse"),
+                    Uniform(program, "uAmbient"),  Uniform(program, "uEmissive"),
+                    Uniform(program, "uAlpha"),    Uniform(program, "uLit")};
+  }
+  GLuint current = m_Program3D[1];
   glActiveTexture(GL_TEXTURE0);
   glBindSampler(0, m_SamplerLinear);
   glEnable(GL_DEPTH_TEST);
@@ -711,18 +730,20 @@ void cl_GLDevice::DrawScene(cl_StandInScene& scene, st_View const& view, st_Rect
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
 
-  GLint const model = Uniform(m_Program3D, "uModel");
-  GLint const diffuse = Uniform(m_Program3D, "uDiffuse"),
-              ambientMaterial = Uniform(m_Program3D, "uAmbient");
-  GLint const emissive = Uniform(m_Program3D, "uEmissive"), alpha = Uniform(m_Program3D, "uAlpha");
-  GLint const textured = Uniform(m_Program3D, "uTextured");
-  auto draw = [&](st_Draw const& d) {
-    glUniformMatrix4fv(model, 1, GL_TRUE, d.m_Model);
-    glUniform3f(diffuse, d.m_Diffuse.x, d.m_Diffuse.y, d.m_Diffuse.z);
-    glUniform3f(ambientMaterial, d.m_Ambient.x, d.m_Ambient.y, d.m_Ambient.z);
-    glUniform3f(emissive, d.m_Emissive.x, d.m_Emissive.y, d.m_Emissive.z);
-    glUniform1f(alpha, d.m_Alpha);
-    glUniform1i(textured, d.m_Texture != m_White);
+  // Ground and water carry their light in their colours; models are lit as they are drawn.
+  auto draw = [&](st_Draw const& d, bool lit = true) {
+    int const textured = d.m_Texture != m_White ? 1 : 0;
+    if (m_Program3D[textured] != current) {
+      current = m_Program3D[textured];
+      glUseProgram(current);
+    }
+    st_Locations const& at = locations[textured];
+    glUniform1i(at.m_Lit, lit ? 1 : 0);
+    glUniformMatrix4fv(at.m_Model, 1, GL_TRUE, d.m_Model);
+    glUniform3f(at.m_Diffuse, d.m_Diffuse.x, d.m_Diffuse.y, d.m_Diffuse.z);
+    glUniform3f(at.m_Ambient, d.m_Ambient.x, d.m_Ambient.y, d.m_Ambient.z);
+    glUniform3f(at.m_Emissive, d.m_Emissive.x, d.m_Emissive.y, d.m_Emissive.z);
+    glUniform1f(at.m_Alpha, d.m_Alpha);
     glBindTexture(GL_TEXTURE_2D, d.m_Texture);
     glBindVertexArray(d.m_pGeometry->m_Vao);
     glDrawElements(GL_TRIANGLES, d.m_pGeometry->m_Count, GL_UNSIGNED_INT, nullptr);
@@ -740,9 +761,7 @@ void cl_GLDevice::DrawScene(cl_StandInScene& scene, st_View const& view, st_Rect
     terrain = &TerrainOf(*ground, light);
     if (terrain->m_Ground.m_Count > 0) {
       plain.m_pGeometry = &terrain->m_Ground;
-      glUniform1i(Uniform(m_Program3D, "uLit"), 0);
-      draw(plain);
-      glUniform1i(Uniform(m_Program3D, "uLit"), 1);
+      draw(plain, false);
     }
   }
 
@@ -795,9 +814,7 @@ void cl_GLDevice::DrawScene(cl_StandInScene& scene, st_View const& view, st_Rect
   glDepthMask(GL_FALSE);
   if (terrain && terrain->m_Water.m_Count > 0) {
     plain.m_pGeometry = &terrain->m_Water;
-    glUniform1i(Uniform(m_Program3D, "uLit"), 0);
-    draw(plain);
-    glUniform1i(Uniform(m_Program3D, "uLit"), 1);
+    draw(plain, false);
   }
   std::stable_sort(translucent.begin(), translucent.end(), [](st_Draw const* a, st_Draw const* b) {
     return a->m_Distance > b->m_Distance;

@@ -143,7 +143,8 @@ class cl_GLDevice {
   int m_Width = 0, m_Height = 0;
   st_Target m_Screen, m_Offscreen;
   st_Target const* m_pCurrent = nullptr;
-  GLuint m_Program3D = 0, m_Program2D = 0;
+  GLuint m_Program3D[2] = {0, 0};  // for draws without and with a texture
+  GLuint m_Program2D = 0;
   GLuint m_SamplerLinear = 0, m_SamplerPoint = 0;
   GLuint m_White = 0;
   st_Geometry m_Box;
