@@ -116,6 +116,27 @@ struct st_GLWorld {
     Frame(*m_spGuiCamera);
     m_Ready = true;
   }
+
+  // Undoes the set-up at the process's end, the private Xvfb last: a server must not outlive
+  // the run that started it.
+  ~st_GLWorld() {
+    m_spGuiCamera = nullptr;
+    m_spCamera = nullptr;
+    m_spScene = nullptr;
+    m_spWorld = nullptr;
+    playcore::cl_WindowManager::ReleaseInstance();
+    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+    if (m_spGame && core->FindNode("\\Application\\Game")) core->UnregisterNode("\\Application\\Game");
+    m_spGame = nullptr;
+    if (core->FindNode("\\Database")) core->UnregisterNode("\\Database");
+    services::cl_Database::DestroyInstance();
+    services::cl_ResourceManager::DestroyInstance();
+    drawcore::i_Renderer3D::DestroyRenderer3D();
+    services::cl_FileSystem::DestroyInstance();
+    platform::window::testing::Reset();
+    platform::window::testing::StopVirtualDisplay();
+    if (!m_Write.empty()) std::filesystem::remove_all(m_Write);
+  }
 };
 
 st_GLWorld& World() {
