@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AnchorRatio.h"
+#include "GLSetUp.h"
 #include "GLRenderer.h"
 #include "Screen.h"
 #include "Terrain.h"
@@ -52,19 +53,6 @@ class cl_BenchGame : public playcore::i_Game {
   bool ExitGameSpecific() override { return true; }
 };
 
-void LookAt(drawcore::i_Camera3D& camera, cl_Vector3 const& eye, cl_Vector3 const& target) {
-  cl_Vector3 forward = target - eye;
-  forward.Normalize();
-  cl_Vector3 right = cl_Vector3{0, 1, 0}.Cross(forward);
-  right.Normalize();
-  cl_Vector3 const up = forward.Cross(right);
-  cl_Matrix3x4 m;
-  cl_Vector3 const rows[3] = {right, up, forward};
-  for (int r = 0; r < 3; ++r) m.m[r][0] = rows[r].x, m.m[r][1] = rows[r].y, m.m[r][2] = rows[r].z;
-  camera.SetRotationMatrix(m);
-  camera.SetPosition(eye);
-}
-
 // One frame of the camera, finished; shown in the window unless `shown` is false (flags 4).
 void Frame(drawcore::i_Camera3D& camera, bool shown = true) {
   camera.SetupFrame(0.0f, 0.0f, true);
@@ -84,19 +72,14 @@ struct st_GLWorld {
   cl_SmartPointer<cl_BenchGame> m_spGame;
 
   st_GLWorld() {
-    namespace window = platform::window;
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    unsetenv("ORVELII_HEADLESS");
-    if (!window::testing::StartVirtualDisplay(m_Why)) return;
-    if (window::Start() != window::en_RunMode::Windowed) {
-      m_Why = "no display";
-      return;
-    }
     m_Write =
         std::filesystem::temp_directory_path() / ("orvelii-glbench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(m_Write);
-    services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, m_Write.c_str(),
-                                                 ORVELII_DATA_PACK_DIR);
+    gltest::st_GLStart const start = gltest::StartGLRenderer("OrvelII benchmark", kWidth, kHeight, m_Write);
+    m_pRenderer = start.m_pRenderer;
+    if (start.m_Result != gltest::en_GLStart::EN_READY) {
+      m_Why = start.m_Why;
+      return;
+    }
     services::cl_ResourceManager::GetInstance()->Init("", 1 << 22, 1 << 22, false);
     services::cl_Database* database = services::cl_Database::Create();
     if (!database->Import("db/tables.dbt")) {
@@ -105,22 +88,6 @@ struct st_GLWorld {
     }
     kernel::cl_Core* core = kernel::cl_Core::GetInstance();
     core->RegisterNode(*database, "\\Database", true);
-    platform::renderer::InitLib(*core);
-    platform::glrenderer::InitLib(*core);
-    window::RequestGLWindow(true);
-    std::uint32_t handle = 0;
-    if (!window::CreateMainWindow("OrvelII benchmark", kWidth, kHeight, false, handle)) {
-      m_Why = "no main window";
-      return;
-    }
-    m_pRenderer =
-        drawcore::i_Renderer3D::CreateRenderer3D(platform::glrenderer::kGLRendererClassName);
-    if (!m_pRenderer ||
-        !m_pRenderer->Init(kWidth, kHeight, 2, false, std::to_string(handle).c_str(), 0) ||
-        !window::HasGLContext()) {
-      m_Why = "no OpenGL 3.3 core context";
-      return;
-    }
     m_spGame = new cl_BenchGame();
     core->RegisterNode(*m_spGame, "\\Application\\Game");
     playcore::cl_WindowManager* manager = playcore::cl_WindowManager::GetInstance();
@@ -131,12 +98,7 @@ struct st_GLWorld {
     }
     m_spWorld = m_pRenderer->CreateWorld("World3D");
     kernel::cl_PropertyHolder description;
-    description.SetValueString("HeightMap", "textures/High_Ab.tga");
-    description.SetValueFloat("HeightMapScale", 10000.0f);
-    description.SetValueFloat("QuadSize", 32.0f);
-    description.SetValueString("MaterialMap", "textures/Sample_Materials.tga");
-    description.SetValueString("WaterMap", "textures/Sample_Water.tga");
-    description.SetValueFloat("WaterLevel", 80.0f);
+    gltest::DescribeSampleGround(description);
     m_spScene = m_spWorld->CreateScene(description, 0, 0);
     if (!m_spScene) {
       m_Why = "no sample ground";
@@ -146,13 +108,34 @@ struct st_GLWorld {
     m_spCamera->SetScene(m_spScene);
     m_spCamera->SetClipRange(20.0f, 40000.0f);
     // The start view: over the western town, looking down at it.
-    LookAt(*m_spCamera, {-2200, 1800, -2600}, {-2200, 117, 0});
+    gltest::LookAt(*m_spCamera, {-2200, 1800, -2600}, {-2200, 117, 0});
     m_spGuiCamera = m_pRenderer->CreateCamera();
     manager->Draw();
     // The first frame makes the ground's buffers and uploads the textures: not measured.
     Frame(*m_spCamera);
     Frame(*m_spGuiCamera);
     m_Ready = true;
+  }
+
+  // Undoes the set-up at the process's end, the private Xvfb last: a server must not outlive
+  // the run that started it.
+  ~st_GLWorld() {
+    m_spGuiCamera = nullptr;
+    m_spCamera = nullptr;
+    m_spScene = nullptr;
+    m_spWorld = nullptr;
+    playcore::cl_WindowManager::ReleaseInstance();
+    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+    if (m_spGame && core->FindNode("\\Application\\Game")) core->UnregisterNode("\\Application\\Game");
+    m_spGame = nullptr;
+    if (core->FindNode("\\Database")) core->UnregisterNode("\\Database");
+    services::cl_Database::DestroyInstance();
+    services::cl_ResourceManager::DestroyInstance();
+    drawcore::i_Renderer3D::DestroyRenderer3D();
+    services::cl_FileSystem::DestroyInstance();
+    platform::window::testing::Reset();
+    platform::window::testing::StopVirtualDisplay();
+    if (!m_Write.empty()) std::filesystem::remove_all(m_Write);
   }
 };
 

@@ -43,6 +43,7 @@ void cl_GLCamera::RenderFrame(float time, float elapsed, int flags) {
     device->Clear(whole, scene != nullptr);
     if (scene) device->DrawScene(*scene, view, whole, gl);
     for (auto& layer : m_Layers) device->DrawLayer(layer);
+    gl->DrawScreenTexts(m_Texts);
     std::vector<unsigned char> rgba;
     device->ReadPixels(rgba);
     // Into the texture's own layout, so that whatever shows it reads the picture.
@@ -68,6 +69,7 @@ void cl_GLCamera::RenderFrame(float time, float elapsed, int flags) {
   if (scene) device->DrawScene(*scene, view, viewport, gl);
   for (auto& layer : m_Layers) device->DrawLayer(layer);
   for (auto& layer : gl->GetRendererLayers()) device->DrawLayer(layer);
+  gl->DrawScreenTexts(m_Texts);
   gl->DrawCursor();
   if ((flags & kNotShown) == 0) {
     int width = 0, height = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "Camera.h"
 #include "Effects.h"
@@ -69,15 +70,21 @@ void main() {
 }
 )";
 
-constexpr char const* kFragment3D = R"(#version 330 core
+// Built twice, with and without TEXTURED: the software driver samples a texture for every pixel
+// a shader might sample it for, so the untextured ground, most of a picture, has a shader of its
+// own that samples nothing.
+constexpr char const* kFragment3D = R"(
 in vec2 vUV;
 in vec4 vShade;
 uniform sampler2D uTexture;
-uniform bool uTextured;
 uniform vec3 uEmissive;
 out vec4 oColour;
 void main() {
-  vec4 shade = uTextured ? vShade * texture(uTexture, vUV) : vShade;
+#ifdef TEXTURED
+  vec4 shade = vShade * texture(uTexture, vUV);
+#else
+  vec4 shade = vShade;
+#endif
   oColour = vec4(shade.rgb + uEmissive, shade.a);
 }
 )";
@@ -145,6 +152,22 @@ GLuint Link(char const* vertex, char const* fragment, std::string& why) {
 }
 
 GLint Uniform(GLuint program, char const* name) { return glGetUniformLocation(program, name); }
+
+// The bound vertex array's attributes 0, 1, ... as runs of floats of the given sizes, one vertex
+// after the other in the bound array buffer.
+void SetVertexLayout(std::initializer_list<int> sizes) {
+  int stride = 0;
+  for (int size : sizes) stride += size;
+  GLuint index = 0;
+  std::size_t offset = 0;
+  for (int size : sizes) {
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE,
+                          static_cast<GLsizei>(stride * sizeof(float)),
+                          reinterpret_cast<void*>(offset * sizeof(float)));
+    glEnableVertexAttribArray(index++);
+    offset += static_cast<std::size_t>(size);
+  }
+}
 
 // The view and projection of a camera as one row-major matrix (x_clip = M · (p, 1)). The
 // projection matches the stand-in's ProjectToScreen and GetPickRay exactly: a world point lands
@@ -233,6 +256,7 @@ bool ReadVectorProperty(kernel::cl_PropertyHolder const& holder, char const* nam
 }
 
 constexpr float kNoWater = -999999.0f;
+constexpr float kNoMap[4] = {0, 0, 1, 1};  // texture coordinates as they stand
 constexpr std::size_t kKeptTerrains = 4;
 
 }  // namespace
@@ -264,7 +288,7 @@ cl_GLDevice::~cl_GLDevice() {
   glDeleteTextures(1, &m_White);
   glDeleteSamplers(1, &m_SamplerLinear);
   glDeleteSamplers(1, &m_SamplerPoint);
-  glDeleteProgram(m_Program3D);
+  for (GLuint program : m_Program3D) glDeleteProgram(program);
   glDeleteProgram(m_Program2D);
   FreeTarget(m_Screen);
   FreeTarget(m_Offscreen);
@@ -276,8 +300,11 @@ bool cl_GLDevice::Init(int width, int height, std::string& why) {
           std::to_string(epoxy_gl_version() % 10) + ", not 3.3 core";
     return false;
   }
-  m_Program3D = Link(kVertex3D, kFragment3D, why);
-  m_Program2D = m_Program3D ? Link(kVertex2D, kFragment2D, why) : 0;
+  std::string const plain = std::string("#version 330 core\n") + kFragment3D;
+  std::string const textured = std::string("#version 330 core\n#define TEXTURED\n") + kFragment3D;
+  m_Program3D[0] = Link(kVertex3D, plain.c_str(), why);
+  m_Program3D[1] = m_Program3D[0] ? Link(kVertex3D, textured.c_str(), why) : 0;
+  m_Program2D = m_Program3D[1] ? Link(kVertex2D, kFragment2D, why) : 0;
   if (!m_Program2D) return false;
   if (!MakeTarget(m_Screen, width, height)) {
     why = "the screen picture cannot be made";
@@ -309,17 +336,11 @@ bool cl_GLDevice::Init(int width, int height, std::string& why) {
   glGenBuffers(1, &m_QuadVbo);
   glBindVertexArray(m_QuadVao);
   glBindBuffer(GL_ARRAY_BUFFER, m_QuadVbo);
-  GLsizei const stride = 8 * sizeof(float);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(2 * sizeof(float)));
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(4 * sizeof(float)));
-  for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
+  SetVertexLayout({2, 2, 4});
   glBindVertexArray(0);
 
-  glUseProgram(m_Program3D);
-  glUniform1i(Uniform(m_Program3D, "uTexture"), 0);
+  glUseProgram(m_Program3D[1]);
+  glUniform1i(Uniform(m_Program3D[1], "uTexture"), 0);
   glUseProgram(m_Program2D);
   glUniform1i(Uniform(m_Program2D, "uTexture"), 0);
   glUseProgram(0);
@@ -409,15 +430,7 @@ void cl_GLDevice::Upload(st_Geometry& geometry, std::vector<float> const& vertic
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, geometry.m_Ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)),
                indices.data(), GL_STATIC_DRAW);
-  GLsizei const stride = 12 * sizeof(float);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(3 * sizeof(float)));
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(6 * sizeof(float)));
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(8 * sizeof(float)));
-  for (GLuint i = 0; i < 4; ++i) glEnableVertexAttribArray(i);
+  SetVertexLayout({3, 3, 2, 4});
   glBindVertexArray(0);
   geometry.m_Count = static_cast<GLsizei>(indices.size());
 }
@@ -692,13 +705,23 @@ void cl_GLDevice::DrawScene(cl_StandInScene& scene, st_View const& view, st_Rect
     sunDirection.Normalize();
   }
 
-  glUseProgram(m_Program3D);
-  glUniformMatrix4fv(Uniform(m_Program3D, "uViewProjection"), 1, GL_TRUE, viewProjection);
-  glUniform3f(Uniform(m_Program3D, "uSunDirection"), sunDirection.x, sunDirection.y,
-              sunDirection.z);
-  glUniform3f(Uniform(m_Program3D, "uSunColour"), sunColour.x, sunColour.y, sunColour.z);
-  glUniform3f(Uniform(m_Program3D, "uSceneAmbient"), ambient.x, ambient.y, ambient.z);
-  glUniform1i(Uniform(m_Program3D, "uLit"), 1);
+  // The view and the scene's light in both programs; each draw's own values where it is drawn.
+  struct st_Locations {
+    GLint m_Model, m_Diffuse, m_Ambient, m_Emissive, m_Alpha, m_Lit;
+  } locations[2];
+  for (int i = 0; i < 2; ++i) {
+    GLuint const program = m_Program3D[i];
+    glUseProgram(program);
+    glUniformMatrix4fv(Uniform(program, "uViewProjection"), 1, GL_TRUE, viewProjection);
+    glUniform3f(Uniform(program, "uSunDirection"), sunDirection.x, sunDirection.y,
+                sunDirection.z);
+    glUniform3f(Uniform(program, "uSunColour"), sunColour.x, sunColour.y, sunColour.z);
+    glUniform3f(Uniform(program, "uSceneAmbient"), ambient.x, ambient.y, ambient.z);
+    locations[i] = {Uniform(program, "uModel"),    Uniform(program, "uDiffuse"),
+                    Uniform(program, "uAmbient"),  Uniform(program, "uEmissive"),
+                    Uniform(program, "uAlpha"),    Uniform(program, "uLit")};
+  }
+  GLuint current = m_Program3D[1];
   glActiveTexture(GL_TEXTURE0);
   glBindSampler(0, m_SamplerLinear);
   glEnable(GL_DEPTH_TEST);
@@ -707,18 +730,20 @@ void cl_GLDevice::DrawScene(cl_StandInScene& scene, st_View const& view, st_Rect
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
 
-  GLint const model = Uniform(m_Program3D, "uModel");
-  GLint const diffuse = Uniform(m_Program3D, "uDiffuse"),
-              ambientMaterial = Uniform(m_Program3D, "uAmbient");
-  GLint const emissive = Uniform(m_Program3D, "uEmissive"), alpha = Uniform(m_Program3D, "uAlpha");
-  GLint const textured = Uniform(m_Program3D, "uTextured");
-  auto draw = [&](st_Draw const& d) {
-    glUniformMatrix4fv(model, 1, GL_TRUE, d.m_Model);
-    glUniform3f(diffuse, d.m_Diffuse.x, d.m_Diffuse.y, d.m_Diffuse.z);
-    glUniform3f(ambientMaterial, d.m_Ambient.x, d.m_Ambient.y, d.m_Ambient.z);
-    glUniform3f(emissive, d.m_Emissive.x, d.m_Emissive.y, d.m_Emissive.z);
-    glUniform1f(alpha, d.m_Alpha);
-    glUniform1i(textured, d.m_Texture != m_White);
+  // Ground and water carry their light in their colours; models are lit as they are drawn.
+  auto draw = [&](st_Draw const& d, bool lit = true) {
+    int const textured = d.m_Texture != m_White ? 1 : 0;
+    if (m_Program3D[textured] != current) {
+      current = m_Program3D[textured];
+      glUseProgram(current);
+    }
+    st_Locations const& at = locations[textured];
+    glUniform1i(at.m_Lit, lit ? 1 : 0);
+    glUniformMatrix4fv(at.m_Model, 1, GL_TRUE, d.m_Model);
+    glUniform3f(at.m_Diffuse, d.m_Diffuse.x, d.m_Diffuse.y, d.m_Diffuse.z);
+    glUniform3f(at.m_Ambient, d.m_Ambient.x, d.m_Ambient.y, d.m_Ambient.z);
+    glUniform3f(at.m_Emissive, d.m_Emissive.x, d.m_Emissive.y, d.m_Emissive.z);
+    glUniform1f(at.m_Alpha, d.m_Alpha);
     glBindTexture(GL_TEXTURE_2D, d.m_Texture);
     glBindVertexArray(d.m_pGeometry->m_Vao);
     glDrawElements(GL_TRIANGLES, d.m_pGeometry->m_Count, GL_UNSIGNED_INT, nullptr);
@@ -736,9 +761,7 @@ void cl_GLDevice::DrawScene(cl_StandInScene& scene, st_View const& view, st_Rect
     terrain = &TerrainOf(*ground, light);
     if (terrain->m_Ground.m_Count > 0) {
       plain.m_pGeometry = &terrain->m_Ground;
-      glUniform1i(Uniform(m_Program3D, "uLit"), 0);
-      draw(plain);
-      glUniform1i(Uniform(m_Program3D, "uLit"), 1);
+      draw(plain, false);
     }
   }
 
@@ -791,9 +814,7 @@ void cl_GLDevice::DrawScene(cl_StandInScene& scene, st_View const& view, st_Rect
   glDepthMask(GL_FALSE);
   if (terrain && terrain->m_Water.m_Count > 0) {
     plain.m_pGeometry = &terrain->m_Water;
-    glUniform1i(Uniform(m_Program3D, "uLit"), 0);
-    draw(plain);
-    glUniform1i(Uniform(m_Program3D, "uLit"), 1);
+    draw(plain, false);
   }
   std::stable_sort(translucent.begin(), translucent.end(), [](st_Draw const* a, st_Draw const* b) {
     return a->m_Distance > b->m_Distance;
@@ -822,9 +843,7 @@ void cl_GLDevice::FlushQuads() {
   m_Batch.clear();
 }
 
-void cl_GLDevice::DrawLayer(i_Layer2D* layer) {
-  auto* own = ::yarvo::DynamicCast<cl_StandInLayer>(layer);
-  if (!own || !m_pCurrent) return;
+void cl_GLDevice::Begin2D() {
   glViewport(0, 0, m_pCurrent->m_Width, m_pCurrent->m_Height);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -834,44 +853,27 @@ void cl_GLDevice::DrawLayer(i_Layer2D* layer) {
   glUniform2f(Uniform(m_Program2D, "uTargetSize"), static_cast<float>(m_pCurrent->m_Width),
               static_cast<float>(m_pCurrent->m_Height));
   glActiveTexture(GL_TEXTURE0);
-  m_QuadCount = 0;
-  m_DrawCalls2D = 0;
+}
 
-  // Adds one quad: corners in pixels (top left, top right, bottom right, bottom left) with their
-  // texture coordinates, in the batch of its texture and state.
-  auto addQuad = [&](float const xy[8], float const uv[8], float const colour[4], GLuint texture,
-                     bool point, float const map[4]) {
-    if (texture != m_BatchTexture || point != m_BatchPoint ||
-        !std::equal(map, map + 4, m_BatchMap)) {
-      FlushQuads();
-      m_BatchTexture = texture;
-      m_BatchPoint = point;
-      std::copy(map, map + 4, m_BatchMap);
-    }
-    static int const kOrder[6] = {0, 1, 2, 0, 2, 3};
-    for (int corner : kOrder) {
-      float const vertex[8] = {xy[corner * 2],     xy[corner * 2 + 1], uv[corner * 2],
-                               uv[corner * 2 + 1], colour[0],          colour[1],
-                               colour[2],          colour[3]};
-      m_Batch.insert(m_Batch.end(), vertex, vertex + 8);
-    }
-    ++m_QuadCount;
-  };
-  static float const kNoMap[4] = {0, 0, 1, 1};
-
-  for (auto const& element : own->GetDrawOrder()) {
-    if (auto* picture = ::yarvo::DynamicCast<cl_StandInScreenTexture>(element.Get())) {
-      float xy[8], uv[8], colour[4], map[4];
-      picture->GetQuad(xy, uv, colour, map);
-      if (colour[3] <= 0.0f) continue;
-      addQuad(xy, uv, colour, TextureOf(picture->GetTexture()), picture->IsPointFiltered(), map);
-    } else if (auto* text = ::yarvo::DynamicCast<cl_StandInScreenElementTexture>(element.Get())) {
-      GLuint const texture = TextureOf(text->GetSheet());
-      text->ForEachQuad([&](float const xy[8], float const uv[8], float const colour[4]) {
-        addQuad(xy, uv, colour, texture, false, kNoMap);
-      });
-    }
+void cl_GLDevice::AddQuad(float const xy[8], float const uv[8], float const colour[4],
+                          GLuint texture, bool point, float const map[4]) {
+  if (texture != m_BatchTexture || point != m_BatchPoint || !std::equal(map, map + 4, m_BatchMap)) {
+    FlushQuads();
+    m_BatchTexture = texture;
+    m_BatchPoint = point;
+    std::copy(map, map + 4, m_BatchMap);
   }
+  static int const kOrder[6] = {0, 1, 2, 0, 2, 3};
+  for (int corner : kOrder) {
+    float const vertex[8] = {xy[corner * 2],     xy[corner * 2 + 1], uv[corner * 2],
+                             uv[corner * 2 + 1], colour[0],          colour[1],
+                             colour[2],          colour[3]};
+    m_Batch.insert(m_Batch.end(), vertex, vertex + 8);
+  }
+  ++m_QuadCount;
+}
+
+void cl_GLDevice::End2D() {
   FlushQuads();
   glBindVertexArray(0);
   glUseProgram(0);
@@ -879,31 +881,44 @@ void cl_GLDevice::DrawLayer(i_Layer2D* layer) {
   glDepthMask(GL_TRUE);
 }
 
+void cl_GLDevice::DrawLayer(i_Layer2D* layer) {
+  auto* own = ::yarvo::DynamicCast<cl_StandInLayer>(layer);
+  if (!own || !m_pCurrent) return;
+  Begin2D();
+  m_QuadCount = 0;
+  m_DrawCalls2D = 0;
+  for (auto const& element : own->GetDrawOrder()) {
+    if (auto* picture = ::yarvo::DynamicCast<cl_StandInScreenTexture>(element.Get())) {
+      float xy[8], uv[8], colour[4], map[4];
+      picture->GetQuad(xy, uv, colour, map);
+      if (colour[3] <= 0.0f) continue;
+      AddQuad(xy, uv, colour, TextureOf(picture->GetTexture()), picture->IsPointFiltered(), map);
+    } else if (auto* text = ::yarvo::DynamicCast<cl_StandInScreenElementTexture>(element.Get())) {
+      GLuint const texture = TextureOf(text->GetSheet());
+      text->ForEachQuad([&](float const xy[8], float const uv[8], float const colour[4]) {
+        AddQuad(xy, uv, colour, texture, false, kNoMap);
+      });
+    }
+  }
+  End2D();
+}
+
 void cl_GLDevice::DrawPicture(i_Texture* texture, float x, float y, float width, float height) {
   if (!m_pCurrent || !texture) return;
-  glViewport(0, 0, m_pCurrent->m_Width, m_pCurrent->m_Height);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(m_Program2D);
-  glUniform2f(Uniform(m_Program2D, "uTargetSize"), static_cast<float>(m_pCurrent->m_Width),
-              static_cast<float>(m_pCurrent->m_Height));
   float const xy[8] = {x, y, x + width, y, x + width, y + height, x, y + height};
   float const uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-  static int const kOrder[6] = {0, 1, 2, 0, 2, 3};
-  for (int corner : kOrder) {
-    float const vertex[8] = {
-        xy[corner * 2], xy[corner * 2 + 1], uv[corner * 2], uv[corner * 2 + 1], 1, 1, 1, 1};
-    m_Batch.insert(m_Batch.end(), vertex, vertex + 8);
-  }
-  m_BatchTexture = TextureOf(texture);
-  m_BatchPoint = false;
-  std::fill(m_BatchMap, m_BatchMap + 2, 0.0f);
-  std::fill(m_BatchMap + 2, m_BatchMap + 4, 1.0f);
-  FlushQuads();
-  glBindVertexArray(0);
-  glUseProgram(0);
-  glDisable(GL_BLEND);
+  static float const kWhite[4] = {1, 1, 1, 1};
+  Begin2D();
+  AddQuad(xy, uv, kWhite, TextureOf(texture), false, kNoMap);
+  End2D();
+}
+
+void cl_GLDevice::DrawQuads(i_Texture* texture, std::vector<st_Quad> const& quads) {
+  if (!m_pCurrent || !texture || quads.empty()) return;
+  GLuint const name = TextureOf(texture);
+  Begin2D();
+  for (st_Quad const& quad : quads) AddQuad(quad.m_XY, quad.m_UV, quad.m_Colour, name, false, kNoMap);
+  End2D();
 }
 
 void cl_GLDevice::ReadPixels(std::vector<unsigned char>& rgba) {

@@ -39,6 +39,12 @@ struct st_View {
   float m_Near = 10.0f, m_Far = 10000.0f;
 };
 
+// A 2D quad: corners in pixels from the top left of the target (top left, top right, bottom
+// right, bottom left), their texture coordinates, and a colour that scales the texture's.
+struct st_Quad {
+  float m_XY[8], m_UV[8], m_Colour[4];
+};
+
 // A pixel rectangle from the top left of the target.
 struct st_Rect {
   int m_X = 0, m_Y = 0, m_Width = 0, m_Height = 0;
@@ -73,6 +79,8 @@ class cl_GLDevice {
   void DrawLayer(drawcore::i_Layer2D* layer);
   // Draws one textured rectangle over the current target (the cursor, a movie's picture).
   void DrawPicture(drawcore::i_Texture* texture, float x, float y, float width, float height);
+  // Draws quads of one texture over the current target, in one batch (screen texts' glyphs).
+  void DrawQuads(drawcore::i_Texture* texture, std::vector<st_Quad> const& quads);
   // The current target's pixels as RGBA rows from the top.
   void ReadPixels(std::vector<unsigned char>& rgba);
   // Copies the screen picture into the window's back buffer (the caller swaps).
@@ -123,14 +131,20 @@ class cl_GLDevice {
                                     drawcore::i_Renderer3D* renderer);
   void CollectObject(drawcore::i_Object3D* object, std::vector<st_Draw>& draws,
                      drawcore::i_Renderer3D* renderer);
-  // 2D batching: quads of one texture and one state are drawn together.
+  // 2D drawing over the whole current target, batched: quads of one texture and one state are
+  // drawn together. Begin2D sets the state, AddQuad gathers, End2D draws what is left.
+  void Begin2D();
+  void AddQuad(float const xy[8], float const uv[8], float const colour[4], GLuint texture,
+               bool point, float const map[4]);
+  void End2D();
   void FlushQuads();
 
   bool m_Ready = false;
   int m_Width = 0, m_Height = 0;
   st_Target m_Screen, m_Offscreen;
   st_Target const* m_pCurrent = nullptr;
-  GLuint m_Program3D = 0, m_Program2D = 0;
+  GLuint m_Program3D[2] = {0, 0};  // for draws without and with a texture
+  GLuint m_Program2D = 0;
   GLuint m_SamplerLinear = 0, m_SamplerPoint = 0;
   GLuint m_White = 0;
   st_Geometry m_Box;

@@ -97,6 +97,23 @@ void cl_GLRenderer::DrawCursor() {
       static_cast<float>(m_spCursor->GetWidth()), static_cast<float>(m_spCursor->GetHeight()));
 }
 
+void cl_GLRenderer::DrawScreenTexts(std::vector<cl_SmartPointer<i_ScreenText>>& texts) {
+  std::erase_if(texts, [](cl_SmartPointer<i_ScreenText> const& text) {
+    return !text || text->GetRefCnt() <= 1;
+  });
+  if (!m_pDevice || texts.empty()) return;
+  i_Texture* sheet = m_Font.GetSheet(*this);
+  if (!sheet) return;
+  std::vector<st_Quad> quads;
+  for (auto const& text : texts) {
+    if (!text->IsVisible()) continue;
+    int x = 0, y = 0;
+    text->GetPosition(x, y);
+    m_Font.Layout(text->GetText(), x, y, quads);
+  }
+  m_pDevice->DrawQuads(sheet, quads);
+}
+
 void cl_GLRenderer::ReadBackFrame() {
   if (!m_pDevice || !window::MakeGLCurrent()) return;
   m_pDevice->BeginScreen();

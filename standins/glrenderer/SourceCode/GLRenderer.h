@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "GLDevice.h"
+#include "ScreenFont.h"
+#include "drawcore/ScreenText.h"
 #include "Renderer.h"
 #include "Texture.h"
 #include "window/Window.h"
@@ -27,6 +29,10 @@ class cl_GLRenderer : public renderer::cl_StandInRenderer {
   }
   // Draws the renderer's cursor at the pointer, over the current target.
   void DrawCursor();
+  // Draws a camera's screen texts over the current target, in the data pack's small font, and
+  // forgets those nobody but the camera holds any more: their owner can no longer change or hide
+  // them.
+  void DrawScreenTexts(std::vector<cl_SmartPointer<drawcore::i_ScreenText>>& texts);
   // Fills the stand-in's frame from the drawn screen picture, for captures and screenshots.
   void ReadBackFrame();
 
@@ -42,6 +48,7 @@ class cl_GLRenderer : public renderer::cl_StandInRenderer {
   std::unique_ptr<cl_GLDevice> m_pDevice;
   int m_PointerX = 0, m_PointerY = 0;
   int m_HotX = 0, m_HotY = 0;
+  cl_ScreenFont m_Font;
   cl_SmartPointer<renderer::cl_StandInTexture> m_spVideo;  // the movie's picture as a texture
   bool m_Listening = false;
 };

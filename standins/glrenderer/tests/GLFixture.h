@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "GLSetUp.h"
 #include "Texture.h"
 #include "drawcore/Camera3D.h"
 #include "drawcore/Renderer3D.h"
@@ -141,38 +142,15 @@ inline void WriteText(fs::path const& path, std::string const& text) {
 class GLTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    namespace window = yarvo::platform::window;
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    unsetenv("ORVELII_HEADLESS");
-    window::testing::Reset();
-    std::string why;
-    if (!window::testing::StartVirtualDisplay(why)) {
-      Unavailable("no X server for the test: " + why);
-      return;
-    }
-    if (window::Start() != window::en_RunMode::Windowed) {
-      Unavailable("the window layer runs headless: " + window::GetRunModeText());
-      return;
-    }
     m_Write = fs::temp_directory_path() / ("orvelii-gl-" + std::to_string(::getpid()));
     fs::remove_all(m_Write);
-    fs::create_directories(m_Write);
-    ASSERT_TRUE(yarvo::services::cl_FileSystem::GetInstance()->Init(
-        ORVELII_DATA_PACK_DIR, m_Write.c_str(), ORVELII_DATA_PACK_DIR));
-    yarvo::platform::renderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    yarvo::platform::glrenderer::InitLib(*yarvo::kernel::cl_Core::GetInstance());
-    window::RequestGLWindow(true);
-    std::uint32_t handle = 0;
-    ASSERT_TRUE(window::CreateMainWindow("OrvelII drawing test", kWidth, kHeight, false, handle));
-    m_pRenderer = yarvo::drawcore::i_Renderer3D::CreateRenderer3D(
-        yarvo::platform::glrenderer::kGLRendererClassName);
-    ASSERT_TRUE(m_pRenderer);
-    ASSERT_STREQ(m_pRenderer->GetCreateStruct()->m_ClassName, "cl_GLRenderer");
-    ASSERT_TRUE(m_pRenderer->Init(kWidth, kHeight, 2, false, std::to_string(handle).c_str(), 0));
-    if (!window::HasGLContext()) {
-      Unavailable("no OpenGL 3.3 core context on this display");
+    st_GLStart const start = StartGLRenderer("OrvelII drawing test", kWidth, kHeight, m_Write);
+    m_pRenderer = start.m_pRenderer;
+    if (start.m_Result == en_GLStart::EN_UNAVAILABLE) {
+      Unavailable(start.m_Why);
       return;
     }
+    ASSERT_EQ(start.m_Result, en_GLStart::EN_READY) << start.m_Why;
     m_spCamera = m_pRenderer->CreateCamera();
     m_spWorld = m_pRenderer->CreateWorld("World3D");
     m_Ready = true;
@@ -196,22 +174,6 @@ class GLTest : public ::testing::Test {
     } else {
       GTEST_SKIP() << why;
     }
-  }
-
-  // Turns the camera to look from `eye` at `target`, y up.
-  static void LookAt(yarvo::drawcore::i_Camera3D& camera, cl_Vector3 const& eye,
-                     cl_Vector3 const& target) {
-    cl_Vector3 forward = target - eye;
-    forward.Normalize();
-    cl_Vector3 const worldUp{0, 1, 0};
-    cl_Vector3 right = worldUp.Cross(forward);
-    right.Normalize();
-    cl_Vector3 const up = forward.Cross(right);
-    cl_Matrix3x4 m;
-    cl_Vector3 const rows[3] = {right, up, forward};
-    for (int r = 0; r < 3; ++r) m.m[r][0] = rows[r].x, m.m[r][1] = rows[r].y, m.m[r][2] = rows[r].z;
-    camera.SetRotationMatrix(m);
-    camera.SetPosition(eye);
   }
 
   // Draws one frame of the camera and reads the screen as RGB rows.

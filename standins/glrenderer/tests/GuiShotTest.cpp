@@ -31,6 +31,27 @@ class cl_PanelGame : public playcore::i_Game {
 
 constexpr char kPanel[] = "gui/demo/controls.gui";
 
+// Expects the drawn picture to match the stand-in's own software composition of the camera's
+// layers (within the references' tolerance); leaves that composition as
+// "<name>-standin-full.ppm" for review.
+void ExpectAsTheStandInComposes(drawcore::i_Renderer3D* renderer, drawcore::i_Camera3D& camera,
+                                st_Picture const& drawn, std::string const& name) {
+  auto* gl = ::yarvo::DynamicCast<platform::glrenderer::cl_GLRenderer>(renderer);
+  auto* own = ::yarvo::DynamicCast<platform::renderer::cl_StandInCamera>(&camera);
+  ASSERT_TRUE(gl && own);
+  gl->ComposeFrame(*own);
+  std::vector<unsigned char> const& rgba = gl->GetFrame();
+  st_Picture composed{kWidth, kHeight,
+                      std::vector<unsigned char>(std::size_t(kWidth) * kHeight * 3)};
+  for (std::size_t i = 0; i < std::size_t(kWidth) * kHeight; ++i)
+    for (int c = 0; c < 3; ++c) composed.m_Rgb[i * 3 + c] = rgba[i * 4 + c];
+  WriteText(fs::path(ORVELII_GL_OUTPUT_DIR) / (name + "-standin-full.ppm"), ToPpm(composed));
+  st_Difference const d =
+      Compare(Shrink(drawn, kRefWidth, kRefHeight), Shrink(composed, kRefWidth, kRefHeight));
+  EXPECT_TRUE(Matches(d)) << name << " against the stand-in's composition: mean " << d.m_Mean
+                          << ", far " << d.m_FarShare;
+}
+
 class GuiShot : public GLTest {
  protected:
   void SetUp() override {
@@ -85,21 +106,7 @@ TEST_F(GuiShot, DemoPanelOfEveryControl) {
   st_Picture const drawn = Shoot(*m_spCamera);
   ExpectLooksLike(drawn, "gui-demo");
 
-  // The stand-in's software composition of the same layers.
-  auto* gl = ::yarvo::DynamicCast<platform::glrenderer::cl_GLRenderer>(m_pRenderer);
-  auto* camera = ::yarvo::DynamicCast<platform::renderer::cl_StandInCamera>(m_spCamera.Get());
-  ASSERT_TRUE(gl && camera);
-  gl->ComposeFrame(*camera);
-  std::vector<unsigned char> const& rgba = gl->GetFrame();
-  st_Picture composed{kWidth, kHeight,
-                      std::vector<unsigned char>(std::size_t(kWidth) * kHeight * 3)};
-  for (std::size_t i = 0; i < std::size_t(kWidth) * kHeight; ++i)
-    for (int c = 0; c < 3; ++c) composed.m_Rgb[i * 3 + c] = rgba[i * 4 + c];
-  WriteText(fs::path(ORVELII_GL_OUTPUT_DIR) / "gui-demo-standin-full.ppm", ToPpm(composed));
-  st_Difference const d =
-      Compare(Shrink(drawn, kRefWidth, kRefHeight), Shrink(composed, kRefWidth, kRefHeight));
-  EXPECT_TRUE(Matches(d)) << "against the stand-in's composition: mean " << d.m_Mean << ", far "
-                          << d.m_FarShare;
+  ExpectAsTheStandInComposes(m_pRenderer, *m_spCamera, drawn, "gui-demo");
   std::size_t lit = 0;
   for (unsigned char c : drawn.m_Rgb) lit += c > 16;
   EXPECT_GT(lit, drawn.m_Rgb.size() / 10) << "the panel is drawn";
@@ -165,20 +172,8 @@ TEST_F(GLTest, TurnedAndMappedPicturesAsTheStandInComposesThem) {
   ASSERT_TRUE(m_spCamera->AddLayer2D(layer));
   st_Picture const drawn = Shoot(*m_spCamera);
 
-  auto* gl = ::yarvo::DynamicCast<platform::glrenderer::cl_GLRenderer>(m_pRenderer);
-  auto* camera = ::yarvo::DynamicCast<platform::renderer::cl_StandInCamera>(m_spCamera.Get());
-  ASSERT_TRUE(gl && camera);
-  gl->ComposeFrame(*camera);
-  std::vector<unsigned char> const& rgba = gl->GetFrame();
-  st_Picture composed{kWidth, kHeight,
-                      std::vector<unsigned char>(std::size_t(kWidth) * kHeight * 3)};
-  for (std::size_t i = 0; i < std::size_t(kWidth) * kHeight; ++i)
-    for (int c = 0; c < 3; ++c) composed.m_Rgb[i * 3 + c] = rgba[i * 4 + c];
   WriteText(fs::path(ORVELII_GL_OUTPUT_DIR) / "turned-gl-full.ppm", ToPpm(drawn));
-  WriteText(fs::path(ORVELII_GL_OUTPUT_DIR) / "turned-standin-full.ppm", ToPpm(composed));
-  st_Difference const d =
-      Compare(Shrink(drawn, kRefWidth, kRefHeight), Shrink(composed, kRefWidth, kRefHeight));
-  EXPECT_TRUE(Matches(d)) << "mean " << d.m_Mean << ", far " << d.m_FarShare;
+  ExpectAsTheStandInComposes(m_pRenderer, *m_spCamera, drawn, "turned");
 }
 
 }  // namespace

@@ -34,15 +34,7 @@ class SceneShot : public GLTest {
   // The sample world's ground as the game describes it.
   void MakeSampleGround() {
     kernel::cl_PropertyHolder description;
-    description.SetValueString("HeightMap", "textures/High_Ab.tga");
-    description.SetValueString("ColorMap", "textures/landscape_summer.tga");
-    description.SetValueFloat("HeightMapScale", 10000.0f);
-    description.SetValueInt("TerrainSize", 1024);
-    description.SetValueFloat("QuadSize", 32.0f);
-    description.SetValueString("MaterialMap", "textures/Sample_Materials.tga");
-    description.SetValueString("TypeMap", "textures/Sample_Types.tga");
-    description.SetValueString("WaterMap", "textures/Sample_Water.tga");
-    description.SetValueFloat("WaterLevel", 80.0f);
+    DescribeSampleGround(description);
     m_spScene = m_spWorld->CreateScene(description, 0, 0);
     ASSERT_TRUE(m_spScene);
     ASSERT_TRUE(m_spScene->GetTerrain());

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "window/Video.h"
 #include "window/Window.h"
@@ -22,6 +23,14 @@ void StopVirtualDisplay();
 // Asks the main window to close as the desktop's close button does (WM_DELETE_WINDOW through
 // the X server). False when there is no X11 main window.
 bool SendDesktopClose();
+
+// Asks another program's window (the largest shown top-level window of that title on DISPLAY)
+// to close as the desktop's close button does. False when there is none.
+bool CloseShownWindow(char const* title);
+// Reads what the X server shows of another program's window: the largest shown top-level window
+// of that title on DISPLAY, as RGB rows from the top. False, with the reason, when there is none.
+bool ReadShownWindow(char const* title, int& width, int& height, std::vector<std::uint8_t>& rgb,
+                     std::string& why);
 
 // Pictures PresentVideoFrame took while no presenter was installed (shown in the window or,
 // headless, only counted), and the last of them: its size and rectangles, without its pixels.
