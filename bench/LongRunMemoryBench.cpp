@@ -2,14 +2,19 @@
 // towns' worker houses, its buildings readied as a new game readies them), read from the built
 // data pack as the game reads a world file and shown through the stand-in renderer's 3D world, so
 // that the models are placed every frame as on a player's machine; headless frames of 0.1 s as the
-// simulation controller runs them, each followed by the world's render set-up. What a long game
-// holds on to shows as resident memory that keeps growing once the world has settled:
+// simulation controller runs them (the world's update inside the simulation step, with the game's
+// script binding), each followed by the script manager's frame as the game's script module runs it
+// (waiting scripts resume, finished ones are let go) and by the world's render set-up. What a long
+// game holds on to shows as resident memory that keeps growing once the world has settled:
 // - rss_day2_mb, rss_day30_mb: the process's resident memory after day 2 and after day 30;
 // - growth_after_day2_pct: the growth from day 2 to day 30 over day 2's, in percent (a game that
 //   runs for weeks wants it well below 10);
+// - heap_day2_mb, heap_day30_mb: the bytes the allocator has handed out and not had back, the part
+//   of the resident memory that the game's own containers hold;
 // - render_calls_recorded: the drawing operations the stand-in renderer's record holds at the end.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +28,7 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
+#include "orvelgameobjects/OrvelGameObjectsScript.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
@@ -30,6 +36,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Testing.h"
 #include "services/Log.h"
+#include "shellkit/LuaScriptMgr.h"
 
 using namespace yarvo;
 using namespace yarvo::orvelgameobjects;
@@ -52,6 +59,12 @@ double ResidentMb() {
   if (read != 2) return 0.0;
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
          (1024.0 * 1024.0);
+}
+
+// The bytes the allocator has handed out and not had back, in megabytes.
+double HeapInUseMb() {
+  struct mallinfo2 const info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 // The stand-in renderer at "\Renderer" with its main camera, as the game's renderer set-up
@@ -91,6 +104,8 @@ void BM_SampleWorld_30Days_ResidentMemory(benchmark::State& state) {
   if (!pack.Ready(state)) return;
   // The game library lets a world file's classes into the stream.
   InitLib(*kernel::cl_Core::GetInstance());
+  shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
+  scripts->RegisterBinding("orvelgameobjects", &OrvelGameObjects_ScriptBinding);
   {
     st_Display display;
     cl_SmartPointer<cl_OrvelWorld> world =
@@ -121,23 +136,34 @@ void BM_SampleWorld_30Days_ResidentMemory(benchmark::State& state) {
       float time = 0.0f;
       double day2 = 0.0;
       double day30 = 0.0;
+      double heap2 = 0.0;
+      double heap30 = 0.0;
       for (auto _ : state) {
         for (int day = 1; day <= kDays; ++day) {
           for (int frame = 0; frame < kFramesPerDay; ++frame) {
+            scripts->EnterSimulation();
             world->ProcessUpdate(time, kFrame);
+            scripts->LeaveSimulation();
+            scripts->Frame(shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, kFrame);
             world->SetupRenderData(time, kFrame);
             time += kFrame;
           }
           // The log capture is not what a game keeps: what it gathered goes each day.
           quiet.Clear();
-          if (day == 2) day2 = ResidentMb();
+          if (day == 2) {
+            day2 = ResidentMb();
+            heap2 = HeapInUseMb();
+          }
         }
         day30 = ResidentMb();
+        heap30 = HeapInUseMb();
       }
       state.counters["sims"] = sims;
       state.counters["rss_day2_mb"] = day2;
       state.counters["rss_day30_mb"] = day30;
       state.counters["growth_after_day2_pct"] = day2 > 0.0 ? (day30 - day2) * 100.0 / day2 : 0.0;
+      state.counters["heap_day2_mb"] = heap2;
+      state.counters["heap_day30_mb"] = heap30;
       // What the stand-in renderer's record of drawing operations holds at the end.
       state.counters["render_calls_recorded"] =
           static_cast<double>(platform::renderer::testing::Calls().size());

@@ -1,5 +1,5 @@
-// What a sim's character asks of it: spouse, liaison, children and working place. Least forms
-// that marriage, liaisons and work complete in place.
+// What a sim's character asks of it: spouse, liaison, children and working place, held by ID;
+// the marriage, the liaison and the employer set them.
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"

@@ -22,6 +22,14 @@ std::mutex& CallsLock() {
   return lock;
 }
 
+// Makes room for one more entry in a record that is full: a game draws millions of frames, so the
+// oldest quarter goes in one step (moving the rest once per quarter, not once per call).
+template <class T>
+void MakeRoom(std::vector<T>& record) {
+  if (record.size() < testing::kRecordLimit) return;
+  record.erase(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(testing::kRecordLimit / 4));
+}
+
 }  // namespace
 
 bool ReadDataFile(char const* name, std::vector<unsigned char>& bytes, std::size_t limit) {
@@ -63,11 +71,13 @@ void RecordCall(testing::en_Call kind, std::string name, std::initializer_list<d
 
 void RecordCall(testing::en_Call kind, std::string name, std::vector<double> args) {
   std::lock_guard<std::mutex> lock(CallsLock());
+  MakeRoom(testing::Calls());
   testing::Calls().push_back({kind, std::move(name), std::move(args)});
 }
 
 void NoteModelLoad(char const* fileName) {
   std::lock_guard<std::mutex> lock(CallsLock());
+  MakeRoom(testing::ModelLoads());
   testing::ModelLoads().push_back(fileName ? fileName : "");
 }
 

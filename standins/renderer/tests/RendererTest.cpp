@@ -505,6 +505,25 @@ TEST_F(RendererFixture, LightsFogAndParticlesOfAScene) {
   EXPECT_TRUE(scene->RemoveEffect(water));
 }
 
+// A long game draws millions of frames: the record keeps only its newest calls, every one of them
+// and in call order, so that what a test reads after a few frames is whole.
+TEST_F(RendererFixture, TheRecordKeepsItsNewestCallsInOrder) {
+  namespace record = yarvo::platform::renderer::testing;
+  record::ClearCalls();
+  size_t const total = 2 * record::kRecordLimit + 5;
+  for (size_t i = 0; i < total; ++i) ASSERT_TRUE(m_spCamera->SetClipRange(1.0f, 2.0f + static_cast<float>(i)));
+  auto const& calls = record::Calls();
+  ASSERT_LE(calls.size(), record::kRecordLimit);
+  ASSERT_GE(calls.size(), record::kRecordLimit / 2);
+  size_t const first = total - calls.size();
+  for (size_t i = 0; i < calls.size(); ++i) {
+    ASSERT_EQ(calls[i].m_Kind, record::EN_CALL_SET_CLIP_RANGE);
+    ASSERT_EQ(calls[i].m_Args[1], 2.0 + static_cast<double>(first + i)) << i;
+  }
+  record::ClearCalls();
+  EXPECT_TRUE(record::Calls().empty());
+}
+
 TEST_F(RendererFixture, DebugLinesAreKeptByHandleUntilRemoved) {
   i_Scene3D* scene = MakeTerrainScene();
   float const green[4] = {0, 1, 0, 1};

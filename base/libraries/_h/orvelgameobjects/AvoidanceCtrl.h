@@ -89,8 +89,8 @@ class cl_AvoidanceCtrl : public kernel::cl_CoreNode {
   static cl_MovingSimObject* GetNeighbour(int index);
   // The (x, z) position the neighbour had when it was gathered.
   static services::tc_Vector2<float> GetNeighbourPosition(int index);
-  // Appends an entry as a gathering does (false when the table is full). Ships are not moving
-  // objects in this build, so their layouts are laid into the table this way.
+  // Appends an entry as a gathering does (false when the table is full); tests lay out a table
+  // of their own this way.
   static bool AppendNeighbour(cl_MovingSimObject* object);
   static void ClearNeighbours() { ms_NeighbourCnt = 0; }
   // The avoidance radius of an object: its avoidance's owner's, 37.5 without one.

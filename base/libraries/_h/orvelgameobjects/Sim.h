@@ -252,7 +252,7 @@ class cl_Sim : public cl_MovingSimObject {
   }
 
   // ---- what the character asks (spouse, liaison, children, working place) ----
-  // Least forms that marriage, liaisons and work complete. IDs are -1 for none.
+  // Held by ID and set by the marriage, the liaison and the employer. IDs are -1 for none.
   int GetSpouseId() const { return m_SpouseID; }
   // Null stores -1.
   void SetSpouse(cl_Sim* spouse) { m_SpouseID = spouse ? spouse->GetID() : -1; }

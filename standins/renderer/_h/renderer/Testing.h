@@ -2,6 +2,7 @@
 // operations that only draw. Its data files are read through the services file system.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -71,11 +72,17 @@ struct st_Call {
   std::vector<double> m_Args;
 };
 
-// The drawing operations in call order.
+// The records below keep the newest entries only, at most this many each: a test reads what a
+// few frames did, while a game that runs for weeks would otherwise keep every frame's calls.
+// When a record is full, its oldest quarter makes way.
+inline constexpr std::size_t kRecordLimit = 16384;
+
+// The drawing operations in call order (the newest kRecordLimit of them).
 std::vector<st_Call>& Calls();
 void ClearCalls();
 
-// The model files the stand-in's worlds made objects from, in order (a clone is no load).
+// The model files the stand-in's worlds made objects from, in order (a clone is no load; the
+// newest kRecordLimit of them).
 std::vector<std::string>& ModelLoads();
 void ClearModelLoads();
 // The texture file last set on a stage of a stand-in material ("" when none was); whether it
