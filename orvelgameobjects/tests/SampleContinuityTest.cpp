@@ -135,10 +135,10 @@ class SampleContinuity : public DataPackDayTest {
       game.Turn(controller, 0.05f);
       for (int frame = before; frame < dispatcher->GetNextFrameID(); ++frame) {
         scripts->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
-        if (frame % 500 == 0) WriteSyncLog();
+        WriteSyncLog(frame);
       }
     }
-    WriteSyncLog();
+    WriteSyncLog(dispatcher->GetNextFrameID());
   }
 
   // The sync log is a ring that holds less than two days: its entries go on into a file as
@@ -149,9 +149,10 @@ class SampleContinuity : public DataPackDayTest {
     m_SyncFile.open(m_Shared / (std::string(role) + ".sync"), std::ios::trunc);
     m_SyncWritten = 0;
   }
-  void WriteSyncLog() {
+  void WriteSyncLog(int frame) {
     if (!m_SyncFile.is_open()) return;
     yarvo::services::cl_SyncLogger* sync = yarvo::services::cl_SyncLogger::GetInstance();
+    if (sync->GetLastID() > m_SyncWritten) m_SyncFile << "frame " << frame << "\n";
     if (sync->GetFirstHeldID() > m_SyncWritten + 1) m_SyncFile << "entries dropped out\n";
     for (int id = std::max(m_SyncWritten + 1, sync->GetFirstHeldID()); id <= sync->GetLastID();
          ++id) {
@@ -166,7 +167,7 @@ class SampleContinuity : public DataPackDayTest {
   // What the run leaves for the comparison: the save with the view masked, the sync log since
   // it was started, the world's objects one a line, and its error lines.
   void Leave(cl_OrvelWorld& world, char const* role, yarvo::services::cl_LogCapture const& log) {
-    WriteSyncLog();
+    WriteSyncLog(-1);  // whatever the save drew
     m_SyncFile.close();
     WriteBytes(m_Shared / (std::string(role) + ".save"),
                viewmask::WithViewMasked(world, [&world] { return Uncompressed(world); }));
@@ -288,6 +289,7 @@ TEST_F(SampleContinuity, PlayTwoDaysAndSave) {
   ASSERT_TRUE(save->m_Error.IsEmpty()) << save->m_Error.GetBuffer();
   fs::copy_file(m_User / kSaveName, m_Shared / "day2.wld", fs::copy_options::overwrite_existing);
   Census(*world, "saved");
+  WriteBytes(m_Shared / "saved.save", viewmask::WithViewMasked(*world, [&] { return Uncompressed(*world); }));
   Finish(*controller);
 }
 
@@ -304,7 +306,9 @@ TEST_F(SampleContinuity, LoadAndPlayTwoDays) {
   yarvo::kernel::cl_String error;
   cl_OrvelWorld* world = cl_WorldPrepare::LoadWorld(kSaveName, error);
   ASSERT_NE(world, nullptr) << error.GetBuffer();
+  WriteBytes(m_Shared / "loaded0.save", viewmask::WithViewMasked(*world, [&] { return Uncompressed(*world); }));
   ASSERT_TRUE(world->GameStart());
+  WriteBytes(m_Shared / "loaded.save", viewmask::WithViewMasked(*world, [&] { return Uncompressed(*world); }));
   Census(*world, "loaded");
   StartSyncLogFile("resumed");
   RunToDay(game, *controller, 4);
