@@ -243,9 +243,10 @@ TEST_F(SampleContinuity, TheThirdAndFourthDayRunAlikeAfterASaveAndALoadInAFreshP
 }
 
 // The savegames at the end of day four are still apart: the resumed game's script order ID
-// stands 12 higher (six more scripts made on days three and four, none of them drawing) and a
-// building's record holds one float as -0.0 where the straight game's holds 0.0. Run by hand
-// (--gtest_also_run_disabled_tests) until both are found and mended.
+// stands 12 higher (six more scripts made on days three and four, none of them drawing), and the
+// towns' plot areas of the resumed game hold zero last positions and blocks without occupants
+// (the first update after the load zeroes them, as a loaded plot area does, but places no
+// building again). Run by hand (--gtest_also_run_disabled_tests) until both are mended.
 TEST_F(SampleContinuity, DISABLED_TheSavesAtTheEndOfDayFourAreTheSameBytes) {
   if (!m_Shared.empty()) GTEST_SKIP() << "a copy runs one of the games only";
   fs::path const dir = m_User / "continuity";
@@ -289,7 +290,6 @@ TEST_F(SampleContinuity, PlayTwoDaysAndSave) {
   ASSERT_TRUE(save->m_Error.IsEmpty()) << save->m_Error.GetBuffer();
   fs::copy_file(m_User / kSaveName, m_Shared / "day2.wld", fs::copy_options::overwrite_existing);
   Census(*world, "saved");
-  WriteBytes(m_Shared / "saved.save", viewmask::WithViewMasked(*world, [&] { return Uncompressed(*world); }));
   Finish(*controller);
 }
 
@@ -306,9 +306,7 @@ TEST_F(SampleContinuity, LoadAndPlayTwoDays) {
   yarvo::kernel::cl_String error;
   cl_OrvelWorld* world = cl_WorldPrepare::LoadWorld(kSaveName, error);
   ASSERT_NE(world, nullptr) << error.GetBuffer();
-  WriteBytes(m_Shared / "loaded0.save", viewmask::WithViewMasked(*world, [&] { return Uncompressed(*world); }));
   ASSERT_TRUE(world->GameStart());
-  WriteBytes(m_Shared / "loaded.save", viewmask::WithViewMasked(*world, [&] { return Uncompressed(*world); }));
   Census(*world, "loaded");
   StartSyncLogFile("resumed");
   RunToDay(game, *controller, 4);

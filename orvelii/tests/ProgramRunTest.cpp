@@ -128,7 +128,9 @@ TEST_F(ProgramRunTest, ASavedRunGoesOnFromItsSavegame) {
 }
 
 // A saved day loaded in a fresh process runs on as the world that was never saved. Disabled until
-// the save/load continuity of the game objects holds in a running game (see the test above).
+// the save/load continuity of the game objects holds to the byte (see the game objects' continuity
+// test: the script order ID and the towns' plot areas still part); the comparison must then also
+// mask the file each run read its world from ("File Location"), as the run's own check does.
 TEST_F(ProgramRunTest, DISABLED_ADaySavedAndLoadedEndsAsTwoDaysInOneProcess) {
   st_Run const straight = RunProgram(m_Root / "straight", "Days=2 Seed=12");
   ASSERT_EQ(straight.m_Lines.size(), 5u) << ::testing::PrintToString(straight.m_Lines);
