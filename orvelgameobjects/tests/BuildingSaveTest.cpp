@@ -179,6 +179,33 @@ TEST_F(BuildingSaveTest, TheRecordRoundTripsThroughAFreshWorld) {
   EXPECT_EQ(copy->GetSettlement()->GetID(), town->GetID());
 }
 
+// A town's plots turn their buildings by angles; angles and the placement matrix made from them do
+// not survive being turned into each other again (-90 comes back as 270, 0.0 as -0.0), so a loaded
+// building whose physics are set up keeps what its record holds, and saves as it was saved.
+TEST_F(BuildingSaveTest, ALoadedBuildingKeepsItsRotationAndPlacementWhenItsPhysicsAreSetUp) {
+  cl_Settlement* town = NewSettlement({0, 0, 0});
+  cl_Building* hut = Build(kBakery, {100, 0, 50}, {0, 0, 0}, town);
+  ASSERT_NE(hut, nullptr);
+  hut->InitPhysicsData(0.0f);  // as the game has set it up before its plot turns it
+  hut->SetRotation(cl_Vector3(0, -90, 0));
+  int const id = hut->GetID();
+
+  unsigned const plain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
+  std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld, plain);
+  bool loaded = false;
+  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(first, &loaded);
+  ASSERT_TRUE(loaded);
+  cl_Building* copy = Find(*again, id);
+  ASSERT_NE(copy, nullptr);
+  copy->InitPhysicsData(0.0f);
+  EXPECT_EQ(copy->GetRotation(), hut->GetRotation());
+  EXPECT_EQ(copy->GetPlacementMatrix(), hut->GetPlacementMatrix());
+  std::vector<unsigned char> const resaved = worldsave::SaveWorld(*again, plain);
+  ASSERT_EQ(resaved.size(), first.size());
+  auto const differs = std::mismatch(first.begin(), first.end(), resaved.begin());
+  EXPECT_EQ(differs.first, first.end()) << "first difference at byte " << (differs.first - first.begin());
+}
+
 TEST_F(BuildingSaveTest, ANeverPlacedBuildingSavesItsRotationWithYNegatedAndDropsItsArea) {
   auto* bare = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_Building", nullptr)));
   ASSERT_NE(bare, nullptr);

@@ -325,6 +325,41 @@ TEST_F(ImpactEffectMgrTest, TheRecordRoundTripsThroughAFreshWorldAndLoadsHidden)
   again->Exit();
 }
 
+// A shown peer draws the icons at its own spacing and size (a sim's are smaller inside a room);
+// a peer that does not show the object never sets them, and both keep the same record.
+TEST_F(ImpactEffectMgrTest, TheViewsSpacingAndSizeDrawTheIconsButNeverReachTheRecord) {
+  cl_SmartPointer<cl_ImpactEffectMgr> shown = Placed();
+  cl_SmartPointer<cl_ImpactEffectMgr> unshown = Placed();
+  shown->SetViewStats(50.0f, 0.25f);
+  shown->Show();
+  for (cl_ImpactEffectMgr* manager : {shown.Get(), unshown.Get()}) {
+    manager->SetEffectValue(kSick, 1.0f);
+    manager->SetEffectValue(kBlessed, 1.0f);
+    manager->SetEffectValue(kThird, 1.0f);
+    manager->SetEffectValue(kSick, 0.0f);
+  }
+  shown->UpdateObjects(m_spScene, m_Anchor, 0.0f);
+  ExpectSameRecord(*shown, *unshown);
+  EXPECT_EQ(shown->GetSpacing(), kSpacing);
+  EXPECT_EQ(shown->GetScale(), 1.0f);
+
+  // Drawn in steps of the view's spacing: the entries at 0 and kSpacing are drawn 50 apart.
+  ASSERT_EQ(Models(*shown), 2);
+  t_Effect const& first = *shown->GetEffects()[0];
+  t_Effect const& second = *shown->GetEffects()[1];
+  EXPECT_EQ(first.m_fOffset, 0.0f) << "the last entry took the removed one's place";
+  EXPECT_EQ(second.m_fOffset, kSpacing);
+  EXPECT_EQ(PositionOf(first), Above(0.0f, 50.0f));
+  EXPECT_EQ(PositionOf(second), Above(50.0f, 50.0f));
+  EXPECT_EQ(second.m_spObject->GetScale(), 0.25f);
+
+  // Without view stats the model stats draw again.
+  shown->SetViewStats(0.0f, 0.0f);
+  shown->UpdateObjects(m_spScene, m_Anchor, 0.0f);
+  EXPECT_EQ(PositionOf(second), Above(kSpacing));
+  EXPECT_EQ(second.m_spObject->GetScale(), 1.0f);
+}
+
 TEST_F(ImpactEffectMgrTest, ADamagedRecordFailsWhole) {
   cl_SmartPointer<cl_ImpactEffectMgr> source = Placed();
   source->SetEffectValue(kSick, 1.0f);

@@ -135,10 +135,10 @@ class SampleContinuity : public DataPackDayTest {
       game.Turn(controller, 0.05f);
       for (int frame = before; frame < dispatcher->GetNextFrameID(); ++frame) {
         scripts->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME, 0.1f);
-        if (frame % 500 == 0) WriteSyncLog();
+        WriteSyncLog(frame);
       }
     }
-    WriteSyncLog();
+    WriteSyncLog(dispatcher->GetNextFrameID());
   }
 
   // The sync log is a ring that holds less than two days: its entries go on into a file as
@@ -149,9 +149,10 @@ class SampleContinuity : public DataPackDayTest {
     m_SyncFile.open(m_Shared / (std::string(role) + ".sync"), std::ios::trunc);
     m_SyncWritten = 0;
   }
-  void WriteSyncLog() {
+  void WriteSyncLog(int frame) {
     if (!m_SyncFile.is_open()) return;
     yarvo::services::cl_SyncLogger* sync = yarvo::services::cl_SyncLogger::GetInstance();
+    if (sync->GetLastID() > m_SyncWritten) m_SyncFile << "frame " << frame << "\n";
     if (sync->GetFirstHeldID() > m_SyncWritten + 1) m_SyncFile << "entries dropped out\n";
     for (int id = std::max(m_SyncWritten + 1, sync->GetFirstHeldID()); id <= sync->GetLastID();
          ++id) {
@@ -166,7 +167,7 @@ class SampleContinuity : public DataPackDayTest {
   // What the run leaves for the comparison: the save with the view masked, the sync log since
   // it was started, the world's objects one a line, and its error lines.
   void Leave(cl_OrvelWorld& world, char const* role, yarvo::services::cl_LogCapture const& log) {
-    WriteSyncLog();
+    WriteSyncLog(-1);  // whatever the save drew
     m_SyncFile.close();
     WriteBytes(m_Shared / (std::string(role) + ".save"),
                viewmask::WithViewMasked(world, [&world] { return Uncompressed(world); }));
@@ -242,9 +243,10 @@ TEST_F(SampleContinuity, TheThirdAndFourthDayRunAlikeAfterASaveAndALoadInAFreshP
 }
 
 // The savegames at the end of day four are still apart: the resumed game's script order ID
-// stands 12 higher (six more scripts made on days three and four, none of them drawing) and a
-// building's record holds one float as -0.0 where the straight game's holds 0.0. Run by hand
-// (--gtest_also_run_disabled_tests) until both are found and mended.
+// stands 12 higher (six more scripts made on days three and four, none of them drawing), and the
+// towns' plot areas of the resumed game hold zero last positions and blocks without occupants
+// (the first update after the load zeroes them, as a loaded plot area does, but places no
+// building again). Run by hand (--gtest_also_run_disabled_tests) until both are mended.
 TEST_F(SampleContinuity, DISABLED_TheSavesAtTheEndOfDayFourAreTheSameBytes) {
   if (!m_Shared.empty()) GTEST_SKIP() << "a copy runs one of the games only";
   fs::path const dir = m_User / "continuity";

@@ -4,8 +4,7 @@
 // and the distances the outdoor scene is drawn to (from each peer's graphics settings, set only
 // where it is shown) are each peer's own and differ between peers by design, so a comparison of
 // two peers' saves masks them. (The followed object is not saved at all.) So do the wander
-// targets of the animal flocks and their times, which each viewer draws for itself, and the
-// spacing and size of the effect icons over a sim, which only a shown peer sets (indoors or out).
+// targets of the animal flocks and their times, which each viewer draws for itself.
 #pragma once
 
 #include <vector>
@@ -14,10 +13,8 @@
 #include "kernel/Property.h"
 #include "kernel/PropertyHolder.h"
 #include "orvelgameobjects/GroundAnimalFlock.h"
-#include "orvelgameobjects/ImpactEffectMgr.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Room.h"
-#include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/SoundSource.h"
 #include "orvelgameobjects/Terrain.h"
 
@@ -101,23 +98,7 @@ auto WithViewMasked(yarvo::orvelgameobjects::cl_OrvelWorld& world, Save save) {
       }
     }
   }
-  // The effect icons' spacing and size over each sim, zero while the save is taken.
-  struct st_IconStats {
-    yarvo::orvelgameobjects::cl_ImpactEffectMgr* icons;
-    float spacing;
-    float scale;
-  };
-  std::vector<st_IconStats> iconStats;
-  if (auto* sims = world.GetOrvelObjectsExact(static_cast<int>(yarvo::orvelgameobjects::cl_Sim::m_cs))) {
-    for (auto* object : *sims) {
-      if (yarvo::orvelgameobjects::cl_ImpactEffectMgr* icons = object ? object->GetImpactEffectMgr() : nullptr) {
-        iconStats.push_back({icons, icons->GetSpacing(), icons->GetScale()});
-        icons->SetModelStats(0.0f, 0.0f);
-      }
-    }
-  }
   auto result = save();
-  for (st_IconStats const& kept : iconStats) kept.icons->SetModelStats(kept.spacing, kept.scale);
   for (st_FlockTarget const& kept : flockTargets) kept.flock->SetTarget(kept.target, kept.time);
   for (st_Value const& v : values) {
     if (v.isInt) v.holder->SetValueInt(v.name, v.whole);

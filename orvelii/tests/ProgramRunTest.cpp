@@ -106,9 +106,8 @@ TEST_F(ProgramRunTest, AHeadlessRunPrintsItsDaysAndItsSavegameAndOneSeedGivesThe
   EXPECT_TRUE(bytes == FileBytes(m_Root / "second" / "Savegames" / "run.wld"));
 }
 
-// Disabled until a running game's world round-trips: two records save 50.0 and 0.25 in the running
-// world and 100.0 and 0.5 once loaded (save/load continuity of the game objects, not the program's).
-TEST_F(ProgramRunTest, DISABLED_AFinishedRunLoadsAgainAsTheSameWorldAndEndsWithZero) {
+// The savegame read back into a fresh world saves as the running world does (the view masked).
+TEST_F(ProgramRunTest, AFinishedRunLoadsAgainAsTheSameWorldAndEndsWithZero) {
   st_Run const run = RunProgram(m_Root / "user", "Days=1 Seed=13");
   ASSERT_EQ(run.m_Lines.size(), 4u) << ::testing::PrintToString(run.m_Lines);
   EXPECT_EQ(run.m_Lines[3], "loads again: same world");
@@ -129,7 +128,9 @@ TEST_F(ProgramRunTest, ASavedRunGoesOnFromItsSavegame) {
 }
 
 // A saved day loaded in a fresh process runs on as the world that was never saved. Disabled until
-// the save/load continuity of the game objects holds in a running game (see the test above).
+// the save/load continuity of the game objects holds to the byte (see the game objects' continuity
+// test: the script order ID and the towns' plot areas still part); the comparison must then also
+// mask the file each run read its world from ("File Location"), as the run's own check does.
 TEST_F(ProgramRunTest, DISABLED_ADaySavedAndLoadedEndsAsTwoDaysInOneProcess) {
   st_Run const straight = RunProgram(m_Root / "straight", "Days=2 Seed=12");
   ASSERT_EQ(straight.m_Lines.size(), 5u) << ::testing::PrintToString(straight.m_Lines);

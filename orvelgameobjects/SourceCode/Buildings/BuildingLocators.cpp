@@ -229,8 +229,23 @@ void cl_Building::SetupPathData() {
 
 bool cl_Building::InitPhysicsData(float time) {
   if (!m_pWorld) return false;
+  // A building read from a savegame stands as it was saved. Angles and placement matrix turned
+  // into each other again do not give the same values back (-90 comes back as 270, 0.0 as -0.0,
+  // the matrix's cosines move in the last bit), and the world would part from the one saved.
+  bool const keepPlacement = m_bPlacementLoaded;
+  m_bPlacementLoaded = false;
+  cl_Vector3 const angles = GetRotation();
+  services::cl_Matrix3x4 const placement = m_PlacementMatrix;
+  bool const placementValid = m_bPlacementValid;
+  auto keepLoaded = [&] {
+    if (!keepPlacement) return;
+    cl_OrvelObject::SetRotation(angles);
+    m_PlacementMatrix = placement;
+    m_bPlacementValid = placementValid;
+  };
   SetPosition(GetPosition());
   SetRotation(services::cl_Matrix3x4(m_PlacementMatrix));
+  keepLoaded();
   SetupPathData();
   // A loaded world holds its rooms in its registry already (they were saved there): those are
   // set up by the world with the others, and only a room the world lacks is attached.
@@ -241,7 +256,9 @@ bool cl_Building::InitPhysicsData(float time) {
     }
   }
   if (!playcore::cl_SimWorld::IsEditor() && !m_bBasement) SetupBasementMaterial();
-  return cl_OrvelObject::InitPhysicsData(time);
+  bool const result = cl_OrvelObject::InitPhysicsData(time);
+  keepLoaded();
+  return result;
 }
 
 bool cl_Building::SetupBasementMaterial() {

@@ -343,6 +343,7 @@ bool cl_Building::Load(kernel::cl_SerializeStream& stream) {
   m_WorkingEnd = read.m_WorkingEnd;
   m_bPlacementValid = read.m_bPlacementValid;
   m_PlacementMatrix = read.m_Placement;
+  m_bPlacementLoaded = version > 6;
   m_Productions = std::move(read.m_Productions);
   m_Upgrades = std::move(read.m_Upgrades);
   m_Production = std::move(read.m_Production);

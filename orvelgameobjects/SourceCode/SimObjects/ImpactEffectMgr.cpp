@@ -86,6 +86,11 @@ void cl_ImpactEffectMgr::SetModelStats(float spacing, float scale) {
   m_fScale = scale;
 }
 
+void cl_ImpactEffectMgr::SetViewStats(float spacing, float scale) {
+  m_fViewSpacing = spacing;
+  m_fViewScale = scale;
+}
+
 void cl_ImpactEffectMgr::SetLocalPlayerDynastyFlagID(uint32_t flag) { ms_LocalPlayerDynastyFlagID = flag; }
 uint32_t cl_ImpactEffectMgr::GetLocalPlayerDynastyFlagID() { return ms_LocalPlayerDynastyFlagID; }
 
@@ -124,7 +129,11 @@ void cl_ImpactEffectMgr::SetEffectValue(st_EffectData& effect, float value) {
 
 services::cl_Vector3 cl_ImpactEffectMgr::PlaceOf(st_EffectData const& effect) const {
   services::cl_Vector3 place = m_Anchor;
-  place.y += 0.5f * m_fSpacing + effect.m_fOffset;
+  if (m_fViewSpacing > 0.0f && m_fSpacing != 0.0f) {
+    place.y += 0.5f * m_fViewSpacing + effect.m_fOffset * (m_fViewSpacing / m_fSpacing);
+  } else {
+    place.y += 0.5f * m_fSpacing + effect.m_fOffset;
+  }
   return place;
 }
 
@@ -147,7 +156,7 @@ void cl_ImpactEffectMgr::ShowObject(st_EffectData& effect) {
   model->SetActive(kObjectModeEffect);
   if (m_spScene) m_spScene->AddObject(model);
   model->SetPosition(PlaceOf(effect));
-  model->SetScale(m_fScale);
+  model->SetScale(ShownScale());
 }
 
 void cl_ImpactEffectMgr::HideObject(st_EffectData& effect) {
@@ -215,7 +224,7 @@ void cl_ImpactEffectMgr::UpdateObjects(drawcore::i_Scene3D* scene, services::cl_
     } else {
       model->SetPosition(place);
     }
-    model->SetScale(m_fScale);
+    model->SetScale(ShownScale());
   }
 }
 

@@ -142,6 +142,12 @@ void cl_Need::SetDemand(int settlementID, float const* demand) {
   }
 }
 
+void cl_Need::SetCitizens(int settlementID, int32_t const* citizens) {
+  if (!citizens) return;
+  t_SettlementRecord& record = RecordOf(settlementID);
+  for (int rank = 0; rank < kRankCount; ++rank) record.citizens[rank] = citizens[rank];
+}
+
 void cl_Need::CountCitizens() {
   if (!m_pWorld) return;
   for (auto& [id, record] : m_Settlements) {

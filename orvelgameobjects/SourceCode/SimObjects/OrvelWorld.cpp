@@ -38,7 +38,7 @@
 
 namespace yarvo::orvelgameobjects {
 
-YARVO_IMPLEMENT_CLASS(cl_OrvelWorld, playcore::cl_SimWorld, 43)
+YARVO_IMPLEMENT_CLASS(cl_OrvelWorld, playcore::cl_SimWorld, 44)
 
 bool cl_OrvelWorld::s_bCollisionAvoidance = true;
 bool cl_OrvelWorld::s_bVehiclesNeedDriver = true;

@@ -144,6 +144,7 @@ struct cl_OrvelWorld::st_LoadedRecord {
   t_KontorGoodInfo m_KontorGoods[kKontorGoodCount];
   bool m_bNeedDemand = false;
   std::vector<std::pair<int32_t, std::vector<float>>> m_NeedDemand;  // by settlement ID
+  std::vector<std::vector<int32_t>> m_NeedCitizens;                  // in the same order, from 44
 };
 
 // ---- collecting and saving
@@ -216,9 +217,9 @@ bool cl_OrvelWorld::Save(kernel::cl_SerializeStream& stream) {
   unsigned char block[kKontorBlockSize];
   for (int i = 0; i < kKontorGoodCount; ++i) PutKontorGood(block + i * 20, m_KontorGoods[i]);
   stream.WriteBuffer(block, kKontorBlockSize);
-  // The citizens' demand not yet bought, town by town: the need model is made again on load, and
-  // without it the loaded towns would buy their next goods at other hours than the game never
-  // saved.
+  // The citizens' demand not yet bought and the last hour's census, town by town: the need model
+  // is made again on load, and without them the loaded towns would buy their next goods at other
+  // hours, and their markets see no needs until the next census, unlike the game never saved.
   cl_Need::t_SettlementMap const none;
   cl_Need::t_SettlementMap const& demands = m_spNeed ? m_spNeed->GetSettlementRecords() : none;
   stream << static_cast<int32_t>(demands.size());
@@ -227,6 +228,7 @@ bool cl_OrvelWorld::Save(kernel::cl_SerializeStream& stream) {
     for (auto const& byRank : town.demand) {
       for (float const value : byRank) stream << value;
     }
+    for (int32_t const count : town.citizens) stream << count;
   }
   return shellkit::cl_LuaScriptMgr::GetInstance()->Save(stream);
 }
@@ -386,7 +388,11 @@ bool cl_OrvelWorld::Load(kernel::cl_SerializeStream& stream) {
   // Older worlds kept no demands: their towns start again from none.
   if (loaded.m_bNeedDemand && m_spNeed) {
     m_spNeed->ClearSettlements();
-    for (auto const& [id, demand] : loaded.m_NeedDemand) m_spNeed->SetDemand(id, demand.data());
+    for (size_t i = 0; i < loaded.m_NeedDemand.size(); ++i) {
+      int32_t const id = loaded.m_NeedDemand[i].first;
+      m_spNeed->SetDemand(id, loaded.m_NeedDemand[i].second.data());
+      if (i < loaded.m_NeedCitizens.size()) m_spNeed->SetCitizens(id, loaded.m_NeedCitizens[i].data());
+    }
   }
   return true;
 }
@@ -471,11 +477,13 @@ bool cl_OrvelWorld::LoadAfterFramework(kernel::cl_SerializeStream& stream, unsig
       for (int i = 0; i < kKontorGoodCount; ++i) record.m_KontorGoods[i] = GetKontorGood(block.data() + i * 20);
     }
   }
-  // Version 43 added the need model's demands, before the scripts.
+  // Version 43 added the need model's demands, before the scripts; 44 each town's census.
   if (version >= 43) {
     constexpr int kDemandValues = cl_Need::kNeedCount * cl_Need::kRankCount;
+    bool const census = version >= 44;
+    int const townBytes = 4 + 4 * kDemandValues + (census ? 4 * cl_Need::kRankCount : 0);
     int32_t count = 0;
-    if (!LoadValues(stream, 4, count) || count < 0 || count > stream.BytesLeft() / (4 + 4 * kDemandValues))
+    if (!LoadValues(stream, 4, count) || count < 0 || count > stream.BytesLeft() / townBytes)
       return Damaged("need demands");
     record.m_bNeedDemand = true;
     for (int32_t i = 0; i < count; ++i) {
@@ -484,6 +492,10 @@ bool cl_OrvelWorld::LoadAfterFramework(kernel::cl_SerializeStream& stream, unsig
       stream >> town.first;
       for (float& value : town.second) stream >> value;
       record.m_NeedDemand.push_back(std::move(town));
+      if (!census) continue;
+      std::vector<int32_t> citizens(cl_Need::kRankCount);
+      for (int32_t& citizen : citizens) stream >> citizen;
+      record.m_NeedCitizens.push_back(std::move(citizens));
     }
   }
   if (version >= 41) {

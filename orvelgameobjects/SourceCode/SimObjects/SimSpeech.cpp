@@ -344,9 +344,9 @@ bool cl_Sim::SetupRenderData(float time, float timeStep) {
       if (!icons->IsShown()) icons->Show();
       if (drawcore::i_Object3D* object = render->GetObject3D()) {
         if (m_CharModel->GetInTerrain()) {
-          icons->SetModelStats(100.0f, 0.5f);
+          icons->SetViewStats(100.0f, 0.5f);
         } else {
-          icons->SetModelStats(50.0f, 0.25f);
+          icons->SetViewStats(50.0f, 0.25f);
         }
         // Over the head: y is the height.
         services::cl_Vector3 anchor = GetPosition();

@@ -34,6 +34,9 @@ using kernel::cl_String;
 using orvelgameobjects::cl_Dynasty;
 using orvelgameobjects::cl_OrvelWorld;
 
+// The property a savegame's world carries its next frame ID in (the simulation controller's).
+constexpr char kNextFrameMark[] = "NextFrameID";
+
 services::cl_LogSystem* Log() { return services::cl_LogSystem::GetInstance(); }
 
 char const* TextOf(cl_String const& text) { return text.GetBuffer() ? text.GetBuffer() : ""; }
@@ -237,6 +240,9 @@ void cl_GameRunController::Finish(cl_OrvelWorld& world) {
     char const* error = stream.GetLastError();
     Say(std::string("loads again: no, ") + (error && *error ? error : "no world in it"));
   } else {
+    // The file carries the frame the game had reached, a mark the controller takes off the world
+    // it attaches; the fresh world is never attached, so it is taken off here.
+    if (fresh->GetProperty(kNextFrameMark)) fresh->RemoveProperty(kNextFrameMark);
     std::vector<unsigned char> const after = MaskedSave(*fresh);
     fresh->Exit();
     size_t at = 0;

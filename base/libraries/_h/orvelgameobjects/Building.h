@@ -682,6 +682,9 @@ class cl_Building : public cl_OrvelObject {
   bool m_bSpaceBlocked = false;
   // The link the record read, bound in LinkObjects.
   bool m_bCutsceneLinkRead = false;
+  // Set by a record that holds the placement: the first InitPhysicsData keeps the rotation and
+  // placement matrix read instead of deriving them from each other again.
+  bool m_bPlacementLoaded = false;
 
   // ---- upgrades and level-up ----
   // Building type -> its upgrades in record order; one array shared by all prototypes of a type.

@@ -48,6 +48,11 @@ class cl_ImpactEffectMgr : public kernel::cl_Serializeable {
   // Stacking distance and model scale; nothing moves until the next Show or UpdateObjects, and
   // existing offsets stay.
   void SetModelStats(float spacing, float scale);
+  // The spacing and scale a peer that shows the object draws the icons at (smaller inside a room
+  // than outdoors): the offsets are drawn in this spacing's steps instead of the model stats'.
+  // They are this peer's view only: no entry changes and the record does not hold them, so a peer
+  // that shows the object and one that does not save the same bytes. 0 draws at the model stats.
+  void SetViewStats(float spacing, float scale);
   // The flag number every manager shows effects of behaviours 3 and 4 for; existing entries are
   // not looked at again.
   static void SetLocalPlayerDynastyFlagID(uint32_t flag);
@@ -67,6 +72,8 @@ class cl_ImpactEffectMgr : public kernel::cl_Serializeable {
   float GetNextOffset() const { return m_fNextOffset; }
   float GetSpacing() const { return m_fSpacing; }
   float GetScale() const { return m_fScale; }
+  float GetViewSpacing() const { return m_fViewSpacing; }
+  float GetViewScale() const { return m_fViewScale; }
   drawcore::i_Scene3D* GetScene() const { return m_spScene; }
   std::vector<st_EffectData*> const& GetEffects() const { return m_Effects; }
 
@@ -89,6 +96,7 @@ class cl_ImpactEffectMgr : public kernel::cl_Serializeable {
 
  private:
   services::cl_Vector3 PlaceOf(st_EffectData const& effect) const;
+  float ShownScale() const { return m_fViewScale > 0.0f ? m_fViewScale : m_fScale; }
 
   std::vector<st_EffectData*> m_Effects;  // owned
   cl_SmartPointer<drawcore::i_Scene3D> m_spScene;
@@ -97,6 +105,8 @@ class cl_ImpactEffectMgr : public kernel::cl_Serializeable {
   float m_fNextOffset = 0.0f;
   float m_fSpacing = 200.0f;
   float m_fScale = 1.0f;
+  float m_fViewSpacing = 0.0f;
+  float m_fViewScale = 0.0f;
 
   static uint32_t ms_LocalPlayerDynastyFlagID;
 };

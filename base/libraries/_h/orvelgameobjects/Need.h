@@ -82,9 +82,12 @@ class cl_Need : public kernel::cl_CoreNode {
   // Drops every census record (and the fractional demands they carry).
   void ClearSettlements() { m_Settlements.clear(); }
   // The demand of a town's record not yet bought (kNeedCount x kRankCount values, need by need),
-  // making the record when missing: what a savegame carries of the model, since the census is
-  // counted again every hour and the weights and goods come from the item table.
+  // making the record when missing: what a savegame carries of the model with the census below;
+  // the weights and goods come from the item table.
   void SetDemand(int settlementID, float const* demand);
+  // The last census of a town's record (kRankCount counts), making the record when missing: the
+  // markets read it until the next hourly count, so a loaded world must have it as it was saved.
+  void SetCitizens(int settlementID, int32_t const* citizens);
 
   // ---- purchases ----
   // An hour's demand of each town's citizens turned into whole units and bought from the town's
