@@ -9,6 +9,7 @@
 #include "ProgramFixture.h"
 #include "kernel/SyncObjects.h"
 #include "orvelii/GameRunController.h"
+#include "window/Testing.h"
 #include "window/Window.h"
 
 namespace programtest {
@@ -163,6 +164,7 @@ TEST_F(ProgramRunTest, RefusalsEndWithANonZeroCode) {
 }
 
 TEST_F(ProgramTest, AWindowOpensUnderXvfbAndClosingItEndsTheGame) {
+  yarvo::platform::window::testing::cl_OutsideLibraryLeaks const outsideLeaks;
   std::string why;
   if (!yarvo::shellkit::testing::StartVirtualDisplay(why)) GTEST_SKIP() << "Xvfb cannot start here: " << why;
   unsetenv("ORVELII_HEADLESS");

@@ -72,6 +72,12 @@ class cl_Program {
     environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     environment.erase("ORVELII_HEADLESS");
     environment.erase("ORVELII_NO_GL");
+#if defined(__SANITIZE_ADDRESS__)
+    // The program opens X11 video and the GL driver for its whole life: their blocks kept for
+    // the process's life cannot be told apart by the leak checker (see cl_OutsideLibraryLeaks),
+    // and a leak report would change the exit code this test reads. Memory errors still stop it.
+    environment["LSAN_OPTIONS"] = "detect_leaks=0";
+#endif
     for (auto const& [name, value] : changes) {
       if (value.empty())
         environment.erase(name);

@@ -10,9 +10,6 @@
 
 // Xlib's macros (None, Bool, Status) would spoil gtest's own names: it comes after gtest.
 #include <SDL.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -173,13 +170,7 @@ TEST_F(WindowTest, VideoIsDrawnIntoTheMainWindowSurface) {
 
 // A real X server shows the picture in the window.
 TEST_F(WindowTest, VideoChangesTheWindowPixelsOnX11) {
-#if defined(__SANITIZE_ADDRESS__)
-  // SDL's X11 video keeps a few blocks for the process's life, allocated inside X and D-Bus
-  // libraries built without frame pointers: the leak checker's stacks for them stop at a
-  // garbage frame, so no suppression by library name can match them. They stay out of the
-  // check; everything the rest of the suite allocates is still checked.
-  __lsan::ScopedDisabler outsideLibraries;
-#endif
+  window::testing::cl_OutsideLibraryLeaks const outsideLeaks;
   std::string why;
   if (!window::testing::StartVirtualDisplay(why)) GTEST_SKIP() << why;
   // The server goes whatever the checks say; SDL leaves it first.

@@ -141,6 +141,9 @@ inline void WriteText(fs::path const& path, std::string const& text) {
 
 class GLTest : public ::testing::Test {
  protected:
+  // First, so that it outlives everything the test made through X11 and the GL driver.
+  yarvo::platform::window::testing::cl_OutsideLibraryLeaks m_OutsideLeaks;
+
   void SetUp() override {
     m_Write = fs::temp_directory_path() / ("orvelii-gl-" + std::to_string(::getpid()));
     fs::remove_all(m_Write);

@@ -29,6 +29,8 @@ struct st_Seen {
 
 class GameRenderer : public GameTest {
  protected:
+  yarvo::platform::window::testing::cl_OutsideLibraryLeaks m_OutsideLeaks;
+
   void TearDown() override {
     GameTest::TearDown();
     yarvo::platform::window::testing::StopVirtualDisplay();

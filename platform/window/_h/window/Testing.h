@@ -8,7 +8,29 @@
 #include "window/Video.h"
 #include "window/Window.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace yarvo::platform::window::testing {
+
+// Held for the whole of a test that opens SDL's X11 video or an OpenGL context, in a sanitizer
+// build: X11, D-Bus and the GL driver keep a few blocks for the process's life, allocated inside
+// libraries built without frame pointers. The leak checker's stacks for them stop at a garbage
+// frame, so no suppression by library name can match them; what is allocated while this is held
+// stays out of the leak check. Memory errors are still found, and every other test's allocations
+// are still checked for leaks.
+class cl_OutsideLibraryLeaks {
+ public:
+#if defined(__SANITIZE_ADDRESS__)
+  cl_OutsideLibraryLeaks() { __lsan_disable(); }
+  ~cl_OutsideLibraryLeaks() { __lsan_enable(); }
+#else
+  cl_OutsideLibraryLeaks() {}  // user-provided: a held one is used for its lifetime alone
+#endif
+  cl_OutsideLibraryLeaks(cl_OutsideLibraryLeaks const&) = delete;
+  cl_OutsideLibraryLeaks& operator=(cl_OutsideLibraryLeaks const&) = delete;
+};
 
 // Queues a message as if the system had sent it; delivered by the next pump pass.
 void Push(st_Message const& message);
