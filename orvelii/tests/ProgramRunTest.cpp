@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <regex>
 
 #include "ProgramFixture.h"
 #include "kernel/SyncObjects.h"
@@ -52,8 +51,17 @@ std::string FileBytes(fs::path const& path) {
 
 // A line without what differs between two runs of one seed: the frame rate and the log's folder.
 std::string Comparable(std::string line) {
-  line = std::regex_replace(line, std::regex(R"( \| [0-9.]+ frames/s)"), "");
-  return std::regex_replace(line, std::regex(R"( \| log .*)"), "");
+  std::string::size_type const log = line.find(" | log ");
+  if (log != std::string::npos) line.erase(log);
+  std::string const rate = " frames/s";
+  for (std::string::size_type end = line.find(rate); end != std::string::npos; end = line.find(rate)) {
+    std::string::size_type start = line.rfind(" | ", end);
+    if (start == std::string::npos || start + 3 == end ||
+        line.find_first_not_of("0123456789.", start + 3) != end)
+      break;
+    line.erase(start, end + rate.size() - start);
+  }
+  return line;
 }
 
 class ProgramRunTest : public ::testing::Test {
