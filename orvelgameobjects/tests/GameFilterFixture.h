@@ -12,11 +12,15 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimMemory.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/FilterManager.h"
+#include "kernel/Core.h"
+#include "services/Database.h"
 
 namespace gamefiltertest {
 
@@ -28,6 +32,12 @@ class GameFilterFixture : public samplepack::SamplePackFixture {
   void SetUp() override {
     SamplePackFixture::SetUp();
     DropDisplay();
+    // The data pack's database as the game's: the memories' and the impacts' lookups and the
+    // table "Filter" read it there.
+    kernel::cl_Core::GetInstance()->RegisterNode(*services::cl_Database::GetInstance(),
+                                                 "\\Database", true);
+    cl_SimMemory::CleanUpLookUps();
+    playcore::lookup::ClearGameLookups();
     LoadSample();
     cl_OrvelWorld::s_bPlayerHasTotalControl = false;
     playcore::cl_FilterManager::ClearErrorMessage();
@@ -38,6 +48,10 @@ class GameFilterFixture : public samplepack::SamplePackFixture {
     m_spSource = nullptr;
     m_spHolder = nullptr;
     m_spManager = nullptr;
+    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\Database")) core->UnregisterNode("\\Database");
+    cl_SimMemory::CleanUpLookUps();
+    playcore::lookup::ClearGameLookups();
     SamplePackFixture::TearDown();
   }
 
