@@ -95,6 +95,9 @@ TEST_F(DynastyFilters, WhoseTheyAreAndControl) {
   ASSERT_TRUE(theft->Init(1, static_cast<int>(m_pCarl->GetID()), static_cast<int>(m_pBeth->GetID()),
                           -1, 0));
   ASSERT_TRUE(m_pMine->GetMemory()->AddMemoryEvent(theft, 0, 0));
+  // The ally waits for a title it applied for.
+  m_pAlly->SetNobilityTitle(static_cast<en_NobilityTitle>(3), false,
+                            static_cast<int>(m_pBob->GetID()));
   st_Case const cases[] = {
       {"(Object.BelongsToMe)", {"Adam", "Beth"}, "@L_FILTER_NOTMYOWNDYNASTY_+0@TFremde Dynastie"},
       {"NOT (Object.BelongsToMe)",
@@ -121,7 +124,7 @@ TEST_F(DynastyFilters, WhoseTheyAreAndControl) {
        {"Adam", "Beth", "Bob", "Carl", "Dora", "Nils", "Hall"}},
       {"(Object.CanBeControlledInCutscene)", {"Adam", "Beth"}},
       {"(Object.IsInventoryVisible)", {"Adam", "Beth"}},
-      {"(Object.GrantInProgress)", {}},
+      {"(Object.GrantInProgress)", {"Bob"}},
       {"(Object.EnoughEvidenceAgainst)",
        {"Carl"},
        "@L_FILTER_EVIDENCE_NOT_ENOUGH_+0@TNicht gen\xC3\xBCgend Beweise"},
@@ -225,6 +228,10 @@ TEST_F(DynastyFilters, Offices) {
   };
   std::string const type = std::to_string(held->GetOfficeType());
   ASSERT_NE(held->GetOfficeType(), low->GetOfficeType());
+  // Adam stands in the town hall, his office's building; Beth, who holds none, with him.
+  ASSERT_EQ(held->GetOfficeBuilding(), m_pHall);
+  m_pAdam->SetAssignedArea(m_pHall);
+  m_pBeth->SetAssignedArea(m_pHall);
   st_Case const cases[] = {
       {"(Object.IsOfficeBearer)", {"Adam", "Carl"}},
       // Sims without an office pass, and so does the hall.
@@ -238,7 +245,7 @@ TEST_F(DynastyFilters, Offices) {
       {"NOT (Object.HasOfficeType(" + type + "))",
        {"Beth", "Bob", "Carl", "Dora", "Nils", "Hall"},
        title(m_pAdam)},
-      {"(Object.IsInOfficeBuilding)", {}},
+      {"(Object.IsInOfficeBuilding)", {"Adam"}},
       // Adam may apply for his level and the one above, and give up what he is above.
       {"(Object.HasOfficeAccess(apply))", {"Adam", "Carl"}},
       {"(Object.HasOfficeAccess(remove))", {"Adam", "Carl"}},

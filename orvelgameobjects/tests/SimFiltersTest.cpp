@@ -154,6 +154,12 @@ TEST_F(SimFilters, AgeSexAlignmentAndReligion) {
        {"Adam", "Beth", "Cora", "Dirk", "Ella", "Hall"}},
   };
   for (auto const& c : cases) Check(c);
+  // Beth and Cora in the hall: only the one of the hall's faith passes.
+  m_pBeth->GetCharacterSystem()->SetReligion(hallReligion);
+  m_pCora->GetCharacterSystem()->SetReligion(hallReligion + 1);
+  m_pBeth->SetAssignedArea(m_pHall);
+  m_pCora->SetAssignedArea(m_pHall);
+  Check({"(Object.HasSameReligionAsInsideBuilding)", {"Beth"}});
 }
 
 TEST_F(SimFilters, BehaviourClassAndProfession) {
