@@ -1,19 +1,26 @@
 // Two sample worlds of one seed, peopled from the world's generator, answer the same searches of
-// the game's operations alike: the operations read only the world, the search's aliases and
-// their own fields.
+// the game's operations alike, run inside a simulation frame by a key command through the local
+// relay: the operations read only the world, the search's aliases and their own fields.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GameFilterFixture.h"
+#include "LockstepFixture.h"
 #include "orvelgameobjects/DynastyDiplomacy.h"
+#include "orvelgameobjects/RemoteKeyCommand.h"
+#include "playcore/GameModule.h"
+#include "playcore/SimulationController.h"
 
 namespace gamefiltertest {
 namespace {
 
 constexpr unsigned kSeed = 4711;
 constexpr int kPeople = 40;
+constexpr float kFrame = 0.1f;
 
 struct st_Answer {
   Names found;
@@ -23,12 +30,29 @@ struct st_Answer {
   }
 };
 
+// The program's input controller as far as the searches go: a key command runs them.
+class cl_SearchInput : public playcore::cl_GameModule {
+ public:
+  explicit cl_SearchInput(std::function<void()> search) : m_Search(std::move(search)) {}
+  playcore::CommandReturnType ProcessCommand(playcore::cl_Command& command) override {
+    if (!yarvo::DynamicCast<cl_RemoteKeyCommand>(&command)) return playcore::COMMAND_NOT_HANDLED;
+    m_Search();
+    ++m_Runs;
+    return playcore::COMMAND_CONSUMED;
+  }
+  int m_Runs = 0;
+
+ private:
+  std::function<void()> m_Search;
+};
+
 class GameFilterDeterminism : public GameFilterFixture {
  protected:
   int Draw(int min, int max) { return m_spWorld->WorldRand(min, max, __FILE__, __LINE__); }
 
   // The sample peopled by the generator: three houses, the first the acting one, and forty
-  // people of drawn age, sex, religion, alignment and house, half of them in Ashford.
+  // people of drawn age, sex, religion, alignment and house, half of them in Ashford; the
+  // searches run when a key command through the local relay executes in a frame.
   std::vector<st_Answer> Run() {
     std::vector<st_Answer> answers;
     LoadSample();
@@ -53,6 +77,30 @@ class GameFilterDeterminism : public GameFilterFixture {
     }
     Alias("Owner", people[static_cast<std::size_t>(Draw(0, kPeople - 1))]);
     Alias("Dynasty", houses[0]);
+    cl_SmartPointer<lockstep::cl_BareGame> game = new lockstep::cl_BareGame();
+    game->SetValueString("SessionType", "LOCALHOST");
+    game->SetValueFloat("SimulationFrameLength", kFrame);
+    cl_SmartPointer<playcore::cl_SimulationController> controller =
+        new playcore::cl_SimulationController();
+    controller->SetName("SimulationController");
+    EXPECT_TRUE(controller->Init(game));
+    EXPECT_TRUE(controller->AttachWorld(*m_spWorld));
+    controller->Enable(0);
+    cl_SmartPointer<cl_SearchInput> input = new cl_SearchInput([&] { answers = Search(); });
+    m_spGame->AttachModule("GeneralInputCtrl", *input);
+    cl_SmartPointer<cl_RemoteKeyCommand> key = new cl_RemoteKeyCommand();
+    for (int32_t& value : key->m_aiKeyValues) value = 0;
+    EXPECT_EQ(controller->ProcessCommand(static_cast<playcore::cl_Command&>(*key)),
+              playcore::COMMAND_CONSUMED);
+    for (int frame = 0; frame < 10 && input->m_Runs == 0; ++frame) game->Turn(*controller, kFrame);
+    EXPECT_EQ(input->m_Runs, 1);
+    m_spGame->DetachModule("GeneralInputCtrl");
+    controller->Disable();
+    controller->Exit();
+    return answers;
+  }
+  std::vector<st_Answer> Search() {
+    std::vector<st_Answer> answers;
     for (char const* words :
          {"(Object.IsDynastySim) AND (Object.MinAge(18)) AND (Object.HasDifferentSex)",
           "(Object.MaxAlignment(40)) OR (Object.HasSameReligion(Owner))",
