@@ -3,6 +3,9 @@
 //   hand-written loop making the same two tests; the ratio shows what the filter's candidate
 //   lists cost (they must stay linear: no search of the list per candidate).
 // - One million reads of game constants by name against a plain ordered map lookup.
+// - A cached Find of the game's "IsDynastySim AND MinAge AND HasDifferentSex" over 500 and
+//   5,000 of the sample world's people (scaled to 5,000) against a hand-written loop making the
+//   same three tests; the time per candidate stays the same (linear in the candidates).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -11,8 +14,13 @@
 #include <vector>
 
 #include "AnchorRatio.h"
+#include "DataPackBench.h"
 #include "kernel/Core.h"
 #include "kernel/String.h"
+#include "orvelgameobjects/CharacterSystem.h"
+#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/OrvelGameObjectsLib.h"
+#include "orvelgameobjects/Sim.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/FilterManager.h"
 #include "playcore/GameConstants.h"
@@ -150,5 +158,99 @@ void BM_GameConstantReads_1M(benchmark::State& state) {
       [&] { return yarvo::bench::SecondsFor([&] { benchmark::DoNotOptimize(ReadAnchor(constants)); }, 1); });
 }
 BENCHMARK(BM_GameConstantReads_1M)->Unit(benchmark::kMillisecond);
+
+constexpr int kSamplePeople = 5000;
+char const kGameFilter[] =
+    "__F((Object.IsDynastySim) AND (Object.MinAge(16)) AND (Object.HasDifferentSex))";
+
+// The sample world with 5,000 people: one in three a member of one of ten houses, ages 0 to 79,
+// either sex; the first `count` are the candidates, the acting sim the sixth of them.
+struct st_SamplePeople {
+  st_SamplePeople(benchmark::State& state, int count) : pack("gamefilter", false) {
+    using namespace yarvo::orvelgameobjects;
+    using yarvo::orvelgameobjects::InitLib;
+    if (!pack.Ready(state)) return;
+    // The game library lets a world file's classes into the stream.
+    InitLib(*yarvo::kernel::cl_Core::GetInstance());
+    world = ReadPackWorld("Worlds/Sample.wld");
+    if (!world) {
+      state.SkipWithError("the sample world could not be read");
+      return;
+    }
+    cl_Dynasty* houses[10] = {};
+    for (cl_Dynasty*& house : houses) house = cl_Dynasty::Create(world, -1, false, false);
+    for (int i = 0; i < kSamplePeople; ++i) {
+      cl_Sim* sim = cl_Sim::Create(world, nullptr, -1, i % 2, 0, 0);
+      if (!sim) continue;
+      cl_CharacterSystem* character = sim->MakeCharacterSystem();
+      character->SetGender(i % 2);
+      character->SetYearOfBirth(world->GetExactYear() - (i * 7) % 80);
+      if (i % 3 == 0) houses[(i / 3) % 10]->AddMember(*sim);
+      if (i < count) source->AddLink(*sim);
+      if (i == 5) holder->AddAlias("Owner", sim, true);
+    }
+    holder->AddAlias("Dynasty", houses[0], true);
+    owner = yarvo::DynamicCast<cl_Sim>(holder->GetAlias("Owner"));
+    ok = owner != nullptr;
+  }
+  ~st_SamplePeople() {
+    if (world && world->IsInitialized()) world->Exit();
+    yarvo::playcore::cl_TextSystem::GetInstance()->SetParser(nullptr);
+    yarvo::orvelgameobjects::cl_Sim::FreeStatics();
+    yarvo::orvelgameobjects::cl_CharacterSystem::ClearLookupTables();
+  }
+  int FindOurs() {
+    cl_SmartPointer<cl_CoreNode> result = new cl_CoreNode();
+    return manager->Find(world, source, kGameFilter, result, holder, -1);
+  }
+  // The anchor: the same three tests on the same candidates, kept in a vector.
+  int FindAnchor() {
+    using namespace yarvo::orvelgameobjects;
+    std::vector<cl_Sim*> kept;
+    int const gender = owner->GetCharacterSystem()->GetGender();
+    for (int i = 0; i < source->GetLinkCnt(); ++i) {
+      auto* sim = yarvo::DynamicCast<cl_Sim>(source->GetLinkAt(i));
+      cl_CharacterSystem const* character = sim ? sim->GetCharacterSystem() : nullptr;
+      if (character && sim->IsDynastySim() && character->GetAge() >= 16 &&
+          character->GetGender() != gender)
+        kept.push_back(sim);
+    }
+    return static_cast<int>(kept.size());
+  }
+
+  st_DataPack pack;
+  cl_SmartPointer<yarvo::orvelgameobjects::cl_OrvelWorld> world;
+  cl_SmartPointer<cl_CoreNode> source = new cl_CoreNode();
+  cl_SmartPointer<yarvo::playcore::cl_AliasDataHolder> holder =
+      new yarvo::playcore::cl_AliasDataHolder();
+  cl_SmartPointer<cl_FilterManager> manager = new cl_FilterManager();
+  yarvo::orvelgameobjects::cl_Sim* owner = nullptr;
+  bool ok = false;
+};
+
+void BM_GameFilterFind_DynastyAgeSex(benchmark::State& state) {
+  int const count = static_cast<int>(state.range(0));
+  st_SamplePeople people(state, count);
+  if (!people.ok) {
+    if (!state.error_occurred()) state.SkipWithError("the sample's people could not be made");
+    return;
+  }
+  int const found = people.FindOurs();
+  if (found != people.FindAnchor() || found == 0)
+    state.SkipWithError("the filter and the loop disagree");
+  for (auto _ : state) benchmark::DoNotOptimize(people.FindOurs());
+  state.SetItemsProcessed(state.iterations() * count);
+  int const reps = count >= 5000 ? 5 : 50;
+  state.counters["vs_plain_loop"] = yarvo::bench::MedianRatio(
+      [&] {
+        return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(people.FindOurs()); },
+                                           reps);
+      },
+      [&] {
+        return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(people.FindAnchor()); },
+                                           reps);
+      });
+}
+BENCHMARK(BM_GameFilterFind_DynastyAgeSex)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

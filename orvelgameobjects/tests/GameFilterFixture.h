@@ -1,0 +1,119 @@
+// The game's filter operations on the data pack's sample world: a filter manager, the search's
+// alias holder ("Owner", "Dynasty"), and helpers that make dynasties and people in the sample's
+// towns and run a filter text over a list of them, naming the survivors.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SamplePackFixture.h"
+#include "orvelgameobjects/Building.h"
+#include "orvelgameobjects/CharacterSystem.h"
+#include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/Lookups.h"
+#include "orvelgameobjects/OfficeTree.h"
+#include "orvelgameobjects/Settlement.h"
+#include "orvelgameobjects/Sim.h"
+#include "orvelgameobjects/SimMemory.h"
+#include "playcore/AliasDataHolder.h"
+#include "playcore/FilterManager.h"
+#include "kernel/Core.h"
+#include "services/Database.h"
+
+namespace gamefiltertest {
+
+using namespace areatest;
+using Names = std::vector<std::string>;
+
+class GameFilterFixture : public samplepack::SamplePackFixture {
+ protected:
+  void SetUp() override {
+    SamplePackFixture::SetUp();
+    DropDisplay();
+    // The data pack's database as the game's: the memories' and the impacts' lookups and the
+    // table "Filter" read it there.
+    kernel::cl_Core::GetInstance()->RegisterNode(*services::cl_Database::GetInstance(),
+                                                 "\\Database", true);
+    cl_SimMemory::CleanUpLookUps();
+    playcore::lookup::ClearGameLookups();
+    LoadSample();
+    cl_OrvelWorld::s_bPlayerHasTotalControl = false;
+    playcore::cl_FilterManager::ClearErrorMessage();
+  }
+  void TearDown() override {
+    cl_OrvelWorld::s_bPlayerHasTotalControl = false;
+    playcore::cl_FilterManager::ClearErrorMessage();
+    m_spSource = nullptr;
+    m_spHolder = nullptr;
+    m_spManager = nullptr;
+    kernel::cl_Core* core = kernel::cl_Core::GetInstance();
+    if (core->FindNode("\\Database")) core->UnregisterNode("\\Database");
+    cl_SimMemory::CleanUpLookUps();
+    playcore::lookup::ClearGameLookups();
+    SamplePackFixture::TearDown();
+  }
+
+  cl_Settlement* Town(char const* name) {
+    kernel::cl_CoreNode* terrain = m_spWorld->GetTerrain();
+    for (int i = 0; terrain && i < terrain->GetChildCnt(); ++i) {
+      auto* town = yarvo::DynamicCast<cl_Settlement>(terrain->GetChildAt(i));
+      if (town && std::string(town->GetName()) == name) return town;
+    }
+    return nullptr;
+  }
+  cl_Dynasty* House(bool player = false) {
+    return cl_Dynasty::Create(m_spWorld, -1, player, false);
+  }
+  // A person of the sample, named for the tables, of the age and gender, in the house (a member
+  // of its family when `member`), living in the town.
+  cl_Sim* Person(char const* name, int age = 30, int gender = 0, cl_Dynasty* house = nullptr,
+                 bool member = false, cl_Settlement* town = nullptr) {
+    cl_Sim* sim = cl_Sim::Create(m_spWorld, nullptr, -1, gender, 0, 0);
+    EXPECT_NE(sim, nullptr);
+    if (!sim) return nullptr;
+    sim->SetName(name);
+    cl_CharacterSystem* character = sim->MakeCharacterSystem();
+    character->SetGender(gender);
+    character->SetYearOfBirth(m_spWorld->GetExactYear() - age);
+    if (house && member) {
+      EXPECT_TRUE(house->AddMember(*sim));
+    } else if (house) {
+      sim->SetDynasty(house);
+    }
+    if (town) sim->SetSettlement(town);
+    return sim;
+  }
+  // The object in the candidate list that the filters run over.
+  void Candidate(kernel::cl_CoreNode* object) {
+    if (object) m_spSource->AddLink(*object);
+  }
+  void Alias(char const* name, kernel::cl_Serializeable* object) {
+    m_spHolder->AddAlias(name, object, true);
+  }
+
+  // The names of the survivors of the filter text, in order; "-" for an unnamed one.
+  Names Found(std::string const& text, int* count = nullptr) {
+    cl_SmartPointer<kernel::cl_CoreNode> result = new kernel::cl_CoreNode();
+    int const found =
+        m_spManager->Find(m_spWorld, m_spSource, text.c_str(), result, m_spHolder, -1);
+    if (count) *count = found;
+    Names names;
+    for (int i = 0; i < result->GetLinkCnt(); ++i) {
+      auto* node = yarvo::DynamicCast<kernel::cl_CoreNode>(result->GetLinkAt(i));
+      if (node) names.push_back(node->GetName() && *node->GetName() ? node->GetName() : "-");
+    }
+    return names;
+  }
+  static std::string Refusal() {
+    kernel::cl_String const& text = playcore::cl_FilterManager::GetErrorMessage();
+    return text.GetBuffer() ? text.GetBuffer() : "";
+  }
+
+  cl_SmartPointer<playcore::cl_FilterManager> m_spManager = new playcore::cl_FilterManager();
+  cl_SmartPointer<playcore::cl_AliasDataHolder> m_spHolder = new playcore::cl_AliasDataHolder();
+  cl_SmartPointer<kernel::cl_CoreNode> m_spSource = new kernel::cl_CoreNode();
+};
+
+}  // namespace gamefiltertest
