@@ -37,7 +37,8 @@ namespace {
 using recordtest::t_Bytes;
 
 // Prototypes by the width of their front (depth 200): 1 to 4 for the block counts, 5 a front too
-// long for any side, 6 of type 33, 7 without plot mode.
+// long for any side, 6 of type 33, 7 without plot mode, 8 a front of 200 with its door 25 beyond
+// its back wall.
 constexpr char kPlotSql[] = R"sql(
 CREATE TABLE Models (id INTEGER PRIMARY KEY, path TEXT, name TEXT);
 INSERT INTO Models VALUES (1, 'buildings/', 'Front60');
@@ -45,6 +46,7 @@ INSERT INTO Models VALUES (2, 'buildings/', 'Front200');
 INSERT INTO Models VALUES (3, 'buildings/', 'Front260');
 INSERT INTO Models VALUES (4, 'buildings/', 'Front261');
 INSERT INTO Models VALUES (5, 'buildings/', 'Front1100');
+INSERT INTO Models VALUES (6, 'buildings/', 'Door200');
 INSERT INTO Buildings VALUES (1, 'Front60', 2, 1, 1, 1, 1, 1);
 INSERT INTO Buildings VALUES (2, 'Front200', 2, 1, 1, 2, 1, 1);
 INSERT INTO Buildings VALUES (3, 'Front260', 2, 1, 1, 3, 1, 1);
@@ -52,6 +54,7 @@ INSERT INTO Buildings VALUES (4, 'Front261', 2, 1, 1, 4, 1, 1);
 INSERT INTO Buildings VALUES (5, 'Front1100', 2, 1, 1, 5, 1, 1);
 INSERT INTO Buildings VALUES (6, 'Wall', 2, 33, 1, 2, 1, 1);
 INSERT INTO Buildings VALUES (7, 'Open', 2, 1, 1, 2, 2, 1);
+INSERT INTO Buildings VALUES (8, 'Door200', 2, 1, 1, 6, 1, 1);
 CREATE TABLE State (id INTEGER PRIMARY KEY, name TEXT, script TEXT);
 INSERT INTO State VALUES (0, 'idle', NULL);
 INSERT INTO State VALUES (1, 'building', NULL);
@@ -70,6 +73,9 @@ class Plots : public AreaFixture {
     WriteLocators("buildings/Front260", Footprint(260, 200));
     WriteLocators("buildings/Front261", Footprint(261, 200));
     WriteLocators("buildings/Front1100", Footprint(1100, 200));
+    std::vector<st_Locator> door = Footprint(200, 200);
+    door.push_back({"entry1", {0, 0, 125}});
+    WriteLocators("buildings/Door200", door);
     MakeDatabase(std::string(worldtest::kBuildingTablesSql) + kPlotSql);
     cl_OrvelObject::InitState();
     cl_OrvelWorld::FillProductInfo();
@@ -192,6 +198,38 @@ TEST_F(Plots, NearestRunWinsAndTheLowerStartBlockOnATie) {
   area->Update();
   EXPECT_EQ(first->GetPosition(), cl_Vector3(300, 0, 100));
   EXPECT_EQ(area->GetSideBlocks()[6].occupant.Get(), first);
+}
+
+// A building the map placed itself, not attached to the plots, may stand wall to wall with a new
+// one on a block, but neither may wall in the other's door: the nearest block at (300, 0, 100)
+// is taken only when both doors stay clear, else the earliest of the next ones.
+TEST_F(Plots, ASearchedPlaceKeepsTheDoorsOfTheMapsOwnBuildingsAndItsOwnClear) {
+  struct st_Case {
+    char const* what;
+    int mapProto;
+    cl_Vector3 mapPosition;
+    float mapYaw;
+    int proto;  // sought
+    cl_Vector3 expected;
+  };
+  st_Case const cases[] = {
+      {"back to back, no door between", 2, {300, 0, 300}, 180, 2, {300, 0, 100}},
+      {"its door at (300, 0, 175) inside the new walls", 8, {300, 0, 300}, 180, 2, {100, 0, 100}},
+      {"the new door at (300, 0, 225) inside its walls", 2, {300, 0, 310}, 0, 8, {100, 0, 100}},
+      {"both doors clear, side by side", 8, {500, 0, 300}, 0, 8, {300, 0, 100}},
+  };
+  for (st_Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    cl_PlotProbe* area = Square();
+    cl_Building* standing = NewBuilding(c.mapProto, c.mapPosition);
+    ASSERT_NE(standing, nullptr);
+    standing->SetRotation({0, c.mapYaw, 0});
+    cl_Vector3 position(300, 0, 100), rotation;
+    ASSERT_TRUE(area->PositionBuilding(c.proto, position, rotation, 0, nullptr, false));
+    EXPECT_EQ(position, c.expected);
+    EXPECT_EQ(rotation, cl_Vector3());
+    standing->SetPosition({5000, 0, 5000});  // out of the next cases' way
+  }
 }
 
 TEST_F(Plots, TheSecondOrientationTurnsTheBuildingWhenItsBackWouldLeaveTheArea) {

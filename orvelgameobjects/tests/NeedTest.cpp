@@ -11,6 +11,7 @@
 #include "EconomyWorld.h"
 #include "ItemTableFixture.h"
 #include "OrvelWorldFixture.h"
+#include "WorldSavegame.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Dynasty.h"
@@ -351,6 +352,60 @@ TEST_F(NeedTest, TheCensusCountsByTownAndRankAndSpreadsTheHomeless) {
   m_spWorld->GetNeedClass()->Init(nullptr);
   m_pNeed->CountCitizens();
   EXPECT_TRUE(m_pNeed->GetSettlementRecords().empty()) << "nothing before the world is known";
+}
+
+// A town's census and the fractions of demand its citizens have not yet bought go into the
+// savegame: the loaded world's towns hold the same values, and its markets see the same needs
+// before the next hourly count.
+TEST_F(NeedTest, TheCensusAndTheDemandTravelWithTheWorld) {
+  cl_Settlement* first = Town();
+  cl_Settlement* second = Town();
+  ASSERT_TRUE(first && second);
+  cl_Building* hut = Building(*first, kHutProto);
+  ASSERT_NE(hut, nullptr);
+  for (int i = 0; i < 5; ++i) Citizen(RANK_MIDDLE, hut);
+  Citizen(RANK_POOR, hut);
+  Citizen(RANK_WEALTHY, nullptr);  // homeless: spread over the towns
+  m_pNeed->CountCitizens();
+  m_pNeed->SetCitizens(second, 4, 0, 48, 0, 2);
+  // An hour of demand with nothing to buy leaves the fractions in the records.
+  m_pNeed->BuyNeededGoods();
+  cl_Need::t_SettlementRecord const* before = m_pNeed->GetSettlementRecord(second->GetID());
+  ASSERT_NE(before, nullptr);
+  ASSERT_GT(before->demand[NEED_FOOD][RANK_MIDDLE], 0.0f) << "the hour left a demand to carry";
+  cl_Need::t_Goods neededBefore;
+  ASSERT_TRUE(m_pNeed->CollectNeededItems(second, neededBefore, false));
+
+  unsigned const plain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
+  std::vector<unsigned char> const bytes = worldsave::SaveWorld(*m_spWorld, plain);
+  bool loaded = false;
+  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(bytes, &loaded);
+  ASSERT_TRUE(loaded);
+  auto* world = yarvo::DynamicCast<cl_OrvelWorld>(again.Get());
+  ASSERT_NE(world, nullptr);
+  cl_Need* need = world->GetNeedClass();
+  ASSERT_NE(need, nullptr);
+  ASSERT_EQ(need->GetSettlementRecords().size(), m_pNeed->GetSettlementRecords().size());
+  for (auto const& [id, saved] : m_pNeed->GetSettlementRecords()) {
+    SCOPED_TRACE(testing::Message() << "town " << id);
+    cl_Need::t_SettlementRecord const* copy = need->GetSettlementRecord(id);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::vector<int32_t>(copy->citizens, copy->citizens + cl_Need::kRankCount),
+              std::vector<int32_t>(saved.citizens, saved.citizens + cl_Need::kRankCount));
+    for (int n = 0; n < cl_Need::kNeedCount; ++n) {
+      EXPECT_EQ(std::vector<float>(copy->demand[n], copy->demand[n] + cl_Need::kRankCount),
+                std::vector<float>(saved.demand[n], saved.demand[n] + cl_Need::kRankCount))
+          << "need " << n;
+    }
+  }
+  auto* town = yarvo::DynamicCast<cl_Settlement>(
+      static_cast<cl_Root*>(world->GetObjectByID(second->GetID())));
+  ASSERT_NE(town, nullptr);
+  cl_Need::t_Goods neededAfter;
+  ASSERT_TRUE(need->CollectNeededItems(town, neededAfter, false));
+  EXPECT_EQ(neededAfter, neededBefore);
+  EXPECT_EQ(worldsave::SaveWorld(*world, plain), bytes);
+  world->Exit();
 }
 
 // The goods a town needs a day: each need's amount split over the rank's goods, carried to the

@@ -55,6 +55,8 @@ struct st_Fighter {
   cl_SmartPointer<cl_LuaScript> script;  // held: the manager lets a finished script go
   std::vector<unsigned> states;
   float hpWhenWoken = -1.0f;  // the opponent's hit points when the script woke
+  int blowsTaken = 0;         // frames in which its hit points fell
+  float lastHP = -1.0f;
 };
 
 class SampleDuel : public DataPackDayTest {
@@ -128,6 +130,9 @@ class SampleDuel : public DataPackDayTest {
     for (int i = 0; i < frames; ++i) {
       Turn();
       for (auto [me, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+        float const hp = me->sim->GetHP();
+        if (me->lastHP >= 0.0f && hp < me->lastHP) ++me->blowsTaken;
+        me->lastHP = hp;
         if (cl_FightCtrl* control = me->sim->GetFightCtrl();
             control && (me->states.empty() || me->states.back() != control->GetState())) {
           me->states.push_back(control->GetState());
@@ -210,17 +215,19 @@ TEST_F(SampleDuel, TwoPeopleFightUntilOneIsBeatenAndTheirScriptsWakeWithTheResul
 
   ASSERT_GE(a.states.size(), 5u);
   EXPECT_EQ(std::vector<unsigned>(a.states.begin(), a.states.begin() + 4),
-            (std::vector<unsigned>{cl_FightCtrl::kStateStart, cl_FightCtrl::kStateDraw, cl_FightCtrl::kStateApproach,
-                                   cl_FightCtrl::kStateMelee}));
-  // Many blows on both sides, not one.
-  EXPECT_GT(std::count(a.states.begin(), a.states.end(), cl_FightCtrl::kStateMelee), 3);
-
+            (std::vector<unsigned>{cl_FightCtrl::kStateStart, cl_FightCtrl::kStateDraw,
+                                   cl_FightCtrl::kStateApproach, cl_FightCtrl::kStateMelee}));
   ASSERT_GE(a.hpWhenWoken, 0.0f) << "a's script never woke";
   ASSERT_GE(b.hpWhenWoken, 0.0f) << "b's script never woke";
   float const aResult = a.sim->GetValueFloat("Duel"), bResult = b.sim->GetValueFloat("Duel");
   bool const aWon = aResult == 5.0f;
   st_Fighter const& winner = aWon ? a : b;
   st_Fighter const& loser = aWon ? b : a;
+  // Many blows, not one: the winner closed in and struck again and again, and the loser was hit
+  // each time. Which of the two wins follows the world's draws, which everything before the fight
+  // moves.
+  EXPECT_GT(std::count(winner.states.begin(), winner.states.end(), cl_FightCtrl::kStateMelee), 3);
+  EXPECT_GT(loser.blowsTaken, 3);
   EXPECT_EQ(winner.sim->GetValueFloat("Duel"), 5.0f) << aResult << " " << bResult;
   EXPECT_EQ(loser.sim->GetValueFloat("Duel"), 2.0f) << aResult << " " << bResult;
   // The loser's control ends in 11; the winner's ends there too, unless it was let go in the

@@ -12,6 +12,7 @@
 #include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/Credit.h"
 #include "orvelgameobjects/FogOfWar.h"
+#include "orvelgameobjects/Need.h"
 #include "orvelgameobjects/PathtimeCalculator.h"
 #include "orvelgameobjects/Settlement.h"
 #include "playcore/DualMap.h"
@@ -249,6 +250,82 @@ TEST_F(WorldSavegameTest, OnlyASavegameNamesItsMapType) {
   EXPECT_EQ(playcore::cl_DualMap::GetInstance()->GetMapType(), 3);  // an editor's file keeps it
 }
 
+// ---- the current layout, by hand
+
+// The current record up to the dead men, with `deadMen` as their count.
+bool WriteUpToDeadMen(cl_HandWrittenWorld& w, cl_SerializeStream& s, unsigned deadMen) {
+  s << 42 << true << 1400 << 0;
+  s << 1u << 0;  // an empty schedule
+  SaveEstimate(s);
+  for (int i = 0; i < 22; ++i)
+    s << 0.0f << 0.0f << 0.0f << 0 << 0.0f << 0.0f << 0.0f << 0.0f << false;
+  s << static_cast<short>(0) << static_cast<short>(0) << static_cast<short>(0);
+  s.WriteLinkID(nullptr);
+  if (!w.SaveFramework(s)) return false;
+  s.WriteLinkID(nullptr);
+  s << true << 4;
+  s.WriteLinkID(nullptr);
+  s.WriteLinkID(nullptr);
+  for (int i = 0; i < 4; ++i) s << 0.0f << 0.0f << 0.0f;
+  s << false << 0.0f << 0;
+  s.WriteLinkID(nullptr);
+  s << 0.0f << 0.0f << 0.0f << -1.0f << -1.0f << 2 << -1.0f << 0 << true;
+  s._LocalMapSaveSize(deadMen);
+  return true;
+}
+
+// After the dead men: the tick, AI clock and slot, the capital, the statistics flag and the
+// trading posts' block size (`block` bytes follow, none here when it is 0).
+void WriteTail(cl_SerializeStream& s, int statistics, int block) {
+  s << 0 << 0.0f << 0.0f << 0 << -1 << statistics << block;
+}
+
+// The towns' need records from version 43 on: a town's demand by need and rank not yet bought,
+// and from version 44 its last census by rank.
+TEST_F(WorldSavegameTest, ATownsDemandLoadsFromVersion43AndItsCensusFrom44) {
+  constexpr int kTown = 77;
+  auto demandOf = [](int need, int rank) {
+    return 0.25f * static_cast<float>(need) + 0.01f * static_cast<float>(rank);
+  };
+  int32_t const census[cl_Need::kRankCount] = {0, 3, 5, 7, 9, 11};
+  for (unsigned const v : {42u, 43u, 44u}) {
+    SCOPED_TRACE(testing::Message() << "version " << v);
+    cl_SmartPointer<cl_OrvelWorld> world =
+        Load(HandWritten(v, [&](cl_HandWrittenWorld& w, cl_SerializeStream& s) {
+          if (!WriteUpToDeadMen(w, s, 0)) return false;
+          WriteTail(s, 0, 0);
+          if (v >= 43) {
+            s << 1 << kTown;
+            for (int need = 0; need < cl_Need::kNeedCount; ++need) {
+              for (int rank = 0; rank < cl_Need::kRankCount; ++rank) s << demandOf(need, rank);
+            }
+            if (v >= 44) {
+              for (int32_t const count : census) s << count;
+            }
+          }
+          return shellkit::cl_LuaScriptMgr::GetInstance()->Save(s);
+        }));
+    ASSERT_TRUE(world);
+    ASSERT_NE(world->GetNeedClass(), nullptr);
+    cl_Need::t_SettlementRecord const* town = world->GetNeedClass()->GetSettlementRecord(kTown);
+    if (v < 43) {
+      EXPECT_EQ(town, nullptr) << "no demand kept before 43";
+      world->Exit();
+      continue;
+    }
+    ASSERT_NE(town, nullptr);
+    EXPECT_EQ(town->demand[NEED_FOOD][RANK_MIDDLE], demandOf(NEED_FOOD, RANK_MIDDLE));
+    EXPECT_EQ(town->demand[cl_Need::kNeedCount - 1][RANK_WEALTHY],
+              demandOf(cl_Need::kNeedCount - 1, RANK_WEALTHY));
+    // A version-43 town has no census until the next hourly count.
+    std::vector<int32_t> const expected =
+        v >= 44 ? std::vector<int32_t>(census, census + cl_Need::kRankCount)
+                : std::vector<int32_t>(cl_Need::kRankCount, 0);
+    EXPECT_EQ(std::vector<int32_t>(town->citizens, town->citizens + cl_Need::kRankCount), expected);
+    world->Exit();
+  }
+}
+
 // ---- old layouts
 
 struct st_OldLayout {
@@ -424,29 +501,8 @@ TEST_F(WorldSavegameTest, ADamagedOrNewerRecordFailsTheWholeLoad) {
     std::function<bool(cl_HandWrittenWorld&, cl_SerializeStream&)> m_Write;
     char const* m_Logged;
   };
-  // The current record up to the dead men, with `deadMen` as their count.
-  auto upToDeadMen = [](cl_HandWrittenWorld& w, cl_SerializeStream& s, unsigned deadMen) {
-    s << 42 << true << 1400 << 0;
-    s << 1u << 0;  // an empty schedule
-    SaveEstimate(s);
-    for (int i = 0; i < 22; ++i) s << 0.0f << 0.0f << 0.0f << 0 << 0.0f << 0.0f << 0.0f << 0.0f << false;
-    s << static_cast<short>(0) << static_cast<short>(0) << static_cast<short>(0);
-    s.WriteLinkID(nullptr);
-    if (!w.SaveFramework(s)) return false;
-    s.WriteLinkID(nullptr);
-    s << true << 4;
-    s.WriteLinkID(nullptr);
-    s.WriteLinkID(nullptr);
-    for (int i = 0; i < 4; ++i) s << 0.0f << 0.0f << 0.0f;
-    s << false << 0.0f << 0;
-    s.WriteLinkID(nullptr);
-    s << 0.0f << 0.0f << 0.0f << -1.0f << -1.0f << 2 << -1.0f << 0 << true;
-    s._LocalMapSaveSize(deadMen);
-    return true;
-  };
-  auto tail = [](cl_SerializeStream& s, int statistics, int block) {
-    s << 0 << 0.0f << 0.0f << 0 << -1 << statistics << block;
-  };
+  auto const upToDeadMen = WriteUpToDeadMen;
+  auto const tail = WriteTail;
   st_Case const cases[] = {
       {"a newer section", 42, [](cl_HandWrittenWorld&, cl_SerializeStream& s) { s << 43 << true; return true; },
        "newer than this build reads"},

@@ -77,8 +77,12 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
     }
   }
   // The buildings a map places itself stand in the town without being attached to its plots; a
-  // place sought for a new building (none given yet) must not overlap them either. They are
-  // walked in the world's list order. A building being attached keeps the blocks nearest to it.
+  // place sought for a new building (none given yet) must not overlap them either, nor wall in
+  // their doors or open its own door into their walls: with walls touching, a building's entry
+  // may lie beyond them, and a door inside another building leads nowhere. They are walked in the
+  // world's list order. A building being attached keeps the blocks nearest to it.
+  std::vector<std::vector<services::cl_Vector3>> mapWalls;
+  std::vector<services::cl_Vector3> mapDoors;
   auto* world = building ? nullptr : yarvo::DynamicCast<cl_OrvelWorld>(GetWorld());
   auto const* placed = world && !blocked ? world->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs)) : nullptr;
   for (size_t i = 0; placed && i < placed->size(); ++i) {
@@ -98,6 +102,10 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
     }
     // A prototype without a ground plan (all corners at its origin) takes no room.
     if (footprint[0] == footprint[2] && footprint[1] == footprint[3]) continue;
+    services::cl_Vector3 door = otherInfo->entry;
+    door.RotateXYZ(angles.x, angles.y, angles.z);
+    mapDoors.push_back(other->GetPosition() + door);
+    mapWalls.push_back(footprint);
     standing.push_back(std::move(footprint));
   }
 
@@ -129,6 +137,8 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
       e[c] = corners[c];
       e[c].RotateY(turn);
     }
+    services::cl_Vector3 door = info->entry;
+    door.RotateY(turn);
     services::cl_Vector3 ground = start.position;
     ground.y = HeightAt(ground.x, ground.z);
     services::cl_Vector3 origin = ground - e[0];
@@ -137,6 +147,7 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
     if (!PointInArea(origin + e[2]) || !PointInArea(origin + e[3])) {
       // The second orientation: turned round, the other front corner on the block.
       for (services::cl_Vector3& corner : e) corner.RotateY(180.0f);
+      door.RotateY(180.0f);
       candidateRotation.y += 180.0f;
       origin = ground - e[1];
       if (!PointInArea(origin + e[2]) || !PointInArea(origin + e[3])) continue;
@@ -150,6 +161,18 @@ bool cl_AreaBuildings::PositionBuilding(int32_t prototype, services::cl_Vector3&
           return services::AreasOverlapping(footprint, other);
         });
     if (overlaps) continue;
+    // Neither a door of the map's own buildings inside the new walls nor the new door in theirs.
+    services::cl_Vector3 const ownDoor = origin + door;
+    auto walledIn = [&footprint](services::cl_Vector3 const& other) {
+      return services::PointInArea(footprint, other);
+    };
+    auto intoWalls = [&ownDoor](auto const& walls) {
+      return services::PointInArea(walls, ownDoor);
+    };
+    if (std::any_of(mapDoors.begin(), mapDoors.end(), walledIn) ||
+        std::any_of(mapWalls.begin(), mapWalls.end(), intoWalls)) {
+      continue;
+    }
 
     if (preview) {
       for (int j = 0; j < needed; ++j) MarkBlock(static_cast<int32_t>(k) + j, true);

@@ -1,6 +1,6 @@
 // The GUI's 2D layer drawn with OpenGL: the data pack's demo panel of every control, against its
 // reference and against the stand-in's own software composition of the same layer; turned and
-// mapped pictures against that composition too.
+// mapped pictures and pictures given by their corners against that composition too.
 #include "GLFixture.h"
 #include "Camera.h"
 #include "Effects.h"
@@ -174,6 +174,67 @@ TEST_F(GLTest, TurnedAndMappedPicturesAsTheStandInComposesThem) {
 
   WriteText(fs::path(ORVELII_GL_OUTPUT_DIR) / "turned-gl-full.ppm", ToPpm(drawn));
   ExpectAsTheStandInComposes(m_pRenderer, *m_spCamera, drawn, "turned");
+}
+
+// Pictures given by their four corners: a skewed quad, a diamond with its texture turned a
+// quarter, and a kite given in the GUI's corner order (top left, bottom left, bottom right, top
+// right); each is drawn as its true quad, not the box around it, against the reference and the
+// stand-in's composition.
+TEST_F(GLTest, PicturesGivenByTheirCornersAreDrawnAsTheirQuads) {
+  if (!m_Ready) return;
+  // Four quadrants: red top left, green top right, blue bottom right, yellow bottom left.
+  unsigned char const quadrants[2 * 2 * 4] = {230, 40,  40, 255, 40, 200, 60,  255,
+                                              230, 210, 40, 255, 50, 70,  220, 255};
+  cl_SmartPointer<drawcore::i_Texture> texture(
+      m_pRenderer->CreateTexture(2, 2, 2, quadrants, sizeof quadrants));
+  ASSERT_TRUE(texture);
+  cl_SmartPointer<drawcore::i_Layer2D> layer(m_pRenderer->CreateLayer2D());
+  struct st_Corners {
+    float m_XY[8];
+    float m_UV[8];
+  } const pictures[] = {
+      {{60, 60, 360, 120, 320, 440, 100, 360}, {0, 0, 1, 0, 1, 1, 0, 1}},
+      {{620, 40, 800, 220, 620, 400, 440, 220}, {1, 0, 1, 1, 0, 1, 0, 0}},
+      {{700, 300, 820, 520, 900, 500, 940, 330}, {0, 0, 0, 1, 1, 1, 1, 0}},
+  };
+  std::vector<cl_SmartPointer<drawcore::i_ScreenTexture>> held;
+  for (auto const& p : pictures) {
+    cl_SmartPointer<drawcore::i_ScreenTexture> element(layer->CreateScreenTexture());
+    element->SetTexture(texture);
+    element->SetFiltermode(drawcore::i_ScreenTexture::EN_FILTER_POINT);
+    element->SetCorners(p.m_XY[0], p.m_XY[1], p.m_XY[2], p.m_XY[3], p.m_XY[4], p.m_XY[5], p.m_XY[6],
+                        p.m_XY[7]);
+    element->SetTextureCorners(p.m_UV[0], p.m_UV[1], p.m_UV[2], p.m_UV[3], p.m_UV[4], p.m_UV[5],
+                               p.m_UV[6], p.m_UV[7]);
+    element->Update();
+    ASSERT_TRUE(layer->AddObject(element));
+    held.push_back(element);
+  }
+  ASSERT_TRUE(m_spCamera->AddLayer2D(layer));
+  st_Picture const drawn = Shoot(*m_spCamera);
+  ExpectLooksLike(drawn, "corners");
+  ExpectAsTheStandInComposes(m_pRenderer, *m_spCamera, drawn, "corners");
+
+  // Inside each box but outside its quad nothing is drawn; near each corner, its own quadrant.
+  auto rgb = [&](int x, int y) {
+    unsigned char const* p = &drawn.m_Rgb[(std::size_t(y) * kWidth + x) * 3];
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  std::vector<int> const black{0, 0, 0}, red{230, 40, 40}, green{40, 200, 60}, blue{50, 70, 220},
+      yellow{230, 210, 40};
+  EXPECT_EQ(rgb(340, 70), black) << "beyond the skewed quad's top edge";
+  EXPECT_EQ(rgb(80, 420), black) << "beyond its bottom left corner";
+  EXPECT_EQ(rgb(460, 60), black) << "a corner of the diamond's box";
+  EXPECT_EQ(rgb(80, 80), red);
+  EXPECT_EQ(rgb(320, 140), green);
+  EXPECT_EQ(rgb(310, 410), blue);
+  EXPECT_EQ(rgb(120, 350), yellow);
+  EXPECT_EQ(rgb(620, 60), green) << "the diamond's top takes the texture's top right";
+  EXPECT_EQ(rgb(780, 220), blue);
+  EXPECT_EQ(rgb(620, 380), yellow);
+  EXPECT_EQ(rgb(460, 220), red);
+  EXPECT_EQ(rgb(820, 500), yellow) << "the kite's bottom left in the GUI's order";
+  EXPECT_EQ(rgb(925, 335), green);
 }
 
 }  // namespace

@@ -32,60 +32,61 @@ int PixelIn(double value, int low, int high) {
   return static_cast<int>(value);
 }
 
-// A rotation of a quad about a pivot, in pixels; angle 0 draws the quad unturned.
-struct st_Turn {
-  float m_Angle = 0.0f;
-  float m_PivotX = 0.0f, m_PivotY = 0.0f;
-};
+// Whether a pixel centre lying exactly on an edge belongs to the triangle: the left and top edges
+// do (the triangle's corners taken so that it turns clockwise on screen), so two triangles sharing
+// an edge never both draw a pixel on it, and a rectangle keeps its left and top rows and columns.
+bool OwnsEdge(double dx, double dy) { return dy < 0.0 || (dy == 0.0 && dx > 0.0); }
 
-// Draws a quad: rect x, y, w, h in pixels, turned about the pivot by the angle; uv left, top,
-// right, bottom. Each pixel whose centre falls inside the turned quad takes the texel under it.
-void DrawQuad(std::vector<unsigned char>& frame, int width, int height, float const rect[4],
-              float const uv[4], float const colour[4], i_Texture* texture, st_Turn const& turn = {}) {
-  auto* source = ::yarvo::DynamicCast<cl_StandInTexture>(texture);
-  if (!(rect[2] > 0.0f && rect[3] > 0.0f)) return;
-  bool const turned = turn.m_Angle != 0.0f && std::isfinite(turn.m_Angle);
-  float const c0 = turned ? std::cos(turn.m_Angle) : 1.0f, s0 = turned ? std::sin(turn.m_Angle) : 0.0f;
-  double left = rect[0], top = rect[1], right = double{rect[0]} + rect[2], bottom = double{rect[1]} + rect[3];
-  if (turned) {
-    // The box around the turned corners.
-    double const xs[4] = {rect[0], rect[0] + rect[2], rect[0] + rect[2], rect[0]};
-    double const ys[4] = {rect[1], rect[1], rect[1] + rect[3], rect[1] + rect[3]};
-    left = top = 1e30, right = bottom = -1e30;
-    for (int i = 0; i < 4; ++i) {
-      double const dx = xs[i] - turn.m_PivotX, dy = ys[i] - turn.m_PivotY;
-      double const x = turn.m_PivotX + dx * c0 - dy * s0, y = turn.m_PivotY + dx * s0 + dy * c0;
-      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-    }
+// Draws one triangle of a quad: the corners a, b, c of `xy` with their texture coordinates from
+// `uv` (pairs, indexed by corner). Each pixel whose centre falls inside takes the texel under it.
+void DrawTriangle(std::vector<unsigned char>& frame, int width, int height, float const xy[8],
+                  float const uv[8], int a, int b, int c, float const colour[4],
+                  cl_StandInTexture* source) {
+  double const x0 = xy[a * 2], y0 = xy[a * 2 + 1];
+  double x1 = xy[b * 2], y1 = xy[b * 2 + 1], x2 = xy[c * 2], y2 = xy[c * 2 + 1];
+  double area = (x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0);
+  if (!std::isfinite(area) || area == 0.0) return;
+  if (area < 0.0) {
+    std::swap(x1, x2), std::swap(y1, y2), std::swap(b, c);
+    area = -area;
   }
-  int x0 = PixelIn(std::floor(left), 0, width);
-  int y0 = PixelIn(std::floor(top), 0, height);
-  int x1 = PixelIn(std::ceil(right), 0, width);
-  int y1 = PixelIn(std::ceil(bottom), 0, height);
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      // The pixel centre in the quad's own unturned frame.
-      float px = x + 0.5f, py = y + 0.5f;
-      if (turned) {
-        float const dx = px - turn.m_PivotX, dy = py - turn.m_PivotY;
-        px = turn.m_PivotX + dx * c0 + dy * s0;
-        py = turn.m_PivotY - dx * s0 + dy * c0;
-        if (px < rect[0] || py < rect[1] || px >= rect[0] + rect[2] || py >= rect[1] + rect[3]) continue;
+  int const left = PixelIn(std::floor(std::min({x0, x1, x2})), 0, width);
+  int const right = PixelIn(std::ceil(std::max({x0, x1, x2})), 0, width);
+  int const top = PixelIn(std::floor(std::min({y0, y1, y2})), 0, height);
+  int const bottom = PixelIn(std::ceil(std::max({y0, y1, y2})), 0, height);
+  // The edges opposite each corner: the corner's weight is its edge function over the area.
+  double const ex[3] = {x2 - x1, x0 - x2, x1 - x0}, ey[3] = {y2 - y1, y0 - y2, y1 - y0};
+  double const ox[3] = {x1, x2, x0}, oy[3] = {y1, y2, y0};
+  bool const owns[3] = {OwnsEdge(ex[0], ey[0]), OwnsEdge(ex[1], ey[1]), OwnsEdge(ex[2], ey[2])};
+  int const corner[3] = {a, b, c};
+  bool const textured = source && source->GetWidth() > 0 && source->GetHeight() > 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      double const px = x + 0.5, py = y + 0.5;
+      double weight[3];
+      bool inside = true;
+      for (int i = 0; i < 3 && inside; ++i) {
+        weight[i] = ex[i] * (py - oy[i]) - ey[i] * (px - ox[i]);
+        inside = weight[i] > 0.0 || (weight[i] == 0.0 && owns[i]);
       }
-      float c[4] = {colour[0], colour[1], colour[2], colour[3]};
-      if (source && source->GetWidth() > 0 && source->GetHeight() > 0) {
-        float u = uv[0] + (px - rect[0]) / rect[2] * (uv[2] - uv[0]);
-        float v = uv[1] + (py - rect[1]) / rect[3] * (uv[3] - uv[1]);
+      if (!inside) continue;
+      float c4[4] = {colour[0], colour[1], colour[2], colour[3]};
+      if (textured) {
+        double u = 0.0, v = 0.0;
+        for (int i = 0; i < 3; ++i) {
+          u += weight[i] / area * uv[corner[i] * 2];
+          v += weight[i] / area * uv[corner[i] * 2 + 1];
+        }
         int tx = PixelIn(std::floor(u * source->GetWidth()), 0, source->GetWidth() - 1);
         int ty = PixelIn(std::floor(v * source->GetHeight()), 0, source->GetHeight() - 1);
         unsigned char texel[4];
         source->GetRGBA(tx, ty, texel);
-        for (int i = 0; i < 4; ++i) c[i] *= texel[i] / 255.0f;
+        for (int i = 0; i < 4; ++i) c4[i] *= texel[i] / 255.0f;
       }
       unsigned char* dst = &frame[(static_cast<std::size_t>(y) * width + x) * 4];
-      float a = std::clamp(c[3], 0.0f, 1.0f);
+      float alpha = std::clamp(c4[3], 0.0f, 1.0f);
       for (int i = 0; i < 3; ++i) {
-        float blended = std::clamp(c[i], 0.0f, 1.0f) * 255.0f * a + dst[i] * (1.0f - a);
+        float blended = std::clamp(c4[i], 0.0f, 1.0f) * 255.0f * alpha + dst[i] * (1.0f - alpha);
         dst[i] = static_cast<unsigned char>(blended + 0.5f);
       }
       dst[3] = 255;
@@ -93,26 +94,31 @@ void DrawQuad(std::vector<unsigned char>& frame, int width, int height, float co
   }
 }
 
+// Draws a quad as a drawing back end does: the triangles (0, 1, 2) and (0, 2, 3) of its corners
+// in pixels, each corner with its texture coordinates.
+void DrawQuad(std::vector<unsigned char>& frame, int width, int height, float const xy[8],
+              float const uv[8], float const colour[4], i_Texture* texture) {
+  auto* source = ::yarvo::DynamicCast<cl_StandInTexture>(texture);
+  DrawTriangle(frame, width, height, xy, uv, 0, 1, 2, colour, source);
+  DrawTriangle(frame, width, height, xy, uv, 0, 2, 3, colour, source);
+}
+
 }  // namespace
 
 void cl_StandInScreenTexture::Compose(std::vector<unsigned char>& frame, int width, int height) {
-  float rect[4] = {m_X, m_Y, m_Width, m_Height};
-  // Turned about the pivot its rotate mode names, as GetQuad turns it for a drawing back end.
-  int const mode = static_cast<int>(m_RotateMode);
-  st_Turn const turn{m_Angle, m_X + m_Width * 0.5f * static_cast<float>(mode % 3),
-                     m_Y + m_Height * 0.5f * static_cast<float>(mode / 3)};
-  // A "GUIMap" technique shifts and scales the texture coordinates, as a drawing back end does.
-  float xy[8], corners[8], colour[4], map[4];
-  GetQuad(xy, corners, colour, map);
-  float const uv[4] = {m_UV[0] * map[2] + map[0], m_UV[1] * map[3] + map[1], m_UV[2] * map[2] + map[0],
-                       m_UV[3] * map[3] + map[1]};
-  DrawQuad(frame, width, height, rect, uv, m_Colour, m_spTexture, turn);
+  // Turned and mapped as GetQuad hands the quad to a drawing back end, whose shader shifts and
+  // scales the texture coordinates of a "GUIMap" technique.
+  float xy[8], uv[8], colour[4], map[4];
+  GetQuad(xy, uv, colour, map);
+  for (int i = 0; i < 4; ++i) {
+    uv[i * 2] = uv[i * 2] * map[2] + map[0];
+    uv[i * 2 + 1] = uv[i * 2 + 1] * map[3] + map[1];
+  }
+  DrawQuad(frame, width, height, xy, uv, colour, m_spTexture);
 }
 
 void cl_StandInScreenTexture::GetQuad(float xy[8], float uv[8], float colour[4], float map[4]) {
-  float const corners[8] = {m_X, m_Y,           m_X + m_Width, m_Y, m_X + m_Width, m_Y + m_Height,
-                            m_X, m_Y + m_Height};
-  std::copy(corners, corners + 8, xy);
+  std::copy(m_Corners, m_Corners + 8, xy);
   if (m_Angle != 0.0f && std::isfinite(m_Angle)) {
     // The pivot: the corner, edge middle or centre the rotate mode names (a 3 x 3 grid).
     int const mode = static_cast<int>(m_RotateMode);
@@ -125,8 +131,7 @@ void cl_StandInScreenTexture::GetQuad(float xy[8], float uv[8], float colour[4],
       xy[i * 2 + 1] = py + dx * s + dy * c;
     }
   }
-  float const texture[8] = {m_UV[0], m_UV[1], m_UV[2], m_UV[1], m_UV[2], m_UV[3], m_UV[0], m_UV[3]};
-  std::copy(texture, texture + 8, uv);
+  std::copy(m_TextureCorners, m_TextureCorners + 8, uv);
   std::copy(m_Colour, m_Colour + 4, colour);
   map[0] = map[1] = 0.0f;
   map[2] = map[3] = 1.0f;
@@ -149,6 +154,8 @@ cl_SmartPointer<cl_RootRef> cl_StandInScreenTexture::GetInterface(st_ObjectCreat
 
 void cl_StandInScreenTexture::SetRect(float x, float y, float width, float height, float angle) {
   m_X = x, m_Y = y, m_Width = width, m_Height = height, m_Angle = angle;
+  float const corners[8] = {x, y, x + width, y, x + width, y + height, x, y + height};
+  std::copy(corners, corners + 8, m_Corners);
 }
 
 void cl_StandInScreenTexture::SetPosition(float x, float y, float width, float height, float angle) {
@@ -164,21 +171,26 @@ void cl_StandInScreenTexture::SetColor(float const colour[4]) {
   std::copy(colour, colour + 4, m_Colour);
 }
 
-// The compositor draws the box around the corners.
+// The quad as given, unturned; its box is what GetRect answers.
 void cl_StandInScreenTexture::SetCorners(float x0, float y0, float x1, float y1, float x2, float y2,
                                          float x3, float y3) {
-  float left = std::min({x0, x1, x2, x3}), right = std::max({x0, x1, x2, x3});
-  float top = std::min({y0, y1, y2, y3}), bottom = std::max({y0, y1, y2, y3});
+  float const corners[8] = {x0, y0, x1, y1, x2, y2, x3, y3};
+  float const left = std::min({x0, x1, x2, x3}), right = std::max({x0, x1, x2, x3});
+  float const top = std::min({y0, y1, y2, y3}), bottom = std::max({y0, y1, y2, y3});
   SetRect(left, top, right - left, bottom - top, 0.0f);
+  std::copy(corners, corners + 8, m_Corners);
 }
 
+// In the corner order of SetRect: top left, top right, bottom right, bottom left.
 void cl_StandInScreenTexture::SetTextureCoordinates(float left, float top, float right, float bottom) {
-  m_UV[0] = left, m_UV[1] = top, m_UV[2] = right, m_UV[3] = bottom;
+  float const corners[8] = {left, top, right, top, right, bottom, left, bottom};
+  std::copy(corners, corners + 8, m_TextureCorners);
 }
 
-void cl_StandInScreenTexture::SetTextureCorners(float u0, float v0, float, float, float u2, float v2,
-                                                float, float) {
-  SetTextureCoordinates(u0, v0, u2, v2);
+void cl_StandInScreenTexture::SetTextureCorners(float u0, float v0, float u1, float v1, float u2,
+                                                float v2, float u3, float v3) {
+  float const corners[8] = {u0, v0, u1, v1, u2, v2, u3, v3};
+  std::copy(corners, corners + 8, m_TextureCorners);
 }
 
 i_Material3D* cl_StandInScreenTexture::GetMaterial() {
@@ -236,12 +248,9 @@ int cl_StandInScreenElementTexture::GetElementCount() {
 }
 
 void cl_StandInScreenElementTexture::Compose(std::vector<unsigned char>& frame, int width, int height) {
-  for (st_Element const& e : m_Elements) {
-    if (!e.used) continue;
-    float colour[4];
-    for (int i = 0; i < 4; ++i) colour[i] = e.colour[i] * m_Colour[i];
-    DrawQuad(frame, width, height, e.rect, e.uv, colour, m_spTexture);
-  }
+  ForEachQuad([&](float const xy[8], float const uv[8], float const colour[4]) {
+    DrawQuad(frame, width, height, xy, uv, colour, m_spTexture);
+  });
 }
 
 std::vector<cl_SmartPointer<i_Object2D>> cl_StandInLayer::GetDrawOrder() {

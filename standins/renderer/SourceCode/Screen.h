@@ -16,13 +16,16 @@ class cl_StandInScreenTexture : public drawcore::i_ScreenTexture {
   YARVO_DECLARE_CLASS()
 
  public:
-  // Draws the element into an RGBA frame (nearest sampling, alpha blending).
+  // Draws the element into an RGBA frame as the two triangles of its quad (nearest sampling,
+  // alpha blending), as a drawing back end draws GetQuad.
   void Compose(std::vector<unsigned char>& frame, int width, int height);
   bool IsCommitted() const { return m_Committed; }
-  // The quad a drawing back end draws: corners in pixels (top left, top right, bottom right,
-  // bottom left) turned by the angle about the pivot of the rotate mode, their texture
-  // coordinates, the colour, and the texture-coordinate shift and scale of a "GUIMap" or
-  // "GUIMapBlend" technique (0, 0, 1, 1 otherwise).
+  // The quad a drawing back end draws as the triangles (0, 1, 2) and (0, 2, 3): the four corners
+  // in pixels, turned by the angle about the pivot of the rotate mode, each with its texture
+  // coordinates; the colour; and the texture-coordinate shift and scale of a "GUIMap" or
+  // "GUIMapBlend" technique (0, 0, 1, 1 otherwise). The corners are those SetCorners gave, in its
+  // order, or the rectangle's top left, top right, bottom right and bottom left; texture corner i
+  // belongs to corner i, whichever call set either.
   void GetQuad(float xy[8], float uv[8], float colour[4], float map[4]);
   bool IsPointFiltered() const { return m_FilterMode == EN_FILTER_POINT; }
 
@@ -52,9 +55,11 @@ class cl_StandInScreenTexture : public drawcore::i_ScreenTexture {
 
  protected:
   float m_Depth = 0.0f;
+  // The box around the corners: what GetRect answers, and where the rotate mode finds its pivot.
   float m_X = 0, m_Y = 0, m_Width = 0, m_Height = 0, m_Angle = 0;
+  float m_Corners[8] = {};  // unturned, x and y per corner
+  float m_TextureCorners[8] = {0, 0, 1, 0, 1, 1, 0, 1};
   float m_Colour[4] = {1, 1, 1, 1};
-  float m_UV[4] = {0, 0, 1, 1};
   cl_SmartPointer<drawcore::i_Texture> m_spTexture;
   cl_SmartPointer<cl_StandInMaterial> m_spMaterial;
   drawcore::EN_2D_ROTATEMODE m_RotateMode = drawcore::EN_2D_ROTATE_CENTRE;

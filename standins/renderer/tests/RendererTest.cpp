@@ -417,6 +417,66 @@ TEST_F(RendererFixture, ATurnedPictureIsComposedTurnedAboutItsPivot) {
   }
 }
 
+// A picture given by its four corners is composed as that quad, each corner with its own texture
+// corner; SetRect makes it the box again. A half-transparent square blends once on its diagonal,
+// where its two triangles meet.
+TEST_F(RendererFixture, APictureGivenByItsCornersIsComposedAsItsQuad) {
+  cl_SmartPointer<i_Layer2D> gui = m_spRenderer->CreateLayer2D();
+  ASSERT_TRUE(m_spRenderer->AddLayer2D(gui));
+  // Red top left, green top right, blue bottom right, white bottom left.
+  unsigned char const quadrants[16] = {255, 0,   0,   255, 0, 255, 0,   255,
+                                       255, 255, 255, 255, 0, 0,   255, 255};
+  cl_SmartPointer<i_Texture> texture =
+      m_spRenderer->CreateTexture(2, 2, 2, quadrants, sizeof quadrants);
+  ASSERT_TRUE(texture);
+  cl_SmartPointer<i_ScreenTexture> diamond = gui->CreateScreenTexture();
+  diamond->SetTexture(texture);
+  ASSERT_TRUE(gui->AddObject(diamond));
+  // A diamond about (200, 200), its texture a quarter turned: the top takes the top right.
+  diamond->SetCorners(200, 100, 300, 200, 200, 300, 100, 200);
+  diamond->SetTextureCorners(1, 0, 1, 1, 0, 1, 0, 0);
+  diamond->Update();
+  float x = 0, y = 0, w = 0, h = 0;
+  diamond->GetRect(x, y, w, h);
+  EXPECT_EQ(std::vector<float>({x, y, w, h}), std::vector<float>({100, 100, 200, 200}))
+      << "the box";
+
+  auto shoot = [&](std::vector<std::pair<int, int>> const& points) {
+    m_spCamera->RenderFrame(0.0f, 0.1f, 0);
+    cl_SmartPointer<i_Texture> shot = m_spRenderer->CaptureScreen();
+    std::vector<std::vector<int>> rgb;
+    if (!shot) return rgb;
+    unsigned char const* pixels = shot->GetPixels();
+    for (auto [px, py] : points) {
+      unsigned char const* p = pixels + (py * 800 + px) * 4;  // B, G, R, X
+      rgb.push_back({p[2], p[1], p[0]});
+    }
+    shot->Unlock(1);
+    return rgb;
+  };
+  using t_RGB = std::vector<int>;
+  t_RGB const black{0, 0, 0}, red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255},
+      white{255, 255, 255};
+  EXPECT_EQ(shoot({{110, 110}, {290, 290}, {200, 110}, {290, 200}, {200, 290}, {110, 200}}),
+            (std::vector<t_RGB>{black, black, green, blue, white, red}))
+      << "the box's corners stay empty; each tip shows its texture corner";
+
+  diamond->SetRect(100, 100, 200, 200, 0.0f);
+  diamond->SetTextureCoordinates(0, 0, 1, 1);
+  diamond->Update();
+  EXPECT_EQ(shoot({{110, 110}, {290, 110}, {290, 290}, {110, 290}}),
+            (std::vector<t_RGB>{red, green, blue, white}))
+      << "a rectangle again, its texture upright";
+
+  float const halfWhite[4] = {1, 1, 1, 0.5f};
+  diamond->SetTexture(nullptr);
+  diamond->SetColor(halfWhite);
+  diamond->Update();
+  EXPECT_EQ(shoot({{150, 150}, {151, 150}, {150, 151}}),
+            (std::vector<t_RGB>(3, t_RGB{128, 128, 128})))
+      << "on the diagonal and beside it, blended once";
+}
+
 TEST_F(RendererFixture, PicturesNeverWriteThroughALink) {
   std::filesystem::path const outside = m_Root.string() + "-outside.txt";
   WriteFile(outside, "kept");
