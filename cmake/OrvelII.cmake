@@ -35,18 +35,15 @@ set(ORVELII_PUBLIC_HEADERS ${PROJECT_SOURCE_DIR}/base/libraries/_h)
 # libraries and test programs parse it once. Only outside headers that our public headers
 # already bring into nearly every file are listed, so no file sees declarations it did not see
 # before (<cmath> stays out: which overload an unqualified maths call takes must not change).
-# They are named in angle brackets, found through the include path: the compiler cache then
-# sees the same relative paths in every clone and can share the precompiled header between them.
-# On by default with clang (the fuzz build) only: g++ 12 inlines the standard strings differently
-# through a precompiled header and then warns (-Warray-bounds) inside libstdc++'s std::string in a
-# few files that it compiles cleanly from the headers; -DORVELII_PCH=ON asks for it anyway.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  set(orvelii_pch_default ON)
-else()
-  set(orvelii_pch_default OFF)
-endif()
-option(ORVELII_PCH "Precompile the standard headers of the big libraries and test programs"
-       ${orvelii_pch_default})
+# They are named in angle brackets, found through the include path: with g++ the compiler cache
+# then sees the same relative paths in every clone and shares the precompiled header between them.
+# Off unless asked for (-DORVELII_PCH=ON), since neither compiler gets it for free yet: g++ 12
+# inlines the standard strings differently through a precompiled header and then warns
+# (-Warray-bounds) inside libstdc++'s std::string in a few files it compiles cleanly from the
+# headers; with clang, CMake names the precompiled header by its absolute path behind -Xclang,
+# which the compiler cache does not make relative, so a clone in another folder misses on every
+# file that uses one.
+option(ORVELII_PCH "Precompile the standard headers of the big libraries and test programs" OFF)
 set(ORVELII_PCH_MIN_SOURCES 6 CACHE STRING "Smallest number of sources that gets a precompiled header")
 set(ORVELII_PCH_HEADERS
     <algorithm> <array> <atomic> <cstddef> <cstdint> <cstring> <deque> <functional> <map> <memory>
