@@ -7,12 +7,64 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i[3-6]86")
   list(APPEND ORVELII_COMMON_FLAGS -msse2 -mfpmath=sse)
 endif()
 
+# Linking the shared libraries and test programs with their debug info is slow with the default
+# linker: take mold, else lld, where the machine has one (Debian's mold and lld), else the default.
+set(ORVELII_LINKER "auto" CACHE STRING "Linker for -fuse-ld= (mold, lld, ...), auto, or default")
+if(ORVELII_LINKER STREQUAL "auto")
+  include(CheckLinkerFlag)
+  foreach(linker mold lld)
+    check_linker_flag(CXX -fuse-ld=${linker} ORVELII_HAVE_LINKER_${linker})
+    if(ORVELII_HAVE_LINKER_${linker})
+      add_link_options(-fuse-ld=${linker})
+      break()
+    endif()
+  endforeach()
+elseif(NOT ORVELII_LINKER STREQUAL "default")
+  add_link_options(-fuse-ld=${ORVELII_LINKER})
+endif()
+
 if(ORVELII_SANITIZE)
   add_compile_options(-fsanitize=${ORVELII_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${ORVELII_SANITIZE})
 endif()
 
 set(ORVELII_PUBLIC_HEADERS ${PROJECT_SOURCE_DIR}/base/libraries/_h)
+
+# Precompiled headers: most of what a source of ours compiles is the standard library that the
+# kernel's headers pull in (and, in the tests, GoogleTest), parsed again for every file. The big
+# libraries and test programs parse it once. Only outside headers that our public headers
+# already bring into nearly every file are listed, so no file sees declarations it did not see
+# before (<cmath> stays out: which overload an unqualified maths call takes must not change).
+# They are named in angle brackets, found through the include path: with g++ the compiler cache
+# then sees the same relative paths in every clone and shares the precompiled header between them.
+# Off unless asked for (-DORVELII_PCH=ON), since neither compiler gets it for free yet: g++ 12
+# inlines the standard strings differently through a precompiled header and then warns
+# (-Warray-bounds) inside libstdc++'s std::string in a few files it compiles cleanly from the
+# headers; with clang, CMake names the precompiled header by its absolute path behind -Xclang,
+# which the compiler cache does not make relative, so a clone in another folder misses on every
+# file that uses one.
+option(ORVELII_PCH "Precompile the standard headers of the big libraries and test programs" OFF)
+set(ORVELII_PCH_MIN_SOURCES 6 CACHE STRING "Smallest number of sources that gets a precompiled header")
+set(ORVELII_PCH_HEADERS
+    <algorithm> <array> <atomic> <cstddef> <cstdint> <cstring> <deque> <functional> <map> <memory>
+    <mutex> <ostream> <set> <string> <string_view> <unordered_map> <unordered_set> <utility> <vector>)
+set(ORVELII_PCH_TEST_HEADERS ${ORVELII_PCH_HEADERS} <filesystem> <fstream> <sstream> <gtest/gtest.h>)
+
+# orvelii_precompile(<target> <source count> <headers>...)
+function(orvelii_precompile target count)
+  if(NOT ORVELII_PCH OR count LESS ORVELII_PCH_MIN_SOURCES)
+    return()
+  endif()
+  set(headers)
+  foreach(header IN LISTS ARGN)
+    list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  # Clang stamps the header files' times into its precompiled header and refuses one whose headers
+  # are newer: the compiler cache can only hand it on to another build folder without the stamp.
+  target_compile_options(${target} PRIVATE
+                         "$<$<COMPILE_LANG_AND_ID:CXX,Clang>:SHELL:-Xclang -fno-pch-timestamp>")
+endfunction()
 
 # orvelii_library(<name> SOURCES_DIR <dir> [LINKS <targets>...])
 # One shared library per folder: every .cpp below SOURCES_DIR is part of it.
@@ -21,6 +73,8 @@ function(orvelii_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_SOURCES_DIR}/*.cpp ${ARG_SOURCES_DIR}/*.c)
   add_library(${name} SHARED ${sources})
   target_compile_options(${name} PRIVATE ${ORVELII_COMMON_FLAGS})
+  list(LENGTH sources count)
+  orvelii_precompile(${name} ${count} ${ORVELII_PCH_HEADERS})
   target_include_directories(${name} PUBLIC ${ORVELII_PUBLIC_HEADERS} ${ARG_INCLUDES}
                                      PRIVATE ${ARG_SOURCES_DIR})
   if(ARG_LINKS)
@@ -45,6 +99,8 @@ function(orvelii_tests name)
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ORVELII_COMMON_FLAGS})
+  list(LENGTH sources count)
+  orvelii_precompile(${name} ${count} ${ORVELII_PCH_TEST_HEADERS})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main pthread)
   target_include_directories(${name} PRIVATE ${ARG_DIR})
   set(test_environment)
@@ -157,6 +213,13 @@ function(orvelii_test_paths target)
   file(GENERATE OUTPUT ${folder}/${target}_paths.h CONTENT "${declarations}")
   file(GENERATE OUTPUT ${folder}/${target}_paths.cpp CONTENT "${definitions}")
   target_sources(${target} PRIVATE ${folder}/${target}_paths.cpp)
-  # Every file of the program sees the declarations, as it saw the macros before.
-  target_compile_options(${target} PRIVATE -include ${folder}/${target}_paths.h)
+  # Every file of the program sees the declarations, as it saw the macros before. A precompiled
+  # header must come before anything else a file includes, so with one the declarations join it.
+  get_target_property(precompiled ${target} PRECOMPILE_HEADERS)
+  if(precompiled)
+    target_include_directories(${target} PRIVATE ${folder})
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<${target}_paths.h>>")
+  else()
+    target_compile_options(${target} PRIVATE -include ${folder}/${target}_paths.h)
+  endif()
 endfunction()

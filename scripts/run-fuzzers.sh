@@ -13,11 +13,22 @@ max_seconds=${ORVELII_FUZZ_SECONDS:-30}
 total_seconds=${ORVELII_FUZZ_TOTAL_SECONDS:-240}
 jobs=$(nproc)
 
-# Quiet unless something fails: then the build's own output says why.
+# With ORVELII_PHASE_TIMES naming a file, the build's and the run's wall times are added to it
+# (scripts/time-test-all.sh prints them).
+phase_start=$SECONDS
+phase_done() {
+  [ -z "${ORVELII_PHASE_TIMES:-}" ] || echo "$((SECONDS - phase_start)) $1" >>"$ORVELII_PHASE_TIMES"
+  phase_start=$SECONDS
+}
+
+# Quiet unless something fails: then the build's own output says why. Only the fuzz targets and
+# what they link are built: the program, the tools and the data pack they make are the unit
+# tests' build's, and instrumented here they would only cost time.
 log=$(mktemp)
 if ! { CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
          -DORVELII_FUZZ=ON -DORVELII_BUILD_TESTS=OFF -DORVELII_BUILD_BENCH=OFF &&
-       cmake --build "$build" -j "$jobs"; } >"$log" 2>&1; then
+       cmake --build "$build" -j "$jobs" --target fuzz_gate_check \
+         $(cut -d'|' -f1 "$build/fuzz-targets.txt"); } >"$log" 2>&1; then
   echo "fuzz: the fuzz build failed:"
   grep -E 'error|Error' "$log" | head -n 40
   tail -n 20 "$log"
@@ -25,6 +36,8 @@ if ! { CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=R
   exit 1
 fi
 rm -f "$log"
+phase_done "fuzz build"
+trap 'phase_done "fuzz run"' EXIT
 build=$(cd "$build" && pwd)  # each target runs in a folder of its own
 
 # What a failed run left: the sanitizer's or libFuzzer's report with the stack, and the

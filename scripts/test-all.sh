@@ -3,7 +3,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+# With ORVELII_PHASE_TIMES naming a file, each phase's wall time is added to it as "<seconds>
+# <phase>" (scripts/time-test-all.sh prints them); the fuzz runner adds its own two.
+phase() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  [ -z "${ORVELII_PHASE_TIMES:-}" ] || echo "$((SECONDS - start)) $name" >>"$ORVELII_PHASE_TIMES"
+}
+
+phase set-up bash scripts/setup.sh
 
 build=${ORVELII_BUILD_DIR:-build}
 jobs=$(nproc)
@@ -11,7 +20,10 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/orvelii-ccache}
 
 bash scripts/run-fuzzers.sh
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$jobs"
+configure_and_build() {
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$build" -j "$jobs"
+}
+phase build configure_and_build
 # A hung test fails after five minutes instead of holding the whole run.
-ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs"
+phase tests ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs"
