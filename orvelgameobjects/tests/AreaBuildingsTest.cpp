@@ -3,6 +3,7 @@
 // its old layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -374,6 +375,49 @@ TEST_F(Plots, RecordWithBuildingsWallsAndKeysRoundTrips) {
     EXPECT_EQ(loaded->GetSideBlocks()[12].wallPoint->value, 8);
     EXPECT_EQ(loaded->GetSideBlocks()[11].wallPoint, nullptr);
     EXPECT_EQ(recordtest::Savegame(loadedTown), first);
+  });
+}
+
+// A loaded game goes on as the saved one would: after the loaded area's first update its
+// buildings stand on the blocks they stood on, the unfinished one too (an update places no
+// building under construction again).
+TEST_F(Plots, ALoadedAreaKeepsItsBuildingsOnTheirBlocksThroughItsFirstUpdate) {
+  cl_PlotProbe* area = Square();
+  cl_Building* finished = NewBuilding(2, {300, 0, 100});
+  cl_Building* unfinished = NewBuilding(4, {700, 0, 100});
+  ASSERT_TRUE(area->AttachBuilding(finished, {}));
+  ASSERT_TRUE(area->AttachBuilding(unfinished, {}));
+  unfinished->SetState(STATE_BUILDING, true);
+  // Each block's occupant as the index of its entry, -1 for none.
+  auto occupants = [](cl_AreaBuildings const& plots) {
+    std::vector<int> indices;
+    for (st_SideBlock const& block : plots.GetSideBlocks()) {
+      auto const& entries = plots.GetEntries();
+      auto found = std::find_if(entries.begin(), entries.end(), [&block](st_AreaBuilding const& entry) {
+        return block.occupant.Get() && static_cast<kernel::cl_CoreNode*>(entry.building.Get()) == block.occupant.Get();
+      });
+      indices.push_back(found == entries.end() ? -1 : static_cast<int>(found - entries.begin()));
+    }
+    return indices;
+  };
+  std::vector<int> const saved = occupants(*area);
+  ASSERT_EQ(std::count(saved.begin(), saved.end(), 1), 2);
+  cl_SmartPointer<kernel::cl_CoreNode> town = new kernel::cl_CoreNode("Town");
+  town->AppendLink(*area);
+  town->AppendLink(*finished);
+  town->AppendLink(*unfinished);
+  recordtest::Savegame(*town);  // drops "Area" (see above)
+  t_Bytes const first = recordtest::Savegame(*town);
+  WithLoaded<kernel::cl_CoreNode>(first, [&](kernel::cl_CoreNode& loadedTown) {
+    auto* loaded = yarvo::DynamicCast<cl_AreaBuildings>(loadedTown.GetLinkAt(0));
+    ASSERT_NE(loaded, nullptr);
+    loaded->Update();
+    ASSERT_EQ(loaded->GetEntries().size(), 2u);
+    for (st_AreaBuilding const& entry : loaded->GetEntries()) {
+      ASSERT_NE(entry.building.Get(), nullptr);
+      EXPECT_EQ(entry.lastPosition, entry.building.Get()->GetPosition());
+    }
+    EXPECT_EQ(occupants(*loaded), saved);
   });
 }
 

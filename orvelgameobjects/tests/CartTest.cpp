@@ -214,6 +214,11 @@ TEST_F(CartTest, TheDriverTakesItsPlaceByType) {
     EXPECT_EQ(driver->GetPosition(), row.attach);
     EXPECT_EQ(driver->GetRotation(), row.attachRotation);
     EXPECT_EQ(cart->GetRotation(), row.cartRotation);
+    // The record holds no attach rotation: a loaded cart takes it from its type again, so that
+    // its rider's model leans as the saved one did.
+    cl_SmartPointer<cl_Cart> loaded = recordtest::LoadedFrom<cl_Cart>(recordtest::Savegame(*cart));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetAttachedRotation(), row.attachRotation);
   }
 }
 

@@ -242,12 +242,10 @@ TEST_F(SampleContinuity, TheThirdAndFourthDayRunAlikeAfterASaveAndALoadInAFreshP
   EXPECT_EQ(FirstDifferentLine(straightSync, Lines(dir / "resumed.sync")), "");
 }
 
-// The savegames at the end of day four are still apart: the resumed game's script order ID
-// stands 12 higher (six more scripts made on days three and four, none of them drawing), and the
-// towns' plot areas of the resumed game hold zero last positions and blocks without occupants
-// (the first update after the load zeroes them, as a loaded plot area does, but places no
-// building again). Run by hand (--gtest_also_run_disabled_tests) until both are mended.
-TEST_F(SampleContinuity, DISABLED_TheSavesAtTheEndOfDayFourAreTheSameBytes) {
+// And the savegames at the end of day four are the same bytes, the players' view masked: what
+// the load rebuilds (the plot areas' blocks, the carts' driver places, the plan scripts of the
+// computer players, which take no script order ID) is rebuilt as the game that never stopped has it.
+TEST_F(SampleContinuity, TheSavesAtTheEndOfDayFourAreTheSameBytes) {
   if (!m_Shared.empty()) GTEST_SKIP() << "a copy runs one of the games only";
   fs::path const dir = m_User / "continuity";
   ASSERT_TRUE(PlayTheThreeGames(dir));

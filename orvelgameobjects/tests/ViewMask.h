@@ -4,7 +4,9 @@
 // and the distances the outdoor scene is drawn to (from each peer's graphics settings, set only
 // where it is shown) are each peer's own and differ between peers by design, so a comparison of
 // two peers' saves masks them. (The followed object is not saved at all.) So do the wander
-// targets of the animal flocks and their times, which each viewer draws for itself.
+// targets of the animal flocks and their times, which each viewer draws for itself. The file a
+// world was read from ("File Location") is masked too: a game loaded from its savegame plays on as
+// the same game that was never saved.
 #pragma once
 
 #include <vector>
@@ -72,6 +74,11 @@ auto WithViewMasked(yarvo::orvelgameobjects::cl_OrvelWorld& world, Save save) {
     holder->RemoveProperty(name);
   };
   take(&world, "CameraLastRoomID", true);
+  // The file the world was read from: a map for a new game, a savegame for a loaded one.
+  yarvo::kernel::cl_String location;
+  bool const located = world.GetProperty("File Location") && world.GetValueString("File Location", location);
+  // Emptied rather than taken off, so that the world's properties keep their order.
+  if (located) world.SetValueString("File Location", "");
   std::vector<yarvo::kernel::cl_PropertyHolder*> areas3D;
   if (auto* rooms = world.GetOrvelObjectsExact(static_cast<int>(yarvo::orvelgameobjects::cl_Room::m_cs))) {
     for (auto* room : *rooms) areas3D.push_back(room);
@@ -104,6 +111,7 @@ auto WithViewMasked(yarvo::orvelgameobjects::cl_OrvelWorld& world, Save save) {
     if (v.isInt) v.holder->SetValueInt(v.name, v.whole);
     else v.holder->SetValueFloat(v.name, v.value);
   }
+  if (located) world.SetValueString("File Location", location.GetBuffer() ? location.GetBuffer() : "");
   for (auto const& property : distances) ground->AddProperty(*property);
   for (int i = 0; i < cl_OrvelWorld::kJumpPositionCount; ++i) *world.GetJumpPosition(i) = kept[static_cast<size_t>(i)];
   world.MemorizeTerrainCamera(camera, zoom, rotation);

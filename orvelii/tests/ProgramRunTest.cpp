@@ -136,10 +136,14 @@ TEST_F(ProgramRunTest, ASavedRunGoesOnFromItsSavegame) {
   EXPECT_EQ(next.m_Lines[2], "savegame: " + (m_Root / "user" / "Savegames" / "run.wld").string());
 }
 
-// A saved day loaded in a fresh process runs on as the world that was never saved. Disabled until
-// the save/load continuity of the game objects holds to the byte (see the game objects' continuity
-// test: the script order ID and the towns' plot areas still part); the comparison must then also
-// mask the file each run read its world from ("File Location"), as the run's own check does.
+// A saved day loaded in a fresh process runs on as the world that was never saved. Disabled: the
+// game objects' continuity holds to the byte (the game objects' continuity test), and the day
+// lines of the two runs agree, but the program's own load still parts from the straight run: the
+// uncompressed saves are of one length and differ in about 200 places, first in the times of the
+// world's pending sim events (2880.26 against 2880.16 s), which points at the frame clock the
+// program's loaded session restarts from. The comparison must then also load both savegames in a
+// running game (a world holding statistics does not load without the game's statistics module)
+// and mask the file each run read its world from ("File Location", the view mask does).
 TEST_F(ProgramRunTest, DISABLED_ADaySavedAndLoadedEndsAsTwoDaysInOneProcess) {
   st_Run const straight = RunProgram(m_Root / "straight", "Days=2 Seed=12");
   ASSERT_EQ(straight.m_Lines.size(), 5u) << ::testing::PrintToString(straight.m_Lines);

@@ -380,6 +380,11 @@ bool cl_Cart::Load(kernel::cl_SerializeStream& stream) {
   m_eCartType = static_cast<en_CartType>(type);
   m_bCartInit = initialised;
   m_iEscortSize = escortSize;
+  // The attach rotation is not in the record; it is the driver's place of the cart type, which a
+  // rider's model takes while it rides. Left at zero, the loaded game's riders of hand carts
+  // would stand up straight where the saved game's leaned on the handles.
+  bool const handCart = m_eCartType == EN_CT_SMALL || m_eCartType == EN_CT_MIDDLE;
+  SetAttachedRotation(handCart ? services::cl_Vector3(-m_fTilt, 0.0f, 0.0f) : services::cl_Vector3());
   // A list read is the escort: it replaces whatever the cart held, never adds to it.
   m_EscortIDs = std::move(escort);
   return true;

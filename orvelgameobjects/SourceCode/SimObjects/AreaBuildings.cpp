@@ -214,7 +214,14 @@ bool cl_AreaBuildings::Update() {
 }
 
 void cl_AreaBuildings::OnAreaAdjusted() {
+  // The adjustment a load leaves pending, with no corner moved, keeps the loaded blocks, their
+  // occupants and the buildings' last places: cut anew they would lose their occupants, and
+  // Update places no building under construction or dead again, so those would stand on free
+  // blocks that a later building could take.
+  bool const keepBlocks = m_bKeepLoadedBlocks && !m_bAdjusted && !m_SideBlocksVector.empty();
+  m_bKeepLoadedBlocks = false;
   cl_Area::OnAreaAdjusted();
+  if (keepBlocks) return;
   RebuildSideBlocksVector();
   for (st_AreaBuilding& entry : m_Buildings) entry.lastPosition = services::cl_Vector3();
 }
@@ -379,6 +386,7 @@ bool cl_AreaBuildings::Load(kernel::cl_SerializeStream& stream) {
   m_WallEdgePoints = std::move(wallEdgePoints);
   m_SideBlocksVector = std::move(blocks);
   m_bFresh = false;
+  m_bKeepLoadedBlocks = true;
   m_bInitialised = true;
   std::copy(std::begin(levels), std::end(levels), m_MinCityLevels);
   pending.read = true;

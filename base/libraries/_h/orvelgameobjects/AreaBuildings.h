@@ -118,6 +118,7 @@ class cl_AreaBuildings : public cl_Area {
   };
   st_PendingLinks m_Pending;
   int32_t m_PresetLinks = 0;  // links of an old record's presets, passed over
+  bool m_bKeepLoadedBlocks = false;  // until the adjustment the load leaves pending
   mutable services::cl_Vector3 m_Centroid;
 };
 

@@ -308,6 +308,22 @@ TEST_F(AIScriptPlans, WeightAndExecutionFromTheScript) {
   EXPECT_EQ(m_spRecord->Execute(0.0f), cl_AIPlanExecute::EN_PLAN_FAILED);
 }
 
+// A plan's script is the plan tree's, made at the plan's first weighing, which a game loaded
+// from its savegame reaches at another time than the game that never stopped: it takes no order
+// ID, and the scripts of the game are numbered alike in both.
+TEST_F(AIScriptPlans, APlansScriptTakesNoOrderID) {
+  yarvo::shellkit::cl_LuaScriptMgr* scripts = yarvo::shellkit::cl_LuaScriptMgr::GetInstance();
+  scripts->SetNextOrderID(41);
+  cl_SmartPointer<cl_AIScriptPlan> plan = new cl_AIScriptPlan();
+  plan->InitValues("Probe", "AITest/Probe.lua", 4, -1, 2);
+  plan->Init();
+  ASSERT_TRUE(plan->HasScript());
+  EXPECT_EQ(scripts->GetNextOrderID(), 41u);
+  Lua("ProbeWeight = 1.5");
+  EXPECT_EQ(plan->GetWeight(*m_spRecord), 1.5f);
+  EXPECT_EQ(scripts->GetNextOrderID(), 41u);
+}
+
 TEST_F(AIScriptPlans, WithoutAScriptNothingRuns) {
   struct Case {
     char const* file;

@@ -1,5 +1,7 @@
 #include "playcore/AIScriptPlan.h"
 
+#include <cstdint>
+
 #include "playcore/AIPlanExecute.h"
 #include "playcore/ScriptRunContext.h"
 #include "services/Log.h"
@@ -32,7 +34,17 @@ void cl_AIScriptPlan::InitValues(char const* name, char const* scriptFile, int i
 
 void cl_AIScriptPlan::Init() {
   if (m_spScript || m_ScriptFile.IsEmpty()) return;
-  m_spScript = shellkit::cl_LuaScriptMgr::GetInstance()->CreateScript(m_ScriptFile);
+  // The plan's script belongs to the plan tree, which each world builds anew and no savegame
+  // holds; it runs only when a plan is weighed or executed, never in a frame's running order.
+  // Made at a plan's first weighing, it would take order IDs in a game played straight but not
+  // in the same game loaded after that weighing, and the two would number their later scripts
+  // apart. So it takes none: the next order ID stays where it was, and the script's own ID is 0
+  // (no place in the running order, and no clash with an ID given later).
+  shellkit::cl_LuaScriptMgr* scripts = shellkit::cl_LuaScriptMgr::GetInstance();
+  uint32_t const nextOrderID = scripts->GetNextOrderID();
+  m_spScript = scripts->CreateScript(m_ScriptFile);
+  if (m_spScript) m_spScript->SetScriptOrderID(0);
+  scripts->SetNextOrderID(nextOrderID);
 }
 
 bool cl_AIScriptPlan::HasScript() const { return m_spScript && m_spScript->GetVersion(); }
