@@ -91,6 +91,7 @@ TEST_F(BuildingFilters, InsideBuildingsAndPositions) {
   cl_SmartPointer<playcore::cl_Position> in = new playcore::cl_Position("In");
   in->SetMoveAreaID(static_cast<int>(m_pBakery->GetID()));
   Only({m_pAdam, m_pBeth, out, in});
+  Alias("Work", m_pBakery);
   st_Case const cases[] = {
       {"(Object.IsInBuilding)", {"Beth", "In"}, "@L_FILTER_IS_IN_BUILDING_+0@TNicht im Geb\xC3\xA4ude"},
       {"NOT (Object.IsInBuilding)", {"Adam", "Out"}, "@L_FILTER_NOT_IS_IN_BUILDING_+0@TIm Geb\xC3\xA4ude"},
@@ -99,6 +100,9 @@ TEST_F(BuildingFilters, InsideBuildingsAndPositions) {
       {"(Object.IsInside(6))", {"Beth", "Out", "In"}},
       {"(Object.IsInside(23))", {"Out", "In"}},
       {"(Object.CanWorkIn(1))", {"Beth"}},
+      // The building named by the alias: other kinds go.
+      {"(Object.BelongsToBuilding(Work))", {"Beth"}},
+      {"(Object.BelongsToBuilding(Nowhere))", {}},
   };
   for (auto const& c : cases) Check(c);
   // A negative workplace ends the search.

@@ -129,6 +129,11 @@ TEST_F(ObjectFilters, QuestsFightAndAttack) {
       // Fighting: other kinds stay.
       {"(Object.IsInFight)", {"Beth", "Note"}},
       {"NOT (Object.IsInFight)", {"Adam", "Carl", "Hall", "Note"}},
+      // No one runs a measure; other kinds stay.
+      {"(Object.HasMeasure(1))", {"Note"}},
+      // No ship at all: with NOT everything stays, other kinds too.
+      {"(Object.IsShipWithCannons)", {}},
+      {"NOT (Object.IsShipWithCannons)", {"Adam", "Beth", "Carl", "Hall", "Note"}},
   };
   for (auto const& c : cases) Check(c);
   // A quest giver cannot be attacked, and says so, NOT or not.
