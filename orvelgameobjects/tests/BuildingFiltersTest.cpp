@@ -268,5 +268,24 @@ TEST_F(BuildingFilters, GoodsForSaleAndWithinReach) {
   Check({"(Object.HasAccessToItem(NoSuchItem))", {}});
 }
 
+TEST_F(BuildingFilters, LoadingRangeOfOwnAndPublicStores) {
+  cl_Building* market = nullptr;
+  kernel::cl_CoreNode* buildings = m_pAshford->GetBuildings();
+  for (int i = 0; i < buildings->GetChildCnt() && !market; ++i) {
+    auto* building = yarvo::DynamicCast<cl_Building>(buildings->GetChildAt(i));
+    if (building && building->GetClass() == 5) market = building;
+  }
+  ASSERT_NE(market, nullptr);
+  // Standing in a building is within its loading range.
+  m_pAdam->SetAssignedArea(market);
+  m_pBeth->SetAssignedArea(m_pBakery);
+  Only({m_pAdam, m_pBeth, m_pCarl, m_spNote});
+  // The market is everyone's; the bakery of no house is not the house's own.
+  Check({"(Object.IsInOwnLoadingRange)", {"Adam"}});
+  Check({"NOT (Object.IsInOwnLoadingRange)", {"Beth", "Carl", "Note"}});
+  m_pHouse->AddBuilding(*m_pBakery);
+  Check({"(Object.IsInOwnLoadingRange)", {"Adam", "Beth"}});
+}
+
 }  // namespace
 }  // namespace gamefiltertest
