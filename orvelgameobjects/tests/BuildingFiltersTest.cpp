@@ -93,8 +93,12 @@ TEST_F(BuildingFilters, InsideBuildingsAndPositions) {
   Only({m_pAdam, m_pBeth, out, in});
   Alias("Work", m_pBakery);
   st_Case const cases[] = {
-      {"(Object.IsInBuilding)", {"Beth", "In"}, "@L_FILTER_IS_IN_BUILDING_+0@TNicht im Geb\xC3\xA4ude"},
-      {"NOT (Object.IsInBuilding)", {"Adam", "Out"}, "@L_FILTER_NOT_IS_IN_BUILDING_+0@TIm Geb\xC3\xA4ude"},
+      {"(Object.IsInBuilding)",
+       {"Beth", "In"},
+       "@L_FILTER_IS_IN_BUILDING_+0@TNicht im Geb\xC3\xA4ude"},
+      {"NOT (Object.IsInBuilding)",
+       {"Adam", "Out"},
+       "@L_FILTER_NOT_IS_IN_BUILDING_+0@TIm Geb\xC3\xA4ude"},
       {"(Object.IsNotInBuilding)", {"Adam", "Out", "In"}},
       {"(Object.IsInside(-1))", {"Beth", "Out", "In"}},
       {"(Object.IsInside(6))", {"Beth", "Out", "In"}},
@@ -119,9 +123,9 @@ TEST_F(BuildingFilters, AloneInRoomAndBuilding) {
   struct {
     char const* label;
     std::vector<kernel::cl_CoreNode*> links;
-    bool inRoom;         // Beth moves in the bakery's room (else she moves in no room)
-    bool carlInRoom;     // Carl moves there too
-    bool aloneInRoom;    // IsAloneInRoom keeps her
+    bool inRoom;          // Beth moves in the bakery's room (else she moves in no room)
+    bool carlInRoom;      // Carl moves there too
+    bool aloneInRoom;     // IsAloneInRoom keeps her
     bool notAloneInRoom;  // IsNotAloneInRoom keeps her
     bool aloneInBuilding;
     bool notAloneInBuilding;
@@ -141,7 +145,8 @@ TEST_F(BuildingFilters, AloneInRoomAndBuilding) {
     m_pCarl->SetMoveArea(c.carlInRoom ? room : nullptr, false);
     Names const beth = {"Beth"};
     EXPECT_EQ(Found("__F((Object.IsAloneInRoom))"), c.aloneInRoom ? beth : Names{}) << c.label;
-    EXPECT_EQ(Found("__F((Object.IsNotAloneInRoom))"), c.notAloneInRoom ? beth : Names{}) << c.label;
+    EXPECT_EQ(Found("__F((Object.IsNotAloneInRoom))"), c.notAloneInRoom ? beth : Names{})
+        << c.label;
     EXPECT_EQ(Found("__F((Object.IsAloneInBuilding))"), c.aloneInBuilding ? beth : Names{})
         << c.label;
     EXPECT_EQ(Found("__F((Object.IsNotAloneInBuilding))"), c.notAloneInBuilding ? beth : Names{})
@@ -161,7 +166,9 @@ TEST_F(BuildingFilters, TypesLevelsAndOwnership) {
   Only({m_pHall, m_pHut, bare, m_pAdam, m_spNote});
   st_Case const cases[] = {
       {"(Object.IsType(23))", {"Hall"}, "@L_FILTER_WRONG_TYPE_+0@TFalscher Typ"},
-      {"NOT (Object.IsType(23))", {"Hut", "Bare", "Adam", "Note"}, "@L_FILTER_WRONG_TYPE_+0@TFalscher Typ"},
+      {"NOT (Object.IsType(23))",
+       {"Hut", "Bare", "Adam", "Note"},
+       "@L_FILTER_WRONG_TYPE_+0@TFalscher Typ"},
       // Neither building nor cart is of type -1; a building without data is of type 0.
       {"(Object.IsType(-1))", {"Adam", "Note"}, "@L_FILTER_WRONG_TYPE_+0@TFalscher Typ"},
       {"(Object.IsType(0))", {"Bare"}, "@L_FILTER_WRONG_TYPE_+0@TFalscher Typ"},
@@ -231,7 +238,8 @@ TEST_F(BuildingFilters, GoodsForSaleAndWithinReach) {
   int const flour = playcore::lookup::item::Name2ID("Flour");
   ASSERT_GT(bread, 0);
   ASSERT_GT(flour, 0);
-  int const breadType = services::cl_Database::GetInstance()->GetRecordInt("Items", bread, "datatype", 0);
+  int const breadType =
+      services::cl_Database::GetInstance()->GetRecordInt("Items", bread, "datatype", 0);
   ASSERT_TRUE(breadType == 4 || breadType == 5) << "bread's data type " << breadType;
   cl_InvItem* slot = stock->CreateSlot(bread);
   ASSERT_NE(slot, nullptr);

@@ -36,8 +36,8 @@ class ObjectFilters : public GameFilterFixture {
     ASSERT_NE(m_pHall, nullptr);
     m_pHall->SetName("Hall");
     m_spNote = new kernel::cl_CoreNode("Note");
-    for (kernel::cl_CoreNode* c : std::initializer_list<kernel::cl_CoreNode*>{
-             m_pAdam, m_pBeth, m_pCarl, m_pHall, m_spNote})
+    for (kernel::cl_CoreNode* c :
+         std::initializer_list<kernel::cl_CoreNode*>{m_pAdam, m_pBeth, m_pCarl, m_pHall, m_spNote})
       Candidate(c);
     Alias("Owner", m_pAdam);
     Alias("Dynasty", m_pHouse);
@@ -91,9 +91,7 @@ TEST_F(ObjectFilters, NamesStatesImpactsAndHitPoints) {
       {"NOT (Object.CompareName(Beth))", {"Adam", "Carl", "Hall", "Note"}},
       {"(Object.GetState(fighting))", {"Carl"}},
       {"NOT (Object.GetState(fighting))", {"Adam", "Beth", "Hall"}},
-      {"(Object.HasImpact(Health))",
-       {"Beth"},
-       "@L_ONSCREENHELP_9_ACTION_IMPACT_Health_TOOLTIP_+0"},
+      {"(Object.HasImpact(Health))", {"Beth"}, "@L_ONSCREENHELP_9_ACTION_IMPACT_Health_TOOLTIP_+0"},
       {"NOT (Object.HasImpact(Health))",
        {"Adam", "Carl", "Hall", "Note"},
        "@L_ONSCREENHELP_9_ACTION_IMPACT_Health_TOOLTIP_+0"},
@@ -192,7 +190,8 @@ TEST_F(ObjectFilters, SearchesOfTheWorldByTownAndClass) {
   EXPECT_EQ(Run("cl_GFGetObjectsFromCity", empty, "Building"), 0);
 
   // The whole world's objects of exactly the class, whatever the candidates.
-  Names const people = NamesOfWorld(m_spWorld->GetOrvelObjectsExact(static_cast<int>(cl_Sim::m_cs)));
+  Names const people =
+      NamesOfWorld(m_spWorld->GetOrvelObjectsExact(static_cast<int>(cl_Sim::m_cs)));
   Only({m_pHall, m_spNote});
   Check({"(Object.GetObjectsOfWorld(Sim))", people});
   EXPECT_EQ(Run("cl_GFGetObjectsOfWorld", empty, "Sim"), static_cast<int>(people.size()));

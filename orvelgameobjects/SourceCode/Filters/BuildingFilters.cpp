@@ -78,7 +78,8 @@ int cl_GFIsInBuilding::Apply(playcore::cl_SimWorld* world, kernel::cl_CoreNode* 
       *candidates, en_NotRule::EN_STANDARD, m_bNotOperation,
       [&](cl_RootRef& candidate) {
         if (auto* object = ::yarvo::DynamicCast<cl_OrvelObject>(&candidate)) {
-          bool const inside = ::yarvo::DynamicCast<cl_OrvelObject>(object->GetMoveArea()) != nullptr;
+          bool const inside =
+              ::yarvo::DynamicCast<cl_OrvelObject>(object->GetMoveArea()) != nullptr;
           return inside ? en_Verdict::EN_PASSES : en_Verdict::EN_FAILS;
         }
         auto* position = ::yarvo::DynamicCast<playcore::cl_Position>(&candidate);
@@ -248,8 +249,7 @@ int cl_GFGetHome::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candidates)
   candidates->RemoveAllLinks();
   candidates->Resize();
   for (auto const& owner : owners) {
-    if (cl_Building* home = owner->GetHome())
-      candidates->SetLinkAt(candidates->GetLinkCnt(), home);
+    if (cl_Building* home = owner->GetHome()) candidates->SetLinkAt(candidates->GetLinkCnt(), home);
   }
   return candidates->GetLinkCnt();
 }
@@ -319,8 +319,9 @@ int cl_GFCanHire::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candidates)
 
 ORVEL_GAME_FILTER(CanHireNewWorker)
 int cl_GFCanHireNewWorker::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candidates) {
-  return Test<cl_Building>(candidates, en_NotRule::EN_STANDARD,
-                           [](cl_Building& building) { return building.CanHire(nullptr) == nullptr; });
+  return Test<cl_Building>(candidates, en_NotRule::EN_STANDARD, [](cl_Building& building) {
+    return building.CanHire(nullptr) == nullptr;
+  });
 }
 
 // A negative argument stands for no workplace at all: the search ends.
@@ -394,22 +395,23 @@ int cl_GFHasItemToSell::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candi
   bool const hasGood = holder && !hasNeed && holder->GetDataFloat("Good", good);
   int const wantedNeed = static_cast<int>(need);
   int const wantedGood = static_cast<int>(good);
-  return Test<cl_Building>(candidates, en_NotRule::EN_NO_NOT_OTHERS_KEPT, [&](cl_Building& building) {
-    cl_Inventory const* inventory = holder ? building.GetInventory(INVENTORY_STD) : nullptr;
-    if (!inventory) return false;
-    bool found = false;
-    inventory->VisitRecords([&](int, cl_InvItem const& slot) {
-      if (found || slot.m_Count < 1 || slot.m_Locked) return;
-      if (hasNeed) {
-        int const type = ItemDataType(slot.m_ItemID);
-        found = (wantedNeed == 1 && type == kFirstNeedDataType) ||
-                (wantedNeed == 2 && type == kSecondNeedDataType);
-      } else if (hasGood) {
-        found = slot.m_ItemID == wantedGood;
-      }
-    });
-    return found;
-  });
+  return Test<cl_Building>(
+      candidates, en_NotRule::EN_NO_NOT_OTHERS_KEPT, [&](cl_Building& building) {
+        cl_Inventory const* inventory = holder ? building.GetInventory(INVENTORY_STD) : nullptr;
+        if (!inventory) return false;
+        bool found = false;
+        inventory->VisitRecords([&](int, cl_InvItem const& slot) {
+          if (found || slot.m_Count < 1 || slot.m_Locked) return;
+          if (hasNeed) {
+            int const type = ItemDataType(slot.m_ItemID);
+            found = (wantedNeed == 1 && type == kFirstNeedDataType) ||
+                    (wantedNeed == 2 && type == kSecondNeedDataType);
+          } else if (hasGood) {
+            found = slot.m_ItemID == wantedGood;
+          }
+        });
+        return found;
+      });
 }
 
 ORVEL_GAME_FILTER(GetItemCnt)
@@ -433,15 +435,16 @@ int cl_GFHasAccessToItem::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* can
   if (!HasManager()) return 0;
   int const item = ItemByReference();
   if (item == -1) return 0;
-  return Test<cl_OrvelObject>(candidates, en_NotRule::EN_OTHERS_KEPT, [item](cl_OrvelObject& object) {
-    if (object.InventoryGetItemCount(item) > 0) return true;
-    auto* sim = ::yarvo::DynamicCast<cl_Sim>(&object);
-    if (!sim) return false;
-    cl_OrvelObject* place = sim->IsDynastySim()
-                                ? ::yarvo::DynamicCast<cl_OrvelObject>(sim->GetAssignedArea())
-                                : sim->GetWorkingPlace();
-    return place && place->InventoryGetItemCount(item) > 0;
-  });
+  return Test<cl_OrvelObject>(
+      candidates, en_NotRule::EN_OTHERS_KEPT, [item](cl_OrvelObject& object) {
+        if (object.InventoryGetItemCount(item) > 0) return true;
+        auto* sim = ::yarvo::DynamicCast<cl_Sim>(&object);
+        if (!sim) return false;
+        cl_OrvelObject* place = sim->IsDynastySim()
+                                    ? ::yarvo::DynamicCast<cl_OrvelObject>(sim->GetAssignedArea())
+                                    : sim->GetWorkingPlace();
+        return place && place->InventoryGetItemCount(item) > 0;
+      });
 }
 
 // ---- resources ----
@@ -467,23 +470,24 @@ int cl_GFCanBeGathered::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candi
     base = gatherer->GetHome();
   if (!base) return -1;
   int const dynasty = gatherer->GetDynastyId();
-  return Test<cl_OrvelResource>(candidates, en_NotRule::EN_STANDARD, [&](cl_OrvelResource& resource) {
-    if (resource.NeedOwnership() && resource.GetDynastyId() != dynasty) {
-      if (!m_bNotOperation) playcore::cl_FilterManager::SetErrorMessage(kNotOwner);
-      return false;
-    }
-    int const item = resource.GetItemID();
-    // The base must make the item; using it in a recipe as well does not matter.
-    int const state = item > 0 ? static_cast<int>(base->GetItemState(item)) : 0;
-    return state == ITEMSTATE_PRODUCT || state == (ITEMSTATE_PRODUCT | ITEMSTATE_MATERIAL);
-  });
+  return Test<cl_OrvelResource>(
+      candidates, en_NotRule::EN_STANDARD, [&](cl_OrvelResource& resource) {
+        if (resource.NeedOwnership() && resource.GetDynastyId() != dynasty) {
+          if (!m_bNotOperation) playcore::cl_FilterManager::SetErrorMessage(kNotOwner);
+          return false;
+        }
+        int const item = resource.GetItemID();
+        // The base must make the item; using it in a recipe as well does not matter.
+        int const state = item > 0 ? static_cast<int>(base->GetItemState(item)) : 0;
+        return state == ITEMSTATE_PRODUCT || state == (ITEMSTATE_PRODUCT | ITEMSTATE_MATERIAL);
+      });
 }
 
 ORVEL_GAME_FILTER(GetResourceScriptFunction)
 int cl_GFGetResourceScriptFunction::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candidates) {
-  return Test<cl_OrvelResource>(candidates, en_NotRule::EN_STANDARD, [this](cl_OrvelResource& resource) {
-    return Compare(resource.GetScriptFunction());
-  });
+  return Test<cl_OrvelResource>(
+      candidates, en_NotRule::EN_STANDARD,
+      [this](cl_OrvelResource& resource) { return Compare(resource.GetScriptFunction()); });
 }
 
 ORVEL_GAME_FILTER(IsResourceMeasure)
@@ -492,9 +496,9 @@ int cl_GFIsResourceMeasure::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* c
   float measure = -1.0f;
   if (holder) holder->GetDataFloat("MeasureID", measure);
   int const wanted = holder ? static_cast<int>(measure) : -1;
-  return Test<cl_OrvelResource>(candidates, en_NotRule::EN_STANDARD, [wanted](cl_OrvelResource& resource) {
-    return resource.GetCanChange() == wanted;
-  });
+  return Test<cl_OrvelResource>(
+      candidates, en_NotRule::EN_STANDARD,
+      [wanted](cl_OrvelResource& resource) { return resource.GetCanChange() == wanted; });
 }
 
 // Another dynasty's stores count only when the building's class opens them to everyone.
@@ -508,17 +512,18 @@ int cl_GFIsInOwnLoadingRange::Apply(playcore::cl_SimWorld* world, kernel::cl_Cor
     if (!m_bNotOperation) gamefilter::EmptyList(*candidates);
     return candidates->GetLinkCnt();
   }
-  return Test<cl_MovingSimObject>(candidates, en_NotRule::EN_STANDARD, [&](cl_MovingSimObject& mover) {
-    for (cl_OrvelObject* object : *buildings) {
-      auto* building = static_cast<cl_Building*>(object);
-      if (!building || !building->HasInventory()) continue;
-      if (building->GetDynastyId() != mover.GetDynastyId() &&
-          building->GetClass() != kPublicLoadingClass)
-        continue;
-      if (building->IsInLoadingDistance(&mover)) return true;
-    }
-    return false;
-  });
+  return Test<cl_MovingSimObject>(candidates, en_NotRule::EN_STANDARD,
+                                  [&](cl_MovingSimObject& mover) {
+                                    for (cl_OrvelObject* object : *buildings) {
+                                      auto* building = static_cast<cl_Building*>(object);
+                                      if (!building || !building->HasInventory()) continue;
+                                      if (building->GetDynastyId() != mover.GetDynastyId() &&
+                                          building->GetClass() != kPublicLoadingClass)
+                                        continue;
+                                      if (building->IsInLoadingDistance(&mover)) return true;
+                                    }
+                                    return false;
+                                  });
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -52,13 +52,19 @@ int InterruptValue(int measure) {
   return database ? database->GetRecordInt("Measures", measure, "interruptvalue", 0) : 0;
 }
 
+// Appends at the end of a list just emptied: it has no gaps, and AddLink would look for one
+// each time.
+void Append(kernel::cl_CoreNode& list, cl_RootRef& object) {
+  list.SetLinkAt(list.GetLinkCnt(), &object);
+}
+
 // Appends the objects in the order of the world's list, which is the order they entered the
 // world: the same on every peer.
 int AppendAll(kernel::cl_CoreNode& candidates, cl_OrvelWorld::t_OrvelObjectList const& objects,
               int settlement, bool bySettlement) {
   for (cl_OrvelObject* object : objects) {
     if (!object || (bySettlement && object->GetSettlementId() != settlement)) continue;
-    candidates.AddLink(*object);
+    Append(candidates, *object);
   }
   candidates.Resize();
   return candidates.GetLinkCnt();
@@ -79,11 +85,11 @@ int cl_GFTrue::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candidates) {
 ORVEL_GAME_FILTER(CompareName)
 int cl_GFCompareName::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candidates) {
   std::string const name = Reference();
-  return Test<playcore::cl_SimObject>(
-      candidates, en_NotRule::EN_OTHERS_KEPT, [&name](playcore::cl_SimObject& object) {
-        char const* own = object.GetName(false);
-        return own && name == own;
-      });
+  return Test<playcore::cl_SimObject>(candidates, en_NotRule::EN_OTHERS_KEPT,
+                                      [&name](playcore::cl_SimObject& object) {
+                                        char const* own = object.GetName(false);
+                                        return own && name == own;
+                                      });
 }
 
 // A state name that no state has makes the expression unusable: a test of all bits would keep
@@ -115,10 +121,9 @@ YARVO_IMPLEMENT_CLASS(cl_GFGetState, i_FilterOperation, 0)
 ORVEL_GAME_FILTER(GetStateImpact)
 int cl_GFGetStateImpact::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candidates) {
   std::string const name = kernel::LowerAscii(Reference());
-  return Test<cl_OrvelObject>(candidates, en_NotRule::EN_OTHERS_REMOVED,
-                              [&name](cl_OrvelObject& object) {
-                                return object.GetStateImpact(name.c_str()) != 0;
-                              });
+  return Test<cl_OrvelObject>(
+      candidates, en_NotRule::EN_OTHERS_REMOVED,
+      [&name](cl_OrvelObject& object) { return object.GetStateImpact(name.c_str()) != 0; });
 }
 
 ORVEL_GAME_FILTER(HasImpact)
@@ -197,10 +202,9 @@ int cl_GFIsInFight::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candidate
   if (cl_OrvelWorld::s_bPlayerHasTotalControl) return candidates->GetLinkCnt();
   if (!HasManager()) return 0;
   uint64_t const fighting = cl_OrvelObject::LookUpState("fighting");
-  return Test<cl_OrvelObject>(candidates, en_NotRule::EN_OTHERS_KEPT,
-                              [fighting](cl_OrvelObject& object) {
-                                return fighting != 0 && object.GetState(fighting);
-                              });
+  return Test<cl_OrvelObject>(
+      candidates, en_NotRule::EN_OTHERS_KEPT,
+      [fighting](cl_OrvelObject& object) { return fighting != 0 && object.GetState(fighting); });
 }
 
 // Without an attacker nothing can be judged: -1 ends the whole search, inside an OR group too.
@@ -329,7 +333,7 @@ int cl_GFGetObjectsByRadius::Apply(playcore::cl_SimWorld* world, kernel::cl_Core
   std::vector<cl_SmartPointer<cl_RootRef>> held(found.begin(), found.end());
   candidates->CleanUpHierarchy();
   for (playcore::cl_SimObject* object : found) {
-    if (object && !centres.count(object->GetID())) candidates->AddLink(*object);
+    if (object && !centres.count(object->GetID())) Append(*candidates, *object);
   }
   candidates->Resize();
   return candidates->GetLinkCnt();
