@@ -10,6 +10,7 @@
 #include "orvelgameobjects/GLImpactHolder.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Ship.h"
 #include "playcore/Position.h"
 
 namespace gamefiltertest {
@@ -165,6 +166,21 @@ TEST_F(ObjectFilters, MoversStandForOwnerWhenTheCandidateIsNone) {
   m_spHolder->RemoveAlias("Owner");
   Check({"(Object.CanMoveTo)", {"Adam", "Beth", "Carl", "Hall", "Note"}});
   Check({"NOT (Object.CanMoveTo)", {"Hall", "Note"}});
+}
+
+TEST_F(ObjectFilters, AShipMovesOnlyToABuildingWithAWaterPosition) {
+  cl_SmartPointer<cl_Ship> ship = new cl_Ship();
+  ship->SetName("Ship");
+  ASSERT_TRUE(m_pAdam->EnterVehicle(ship));
+  ASSERT_TRUE(ship->IsAllowedToMove());
+  ASSERT_FALSE(m_pHall->HasWaterPosition(true));
+  Alias("Target", m_pHall);
+  Only({ship, m_pBeth});
+  Check({"(Object.CanMoveTo(Target))", {"Beth"}});
+  Check({"(Object.VehicleHasOperator)", {"Ship", "Beth"}});
+  Check({"(Object.IsShipWithCannons)", {}});
+  ship->SetValueInt("ShipCannonCntBase", 2);
+  Check({"(Object.IsShipWithCannons)", {"Ship"}});
 }
 
 TEST_F(ObjectFilters, SearchesOfTheWorldByTownAndClass) {
