@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "orvelgameobjects/CharacterSystem.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
 #include "playcore/AliasDataHolder.h"
 #include "playcore/FilterManager.h"
@@ -252,5 +255,105 @@ void BM_GameFilterFind_DynastyAgeSex(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_GameFilterFind_DynastyAgeSex)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The world's searches on the same 5,000 people, spread over the map outdoors and living by
+// halves in the sample's first two towns: around 100 of them, in a town, over the whole world;
+// each beside the direct loop over the world's index or lists that makes the same search.
+struct st_WorldSearches : st_SamplePeople {
+  explicit st_WorldSearches(benchmark::State& state) : st_SamplePeople(state, 0) {
+    using namespace yarvo::orvelgameobjects;
+    if (!ok) return;
+    std::vector<cl_Settlement*> towns;
+    cl_CoreNode* terrain = world->GetTerrain();
+    for (int i = 0; terrain && i < terrain->GetChildCnt() && towns.size() < 2; ++i)
+      if (auto* town = yarvo::DynamicCast<cl_Settlement>(terrain->GetChildAt(i)))
+        towns.push_back(town);
+    auto* people = world->GetOrvelObjectsExact(static_cast<int>(cl_Sim::m_cs));
+    ok = people && towns.size() == 2;
+    if (!ok) return;
+    int i = 0;
+    for (cl_OrvelObject* object : *people) {
+      auto* sim = static_cast<cl_Sim*>(object);
+      sim->SetMoveArea(world->GetTerrain(), false);
+      sim->SetPosition({static_cast<float>((i * 37) % 7000 - 3500), 120.0f,
+                        static_cast<float>((i * 53) % 7000 - 3500)});
+      sim->SetSettlement(towns[static_cast<std::size_t>(i % 2)]);
+      if (i % 50 == 0) centres->AddLink(*sim);
+      ++i;
+    }
+    town = static_cast<int>(towns[0]->GetID());
+    first->AddLink(*centres->GetLinkAt(0));
+  }
+  int Find(cl_CoreNode* from, char const* text) {
+    cl_SmartPointer<cl_CoreNode> result = new cl_CoreNode();
+    return manager->Find(world, from, text, result, holder, -1);
+  }
+  int AroundAnchor() {
+    std::set<int> skip;
+    std::vector<SimObjectPtr> found;
+    for (int i = 0; i < centres->GetLinkCnt(); ++i)
+      skip.insert(
+          static_cast<cl_SimObject*>(yarvo::DynamicCast<cl_SimObject>(centres->GetLinkAt(i)))
+              ->GetID());
+    for (int i = 0; i < centres->GetLinkCnt(); ++i)
+      world->Find(&found, *yarvo::DynamicCast<cl_CoreNode>(centres->GetLinkAt(i)), -1, kRadius, -1,
+                  0, static_cast<int>(yarvo::orvelgameobjects::cl_Sim::m_cs));
+    int count = 0;
+    for (cl_SimObject* object : found) count += skip.count(object->GetID()) == 0;
+    return count;
+  }
+  // The loops keep what they find, as the search does.
+  int TownAnchor() {
+    std::vector<cl_SimObject*> kept;
+    for (auto* object :
+         *world->GetOrvelObjectsExact(static_cast<int>(yarvo::orvelgameobjects::cl_Sim::m_cs)))
+      if (object->GetSettlementId() == town) kept.push_back(object);
+    return static_cast<int>(kept.size());
+  }
+  int WorldAnchor() {
+    std::vector<cl_SimObject*> kept;
+    for (auto* object :
+         *world->GetOrvelObjectsExact(static_cast<int>(yarvo::orvelgameobjects::cl_Sim::m_cs)))
+      kept.push_back(object);
+    return static_cast<int>(kept.size());
+  }
+
+  using SimObjectPtr = cl_SimObject*;
+  static constexpr int kRadius = 300;
+  cl_SmartPointer<cl_CoreNode> centres = new cl_CoreNode();
+  cl_SmartPointer<cl_CoreNode> first = new cl_CoreNode();
+  int town = -1;
+};
+
+char const kAround[] = "__F((Object.GetObjectsByRadius(Sim) == 300))";
+char const kInTown[] = "__F((Object.GetObjectsFromCity(Sim)))";
+char const kInWorld[] = "__F((Object.GetObjectsOfWorld(Sim)))";
+
+// Which search: 0 around the centres, 1 in the first centre's town, 2 over the world.
+void BM_GameFilterGenerators(benchmark::State& state) {
+  st_WorldSearches searches(state);
+  if (!searches.ok) {
+    if (!state.error_occurred()) state.SkipWithError("the sample's people could not be placed");
+    return;
+  }
+  int const which = static_cast<int>(state.range(0));
+  cl_CoreNode* from = which == 0 ? searches.centres.Get() : searches.first.Get();
+  char const* text = which == 0 ? kAround : which == 1 ? kInTown : kInWorld;
+  auto anchor = [&] {
+    return which == 0   ? searches.AroundAnchor()
+           : which == 1 ? searches.TownAnchor()
+                        : searches.WorldAnchor();
+  };
+  int const found = searches.Find(from, text);
+  if (found != anchor() || found == 0) state.SkipWithError("the search and the loop disagree");
+  for (auto _ : state) benchmark::DoNotOptimize(searches.Find(from, text));
+  state.counters["vs_plain_loop"] = yarvo::bench::MedianRatio(
+      [&] {
+        return yarvo::bench::CpuSecondsFor(
+            [&] { benchmark::DoNotOptimize(searches.Find(from, text)); }, 5);
+      },
+      [&] { return yarvo::bench::CpuSecondsFor([&] { benchmark::DoNotOptimize(anchor()); }, 5); });
+}
+BENCHMARK(BM_GameFilterGenerators)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -19,3 +19,11 @@ INSERT INTO Filter VALUES (7, 'OfficeRemove', '__F((Object.HasOfficeAccess(remov
 INSERT INTO Filter VALUES (8, 'OfficeLeave', '__F((Object.HasOfficeAccess(leave)))');
 -- What the acting dynasty (Dynasty) may command: its own units.
 INSERT INTO Filter VALUES (9, 'OwnUnit', '__F((Object.CanBeControlled))');
+-- People around the candidates (a place, a building) who are not in a fight: whom a measure
+-- may call on or a crowd may gather from.
+INSERT INTO Filter VALUES (10, 'PeopleAround', '__F((Object.GetObjectsByRadius(Sim) == 1000) AND NOT (Object.IsInFight))');
+-- The dwellings of the first candidate's town (else the acting sim's, Owner).
+INSERT INTO Filter VALUES (11, 'TownDwellings', '__F((Object.GetObjectsFromCity(Building)) AND (Object.IsType(1)))');
+-- The world's resources that the acting gatherer (Owner, a worker or a cart) may take for its
+-- workplace or home.
+INSERT INTO Filter VALUES (12, 'GatherableResources', '__F((Object.GetObjectsOfWorld(OrvelResource)) AND (Object.CanBeGathered))');

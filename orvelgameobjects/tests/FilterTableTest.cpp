@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameFilterFixture.h"
+#include "orvelgameobjects/ObjectStates.h"
 
 namespace gamefiltertest {
 namespace {
@@ -98,6 +99,51 @@ TEST_F(FilterTable, OfficeActionsAndOwnUnits) {
   cl_Sim* nils = Person("Nils", 30, 1, nullptr, false, m_pAshford);
   EXPECT_EQ(Check("OwnUnit", {adam, nils}), Names{"Adam"});
   EXPECT_EQ(Refusal(), "@L_FILTER_NOT_CAN_BE_CONTROLLED_+0@TKeine eigene Einheit");
+}
+
+// The searches that start from the world: people around a place, a town's dwellings, the
+// world's resources a gatherer may take.
+TEST_F(FilterTable, SearchesFromPlacesTownsAndTheWorld) {
+  kernel::cl_CoreNode* buildings = m_pAshford->GetBuildings();
+  auto* hall = yarvo::DynamicCast<cl_Building>(buildings->GetChildAt(0));
+  cl_Building* farm = nullptr;
+  for (int i = 0; i < buildings->GetChildCnt(); ++i) {
+    auto* building = yarvo::DynamicCast<cl_Building>(buildings->GetChildAt(i));
+    if (building && building->GetType() == 3) farm = building;
+  }
+  ASSERT_TRUE(hall && farm);
+  cl_Sim* adam = Person("Adam", 30, 1, m_pHouse, true, m_pAshford);
+  cl_Sim* beth = Person("Beth", 30, 0, m_pHouse, true, m_pAshford);
+  cl_Sim* carl = Person("Carl", 30, 1, nullptr, false, Town("Brookby"));
+  for (cl_Sim* sim : {adam, beth, carl}) sim->SetMoveArea(m_spWorld->GetTerrain(), false);
+  services::cl_Vector3 near = hall->GetPosition();
+  near.x += 300.0f;
+  ASSERT_TRUE(adam->SetPosition(near));
+  ASSERT_TRUE(beth->SetPosition(near));
+  services::cl_Vector3 far = near;
+  far.x += 3000.0f;
+  ASSERT_TRUE(carl->SetPosition(far));
+  beth->SetState(STATE_FIGHTING, true);
+  Alias("Owner", adam);
+  Alias("Dynasty", m_pHouse);
+  // Beth is near but fighting, Carl far away.
+  EXPECT_EQ(Check("PeopleAround", {hall}), Names{"Adam"});
+
+  // The town of the first candidate: Ashford's two huts; Brookby's for Carl.
+  EXPECT_EQ(Check("TownDwellings", {adam}), (Names{"Hut", "Hut"}));
+  Names const brookby = Check("TownDwellings", {carl, adam});
+  EXPECT_EQ(brookby.size(), 2u);
+
+  // A gatherer without a workplace cannot gather: the search ends with nothing.
+  cl_SmartPointer<kernel::cl_CoreNode> none = new kernel::cl_CoreNode("None");
+  EXPECT_EQ(Check("GatherableResources", {none}), Names{});
+  // A worker of the house at a farm of the sample, which makes none of the resources' goods:
+  // the resources that need an owner are another's (none has one), the herbs are no good to it.
+  cl_Sim* olaf = Person("Olaf", 30, 1, m_pHouse, false, m_pAshford);
+  olaf->SetWorkingPlace(farm);
+  Alias("Owner", olaf);
+  EXPECT_EQ(Check("GatherableResources", {none}), Names{});
+  EXPECT_EQ(Refusal(), "@L_FILTER_CAN_BE_GATHERED_NO_OWNER_+0@TNicht Besitzer");
 }
 
 }  // namespace

@@ -107,7 +107,12 @@ class GameFilterDeterminism : public GameFilterFixture {
           "NOT (Object.GetReligion == 0)", "(Object.CanBeCourted)", "(Object.WillFollow(Owner))",
           "(Object.BelongsToMe) OR (Object.IsHostile)", "(Object.ActionAdmissible)",
           "NOT (Object.CanBeControlled)", "(Object.IsSocialMeasureTarget)",
-          "(Object.HasDynasty) AND NOT (Object.BelongsToAPlayer)"}) {
+          "(Object.HasDynasty) AND NOT (Object.BelongsToAPlayer)",
+          // The generators: their results follow the world's lists and spatial index, never
+          // where the objects happen to lie in memory.
+          "(Object.GetObjectsFromCity(Sim)) AND (Object.MinAge(18))",
+          "(Object.GetObjectsOfWorld(Building)) AND NOT (Object.IsType(1))",
+          "(Object.GetObjectsByRadius(Building) == 2000)", "(Object.GetOwnedBuildings)"}) {
       st_Answer answer;
       answer.found = Found(std::string("__F(") + words + ")");
       answer.refusal = Refusal();

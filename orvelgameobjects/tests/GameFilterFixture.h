@@ -106,6 +106,25 @@ class GameFilterFixture : public samplepack::SamplePackFixture {
     }
     return names;
   }
+  // Apply of a fresh operation of the class on the list, as the filter language would run it
+  // (the search's aliases come from the manager, which has none outside a search).
+  int Run(char const* name, kernel::cl_CoreNode* list, char const* reference = nullptr) {
+    cl_SmartPointer<playcore::i_FilterOperation> operation =
+        yarvo::DynamicCast<playcore::i_FilterOperation>(cl_ClassRegistrar::CreateObject(name));
+    EXPECT_NE(operation, nullptr) << name;
+    if (!operation) return -2;
+    operation->SetFilterManager(m_spManager);
+    if (reference) operation->SetReferenceString(reference);
+    return operation->Apply(m_spWorld, list);
+  }
+  static Names NamesOf(kernel::cl_CoreNode* list) {
+    Names names;
+    for (int i = 0; i < list->GetLinkCnt(); ++i) {
+      auto* node = yarvo::DynamicCast<kernel::cl_CoreNode>(list->GetLinkAt(i));
+      names.push_back(node && node->GetName() && *node->GetName() ? node->GetName() : "-");
+    }
+    return names;
+  }
   static std::string Refusal() {
     kernel::cl_String const& text = playcore::cl_FilterManager::GetErrorMessage();
     return text.GetBuffer() ? text.GetBuffer() : "";

@@ -1,6 +1,14 @@
 #include "Filters/GameFilter.h"
 
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/Lookups.h"
+#include "orvelgameobjects/OrvelObject.h"
+#include "playcore/Lookup.h"
 #include "orvelgameobjects/Sim.h"
 
 namespace yarvo::orvelgameobjects::gamefilter {
@@ -25,6 +33,27 @@ bool Stays(en_NotRule rule, en_Verdict verdict, bool notFlag) {
   return false;
 }
 
+st_ObjectCreateStruct* ClassByName(char const* name, kernel::cl_String* className) {
+  std::string full = name ? name : "";
+  std::string lower = full;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.find("cl_") == std::string::npos) full = "cl_" + full;
+  if (className) *className = full.c_str();
+  return ::yarvo::cl_ClassRegistrar::FindCreateStruct(full.c_str());
+}
+
+namespace {
+
+// A reference that is a whole number is an identifier, anything else a name.
+bool IsNumber(char const* text) {
+  if (!text || !*text) return false;
+  for (char const* c = text; *c; ++c)
+    if (*c < '0' || *c > '9') return false;
+  return std::strlen(text) < 10;
+}
+
+}  // namespace
+
 int EmptyList(kernel::cl_CoreNode& candidates) {
   candidates.RemoveAllLinks();
   candidates.Resize();
@@ -37,6 +66,26 @@ cl_RootRef* cl_GameFilter::ActingDynastyObject() const { return GetAlias("Dynast
 
 cl_Dynasty* cl_GameFilter::ActingDynasty() const {
   return ::yarvo::DynamicCast<cl_Dynasty>(GetAlias("Dynasty"));
+}
+
+playcore::cl_AliasDataHolder* cl_GameFilter::Holder() const {
+  return m_pFilterManager ? m_pFilterManager->GetDataHolder() : nullptr;
+}
+
+cl_OrvelObject* cl_GameFilter::OwnerObject() const {
+  return ::yarvo::DynamicCast<cl_OrvelObject>(GetAlias("Owner"));
+}
+
+int cl_GameFilter::ItemByReference() const {
+  char const* text = Reference();
+  if (!*text) return -1;
+  return IsNumber(text) ? m_ReferenceString.ToInteger() : playcore::lookup::item::Name2ID(text);
+}
+
+int cl_GameFilter::MeasureByReference() const {
+  char const* text = Reference();
+  if (!*text) return -1;
+  return IsNumber(text) ? m_ReferenceString.ToInteger() : playcore::lookup::measure::Name2ID(text);
 }
 
 cl_Sim* cl_GameFilter::ReferencedSim() const {

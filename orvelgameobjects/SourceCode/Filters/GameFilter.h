@@ -5,12 +5,14 @@
 #pragma once
 
 #include "kernel/CoreNode.h"
+#include "playcore/AliasDataHolder.h"
 #include "playcore/FilterManager.h"
 #include "playcore/FilterOperation.h"
 
 namespace yarvo::orvelgameobjects {
 
 class cl_Dynasty;
+class cl_OrvelObject;
 class cl_OrvelWorld;
 class cl_Sim;
 
@@ -64,6 +66,10 @@ struct st_Texts {
   char const* m_pWithNot = nullptr;
 };
 
+// The registered class that a filter text names ("Sim" or "cl_Sim"); null when none has that
+// name. The name is only looked up: nothing is ever made of it.
+st_ObjectCreateStruct* ClassByName(char const* name, kernel::cl_String* className = nullptr);
+
 // Empties the list the way an operation that cannot run at all does; 0.
 int EmptyList(kernel::cl_CoreNode& candidates);
 
@@ -88,6 +94,13 @@ class cl_GameFilter : public playcore::i_FilterOperation {
     return m_ReferenceString.GetBuffer() ? m_ReferenceString.GetBuffer() : "";
   }
   bool HasManager() const { return m_pFilterManager != nullptr; }
+  // The search's alias/data holder; null without a manager or a holder.
+  playcore::cl_AliasDataHolder* Holder() const;
+  // The acting object ("Owner") as a game object of any kind.
+  cl_OrvelObject* OwnerObject() const;
+  // An item or measure given by number or by name; -1 for none.
+  int ItemByReference() const;
+  int MeasureByReference() const;
 
   // The common test of candidates of one kind with the row's texts.
   template <class Kind, class Passes>

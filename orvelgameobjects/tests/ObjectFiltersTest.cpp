@@ -1,0 +1,248 @@
+// The filter operations on game objects in general, fight and movers, and the three searches of
+// the world, on the sample world: Adam (the acting sim) and Beth of the player's house, Carl who
+// carries a quest, Ashford's town hall, and a plain node "Note" as a candidate of another kind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "GameFilterFixture.h"
+#include "orvelgameobjects/GLImpactHolder.h"
+#include "orvelgameobjects/ObjectStates.h"
+#include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Ship.h"
+#include "playcore/Position.h"
+
+namespace gamefiltertest {
+namespace {
+
+struct st_Case {
+  std::string words;
+  Names found;
+  std::string refusal = "";
+};
+
+class ObjectFilters : public GameFilterFixture {
+ protected:
+  void SetUp() override {
+    GameFilterFixture::SetUp();
+    if (HasFatalFailure()) return;
+    m_pAshford = Town("Ashford");
+    ASSERT_NE(m_pAshford, nullptr);
+    m_pHouse = House(true);
+    m_pAdam = Person("Adam", 40, 1, m_pHouse, true, m_pAshford);
+    m_pBeth = Person("Beth", 30, 0, m_pHouse, true, m_pAshford);
+    m_pCarl = Person("Carl", 35, 1, nullptr, false, m_pAshford);
+    m_pHall = yarvo::DynamicCast<cl_Building>(m_pAshford->GetBuildings()->GetChildAt(0));
+    ASSERT_NE(m_pHall, nullptr);
+    m_pHall->SetName("Hall");
+    m_spNote = new kernel::cl_CoreNode("Note");
+    for (kernel::cl_CoreNode* c :
+         std::initializer_list<kernel::cl_CoreNode*>{m_pAdam, m_pBeth, m_pCarl, m_pHall, m_spNote})
+      Candidate(c);
+    Alias("Owner", m_pAdam);
+    Alias("Dynasty", m_pHouse);
+  }
+  void Check(st_Case const& c) {
+    std::string const text = "__F(" + c.words + ")";
+    int count = -2;
+    playcore::cl_FilterManager::ClearErrorMessage();
+    EXPECT_EQ(Found(text, &count), c.found) << text;
+    EXPECT_EQ(count, static_cast<int>(c.found.size())) << text;
+    EXPECT_EQ(Refusal(), c.refusal) << text;
+  }
+  void Only(std::initializer_list<kernel::cl_CoreNode*> candidates) {
+    m_spSource->RemoveAllLinks();
+    m_spSource->Resize();
+    for (kernel::cl_CoreNode* c : candidates) Candidate(c);
+  }
+  // The names of a world list of objects, in its order.
+  static Names NamesOfWorld(cl_OrvelWorld::t_OrvelObjectList const* objects) {
+    Names names;
+    for (cl_OrvelObject* object : objects ? *objects : cl_OrvelWorld::t_OrvelObjectList{})
+      names.push_back(object->GetName() && *object->GetName() ? object->GetName() : "-");
+    return names;
+  }
+
+  cl_Settlement* m_pAshford = nullptr;
+  cl_Dynasty* m_pHouse = nullptr;
+  cl_Sim* m_pAdam = nullptr;
+  cl_Sim* m_pBeth = nullptr;
+  cl_Sim* m_pCarl = nullptr;
+  cl_Building* m_pHall = nullptr;
+  cl_SmartPointer<kernel::cl_CoreNode> m_spNote;
+};
+
+TEST_F(ObjectFilters, NamesStatesImpactsAndHitPoints) {
+  m_pCarl->SetState(STATE_FIGHTING, true);
+  // Beth down to 10 hit points, the others whole.
+  m_pBeth->ModifyHP(10.0f - m_pBeth->GetHP(), false, 0.0f, nullptr);
+  ASSERT_LT(m_pBeth->GetHP(), m_pAdam->GetHP());
+  std::string const between = std::to_string(static_cast<int>(m_pBeth->GetHP()) + 1);
+  int const health = playcore::lookup::impact::Name2ID("Health");
+  ASSERT_GT(health, 0);
+  m_pBeth->GetImpactHolder().AddImpact(
+      cl_GImpact(static_cast<uint32_t>(health), 1.0f, cl_GImpact::EN_TIME_LASTING, -1.0f));
+  std::string const longName(70, 'x');
+  st_Case const cases[] = {
+      {"(Object.True)", {"Adam", "Beth", "Carl", "Hall", "Note"}},
+      {"NOT (Object.True)", {}},
+      // Other kinds stay, also with NOT.
+      {"(Object.CompareName(Beth))", {"Beth", "Note"}},
+      {"NOT (Object.CompareName(Beth))", {"Adam", "Carl", "Hall", "Note"}},
+      {"(Object.GetState(fighting))", {"Carl"}},
+      {"NOT (Object.GetState(fighting))", {"Adam", "Beth", "Hall"}},
+      {"(Object.HasImpact(Health))", {"Beth"}, "@L_ONSCREENHELP_9_ACTION_IMPACT_Health_TOOLTIP_+0"},
+      {"NOT (Object.HasImpact(Health))",
+       {"Adam", "Carl", "Hall", "Note"},
+       "@L_ONSCREENHELP_9_ACTION_IMPACT_Health_TOOLTIP_+0"},
+      // The impact's name is cut to 64 characters in its label.
+      {"(Object.HasImpact(" + longName + "))",
+       {},
+       "@L_ONSCREENHELP_9_ACTION_IMPACT_" + std::string(64, 'x') + "_TOOLTIP_+0"},
+      {"(Object.Type == Sim) AND (Object.CompareHP < " + between + ")", {"Beth"}},
+      {"(Object.Type == Sim) AND (Object.CompareHPRelative > 50)",
+       {"Adam", "Carl"},
+       "@L_FILTER_COMPARE_HP_RELATIVE_GREATER_+0@TZu verletzt"},
+      {"(Object.Type == Sim) AND (Object.CompareHPRelative < 50)",
+       {"Beth"},
+       "@L_FILTER_COMPARE_HP_RELATIVE_LESS_+0@TZu intakt"},
+      {"(Object.Type == Sim) AND (Object.CompareHPRelative >= 50)", {"Adam", "Carl"}},
+      {"(Object.Type == Sim) AND NOT (Object.CompareHPRelative > 50)", {"Beth"}},
+  };
+  for (auto const& c : cases) Check(c);
+}
+
+TEST_F(ObjectFilters, AStateNoStateHasMakesTheExpressionUnusable) {
+  // Were the unknown name all bits, every object in some state would pass.
+  m_pCarl->SetState(STATE_FIGHTING, true);
+  Check({"(Object.GetState(no_such_state))", {}});
+  Check({"NOT (Object.GetState(no_such_state))", {}});
+}
+
+TEST_F(ObjectFilters, QuestsFightAndAttack) {
+  m_pCarl->AttachQuest("Errand");
+  m_pBeth->SetState(STATE_FIGHTING, true);
+  st_Case const cases[] = {
+      {"(Object.IsQuestSource)", {"Carl"}},
+      // Fighting: other kinds stay.
+      {"(Object.IsInFight)", {"Beth", "Note"}},
+      {"NOT (Object.IsInFight)", {"Adam", "Carl", "Hall", "Note"}},
+      // No one runs a measure; other kinds stay.
+      {"(Object.HasMeasure(1))", {"Note"}},
+      // No ship at all: with NOT everything stays, other kinds too.
+      {"(Object.IsShipWithCannons)", {}},
+      {"NOT (Object.IsShipWithCannons)", {"Adam", "Beth", "Carl", "Hall", "Note"}},
+  };
+  for (auto const& c : cases) Check(c);
+  // A quest giver cannot be attacked, and says so, NOT or not.
+  Only({m_pCarl});
+  Check({"NOT (Object.CanAttack)", {"Carl"}, "@L_FILTER_QUEST_NPC_+0@Tnicht angreifbar"});
+  Only({m_pAdam, m_pBeth, m_pCarl, m_pHall, m_spNote});
+  Names attackable = Found("__F((Object.Type == Sim) AND (Object.CanAttack))");
+  EXPECT_EQ(std::count(attackable.begin(), attackable.end(), "Carl"), 0);
+  EXPECT_EQ(Refusal(), "@L_FILTER_QUEST_NPC_+0@Tnicht angreifbar");
+
+  // Under the total-control switch every candidate is in the fight.
+  cl_OrvelWorld::s_bPlayerHasTotalControl = true;
+  Check({"(Object.IsInFight)", {"Adam", "Beth", "Carl", "Hall", "Note"}});
+  cl_OrvelWorld::s_bPlayerHasTotalControl = false;
+
+  // Without an attacker the search ends, also from inside an OR group.
+  m_spHolder->RemoveAlias("Owner");
+  Check({"(Object.CanAttack)", {}});
+  Check({"(Object.True) OR (Object.CanAttack)", {}});
+}
+
+TEST_F(ObjectFilters, MoversStandForOwnerWhenTheCandidateIsNone) {
+  st_Case const cases[] = {
+      {"(Object.CanMoveTo)", {"Adam", "Beth", "Carl", "Hall", "Note"}},
+      {"(Object.IsVehicleOperator)", {}},
+      {"(Object.IsOnVehicle)", {"Hall", "Note"}},
+      {"(Object.VehicleHasOperator)", {"Adam", "Beth", "Carl", "Hall", "Note"}},
+  };
+  for (auto const& c : cases) Check(c);
+  // Without Owner, no mover stands for the others: they stay.
+  m_spHolder->RemoveAlias("Owner");
+  Check({"(Object.CanMoveTo)", {"Adam", "Beth", "Carl", "Hall", "Note"}});
+  Check({"NOT (Object.CanMoveTo)", {"Hall", "Note"}});
+}
+
+TEST_F(ObjectFilters, AShipMovesOnlyToABuildingWithAWaterPosition) {
+  cl_SmartPointer<cl_Ship> ship = new cl_Ship();
+  ship->SetName("Ship");
+  ASSERT_TRUE(m_pAdam->EnterVehicle(ship));
+  ASSERT_TRUE(ship->IsAllowedToMove());
+  ASSERT_FALSE(m_pHall->HasWaterPosition(true));
+  Alias("Target", m_pHall);
+  Only({ship, m_pBeth});
+  Check({"(Object.CanMoveTo(Target))", {"Beth"}});
+  Check({"(Object.VehicleHasOperator)", {"Ship", "Beth"}});
+  Check({"(Object.IsShipWithCannons)", {}});
+  ship->SetValueInt("ShipCannonCntBase", 2);
+  Check({"(Object.IsShipWithCannons)", {"Ship"}});
+}
+
+TEST_F(ObjectFilters, SearchesOfTheWorldByTownAndClass) {
+  auto* buildings = m_spWorld->GetOrvelObjectsExact(static_cast<int>(cl_Building::m_cs));
+  ASSERT_NE(buildings, nullptr);
+  Names inAshford;
+  for (cl_OrvelObject* b : *buildings)
+    if (b->GetSettlementId() == static_cast<int>(m_pAshford->GetID()))
+      inAshford.push_back(b->GetName() && *b->GetName() ? b->GetName() : "-");
+  ASSERT_FALSE(inAshford.empty());
+
+  // The town of the first candidate; when that is no game object, Owner's (a search never
+  // starts on an empty list, which takes the same way).
+  Only({m_pCarl, m_pHall});
+  Check({"(Object.GetObjectsFromCity(Building))", inAshford});
+  Only({m_spNote, m_pCarl});
+  Check({"(Object.GetObjectsFromCity(cl_Building))", inAshford});
+  m_spHolder->RemoveAlias("Owner");
+  Check({"(Object.GetObjectsFromCity(Building))", {}});
+  Only({m_pCarl});
+  Check({"(Object.GetObjectsFromCity(NoSuchClass))", {}});
+  cl_SmartPointer<kernel::cl_CoreNode> empty = new kernel::cl_CoreNode();
+  EXPECT_EQ(Run("cl_GFGetObjectsFromCity", empty, "Building"), 0);
+
+  // The whole world's objects of exactly the class, whatever the candidates.
+  Names const people =
+      NamesOfWorld(m_spWorld->GetOrvelObjectsExact(static_cast<int>(cl_Sim::m_cs)));
+  Only({m_pHall, m_spNote});
+  Check({"(Object.GetObjectsOfWorld(Sim))", people});
+  EXPECT_EQ(Run("cl_GFGetObjectsOfWorld", empty, "Sim"), static_cast<int>(people.size()));
+  EXPECT_EQ(NamesOf(empty), people);
+  Check({"(Object.GetObjectsOfWorld(NoSuchClass))", {}});
+}
+
+TEST_F(ObjectFilters, SearchesByRadiusFindOncePerCentreAndNeverTheCentres) {
+  // Three buildings of Ashford; each is a centre of a search for buildings around it.
+  kernel::cl_CoreNode* list = m_pAshford->GetBuildings();
+  ASSERT_GE(list->GetChildCnt(), 3);
+  auto* a = yarvo::DynamicCast<cl_Building>(list->GetChildAt(0));
+  auto* b = yarvo::DynamicCast<cl_Building>(list->GetChildAt(1));
+  ASSERT_TRUE(a && b);
+  a->SetName("A");
+  b->SetName("B");
+  char const* words = "(Object.GetObjectsByRadius(Building) == 100000)";
+  Only({a});
+  Names const aroundA = Found(std::string("__F(") + words + ")");
+  Only({b});
+  Names const aroundB = Found(std::string("__F(") + words + ")");
+  Only({a, b});
+  Names const aroundBoth = Found(std::string("__F(") + words + ")");
+  EXPECT_EQ(std::count(aroundA.begin(), aroundA.end(), "A"), 0);
+  ASSERT_FALSE(aroundA.empty());
+  // The circles overlap: what both centres find comes twice, neither centre comes at all.
+  std::size_t expected = 0;
+  for (Names const* around : {&aroundA, &aroundB})
+    for (auto const& name : *around) expected += name != "A" && name != "B";
+  EXPECT_EQ(aroundBoth.size(), expected);
+  EXPECT_EQ(std::count(aroundBoth.begin(), aroundBoth.end(), "A"), 0);
+  EXPECT_EQ(std::count(aroundBoth.begin(), aroundBoth.end(), "B"), 0);
+  // A class no one registered: the expression cannot be built.
+  Check({"(Object.GetObjectsByRadius(NoSuchClass) == 1000)", {}});
+}
+
+}  // namespace
+}  // namespace gamefiltertest
