@@ -44,6 +44,7 @@ enum en_DiplomaticState : int32_t;
 class cl_Building;
 class cl_Cart;
 class cl_CharacterModel;
+class cl_CommandSender;
 class cl_Dynasty;
 class cl_FightCtrl;
 class cl_ImpactEffectMgr;
@@ -112,6 +113,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   virtual bool IsInLoadingDistance(cl_OrvelObject* other) { return other == this; }
   virtual bool CanBeControlled(cl_Dynasty const* dynasty);
   virtual bool CanBeControlledInCutscene(cl_Dynasty* /*dynasty*/) { return false; }
+  // Whether the sender may answer a measure this object runs (a dialog, a choice).
+  virtual bool MayBeAnsweredBy(cl_CommandSender const& /*sender*/) const { return true; }
   virtual void SetDynasty(cl_Dynasty* dynasty);
   virtual void SetSettlement(cl_Settlement* settlement);
   virtual cl_Settlement const* GetSettlement() const;
