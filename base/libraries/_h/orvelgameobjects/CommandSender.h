@@ -16,11 +16,8 @@ class cl_CommandSender {
   // A player ID that is no dynasty of the world plays none.
   cl_CommandSender(cl_OrvelWorld& world, int playerID);
 
-  cl_OrvelWorld& GetWorld() const { return m_World; }
   // The world's object of the ID; null for none.
   playcore::cl_SimObject* GetObject(int id) const;
-  // The dynasty the player plays; -1 for none.
-  int GetDynastyID() const { return m_DynastyID; }
   // Whether the dynasty is the player's own; never for a player who plays none.
   bool Plays(int dynastyID) const { return m_DynastyID > 0 && dynastyID == m_DynastyID; }
   // The dynasty an object belongs to: a dynasty to itself, a game object to its owner; -1 for
@@ -33,7 +30,7 @@ class cl_CommandSender {
 
  private:
   cl_OrvelWorld& m_World;
-  int m_DynastyID = -1;
+  int m_DynastyID = -1;  // the dynasty the player plays; -1 for none
 };
 
 }  // namespace yarvo::orvelgameobjects
