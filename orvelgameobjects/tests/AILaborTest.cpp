@@ -19,6 +19,7 @@
 #include "orvelgameobjects/AILabor.h"
 #include "orvelgameobjects/BuildingCommands.h"
 #include "orvelgameobjects/Cart.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/MovementBehavior.h"
 #include "orvelgameobjects/Market.h"

@@ -37,16 +37,6 @@ constexpr int kBakeryType = 6;
 constexpr int kJoineryType = 8;
 constexpr int kTailoringType = 9;
 
-std::vector<cl_Building*> BuildingsOf(cl_Dynasty& dynasty) {
-  std::vector<cl_Building*> buildings;
-  if (yarvo::kernel::cl_CoreNode* node = dynasty.GetBuildingNode()) {
-    for (int i = 0; i < node->GetLinkCnt(); ++i) {
-      if (auto* building = yarvo::DynamicCast<cl_Building>(node->GetLinkAt(i))) buildings.push_back(building);
-    }
-  }
-  return buildings;
-}
-
 // The computer dynasties in the world's order: neither players' nor shadow dynasties.
 std::vector<cl_Dynasty*> Computers(cl_OrvelWorld& world) {
   std::vector<cl_Dynasty*> computers;
@@ -61,7 +51,7 @@ std::vector<cl_Dynasty*> Computers(cl_OrvelWorld& world) {
 
 // How many buildings of the dynasty carry both budget values, and how many it has.
 std::pair<int, int> Budgeted(cl_Dynasty& dynasty) {
-  std::vector<cl_Building*> const buildings = BuildingsOf(dynasty);
+  std::vector<cl_Building*> const buildings = dynasty.Buildings();
   int budgeted = 0;
   for (cl_Building* building : buildings) {
     int value = 0;
@@ -133,7 +123,7 @@ class AISamplePlay : public DataPackDayTest {
         yarvo::shellkit::cl_LuaScriptMgr::GetInstance()->Frame(yarvo::shellkit::i_Script::EN_SCHEDULE_PHYSICSFRAME,
                                                                0.1f);
         for (size_t i = 0; i < dynasties.size(); ++i) {
-          for (cl_Building* building : BuildingsOf(*dynasties[i])) {
+          for (cl_Building* building : dynasties[i]->Buildings()) {
             run.computers[i].produced = run.computers[i].produced || building->HasProduced();
             for (int c = 0; c < building->GetCartCount(1); ++c) {
               cl_Cart* cart = building->GetCart(c);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "WorkshopFixture.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/OrvelTime.h"
 
 namespace buildingtest {

@@ -155,15 +155,8 @@ TEST_F(BuildingSaveTest, TheRecordRoundTripsThroughAFreshWorld) {
   owner->Ping5Minutes();
   int const id = bakery->GetID();
 
-  unsigned const plain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
-  std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld, plain);
-  bool loaded = false;
-  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(first, &loaded);
-  ASSERT_TRUE(loaded);
-  std::vector<unsigned char> const resaved = worldsave::SaveWorld(*again, plain);
-  ASSERT_EQ(resaved.size(), first.size());
-  auto const differs = std::mismatch(first.begin(), first.end(), resaved.begin());
-  EXPECT_EQ(differs.first, first.end()) << "first difference at byte " << (differs.first - first.begin());
+  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::SaveLoadSame(*m_spWorld);
+  ASSERT_NE(again, nullptr);
 
   cl_Building* copy = Find(*again, id);
   ASSERT_NE(copy, nullptr);
@@ -200,10 +193,7 @@ TEST_F(BuildingSaveTest, ALoadedBuildingKeepsItsRotationAndPlacementWhenItsPhysi
   copy->InitPhysicsData(0.0f);
   EXPECT_EQ(copy->GetRotation(), hut->GetRotation());
   EXPECT_EQ(copy->GetPlacementMatrix(), hut->GetPlacementMatrix());
-  std::vector<unsigned char> const resaved = worldsave::SaveWorld(*again, plain);
-  ASSERT_EQ(resaved.size(), first.size());
-  auto const differs = std::mismatch(first.begin(), first.end(), resaved.begin());
-  EXPECT_EQ(differs.first, first.end()) << "first difference at byte " << (differs.first - first.begin());
+  EXPECT_TRUE(worldsave::SameBytes(first, worldsave::SaveWorld(*again, plain)));
 }
 
 TEST_F(BuildingSaveTest, ANeverPlacedBuildingSavesItsRotationWithYNegatedAndDropsItsArea) {

@@ -565,15 +565,8 @@ TEST_F(BuildingUpgrade, UpgradesTheirImpactsAndRoomsComeBackFromASavegame) {
   // The load values the dynasty's capital again, upgrades included: the saved one must be current.
   bakery->GetDynasty()->Ping5Minutes();
 
-  unsigned const plain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
-  std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld, plain);
-  bool loaded = false;
-  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(first, &loaded);
-  ASSERT_TRUE(loaded);
-  std::vector<unsigned char> const resaved = worldsave::SaveWorld(*again, plain);
-  ASSERT_EQ(resaved.size(), first.size());
-  auto const differs = std::mismatch(first.begin(), first.end(), resaved.begin());
-  EXPECT_EQ(differs.first, first.end()) << "first difference at byte " << (differs.first - first.begin());
+  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::SaveLoadSame(*m_spWorld);
+  ASSERT_NE(again, nullptr);
   auto* copy = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(again->GetObjectByID(id)));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(Owned(*copy), (std::vector<int>{kWorkplaces, kBakehouse, kStoneOven, kPretzels}));

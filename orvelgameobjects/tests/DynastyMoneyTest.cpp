@@ -18,6 +18,7 @@
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/GLImpactHolder.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"

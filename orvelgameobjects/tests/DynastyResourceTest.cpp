@@ -6,6 +6,7 @@
 
 #include "DynastyFixture.h"
 #include "ItemTableFixture.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/MovePatternIDs.h"
 #include "orvelgameobjects/OrvelResource.h"
 #include "playcore/PathFinder.h"

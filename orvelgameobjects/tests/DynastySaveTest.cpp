@@ -187,15 +187,8 @@ TEST_F(DynastySaveTest, TheRecordRoundTripsThroughAFreshWorld) {
   for (cl_Dynasty* dynasty : {player, computer, shadow}) dynasty->Ping5Minutes();
 
   int const id = player->GetID();
-  unsigned const plain = kernel::EN_SERIALIZE_SAVEGAME & ~kernel::EN_SERIALIZE_COMPRESS;
-  std::vector<unsigned char> const first = worldsave::SaveWorld(*m_spWorld, plain);
-  bool loaded = false;
-  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::LoadWorld(first, &loaded);
-  ASSERT_TRUE(loaded);
-  std::vector<unsigned char> const resaved = worldsave::SaveWorld(*again, plain);
-  ASSERT_EQ(resaved.size(), first.size());
-  auto const differs = std::mismatch(first.begin(), first.end(), resaved.begin());
-  EXPECT_EQ(differs.first, first.end()) << "first difference at byte " << (differs.first - first.begin());
+  cl_SmartPointer<playcore::cl_SimWorld> again = worldsave::SaveLoadSame(*m_spWorld);
+  ASSERT_NE(again, nullptr);
 
   auto* copy = Find<cl_Dynasty>(*again, id);
   ASSERT_NE(copy, nullptr);

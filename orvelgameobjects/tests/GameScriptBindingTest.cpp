@@ -10,6 +10,7 @@
 #include "SampleScriptFixture.h"
 #include "orvelgameobjects/Cart.h"
 #include "orvelgameobjects/CharacterSystem.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
 #include "orvelgameobjects/ScriptSupport.h"

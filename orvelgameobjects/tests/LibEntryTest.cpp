@@ -3,6 +3,7 @@
 #include "kernel/ClassRegistrar.h"
 #include "kernel/Core.h"
 #include "kernel/Root.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/OrvelGameObjectsLib.h"
 
 namespace yarvo::orvelgameobjects {

@@ -19,6 +19,7 @@
 #include "orvelgameobjects/AvoidanceGroup.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Cart.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/MovingSimObject.h"
 #include "orvelgameobjects/Settlement.h"

@@ -10,6 +10,7 @@
 #include "WorldSavegame.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
 #include "orvelgameobjects/Settlement.h"
 #include "playcore/AliasDataHolder.h"

@@ -9,6 +9,7 @@
 #include "drawcore/Scene3D.h"
 #include "drawcore/World3D.h"
 #include "kernel/ClassRegistrar.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Market.h"
 #include "playcore/Position.h"
 #include "orvelgameobjects/Settlement.h"

@@ -18,6 +18,7 @@
 #include "drawcore/Renderer3D.h"
 #include "WorldSavegame.h"
 #include "orvelgameobjects/GroundAnimalFlock.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelResource.h"
 #include "playcore/Position.h"

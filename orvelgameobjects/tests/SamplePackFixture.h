@@ -45,12 +45,23 @@ class SamplePackFixture : public AreaFixture {
   // display.
   void DropDisplay() { m_World3D.reset(); }
 
-  // The sample world in place of the fixture's, set up as a world attached to the game is.
-  void LoadSample() {
+  // The sample world read from the data pack as the game reads a world file; null, with the
+  // test's failure, when it cannot be read.
+  cl_SmartPointer<cl_OrvelWorld> ReadSample() {
     std::vector<unsigned char> bytes;
-    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->ReadFile("Worlds/Sample.wld", bytes));
+    if (!services::cl_FileSystem::GetInstance()->ReadFile("Worlds/Sample.wld", bytes)) {
+      ADD_FAILURE() << "no Worlds/Sample.wld in the data pack";
+      return nullptr;
+    }
     services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
     cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);
+    EXPECT_NE(loaded, nullptr) << "Worlds/Sample.wld does not load";
+    return loaded;
+  }
+
+  // The sample world in place of the fixture's, set up as a world attached to the game is.
+  void LoadSample() {
+    cl_SmartPointer<cl_OrvelWorld> loaded = ReadSample();
     ASSERT_TRUE(loaded);
     if (m_spWorld && m_spWorld->IsInitialized()) m_spWorld->Exit();
     m_spWorld = loaded;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "AreaFixture.h"
+#include "SamplePackFixture.h"
 #include "orvelgameobjects/AreaBuildings.h"
 #include "orvelgameobjects/AreaCityWalls.h"
 #include "orvelgameobjects/Building.h"
@@ -37,31 +37,11 @@ constexpr int kResidence = 2;  // "Residence1" of the data pack, the house model
 constexpr float kGround = 3 / 255.0f * 10000.0f;  // the map's ground: three steps of the height image
 constexpr float kWaterLevel = 80.0f;
 
-class SampleWorldFile : public AreaFixture {
+class SampleWorldFile : public samplepack::SamplePackFixture {
  protected:
-  void SetUp() override {
-    AreaFixture::SetUp();
-    services::cl_FileSystem::DestroyInstance();
-    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->Init(ORVELII_DATA_PACK_DIR, (m_Root / "user").c_str(),
-                                                            ORVELII_DATA_PACK_DIR));
-    services::cl_Database::DestroyInstance();
-    ASSERT_TRUE(services::cl_Database::Create()->Import("db/tables.dbt"));
-    cl_AreaCityWalls::ClearCatalogue();
-    cl_OrvelObject::InitState();
-    cl_OrvelWorld::FillProductInfo();
-  }
-  void TearDown() override {
-    cl_AreaCityWalls::ClearCatalogue();
-    AreaFixture::TearDown();
-  }
-
-  // The sample world read from the data pack as the game reads a world file; it replaces the
-  // fixture's world and stands on the fixture's flat scene.
+  // The sample world in place of the fixture's, standing on the fixture's flat scene.
   void LoadSample() {
-    std::vector<unsigned char> bytes;
-    ASSERT_TRUE(services::cl_FileSystem::GetInstance()->ReadFile("Worlds/Sample.wld", bytes));
-    services::cl_MemStream source(bytes.data(), static_cast<int>(bytes.size()), false);
-    cl_SmartPointer<cl_OrvelWorld> loaded = cl_OrvelWorld::LoadSavegame(source);
+    cl_SmartPointer<cl_OrvelWorld> loaded = ReadSample();
     ASSERT_TRUE(loaded);
     m_spWorld->Exit();
     m_spWorld = loaded;

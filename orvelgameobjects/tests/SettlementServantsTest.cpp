@@ -11,6 +11,7 @@
 #include "WorldSavegame.h"
 #include "kernel/String.h"
 #include "orvelgameobjects/AISquad.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OfficeTree.h"

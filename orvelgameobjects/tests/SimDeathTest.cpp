@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SimClockFixture.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/SimSchedule.h"
 
 namespace simclocktest {

@@ -14,6 +14,7 @@
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "kernel/Core.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/QuestSystem.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"

@@ -9,6 +9,7 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/CharacterModelFactory.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/Settlement.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BuildingFixture.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/ObjectStates.h"

@@ -37,14 +37,6 @@ constexpr int kDrawnClasses = 4;
 // Our records before this dynasty version held no part of this object.
 constexpr unsigned kFirstDynastyVersionWithAI = 23;
 
-std::vector<cl_Building*> BuildingsOf(kernel::cl_CoreNode& node) {
-  std::vector<cl_Building*> buildings;
-  for (int i = 0; i < node.GetLinkCnt(); ++i) {
-    if (auto* building = yarvo::DynamicCast<cl_Building>(node.GetLinkAt(i))) buildings.push_back(building);
-  }
-  return buildings;
-}
-
 int AgeOf(cl_Sim& sim) {
   cl_CharacterSystem* character = sim.GetCharacterSystem();
   return character ? character->GetAge() : 0;
@@ -100,10 +92,8 @@ void cl_AIDynasty::CalcBudget(cl_Building* building, int& must, int& nice) {
 }
 
 void cl_AIDynasty::UpdateBudgets() {
-  if (!m_pDynasty) return;
-  kernel::cl_CoreNode* node = m_pDynasty->GetBuildingNode();
-  if (!node) return;
-  std::vector<cl_Building*> const buildings = BuildingsOf(*node);
+  if (!m_pDynasty || !m_pDynasty->GetBuildingNode()) return;
+  std::vector<cl_Building*> const buildings = m_pDynasty->Buildings();
   long long totalMust = 0;
   long long totalNice = 0;
   for (cl_Building* building : buildings) {
@@ -170,10 +160,9 @@ void cl_AIDynasty::NotifyBuildingSold(cl_Building* building) {
 }
 
 int cl_AIDynasty::FindGoodClass() {
-  kernel::cl_CoreNode* node = m_pDynasty ? m_pDynasty->GetBuildingNode() : nullptr;
-  if (!node) return 0;
+  if (!m_pDynasty || !m_pDynasty->GetBuildingNode()) return 0;
   std::set<int> wanted;
-  for (cl_Building* building : BuildingsOf(*node)) {
+  for (cl_Building* building : m_pDynasty->Buildings()) {
     int const cls = building->GetCharacterClassType();
     if (cls != 0) wanted.insert(cls);
   }

@@ -31,16 +31,6 @@ constexpr int kFreeUpgradePasses = 10;
 constexpr size_t kHistoryKeep = 24;
 constexpr size_t kHistoryDrop = 12;
 
-// The buildings of the dynasty in the order of its building list.
-std::vector<cl_Building*> BuildingsOf(cl_Dynasty const& dynasty) {
-  std::vector<cl_Building*> out;
-  kernel::cl_CoreNode* node = dynasty.GetBuildingNode();
-  for (int i = 0; node && i < node->GetLinkCnt(); ++i) {
-    if (auto* building = yarvo::DynamicCast<cl_Building>(node->GetLinkAt(i))) out.push_back(building);
-  }
-  return out;
-}
-
 bool IsGatherer(int type) {
   return type == EN_BUILDINGTYPE_FARM || type == EN_BUILDINGTYPE_MINE || type == EN_BUILDINGTYPE_RANGERHUT;
 }
@@ -102,7 +92,7 @@ void cl_AILabor::PingHour() {
     auto* dynasty = yarvo::DynamicCast<cl_Dynasty>(object);
     if (!dynasty || !dynasty->GetBuildingNode()) continue;
     if (dynasty->IsComputer() && !dynasty->IsShadowDynasty()) ProcessNewBuilding(dynasty);
-    for (cl_Building* building : BuildingsOf(*dynasty)) {
+    for (cl_Building* building : dynasty->Buildings()) {
       if (!building->IsReady()) continue;
       UpdatePriceIndex(building);
       t_AISettings const settings = building->GetAISettings();

@@ -52,15 +52,6 @@ int MoveBetween(cl_Inventory* from, cl_Inventory* to, int item, int count) {
   return added;
 }
 
-std::vector<cl_Building*> BuildingsOf(cl_Dynasty const& dynasty) {
-  std::vector<cl_Building*> out;
-  kernel::cl_CoreNode* node = dynasty.GetBuildingNode();
-  for (int i = 0; node && i < node->GetLinkCnt(); ++i) {
-    if (auto* building = yarvo::DynamicCast<cl_Building>(node->GetLinkAt(i))) out.push_back(building);
-  }
-  return out;
-}
-
 bool IsMaker(int state) { return (state & ITEMSTATE_PRODUCT) != 0; }
 }  // namespace
 
@@ -69,7 +60,7 @@ bool IsMaker(int state) { return (state & ITEMSTATE_PRODUCT) != 0; }
 void cl_AILabor::CheckProduction(cl_Dynasty* dynasty) {
   if (!dynasty || !dynasty->GetBuildingNode()) return;
   m_ItemInfos.clear();
-  std::vector<cl_Building*> const buildings = BuildingsOf(*dynasty);
+  std::vector<cl_Building*> const buildings = dynasty->Buildings();
   for (size_t i = 0; i < buildings.size(); ++i) {
     t_AIItemInfo& info = m_ItemInfos[static_cast<int32_t>(i)];
     CheckBuyList(buildings[i], info.m_BuyList, true);

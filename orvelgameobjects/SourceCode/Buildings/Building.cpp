@@ -12,6 +12,7 @@
 #include "orvelgameobjects/Cutscene.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/HUDEvents.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/PresetManager.h"

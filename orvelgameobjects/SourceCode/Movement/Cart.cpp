@@ -262,19 +262,8 @@ cl_FightCtrl* cl_Cart::CreateFightCtrl() {
 // ---- models ----
 
 drawcore::i_Object3D* cl_Cart::MakeTrailerObject() {
-  drawcore::i_World3D* world3D = m_pWorld ? m_pWorld->GetWorld3D() : nullptr;
-  if (!world3D) return nullptr;
-  kernel::cl_PropertyHolder description;
-  description.SetValueString("FileName", kTrailerModel);
-  if (IsAnimated()) {
-    description.SetValueString("AnimCache", kHudAnimCache);
-    description.SetValueInt("Animated", 1);
-  }
-  drawcore::i_Object3D* object = world3D->CreateObject(description);
+  drawcore::i_Object3D* object = MakeTaggedModel(kTrailerModel, IsAnimated() ? kHudAnimCache : nullptr);
   if (!object) return nullptr;
-  object->Prepare();
-  object->SetValueInt("GameObj", GetID());
-  object->SetValueInt("NoPick", 0);
   object->SetPosition(services::cl_Vector3());
   object->SetRotation(services::cl_Vector3());
   return object;

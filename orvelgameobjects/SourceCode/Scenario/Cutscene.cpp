@@ -25,6 +25,7 @@
 #include "services/Log.h"
 #include "shellkit/LuaScript.h"
 #include "shellkit/LuaScriptMgr.h"
+#include "orvelgameobjects/CommandSender.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -435,6 +436,10 @@ bool cl_Cutscene::LinkObjects(kernel::cl_SerializeStream& stream) {
     if (static_cast<size_t>(i) < m_LentContexts.size()) m_LentContexts[static_cast<size_t>(i)] = context;
   }
   return true;
+}
+
+bool cl_Cutscene::MayBeAnsweredBy(cl_CommandSender const& sender) const {
+  return std::any_of(m_Participants.begin(), m_Participants.end(), [&sender](int32_t id) { return sender.Owns(id); });
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -18,6 +18,7 @@
 #include "playcore/MessageAliasDataHolder.h"
 #include "services/Log.h"
 #include "shellkit/LuaScript.h"
+#include "orvelgameobjects/CommandSender.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -441,5 +442,7 @@ bool cl_QuestObject::PostLoadObjects(kernel::cl_SerializeStream& stream) {
   m_bAfterLoad = true;
   return result;
 }
+
+bool cl_QuestObject::MayBeAnsweredBy(cl_CommandSender const& sender) const { return sender.Owns(GetActorID()); }
 
 }  // namespace yarvo::orvelgameobjects

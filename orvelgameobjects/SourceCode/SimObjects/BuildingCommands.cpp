@@ -2,6 +2,8 @@
 
 #include "kernel/SerializeStream.h"
 #include "CommandWire.h"
+#include "orvelgameobjects/CommandSender.h"
+#include "orvelgameobjects/Cart.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -137,6 +139,21 @@ bool cl_BuildBuildingCommand::Load(kernel::cl_SerializeStream& stream) {
   if (stream.BytesLeft() < kBuildOrderBytes) return false;
   ReadOrder(stream, *this);
   return true;
+}
+
+bool cl_BuildingCommand::MaySenderAct(cl_CommandSender const& sender) const {
+  switch (m_Code) {
+    case EN_CODE_ESCORT_SIZE:
+      return sender.Owns(GetTarget()) && yarvo::DynamicCast<cl_Cart>(sender.GetObject(GetTarget())) != nullptr;
+    case EN_CODE_AI_SETTING:
+      return sender.Owns(GetTarget());
+    case EN_CODE_TAKE_CREDIT: {
+      int sim = 0;
+      return !GetValueInt(kSimID, sim) || sender.Owns(sim);
+    }
+    default:
+      return true;
+  }
 }
 
 }  // namespace yarvo::orvelgameobjects

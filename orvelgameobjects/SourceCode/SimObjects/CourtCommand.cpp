@@ -4,6 +4,8 @@
 #include "RecordBounds.h"
 #include "kernel/DataStream.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/CommandSender.h"
+#include "orvelgameobjects/Court.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -74,6 +76,11 @@ bool cl_CourtCommand::NetLoad(kernel::i_DataStream& stream) {
   m_iAccuserID = accuser;
   m_Evidence = std::move(evidence);
   return true;
+}
+
+bool cl_CourtCommand::MaySenderAct(cl_CommandSender const& sender) const {
+  return m_iType == EN_ACCUSE && sender.Owns(m_iAccuserID) &&
+         yarvo::DynamicCast<cl_Court>(sender.GetObject(GetTarget())) != nullptr;
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -5,6 +5,7 @@
 
 #include "kernel/Core.h"
 #include "orvelgameobjects/AILabor.h"
+#include "orvelgameobjects/AISquad.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/BuildingInfo.h"
 #include "orvelgameobjects/Credit.h"

@@ -8,6 +8,7 @@
 #include "orvelgameobjects/Sim.h"
 #include "orvelgameobjects/TradeCommands.h"
 #include "CommandWire.h"
+#include "orvelgameobjects/CommandSender.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -113,5 +114,7 @@ bool cl_Dynasty::ProcessTrade(cl_SimTradeCommand* trade) {
                                            false, trade->CheckLoadingDistance()));
   return true;
 }
+
+bool cl_DynastyCommand::MaySenderAct(cl_CommandSender const& sender) const { return sender.Plays(GetTarget()); }
 
 }  // namespace yarvo::orvelgameobjects

@@ -38,11 +38,8 @@ struct st_Workshops {
 
 st_Workshops CountWorkshops(cl_Dynasty const& dynasty, int settlementID) {
   st_Workshops workshops;
-  kernel::cl_CoreNode const* node = dynasty.GetBuildingNode();
-  for (int i = 0; node && i < node->GetLinkCnt(); ++i) {
-    auto* building = yarvo::DynamicCast<cl_Building>(static_cast<cl_Root*>(node->GetLinkAt(i)));
-    if (!building || building->GetClass() != EN_BUILDINGCLASS_WORKSHOP || building->GetSettlementId() != settlementID)
-      continue;
+  for (cl_Building* building : dynasty.Buildings()) {
+    if (building->GetClass() != EN_BUILDINGCLASS_WORKSHOP || building->GetSettlementId() != settlementID) continue;
     size_t const type = static_cast<size_t>(building->GetType());
     if (type < workshops.m_LevelsByType.size()) workshops.m_LevelsByType[type] += building->GetLevel() + 1;
     size_t const cls = static_cast<size_t>(building->GetCharacterClassType());

@@ -6,6 +6,8 @@
 #include "RecordBounds.h"
 #include "kernel/DataStream.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/CommandSender.h"
+#include "orvelgameobjects/PollController.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -89,6 +91,28 @@ bool cl_EventCommand::NetLoad(kernel::i_DataStream& stream) {
   }
   m_iType = type;
   return true;
+}
+
+bool cl_EventCommand::MaySenderAct(cl_CommandSender const& sender) const {
+  auto* poll = yarvo::DynamicCast<cl_PollController>(sender.GetObject(GetTarget()));
+  if (!poll) return false;
+  switch (m_iType) {
+    case EN_BRIBE: {
+      int initiator = 0;
+      return GetValueInt("InitiatorID", initiator) && sender.Owns(initiator);
+    }
+    case EN_RECOMPUTE:
+    case EN_RECOMPUTE_TOO:
+      return true;
+    case EN_FIX_VOTE: {
+      int voter = -1;
+      if (!GetValueInt("VoterID", voter) || voter < 0 || voter >= poll->GetVoterCnt()) return false;
+      cl_PollController::st_Voter const* entry = poll->GetVoter(voter);
+      return entry && sender.Owns(entry->simID);
+    }
+    default:
+      return false;
+  }
 }
 
 }  // namespace yarvo::orvelgameobjects

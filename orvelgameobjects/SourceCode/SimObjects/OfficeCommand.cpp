@@ -4,6 +4,9 @@
 #include "RecordBounds.h"
 #include "kernel/DataStream.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/CommandSender.h"
+#include "orvelgameobjects/OfficeTree.h"
+#include "orvelgameobjects/OrvelWorld.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -46,6 +49,14 @@ bool cl_OfficeCommand::NetLoad(kernel::i_DataStream& stream) {
   m_uIndex = static_cast<uint32_t>(index);
   m_iSimID = sim;
   return true;
+}
+
+bool cl_OfficeCommand::MaySenderAct(cl_CommandSender const& sender) const {
+  if (!sender.Owns(m_iSimID)) return false;
+  if (m_iType != EN_REMOVE) return true;
+  auto* tree = yarvo::DynamicCast<cl_OfficeTree>(sender.GetObject(GetTarget()));
+  cl_Office* held = tree ? tree->GetOffice(m_uLevel, m_uIndex) : nullptr;
+  return held && sender.Owns(held->GetHolderID());
 }
 
 }  // namespace yarvo::orvelgameobjects

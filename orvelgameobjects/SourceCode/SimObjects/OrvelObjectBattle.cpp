@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "KindOfName.h"
+#include "orvelgameobjects/AISquad.h"
 #include "orvelgameobjects/Action.h"
 #include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/Building.h"
@@ -14,10 +15,12 @@
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/FightCtrl.h"
 #include "orvelgameobjects/FightTask.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Lookups.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelResource.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Projectile.h"
 #include "orvelgameobjects/Ship.h"
 #include "orvelgameobjects/Sim.h"
 #include "kernel/Ascii.h"

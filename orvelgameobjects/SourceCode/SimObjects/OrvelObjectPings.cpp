@@ -14,6 +14,7 @@
 #include "orvelgameobjects/OrvelCameraCtrl.h"
 #include "orvelgameobjects/OrvelObject.h"
 #include "orvelgameobjects/OrvelWorld.h"
+#include "orvelgameobjects/Projectile.h"
 #include "orvelgameobjects/ScriptCallEvent.h"
 #include "orvelgameobjects/TradeCommands.h"
 #include "playcore/AliasDataHolder.h"

@@ -7,6 +7,7 @@
 #include "kernel/ClassRegistrar.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/Court.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "RecordBounds.h"

@@ -2,6 +2,8 @@
 
 #include "CommandWire.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/CommandSender.h"
+#include "orvelgameobjects/Ship.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -68,6 +70,11 @@ bool cl_ShipCommand::NetLoad(kernel::i_DataStream& stream) {
   m_iCode = code;
   m_iReserved = reserved;
   return true;
+}
+
+bool cl_ShipCommand::MaySenderAct(cl_CommandSender const& sender) const {
+  bool const ship = yarvo::DynamicCast<cl_Ship>(sender.GetObject(GetTarget())) != nullptr;
+  return sender.Owns(GetTarget()) && ship && (GetCode() != EN_SHIPCMD_CREW || GetParameter() >= 0);
 }
 
 }  // namespace yarvo::orvelgameobjects

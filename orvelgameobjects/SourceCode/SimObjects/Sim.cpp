@@ -11,6 +11,7 @@
 #include "orvelgameobjects/CharRenderModel.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/ImpactEffectMgr.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OrvelWorld.h"

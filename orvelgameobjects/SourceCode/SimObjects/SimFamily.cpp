@@ -7,6 +7,7 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/MovementCtrl.h"
 #include "orvelgameobjects/OfficeTree.h"
 #include "orvelgameobjects/OrvelWorld.h"

@@ -5,6 +5,7 @@
 #include "CommandWire.h"
 #include "RecordBounds.h"
 #include "kernel/SerializeStream.h"
+#include "orvelgameobjects/CommandSender.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -116,5 +117,9 @@ bool cl_SimChangeNameCommand::NetLoad(kernel::i_DataStream& stream) {
   m_Name = name;
   return true;
 }
+
+bool cl_SimGameCommand::MaySenderAct(cl_CommandSender const& sender) const { return sender.Owns(GetTarget()); }
+
+bool cl_SimChangeNameCommand::MaySenderAct(cl_CommandSender const& sender) const { return sender.Owns(GetTarget()); }
 
 }  // namespace yarvo::orvelgameobjects

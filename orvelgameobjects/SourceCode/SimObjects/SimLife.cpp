@@ -6,6 +6,7 @@
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/CharacterModel.h"
 #include "orvelgameobjects/Dynasty.h"
+#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ItemInfo.h"
 #include "orvelgameobjects/Market.h"
 #include "orvelgameobjects/OrvelWorld.h"

@@ -1,5 +1,7 @@
 #include "orvelgameobjects/TradeCommands.h"
 
+#include <cmath>
+
 #include "kernel/CoreNode.h"
 #include "kernel/DataStream.h"
 #include "kernel/SerializeStream.h"
@@ -8,6 +10,7 @@
 #include "orvelgameobjects/OrvelObject.h"
 #include "playcore/SimObject.h"
 #include "CommandWire.h"
+#include "orvelgameobjects/CommandSender.h"
 
 namespace yarvo::orvelgameobjects {
 
@@ -269,6 +272,32 @@ bool cl_CommandTaskFinished::LinkObjects(kernel::cl_SerializeStream& stream) {
   m_spSimObject = yarvo::DynamicCast<playcore::cl_SimObject>(stream.LinkSerializeable());
   m_spTask = yarvo::DynamicCast<kernel::cl_CoreNode>(stream.LinkSerializeable());
   return true;
+}
+
+namespace {
+// Whether the object exists as a game object and holds an inventory of the type.
+bool HoldsInventory(cl_CommandSender const& sender, int id, en_InventoryType type) {
+  auto* object = yarvo::DynamicCast<cl_OrvelObject>(sender.GetObject(id));
+  return object && object->GetInventory(type);
+}
+// A price or value that can be paid: a negative one would pay the buyer, an endless or undefined
+// one would spoil the money.
+bool IsSoundAmount(float value) { return std::isfinite(value) && value >= 0.0f; }
+}  // namespace
+
+bool cl_SimTradeCommand::MaySenderAct(cl_CommandSender const& sender) const {
+  return sender.Plays(GetTarget()) && GetItemCnt() >= 0 && HoldsInventory(sender, GetSourceID(), GetSourceInventoryType()) &&
+         HoldsInventory(sender, GetDestID(), GetDestInventoryType());
+}
+
+bool cl_SimProductionCommand::MaySenderAct(cl_CommandSender const& sender) const { return sender.Owns(GetTarget()); }
+
+bool cl_SimInventoryRemoveItemCommand::MaySenderAct(cl_CommandSender const& sender) const {
+  return sender.Owns(GetTarget());
+}
+
+bool cl_SetImpactCommand::MaySenderAct(cl_CommandSender const& sender) const {
+  return sender.Owns(GetTarget()) && IsSoundAmount(GetPrice()) && IsSoundAmount(GetValue());
 }
 
 }  // namespace yarvo::orvelgameobjects

@@ -11,6 +11,7 @@
 
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/FightBehavior.h"
+#include "orvelgameobjects/Projectile.h"
 #include "services/MemStream.h"
 
 using yarvo::cl_SmartPointer;

@@ -18,6 +18,15 @@ namespace yarvo::orvelgameobjects {
 class cl_OrvelObject;
 class cl_OrvelWorld;
 
+// A running battle: sides 1 (aggressors) and 2 (victims) by object ID, ascending. Outside the
+// battle control so that the objects that weigh a battle can name it without its header.
+struct st_BattleInfo {
+  int32_t m_BattleID = -1;
+  cl_SmartPointer<cl_ActionData> m_spAction;
+  std::set<int32_t> m_AggressorMembers;
+  std::set<int32_t> m_VictimMembers;
+};
+
 class cl_BattleCtrl : public kernel::cl_CoreNode {
   YARVO_DECLARE_CLASS()
 
@@ -25,13 +34,7 @@ class cl_BattleCtrl : public kernel::cl_CoreNode {
   // The newest layout of the record: the class version.
   static constexpr unsigned kRecordVersion = 2;
 
-  // A running battle: sides 1 (aggressors) and 2 (victims) by object ID, ascending.
-  struct st_BattleInfo {
-    int32_t m_BattleID = -1;
-    cl_SmartPointer<cl_ActionData> m_spAction;
-    std::set<int32_t> m_AggressorMembers;
-    std::set<int32_t> m_VictimMembers;
-  };
+  using st_BattleInfo = orvelgameobjects::st_BattleInfo;
   // Who took part on which side; kept after the battle until pruned or terminated.
   struct st_BattleStatistic {
     bool m_bDecided = false;

@@ -38,6 +38,9 @@ class cl_BuildingCommand : public playcore::cl_SimResultCommand, public i_GameCo
   cl_BuildingCommand& operator=(cl_BuildingCommand const&) = default;
   char const* NameOfClass() const override { return "cl_BuildingCommand"; }
   char const* NameOfBaseClass() const override { return "cl_SimResultCommand"; }
+  // An escort only for a cart of the player's own (its dynasty pays), the computer player's
+  // switches only on an own building, a credit only for an own sim; anything else to anyone.
+  bool MaySenderAct(cl_CommandSender const& sender) const override;
 
   // A credit is taken (code 6) and offers are made (code 5) for a sim: that sim acts too.
   int GetActingSimID() const override;

@@ -20,6 +20,8 @@ class cl_CourtCommand : public playcore::cl_SimCommand, public i_GameCommand {
 
   char const* NameOfClass() const override { return "cl_CourtCommand"; }
   char const* NameOfBaseClass() const override { return "cl_SimCommand"; }
+  // An accusation brought by the player's own sim before a court.
+  bool MaySenderAct(cl_CommandSender const& sender) const override;
 
   bool Save(kernel::cl_SerializeStream& stream) override;
   bool Load(kernel::cl_SerializeStream& stream) override;

@@ -32,6 +32,8 @@ class cl_Cutscene : public cl_OrvelObject {
   ~cl_Cutscene() override;
   char const* NameOfClass() const override { return "cl_Cutscene"; }
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
+  // Only a player who has a sim in the cutscene answers it.
+  bool MayBeAnsweredBy(cl_CommandSender const& sender) const override;
 
   // "Dir" and "File", when both are given, make the folder, the script file ("Dir\File.lua") and
   // the cutscene's name, which is its node's name (GetName). Names stay plain under their

@@ -140,6 +140,8 @@ class cl_Dynasty : public cl_OrvelObject {
   void RemoveEmployee(cl_Sim& sim);
   kernel::cl_CoreNode* GetEmployeeNode() const;
   kernel::cl_CoreNode* GetBuildingNode() const;
+  // The dynasty's buildings, in link order, for walks that may change the links.
+  std::vector<cl_Building*> Buildings() const;
   // Employees that are sims, of the profession unless it is -1.
   int GetWorkerCount(int profession);
   cl_Sim* GetWorker(int profession, int index);
@@ -315,8 +317,6 @@ class cl_Dynasty : public cl_OrvelObject {
   // Private: a homeless computer dynasty counts its hourly checks down to its death.
   bool CheckForDeath();
   kernel::cl_CoreNode* Node(int index) const;
-  // The dynasty's buildings, in link order, for walks that may change the links.
-  std::vector<cl_Building*> Buildings() const;
   // The title's row field "script" of "NobilityTitle"; empty without it.
   static kernel::cl_String TitleScript(int title);
   // Runs a function of a title script on the dynasty with "TitleHolder" set to it.

@@ -22,6 +22,8 @@ class cl_DynastyCommand : public playcore::cl_SimResultCommand, public i_GameCom
   cl_DynastyCommand() = default;
   char const* NameOfClass() const override { return "cl_DynastyCommand"; }
   char const* NameOfBaseClass() const override { return "cl_SimResultCommand"; }
+  // Only for the player's own dynasty.
+  bool MaySenderAct(cl_CommandSender const& sender) const override;
 
   // The target is the dynasty itself.
   int GetActingDynastyID() const override { return m_TargetID; }

@@ -21,6 +21,9 @@ class cl_EventCommand : public playcore::cl_SimCommand, public i_GameCommand {
 
   char const* NameOfClass() const override { return "cl_EventCommand"; }
   char const* NameOfBaseClass() const override { return "cl_SimCommand"; }
+  // Only to a poll: a bribe paid by the player's own sim, a vote fixed for the player's own voter
+  // (named by its index in the poll's list), or a recomputation.
+  bool MaySenderAct(cl_CommandSender const& sender) const override;
 
   int GetType() const { return m_iType; }
   void SetType(int type) { m_iType = type; }

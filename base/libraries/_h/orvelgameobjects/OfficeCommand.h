@@ -17,6 +17,9 @@ class cl_OfficeCommand : public playcore::cl_SimCommand, public i_GameCommand {
 
   char const* NameOfClass() const override { return "cl_OfficeCommand"; }
   char const* NameOfBaseClass() const override { return "cl_SimCommand"; }
+  // The applying or requesting sim is the player's own, and only the holder's dynasty takes its
+  // holder out of office.
+  bool MaySenderAct(cl_CommandSender const& sender) const override;
 
   bool Save(kernel::cl_SerializeStream& stream) override;
   bool Load(kernel::cl_SerializeStream& stream) override;

@@ -18,12 +18,10 @@ class cl_OrvelCommandServer : public playcore::cl_CommandServer {
   char const* NameOfBaseClass() const override { return "cl_CommandServer"; }
 
   // Whether the player (a dynasty's identifier; anything else plays no dynasty) may issue the
-  // command: its target, and the sim and dynasty a game command names, must belong to that
-  // dynasty or to nobody. The economy's commands ask more: a dynasty or trade command must target
-  // the player's own dynasty, and a trade name existing objects holding the named inventories and
-  // a count of 0 or more; production, removal and upgrade commands and a sim's game and rename
-  // commands must target the player's own objects, and an upgrade's price and value be finite and not negative; a credit taken at a
-  // building (code 6) names a sim of the player's own dynasty.
+  // command: its target, the object a world command deletes, and the sim and dynasty a game
+  // command names must belong to that dynasty or to nobody; then a game command says what more it
+  // asks of its sender (i_GameCommand::MaySenderAct), and an answer to a running measure is
+  // taken only from whom the asking object accepts (cl_OrvelObject::MayBeAnsweredBy).
   static bool MayPlayerActFor(cl_OrvelWorld& world, int playerID, playcore::cl_SimCommand const& command);
 
  protected:

@@ -12,12 +12,8 @@
 #include "kernel/SmartPointer.h"
 #include "kernel/String.h"
 #include "kernel/UnicodeString.h"
-#include "orvelgameobjects/AISquad.h"
-#include "orvelgameobjects/BattleCtrl.h"
 #include "orvelgameobjects/GLImpactHolder.h"
-#include "orvelgameobjects/Inventory.h"
 #include "orvelgameobjects/ObjectStates.h"
-#include "orvelgameobjects/Projectile.h"
 #include "playcore/MeasureSimObject.h"
 #include "shellkit/LuaScript.h"
 
@@ -40,13 +36,19 @@ class cl_ScriptRunContext;
 namespace yarvo::orvelgameobjects {
 
 enum en_DiplomaticState : int32_t;
+enum en_InventoryType : int32_t;
+enum en_ProjectileType : int32_t;
 
+class cl_AISquad;
 class cl_Building;
 class cl_Cart;
 class cl_CharacterModel;
+class cl_CommandSender;
 class cl_Dynasty;
 class cl_FightCtrl;
+class i_Projectile;
 class cl_ImpactEffectMgr;
+class cl_Inventory;
 class cl_Market;
 class cl_MovingSimObject;
 class cl_OrvelWorld;
@@ -54,6 +56,8 @@ class cl_ScriptCallEvent;
 class cl_Settlement;
 class cl_Sim;
 class cl_SimMemory;
+struct cl_InvItem;
+struct st_BattleInfo;
 
 class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   YARVO_DECLARE_CLASS()
@@ -112,6 +116,8 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   virtual bool IsInLoadingDistance(cl_OrvelObject* other) { return other == this; }
   virtual bool CanBeControlled(cl_Dynasty const* dynasty);
   virtual bool CanBeControlledInCutscene(cl_Dynasty* /*dynasty*/) { return false; }
+  // Whether the sender may answer a measure this object runs (a dialog, a choice).
+  virtual bool MayBeAnsweredBy(cl_CommandSender const& /*sender*/) const { return true; }
   virtual void SetDynasty(cl_Dynasty* dynasty);
   virtual void SetSettlement(cl_Settlement* settlement);
   virtual cl_Settlement const* GetSettlement() const;
@@ -378,7 +384,7 @@ class cl_OrvelObject : public playcore::cl_MeasureSimObject {
   // filter manager's error message.
   int BattleIsAttackable(cl_OrvelObject* target);
   // How much the enemy threatens this object in the battle; 0.0 for none.
-  float BattleGetThreat(cl_BattleCtrl::st_BattleInfo const& info, cl_OrvelObject* enemy);
+  float BattleGetThreat(st_BattleInfo const& info, cl_OrvelObject* enemy);
   // The objects within `range` (held to what an int can say) whose threat is above 100; their
   // number.
   int GetEnemiesInRange(float range, std::vector<cl_OrvelObject*>& list);

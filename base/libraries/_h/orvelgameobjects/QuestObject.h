@@ -37,6 +37,8 @@ class cl_QuestObject : public cl_OrvelObject {
   ~cl_QuestObject() override;
   char const* NameOfClass() const override { return "cl_QuestObject"; }
   char const* NameOfBaseClass() const override { return "cl_OrvelObject"; }
+  // Only the player whose dynasty the quest asked (its actor's) answers it.
+  bool MayBeAnsweredBy(cl_CommandSender const& sender) const override;
 
   // With both given, the name and the script file (folder + name + ".lua"); the folder and name
   // are kept plain ("\" becomes "/", a ".." part is refused: false, logged). Then the quest

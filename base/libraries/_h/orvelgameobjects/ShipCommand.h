@@ -28,6 +28,9 @@ class cl_ShipCommand : public playcore::cl_SimCommand, public i_GameCommand {
   cl_ShipCommand& operator=(cl_ShipCommand const&) = delete;
   char const* NameOfClass() const override { return "cl_ShipCommand"; }
   char const* NameOfBaseClass() const override { return "cl_SimCommand"; }
+  // Only to a ship of the player's own, and never a negative crew (it would earn the owner the
+  // wages it should pay).
+  bool MaySenderAct(cl_CommandSender const& sender) const override;
 
   // The two forms the HUD sends.
   static cl_ShipCommand* MakeCrew(int shipID, int crew);

@@ -25,6 +25,7 @@ class cl_Cutscene;
 class cl_FightCtrl;
 class cl_Office;
 class cl_OrvelTextObject;
+struct t_ItemInfo;
 
 enum en_Religion : int32_t;
 enum en_NobilityTitle : int32_t;

@@ -29,6 +29,8 @@ class cl_SimGameCommand : public playcore::cl_SimCommand, public i_GameCommand {
   cl_SimGameCommand& operator=(cl_SimGameCommand const&) = default;
   char const* NameOfClass() const override { return "cl_SimGameCommand"; }
   char const* NameOfBaseClass() const override { return "cl_SimCommand"; }
+  // Only for a sim of the player's own: a sim of nobody is nobody's to change.
+  bool MaySenderAct(cl_CommandSender const& sender) const override;
 
   // After the base's record: code (int32), then parameter (uint32). False, with the fields
   // unchanged, when the base's part fails or the bytes do not hold them.
@@ -57,6 +59,8 @@ class cl_SimChangeNameCommand : public playcore::cl_SimCommand, public i_GameCom
   cl_SimChangeNameCommand& operator=(cl_SimChangeNameCommand const&) = default;
   char const* NameOfClass() const override { return "cl_SimChangeNameCommand"; }
   char const* NameOfBaseClass() const override { return "cl_SimCommand"; }
+  // Only for a sim of the player's own: a sim of nobody is nobody's to rename.
+  bool MaySenderAct(cl_CommandSender const& sender) const override;
 
   // After the base's record: the name (a 16-bit text record). False when the base's part fails
   // or the bytes do not hold a name of at most kMaxNameUnits units without a zero unit.

@@ -32,6 +32,9 @@ class cl_SimTradeCommand : public playcore::cl_SimResultCommand, public i_GameCo
                      en_InventoryType destType, bool checkLoadingDistance);
   char const* NameOfClass() const override { return "cl_SimTradeCommand"; }
   char const* NameOfBaseClass() const override { return "cl_SimResultCommand"; }
+  // Only for the player's own dynasty (the target), between existing objects holding the named
+  // inventories, and of a count of 0 or more.
+  bool MaySenderAct(cl_CommandSender const& sender) const override;
 
   int GetSourceID() const { return m_iSourceID; }
   int GetDestID() const { return m_iDestID; }
@@ -77,6 +80,8 @@ class cl_SimProductionCommand : public playcore::cl_SimCommand, public i_GameCom
   cl_SimProductionCommand(int item, int workplaceID) : m_iItemID(item), m_iWorkplaceID(workplaceID) {}
   char const* NameOfClass() const override { return "cl_SimProductionCommand"; }
   char const* NameOfBaseClass() const override { return "cl_SimCommand"; }
+  // Only for a sim of the player's own.
+  bool MaySenderAct(cl_CommandSender const& sender) const override;
 
   int GetItemID() const { return m_iItemID; }
   int GetWorkplaceID() const { return m_iWorkplaceID; }
@@ -103,6 +108,8 @@ class cl_SimInventoryRemoveItemCommand : public playcore::cl_SimCommand, public 
       : m_iItemID(item), m_iItemCnt(count), m_eInventory(inventory) {}
   char const* NameOfClass() const override { return "cl_SimInventoryRemoveItemCommand"; }
   char const* NameOfBaseClass() const override { return "cl_SimCommand"; }
+  // Only from an object of the player's own.
+  bool MaySenderAct(cl_CommandSender const& sender) const override;
 
   int GetItemID() const { return m_iItemID; }
   int GetItemCnt() const { return m_iItemCnt; }
@@ -134,6 +141,9 @@ class cl_SetImpactCommand : public playcore::cl_SimCommand, public i_GameCommand
   cl_SetImpactCommand& operator=(cl_SetImpactCommand const&) = delete;
   char const* NameOfClass() const override { return "cl_SetImpactCommand"; }
   char const* NameOfBaseClass() const override { return "cl_SimCommand"; }
+  // Only for an object of the player's own, at a price and of a value that are finite and not
+  // negative: a negative price would pay the buyer, an endless or undefined one spoil the money.
+  bool MaySenderAct(cl_CommandSender const& sender) const override;
 
   int GetImpactID() const { return m_iImpactID; }
   float GetValue() const { return m_fValue; }

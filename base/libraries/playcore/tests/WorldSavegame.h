@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "kernel/SerializeStream.h"
@@ -34,6 +35,38 @@ inline yarvo::cl_SmartPointer<yarvo::playcore::cl_SimWorld> LoadWorld(std::vecto
     if (auto* world = yarvo::DynamicCast<yarvo::playcore::cl_SimWorld>(in.GetSerializeable(i))) return world;
   }
   return nullptr;
+}
+
+// Whether two savegames are the same to the byte; a failure names the first byte that differs.
+inline ::testing::AssertionResult SameBytes(std::vector<unsigned char> const& first,
+                                            std::vector<unsigned char> const& second) {
+  if (first.size() != second.size()) {
+    return ::testing::AssertionFailure() << "sizes differ: " << first.size() << " and " << second.size();
+  }
+  auto const differs = std::mismatch(first.begin(), first.end(), second.begin());
+  if (differs.first != first.end()) {
+    return ::testing::AssertionFailure() << "first difference at byte " << (differs.first - first.begin());
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The world saved uncompressed, read into a fresh world, and that saved again: the fresh world
+// when it loaded and saved the same bytes, else null with the test's failure.
+inline yarvo::cl_SmartPointer<yarvo::playcore::cl_SimWorld> SaveLoadSame(yarvo::playcore::cl_SimWorld& world) {
+  unsigned const plain = yarvo::kernel::EN_SERIALIZE_SAVEGAME & ~yarvo::kernel::EN_SERIALIZE_COMPRESS;
+  std::vector<unsigned char> const first = SaveWorld(world, plain);
+  bool loaded = false;
+  yarvo::cl_SmartPointer<yarvo::playcore::cl_SimWorld> again = LoadWorld(first, &loaded);
+  if (!loaded || !again) {
+    ADD_FAILURE() << "the savegame does not load";
+    return nullptr;
+  }
+  ::testing::AssertionResult const same = SameBytes(first, SaveWorld(*again, plain));
+  if (!same) {
+    ADD_FAILURE() << "the loaded world saves other bytes: " << same.message();
+    return nullptr;
+  }
+  return again;
 }
 
 }  // namespace worldsave
