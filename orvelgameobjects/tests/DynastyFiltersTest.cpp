@@ -16,12 +16,6 @@
 namespace gamefiltertest {
 namespace {
 
-struct st_Case {
-  std::string words;
-  Names found;
-  std::string refusal = "";
-};
-
 class DynastyFilters : public GameFilterFixture {
  protected:
   void SetUp() override {
@@ -53,13 +47,6 @@ class DynastyFilters : public GameFilterFixture {
     Candidate(m_pHall);
     Alias("Owner", m_pAdam);
     Alias("Dynasty", m_pMine);
-  }
-  void Check(st_Case const& c) {
-    std::string const text = "__F(" + c.words + ")";
-    int count = -2;
-    EXPECT_EQ(Found(text, &count), c.found) << text;
-    EXPECT_EQ(count, static_cast<int>(c.found.size())) << text;
-    EXPECT_EQ(Refusal(), c.refusal) << text;
   }
   // The candidates replaced by these.
   void Only(std::initializer_list<kernel::cl_CoreNode*> objects) {
@@ -208,12 +195,7 @@ TEST_F(DynastyFilters, BattlesSessionAndImpacts) {
 
 TEST_F(DynastyFilters, Offices) {
   // Ashford as a small town with its office tree from the data pack's offices.
-  m_pAshford->SetCityLevel(EN_CITYLEVEL_SMALLTOWN);
-  kernel::cl_PropertyHolder properties;
-  properties.SetValueInt("Settlement", static_cast<int>(m_pAshford->GetID()));
-  m_pAshford->SetOfficeTree(yarvo::DynamicCast<cl_OfficeTree>(
-      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
-  cl_OfficeTree* tree = m_pAshford->GetOfficeTree();
+  cl_OfficeTree* tree = SmallTownOffices(m_pAshford);
   ASSERT_NE(tree, nullptr);
   cl_Office* held = tree->GetOffice(1, 0);
   cl_Office* low = tree->GetOffice(0, 0);

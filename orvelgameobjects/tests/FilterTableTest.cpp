@@ -66,12 +66,7 @@ TEST_F(FilterTable, CourtingTargets) {
 }
 
 TEST_F(FilterTable, OfficeActionsAndOwnUnits) {
-  m_pAshford->SetCityLevel(EN_CITYLEVEL_SMALLTOWN);
-  kernel::cl_PropertyHolder properties;
-  properties.SetValueInt("Settlement", static_cast<int>(m_pAshford->GetID()));
-  m_pAshford->SetOfficeTree(yarvo::DynamicCast<cl_OfficeTree>(
-      static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
-  cl_OfficeTree* tree = m_pAshford->GetOfficeTree();
+  cl_OfficeTree* tree = SmallTownOffices(m_pAshford);
   ASSERT_NE(tree, nullptr);
   cl_Office* scribe = tree->GetOffice(0, 1);
   cl_Office* mayor = tree->GetOffice(2, 0);

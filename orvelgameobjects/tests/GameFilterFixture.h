@@ -27,8 +27,24 @@ namespace gamefiltertest {
 using namespace areatest;
 using Names = std::vector<std::string>;
 
+// One row of a filter table: the expression's words (inside "__F(...)"), the names that survive
+// and the rejection text the search leaves.
+struct st_Case {
+  std::string words;
+  Names found;
+  std::string refusal = "";
+};
+
 class GameFilterFixture : public samplepack::SamplePackFixture {
  protected:
+  void Check(st_Case const& c) {
+    std::string const text = "__F(" + c.words + ")";
+    int count = -2;
+    playcore::cl_FilterManager::ClearErrorMessage();
+    EXPECT_EQ(Found(text, &count), c.found) << text;
+    EXPECT_EQ(count, static_cast<int>(c.found.size())) << text;
+    EXPECT_EQ(Refusal(), c.refusal) << text;
+  }
   void SetUp() override {
     SamplePackFixture::SetUp();
     DropDisplay();
@@ -55,6 +71,15 @@ class GameFilterFixture : public samplepack::SamplePackFixture {
     SamplePackFixture::TearDown();
   }
 
+  // The town as a small town with its office tree from the data pack's offices.
+  cl_OfficeTree* SmallTownOffices(cl_Settlement* town) {
+    town->SetCityLevel(EN_CITYLEVEL_SMALLTOWN);
+    kernel::cl_PropertyHolder properties;
+    properties.SetValueInt("Settlement", static_cast<int>(town->GetID()));
+    town->SetOfficeTree(yarvo::DynamicCast<cl_OfficeTree>(
+        static_cast<cl_Root*>(m_spWorld->CreateNewObject("cl_OfficeTree", &properties))));
+    return town->GetOfficeTree();
+  }
   cl_Settlement* Town(char const* name) {
     kernel::cl_CoreNode* terrain = m_spWorld->GetTerrain();
     for (int i = 0; terrain && i < terrain->GetChildCnt(); ++i) {

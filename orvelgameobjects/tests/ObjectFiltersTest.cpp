@@ -16,12 +16,6 @@
 namespace gamefiltertest {
 namespace {
 
-struct st_Case {
-  std::string words;
-  Names found;
-  std::string refusal = "";
-};
-
 class ObjectFilters : public GameFilterFixture {
  protected:
   void SetUp() override {
@@ -42,14 +36,6 @@ class ObjectFilters : public GameFilterFixture {
       Candidate(c);
     Alias("Owner", m_pAdam);
     Alias("Dynasty", m_pHouse);
-  }
-  void Check(st_Case const& c) {
-    std::string const text = "__F(" + c.words + ")";
-    int count = -2;
-    playcore::cl_FilterManager::ClearErrorMessage();
-    EXPECT_EQ(Found(text, &count), c.found) << text;
-    EXPECT_EQ(count, static_cast<int>(c.found.size())) << text;
-    EXPECT_EQ(Refusal(), c.refusal) << text;
   }
   void Only(std::initializer_list<kernel::cl_CoreNode*> candidates) {
     m_spSource->RemoveAllLinks();

@@ -15,12 +15,6 @@
 namespace gamefiltertest {
 namespace {
 
-struct st_Case {
-  std::string words;
-  Names found;
-  char const* refusal = "";
-};
-
 class SimFilters : public GameFilterFixture {
  protected:
   void SetUp() override {
@@ -46,13 +40,6 @@ class SimFilters : public GameFilterFixture {
     Candidate(m_pHall);
     Alias("Owner", m_pAdam);
     Alias("Dynasty", m_pHouse);
-  }
-  void Check(st_Case const& c) {
-    std::string const text = "__F(" + c.words + ")";
-    int count = -2;
-    EXPECT_EQ(Found(text, &count), c.found) << text;
-    EXPECT_EQ(count, static_cast<int>(c.found.size())) << text;
-    EXPECT_EQ(Refusal(), c.refusal) << text;
   }
 
   static constexpr int kFemale = 0;
