@@ -159,7 +159,7 @@ class AISamplePlay : public DataPackDayTest {
     for (size_t i = 0; i < dynasties.size(); ++i) {
       run.computers[i].alive = !dynasties[i]->IsDead();
       run.computers[i].workshops = dynasties[i]->GetBuildingCount(EN_BUILDINGCLASS_WORKSHOP, -1, nullptr);
-      for (cl_Building* building : BuildingsOf(*dynasties[i])) {
+      for (cl_Building* building : dynasties[i]->Buildings()) {
         if (building->GetClass() == EN_BUILDINGCLASS_WORKSHOP)
           run.computers[i].workshopTypes.push_back(building->GetType());
       }
