@@ -53,6 +53,7 @@ class GameFilterFixture : public samplepack::SamplePackFixture {
     kernel::cl_Core::GetInstance()->RegisterNode(*services::cl_Database::GetInstance(),
                                                  "\\Database", true);
     cl_SimMemory::CleanUpLookUps();
+    cl_CharacterSystem::ClearLookupTables();
     playcore::lookup::ClearGameLookups();
     LoadSample();
     cl_OrvelWorld::s_bPlayerHasTotalControl = false;
@@ -67,6 +68,8 @@ class GameFilterFixture : public samplepack::SamplePackFixture {
     kernel::cl_Core* core = kernel::cl_Core::GetInstance();
     if (core->FindNode("\\Database")) core->UnregisterNode("\\Database");
     cl_SimMemory::CleanUpLookUps();
+    // The characters' ability tables were read from this test's database.
+    cl_CharacterSystem::ClearLookupTables();
     playcore::lookup::ClearGameLookups();
     SamplePackFixture::TearDown();
   }
