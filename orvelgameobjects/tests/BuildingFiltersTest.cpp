@@ -14,17 +14,11 @@
 namespace gamefiltertest {
 namespace {
 
-class BuildingFilters : public GameFilterFixture {
+class BuildingFilters : public AshfordHousehold {
  protected:
   void SetUp() override {
-    GameFilterFixture::SetUp();
+    AshfordHousehold::SetUp();
     if (HasFatalFailure()) return;
-    m_pAshford = Town("Ashford");
-    ASSERT_NE(m_pAshford, nullptr);
-    m_pHouse = House(true);
-    m_pAdam = Person("Adam", 40, 1, m_pHouse, true, m_pAshford);
-    m_pBeth = Person("Beth", 30, 0, m_pHouse, true, m_pAshford);
-    m_pCarl = Person("Carl", 35, 1, nullptr, false, m_pAshford);
     kernel::cl_CoreNode* buildings = m_pAshford->GetBuildings();
     for (int i = 0; i < buildings->GetChildCnt(); ++i) {
       auto* building = yarvo::DynamicCast<cl_Building>(buildings->GetChildAt(i));
@@ -55,11 +49,6 @@ class BuildingFilters : public GameFilterFixture {
   static constexpr int kHutType = 1;
   static constexpr int kBakeryType = 6;
   static constexpr int kTownHallType = 23;
-  cl_Settlement* m_pAshford = nullptr;
-  cl_Dynasty* m_pHouse = nullptr;
-  cl_Sim* m_pAdam = nullptr;
-  cl_Sim* m_pBeth = nullptr;
-  cl_Sim* m_pCarl = nullptr;
   cl_Building* m_pHall = nullptr;
   cl_Building* m_pBakery = nullptr;
   cl_Building* m_pHut = nullptr;

@@ -163,4 +163,26 @@ class GameFilterFixture : public samplepack::SamplePackFixture {
   cl_SmartPointer<kernel::cl_CoreNode> m_spSource = new kernel::cl_CoreNode();
 };
 
+// Ashford with a household of the player's dynasty (Adam and Beth) and Carl, a townsman of no
+// dynasty: the people the building and object tables start from.
+class AshfordHousehold : public GameFilterFixture {
+ protected:
+  void SetUp() override {
+    GameFilterFixture::SetUp();
+    if (HasFatalFailure()) return;
+    m_pAshford = Town("Ashford");
+    ASSERT_NE(m_pAshford, nullptr);
+    m_pHouse = House(true);
+    m_pAdam = Person("Adam", 40, 1, m_pHouse, true, m_pAshford);
+    m_pBeth = Person("Beth", 30, 0, m_pHouse, true, m_pAshford);
+    m_pCarl = Person("Carl", 35, 1, nullptr, false, m_pAshford);
+  }
+
+  cl_Settlement* m_pAshford = nullptr;
+  cl_Dynasty* m_pHouse = nullptr;
+  cl_Sim* m_pAdam = nullptr;
+  cl_Sim* m_pBeth = nullptr;
+  cl_Sim* m_pCarl = nullptr;
+};
+
 }  // namespace gamefiltertest

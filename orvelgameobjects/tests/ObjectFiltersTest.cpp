@@ -16,17 +16,11 @@
 namespace gamefiltertest {
 namespace {
 
-class ObjectFilters : public GameFilterFixture {
+class ObjectFilters : public AshfordHousehold {
  protected:
   void SetUp() override {
-    GameFilterFixture::SetUp();
+    AshfordHousehold::SetUp();
     if (HasFatalFailure()) return;
-    m_pAshford = Town("Ashford");
-    ASSERT_NE(m_pAshford, nullptr);
-    m_pHouse = House(true);
-    m_pAdam = Person("Adam", 40, 1, m_pHouse, true, m_pAshford);
-    m_pBeth = Person("Beth", 30, 0, m_pHouse, true, m_pAshford);
-    m_pCarl = Person("Carl", 35, 1, nullptr, false, m_pAshford);
     m_pHall = yarvo::DynamicCast<cl_Building>(m_pAshford->GetBuildings()->GetChildAt(0));
     ASSERT_NE(m_pHall, nullptr);
     m_pHall->SetName("Hall");
@@ -50,11 +44,6 @@ class ObjectFilters : public GameFilterFixture {
     return names;
   }
 
-  cl_Settlement* m_pAshford = nullptr;
-  cl_Dynasty* m_pHouse = nullptr;
-  cl_Sim* m_pAdam = nullptr;
-  cl_Sim* m_pBeth = nullptr;
-  cl_Sim* m_pCarl = nullptr;
   cl_Building* m_pHall = nullptr;
   cl_SmartPointer<kernel::cl_CoreNode> m_spNote;
 };

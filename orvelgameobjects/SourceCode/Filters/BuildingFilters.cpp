@@ -185,12 +185,15 @@ int cl_GFGetBuilding::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candida
   return 0;
 }
 
-ORVEL_GAME_FILTER(GetInsideBuilding)
-int cl_GFGetInsideBuilding::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candidates) {
+namespace {
+
+// Each sim in its slot is replaced by the building it names; every other candidate goes.
+template <typename t_BuildingOf>
+int SimsByTheirBuildings(kernel::cl_CoreNode* candidates, t_BuildingOf buildingOf) {
   if (!candidates) return 0;
   for (int i = 0; i < candidates->GetLinkCnt(); ++i) {
     auto* sim = ::yarvo::DynamicCast<cl_Sim>(candidates->GetLinkAt(i));
-    cl_Building* building = sim ? AssignedBuilding(*sim) : nullptr;
+    cl_Building* building = sim ? buildingOf(*sim) : nullptr;
     if (building)
       candidates->SetLinkAt(i, building);
     else
@@ -200,19 +203,18 @@ int cl_GFGetInsideBuilding::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* c
   return candidates->GetLinkCnt();
 }
 
+}  // namespace
+
+ORVEL_GAME_FILTER(GetInsideBuilding)
+int cl_GFGetInsideBuilding::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candidates) {
+  return SimsByTheirBuildings(candidates, [](cl_Sim& sim) { return AssignedBuilding(sim); });
+}
+
 ORVEL_GAME_FILTER(GetWorkBuilding)
 int cl_GFGetWorkBuilding::Apply(playcore::cl_SimWorld*, kernel::cl_CoreNode* candidates) {
-  if (!candidates) return 0;
-  for (int i = 0; i < candidates->GetLinkCnt(); ++i) {
-    auto* sim = ::yarvo::DynamicCast<cl_Sim>(candidates->GetLinkAt(i));
-    auto* building = sim ? ::yarvo::DynamicCast<cl_Building>(sim->GetWorkingPlace()) : nullptr;
-    if (building)
-      candidates->SetLinkAt(i, building);
-    else
-      candidates->RemoveLinkAt(i);
-  }
-  candidates->Resize();
-  return candidates->GetLinkCnt();
+  return SimsByTheirBuildings(candidates, [](cl_Sim& sim) {
+    return ::yarvo::DynamicCast<cl_Building>(sim.GetWorkingPlace());
+  });
 }
 
 // The buildings an owner's dynasty lists with that owner, in the dynasty's order; candidates
