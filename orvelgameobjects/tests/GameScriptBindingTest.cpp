@@ -4,6 +4,7 @@
 // scheduled script calls, on the sample campaign's world.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,11 @@ TEST_F(GameScriptPackage, RegistersTypesFunctionsAndWrappersOnThisStateAndTheNex
   for (script::st_SubBinding const& binding : script::GetScriptBindings())
     order.push_back(binding.m_Name);
   EXPECT_EQ(order, (std::vector<std::string>{"building", "weather", "camera", "office", "main"}));
+  // The main binding is joined from its topics' units: a name twice in it would silently replace
+  // the earlier row.
+  std::set<std::string> names;
+  for (script::st_Function const& function : script::GetScriptBindings().back().m_Functions)
+    EXPECT_TRUE(names.insert(function.m_Name).second) << function.m_Name;
 
   // On the state that existed when the binding came (the manager runs its bindings again on
   // every state it makes later).

@@ -1,6 +1,7 @@
 // The binding "orvelgameobjects": the package (user types, constants and the wrapper functions
 // written in Lua), then the sub-bindings' tables in their order, the main binding's last.
 #include <cstring>
+#include <vector>
 
 #include "ScriptTables.h"
 #include "kernel/Core.h"
@@ -631,7 +632,19 @@ constexpr st_Function kFunctions[] = {
 
 }  // namespace
 
-std::span<st_Function const> GetMainFunctions() { return kFunctions; }
+// The main binding's own rows, then its topics' units; joined on first use, since the units' tables
+// live in other translation units.
+std::span<st_Function const> GetMainFunctions() {
+  static std::vector<st_Function> const rows = [] {
+    std::vector<st_Function> all(std::begin(kFunctions), std::end(kFunctions));
+    for (std::span<st_Function const> unit :
+         {GetMeasureFunctions(), GetSimFunctions(), GetWorkplaceFunctions(), GetDynastyFunctions(),
+          GetMovementFunctions()})
+      all.insert(all.end(), unit.begin(), unit.end());
+    return all;
+  }();
+  return rows;
+}
 
 std::span<st_SubBinding const> GetScriptBindings() {
   // The units' tables are spans of other translation units: filled in on first use.

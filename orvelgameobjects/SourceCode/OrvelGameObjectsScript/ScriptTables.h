@@ -14,4 +14,12 @@ std::span<st_Function const> GetCameraFunctions();
 std::span<st_Function const> GetOfficeFunctions();
 std::span<st_Function const> GetMainFunctions();
 
+// The main binding's topics, one unit each, joined into its table in this order after its own
+// rows (GetMainFunctions()).
+std::span<st_Function const> GetMeasureFunctions();
+std::span<st_Function const> GetSimFunctions();
+std::span<st_Function const> GetWorkplaceFunctions();
+std::span<st_Function const> GetDynastyFunctions();
+std::span<st_Function const> GetMovementFunctions();
+
 }  // namespace yarvo::orvelgameobjects::script
