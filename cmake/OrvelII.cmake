@@ -85,18 +85,24 @@ function(orvelii_library name)
   endif()
 endfunction()
 
-# orvelii_tests(<name> DIR <dir> LINKS <targets>... [SERIAL <gtest filter>] [LONG <gtest filter>])
-# One test program per library: every .cpp in DIR, run through ctest one test at a time.
+# orvelii_tests(<name> DIR <dir> LINKS <targets>... [FOLDERS <subfolders>...] [SERIAL <gtest filter>]
+#               [LONG <gtest filter>])
+# One test program per library: every .cpp in DIR and in its FOLDERS, run through ctest one test
+# at a time. Headers shared by the folders' tests stay in DIR, which is on the include path.
 # Tests matching SERIAL measure real time (a sound device's clock) and run alone, never beside
 # other tests that would starve them of the processor. Tests matching LONG play whole game days
 # or run the program in processes of their own: they may take longer than the default time-out
 # on a small or busy machine before a hung one is failed.
 function(orvelii_tests name)
-  cmake_parse_arguments(ARG "" "DIR;SERIAL;LONG" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;SERIAL;LONG" "LINKS;FOLDERS" ${ARGN})
   if(NOT ORVELII_BUILD_TESTS)
     return()
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  set(globs ${ARG_DIR}/*.cpp)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    list(APPEND globs ${ARG_DIR}/${folder}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ORVELII_COMMON_FLAGS})
   list(LENGTH sources count)

@@ -102,7 +102,10 @@ if [ $# -eq 0 ]; then
          base/libraries/playcore/SourceCode/pathfinding base/libraries/playcore/SourceCode/measures \
          base/libraries/playcore/SourceCode/PlaycoreScript base/libraries/shellkit/SourceCode/script \
          external/lua/src \
-         orvelgameobjects/SourceCode/SimObjects orvelgameobjects/SourceCode/Movement \
+         orvelgameobjects/SourceCode/World orvelgameobjects/SourceCode/Terrain \
+         orvelgameobjects/SourceCode/Dynasties orvelgameobjects/SourceCode/Politics \
+         orvelgameobjects/SourceCode/Sims orvelgameobjects/SourceCode/Buildings \
+         orvelgameobjects/SourceCode/Ambient orvelgameobjects/SourceCode/Movement \
          orvelgameobjects/SourceCode/Ai orvelgameobjects/SourceCode/Scenario \
          orvelgameobjects/SourceCode/OrvelGameObjectsScript \
          data/scripts

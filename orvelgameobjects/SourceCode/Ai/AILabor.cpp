@@ -9,7 +9,7 @@
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Settlement.h"
 #include "orvelgameobjects/Sim.h"
-#include "../SimObjects/RecordBounds.h"
+#include "../World/RecordBounds.h"
 #include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {

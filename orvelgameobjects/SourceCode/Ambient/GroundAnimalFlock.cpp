@@ -7,7 +7,7 @@
 #include <climits>
 #include <string>
 
-#include "../SimObjects/RecordBounds.h"
+#include "../World/RecordBounds.h"
 #include "SwarmShared.h"
 #include "drawcore/AnimatedObject3D.h"
 #include "drawcore/Camera3D.h"

@@ -24,7 +24,7 @@
 #include "services/Database.h"
 #include "services/Log.h"
 #include "services/Variant.h"
-#include "../SimObjects/KindOfName.h"
+#include "../World/KindOfName.h"
 #include "BuildingShared.h"
 
 namespace yarvo::orvelgameobjects {

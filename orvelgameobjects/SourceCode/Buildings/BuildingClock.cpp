@@ -24,7 +24,7 @@
 #include "services/Log.h"
 #include "services/PerfLog.h"
 #include "services/SyncLogger.h"
-#include "../SimObjects/KindOfName.h"
+#include "../World/KindOfName.h"
 
 namespace yarvo::orvelgameobjects {
 

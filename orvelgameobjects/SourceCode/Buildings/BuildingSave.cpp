@@ -11,8 +11,8 @@
 #include "os/ByteOrder.h"
 #include "playcore/Game.h"
 #include "BuildingShared.h"
-#include "../SimObjects/KindOfName.h"
-#include "../SimObjects/RecordBounds.h"
+#include "../World/KindOfName.h"
+#include "../World/RecordBounds.h"
 #include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {

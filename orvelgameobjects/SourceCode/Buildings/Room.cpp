@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "../SimObjects/KindOfName.h"
-#include "../SimObjects/RecordBounds.h"
+#include "../World/KindOfName.h"
+#include "../World/RecordBounds.h"
 #include "drawcore/Effect3D.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Scene3D.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "../SimObjects/RecordBounds.h"
+#include "../World/RecordBounds.h"
 #include "drawcore/SoundEngine.h"
 #include "kernel/Core.h"
 #include "orvelgameobjects/Action.h"

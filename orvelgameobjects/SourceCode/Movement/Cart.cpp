@@ -19,7 +19,7 @@
 #include "playcore/GameConstants.h"
 #include "playcore/Lookup.h"
 #include "playcore/Measure.h"
-#include "../SimObjects/RecordBounds.h"
+#include "../World/RecordBounds.h"
 #include "services/Log.h"
 #include "services/Variant.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "../SimObjects/RecordBounds.h"
+#include "../World/RecordBounds.h"
 #include "kernel/ClassRegistrar.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Building.h"

@@ -1,6 +1,6 @@
 #include "orvelgameobjects/FightTask.h"
 
-#include "../SimObjects/RecordBounds.h"
+#include "../World/RecordBounds.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Building.h"
 #include "orvelgameobjects/FightCtrl.h"

@@ -1,6 +1,6 @@
 #include "orvelgameobjects/MoveTask.h"
 
-#include "../SimObjects/RecordBounds.h"
+#include "../World/RecordBounds.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/Building.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../SimObjects/KindOfName.h"
+#include "../World/KindOfName.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Scene3D.h"
 #include "kernel/Core.h"

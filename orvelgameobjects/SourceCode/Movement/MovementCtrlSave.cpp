@@ -2,7 +2,7 @@
 // speed and the path drawing are not saved. The path session is saved by the path finder and
 // linked from here (since the controller's version 1), so that a loaded movement walks on where
 // it stood; a record without it makes the owner set the target again, which starts a new search.
-#include "../SimObjects/RecordBounds.h"
+#include "../World/RecordBounds.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/MovementBehavior.h"

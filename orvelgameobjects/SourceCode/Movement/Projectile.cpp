@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "../SimObjects/RecordBounds.h"
+#include "../World/RecordBounds.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/World3D.h"

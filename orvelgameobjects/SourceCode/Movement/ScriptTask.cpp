@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "../SimObjects/RecordBounds.h"
+#include "../World/RecordBounds.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/Dynasty.h"
 #include "orvelgameobjects/OrvelObject.h"

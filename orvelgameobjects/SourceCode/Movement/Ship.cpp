@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../SimObjects/RecordBounds.h"
+#include "../World/RecordBounds.h"
 #include "drawcore/Particle3D.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/SoundEngine.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "../SimObjects/RecordBounds.h"
+#include "../World/RecordBounds.h"
 #include "drawcore/Object3D.h"
 #include "drawcore/Scene3D.h"
 #include "drawcore/SoundEngine.h"

@@ -1,6 +1,6 @@
 #include "orvelgameobjects/StrollTask.h"
 
-#include "../SimObjects/RecordBounds.h"
+#include "../World/RecordBounds.h"
 #include "kernel/SerializeStream.h"
 #include "orvelgameobjects/AvoidanceCtrl.h"
 #include "orvelgameobjects/MovementCtrl.h"

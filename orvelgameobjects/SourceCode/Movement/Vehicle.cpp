@@ -17,7 +17,7 @@
 #include "orvelgameobjects/ObjectStates.h"
 #include "orvelgameobjects/OrvelWorld.h"
 #include "orvelgameobjects/Sim.h"
-#include "../SimObjects/RecordBounds.h"
+#include "../World/RecordBounds.h"
 #include "services/Log.h"
 
 namespace yarvo::orvelgameobjects {

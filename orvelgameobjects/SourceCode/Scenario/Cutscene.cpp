@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "../SimObjects/RecordBounds.h"
+#include "../World/RecordBounds.h"
 #include "ScriptNames.h"
 #include "kernel/Core.h"
 #include "kernel/PropertyHolder.h"

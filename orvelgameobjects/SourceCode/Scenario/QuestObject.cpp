@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "../SimObjects/KindOfName.h"
-#include "../SimObjects/RecordBounds.h"
+#include "../World/KindOfName.h"
+#include "../World/RecordBounds.h"
 #include "ScriptNames.h"
 #include "kernel/Ascii.h"
 #include "kernel/Core.h"

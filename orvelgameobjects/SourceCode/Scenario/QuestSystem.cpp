@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../SimObjects/RecordBounds.h"
+#include "../World/RecordBounds.h"
 #include "kernel/Ascii.h"
 #include "kernel/Core.h"
 #include "kernel/SerializeStream.h"
